@@ -1,0 +1,189 @@
+#include "core/Defaults.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace nubo {
+
+namespace {
+
+Defaults* g_shared = nullptr;
+constexpr int writeDelayMs = 50;
+
+// Stored form: {"key": {"t": type, "v": value}} so every value keeps its type.
+QJsonValue encode(const QVariant& value) {
+    QJsonObject out;
+    switch (value.typeId()) {
+    case QMetaType::Bool: out["t"] = "bool"; out["v"] = value.toBool(); break;
+    case QMetaType::LongLong: out["t"] = "int"; out["v"] = QString::number(value.toLongLong()); break;
+    case QMetaType::Double: out["t"] = "double"; out["v"] = value.toDouble(); break;
+    case QMetaType::QString: out["t"] = "string"; out["v"] = value.toString(); break;
+    case QMetaType::QStringList: out["t"] = "strings"; out["v"] = QJsonArray::fromStringList(value.toStringList()); break;
+    case QMetaType::QByteArray: out["t"] = "bytes"; out["v"] = QString::fromLatin1(value.toByteArray().toBase64()); break;
+    case QMetaType::QVariantMap: {
+        QJsonObject map;
+        const QVariantMap m = value.toMap();
+        for (auto it = m.begin(); it != m.end(); ++it) map[it.key()] = encode(it.value());
+        out["t"] = "dict";
+        out["v"] = map;
+        break;
+    }
+    default: return QJsonValue();
+    }
+    return out;
+}
+
+QVariant decode(const QJsonValue& stored) {
+    const QJsonObject o = stored.toObject();
+    const QString t = o.value("t").toString();
+    const QJsonValue v = o.value("v");
+    if (t == "bool" && v.isBool()) return v.toBool();
+    if (t == "int" && v.isString()) {
+        bool ok = false;
+        const qint64 n = v.toString().toLongLong(&ok);
+        return ok ? QVariant(n) : QVariant();
+    }
+    if (t == "double" && v.isDouble()) return v.toDouble();
+    if (t == "string" && v.isString()) return v.toString();
+    if (t == "strings" && v.isArray()) {
+        QStringList list;
+        for (const auto& e : v.toArray()) list << e.toString();
+        return list;
+    }
+    if (t == "bytes" && v.isString()) return QByteArray::fromBase64(v.toString().toLatin1());
+    if (t == "dict" && v.isObject()) {
+        QVariantMap map;
+        const QJsonObject obj = v.toObject();
+        for (auto it = obj.begin(); it != obj.end(); ++it) {
+            const QVariant d = decode(it.value());
+            if (d.isValid()) map.insert(it.key(), d);
+        }
+        return map;
+    }
+    return {};
+}
+
+template <typename T>
+std::optional<T> typed(const QVariantMap& values, const QString& key, QMetaType::Type type) {
+    const auto it = values.constFind(key);
+    if (it == values.constEnd() || it->typeId() != type) return std::nullopt;
+    return it->value<T>();
+}
+
+}  // namespace
+
+Defaults::Defaults(QString filePath, QObject* parent) : QObject(parent), m_path(std::move(filePath)) {
+    m_writeTimer.setSingleShot(true);
+    m_writeTimer.setInterval(writeDelayMs);
+    connect(&m_writeTimer, &QTimer::timeout, this, &Defaults::flush);
+    reload();
+}
+
+Defaults::~Defaults() {
+    flush();
+    if (g_shared == this) g_shared = nullptr;
+}
+
+QString Defaults::defaultFilePath() {
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty()) base = QDir::homePath() + "/.config";
+    return base + "/Nubo/defaults.json";
+}
+
+Defaults& Defaults::shared() {
+    if (!g_shared) g_shared = new Defaults(defaultFilePath());
+    return *g_shared;
+}
+
+void Defaults::setShared(Defaults* defaults) { g_shared = defaults; }
+
+bool Defaults::contains(const QString& key) const { return m_values.contains(key); }
+QVariant Defaults::value(const QString& key) const { return m_values.value(key); }
+
+std::optional<bool> Defaults::boolValue(const QString& key) const { return typed<bool>(m_values, key, QMetaType::Bool); }
+std::optional<qint64> Defaults::intValue(const QString& key) const { return typed<qint64>(m_values, key, QMetaType::LongLong); }
+std::optional<double> Defaults::doubleValue(const QString& key) const {
+    if (auto i = intValue(key)) return double(*i);
+    return typed<double>(m_values, key, QMetaType::Double);
+}
+std::optional<QString> Defaults::stringValue(const QString& key) const { return typed<QString>(m_values, key, QMetaType::QString); }
+std::optional<QStringList> Defaults::stringList(const QString& key) const { return typed<QStringList>(m_values, key, QMetaType::QStringList); }
+std::optional<QByteArray> Defaults::bytesValue(const QString& key) const { return typed<QByteArray>(m_values, key, QMetaType::QByteArray); }
+std::optional<QVariantMap> Defaults::dictionary(const QString& key) const { return typed<QVariantMap>(m_values, key, QMetaType::QVariantMap); }
+
+void Defaults::setBool(const QString& key, bool value) { set(key, value); }
+void Defaults::setInt(const QString& key, qint64 value) { set(key, QVariant::fromValue<qint64>(value)); }
+void Defaults::setDouble(const QString& key, double value) { set(key, value); }
+void Defaults::setString(const QString& key, const QString& value) { set(key, value); }
+void Defaults::setStringList(const QString& key, const QStringList& value) { set(key, value); }
+void Defaults::setBytes(const QString& key, const QByteArray& value) { set(key, value); }
+void Defaults::setDictionary(const QString& key, const QVariantMap& value) { set(key, value); }
+
+void Defaults::remove(const QString& key) {
+    if (m_values.remove(key) == 0) return;
+    scheduleWrite();
+    emit changed(key);
+}
+
+void Defaults::set(const QString& key, QVariant value) {
+    auto it = m_values.find(key);
+    if (it != m_values.end() && it->typeId() == value.typeId() && *it == value) return;
+    m_values.insert(key, std::move(value));
+    scheduleWrite();
+    emit changed(key);
+}
+
+void Defaults::scheduleWrite() {
+    m_dirty = true;
+    if (m_path.isEmpty()) return;
+    if (!m_writeTimer.isActive()) m_writeTimer.start();
+}
+
+bool Defaults::flush() {
+    m_writeTimer.stop();
+    if (!m_dirty || m_path.isEmpty()) return true;
+    QJsonObject root;
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
+        const QJsonValue v = encode(it.value());
+        if (!v.isUndefined() && !v.isNull()) root[it.key()] = v;
+    }
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
+    if (!file.commit()) return false;
+    m_dirty = false;
+    return true;
+}
+
+void Defaults::reload() {
+    m_writeTimer.stop();
+    m_dirty = false;
+    m_values.clear();
+    if (m_path.isEmpty()) return;
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const QByteArray data = file.readAll();
+    const QJsonDocument doc = QJsonDocument::fromJson(data);
+    if (!doc.isObject()) {
+        // Never overwrite settings we could not read: keep them beside the new file.
+        if (!data.isEmpty())
+            QFile::copy(m_path, m_path + ".unreadable-" +
+                                    QDateTime::currentDateTimeUtc().toString("yyyyMMdd'T'HHmmss'Z'"));
+        return;
+    }
+    const QJsonObject root = doc.object();
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        const QVariant v = decode(it.value());
+        if (v.isValid()) m_values.insert(it.key(), v);
+    }
+}
+
+}  // namespace nubo

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace nubo {
+
+// The user defaults: a typed key-value store kept in one JSON file.
+// Keys are literal ("/", "." and "\\" are ordinary characters) and values keep
+// their type (bool, integer, double, string, string list, bytes, dictionary),
+// because readers tell "a bool is stored" from "something else is stored".
+// Writes are coalesced and the file is replaced atomically.
+class Defaults : public QObject {
+    Q_OBJECT
+public:
+    // A store backed by `filePath`; an empty path keeps everything in memory.
+    explicit Defaults(QString filePath = {}, QObject* parent = nullptr);
+    ~Defaults() override;
+
+    // The process-wide store (~/.config/Nubo/defaults.json, or under
+    // XDG_CONFIG_HOME). Tests may replace it with setShared().
+    static Defaults& shared();
+    static void setShared(Defaults* defaults);
+    static QString defaultFilePath();
+
+    bool contains(const QString& key) const;
+    QVariant value(const QString& key) const;
+
+    // Typed readers: absent when the key is missing or holds another type.
+    std::optional<bool> boolValue(const QString& key) const;
+    std::optional<qint64> intValue(const QString& key) const;
+    std::optional<double> doubleValue(const QString& key) const;   // integers count too
+    std::optional<QString> stringValue(const QString& key) const;
+    std::optional<QStringList> stringList(const QString& key) const;
+    std::optional<QByteArray> bytesValue(const QString& key) const;
+    std::optional<QVariantMap> dictionary(const QString& key) const;
+
+    void setBool(const QString& key, bool value);
+    void setInt(const QString& key, qint64 value);
+    void setDouble(const QString& key, double value);
+    void setString(const QString& key, const QString& value);
+    void setStringList(const QString& key, const QStringList& value);
+    void setBytes(const QString& key, const QByteArray& value);
+    void setDictionary(const QString& key, const QVariantMap& value);
+    void remove(const QString& key);
+
+    // Writes pending changes now (also done shortly after every change and on destruction).
+    bool flush();
+    // Re-reads the file, dropping unsaved changes.
+    void reload();
+    QString filePath() const { return m_path; }
+
+signals:
+    void changed(const QString& key);
+
+private:
+    void set(const QString& key, QVariant value);
+    void scheduleWrite();
+
+    QString m_path;
+    QVariantMap m_values;
+    QTimer m_writeTimer;
+    bool m_dirty = false;
+};
+
+}  // namespace nubo

@@ -1,0 +1,20 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLocale>
+#ifdef NUBO_TEST_GUI
+#include <QApplication>
+#endif
+
+// One Qt application object for the whole test program: a widget application
+// for widget and end-to-end tests, a core one for unit tests.
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+#ifdef NUBO_TEST_GUI
+    QApplication app(argc, argv);
+#else
+    QCoreApplication app(argc, argv);
+#endif
+    return RUN_ALL_TESTS();
+}

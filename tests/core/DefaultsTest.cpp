@@ -1,0 +1,95 @@
+#include "core/Defaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace nubo;
+
+TEST(Defaults, KeepsTypesAndLiteralKeysAcrossReload) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Nubo/defaults.json");
+    {
+        Defaults d(path);
+        d.setBool("wexaLocalSignedIn", false);
+        d.setInt("wexa.stats.ann.shortcutsUsed", 3);
+        d.setDouble("wexaPickerAreaPercent", 0.25);
+        d.setString("wexaBuilderPrompt.Image/Creator", "draw");
+        d.setStringList("wexaHiddenCollections.ann", {"Only"});
+        d.setBytes("wexaProfiles", QByteArray("\x00\xff[]", 4));
+        d.setDictionary("wexaMap", {{"a", 1.5}, {"b", QStringList{"x"}}});
+    }   // destruction flushes
+    Defaults d(path);
+    EXPECT_EQ(d.boolValue("wexaLocalSignedIn"), false);
+    EXPECT_EQ(d.intValue("wexa.stats.ann.shortcutsUsed"), 3);
+    EXPECT_EQ(d.doubleValue("wexaPickerAreaPercent"), 0.25);
+    EXPECT_EQ(d.stringValue("wexaBuilderPrompt.Image/Creator"), "draw");
+    EXPECT_EQ(d.stringList("wexaHiddenCollections.ann"), QStringList{"Only"});
+    EXPECT_EQ(d.bytesValue("wexaProfiles"), QByteArray("\x00\xff[]", 4));
+    const auto map = d.dictionary("wexaMap");
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->value("a").toDouble(), 1.5);
+    EXPECT_EQ(map->value("b").toStringList(), QStringList{"x"});
+    // "/" and "." are ordinary characters: no nesting was invented.
+    EXPECT_FALSE(d.contains("wexaBuilderPrompt"));
+    EXPECT_FALSE(d.contains("wexa"));
+}
+
+TEST(Defaults, AnotherTypeCountsAsAbsent) {
+    Defaults d;
+    d.setString("flag", "true");
+    EXPECT_FALSE(d.boolValue("flag"));      // a string is not a stored bool
+    EXPECT_FALSE(d.boolValue("missing"));
+    d.setBool("flag", false);
+    ASSERT_TRUE(d.boolValue("flag"));        // false is stored, not missing
+    EXPECT_FALSE(*d.boolValue("flag"));
+    d.setInt("n", 7);
+    EXPECT_EQ(d.doubleValue("n"), 7.0);      // an integer reads as a number
+    EXPECT_FALSE(d.stringValue("n"));
+}
+
+TEST(Defaults, SignalsChangesOnlyWhenTheValueChanges) {
+    Defaults d;
+    QSignalSpy spy(&d, &Defaults::changed);
+    d.setInt("k", 1);
+    d.setInt("k", 1);
+    d.setDouble("k", 1.0);   // same number, another type: a change
+    d.remove("k");
+    d.remove("k");
+    ASSERT_EQ(spy.count(), 3);
+    EXPECT_EQ(spy.at(0).at(0).toString(), "k");
+}
+
+TEST(Defaults, CoalescesWritesAndReplacesTheFileWhole) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    Defaults d(path);
+    for (int i = 0; i < 100; ++i) d.setInt("counter", i);
+    EXPECT_FALSE(QFile::exists(path));   // nothing written yet: the writes are coalesced
+    ASSERT_TRUE(d.flush());
+    Defaults reread(path);
+    EXPECT_EQ(reread.intValue("counter"), 99);
+    // No temporary files are left beside it.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"defaults.json"});
+}
+
+TEST(Defaults, UnreadableFileIsKeptAside) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{not json");
+    f.close();
+    Defaults d(path);
+    EXPECT_FALSE(d.contains("anything"));
+    d.setBool("fresh", true);
+    ASSERT_TRUE(d.flush());
+    const QStringList aside = QDir(dir.path()).entryList({"defaults.json.unreadable-*"});
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(dir.filePath(aside.first()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "{not json");
+}

@@ -1,0 +1,80 @@
+#include "trigger/PasteBack.h"
+
+#include "platform/KeySender.h"
+#include "platform/Workspace.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+namespace nubo {
+
+namespace {
+
+const QString noReturnApp =
+    QStringLiteral("Nubo could not find the app you were using. Try again from that app.");
+const QString notTrusted = QStringLiteral(
+    "Nubo cannot send keys on this desktop. Open the keyboard access sheet in Nubo to see what is missing, then try again.");
+const QString focusMoved = QStringLiteral(
+    "The result is on the clipboard: the window you were typing in is no longer in front. Paste it where you need it.");
+
+bool containsAny(const QString& text, std::initializer_list<const char*> words) {
+    return std::any_of(words.begin(), words.end(),
+                       [&](const char* w) { return text.contains(QLatin1String(w)); });
+}
+
+}  // namespace
+
+PasteBack::PasteBack(Workspace& workspace, KeySender& keys, std::function<bool()> trusted,
+                     std::function<void(const QString&)> notice, QObject* parent)
+    : QObject(parent), m_workspace(workspace), m_keys(keys), m_trusted(std::move(trusted)),
+      m_notice(std::move(notice)) {}
+
+bool PasteBack::isSpreadsheet(const WindowRef& window) {
+    const QString cls = (window.wmClass + ' ' + window.wmInstance).toLower();
+    const QString title = window.title.toLower();
+    const bool office = cls.contains("soffice") || cls.contains("libreoffice");
+    if (cls.contains("libreoffice-calc") || (office && title.contains("libreoffice calc"))) return true;
+    const bool browser = containsAny(cls, {"chrom", "firefox", "brave", "microsoft-edge", "vivaldi", "opera"});
+    return browser && containsAny(title, {"google sheets", "spreadsheet", "microsoft excel"});
+}
+
+void PasteBack::pasteIntoReturnApp(const WindowRef& returnApp, int removeCount, bool onlyIfStillFrontmost) {
+    if (!returnApp.isValid()) {
+        m_notice(noReturnApp);
+        return;
+    }
+    if (!m_trusted()) {
+        m_notice(notTrusted);
+        return;
+    }
+    if (onlyIfStillFrontmost && !(m_workspace.frontmostWindow() == returnApp)) {
+        m_notice(focusMoved);
+        return;
+    }
+    const bool spreadsheet = removeCount > 0 && isSpreadsheet(returnApp);
+    QTimer::singleShot(activationDelayMs, this, [this, returnApp, removeCount, spreadsheet] {
+        m_workspace.activate(returnApp);
+        if (spreadsheet) m_keys.escape();
+        else m_keys.backspace(std::max(0, removeCount));
+        QTimer::singleShot(spreadsheet ? pasteAfterEscapeMs : pasteAfterDeletesMs, this, [this, returnApp] {
+            m_keys.paste(returnApp);
+            const QString name = returnApp.appName.isEmpty() ? QStringLiteral("your app") : returnApp.appName;
+            m_notice(QStringLiteral("Pasted into ") + name);
+        });
+    });
+}
+
+void PasteBack::removeTriggerFromReturnApp(const WindowRef& returnApp, int count, std::function<void()> then) {
+    if (count <= 0 || !returnApp.isValid() || !m_trusted()) {
+        then();
+        return;
+    }
+    m_workspace.activate(returnApp);
+    QTimer::singleShot(activationDelayMs, this, [this, count, then = std::move(then)] {
+        m_keys.backspace(std::min(count, mostRemovedByTriggerRemoval));
+        QTimer::singleShot(continueAfterRemovalMs, this, then);
+    });
+}
+
+}  // namespace nubo

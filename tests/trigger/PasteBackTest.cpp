@@ -1,0 +1,90 @@
+#include "platform/fake/FakePlatform.h"
+#include "trigger/PasteBack.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace nubo;
+
+namespace {
+
+struct PasteBackFixture : ::testing::Test {
+    FakeWorkspace workspace;
+    RecordingKeySender keys;
+    bool trusted = true;
+    QString notice;
+    PasteBack pasteBack{workspace, keys, [this] { return trusted; }, [this](const QString& n) { notice = n; }};
+    WindowRef editor{42, 100, "Mousepad", "mousepad", "notes.txt - Mousepad", "Mousepad"};
+
+    bool waitForNotice() { return QTest::qWaitFor([this] { return !notice.isEmpty(); }, 2000); }
+};
+
+}  // namespace
+
+TEST_F(PasteBackFixture, DeletesTheTriggerThenPastesIntoTheReturnWindow) {
+    QElapsedTimer clock;
+    clock.start();
+    pasteBack.pasteIntoReturnApp(editor, 7);
+    EXPECT_TRUE(keys.sent.isEmpty());   // nothing happens inside the call
+    ASSERT_TRUE(waitForNotice());
+    EXPECT_GE(clock.elapsed(), PasteBack::activationDelayMs + PasteBack::pasteAfterDeletesMs);
+    EXPECT_EQ(workspace.activated, QList<quint64>{42});
+    QStringList expected(7, "backspace");
+    expected << "paste:42";
+    EXPECT_EQ(keys.sent, expected);
+    EXPECT_EQ(notice, "Pasted into Mousepad");
+}
+
+TEST_F(PasteBackFixture, SpreadsheetsGetEscapeInsteadOfDeletes) {
+    const WindowRef sheets[] = {
+        {7, 1, "libreoffice-calc", "libreoffice", "Budget.ods - LibreOffice Calc", "LibreOffice Calc"},
+        {8, 1, "Chromium", "chromium", "Budget - Google Sheets - Chromium", "Chromium"},
+    };
+    for (const WindowRef& sheet : sheets) {
+        keys.sent.clear();
+        notice.clear();
+        pasteBack.pasteIntoReturnApp(sheet, 5);
+        ASSERT_TRUE(waitForNotice());
+        EXPECT_EQ(keys.sent, (QStringList{"escape", QStringLiteral("paste:%1").arg(sheet.id)})) << sheet.title.toStdString();
+    }
+    // A browser on another page, and no characters to remove: plain paste road.
+    const WindowRef page{9, 1, "Chromium", "chromium", "News - Chromium", ""};
+    EXPECT_FALSE(PasteBack::isSpreadsheet(page));
+    keys.sent.clear();
+    notice.clear();
+    pasteBack.pasteIntoReturnApp(sheets[1], 0);
+    ASSERT_TRUE(waitForNotice());
+    EXPECT_EQ(keys.sent, QStringList{"paste:8"});
+    EXPECT_EQ(notice, "Pasted into Chromium");
+}
+
+TEST_F(PasteBackFixture, RefusesWithoutAWindowOrKeyboardAccessOrWhenFocusMoved) {
+    pasteBack.pasteIntoReturnApp(WindowRef{}, 3);
+    EXPECT_EQ(notice, "Nubo could not find the app you were using. Try again from that app.");
+    trusted = false;
+    pasteBack.pasteIntoReturnApp(editor, 3);
+    EXPECT_TRUE(notice.startsWith("Nubo cannot send keys"));
+    trusted = true;
+    workspace.front = WindowRef{99, 1, "Firefox", "firefox", "Mail", "Firefox"};
+    pasteBack.pasteIntoReturnApp(editor, 3, /*onlyIfStillFrontmost=*/true);
+    EXPECT_TRUE(notice.startsWith("The result is on the clipboard"));
+    QTest::qWait(PasteBack::activationDelayMs + PasteBack::pasteAfterEscapeMs + 30);
+    EXPECT_TRUE(keys.sent.isEmpty());
+    EXPECT_TRUE(workspace.activated.isEmpty());
+}
+
+TEST_F(PasteBackFixture, TriggerRemovalSendsAtMostEightyDeletesThenContinues) {
+    bool continued = false;
+    pasteBack.removeTriggerFromReturnApp(editor, 200, [&] { continued = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return continued; }, 2000));
+    EXPECT_EQ(keys.sent.size(), PasteBack::mostRemovedByTriggerRemoval);
+    EXPECT_EQ(workspace.activated, QList<quint64>{42});
+
+    continued = false;
+    keys.sent.clear();
+    pasteBack.removeTriggerFromReturnApp(WindowRef{}, 5, [&] { continued = true; });
+    EXPECT_TRUE(continued);   // at once, nothing sent
+    EXPECT_TRUE(keys.sent.isEmpty());
+}

@@ -1,0 +1,51 @@
+#include "trigger/WindowState.h"
+
+#include "core/Defaults.h"
+#include "platform/KeyTap.h"
+#include "trigger/NuboAppDelegate.h"
+#include "trigger/PasteBack.h"
+
+namespace nubo {
+
+WindowState::WindowState(Services services, QObject* parent) : QObject(parent), m_services(services) {
+    m_pasteBack = new PasteBack(
+        m_services.workspace, m_services.keys,
+        [this] { return m_services.keyTap.readiness().trusted(); },
+        [this](const QString& notice) { setNotice(notice); }, this);
+}
+
+WindowState::~WindowState() = default;
+
+QString WindowState::theme() const {
+    return defaults().stringValue(QStringLiteral("nuboTheme")).value_or(QStringLiteral("Light"));
+}
+
+void WindowState::setNotice(const QString& notice) {
+    if (notice == m_notice) return;
+    m_notice = notice;
+    emit noticeChanged(notice);
+}
+
+void WindowState::refreshAccess() {
+    NuboAppDelegate* delegate = NuboAppDelegate::current();
+    const bool ready = delegate && delegate->hasTap() && delegate->isTrusted();
+    if (ready == m_slashReady) return;
+    m_slashReady = ready;
+    emit slashReadyChanged(ready);
+}
+
+void WindowState::setShowPermissionSetup(bool show) {
+    if (show == m_showPermissionSetup) return;
+    m_showPermissionSetup = show;
+    emit showPermissionSetupChanged(show);
+}
+
+void WindowState::setSection(const QString& section) {
+    if (section == m_section) return;
+    m_section = section;
+    emit sectionChanged(section);
+}
+
+void WindowState::bumpMetricsRevision() { emit metricsRevisionChanged(++m_metricsRevision); }
+
+}  // namespace nubo

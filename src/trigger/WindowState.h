@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/WindowRef.h"
+
+#include <QObject>
+#include <QString>
+
+namespace nubo {
+
+class DB;
+class Defaults;
+class KeySender;
+class KeyTap;
+class Pasteboard;
+class PasteBack;
+class PickerHandle;
+class WexaAccountStore;
+class Workspace;
+
+// The main window's shared state that the trigger road, the picker and the
+// pages read and write: the stores, the single notice line, the window to paste
+// back into and the keyboard-access flag. One instance, owned by the main window.
+class WindowState : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        Defaults& defaults;
+        KeyTap& keyTap;
+        KeySender& keys;
+        Workspace& workspace;
+        Pasteboard& pasteboard;
+    };
+
+    explicit WindowState(Services services, QObject* parent = nullptr);
+    ~WindowState() override;
+
+    Defaults& defaults() const { return m_services.defaults; }
+    KeyTap& keyTap() const { return m_services.keyTap; }
+    KeySender& keys() const { return m_services.keys; }
+    Workspace& workspace() const { return m_services.workspace; }
+    Pasteboard& pasteboard() const { return m_services.pasteboard; }
+    PasteBack& pasteBack() const { return *m_pasteBack; }
+
+    // The stores; set once by the main window when it creates them.
+    DB* db = nullptr;
+    WexaAccountStore* account = nullptr;
+    // The picker controller, once the window has created it.
+    PickerHandle* floatingPanel = nullptr;
+    // The window the user typed in; replaced each time the picker opens.
+    WindowRef returnApp;
+
+    bool isSignedIn() const;
+    // "nuboTheme": "Light", "Dark" or anything else to follow the desktop.
+    QString theme() const;
+
+    QString notice() const { return m_notice; }
+    void setNotice(const QString& notice);
+
+    bool slashReady() const { return m_slashReady; }
+    // Recomputes slashReady: the delegate holds an installed key observer and
+    // the desktop still offers what it needs.
+    void refreshAccess();
+
+    bool showPermissionSetup() const { return m_showPermissionSetup; }
+    void setShowPermissionSetup(bool show);
+
+    QString section() const { return m_section; }
+    void setSection(const QString& section);
+
+    int metricsRevision() const { return m_metricsRevision; }
+    void bumpMetricsRevision();
+
+signals:
+    void noticeChanged(const QString& notice);
+    void slashReadyChanged(bool ready);
+    void showPermissionSetupChanged(bool show);
+    void sectionChanged(const QString& section);
+    void metricsRevisionChanged(int revision);
+
+private:
+    Services m_services;
+    PasteBack* m_pasteBack = nullptr;
+    QString m_notice;
+    bool m_slashReady = false;
+    bool m_showPermissionSetup = false;
+    QString m_section = QStringLiteral("Dashboard");
+    int m_metricsRevision = 0;
+};
+
+}  // namespace nubo

@@ -4,6 +4,8 @@
 #include "platform/KeyTap.h"
 #include "trigger/KeyStateMachine.h"
 
+#include <QAbstractEventDispatcher>
+
 namespace nubo {
 
 QPointer<NuboAppDelegate> NuboAppDelegate::s_current;
@@ -13,6 +15,12 @@ NuboAppDelegate::NuboAppDelegate(KeyTap& keyTap, QObject* parent) : QObject(pare
     // Installing the observer makes the trigger road live: keys arrive here
     // only once install() has succeeded.
     connect(&m_tap, &KeyTap::keyPressed, this, &NuboAppDelegate::handleKey);
+    // The picker and the expansion set triggerTracking as a plain field. A grab
+    // left on after they cleared it would take the user's next Return from the
+    // application, so the grabs follow the flag whenever the main loop goes idle,
+    // long before the next key can be pressed.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &NuboAppDelegate::syncKeyGrabs);
 }
 
 NuboAppDelegate::~NuboAppDelegate() = default;

@@ -48,8 +48,8 @@ public:
 
     // Keeps the observer's grabs of Return, keypad Enter and Tab in step with
     // triggerTracking, so those keys never reach the application while a trigger
-    // is typed. Runs after every observed key; a part that sets triggerTracking
-    // outside the observer calls it right after.
+    // is typed. Runs after every observed key and whenever the main loop goes
+    // idle; a part that sets triggerTracking may call it to apply the change at once.
     void syncKeyGrabs();
 
 private:

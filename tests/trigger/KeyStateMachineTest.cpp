@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 namespace nubo {
 namespace {
@@ -283,10 +285,23 @@ TEST_F(KeyStateMachineTest, InstalledObserverDrivesTheStateAndGrabsFollowTrackin
     tap.press(named(Key::Escape));
     EXPECT_FALSE(tap.grabsActive());
 
-    // Another part resumes tracking (the picker back on its list) and says so.
+    recorder.discard();
+}
+
+TEST_F(KeyStateMachineTest, GrabsFollowTrackingChangedByOtherPartsOnceTheLoopIsIdle) {
+    auto idleTurn = [] {
+        QEventLoop loop;
+        QTimer::singleShot(1, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    // The picker back on its list resumes tracking...
     delegate.triggerTracking = true;
-    delegate.syncKeyGrabs();
+    idleTurn();
     EXPECT_TRUE(tap.grabsActive());
+    // ...and a row picked with the mouse ends it: the next Return must reach the application.
+    delegate.triggerTracking = false;
+    idleTurn();
+    EXPECT_FALSE(tap.grabsActive());
     recorder.discard();
 }
 

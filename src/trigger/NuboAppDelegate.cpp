@@ -2,6 +2,9 @@
 
 #include "core/NotificationCenter.h"
 #include "platform/KeyTap.h"
+#include "trigger/KeyStateMachine.h"
+
+#include <QAbstractEventDispatcher>
 
 namespace nubo {
 
@@ -9,6 +12,15 @@ QPointer<NuboAppDelegate> NuboAppDelegate::s_current;
 
 NuboAppDelegate::NuboAppDelegate(KeyTap& keyTap, QObject* parent) : QObject(parent), m_tap(keyTap) {
     s_current = this;
+    // Installing the observer makes the trigger road live: keys arrive here
+    // only once install() has succeeded.
+    connect(&m_tap, &KeyTap::keyPressed, this, &NuboAppDelegate::handleKey);
+    // The picker and the expansion set triggerTracking as a plain field. A grab
+    // left on after they cleared it would take the user's next Return from the
+    // application, so the grabs follow the flag whenever the main loop goes idle,
+    // long before the next key can be pressed.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &NuboAppDelegate::syncKeyGrabs);
 }
 
 NuboAppDelegate::~NuboAppDelegate() = default;
@@ -17,6 +29,19 @@ NuboAppDelegate* NuboAppDelegate::current() { return s_current.data(); }
 
 bool NuboAppDelegate::hasTap() const { return m_tap.isInstalled(); }
 bool NuboAppDelegate::isTrusted() const { return m_tap.readiness().trusted(); }
+
+void NuboAppDelegate::handleKey(const KeyEvent& event) {
+    // The observer cannot hold a key back; the decision is carried out by the
+    // grabs (Return, keypad Enter, Tab while tracking), by counting a
+    // let-through ending key into the removed length, and by our own window
+    // holding the focus where every key is taken (see KeyStateMachine.h).
+    nuboSlashTap(this, event);
+    syncKeyGrabs();
+}
+
+void NuboAppDelegate::syncKeyGrabs() {
+    if (m_tap.grabsActive() != triggerTracking) m_tap.setGrabsActive(triggerTracking);
+}
 
 void NuboAppDelegate::applicationDidFinishLaunching() {
     if (isTrusted()) installSlashTap();

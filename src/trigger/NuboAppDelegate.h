@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/KeyEvent.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -44,7 +46,14 @@ public:
     // Installs the observer as soon as the desktop allows it, polling every second.
     void requestSlashPermission();
 
+    // Keeps the observer's grabs of Return, keypad Enter and Tab in step with
+    // triggerTracking, so those keys never reach the application while a trigger
+    // is typed. Runs after every observed key and whenever the main loop goes
+    // idle; a part that sets triggerTracking may call it to apply the change at once.
+    void syncKeyGrabs();
+
 private:
+    void handleKey(const nubo::KeyEvent& event);
     void stopPermissionTimer();
     void startPermissionTimer(int intervalMs, void (NuboAppDelegate::*tick)());
     void retryTick();

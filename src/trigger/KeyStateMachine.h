@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/KeyEvent.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace nubo {
+
+class NuboAppDelegate;
+
+// What the observer decides for one key: let it reach the focused
+// application, or take it away.
+//
+// Our X11 observer cannot take a key away by itself, so the decision is
+// carried out in three ways (see NuboAppDelegate's wiring):
+//  - Return, keypad Enter and Tab while a trigger is tracked are grabbed
+//    and never reach the application;
+//  - Space and punctuation that end a trigger do reach the application;
+//    finishTrackedTrigger() counts them in "length" so the paste-back
+//    removes them together with the trigger;
+//  - where every key is swallowed (picker holding the keyboard, image
+//    prompt), our own window has the focus, so the target sees nothing.
+enum class KeyFate { Pass, Swallow };
+
+// The trigger state machine: one key press against the delegate's trigger
+// state (image prompt, picker, tracking, idle, in that order of precedence).
+// Edits the buffers and flags at once and posts what the key means through
+// the notification bus, which delivers later on the main thread. A null
+// delegate passes every key untouched.
+KeyFate nuboSlashTap(NuboAppDelegate* delegate, const KeyEvent& event);
+
+// Posts "NuboPickerQuery" with `query`, or with the delegate's queryBuffer as
+// it stands now when no query is given.
+void postPickerQuery(NuboAppDelegate& delegate, const std::optional<QString>& query = std::nullopt);
+
+// Ends the tracked trigger and asks for its expansion: "NuboAutoExpand" with
+// the trigger buffer as it stands, the suffix and the length to remove.
+// "length" is what the other application now shows for the trigger: its
+// UTF-16 length, plus the suffix's when the ending key reached the
+// application (`suffixReachedApplication`: Space and punctuation, which the
+// observer cannot hold back; not the grabbed Return and Tab). A receiver can
+// tell the two apart by comparing "length" with the trigger's length, for
+// instance to leave a let-through suffix in place when nothing expands.
+// triggerBuffer itself is left as it is.
+void finishTrackedTrigger(NuboAppDelegate& delegate, const QString& suffix, bool suffixReachedApplication);
+
+}  // namespace nubo

@@ -15,6 +15,7 @@ class Pasteboard;
 class PasteBack;
 class PickerHandle;
 class WexaAccountStore;
+class WexaBrowserTabs;
 class Workspace;
 
 // The main window's shared state that the trigger road, the picker and the
@@ -44,6 +45,7 @@ public:
     // The stores; set once by the main window when it creates them.
     DB* db = nullptr;
     WexaAccountStore* account = nullptr;
+    WexaBrowserTabs* browser = nullptr;
     // The picker controller, once the window has created it.
     PickerHandle* floatingPanel = nullptr;
     // The window the user typed in; replaced each time the picker opens.
@@ -70,12 +72,17 @@ public:
     int metricsRevision() const { return m_metricsRevision; }
     void bumpMetricsRevision();
 
+    // Asks the main window to come to the front (the picker's manage, edit and
+    // delete actions, website tabs, a shortcut that names this application).
+    void activateSelf() { emit activateSelfRequested(); }
+
 signals:
     void noticeChanged(const QString& notice);
     void slashReadyChanged(bool ready);
     void showPermissionSetupChanged(bool show);
     void sectionChanged(const QString& section);
     void metricsRevisionChanged(int revision);
+    void activateSelfRequested();
 
 private:
     Services m_services;

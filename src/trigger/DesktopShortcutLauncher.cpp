@@ -1,0 +1,118 @@
+#include "trigger/DesktopShortcutLauncher.h"
+
+#include "core/Clip.h"
+#include "trigger/DesktopEntry.h"
+#include "trigger/PasteBack.h"
+#include "trigger/WexaBrowserTabs.h"
+#include "trigger/WindowState.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QProcess>
+#include <QTimer>
+#include <QUrl>
+
+namespace nubo {
+
+namespace {
+
+QString notFoundMessage(const Clip& clip) {
+    return QStringLiteral("Could not find ") + clip.name +
+           QStringLiteral(" on this computer. Refresh Desktop apps to update the list.");
+}
+
+QString openFailedMessage(const Clip& clip, const QString& reason) {
+    return QStringLiteral("Could not open ") + clip.name + QStringLiteral(": ") + reason;
+}
+
+QString nonEmpty(const std::optional<QString>& value) { return value.value_or(QString()); }
+
+}  // namespace
+
+DesktopShortcutLauncher::DesktopShortcutLauncher(WindowState& window) : m_window(window) {
+    const QString name = QGuiApplication::desktopFileName();
+    if (!name.isEmpty()) {
+        m_ownDesktopId = name.endsWith(QStringLiteral(".desktop")) ? name : name + QStringLiteral(".desktop");
+        m_ownDesktopPath = DesktopEntry::locate(m_ownDesktopId);
+    }
+}
+
+void DesktopShortcutLauncher::setOwnApplication(const QString& desktopId, const QString& desktopPath) {
+    m_ownDesktopId = desktopId;
+    m_ownDesktopPath = desktopPath;
+}
+
+void DesktopShortcutLauncher::removeThen(int removeCount, int extraDelayMs, std::function<void()> action) {
+    QPointer<WindowState> window(&m_window);
+    m_window.pasteBack().removeTriggerFromReturnApp(
+        m_window.returnApp, removeCount, [window, extraDelayMs, action = std::move(action)] {
+            if (!window) return;
+            if (extraDelayMs <= 0) action();
+            else QTimer::singleShot(extraDelayMs, window, action);
+        });
+}
+
+void DesktopShortcutLauncher::openWebsiteShortcut(const Clip& clip, int removeCount) {
+    const QString text = nonEmpty(clip.webURL);
+    if (text.isEmpty()) return;
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid()) return;
+    const QString scheme = url.scheme().toLower();
+    if (scheme != u"http" && scheme != u"https") return;
+    const QString address = url.toString(QUrl::FullyEncoded);
+    const QString name = clip.name;
+    QPointer<WindowState> window(&m_window);
+    removeThen(removeCount, websiteAfterRemovalMs, [window, address, name] {
+        if (!window) return;
+        if (window->browser) window->browser->newTab(address);
+        window->setSection(QStringLiteral("Browser"));
+        window->activateSelf();
+        window->setNotice(QStringLiteral("Opened ") + name + QStringLiteral(" in Wexa Browser"));
+    });
+}
+
+void DesktopShortcutLauncher::launchDesktopShortcut(const Clip& clip, int removeCount) {
+    const QString desktopId = nonEmpty(clip.appBundleIdentifier);
+    const QString appPath = nonEmpty(clip.appPath);
+    const bool ownApplication = (!desktopId.isEmpty() && desktopId == m_ownDesktopId) ||
+                                (!appPath.isEmpty() && appPath == m_ownDesktopPath);
+    if (ownApplication) {
+        QPointer<WindowState> window(&m_window);
+        removeThen(removeCount, websiteAfterRemovalMs, [window] {
+            if (window) window->activateSelf();
+        });
+        return;
+    }
+
+    QString location = desktopId.isEmpty() ? QString() : DesktopEntry::locate(desktopId);
+    if (location.isEmpty()) location = appPath;
+    if (location.isEmpty() || !QFileInfo::exists(location)) {
+        m_window.setNotice(notFoundMessage(clip));
+        return;
+    }
+    // Only a launcher is ever started: a path to a program, a script or any
+    // other file is refused before anything is deleted in the other window.
+    const auto entry = location.endsWith(QStringLiteral(".desktop")) ? DesktopEntry::load(location) : std::nullopt;
+    const auto arguments = entry && entry->isLaunchable() ? entry->launchArguments() : std::nullopt;
+    if (!arguments) {
+        m_window.setNotice(openFailedMessage(clip, QStringLiteral("it is not an application launcher (.desktop file).")));
+        return;
+    }
+
+    const QString workingDirectory = entry->workingDirectory;
+    const QStringList command = *arguments;
+    QPointer<WindowState> window(&m_window);
+    removeThen(removeCount, launchAfterRemovalMs, [window, clip, command, workingDirectory] {
+        if (!window) return;
+        QProcess process;
+        process.setProgram(command.first());
+        process.setArguments(command.mid(1));
+        process.setWorkingDirectory(QFileInfo(workingDirectory).isDir() ? workingDirectory : QDir::homePath());
+        process.setStandardInputFile(QProcess::nullDevice());
+        if (!process.startDetached()) window->setNotice(openFailedMessage(clip, process.errorString()));
+    });
+}
+
+}  // namespace nubo

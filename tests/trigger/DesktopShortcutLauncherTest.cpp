@@ -1,0 +1,183 @@
+#include "trigger/DesktopShortcutLauncher.h"
+
+#include "core/Clip.h"
+#include "trigger/DesktopEntry.h"
+#include "trigger/PasteBack.h"
+#include "trigger/WexaBrowserTabs.h"
+#include "trigger/support/WindowFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace nubo;
+
+namespace {
+
+QString writeFile(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(content);
+    return path;
+}
+
+struct LaunchFixture : ::testing::Test {
+    WindowFixture f;
+    WexaBrowserTabs browser;
+    DesktopShortcutLauncher launcher{*f.window};
+    QSignalSpy raised{f.window.get(), &WindowState::activateSelfRequested};
+
+    LaunchFixture() {
+        f.window->browser = &browser;
+        launcher.setOwnApplication("nubo.desktop", f.temp.filePath("apps/nubo.desktop"));
+        qputenv("XDG_DATA_HOME", f.temp.filePath("home").toUtf8());
+        qputenv("XDG_DATA_DIRS", f.temp.filePath("system").toUtf8());
+    }
+    // Waits long enough for the removal and the action that follows it.
+    void settle() { QTest::qWait(PasteBack::activationDelayMs + PasteBack::continueAfterRemovalMs + 80); }
+    QString marker() const { return f.temp.filePath("launched"); }
+    QString launcherFor(const QString& file, const QByteArray& exec) {
+        return writeFile(f.temp.filePath(file),
+                         "[Desktop Entry]\nType=Application\nName=Marker\nExec=" + exec + "\n");
+    }
+};
+
+}  // namespace
+
+TEST(DesktopEntry, ExecBecomesAProgramAndArgumentsWithoutFieldCodes) {
+    struct Case { const char* lines; QStringList arguments; };
+    const Case cases[] = {
+        {"Exec=gedit %U", {"gedit"}},
+        {"Exec=\"/opt/My App/run\" --name=%c %k", {"/opt/My App/run", "--name=Editor", "/apps/e.desktop"}},
+        {"Icon=ed\nExec=app %i %f 100%%", {"app", "--icon", "ed", "100%"}},
+        {"Exec=app %i --x=%u", {"app", "--x="}},   // no icon: %i gives nothing
+        {"Exec=sh -c \"echo \\\\\"a b\\\\\" \\\\$HOME\"", {"sh", "-c", "echo \"a b\" $HOME"}},
+        {"Exec=\"run\\sfast\" %F", {"run fast"}},   // \s is a space: quoted, it stays in the word
+    };
+    for (const Case& c : cases) {
+        const QByteArray text = QByteArray("[Desktop Entry]\nType=Application\nName=Editor\n") + c.lines + "\n";
+        const auto entry = DesktopEntry::parse(text, "/apps/e.desktop");
+        ASSERT_TRUE(entry) << c.lines;
+        EXPECT_EQ(entry->launchArguments(), std::optional<QStringList>(c.arguments)) << c.lines;
+    }
+    for (const char* broken : {"Exec=app \"unterminated", "Exec=%f", "Exec=   "}) {
+        const auto entry = DesktopEntry::parse(QByteArray("[Desktop Entry]\nType=Application\n") + broken);
+        EXPECT_FALSE(entry && entry->launchArguments()) << broken;
+    }
+}
+
+TEST(DesktopEntry, ReadsOnlyTheEntryGroupAndKnowsWhatCanBeStarted) {
+    const auto entry = DesktopEntry::parse(
+        "# comment\n[Desktop Entry]\nName[de]=Bearbeiter\nName = Editor\nType=Application\nExec=ed\n"
+        "Name=Second\n[Desktop Action new]\nExec=ed --new\nHidden=true\n");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->name, "Editor");
+    EXPECT_EQ(entry->exec, "ed");
+    EXPECT_TRUE(entry->isLaunchable());
+
+    EXPECT_FALSE(DesktopEntry::parse("#!/bin/sh\ntouch /tmp/x\n"));   // not a desktop entry at all
+    EXPECT_FALSE(DesktopEntry::parse("[Desktop Entry]\nType=Link\nURL=https://a.example\nExec=x")->isLaunchable());
+    EXPECT_FALSE(DesktopEntry::parse("[Desktop Entry]\nType=Application\nExec=x\nHidden=true")->isLaunchable());
+}
+
+TEST_F(LaunchFixture, DesktopIdsAreFoundInTheUserAndSystemFolders) {
+    const QString user = launcherFor("home/applications/org.example.Notes.desktop", "notes");
+    const QString nested = launcherFor("system/applications/kde/org.example.Kate.desktop", "kate");
+    launcherFor("system/applications/org.example.Notes.desktop", "older-notes");
+    EXPECT_EQ(DesktopEntry::locate("org.example.Notes.desktop"), user);   // the user's copy wins
+    EXPECT_EQ(DesktopEntry::locate("kde-org.example.Kate.desktop"), nested);
+    for (const char* bad : {"missing.desktop", "../home/applications/org.example.Notes.desktop", "notes"})
+        EXPECT_EQ(DesktopEntry::locate(bad), QString()) << bad;
+}
+
+TEST_F(LaunchFixture, ALauncherStartsAfterTheTypedTriggerIsRemoved) {
+    const QString path = launcherFor("apps/marker.desktop", "touch \"" + marker().toUtf8() + "\"");
+    launcher.launchDesktopShortcut(Clip{.name = "Marker", .appPath = path}, 7);
+    EXPECT_FALSE(QFile::exists(marker()));   // nothing before the Deletes
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker()); }, 3000));
+    EXPECT_EQ(f.keys.sent, QStringList(7, "backspace"));
+    EXPECT_EQ(f.workspace.activated, QList<quint64>{42});
+
+    // By desktop-file id, with nothing typed: started at once.
+    QFile::remove(marker());
+    launcherFor("home/applications/org.example.Marker.desktop", "touch \"" + marker().toUtf8() + "\"");
+    f.keys.sent.clear();
+    launcher.launchDesktopShortcut(Clip{.name = "Marker", .appBundleIdentifier = "org.example.Marker.desktop"}, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker()); }, 3000));
+    EXPECT_TRUE(f.keys.sent.isEmpty());
+}
+
+TEST_F(LaunchFixture, RefusesAnythingButALauncherAndReportsMissingOrFailingApplications) {
+    const QString script = writeFile(f.temp.filePath("apps/run.sh"), "#!/bin/sh\ntouch " + marker().toUtf8() + "\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString link = writeFile(f.temp.filePath("apps/site.desktop"),
+                                   "[Desktop Entry]\nType=Link\nURL=https://a.example\nExec=touch " + marker().toUtf8());
+    for (const QString& path : {script, link}) {
+        launcher.launchDesktopShortcut(Clip{.name = "Tool", .appPath = path}, 5);
+        EXPECT_EQ(f.window->notice(), "Could not open Tool: it is not an application launcher (.desktop file).");
+    }
+    launcher.launchDesktopShortcut(Clip{.name = "Gone", .appBundleIdentifier = "gone.desktop",
+                                        .appPath = f.temp.filePath("apps/gone.desktop")}, 5);
+    EXPECT_EQ(f.window->notice(), "Could not find Gone on this computer. Refresh Desktop apps to update the list.");
+    launcher.launchDesktopShortcut(Clip{.name = "Nothing", .appBundleIdentifier = QString()}, 5);
+    EXPECT_TRUE(f.window->notice().startsWith("Could not find Nothing"));
+    settle();
+    EXPECT_TRUE(f.keys.sent.isEmpty());   // nothing deleted in the other window
+    EXPECT_FALSE(QFile::exists(marker()));
+
+    // A launcher whose program is missing fails after the trigger is gone.
+    const QString broken = launcherFor("apps/broken.desktop", "/nonexistent/program --flag");
+    f.window->setNotice({});
+    launcher.launchDesktopShortcut(Clip{.name = "Broken", .appPath = broken}, 3);
+    ASSERT_TRUE(f.waitForNotice());
+    EXPECT_TRUE(f.window->notice().startsWith("Could not open Broken: ")) << f.window->notice().toStdString();
+    EXPECT_EQ(f.keys.sent, QStringList(3, "backspace"));
+}
+
+TEST_F(LaunchFixture, AShortcutForThisApplicationOnlyBringsItForward) {
+    launcher.launchDesktopShortcut(Clip{.name = "Nubo", .appBundleIdentifier = "nubo.desktop"}, 4);
+    EXPECT_EQ(raised.count(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return raised.count() == 1; }, 2000));
+    EXPECT_EQ(f.keys.sent, QStringList(4, "backspace"));
+    launcher.launchDesktopShortcut(Clip{.name = "Nubo", .appPath = f.temp.filePath("apps/nubo.desktop")}, 0);
+    EXPECT_EQ(raised.count(), 2);
+    EXPECT_TRUE(f.window->notice().isEmpty());
+}
+
+TEST_F(LaunchFixture, AWebsiteOpensABrowserTabAfterTheTriggerIsRemoved) {
+    launcher.openWebsiteShortcut(Clip{.name = "Docs", .webURL = "https://docs.example.com/a?b=1"}, 7);
+    EXPECT_TRUE(browser.tabs().isEmpty());
+    ASSERT_TRUE(f.waitForNotice());
+    EXPECT_EQ(f.window->notice(), "Opened Docs in Wexa Browser");
+    EXPECT_EQ(f.keys.sent, QStringList(7, "backspace"));
+    ASSERT_EQ(browser.tabs().size(), 1);
+    EXPECT_EQ(browser.tabs()[0].address, "https://docs.example.com/a?b=1");
+    EXPECT_EQ(browser.tabs()[0].title, "New tab");
+    EXPECT_EQ(browser.selectedID(), browser.tabs()[0].id);
+    EXPECT_EQ(f.window->section(), "Browser");
+    EXPECT_EQ(raised.count(), 1);
+
+    // Nothing typed: at once. A trigger of 100 characters: only 80 Deletes.
+    launcher.openWebsiteShortcut(Clip{.name = "Plain", .webURL = "HTTP://plain.example"}, 0);
+    EXPECT_EQ(browser.tabs().size(), 2);
+    f.keys.sent.clear();
+    launcher.openWebsiteShortcut(Clip{.name = "Long", .webURL = "https://long.example"}, 100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.tabs().size() == 3; }, 2000));
+    EXPECT_EQ(f.keys.sent, QStringList(80, "backspace"));
+}
+
+TEST_F(LaunchFixture, AnUnusableWebAddressDoesNothingAtAll) {
+    for (const char* address : {"ftp://files.example", "docs.example.com", "", "https://bad host.example"}) {
+        launcher.openWebsiteShortcut(Clip{.name = "X", .webURL = QString::fromUtf8(address)}, 5);
+        EXPECT_TRUE(f.window->notice().isEmpty()) << address;
+    }
+    launcher.openWebsiteShortcut(Clip{.name = "X"}, 5);
+    settle();
+    EXPECT_TRUE(browser.tabs().isEmpty());
+    EXPECT_TRUE(f.keys.sent.isEmpty());
+    EXPECT_EQ(f.window->section(), "Dashboard");
+}

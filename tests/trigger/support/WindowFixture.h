@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/Defaults.h"
+#include "core/WexaAccountStore.h"
+#include "platform/fake/FakeKeyTap.h"
+#include "platform/fake/FakePlatform.h"
+#include "trigger/WindowState.h"
+#include "trigger/support/RecordingPicker.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace nubo {
+
+// The main window's shared state over fakes: in-memory defaults with the
+// account "abc" signed in, a trusted key observer, a recording key sender and
+// picker, the editor window "Mousepad" (id 42) to paste back into, and a
+// temporary folder for files.
+struct WindowFixture {
+    WindowFixture();
+    ~WindowFixture();
+
+    // Signs `username` in (or out, with an empty name) through the user defaults.
+    void signIn(const QString& username);
+    // Waits until the notice line is not empty.
+    bool waitForNotice(int timeoutMs = 2000);
+
+    QTemporaryDir temp;
+    Defaults defaults;
+    FakeKeyTap tap;
+    RecordingKeySender keys;
+    FakeWorkspace workspace;
+    MemoryPasteboard pasteboard;
+    RecordingPicker picker;
+    std::unique_ptr<WexaAccountStore> account;
+    std::unique_ptr<WindowState> window;
+    WindowRef editor{42, 100, "Mousepad", "mousepad", "notes.txt - Mousepad", "Mousepad"};
+};
+
+}  // namespace nubo

@@ -6,6 +6,7 @@
 #include <QStringMatcher>
 
 #include <array>
+#include <vector>
 
 namespace nubo {
 
@@ -55,6 +56,54 @@ bool isVisible(const Clip& clip, const QStringList& hidden) {
     return false;
 }
 
+char16_t foldUnit(char16_t c) {
+    if (c < 0x80)
+        return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    return char16_t(QChar::toCaseFolded(char32_t(c)));
+}
+
+// Case-insensitive substring search tuned for the list filter, which scans
+// every code, name and phrase of the profile per keystroke. Equal to
+// QString::contains(..., Qt::CaseInsensitive): simple case folding keeps each
+// character in its plane, so a needle without surrogates never matches across
+// one, and a needle with them is left to Qt.
+class CaseInsensitiveFinder {
+public:
+    explicit CaseInsensitiveFinder(const QString& needle)
+        : m_matcher(needle, Qt::CaseInsensitive) {
+        m_folded.reserve(needle.size());
+        for (QChar c : needle) {
+            if (c.isSurrogate())
+                m_plain = false;
+            m_folded.push_back(foldUnit(c.unicode()));
+        }
+    }
+
+    bool isIn(QStringView haystack) const {
+        const qsizetype n = m_folded.size();
+        if (!m_plain)
+            return m_matcher.indexIn(haystack) >= 0;
+        const char16_t first = m_folded.front();
+        const char16_t* h = reinterpret_cast<const char16_t*>(haystack.utf16());
+        const qsizetype last = haystack.size() - n;
+        for (qsizetype i = 0; i <= last; ++i) {
+            if (foldUnit(h[i]) != first)
+                continue;
+            qsizetype j = 1;
+            while (j < n && foldUnit(h[i + j]) == m_folded[j])
+                ++j;
+            if (j == n)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    QStringMatcher m_matcher;
+    std::vector<char16_t> m_folded;
+    bool m_plain = true;
+};
+
 enum class SectionRule { All, LiveAndDynamic, SoundAndMedia, Collection, Ideas, Nothing };
 
 SectionRule ruleFor(const QString& section, const QString& collection) {
@@ -103,34 +152,40 @@ QList<Clip> filterShortcutClips(const QList<Clip>& clips, const QStringList& hid
         return {};
     const bool hiding = !includeHidden && !hidden.isEmpty();
 
-    QList<Clip> result;
+    // Pick first, copy once: a list of 100,000 shortcuts must not regrow.
+    std::vector<const Clip*> picked;
     if (const std::optional<ShortcutBatchRequest> request = parseBatchTrigger(query)) {
-        QList<Clip> visible;
-        if (hiding) {
-            for (const Clip& clip : clips) {
-                if (isVisible(clip, hidden))
-                    visible.append(clip);
-            }
+        std::vector<const Clip*> visible;
+        visible.reserve(clips.size());
+        for (const Clip& clip : clips) {
+            if (!hiding || isVisible(clip, hidden))
+                visible.push_back(&clip);
         }
         // A batch query replaces the text search: only the requested codes show.
-        for (Clip& clip : resolveBatch(*request, hiding ? visible : clips)) {
-            if (keeps(rule, clip, collection))
-                result.append(std::move(clip));
+        for (const Clip* clip : resolveBatch(*request, visible)) {
+            if (keeps(rule, *clip, collection))
+                picked.push_back(clip);
         }
-        return result;
+    } else {
+        const QString base = parseStyledTrigger(query).base;
+        const CaseInsensitiveFinder finder(base);
+        for (const Clip& clip : clips) {
+            if (hiding && !isVisible(clip, hidden))
+                continue;
+            if (!base.isEmpty() && !finder.isIn(clip.key) && !finder.isIn(clip.name)
+                && !finder.isIn(clip.text))
+                continue;
+            if (keeps(rule, clip, collection))
+                picked.push_back(&clip);
+        }
+        if (picked.size() == size_t(clips.size()))
+            return clips;   // everything shows: share the input instead of copying it
     }
 
-    const QString base = parseStyledTrigger(query).base;
-    const QStringMatcher matcher(base, Qt::CaseInsensitive);
-    for (const Clip& clip : clips) {
-        if (hiding && !isVisible(clip, hidden))
-            continue;
-        if (!base.isEmpty() && matcher.indexIn(clip.key) < 0 && matcher.indexIn(clip.name) < 0
-            && matcher.indexIn(clip.text) < 0)
-            continue;
-        if (keeps(rule, clip, collection))
-            result.append(clip);
-    }
+    QList<Clip> result;
+    result.reserve(picked.size());
+    for (const Clip* clip : picked)
+        result.append(*clip);
     return result;
 }
 

@@ -30,6 +30,8 @@ const QList<Clip>& profile() {
         make("/spice", "Spice", "salt & pepper", "Personal"),
         make("/salt", "Salt", "NaCl", "Personal"),
         make("/pepper", "Pepper", "piper", "Personal"),
+        make("/cafe", QString::fromUtf8("Caf\u00e9 cr\u00e8me"), "coffee", "Personal"),
+        make("/des", "Deseret", QString::fromUtf8("\U00010400x"), "Personal"),
     };
     return clips;
 }
@@ -76,9 +78,13 @@ TEST(ShortcutFilter, QueryMatchesCodeNameOrTextIgnoringCaseAndStyleSuffixes) {
         {"/IDEA", {"/idea", "/idea2"}},
         {"{{date", {"/today"}},
         {"nothing like it", {}},
+        {"CAF\u00c9 CR\u00c8ME", {"/cafe"}},
+        {"caf\u00e9s", {}},
+        {"\U00010428X", {"/des"}},   // a letter outside the basic plane folds too
     };
     for (const Case& c : cases)
-        EXPECT_EQ(codes(filterShortcutClips(profile(), {}, c.query, "My shortcuts", "All collections")),
+        EXPECT_EQ(codes(filterShortcutClips(profile(), {}, QString::fromUtf8(c.query), "My shortcuts",
+                                            "All collections")),
                   c.expected)
             << c.query;
 }
@@ -104,7 +110,8 @@ TEST(ShortcutFilter, SectionsNarrowTheMatches) {
         {"Live & dynamic", "All collections", {"/today", "/clock"}},
         {"Sound & media", "All collections", {"/song"}},
         {"Collections", "Invoices", {"/inv"}},
-        {"Collections", "personal", {"/thanks", "/today", "/ps1", "/spice", "/salt", "/pepper"}},
+        {"Collections", "personal",
+         {"/thanks", "/today", "/ps1", "/spice", "/salt", "/pepper", "/cafe", "/des"}},
         {"Collections", "All collections", codes(profile())},
         {"Shortcut ideas", "All collections", {"/idea"}},
         {"Dashboard", "All collections", {}},

@@ -1,0 +1,196 @@
+#include "trigger/BatchPasteContent.h"
+
+#include "trigger/LiveTokens.h"
+#include "trigger/WindowState.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+#include <QUuid>
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace nubo {
+
+namespace {
+
+bool isImagePath(const QString& path) {
+    static const QStringList extensions = {
+        QStringLiteral("png"),  QStringLiteral("jpg"),  QStringLiteral("jpeg"),
+        QStringLiteral("gif"),  QStringLiteral("tif"),  QStringLiteral("tiff"),
+        QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("webp"),
+        QStringLiteral("bmp"),  QStringLiteral("ico")};
+    return extensions.contains(QFileInfo(path).suffix().toLower());
+}
+
+QString batchFileName(const QString& extension) {
+    return QStringLiteral("Wexa-Batch-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + extension;
+}
+
+QString flattened(QString text) {
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(u'\n', u' ');
+    text.replace(u'\r', u' ');
+    text.replace(u'\t', u' ');
+    return text;
+}
+
+// Decodes an image already at the size it is drawn at, so a batch of large
+// photos costs a few small decodes rather than full-size bitmaps.
+QImage loadFitted(const QString& path, QSizeF box) {
+    QImageReader reader(path);
+    const QSize original = reader.size();
+    if (original.isValid() && original.width() > 0 && original.height() > 0) {
+        const double s = std::min(box.width() / original.width(), box.height() / original.height());
+        reader.setScaledSize(QSize(std::max(1, int(std::lround(original.width() * s))),
+                                   std::max(1, int(std::lround(original.height() * s)))));
+        return reader.read();
+    }
+    // Formats that cannot tell their size up front: read whole, then fit.
+    const QImage image = reader.read();
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0) return {};
+    return image.scaled(box.toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// Adds a file, or a folder with everything in it, under `entryName`.
+bool addToArchive(zip_t* archive, const QString& path, const QString& entryName) {
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        if (zip_dir_add(archive, entryName.toUtf8().constData(), ZIP_FL_ENC_UTF_8) < 0) return false;
+        QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        while (it.hasNext()) {
+            it.next();
+            if (!addToArchive(archive, it.filePath(), entryName + QLatin1Char('/') + it.fileName())) return false;
+        }
+        return true;
+    }
+    zip_source_t* source = zip_source_file(archive, QFile::encodeName(path).constData(), 0, -1);
+    if (!source) return false;
+    // Without ZIP_FL_OVERWRITE a second file of the same name fails the archive.
+    if (zip_file_add(archive, entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+        zip_source_free(source);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+BatchPasteContent::Text BatchPasteContent::batchText(const QList<Clip>& clips, const QString& separator,
+                                                     const LiveTokens& tokens) {
+    Text text;
+    for (const Clip& clip : clips) {
+        const QString row = flattened(tokens.promptExpandTokens(clip.text));
+        if (!row.isEmpty()) text.rows << row;
+    }
+    text.joined = text.rows.join(separator);
+    return text;
+}
+
+QString BatchPasteContent::batchNotice(int rows, const QString& separator, int attachments) {
+    return QStringLiteral("Pasted %1").arg(rows) +
+           (separator == u" " ? QStringLiteral(" text shortcuts with spaces and ")
+                              : QStringLiteral(" text shortcuts on separate lines and ")) +
+           QString::number(attachments) + QStringLiteral(" media item(s)");
+}
+
+QStringList BatchPasteContent::aggregateBatchMedia(const QStringList& paths, const QString& attachmentFolder) {
+    QStringList existing;
+    for (const QString& path : paths) {
+        if (existing.size() == mostAttachments) break;
+        if (QFileInfo::exists(path)) existing << path;
+    }
+    if (existing.size() <= 1) return existing;
+    if (std::all_of(existing.begin(), existing.end(), isImagePath)) {
+        if (auto sheet = writeContactSheet(existing, attachmentFolder)) return {*sheet};
+    }
+    if (auto archive = writeArchive(existing, attachmentFolder)) return {*archive};
+    return existing;
+}
+
+std::optional<QString> BatchPasteContent::writeContactSheet(const QStringList& imagePaths,
+                                                            const QString& attachmentFolder) {
+    if (imagePaths.isEmpty()) return std::nullopt;
+    const int n = int(std::min<qsizetype>(imagePaths.size(), mostAttachments));
+    const int rows = (n + Sheet::columns - 1) / Sheet::columns;
+    QImage canvas(Sheet::width, Sheet::rowHeight * rows, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    // Text needs the GUI's fonts; a process without them still gets the pictures.
+    const bool canDrawText = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    if (canDrawText) {
+        QFont font;
+        font.setPixelSize(Sheet::labelPixelSize);
+        font.setWeight(QFont::Medium);
+        painter.setFont(font);
+        painter.setPen(QColor::fromRgbF(1.0 / 3, 1.0 / 3, 1.0 / 3));
+    }
+
+    for (int i = 0; i < n; ++i) {
+        const int column = i % Sheet::columns;
+        const int row = i / Sheet::columns;
+        const double cellLeft = Sheet::cellWidth * column;
+        const double cellBottom = Sheet::rowHeight * (row + 1);   // top-down coordinates
+        const QImage image = loadFitted(imagePaths[i], QSizeF(Sheet::boxWidth, Sheet::boxHeight));
+        if (image.isNull()) return std::nullopt;   // every image must show, or the archive is used
+        const QSizeF drawn = QSizeF(image.size()).scaled(Sheet::boxWidth, Sheet::boxHeight, Qt::KeepAspectRatio);
+        const QRectF target(cellLeft + Sheet::boxLeft + (Sheet::boxWidth - drawn.width()) / 2,
+                            cellBottom - Sheet::boxBottom - (Sheet::boxHeight + drawn.height()) / 2,
+                            drawn.width(), drawn.height());
+        painter.drawImage(target, image);
+        if (canDrawText)
+            painter.drawText(QPointF(cellLeft + Sheet::labelLeft, cellBottom - Sheet::labelBaselineAboveBottom),
+                             QFileInfo(imagePaths[i]).completeBaseName());
+    }
+    painter.end();
+
+    QDir().mkpath(attachmentFolder);
+    const QString path = QDir(attachmentFolder).filePath(batchFileName(QStringLiteral(".png")));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return std::nullopt;
+    QImageWriter writer(&file, "png");
+    if (!writer.write(canvas) || !file.commit()) return std::nullopt;
+    return path;
+}
+
+std::optional<QString> BatchPasteContent::writeArchive(const QStringList& paths, const QString& attachmentFolder) {
+    QDir().mkpath(attachmentFolder);
+    const QString path = QDir(attachmentFolder).filePath(batchFileName(QStringLiteral(".zip")));
+    // One top folder, as an archive of a folder of copies would hold; entries
+    // are added straight from the originals, so no staging copy is needed.
+    const QString top = batchFileName(QString());
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_EXCL, &error);
+    if (!archive) return std::nullopt;
+    bool complete = zip_dir_add(archive, top.toUtf8().constData(), ZIP_FL_ENC_UTF_8) >= 0;
+    for (const QString& file : paths) {
+        if (!complete) break;
+        complete = addToArchive(archive, file, top + QLatin1Char('/') + QFileInfo(file).fileName());
+    }
+    if (!complete) {
+        zip_discard(archive);
+        return std::nullopt;
+    }
+    // libzip writes to a temporary file and renames it into place on success.
+    if (zip_close(archive) < 0) {
+        zip_discard(archive);
+        QFile::remove(path);
+        return std::nullopt;
+    }
+    return path;
+}
+
+}  // namespace nubo

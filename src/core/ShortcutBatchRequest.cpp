@@ -234,27 +234,39 @@ std::optional<ShortcutBatchRequest> parseBatchTrigger(const QString& text) {
     return parseList(s, chars);
 }
 
-QList<Clip> resolveBatch(const ShortcutBatchRequest& request, const QList<Clip>& clips) {
-    QList<Clip> found;
+std::vector<const Clip*> resolveBatch(const ShortcutBatchRequest& request,
+                                      const std::vector<const Clip*>& clips) {
+    std::vector<const Clip*> found;
+    std::vector<QStringView> stems;   // of every shortcut's code, made at the first miss
     for (const QString& key : request.keys) {
+        // Case-insensitive equality keeps the length, so the size check only
+        // skips work.
         const QString wanted = normalizedTrigger(key);
-        const auto exact = std::find_if(clips.begin(), clips.end(), [&](const Clip& clip) {
-            return clip.key.compare(wanted, Qt::CaseInsensitive) == 0;
+        const auto exact = std::find_if(clips.begin(), clips.end(), [&](const Clip* clip) {
+            return clip->key.size() == wanted.size()
+                && clip->key.compare(wanted, Qt::CaseInsensitive) == 0;
         });
         if (exact != clips.end()) {
-            found.append(*exact);
+            found.push_back(*exact);
             continue;
         }
 
+        if (stems.empty()) {
+            stems.reserve(clips.size());
+            for (const Clip* clip : clips)
+                stems.push_back(stem(clip->key));
+        }
         const QStringView wantedStem = stem(key);
-        const Clip* firstCandidate = nullptr;
-        const Clip* fitting = nullptr;
         const bool wantsMedia = endsWithSuffix(key, QLatin1StringView(".media"));
         const bool wantsWeb = endsWithSuffix(key, QLatin1StringView(".web"));
         const bool wantsApp = endsWithSuffix(key, QLatin1StringView(".app"));
-        for (const Clip& clip : clips) {
-            if (stem(clip.key).compare(wantedStem, Qt::CaseInsensitive) != 0)
+        const Clip* firstCandidate = nullptr;
+        const Clip* fitting = nullptr;
+        for (size_t i = 0; i < clips.size(); ++i) {
+            if (stems[i].size() != wantedStem.size()
+                || stems[i].compare(wantedStem, Qt::CaseInsensitive) != 0)
                 continue;
+            const Clip& clip = *clips[i];
             if (!firstCandidate)
                 firstCandidate = &clip;
             const bool fits = (wantsMedia && !clip.files.isEmpty())
@@ -268,8 +280,19 @@ QList<Clip> resolveBatch(const ShortcutBatchRequest& request, const QList<Clip>&
                 break;   // nothing to prefer: the first candidate it is
         }
         if (const Clip* match = fitting ? fitting : firstCandidate)
-            found.append(*match);
+            found.push_back(match);
     }
+    return found;
+}
+
+QList<Clip> resolveBatch(const ShortcutBatchRequest& request, const QList<Clip>& clips) {
+    std::vector<const Clip*> all;
+    all.reserve(clips.size());
+    for (const Clip& clip : clips)
+        all.push_back(&clip);
+    QList<Clip> found;
+    for (const Clip* clip : resolveBatch(request, all))
+        found.append(*clip);
     return found;
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace nubo {
 
@@ -24,5 +25,8 @@ std::optional<ShortcutBatchRequest> parseBatchTrigger(const QString& text);
 // exact code first, else one whose code differs only by its type suffix,
 // preferring one that fits the requested suffix (media, website, application).
 QList<Clip> resolveBatch(const ShortcutBatchRequest& request, const QList<Clip>& clips);
+// The same over a selection of shortcuts, without copying them.
+std::vector<const Clip*> resolveBatch(const ShortcutBatchRequest& request,
+                                      const std::vector<const Clip*>& clips);
 
 }  // namespace nubo

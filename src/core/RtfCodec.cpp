@@ -24,6 +24,10 @@ void appendEscaped(QByteArray& out, const QString& text, bool inTable) {
         if (c == u'\\' || c == u'{' || c == u'}') {
             out += '\\';
             out += char(c);
+        } else if (inTable && (c < 0x20 || c == lineSeparator)) {
+            // Names in a table are plain text: no paragraph or tab words there.
+            if (c < 0x20) out += QByteArrayLiteral("\\'") + QByteArray::number(c, 16).rightJustified(2, '0');
+            else out += "\\u" + QByteArray::number(int(qint16(c))) + '?';
         } else if (c == u'\r' || c == u'\n') {
             if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
             out += "\\par\n";
@@ -294,7 +298,8 @@ private:
         else if (word == "ulnone") s.underline = false;
         else if (word == "ul") s.underline = on;
         else if (word.startsWith("ul") && word != "ulc") s.underline = true;   // \uldb, \ulw, ...
-        else if (word == "fs") s.size = param && *param > 0 ? std::optional(*param / 2.0) : std::nullopt;
+        else if (word == "fs")   // half-points, within what the writer can say
+            s.size = param && *param > 0 ? std::optional(std::min(*param, 32767) / 2.0) : std::nullopt;
         else if (word == "cf") s.color = std::max(0, param.value_or(0));
         else if (word == "f") s.font = param.value_or(-1);
         else if (word == "plain") {
@@ -366,7 +371,9 @@ private:
         if (s.color > 0 && s.color < m_colors.size()) format.color = m_colors.at(s.color);
         else if (s.color == 0 && !m_colors.isEmpty() && m_colors.first()) format.color = m_colors.first();
         if (s.font >= 0) format.family = m_fonts.value(s.font);
-        m_text.append(text.toString(), format);
+        // A carriage return that arrives as a byte or \u is a paragraph end,
+        // as the writer spells "\r" too.
+        m_text.append(text.toString().replace(u'\r', u'\n'), format);
     }
 
     void commitFont() {

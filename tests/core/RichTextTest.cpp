@@ -70,6 +70,10 @@ TEST(RichText, WriterProducesTheUsualDocumentShape) {
     EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252")) << rtf.constData();
     EXPECT_TRUE(rtf.contains("{\\fonttbl{\\f0\\fnil Sans;}}")) << rtf.constData();
     EXPECT_TRUE(rtf.contains("{\\f0\\b\\fs26 Hi}")) << rtf.constData();
+    // Carriage returns of any line-end convention become paragraph ends.
+    EXPECT_EQ(readOk(writeRtf(RichText(QStringLiteral("a\r\nb\rc")))).plainText(),
+              QStringLiteral("a\nb\nc"));
+    EXPECT_EQ(readOk("{\\rtf1 a\\'0db}").plainText(), QStringLiteral("a\nb"));
 }
 
 TEST(RichText, ReaderFollowsWordProcessorDocuments) {

@@ -194,3 +194,44 @@ std::optional<QString> BatchPasteContent::writeArchive(const QStringList& paths,
 }
 
 }  // namespace nubo
+
+namespace nubo {
+
+QStringList BatchPasteContent::aggregateBatchMedia(const QStringList& paths) const {
+    const QString folder = m_window.attachmentFolder();
+    if (folder.isEmpty()) return paths.mid(0, mostAttachments);
+    return aggregateBatchMedia(paths, folder);
+}
+
+ClipboardContent::Report BatchPasteContent::prepareBatchClipboard(const QList<Clip>& clips,
+                                                                  const QString& separator) {
+    const Text text = batchText(clips, separator, LiveTokens::shared());
+    QStringList attachments;
+    for (const Clip& clip : clips) {
+        for (const QString& file : clip.files) {
+            if (attachments.size() == mostAttachments) break;
+            attachments << file;
+        }
+    }
+    const QStringList media = aggregateBatchMedia(attachments);
+
+    Clip batch{.key = QStringLiteral("!batch"),
+               .name = QStringLiteral("Batch expansion"),
+               .text = QString(),
+               .group = QStringLiteral("Batch"),
+               .files = media,
+               .directMediaPaste = !media.isEmpty()};
+    ClipboardRequest request;
+    request.includeText = !text.joined.isEmpty();
+    request.includeMedia = !media.isEmpty();
+    request.textOverride = text.joined;
+    if (text.joined.contains(u'\n')) request.tabularRows = text.rows;
+    auto report = ClipboardContent::prepareClipboard(m_window.pasteboard(), batch, request);
+    report.notice = report.pasteable
+        ? batchNotice(int(text.rows.size()), separator, int(attachments.size()))
+        : QStringLiteral("Nothing to paste: the shortcuts of this batch have no text and no media on this computer.");
+    m_window.setNotice(report.notice);
+    return report;
+}
+
+}  // namespace nubo

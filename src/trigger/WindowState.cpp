@@ -1,10 +1,13 @@
 #include "trigger/WindowState.h"
 
+#include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/WexaAccountStore.h"
 #include "platform/KeyTap.h"
 #include "trigger/NuboAppDelegate.h"
 #include "trigger/PasteBack.h"
+
+#include <QDir>
 
 namespace nubo {
 
@@ -18,6 +21,10 @@ WindowState::WindowState(Services services, QObject* parent) : QObject(parent), 
 WindowState::~WindowState() = default;
 
 bool WindowState::isSignedIn() const { return account && account->isAuthenticated(); }
+
+QString WindowState::attachmentFolder() const {
+    return db ? QDir(db->dir()).filePath(DB::attachmentsFolder) : QString();
+}
 
 QString WindowState::theme() const {
     return defaults().stringValue(QStringLiteral("nuboTheme")).value_or(QStringLiteral("Light"));

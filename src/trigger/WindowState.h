@@ -52,6 +52,8 @@ public:
     WindowRef returnApp;
 
     bool isSignedIn() const;
+    // The signed-in profile's media folder; empty before the store exists.
+    QString attachmentFolder() const;
     // "nuboTheme": "Light", "Dark" or anything else to follow the desktop.
     QString theme() const;
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/WexaAccountStore.h"
 #include "platform/fake/FakeKeyTap.h"
 #include "platform/fake/FakePlatform.h"
+#include "trigger/NuboAppDelegate.h"
 #include "trigger/WindowState.h"
 #include "trigger/support/RecordingPicker.h"
 
@@ -13,9 +15,19 @@
 
 namespace nubo {
 
+// Records Return and Tab as "return+grabbed" / "tab+grabbed" when they are
+// sent while the observer still holds its grabs (they would come back to us).
+struct GrabAwareKeySender : RecordingKeySender {
+    explicit GrabAwareKeySender(const KeyTap& tap) : tap(tap) {}
+    const KeyTap& tap;
+    void returnKey() override { sent << (tap.grabsActive() ? "return+grabbed" : "return"); }
+    void tab() override { sent << (tap.grabsActive() ? "tab+grabbed" : "tab"); }
+};
+
 // The main window's shared state over fakes: in-memory defaults with the
 // account "abc" signed in, a trusted key observer, a recording key sender and
-// picker, the editor window "Mousepad" (id 42) to paste back into, and a
+// picker, a profile store over a temporary data folder, the application
+// delegate, the editor window "Mousepad" (id 42) to paste back into, and a
 // temporary folder for files.
 struct WindowFixture {
     WindowFixture();
@@ -29,12 +41,14 @@ struct WindowFixture {
     QTemporaryDir temp;
     Defaults defaults;
     FakeKeyTap tap;
-    RecordingKeySender keys;
+    GrabAwareKeySender keys{tap};
     FakeWorkspace workspace;
     MemoryPasteboard pasteboard;
     RecordingPicker picker;
     std::unique_ptr<WexaAccountStore> account;
     std::unique_ptr<WindowState> window;
+    std::unique_ptr<DB> db;
+    NuboAppDelegate delegate{tap};
     WindowRef editor{42, 100, "Mousepad", "mousepad", "notes.txt - Mousepad", "Mousepad"};
 };
 

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/Clip.h"
+#include "core/CollectionRecord.h"
+#include "trigger/ClipboardContent.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace nubo {
+
+class WindowState;
+
+// The expansion of a finished trigger: decides what a typed code means (an
+// inline command, a builder command, a calculation, a batch, a collection
+// record, a saved shortcut) and carries the first meaning that applies out to
+// the clipboard and the paste-back. Main thread only.
+class ShortcutExpansion : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString showHiddenKey = QStringLiteral("wexaPickerShowHiddenCollections");
+    static inline const QString downloadFailedNotice = QStringLiteral("Could not download the default portrait.");
+
+    // Fetches a shortcut's default media and calls `done` on the main thread
+    // when it has finished, whether or not a file arrived.
+    using MediaDownloader = std::function<void(const Clip& clip, std::function<void()> done)>;
+
+    explicit ShortcutExpansion(WindowState& window, QObject* parent = nullptr);
+
+    // `length` is what the other application shows for the trigger: the
+    // trigger's UTF-16 length, plus the ending key's when that key reached the
+    // application (Space, punctuation). Every paste-back removes `length`.
+    void autoExpand(const QString& trigger, const QString& suffix, int length);
+
+    // Shared with the picker's pick handler.
+    bool hiddenAllowed() const;
+    QList<Clip> candidateShortcuts() const;
+    static bool isMediaCollection(const QString& name);
+    static bool isInMediaCollection(const Clip& clip);
+    // Puts `clip` on the clipboard, reports on the notice line and pastes it
+    // back over `removeCount` typed characters. When nothing could be put on
+    // the clipboard nothing is sent, so the typed trigger stays; false then.
+    bool deliver(const Clip& clip, const ClipboardRequest& request, int removeCount,
+                 bool onlyIfStillFrontmost = false);
+    // Hands a batch to the clipboard and pastes it; false when nothing was written.
+    bool deliverBatch(const QList<Clip>& clips, const QString& separator, int removeCount);
+    // Starts the default media download of `clip`; `completion` runs on the
+    // main thread once it is over.
+    void downloadDefaultMedia(const Clip& clip, std::function<void()> completion);
+    void setDefaultMediaDownloader(MediaDownloader downloader) { m_downloader = std::move(downloader); }
+
+    // The temporary records a calculation and a record alias expand to.
+    static Clip calculationClip(double value);
+    static Clip recordClip(const CollectionRecord& record);
+
+    // The key that ended a trigger which expanded to nothing must not be lost:
+    // a grabbed Return or Tab is sent again once the grabs are released; Space
+    // and punctuation reached the application already and stay there.
+    void restoreEndingKey(const QString& trigger, const QString& suffix, int length);
+
+private:
+    // A builder command recognised in a typed code, and whether every slot has a value.
+    struct BuilderCommandMatch {
+        bool isComplete = false;
+    };
+    std::optional<BuilderCommandMatch> customBuilderCommand(const QString& text) const;
+    std::optional<QString> clipboardRewriteTone(const QString& trigger) const;
+
+    void endTracking();
+    void hidePicker();
+    void expandDefaultMedia(const Clip& clip, int length);
+
+    WindowState& m_window;
+    MediaDownloader m_downloader;
+};
+
+}  // namespace nubo

@@ -1,0 +1,236 @@
+#include "trigger/ShortcutExpansion.h"
+
+#include "core/NotificationCenter.h"
+#include "trigger/PasteBack.h"
+#include "trigger/UsageMetrics.h"
+#include "trigger/support/NotificationRecorder.h"
+#include "trigger/support/WindowFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMimeData>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace nubo;
+
+namespace {
+
+constexpr int pasteSettleMs = PasteBack::activationDelayMs + PasteBack::pasteAfterEscapeMs + 40;
+
+struct ExpansionFixture : ::testing::Test {
+    WindowFixture f;
+    ShortcutExpansion expansion{*f.window};
+
+    QString photo;
+
+    ExpansionFixture() {
+        photo = f.temp.filePath("photo.png");
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        image.save(photo);
+        f.db->setClips({
+            Clip{.key = "/thanks", .name = "Thanks", .text = "Thank you"},
+            Clip{.key = "/p", .name = "P", .text = "P code"},
+            Clip{.key = "/notes.app", .name = "Notes app", .text = "notes app text"},
+            Clip{.key = "/both", .name = "Both", .text = "caption", .files = {photo}},
+            Clip{.key = "/pic", .name = "Pic", .text = "caption", .group = "Media Files", .files = {photo}},
+            Clip{.key = "/direct", .name = "Direct", .text = "caption", .files = {photo}, .directMediaPaste = true},
+            Clip{.key = "/bare", .name = "Bare", .text = "", .files = {photo}},
+            Clip{.key = "/empty", .name = "Empty"},
+            Clip{.key = "/gone", .name = "Gone", .text = "", .files = {f.temp.filePath("missing.png")}},
+            Clip{.key = "/secret", .name = "Secret", .text = "hidden text", .group = "Vault"},
+            Clip{.key = "/ps1", .name = "One", .text = "first"},
+            Clip{.key = "/ps2", .name = "Two", .text = "second\tline"},
+            Clip{.key = "/acme", .name = "Acme shortcut", .text = "shortcut, not record"},
+        });
+        f.db->setHiddenCollections({"Vault"});
+        f.db->setCollectionRecords({
+            CollectionRecord{.collection = "Customers", .name = "Acme",
+                             .alias = "acme", .values = {{"phone", "1"}, {"City", "Paris"}}},
+            CollectionRecord{.collection = "Customers", .name = "Bolt One", .alias = "bolt"},
+            CollectionRecord{.collection = "Suppliers", .name = "Bolt Two", .alias = "Bolt"},
+            CollectionRecord{.collection = "Vault", .name = "Hidden Co", .alias = "hid"},
+        });
+        f.pasteboard.write(new QMimeData);
+        f.pasteboard.data->setText("copied text");
+    }
+
+    struct Outcome {
+        QString clipboard;       // plain text, or "<untouched>"
+        QStringList keys;
+        QStringList picker;
+        QString notice;
+    };
+
+    Outcome expand(const QString& trigger, const QString& suffix, int length) {
+        const int writesBefore = f.pasteboard.writes;
+        f.keys.sent.clear();
+        f.picker.calls.clear();
+        f.window->setNotice({});
+        expansion.autoExpand(trigger, suffix, length);
+        QTest::qWaitFor([&] { return f.window->notice().startsWith("Pasted into"); }, pasteSettleMs);
+        const bool written = f.pasteboard.writes != writesBefore;
+        return {written ? f.pasteboard.text() : QStringLiteral("<untouched>"), f.keys.sent, f.picker.calls,
+                f.window->notice()};
+    }
+    static QStringList pasted(int deletes) {
+        QStringList keys(deletes, "backspace");
+        keys << "paste:42";
+        return keys;
+    }
+};
+
+}  // namespace
+
+TEST_F(ExpansionFixture, TypedCodesExpandInTheirOrderOfAttempts) {
+    struct Case {
+        const char* trigger;
+        const char* suffix;
+        int length;
+        const char* clipboard;
+        QStringList keys;
+        QStringList picker;
+    };
+    const QStringList hid{"hide"};
+    const Case cases[] = {
+        // The rewrite mode gets the clipboard's text (first, before any expansion replaces it).
+        {"\\Rewrite", "\n", 8, "<untouched>", {}, {"rewrite:copied text:8"}},
+        {"\\paste", " ", 7, "<untouched>", {}, {"rewrite:copied text:7"}},
+        // Saved shortcuts carry the ending key; a let-through key is counted in the length.
+        {"\\thanks", " ", 8, "Thank you ", pasted(8), hid},
+        {"\\THANKS", ",", 8, "Thank you,", pasted(8), hid},
+        {"\\thanks", "\t", 7, "Thank you\t", pasted(7), hid},
+        {"\\thanks", "\n", 7, "Thank you\n", pasted(7), hid},
+        // Inline commands need a space or line break, and "\" rather than "/".
+        {"\\p", " ", 3, "<untouched>", {}, {"prompt::3"}},
+        {"\\P", "\n", 2, "<untouched>", {}, {"prompt::2"}},
+        {"/p", " ", 3, "P code ", pasted(3), hid},
+        {"\\p", "\t", 2, "P code\t", pasted(2), hid},
+        {"\\p", ",", 3, "P code,", pasted(3), hid},
+        {"\\p-Weekly Note", " ", 15, "<untouched>", {}, {"prompt:Weekly Note:15"}},
+        {"\\IMG-Cat", " ", 9, "<untouched>", {}, {"image:cat"}},
+        {"/img", " ", 5, "<untouched>", {}, hid},   // "/" is no image command: a miss
+        // Calculations paste the result and the ending key; a failed one goes on.
+        {"\\2+2", " ", 5, "4 ", pasted(5), hid},
+        {"\\10/0", " ", 6, "<untouched>", {}, hid},
+        // A batch of shortcuts, flattened and joined on separate lines.
+        {"\\ps!", " ", 5, "first\r\nsecond line", pasted(5), hid},
+        {"\\zz!", " ", 5, "<untouched>", {}, hid},   // resolves nothing: a miss
+        // A record alias shown by exactly one visible record beats a shortcut.
+        {"\\acme", " ", 6, "Acme\nCity: Paris\nphone: 1", pasted(6), hid},
+        {"\\bolt", " ", 6, "<untouched>", {}, hid},   // two records: neither
+        {"\\hid", " ", 5, "<untouched>", {}, hid},    // a record of a hidden collection
+        {"\\secret", " ", 8, "<untouched>", {}, hid},  // a shortcut only in hidden collections
+        // The whole code is compared, type suffix included.
+        {"\\notes.app", " ", 11, "notes app text ", pasted(11), hid},
+        {"\\notes", " ", 7, "<untouched>", {}, hid},
+        {"\\empty", " ", 7, "<untouched>", {}, hid},
+    };
+    for (const Case& c : cases) {
+        const Outcome out = expand(c.trigger, c.suffix, c.length);
+        const std::string label = std::string(c.trigger) + " + " + QString(c.suffix).toStdString();
+        EXPECT_EQ(out.clipboard, QString(c.clipboard)) << label;
+        EXPECT_EQ(out.keys, c.keys) << label;
+        EXPECT_EQ(out.picker, c.picker) << label;
+    }
+    // Only the record alias counted.
+    EXPECT_EQ(UsageMetrics(*f.window).value(UsageMetrics::shortcutsUsed), 1);
+}
+
+TEST_F(ExpansionFixture, MediaOrTextFollowsTheCollectionAndTheShortcutsFlags) {
+    struct Case { const char* trigger; bool media; };
+    for (const Case& c : {Case{"\\both", false}, Case{"\\pic", true}, Case{"\\direct", true}, Case{"\\bare", true}}) {
+        const Outcome out = expand(c.trigger, " ", QString(c.trigger).size() + 1);
+        const QMimeData& data = *f.pasteboard.data;
+        EXPECT_EQ(data.hasFormat("image/png"), c.media) << c.trigger;
+        EXPECT_EQ(data.hasText(), !c.media) << c.trigger;
+        EXPECT_EQ(out.keys, pasted(QString(c.trigger).size() + 1)) << c.trigger;
+    }
+    // With hidden collections allowed, the hidden shortcut and record expand too.
+    f.defaults.setBool(ShortcutExpansion::showHiddenKey, true);
+    EXPECT_EQ(expand("\\secret", " ", 8).clipboard, "hidden text ");
+    EXPECT_EQ(expand("\\hid", " ", 5).clipboard, "Hidden Co");
+    f.defaults.setBool(ShortcutExpansion::showHiddenKey, false);
+    f.picker.showHiddenOnly = true;
+    EXPECT_EQ(expand("\\secret", " ", 8).clipboard, "hidden text ");
+}
+
+TEST_F(ExpansionFixture, AStyleSuffixStylesTheRecordOrShortcut) {
+    expand("\\acme-b", " ", 8);
+    ASSERT_TRUE(f.pasteboard.data->hasFormat("text/rtf"));
+    EXPECT_TRUE(f.pasteboard.data->data("text/rtf").contains("\\b"));
+    EXPECT_TRUE(f.pasteboard.data->text().startsWith("Acme\n"));
+    expand("\\thanks-i", " ", 10);
+    EXPECT_EQ(f.pasteboard.data->text(), "Thank you ");
+    EXPECT_TRUE(f.pasteboard.data->hasFormat("text/rtf"));
+}
+
+TEST_F(ExpansionFixture, AKeyThatEndedNothingIsGivenBackToTheApplication) {
+    // A grabbed Return or Tab is sent again, after the grabs are released.
+    for (const char* suffix : {"\n", "\t"}) {
+        f.delegate.triggerTracking = true;
+        f.tap.setGrabsActive(true);
+        const Outcome out = expand("\\nothing", suffix, 8);
+        EXPECT_EQ(out.keys, QStringList{QString(suffix) == "\n" ? "return" : "tab"});
+        EXPECT_FALSE(f.delegate.triggerTracking);
+        EXPECT_EQ(out.clipboard, "<untouched>");
+    }
+    // Space and punctuation reached the application: nothing to send.
+    EXPECT_TRUE(expand("\\nothing", " ", 9).keys.isEmpty());
+    // The same when nobody is signed in, whatever the code.
+    f.signIn({});
+    const Outcome out = expand("\\thanks", "\n", 7);
+    EXPECT_EQ(out.keys, QStringList{"return"});
+    EXPECT_EQ(out.picker, QStringList{"hide"});
+    EXPECT_EQ(out.clipboard, "<untouched>");
+}
+
+TEST_F(ExpansionFixture, NothingToPasteLeavesTheTriggerAndSaysSo) {
+    const Outcome out = expand("\\gone", "\n", 5);
+    EXPECT_EQ(out.notice, "Media not found: missing.png");
+    EXPECT_EQ(out.keys, QStringList{"return"});   // no Deletes, no paste; the Return is given back
+}
+
+TEST_F(ExpansionFixture, DefaultMediaPastesOnlyOnceItArrivesAndOnlyWhereTheUserStillIs) {
+    QList<Clip> clips = f.db->clips();
+    clips << Clip{.key = "/einstein", .name = "Einstein", .group = "Media files",
+                  .directMediaPaste = true, .defaultMediaArticle = "Albert_Einstein"};
+    f.db->setClips(clips);
+
+    // Without a download the user hears of the failure at once; nothing is deleted.
+    Outcome out = expand("\\einstein", " ", 10);
+    EXPECT_EQ(out.notice, "Could not download the default portrait.");
+    EXPECT_TRUE(out.keys.isEmpty());
+    EXPECT_EQ(out.picker, QStringList{"hide"});
+
+    // A download that attaches the file pastes the media afterwards.
+    std::function<void()> finish;
+    expansion.setDefaultMediaDownloader([&](const Clip& clip, std::function<void()> done) {
+        finish = [this, id = clip.id, done] {
+            QList<Clip> all = f.db->clips();
+            for (Clip& c : all)
+                if (c.id == id) c.files = {photo};
+            f.db->setClips(all);
+            done();
+        };
+    });
+    out = expand("\\einstein", " ", 10);
+    EXPECT_TRUE(out.keys.isEmpty());
+    ASSERT_TRUE(finish);
+    finish();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->notice().startsWith("Pasted into"); }, 2000));
+    EXPECT_EQ(f.keys.sent, pasted(10));
+    EXPECT_TRUE(f.pasteboard.data->hasFormat("image/png"));
+
+    // When the user has moved on meanwhile, the media waits on the clipboard.
+    f.db->setClips(clips);
+    out = expand("\\einstein", " ", 10);
+    f.workspace.front = WindowRef{7, 1, "Firefox", "firefox", "Mail", "Firefox"};
+    finish();
+    QTest::qWait(pasteSettleMs);
+    EXPECT_TRUE(f.keys.sent.isEmpty());
+    EXPECT_TRUE(f.window->notice().startsWith("The result is on the clipboard"));
+}

@@ -43,6 +43,7 @@ function(nubo_tests dir)
                                                  NUBO_BINARY_DIR="${PROJECT_BINARY_DIR}")
     set(env "LANG=C.UTF-8;TZ=UTC;ASAN_OPTIONS=detect_leaks=0")
     set(timeout 60)
+    set(launcher "")
     if(kind STREQUAL "widget")
       list(APPEND env "QT_QPA_PLATFORM=offscreen")
       target_compile_definitions(${target} PRIVATE NUBO_TEST_GUI)
@@ -51,13 +52,16 @@ function(nubo_tests dir)
       list(APPEND env "QT_QPA_PLATFORM=xcb")
       target_compile_definitions(${target} PRIVATE NUBO_TEST_GUI)
       target_link_libraries(${target} PRIVATE Qt6::Widgets)
-      set_target_properties(${target} PROPERTIES
-        CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/support/with-desktop.sh)
+      set(launcher ${PROJECT_SOURCE_DIR}/tests/support/with-desktop.sh)
       set(timeout 180)
     endif()
+    # The environment goes through `env` in the launcher: gtest_discover_tests
+    # flattens a list given as ENVIRONMENT, so only its first entry would reach
+    # the test, and discovery itself would run without any of it.
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher};env;${env}")
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 120
-      PROPERTIES LABELS ${kind} ENVIRONMENT "${env}" TIMEOUT ${timeout})
+      PROPERTIES LABELS ${kind} TIMEOUT ${timeout})
   endforeach()
 endfunction()

@@ -1,0 +1,268 @@
+#include "app/WexaRegistrationView.h"
+
+#include "app/BrandImage.h"
+#include "app/WexaRegistrationModel.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace nubo {
+
+namespace {
+
+struct Metrics {
+    static constexpr int columnSpacing = 18;
+    static constexpr int columnPadding = 28;
+    static constexpr int columnMaxWidth = 520;
+    static constexpr int minimumHeight = 650;
+    static constexpr int brandSpacing = 12;
+    static constexpr int brandBottom = 4;
+    static constexpr QSize brandImageFrame{116, 78};
+    static constexpr int monogramSide = 48;
+    static constexpr int monogramRadius = 14;
+    static constexpr int titlePixelSize = 27;   // the design's points are device-independent pixels
+    static constexpr int primaryHeight = 40;
+};
+
+struct Colors {
+    static inline const QColor success{0x24, 0x8a, 0x3d};
+    static inline const QColor warning{0xc9, 0x5a, 0x00};
+    static inline const QColor monogram{0x8e, 0x44, 0xe0};
+    static inline const QColor accent{0x5b, 0x5b, 0xf0};
+};
+
+// Blue at 4% to purple at 3.5%, top-leading to bottom-trailing.
+const char* const backgroundStyle =
+    "#registrationBackground { background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
+    " stop:0 rgba(0, 122, 255, 10), stop:1 rgba(175, 82, 222, 9)); }";
+
+QLabel* secondaryText(const QString& text, bool caption, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    if (caption) {
+        QFont font = label->font();
+        font.setPointSizeF(font.pointSizeF() * 0.85);
+        label->setFont(font);
+    }
+    return label;
+}
+
+QLineEdit* field(const QString& placeholder, bool secret, const QString& objectName, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(objectName);
+    edit->setPlaceholderText(placeholder);
+    edit->setAccessibleName(placeholder);
+    edit->setClearButtonEnabled(false);
+    if (secret) {
+        edit->setEchoMode(QLineEdit::Password);
+        edit->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    } else {
+        edit->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    }
+    return edit;
+}
+
+}  // namespace
+
+WexaRegistrationView::WexaRegistrationView(WexaAccountStore& account, QWidget* parent)
+    : QWidget(parent), m_model(new WexaRegistrationModel(account, this)) {
+    setAccessibleName(QStringLiteral("Create an account or sign in"));
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+
+    auto* background = new QWidget;
+    background->setObjectName(QStringLiteral("registrationBackground"));
+    background->setAttribute(Qt::WA_StyledBackground);
+    background->setStyleSheet(QString::fromLatin1(backgroundStyle));
+    background->setMinimumHeight(Metrics::minimumHeight);
+    scroll->setWidget(background);
+
+    auto* column = new QWidget(background);
+    column->setMaximumWidth(Metrics::columnMaxWidth);
+    column->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);   // centred, never stretched
+    auto* rows = new QHBoxLayout;
+    rows->addStretch(1);
+    rows->addWidget(column, 100);
+    rows->addStretch(1);
+    auto* centring = new QVBoxLayout(background);
+    centring->addStretch(1);
+    centring->addLayout(rows);
+    centring->addStretch(1);
+
+    auto* layout = new QVBoxLayout(column);
+    layout->setSpacing(Metrics::columnSpacing);
+    const int pad = Metrics::columnPadding;
+    layout->setContentsMargins(pad, pad, pad, pad);
+
+    // Brand row.
+    auto* brand = new QHBoxLayout;
+    brand->setSpacing(Metrics::brandSpacing);
+    brand->setContentsMargins(0, 0, 0, Metrics::brandBottom);
+    brand->addWidget(createBrandMark(wexaBrandImage(), column), 0, Qt::AlignVCenter);
+    auto* brandTexts = new QVBoxLayout;
+    brandTexts->setSpacing(2);
+    auto* brandName = new QLabel(QStringLiteral("Wexa"), column);
+    QFont brandFont = brandName->font();
+    brandFont.setBold(true);
+    brandFont.setPointSizeF(brandFont.pointSizeF() * 1.6);
+    brandName->setFont(brandFont);
+    brandTexts->addWidget(brandName);
+    auto* tagline = secondaryText(QStringLiteral("Your private shortcut space"), true, column);
+    tagline->setWordWrap(false);
+    brandTexts->addWidget(tagline);
+    brand->addLayout(brandTexts);
+    brand->addStretch(1);
+    layout->addLayout(brand);
+
+    m_title = new QLabel(column);
+    m_title->setObjectName(QStringLiteral("titleLabel"));
+    QFont titleFont = m_title->font();
+    titleFont.setPixelSize(Metrics::titlePixelSize);
+    titleFont.setBold(true);
+    m_title->setFont(titleFont);
+    layout->addWidget(m_title);
+
+    layout->addWidget(secondaryText(
+        QStringLiteral("Your username and password unlock a separate local shortcut library on this computer."),
+        false, column));
+
+    // Mode picker: two segments, "Create account" then "Sign in".
+    auto* modes = new QWidget(column);
+    modes->setAccessibleName(QStringLiteral("Account"));
+    auto* modesLayout = new QHBoxLayout(modes);
+    modesLayout->setContentsMargins(0, 0, 0, 0);
+    modesLayout->setSpacing(0);
+    m_createMode = new QPushButton(QStringLiteral("Create account"), modes);
+    m_signInMode = new QPushButton(QStringLiteral("Sign in"), modes);
+    auto* group = new QButtonGroup(modes);
+    group->setExclusive(true);
+    for (QPushButton* segment : {m_createMode, m_signInMode}) {
+        segment->setCheckable(true);
+        segment->setAutoDefault(false);
+        group->addButton(segment);
+        modesLayout->addWidget(segment, 1);
+    }
+    m_createMode->setObjectName(QStringLiteral("createModeButton"));
+    m_signInMode->setObjectName(QStringLiteral("signInModeButton"));
+    connect(m_createMode, &QPushButton::clicked, this, [this] { m_model->setCreating(true); });
+    connect(m_signInMode, &QPushButton::clicked, this, [this] { m_model->setCreating(false); });
+    layout->addWidget(modes);
+
+    m_username = field(QStringLiteral("Username"), false, QStringLiteral("usernameField"), column);
+    m_password = field(QStringLiteral("Password (minimum 8 characters)"), true,
+                       QStringLiteral("passwordField"), column);
+    m_confirm = field(QStringLiteral("Confirm password"), true, QStringLiteral("confirmPasswordField"), column);
+    connect(m_username, &QLineEdit::textChanged, m_model, &WexaRegistrationModel::setUsername);
+    connect(m_password, &QLineEdit::textChanged, m_model, &WexaRegistrationModel::setPassword);
+    connect(m_confirm, &QLineEdit::textChanged, m_model, &WexaRegistrationModel::setConfirmPassword);
+    layout->addWidget(m_username);
+    layout->addWidget(m_password);
+    layout->addWidget(m_confirm);
+
+    m_note = secondaryText(
+        QStringLiteral("No email, phone, or internet connection is needed to create this local account."), true,
+        column);
+    m_note->setObjectName(QStringLiteral("noEmailNote"));
+    layout->addWidget(m_note);
+
+    // Only this button submits; Return in a field does nothing.
+    m_primary = new QPushButton(column);
+    m_primary->setObjectName(QStringLiteral("primaryButton"));
+    m_primary->setAutoDefault(false);
+    m_primary->setDefault(false);
+    m_primary->setMinimumHeight(Metrics::primaryHeight);
+    QFont primaryFont = m_primary->font();
+    primaryFont.setBold(true);
+    m_primary->setFont(primaryFont);
+    m_primary->setStyleSheet(QStringLiteral(
+        "QPushButton { color: white; background: %1; border: none; border-radius: 8px; padding: 0 16px; }"
+        "QPushButton:pressed { background: %2; }"
+        "QPushButton:disabled { color: palette(mid); background: palette(button); }")
+                                 .arg(Colors::accent.name(), Colors::accent.darker(120).name()));
+    connect(m_primary, &QPushButton::clicked, m_model, &WexaRegistrationModel::submit);
+    layout->addWidget(m_primary);
+
+    m_message = new QLabel(column);
+    m_message->setObjectName(QStringLiteral("messageLabel"));
+    m_message->setWordWrap(true);
+    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_message);
+
+    layout->addWidget(secondaryText(
+        QStringLiteral("Passwords are stored as a salted, slow hash in the system keyring. Shortcuts and attached "
+                       "media stay on this computer in a profile named for your username."),
+        true, column));
+
+    connect(m_model, &WexaRegistrationModel::changed, this, &WexaRegistrationView::refresh);
+    connect(m_model, &WexaRegistrationModel::succeeded, this, &WexaRegistrationView::succeeded);
+    refresh();
+}
+
+QWidget* WexaRegistrationView::createBrandMark(const std::optional<QImage>& image, QWidget* parent) {
+    auto* mark = new QLabel(parent);
+    mark->setObjectName(QStringLiteral("brandMark"));
+    mark->setAccessibleName(QStringLiteral("Wexa"));
+    mark->setAlignment(Qt::AlignCenter);
+    if (image && !image->isNull()) {
+        const qreal ratio = parent ? parent->devicePixelRatioF() : 1.0;
+        QPixmap pixmap = QPixmap::fromImage(
+            image->scaled(Metrics::brandImageFrame * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        pixmap.setDevicePixelRatio(ratio);
+        mark->setPixmap(pixmap);
+        mark->setFixedSize(Metrics::brandImageFrame);
+        return mark;
+    }
+    mark->setText(QStringLiteral("W."));
+    mark->setFixedSize(Metrics::monogramSide, Metrics::monogramSide);
+    QFont font = mark->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.6);
+    mark->setFont(font);
+    mark->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: %2px; }")
+                            .arg(Colors::monogram.name())
+                            .arg(Metrics::monogramRadius));
+    return mark;
+}
+
+QColor WexaRegistrationView::messageColor(bool success) { return success ? Colors::success : Colors::warning; }
+
+void WexaRegistrationView::refresh() {
+    const bool creating = m_model->isCreating();
+    m_title->setText(m_model->title());
+    m_createMode->setChecked(creating);
+    m_signInMode->setChecked(!creating);
+    m_confirm->setVisible(creating);
+    m_note->setVisible(creating);
+    m_password->setAccessibleDescription(creating ? QStringLiteral("New password") : QStringLiteral("Password"));
+    // The model is the source of truth; a field only changes when it differs,
+    // so typing never moves the cursor.
+    const auto sync = [](QLineEdit* edit, const QString& text) {
+        if (edit->text() != text) edit->setText(text);
+    };
+    sync(m_username, m_model->username());
+    sync(m_password, m_model->password());
+    sync(m_confirm, m_model->confirmPassword());
+    m_primary->setText(m_model->primaryTitle());
+    m_primary->setEnabled(m_model->canSubmit());
+
+    const QString message = m_model->message();
+    m_message->setVisible(!message.isEmpty());
+    m_message->setText(message);
+    QPalette palette = m_message->palette();
+    palette.setColor(QPalette::WindowText, messageColor(m_model->messageIsSuccess()));
+    m_message->setPalette(palette);
+}
+
+}  // namespace nubo

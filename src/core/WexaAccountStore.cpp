@@ -1,0 +1,149 @@
+#include "core/WexaAccountStore.h"
+
+#include "core/Defaults.h"
+#include "core/KeyStore.h"
+#include "core/PasswordHash.h"
+
+#include <QRegularExpression>
+
+namespace nubo {
+
+namespace {
+
+const QString invalidUsernameMessage =
+    QStringLiteral("Use 3\u201332 letters, numbers, periods, underscores, or hyphens.");
+const QString usernameTakenMessage =
+    QStringLiteral("That username already exists on this computer. Sign in instead.");
+const QString cannotSecureMessage = QStringLiteral("Could not secure this password in the system keyring.");
+const QString cannotSaveMessage =
+    QStringLiteral("Could not save your account securely in the system keyring.");
+const QString keyringUnreachableMessage =
+    QStringLiteral("Could not reach the system keyring. Make sure it is running and unlocked, then try again.");
+const QString incorrectMessage = QStringLiteral("Username or password is incorrect.");
+const QString signedOutMessage = QStringLiteral("Signed out.");
+
+constexpr auto base64 = QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors;
+
+std::optional<QByteArray> decodeBase64(const QString& text) {
+    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), base64);
+    if (!decoded) return std::nullopt;
+    return *decoded;
+}
+
+}  // namespace
+
+WexaAccountStore::WexaAccountStore(Defaults& defaults, QObject* parent)
+    : QObject(parent), m_defaults(defaults) {
+    m_isAuthenticated = m_defaults.boolValue(signedInKey).value_or(false);
+    m_currentUsername = m_defaults.stringValue(usernameKey).value_or(QString());
+}
+
+WexaAccountStore::WexaAccountStore() : WexaAccountStore(Defaults::shared()) {}
+
+void WexaAccountStore::setMessage(const QString& message) {
+    if (m_message == message) return;
+    m_message = message;
+    emit messageChanged(m_message);
+}
+
+QString WexaAccountStore::normalizedUsername(const QString& entered) {
+    return entered.trimmed().toLower();
+}
+
+bool WexaAccountStore::validUsername(const QString& normalized) {
+    static const QRegularExpression allowed(QStringLiteral("^[a-z0-9._-]+$"));
+    return normalized.size() >= 3 && normalized.size() <= 32 && allowed.match(normalized).hasMatch();
+}
+
+std::optional<QByteArray> WexaAccountStore::derive(const QString& password, const QByteArray& salt) {
+    return pbkdf2HmacSha256(password.toUtf8(), salt, iterations, keyLength);
+}
+
+bool WexaAccountStore::registerAccount(const QString& username, const QString& password) {
+    const QString name = normalizedUsername(username);
+    if (!validUsername(name)) {
+        setMessage(invalidUsernameMessage);
+        return false;
+    }
+    // A keyring that cannot be read must not look like a free name: writing
+    // anyway would replace another person's password hash.
+    const KeyStore::Lookup existing = KeyStore::lookup(accountName(name));
+    if (existing.status == SecretStore::Status::Error) {
+        setMessage(keyringUnreachableMessage);
+        return false;
+    }
+    if (existing.status == SecretStore::Status::Ok) {
+        setMessage(usernameTakenMessage);
+        return false;
+    }
+
+    const std::optional<QByteArray> salt = secureRandomBytes(saltLength);
+    const std::optional<QByteArray> key = salt ? derive(password, *salt) : std::nullopt;
+    if (!key) {
+        setMessage(cannotSecureMessage);
+        return false;
+    }
+    const QString stored = QString::fromLatin1(salt->toBase64() + '.' + key->toBase64());
+    if (!KeyStore::save(stored, accountName(name))) {
+        setMessage(cannotSaveMessage);
+        return false;
+    }
+
+    if (!m_defaults.boolValue(legacyProfileMovedKey).value_or(false))
+        m_legacyEmailToMigrate = m_defaults.stringValue(currentEmailKey);
+    else
+        m_legacyEmailToMigrate.reset();
+
+    signInAs(name);
+    setMessage(readyMessage);
+    return true;
+}
+
+bool WexaAccountStore::signIn(const QString& username, const QString& password) {
+    const QString name = normalizedUsername(username);
+    const KeyStore::Lookup stored = KeyStore::lookup(accountName(name));
+    if (stored.status == SecretStore::Status::Error) {
+        setMessage(keyringUnreachableMessage);
+        return false;
+    }
+
+    // Every way of failing gives the same text, so it does not tell whether the name exists.
+    const auto rejected = [this] {
+        setMessage(incorrectMessage);
+        return false;
+    };
+    if (stored.status != SecretStore::Status::Ok) return rejected();
+    const QStringList pieces = stored.value.split(QLatin1Char('.'), Qt::KeepEmptyParts);
+    if (pieces.size() != 2) return rejected();
+    const std::optional<QByteArray> salt = decodeBase64(pieces[0]);
+    const std::optional<QByteArray> expected = decodeBase64(pieces[1]);
+    if (!salt || !expected) return rejected();
+    const std::optional<QByteArray> key = derive(password, *salt);
+    if (!key || !constantTimeEquals(*key, *expected)) return rejected();
+
+    m_legacyEmailToMigrate.reset();
+    signInAs(name);
+    setMessage(welcomePrefix + name + QLatin1Char('.'));
+    return true;
+}
+
+void WexaAccountStore::signOut() {
+    const bool was = m_isAuthenticated;
+    m_isAuthenticated = false;
+    m_defaults.setBool(signedInKey, false);
+    if (was) emit isAuthenticatedChanged(false);
+    setMessage(signedOutMessage);
+}
+
+void WexaAccountStore::signInAs(const QString& normalized) {
+    const bool usernameChanged = m_currentUsername != normalized;
+    m_currentUsername = normalized;
+    m_defaults.setString(usernameKey, normalized);
+    m_defaults.setBool(signedInKey, true);
+    const bool was = m_isAuthenticated;
+    m_isAuthenticated = true;
+    if (usernameChanged) emit currentUsernameChanged(m_currentUsername);
+    if (!was) emit isAuthenticatedChanged(true);
+}
+
+}  // namespace nubo

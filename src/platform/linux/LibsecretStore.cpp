@@ -1,0 +1,83 @@
+#include "platform/linux/LibsecretStore.h"
+
+// GLib names a struct member "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <libsecret/secret.h>
+#pragma pop_macro("signals")
+
+namespace nubo {
+
+namespace {
+
+// Matching ignores the schema name so that items written by other tools with
+// the same service and account (secret-tool, a migration) are found too.
+const SecretSchema& schema() {
+    static const SecretSchema s = {
+        "com.nubo.mac",
+        SECRET_SCHEMA_DONT_MATCH_NAME,
+        {
+            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {nullptr, SecretSchemaAttributeType(0)},
+        },
+        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    };
+    return s;
+}
+
+struct ErrorGuard {
+    GError* error = nullptr;
+    ~ErrorGuard() {
+        if (error) g_error_free(error);
+    }
+};
+
+}  // namespace
+
+SecretStore::Read LibsecretStore::read(const QString& account) {
+    const QByteArray service = SecretStore::service.toUtf8();
+    const QByteArray name = account.toUtf8();
+    ErrorGuard guard;
+    SecretValue* value = secret_password_lookup_binary_sync(&schema(), nullptr, &guard.error,
+                                                            "service", service.constData(),
+                                                            "account", name.constData(), nullptr);
+    // An error (no bus, no keyring daemon, a locked keyring) is never "not found".
+    if (guard.error) {
+        if (value) secret_value_unref(value);
+        return {Status::Error, {}};
+    }
+    if (!value) return {Status::NotFound, {}};
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(value, &length);
+    Read result{Status::Ok, QByteArray(bytes, qsizetype(length))};
+    secret_value_unref(value);
+    return result;
+}
+
+SecretStore::Status LibsecretStore::write(const QString& account, const QByteArray& data) {
+    const QByteArray service = SecretStore::service.toUtf8();
+    const QByteArray name = account.toUtf8();
+    const QByteArray label = QStringLiteral("Nubo: %1").arg(account).toUtf8();
+    SecretValue* value = secret_value_new(data.constData(), gssize(data.size()), "text/plain");
+    ErrorGuard guard;
+    // Storing with the same attributes replaces the existing item's secret.
+    const gboolean stored = secret_password_store_binary_sync(
+        &schema(), SECRET_COLLECTION_DEFAULT, label.constData(), value, nullptr, &guard.error,
+        "service", service.constData(), "account", name.constData(), nullptr);
+    secret_value_unref(value);
+    return stored && !guard.error ? Status::Ok : Status::Error;
+}
+
+SecretStore::Status LibsecretStore::remove(const QString& account) {
+    const QByteArray service = SecretStore::service.toUtf8();
+    const QByteArray name = account.toUtf8();
+    ErrorGuard guard;
+    const gboolean removed = secret_password_clear_sync(&schema(), nullptr, &guard.error,
+                                                        "service", service.constData(),
+                                                        "account", name.constData(), nullptr);
+    if (guard.error) return Status::Error;
+    return removed ? Status::Ok : Status::NotFound;
+}
+
+}  // namespace nubo

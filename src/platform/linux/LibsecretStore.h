@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/SecretStore.h"
+
+namespace nubo {
+
+// The freedesktop Secret Service (gnome-keyring, KWallet...) through libsecret.
+// Items carry the attributes service = "com.nubo.mac" and account = the
+// account name, and are matched by those two only, like generic passwords.
+// The secret is kept byte for byte. Calls block and may come from any thread.
+class LibsecretStore : public SecretStore {
+public:
+    Read read(const QString& account) override;
+    Status write(const QString& account, const QByteArray& data) override;
+    Status remove(const QString& account) override;
+};
+
+}  // namespace nubo

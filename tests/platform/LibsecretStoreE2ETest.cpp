@@ -1,0 +1,148 @@
+#include "core/KeyStore.h"
+#include "platform/linux/LibsecretStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+using namespace nubo;
+
+namespace {
+
+using Status = SecretStore::Status;
+
+// Runs secret-tool (the Secret Service's own command-line client) so the
+// items are checked by something other than the code under test.
+QByteArray secretTool(const QStringList& arguments, const QByteArray& input = {}, int* exitCode = nullptr) {
+    QProcess tool;
+    tool.start(QStringLiteral("secret-tool"), arguments);
+    if (!tool.waitForStarted(5000)) return {};
+    tool.write(input);
+    tool.closeWriteChannel();
+    tool.waitForFinished(15000);
+    if (exitCode) *exitCode = tool.exitCode();
+    return tool.readAllStandardOutput();
+}
+
+QStringList attributes(const QString& account) {
+    return {QStringLiteral("service"), QStringLiteral("com.nubo.mac"), QStringLiteral("account"), account};
+}
+
+int itemCount(const QString& account) {
+    const QByteArray out = secretTool(QStringList{QStringLiteral("search"), QStringLiteral("--all")} +
+                                      attributes(account));
+    return int(out.count("\nlabel = ") + (out.startsWith("label = ") ? 1 : 0));
+}
+
+constexpr const char* childMarker = "NUBO_LIBSECRET_NO_BUS_CHILD";
+
+}  // namespace
+
+TEST(LibsecretStore, StoresReadsReplacesAndDeletesItems) {
+    LibsecretStore store;
+    const QString account = QStringLiteral("e2e.cycle");
+
+    EXPECT_EQ(store.read(account).status, Status::NotFound);
+    EXPECT_EQ(store.remove(account), Status::NotFound);
+
+    ASSERT_EQ(store.write(account, "first"), Status::Ok);
+    EXPECT_EQ(store.read(account).data, QByteArray("first"));
+    ASSERT_EQ(store.write(account, "second"), Status::Ok);
+    const SecretStore::Read replaced = store.read(account);
+    EXPECT_EQ(replaced.status, Status::Ok);
+    EXPECT_EQ(replaced.data, QByteArray("second"));
+    EXPECT_EQ(itemCount(account), 1) << "a replacement must not add a second item";
+
+    // Other tools find the item by service and account, with our label.
+    EXPECT_EQ(secretTool(QStringList{QStringLiteral("lookup")} + attributes(account)), QByteArray("second"));
+    EXPECT_TRUE(secretTool(QStringList{QStringLiteral("search")} + attributes(account))
+                    .contains("label = Nubo: e2e.cycle"));
+
+    // Bytes are kept exactly, including ones that are not text.
+    const QByteArray binary("a\0b\xff\xfe", 5);
+    ASSERT_EQ(store.write(account, binary), Status::Ok);
+    EXPECT_EQ(store.read(account).data, binary);
+
+    EXPECT_EQ(store.remove(account), Status::Ok);
+    EXPECT_EQ(store.read(account).status, Status::NotFound);
+    EXPECT_EQ(itemCount(account), 0);
+
+    // Accounts are separate items.
+    ASSERT_EQ(store.write(QStringLiteral("e2e.one"), "1"), Status::Ok);
+    ASSERT_EQ(store.write(QStringLiteral("e2e.two"), "2"), Status::Ok);
+    EXPECT_EQ(store.read(QStringLiteral("e2e.one")).data, QByteArray("1"));
+    EXPECT_EQ(store.read(QStringLiteral("e2e.two")).data, QByteArray("2"));
+}
+
+TEST(LibsecretStore, ReadsItemsStoredByOtherTools) {
+    int exitCode = -1;
+    secretTool(QStringList{QStringLiteral("store"), QStringLiteral("--label=outside")} +
+                   attributes(QStringLiteral("e2e.outside")),
+               "from outside", &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    LibsecretStore store;
+    const SecretStore::Read read = store.read(QStringLiteral("e2e.outside"));
+    EXPECT_EQ(read.status, Status::Ok);
+    EXPECT_EQ(read.data, QByteArray("from outside"));
+}
+
+// Without a reachable Secret Service every call is an error, never "no item".
+// libsecret keeps its bus connection for the whole process, so the check runs
+// in a child process of this program whose session bus address leads nowhere.
+TEST(LibsecretStore, UnreachableServiceIsAnErrorNotAMiss) {
+    if (qEnvironmentVariableIsSet(childMarker)) {
+        LibsecretStore store;
+        EXPECT_EQ(store.read(QStringLiteral("e2e.any")).status, Status::Error);
+        EXPECT_EQ(store.write(QStringLiteral("e2e.any"), "x"), Status::Error);
+        EXPECT_EQ(store.remove(QStringLiteral("e2e.any")), Status::Error);
+        KeyStore::setBackend(&store);
+        EXPECT_EQ(KeyStore::lookup(QStringLiteral("e2e.any")).status, Status::Error);
+        EXPECT_FALSE(KeyStore::save(QStringLiteral("x"), QStringLiteral("e2e.any")));
+        KeyStore::setBackend(nullptr);
+        return;
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(childMarker), QStringLiteral("1"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/nubo-no-bus"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=LibsecretStore.UnreachableServiceIsAnErrorNotAMiss")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.constData();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+}
+
+TEST(LibsecretStore, KeyStoreKeepsSecretsInTheKeyring) {
+    LibsecretStore store;
+    KeyStore::setBackend(&store);
+    const QString account = QStringLiteral("e2e.keystore");
+
+    EXPECT_EQ(KeyStore::lookup(account).status, Status::NotFound);
+    ASSERT_TRUE(KeyStore::save(QStringLiteral("sk-one \u00e9"), account));
+    ASSERT_TRUE(KeyStore::save(QStringLiteral("sk-two \u00e9"), account));
+    EXPECT_EQ(KeyStore::load(account), QStringLiteral("sk-two \u00e9"));
+
+    // What the cache says is what the keyring holds.
+    KeyStore::resetCache();
+    EXPECT_EQ(KeyStore::load(account), QStringLiteral("sk-two \u00e9"));
+    EXPECT_EQ(secretTool(QStringList{QStringLiteral("lookup")} + attributes(account)),
+              QStringLiteral("sk-two \u00e9").toUtf8());
+
+    ASSERT_TRUE(KeyStore::save(QString(), account));
+    EXPECT_FALSE(KeyStore::load(account));
+    EXPECT_TRUE(KeyStore::save(QString(), account));   // deleting nothing succeeds
+    KeyStore::resetCache();
+    EXPECT_EQ(KeyStore::lookup(account).status, Status::NotFound);
+    EXPECT_EQ(store.read(account).status, Status::NotFound);
+
+    // An item that is not text loads as absent.
+    ASSERT_EQ(store.write(QStringLiteral("e2e.nottext"), QByteArray("\xff\xfe", 2)), Status::Ok);
+    EXPECT_EQ(KeyStore::lookup(QStringLiteral("e2e.nottext")).status, Status::NotFound);
+    KeyStore::setBackend(nullptr);
+}

@@ -1,6 +1,7 @@
 #include "trigger/WindowState.h"
 
 #include "core/Defaults.h"
+#include "core/WexaAccountStore.h"
 #include "platform/KeyTap.h"
 #include "trigger/NuboAppDelegate.h"
 #include "trigger/PasteBack.h"
@@ -15,6 +16,8 @@ WindowState::WindowState(Services services, QObject* parent) : QObject(parent), 
 }
 
 WindowState::~WindowState() = default;
+
+bool WindowState::isSignedIn() const { return account && account->isAuthenticated(); }
 
 QString WindowState::theme() const {
     return defaults().stringValue(QStringLiteral("nuboTheme")).value_or(QStringLiteral("Light"));

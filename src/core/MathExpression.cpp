@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <locale.h>
 #include <numbers>
@@ -46,18 +47,23 @@ QStringList graphemes(const QString& s) {
     return out;
 }
 
-// Decimal literal with "." as the point, whatever LC_NUMERIC the process runs with.
+// The C locale, so numbers read and print with "." whatever LC_NUMERIC the process runs with.
+locale_t cLocale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return locale;
+}
+
+// A decimal literal; digits other than ASCII ones do not convert.
 std::optional<double> parseDecimal(const QString& text) {
     for (QChar c : text) {
         const char16_t u = c.unicode();
         const bool allowed = (u >= '0' && u <= '9') || u == '.' || u == 'e' || u == 'E' || u == '+' || u == '-';
         if (!allowed) return std::nullopt;   // other numeric characters do not convert
     }
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
     const QByteArray bytes = text.toLatin1();
     if (bytes.isEmpty()) return std::nullopt;
     char* end = nullptr;
-    const double value = strtod_l(bytes.constData(), &end, cLocale);
+    const double value = strtod_l(bytes.constData(), &end, cLocale());
     if (end != bytes.constData() + bytes.size()) return std::nullopt;
     return value;
 }
@@ -104,9 +110,13 @@ bool MathExpression::looksLikeExpression(const QString& text) {
 }
 
 QString MathExpression::formatted(double value) {
-    // Qt's formatting ignores the user's locale: "." as the point, no grouping,
-    // and a two-digit exponent minimum, as printf's "%.12g" in the C locale.
-    return QString::number(value, 'g', 12);
+    // printf itself, switched to the C locale for this thread only; Qt's own
+    // formatting would drop the sign of a negative zero.
+    char buffer[64];
+    const locale_t previous = uselocale(cLocale());
+    std::snprintf(buffer, sizeof buffer, "%.12g", value);
+    uselocale(previous);
+    return QString::fromLatin1(buffer);
 }
 
 std::optional<double> MathExpression::expression() {

@@ -11,7 +11,7 @@ namespace {
 
 CollectionAIModelProfile userProfile(const QString& id, const QString& model = QStringLiteral("my-model")) {
     return {id, "Mine " + id, "OpenAI-compatible", model, "wexa.collection.profile." + id,
-            QStringLiteral("https://llm.example.com/v1")};
+            QStringLiteral("https://llm.example.com/v1"), {}, {}, {}};
 }
 
 QByteArray encoded(const QList<CollectionAIModelProfile>& profiles) {

@@ -14,7 +14,7 @@ using test::providerServer;
 
 CollectionAIModelProfile profileFor(const QString& provider, const QString& model = QStringLiteral("m1"),
                                     std::optional<QString> baseURL = std::nullopt) {
-    return {"p", "P", provider, model, "acct", std::move(baseURL)};
+    return {"p", "P", provider, model, "acct", std::move(baseURL), {}, {}, {}};
 }
 
 Result<QString> ask(const CollectionAIModelProfile& profile, const QList<AIImage>& images = {},

@@ -28,6 +28,11 @@ struct RecordedRequest {
 };
 
 struct FakeResponse {
+    FakeResponse() = default;
+    FakeResponse(int status, QByteArray body, QByteArray contentType = "application/json",
+                 QList<std::pair<QByteArray, QByteArray>> headers = {})
+        : status(status), body(std::move(body)), contentType(std::move(contentType)), headers(std::move(headers)) {}
+
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
@@ -64,7 +69,7 @@ Result<T> await(const std::function<void(QObject*, std::function<void(Result<T>)
     QObject context;
     std::optional<Result<T>> out;
     start(&context, [&out](Result<T> result) { out.emplace(std::move(result)); });
-    QTest::qWaitFor([&] { return out.has_value(); }, timeoutMs);
+    (void)QTest::qWaitFor([&] { return out.has_value(); }, timeoutMs);
     if (!out) return Failure{QStringLiteral("test"), -99, QStringLiteral("timed out")};
     return std::move(*out);
 }

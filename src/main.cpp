@@ -2,6 +2,7 @@
 #include "core/KeyStore.h"
 #include "platform/PlatformServices.h"
 #include "platform/linux/LibsecretStore.h"
+#include "trigger/LiveTokens.h"
 #include "trigger/NuboAppDelegate.h"
 
 #include <QApplication>
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
     nubo::KeyStore::setBackend(&keyring);
 
     nubo::PlatformServices platform = nubo::createX11Platform();
+    nubo::Pasteboard* pasteboard = platform.pasteboard.get();
+    nubo::LiveTokens::shared().setClipboardReader([pasteboard] { return pasteboard->text(); });
     nubo::NuboAppDelegate delegate(*platform.keyTap);
     nubo::MainView window(platform);
 

@@ -1,6 +1,7 @@
 #include "app/MainView.h"
 
 #include "app/WexaRegistrationView.h"
+#include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
 #include "core/WexaAccountStore.h"
@@ -17,12 +18,14 @@ namespace nubo {
 MainView::MainView(PlatformServices& platform, QWidget* parent)
     : QWidget(parent),
       m_account(std::make_unique<WexaAccountStore>(Defaults::shared())),
+      m_db(std::make_unique<DB>(Defaults::shared(), DB::defaultDataFolder())),
       m_state(new WindowState({Defaults::shared(), *platform.keyTap, *platform.keySender,
                                *platform.workspace, *platform.pasteboard},
                               this)) {
     setWindowTitle(QStringLiteral("Nubo"));
     setMinimumSize(minimumWidth, minimumHeight);
     m_state->account = m_account.get();
+    m_state->db = m_db.get();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -32,6 +35,7 @@ MainView::MainView(PlatformServices& platform, QWidget* parent)
 
     m_registration = new WexaRegistrationView(*m_account, m_pages);
     m_pages->addWidget(m_registration);
+    connect(m_registration, &WexaRegistrationView::succeeded, this, &MainView::activateSignedInProfile);
 
     m_workspace = new QWidget(m_pages);
     auto* workspaceLayout = new QVBoxLayout(m_workspace);
@@ -52,6 +56,13 @@ MainView::MainView(PlatformServices& platform, QWidget* parent)
         m_notice->setText(text);
         m_notice->setVisible(!text.isEmpty());
     });
+
+    // The store's own reports (a data file set aside) reach the notice line.
+    auto showStoreNotice = [this] {
+        if (!m_db->notice().isEmpty()) m_state->setNotice(m_db->notice());
+    };
+    connect(m_db.get(), &DB::noticeChanged, this, showStoreNotice);
+    showStoreNotice();
 
     connect(m_account.get(), &WexaAccountStore::isAuthenticatedChanged, this, &MainView::signedInChanged);
     showGateOrWorkspace();
@@ -84,16 +95,22 @@ void MainView::showEvent(QShowEvent* event) {
     appear();
 }
 
+void MainView::activateSignedInProfile() {
+    m_db->activateProfile(m_account->currentUsername(), m_account->legacyEmailToMigrate());
+}
+
 void MainView::appear() {
     m_state->refreshAccess();
     if (!m_account->isAuthenticated()) return;
     if (!m_state->slashReady()) m_state->setShowPermissionSetup(true);
+    activateSignedInProfile();
 }
 
 void MainView::signedInChanged(bool signedIn) {
     showGateOrWorkspace();
     if (!signedIn) return;
     if (!m_state->slashReady()) m_state->setShowPermissionSetup(true);
+    activateSignedInProfile();
 }
 
 }  // namespace nubo

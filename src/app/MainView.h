@@ -10,6 +10,7 @@ class QTimer;
 
 namespace nubo {
 
+class DB;
 class WexaAccountStore;
 class WexaRegistrationView;
 class WindowState;
@@ -30,6 +31,7 @@ public:
 
     WindowState& state() const { return *m_state; }
     WexaAccountStore& account() const { return *m_account; }
+    DB& db() const { return *m_db; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -39,8 +41,10 @@ private:
     void appear();
     void signedInChanged(bool signedIn);
     void showGateOrWorkspace();
+    void activateSignedInProfile();
 
     std::unique_ptr<WexaAccountStore> m_account;
+    std::unique_ptr<DB> m_db;
     WindowState* m_state = nullptr;
     QStackedWidget* m_pages = nullptr;
     WexaRegistrationView* m_registration = nullptr;

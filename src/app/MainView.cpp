@@ -77,7 +77,9 @@ MainView::MainView(PlatformServices& platform, QWidget* parent)
 MainView::~MainView() = default;
 
 void MainView::showGateOrWorkspace() {
-    m_pages->setCurrentWidget(m_account->isAuthenticated() ? m_workspace : static_cast<QWidget*>(m_registration));
+    QWidget* page = m_account->isAuthenticated() ? m_workspace : static_cast<QWidget*>(m_registration);
+    m_pages->setCurrentWidget(page);
+    page->setFocus();
 }
 
 void MainView::wireNotifications() {
@@ -92,6 +94,7 @@ void MainView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_appeared) return;
     m_appeared = true;
+    m_pages->currentWidget()->setFocus();
     appear();
 }
 

@@ -1,4 +1,5 @@
 #include "ai/BuilderMediaGenerator.h"
+#include "ai/ReplyJson.h"
 
 #include "ai/ProviderEndpoints.h"
 #include "ai/SharedAIClient.h"
@@ -31,14 +32,6 @@ std::optional<QByteArray> strictBase64(const QJsonValue& value) {
     auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) return std::nullopt;
     return *decoded;
-}
-
-QJsonArray arrayOfObjects(const QJsonValue& value) {
-    if (!value.isArray()) return {};
-    const QJsonArray array = value.toArray();
-    for (const QJsonValue& element : array)
-        if (!element.isObject()) return {};
-    return array;
 }
 
 Failure fileFailure(const QFile& file) {

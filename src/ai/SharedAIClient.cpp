@@ -1,4 +1,5 @@
 #include "ai/SharedAIClient.h"
+#include "ai/ReplyJson.h"
 
 #include "ai/ProviderEndpoints.h"
 
@@ -14,14 +15,6 @@
 namespace nubo {
 
 namespace {
-
-QJsonArray arrayOfObjects(const QJsonValue& value) {
-    if (!value.isArray()) return {};
-    const QJsonArray array = value.toArray();
-    for (const QJsonValue& element : array)
-        if (!element.isObject()) return {};
-    return array;
-}
 
 void appendTexts(const QJsonArray& items, QStringList& out) {
     for (const QJsonValue& item : items) {

@@ -7,6 +7,9 @@ function(nubo_library name dir)
        ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.qrc)
   add_library(${name} STATIC ${sources})
+  # A header that appears after the first configure is only seen by moc when
+  # its scan runs again: every (re)configure forces that scan.
+  file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   target_precompile_headers(${name} PRIVATE

@@ -1,5 +1,8 @@
 #include "app/MainView.h"
+#include "core/KeyStore.h"
 #include "platform/PlatformServices.h"
+#include "platform/linux/LibsecretStore.h"
+#include "trigger/LiveTokens.h"
 #include "trigger/NuboAppDelegate.h"
 
 #include <QApplication>
@@ -11,12 +14,19 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Nubo"));
     QApplication::setDesktopFileName(QStringLiteral("nubo"));
 
+    nubo::LibsecretStore keyring;
+    nubo::KeyStore::setBackend(&keyring);
+
     nubo::PlatformServices platform = nubo::createX11Platform();
-    nubo::MainView window;
+    nubo::Pasteboard* pasteboard = platform.pasteboard.get();
+    nubo::LiveTokens::shared().setClipboardReader([pasteboard] { return pasteboard->text(); });
     nubo::NuboAppDelegate delegate(*platform.keyTap);
+    nubo::MainView window(platform);
 
     window.resize(nubo::MainView::minimumWidth, nubo::MainView::minimumHeight);
     window.show();
     QTimer::singleShot(0, &delegate, &nubo::NuboAppDelegate::applicationDidFinishLaunching);
-    return app.exec();
+    const int status = app.exec();
+    nubo::KeyStore::setBackend(nullptr);
+    return status;
 }

@@ -170,6 +170,10 @@ WexaRegistrationView::WexaRegistrationView(WexaAccountStore& account, QWidget* p
     layout->addWidget(m_username);
     layout->addWidget(m_password);
     layout->addWidget(m_confirm);
+    // Typing starts in the username field and Tab walks the fields first.
+    setFocusProxy(m_username);
+    QWidget::setTabOrder(m_username, m_password);
+    QWidget::setTabOrder(m_password, m_confirm);
 
     m_note = secondaryText(
         QStringLiteral("No email, phone, or internet connection is needed to create this local account."), true,

@@ -1,0 +1,94 @@
+#include "ai/AIModelProfileStore.h"
+
+#include "core/Defaults.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace nubo {
+
+namespace {
+
+struct Decoded {
+    QList<CollectionAIModelProfile> profiles;
+    bool usable = false;     // a JSON array with at least one readable profile, or an empty array
+    bool complete = false;   // every element was readable
+};
+
+// Element by element, so one bad row does not cost the user the whole list.
+Decoded decode(const std::optional<QByteArray>& bytes) {
+    Decoded out;
+    if (!bytes) return out;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()) return out;
+    const QJsonArray array = document.array();
+    for (const QJsonValue& element : array) {
+        auto profile = collectionAIModelProfileFromJson(element);
+        if (profile) out.profiles.append(std::move(profile).value());
+    }
+    out.complete = out.profiles.size() == array.size();
+    out.usable = array.isEmpty() || !out.profiles.isEmpty();
+    return out;
+}
+
+// Keeps a value we are about to replace, under a key no earlier backup uses.
+void keepUnreadable(Defaults& defaults) {
+    QString target = AIModelProfileStore::backupKey;
+    for (int n = 2; defaults.contains(target); ++n)
+        target = AIModelProfileStore::backupKey + QLatin1Char('-') + QString::number(n);
+    const QVariant stored = defaults.value(AIModelProfileStore::key);
+    if (stored.typeId() == QMetaType::QByteArray) defaults.setBytes(target, stored.toByteArray());
+    else if (stored.typeId() == QMetaType::QString) defaults.setString(target, stored.toString());
+    else defaults.setBytes(target, QJsonDocument::fromVariant(QVariantList{stored}).toJson(QJsonDocument::Compact));
+}
+
+void migrate(CollectionAIModelProfile& profile) {
+    if (profile.model == QLatin1String("claude-3-7-sonnet-latest") ||
+        profile.model == QLatin1String("claude-3-7-sonnet-20250219")) {
+        profile.model = QStringLiteral("claude-sonnet-5-5");
+        profile.name = QStringLiteral("Claude Sonnet 5.5");
+    } else if (profile.model == QLatin1String("gemini-2.0-flash") ||
+               profile.model == QLatin1String("gemini-2.0-flash-lite")) {
+        profile.model = QStringLiteral("gemini-3.8-flash");
+        profile.name = QStringLiteral("Gemini 3.8 Flash");
+    }
+}
+
+}  // namespace
+
+QList<CollectionAIModelProfile> AIModelProfileStore::load() { return load(Defaults::shared()); }
+
+QList<CollectionAIModelProfile> AIModelProfileStore::load(Defaults& defaults) {
+    const Decoded current = decode(defaults.bytesValue(key));
+    QList<CollectionAIModelProfile> list;
+    if (current.usable) {
+        list = current.profiles;
+    } else {
+        const Decoded legacy = decode(defaults.bytesValue(legacyKey));
+        if (legacy.usable) list = legacy.profiles;
+    }
+    if (defaults.contains(key) && !current.complete) keepUnreadable(defaults);
+
+    for (const CollectionAIModelProfile& builtIn : CollectionAIModelProfile::curated()) {
+        const bool present = std::any_of(list.cbegin(), list.cend(),
+                                         [&](const auto& p) { return p.id == builtIn.id; });
+        if (!present) list.append(builtIn);
+    }
+    for (CollectionAIModelProfile& profile : list) migrate(profile);
+    save(list, defaults);
+    return list;
+}
+
+void AIModelProfileStore::save(const QList<CollectionAIModelProfile>& profiles) {
+    save(profiles, Defaults::shared());
+}
+
+void AIModelProfileStore::save(const QList<CollectionAIModelProfile>& profiles, Defaults& defaults) {
+    QJsonArray array;
+    for (const CollectionAIModelProfile& profile : profiles) array.append(toJson(profile));
+    defaults.setBytes(key, QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+}  // namespace nubo

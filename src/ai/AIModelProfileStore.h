@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ai/CollectionAIModelProfile.h"
+
+#include <QList>
+#include <QString>
+
+namespace nubo {
+
+class Defaults;
+
+// The one list of model profiles, kept as a JSON array (bytes) in the user
+// defaults. Nothing is cached: every load reads the stored value, completes it
+// with the built-in rows, migrates retired model ids and writes it back.
+class AIModelProfileStore {
+public:
+    static inline const QString key = QStringLiteral("wexaAIModelProfiles");
+    static inline const QString legacyKey = QStringLiteral("wexaCollectionModelProfiles");
+    // A stored value that did not fully decode is kept here before it is replaced.
+    static inline const QString backupKey = QStringLiteral("wexaAIModelProfiles.unreadable");
+
+    static QList<CollectionAIModelProfile> load();
+    static QList<CollectionAIModelProfile> load(Defaults& defaults);
+    static void save(const QList<CollectionAIModelProfile>& profiles);
+    static void save(const QList<CollectionAIModelProfile>& profiles, Defaults& defaults);
+};
+
+}  // namespace nubo

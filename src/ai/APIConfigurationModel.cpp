@@ -1,0 +1,108 @@
+#include "ai/APIConfigurationModel.h"
+
+#include "ai/AIModelProfileStore.h"
+#include "ai/APIKeyText.h"
+#include "core/KeyStore.h"
+#include "core/NotificationCenter.h"
+
+#include <algorithm>
+
+namespace nubo {
+
+APIConfigurationModel::APIConfigurationModel(QObject* parent)
+    : QObject(parent), m_profiles(AIModelProfileStore::load()) {}
+
+void APIConfigurationModel::setMessage(const QString& message) {
+    m_message = message;
+    emit messageChanged();
+}
+
+void APIConfigurationModel::add(const CollectionAIModelProfile& profile, const QString& key) {
+    const std::optional<QString> cleaned = cleanedAPIKey(key);
+    if (!cleaned) {
+        setMessage(QStringLiteral("Not saved: the API key of ") + profile.name +
+                   QStringLiteral(" contains line breaks or other control characters."));
+        return;
+    }
+    m_profiles = AIModelProfileStore::load();
+    m_profiles.append(profile);
+    AIModelProfileStore::save(m_profiles);
+    if (!cleaned->isEmpty()) {
+        KeyStore::save(*cleaned, profile.keyAccount);
+        emit keyChanged(profile.keyAccount);
+    }
+    emit profilesChanged();
+    setMessage(QStringLiteral("Saved ") + profile.name + QStringLiteral(". It is now available in both builders."));
+}
+
+void APIConfigurationModel::remove(const QString& id) {
+    QList<CollectionAIModelProfile> fresh = AIModelProfileStore::load();
+    const auto shown = std::find_if(m_profiles.cbegin(), m_profiles.cend(), [&](const auto& p) { return p.id == id; });
+    const auto stored = std::find_if(fresh.cbegin(), fresh.cend(), [&](const auto& p) { return p.id == id; });
+    if (shown == m_profiles.cend() && stored == fresh.cend()) return;
+    const CollectionAIModelProfile removed = stored != fresh.cend() ? *stored : *shown;
+
+    QList<CollectionAIModelProfile> remaining;
+    std::copy_if(fresh.cbegin(), fresh.cend(), std::back_inserter(remaining), [&](const auto& p) { return p.id != id; });
+    const bool accountInUse = std::any_of(remaining.cbegin(), remaining.cend(),
+                                          [&](const auto& p) { return p.keyAccount == removed.keyAccount; });
+    // The key goes first: a profile whose key could not be deleted stays listed,
+    // so the secret is never left behind without a card to remove it from.
+    if (!accountInUse) {
+        if (!KeyStore::save(QString(), removed.keyAccount)) {
+            m_profiles = fresh;
+            emit profilesChanged();
+            setMessage(QStringLiteral("Could not remove ") + removed.name +
+                       QStringLiteral(": its API key could not be deleted from the system keyring."));
+            return;
+        }
+        emit keyChanged(removed.keyAccount);
+    }
+    m_profiles = remaining;
+    AIModelProfileStore::save(m_profiles);
+    emit profilesChanged();
+    setMessage(QStringLiteral("Removed ") + removed.name + QStringLiteral("."));
+}
+
+QString APIConfigurationModel::keyFor(const CollectionAIModelProfile& profile) const {
+    return KeyStore::load(profile.keyAccount).value_or(QString());
+}
+
+bool APIConfigurationModel::setKey(const CollectionAIModelProfile& profile, const QString& typed) {
+    const std::optional<QString> cleaned = cleanedAPIKey(typed);
+    if (!cleaned) {
+        setMessage(QStringLiteral("The API key was not saved: it contains line breaks or other control characters."));
+        return false;
+    }
+    const bool saved = KeyStore::save(*cleaned, profile.keyAccount);
+    emit keyChanged(profile.keyAccount);
+    return saved;
+}
+
+void APIConfigurationModel::openBilling(const CollectionAIModelProfile& profile) const {
+    NotificationCenter::shared().post(notifications::wexaOpenAPIConfiguration,
+                                      {{QStringLiteral("url"), billingURL(profile.provider)}});
+}
+
+bool APIConfigurationModel::canRemove(const CollectionAIModelProfile& profile) {
+    return profile.id != CollectionAIModelProfile::starter().id;
+}
+
+QString APIConfigurationModel::billingURL(const QString& provider) {
+    const QString p = provider.toLower();
+    if (p.contains(QLatin1String("anthropic"))) return QStringLiteral("https://console.anthropic.com/settings/billing");
+    if (p.contains(QLatin1String("google")) || p.contains(QLatin1String("gemini")))
+        return QStringLiteral("https://aistudio.google.com/plan_information");
+    if (p.contains(QLatin1String("xai")) || p.contains(QLatin1String("grok")))
+        return QStringLiteral("https://console.x.ai/team/default/billing");
+    if (p.contains(QLatin1String("seaart"))) return QStringLiteral("https://www.seaart.ai/");
+    return QStringLiteral("https://platform.openai.com/settings/organization/billing/overview");
+}
+
+QString APIConfigurationModel::tileSymbol(const QString& provider) {
+    if (provider == QLatin1String("Anthropic")) return QStringLiteral("sun.max.fill");
+    if (provider.contains(QLatin1String("Google"))) return QStringLiteral("sparkle");
+    return QStringLiteral("circle.hexagongrid.fill");
+}
+
+}  // namespace nubo

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ai/CollectionAIModelProfile.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+namespace nubo {
+
+// The API configuration page's state and actions: the shared profile list,
+// keys read and written through the key store, and the status line.
+class APIConfigurationModel : public QObject {
+    Q_OBJECT
+public:
+    explicit APIConfigurationModel(QObject* parent = nullptr);
+
+    const QList<CollectionAIModelProfile>& profiles() const { return m_profiles; }
+    QString message() const { return m_message; }
+
+    // Both re-read the stored list first, so a profile added elsewhere survives.
+    void add(const CollectionAIModelProfile& profile, const QString& key);
+    void remove(const QString& id);
+
+    QString keyFor(const CollectionAIModelProfile& profile) const;
+    // Stores the typed key (trimmed; cleared when empty). False when it was refused or not stored.
+    bool setKey(const CollectionAIModelProfile& profile, const QString& typed);
+    // Posts the billing page of the profile's provider for the built-in browser.
+    void openBilling(const CollectionAIModelProfile& profile) const;
+
+    static bool canRemove(const CollectionAIModelProfile& profile);
+    static QString billingURL(const QString& provider);
+    static QString tileSymbol(const QString& provider);
+
+signals:
+    void profilesChanged();
+    void messageChanged();
+    void keyChanged(const QString& account);
+
+private:
+    void setMessage(const QString& message);
+
+    QList<CollectionAIModelProfile> m_profiles;
+    QString m_message;
+};
+
+}  // namespace nubo

@@ -1,0 +1,226 @@
+#include "ai/APIConfigurationView.h"
+
+#include "ai/APIConfigurationModel.h"
+#include "ai/AddCollectionModelSheet.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace nubo {
+
+namespace {
+
+struct Look {
+    static constexpr int maxColumnWidth = 1000;
+    static constexpr int inset = 24;
+    static constexpr int columnSpacing = 16;
+    static constexpr int cardInset = 14;
+    static constexpr int cardSpacing = 9;
+    static constexpr int keyFieldWidth = 280;
+    static constexpr int tileSize = 42;
+    static constexpr int headerTileSize = 52;
+    static constexpr int billingRowIndent = 54;
+    static inline const char* pageBackground = "rgb(247, 240, 255)";   // sRGB 0.97, 0.94, 1.0
+    static inline const char* infoStyle =
+        "background: rgba(128, 0, 128, 0.07); border-radius: 13px; padding: 14px; color: palette(placeholder-text);";
+    static inline const char* cardStyle =
+        "QFrame#card { background: rgba(255, 255, 255, 0.88); border: 1px solid rgba(128, 0, 128, 0.15);"
+        " border-radius: 14px; }";
+    static inline const char* tileStyle =
+        "background: rgba(128, 0, 128, 0.08); border-radius: 11px; color: purple;";
+    static inline const char* headerTileStyle =
+        "background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 purple, stop:1 pink); border-radius: 15px;"
+        " color: white;";
+};
+
+QLabel* secondary(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+// Symbol names stay data here; the icon table draws them where a glyph is mapped.
+QLabel* symbolTile(const QString& symbol, int size, const char* style, QWidget* parent) {
+    auto* tile = new QLabel(parent);
+    tile->setFixedSize(size, size);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(QLatin1String(style));
+    tile->setProperty("symbol", symbol);
+    tile->setObjectName(QStringLiteral("tile"));
+    return tile;
+}
+
+}  // namespace
+
+APIConfigurationView::APIConfigurationView(QWidget* parent)
+    : QWidget(parent), m_model(new APIConfigurationModel(this)) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("page"));
+    page->setStyleSheet(QStringLiteral("QWidget#page { background: %1; }").arg(QLatin1String(Look::pageBackground)));
+    scroll->setWidget(page);
+    auto* pageLayout = new QHBoxLayout(page);
+    pageLayout->setContentsMargins(Look::inset, Look::inset, Look::inset, Look::inset);
+    auto* columnWidget = new QWidget(page);
+    columnWidget->setMaximumWidth(Look::maxColumnWidth);
+    pageLayout->addWidget(columnWidget, 1, Qt::AlignLeft | Qt::AlignTop);
+    auto* column = new QVBoxLayout(columnWidget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(Look::columnSpacing);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(symbolTile(QStringLiteral("key.horizontal.fill"), Look::headerTileSize, Look::headerTileStyle,
+                                 columnWidget));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    auto* title = new QLabel(QStringLiteral("API configuration"), columnWidget);
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSize(19);
+    title->setFont(titleFont);
+    titles->addWidget(title);
+    titles->addWidget(secondary(QStringLiteral("One shared model library for AppBuilder and Collection Builder."),
+                                columnWidget));
+    header->addLayout(titles);
+    header->addStretch(1);
+    auto* add = new QPushButton(QStringLiteral("Add model"), columnWidget);
+    header->addWidget(add);
+    column->addLayout(header);
+
+    auto* info = new QLabel(QStringLiteral("API keys are stored in the system keyring. Select a saved model in either "
+                                           "builder. Provider usage may be chargeable."),
+                            columnWidget);
+    info->setWordWrap(true);
+    info->setStyleSheet(QLatin1String(Look::infoStyle));
+    column->addWidget(info);
+
+    m_cards = new QVBoxLayout;
+    m_cards->setSpacing(Look::columnSpacing);
+    column->addLayout(m_cards);
+    m_status = secondary(QString(), columnWidget);
+    m_status->setObjectName(QStringLiteral("status"));
+    m_status->setWordWrap(true);
+    column->addWidget(m_status);
+    column->addStretch(1);
+
+    connect(add, &QPushButton::clicked, this, [this] { showAddSheet(); });
+    connect(m_model, &APIConfigurationModel::profilesChanged, this, &APIConfigurationView::rebuildCards);
+    connect(m_model, &APIConfigurationModel::messageChanged, this, [this] {
+        m_status->setText(m_model->message());
+        m_status->setVisible(!m_model->message().isEmpty());
+    });
+    // A key typed into one card shows in every card that shares its account.
+    connect(m_model, &APIConfigurationModel::keyChanged, this, [this](const QString& account) {
+        const auto& profiles = m_model->profiles();
+        for (auto* field : findChildren<QLineEdit*>(QStringLiteral("keyField"))) {
+            const int index = field->property("profileIndex").toInt();
+            if (index < profiles.size() && profiles[index].keyAccount == account && !field->hasFocus())
+                field->setText(m_model->keyFor(profiles[index]));
+        }
+    });
+    m_status->setVisible(false);
+    rebuildCards();
+}
+
+AddCollectionModelSheet* APIConfigurationView::showAddSheet() {
+    QPointer<APIConfigurationModel> model = m_model;
+    auto* sheet = new AddCollectionModelSheet(
+        [model](const CollectionAIModelProfile& profile, const QString& key) {
+            if (model) model->add(profile, key);
+        },
+        this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
+    return sheet;
+}
+
+void APIConfigurationView::rebuildCards() {
+    while (QLayoutItem* item = m_cards->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    for (int i = 0; i < m_model->profiles().size(); ++i) m_cards->addWidget(makeCard(i));
+}
+
+QWidget* APIConfigurationView::makeCard(int index) {
+    const CollectionAIModelProfile profile = m_model->profiles().at(index);
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("card"));
+    card->setProperty("profileId", profile.id);
+    card->setStyleSheet(QLatin1String(Look::cardStyle));
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(Look::cardInset, Look::cardInset, Look::cardInset, Look::cardInset);
+    layout->setSpacing(Look::cardSpacing);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(12);
+    top->addWidget(symbolTile(APIConfigurationModel::tileSymbol(profile.provider), Look::tileSize, Look::tileStyle, card));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto* name = new QLabel(profile.name, card);
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    texts->addWidget(name);
+    auto* detail = secondary(profile.provider + QStringLiteral(" · ") + profile.model, card);
+    detail->setFont(QFont(QStringLiteral("monospace")));
+    texts->addWidget(detail);
+    auto* pricing = secondary(profile.pricingHelp(), card);
+    pricing->setObjectName(QStringLiteral("pricing"));
+    pricing->setToolTip(profile.pricingHelp());
+    pricing->setMinimumWidth(1);
+    texts->addWidget(pricing);
+    top->addLayout(texts, 1);
+
+    auto* key = new QLineEdit(card);
+    key->setObjectName(QStringLiteral("keyField"));
+    key->setProperty("profileIndex", index);
+    key->setPlaceholderText(QStringLiteral("API key"));
+    key->setAccessibleName(QStringLiteral("API key of ") + profile.name);
+    key->setEchoMode(QLineEdit::Password);
+    key->setFixedWidth(Look::keyFieldWidth);
+    key->setText(m_model->keyFor(profile));
+    top->addWidget(key);
+    connect(key, &QLineEdit::textEdited, this, [this, profile](const QString& text) { m_model->setKey(profile, text); });
+
+    if (APIConfigurationModel::canRemove(profile)) {
+        auto* trash = new QToolButton(card);
+        trash->setObjectName(QStringLiteral("removeButton"));
+        trash->setProperty("symbol", QStringLiteral("trash"));
+        trash->setAccessibleName(QStringLiteral("Remove ") + profile.name);
+        trash->setToolTip(QStringLiteral("Remove"));
+        trash->setAutoRaise(true);
+        top->addWidget(trash);
+        const QString id = profile.id;
+        // Queued: the click must finish before the card that holds the button is rebuilt.
+        connect(trash, &QToolButton::clicked, this, [this, id] { m_model->remove(id); }, Qt::QueuedConnection);
+    }
+    layout->addLayout(top);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(Look::billingRowIndent, 0, 0, 0);
+    auto* billing = new QPushButton(QStringLiteral("Open billing"), card);
+    billing->setProperty("symbol", QStringLiteral("creditcard"));
+    connect(billing, &QPushButton::clicked, this, [this, profile] { m_model->openBilling(profile); });
+    bottom->addWidget(billing);
+    bottom->addWidget(secondary(QStringLiteral("Opens in Wexa Browser"), card));
+    bottom->addStretch(1);
+    layout->addLayout(bottom);
+    return card;
+}
+
+}  // namespace nubo

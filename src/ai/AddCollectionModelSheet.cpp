@@ -1,0 +1,122 @@
+#include "ai/AddCollectionModelSheet.h"
+
+#include "ai/AddModelSheetModel.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace nubo {
+
+namespace {
+
+struct Look {
+    static constexpr int width = 500;
+    static constexpr int inset = 24;
+    static constexpr int spacing = 15;
+};
+
+QLineEdit* field(const QString& placeholder, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setPlaceholderText(placeholder);
+    edit->setAccessibleName(placeholder);
+    return edit;
+}
+
+QLabel* secondary(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+void setIfDifferent(QLineEdit* edit, const QString& text) {
+    if (edit->text() != text) edit->setText(text);
+}
+
+}  // namespace
+
+AddCollectionModelSheet::AddCollectionModelSheet(OnAdd onAdd, QWidget* parent)
+    : QDialog(parent), m_onAdd(std::move(onAdd)), m_model(new AddModelSheetModel(this)) {
+    setWindowTitle(QStringLiteral("Add an AI model"));
+    setFixedWidth(Look::width);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(Look::inset, Look::inset, Look::inset, Look::inset);
+    layout->setSpacing(Look::spacing);
+
+    auto* title = new QLabel(QStringLiteral("Add an AI model"), this);
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    title->setFont(titleFont);
+    layout->addWidget(title);
+    layout->addWidget(secondary(QStringLiteral("Choose a provider’s API model or enter your own model ID. "
+                                               "Keys are stored in the system keyring."), this));
+
+    m_provider = new QComboBox(this);
+    m_provider->setAccessibleName(QStringLiteral("Provider"));
+    for (const auto& choice : AddModelSheetModel::providerChoices()) m_provider->addItem(choice.label, choice.value);
+    auto* providerRow = new QHBoxLayout;
+    providerRow->addWidget(new QLabel(QStringLiteral("Provider"), this));
+    providerRow->addWidget(m_provider, 1);
+    layout->addLayout(providerRow);
+
+    m_name = field(QStringLiteral("Profile name · e.g. Grok 4.7"), this);
+    m_modelID = field(QStringLiteral("Model ID"), this);
+    m_baseURL = field(QStringLiteral("API base URL"), this);
+    m_key = field(QStringLiteral("Provider API key"), this);
+    m_key->setEchoMode(QLineEdit::Password);
+    for (QLineEdit* edit : {m_name, m_modelID, m_baseURL, m_key}) layout->addWidget(edit);
+
+    m_problem = new QLabel(this);
+    m_problem->setObjectName(QStringLiteral("problem"));
+    m_problem->setWordWrap(true);
+    m_problem->setStyleSheet(QStringLiteral("color: #c2410c;"));
+    layout->addWidget(m_problem);
+    layout->addWidget(secondary(QStringLiteral("API use may be chargeable. A different provider may require an "
+                                               "OpenAI-compatible Responses API endpoint. Review provider pricing "
+                                               "before use."), this));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_save = new QPushButton(QStringLiteral("Save model"), this);
+    m_save->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_save);
+    layout->addLayout(buttons);
+
+    connect(m_provider, &QComboBox::currentIndexChanged, this,
+            [this] { m_model->setProvider(m_provider->currentData().toString()); });
+    connect(m_name, &QLineEdit::textEdited, m_model, &AddModelSheetModel::setDisplayName);
+    connect(m_modelID, &QLineEdit::textEdited, m_model, &AddModelSheetModel::setModelID);
+    connect(m_baseURL, &QLineEdit::textEdited, m_model, &AddModelSheetModel::setBaseURL);
+    connect(m_key, &QLineEdit::textEdited, m_model, &AddModelSheetModel::setKey);
+    connect(m_model, &AddModelSheetModel::changed, this, &AddCollectionModelSheet::refresh);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &AddCollectionModelSheet::save);
+    refresh();
+}
+
+void AddCollectionModelSheet::refresh() {
+    setIfDifferent(m_name, m_model->displayName());
+    setIfDifferent(m_modelID, m_model->modelID());
+    setIfDifferent(m_baseURL, m_model->baseURL());
+    setIfDifferent(m_key, m_model->key());
+    m_baseURL->setVisible(m_model->showsBaseURL());
+    const QString problem = m_model->problem();
+    m_problem->setText(problem);
+    m_problem->setVisible(!problem.isEmpty());
+    m_save->setEnabled(m_model->canSave());
+}
+
+void AddCollectionModelSheet::save() {
+    if (!m_model->canSave()) return;
+    if (m_onAdd) m_onAdd(m_model->makeProfile(), m_model->key());
+    accept();
+}
+
+}  // namespace nubo

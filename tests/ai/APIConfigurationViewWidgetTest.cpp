@@ -1,0 +1,187 @@
+#include "ai/AIModelProfileStore.h"
+#include "ai/APIConfigurationModel.h"
+#include "ai/APIConfigurationView.h"
+#include "ai/AddCollectionModelSheet.h"
+#include "ai/AddModelSheetModel.h"
+#include "core/Defaults.h"
+#include "core/KeyStore.h"
+#include "core/MemorySecretStore.h"
+#include "core/NotificationCenter.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace nubo {
+namespace {
+
+CollectionAIModelProfile userProfile(const QString& id) {
+    return {id, "Mine " + id, "OpenAI-compatible", "m", "wexa.collection.profile." + id,
+            QStringLiteral("https://llm.example.com/v1"), {}, {}, {}};
+}
+
+class APIConfigurationViewTest : public ::testing::Test {
+protected:
+    APIConfigurationViewTest() {
+        Defaults::setShared(&defaults);
+        KeyStore::setBackend(&keyring);
+    }
+    ~APIConfigurationViewTest() override {
+        KeyStore::setBackend(nullptr);
+        Defaults::setShared(nullptr);
+    }
+
+    QFrame* card(APIConfigurationView& view, const QString& id) {
+        for (auto* c : view.findChildren<QFrame*>("card"))
+            if (c->property("profileId") == id) return c;
+        return nullptr;
+    }
+    QString status(APIConfigurationView& view) {
+        auto* label = view.findChild<QLabel*>("status");
+        return label->isVisibleTo(&view) ? label->text() : QString();
+    }
+    void settle() { QTest::qWait(20); }   // let queued clicks and deleteLater run
+
+    Defaults defaults;   // in memory
+    MemorySecretStore keyring;
+};
+
+TEST_F(APIConfigurationViewTest, ShowsOneCardPerProfileAndNoTrashOnTheStarter) {
+    APIConfigurationView view;
+    EXPECT_EQ(view.findChildren<QFrame*>("card").size(), 9);
+    EXPECT_EQ(status(view), "");
+    for (auto* c : view.findChildren<QFrame*>("card")) {
+        const bool starter = c->property("profileId") == CollectionAIModelProfile::starter().id;
+        EXPECT_EQ(c->findChild<QToolButton*>("removeButton") == nullptr, starter)
+            << c->property("profileId").toString().toStdString();
+    }
+    EXPECT_EQ(card(view, "anthropic-opus")->findChild<QLabel*>("tile")->property("symbol"), "sun.max.fill");
+}
+
+TEST_F(APIConfigurationViewTest, AddModelStoresProfileAndTrimmedKeyWithoutLosingOtherAdds) {
+    APIConfigurationView view;
+    // Another page adds a profile while this one is open.
+    auto stored = AIModelProfileStore::load();
+    stored.append(userProfile("ELSEWHERE"));
+    AIModelProfileStore::save(stored);
+
+    QPushButton* add = nullptr;
+    for (auto* b : view.findChildren<QPushButton*>()) if (b->text() == "Add model") add = b;
+    QTest::mouseClick(add, Qt::LeftButton);
+    auto* sheet = view.findChild<AddCollectionModelSheet*>();
+    ASSERT_TRUE(sheet);
+    auto* combo = sheet->findChild<QComboBox*>();
+    combo->setCurrentIndex(combo->findText("Google Gemini"));
+    sheet->model()->setKey("  gk-1 ");
+    QPushButton* save = nullptr;
+    for (auto* b : sheet->findChildren<QPushButton*>()) if (b->text() == "Save model") save = b;
+    QTest::mouseClick(save, Qt::LeftButton);
+    settle();
+
+    const auto list = AIModelProfileStore::load();
+    ASSERT_EQ(list.size(), 11);
+    EXPECT_EQ(list[9].id, "ELSEWHERE");
+    const auto& added = list[10];
+    EXPECT_EQ(added.provider, "Google Gemini");
+    EXPECT_EQ(keyring.items.value(added.keyAccount), "gk-1");
+    EXPECT_EQ(status(view), "Saved Google Gemini model. It is now available in both builders.");
+    EXPECT_TRUE(card(view, added.id));
+    EXPECT_TRUE(card(view, "ELSEWHERE"));
+
+    view.model()->add(userProfile("NOKEY"), "");
+    EXPECT_FALSE(keyring.items.contains("wexa.collection.profile.NOKEY"));
+    EXPECT_EQ(view.model()->message(), "Saved Mine NOKEY. It is now available in both builders.");
+}
+
+TEST_F(APIConfigurationViewTest, RemoveDeletesAKeyOnlyWhenNoProfileStillUsesIt) {
+    keyring.items.insert("openai", "sk-shared");
+    keyring.items.insert("wexa.collection.profile.U", "sk-u");
+    AIModelProfileStore::save({userProfile("U")});
+    APIConfigurationView view;
+
+    QTest::mouseClick(card(view, "openai-gpt41")->findChild<QToolButton*>("removeButton"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(status(view), "Removed GPT-4.1.");
+    EXPECT_EQ(keyring.items.value("openai"), "sk-shared");
+
+    QTest::mouseClick(card(view, "U")->findChild<QToolButton*>("removeButton"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(status(view), "Removed Mine U.");
+    EXPECT_FALSE(keyring.items.contains("wexa.collection.profile.U"));
+    EXPECT_FALSE(card(view, "U"));
+    for (const auto& p : AIModelProfileStore::load()) EXPECT_NE(p.id, "U");
+}
+
+TEST_F(APIConfigurationViewTest, FailedKeyRemovalIsNotReportedAsRemoved) {
+    keyring.items.insert("wexa.collection.profile.U", "sk-u");
+    AIModelProfileStore::save({userProfile("U")});
+    APIConfigurationView view;
+    ASSERT_EQ(KeyStore::load("wexa.collection.profile.U"), QStringLiteral("sk-u"));
+
+    keyring.failing = true;
+    view.model()->remove("U");
+    EXPECT_EQ(view.model()->message(),
+              "Could not remove Mine U: its API key could not be deleted from the system keyring.");
+    settle();
+    EXPECT_TRUE(card(view, "U"));
+    EXPECT_EQ(AIModelProfileStore::load().front().id, "U");
+    EXPECT_EQ(KeyStore::load("wexa.collection.profile.U"), QStringLiteral("sk-u"));   // cache untouched
+    EXPECT_EQ(view.model()->profiles().front().id, "U");
+}
+
+TEST_F(APIConfigurationViewTest, KeyFieldSavesLiveAndSharedAccountsFollow) {
+    APIConfigurationView view;
+    auto* starterKey = card(view, "openai-default")->findChild<QLineEdit*>("keyField");
+    auto* gpt41Key = card(view, "openai-gpt41")->findChild<QLineEdit*>("keyField");
+    starterKey->setFocus();
+    QTest::keyClicks(starterKey, "sk-live ");
+    EXPECT_EQ(keyring.items.value("openai"), "sk-live");
+    EXPECT_EQ(gpt41Key->text(), "sk-live");
+
+    starterKey->selectAll();
+    QTest::keyClick(starterKey, Qt::Key_Backspace);
+    EXPECT_FALSE(keyring.items.contains("openai"));
+    EXPECT_EQ(gpt41Key->text(), "");
+
+    EXPECT_FALSE(view.model()->setKey(view.model()->profiles().front(), "sk\nsplit"));
+    EXPECT_FALSE(keyring.items.contains("openai"));
+}
+
+TEST(APIConfigurationModel, BillingPagesAndTileSymbols) {
+    const std::pair<const char*, const char*> billing[] = {
+        {"xAI", "https://console.x.ai/team/default/billing"},
+        {"my grok proxy", "https://console.x.ai/team/default/billing"},
+        {"OpenAI-compatible", "https://platform.openai.com/settings/organization/billing/overview"},
+        {"Google Gemini", "https://aistudio.google.com/plan_information"},
+        {"anthropic", "https://console.anthropic.com/settings/billing"},
+        {"SeaArt", "https://www.seaart.ai/"},
+    };
+    for (const auto& [provider, url] : billing) EXPECT_EQ(APIConfigurationModel::billingURL(provider), url) << provider;
+
+    const std::pair<const char*, const char*> tiles[] = {
+        {"Anthropic", "sun.max.fill"}, {"anthropic", "circle.hexagongrid.fill"},
+        {"Google Gemini", "sparkle"}, {"google", "circle.hexagongrid.fill"}, {"OpenAI", "circle.hexagongrid.fill"}};
+    for (const auto& [provider, symbol] : tiles) EXPECT_EQ(APIConfigurationModel::tileSymbol(provider), symbol) << provider;
+}
+
+TEST_F(APIConfigurationViewTest, OpenBillingAsksTheBrowserForTheProviderPage) {
+    APIConfigurationView view;
+    QString opened;
+    QObject observer;
+    NotificationCenter::shared().observe(notifications::wexaOpenAPIConfiguration, &observer,
+                                         [&](const Notification& n) { opened = n.stringValue("url"); });
+    QPushButton* billing = nullptr;
+    for (auto* b : card(view, "xai-grok")->findChildren<QPushButton*>()) if (b->text() == "Open billing") billing = b;
+    QTest::mouseClick(billing, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 2000));
+    EXPECT_EQ(opened, "https://console.x.ai/team/default/billing");
+}
+
+}  // namespace
+}  // namespace nubo

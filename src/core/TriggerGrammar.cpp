@@ -91,7 +91,9 @@ QString normalizedTrigger(const QString& code) {
         stored[0] = u'/';
         return stored;
     }
-    if (startsWithCharacter(trimmed, u'/'))
+    // A leading "/" unit counts even when a mark joins it, so that a stored
+    // code such as "/" + U+0301 stays as it is when normalised again.
+    if (trimmed.startsWith(u'/'))
         return trimmed;
     return u'/' + trimmed;
 }

@@ -21,6 +21,9 @@ TEST(TriggerGrammar, NormalizesTypedCodes) {
         {QString::fromUtf8("\u3000caf\u00e9\u2029"), QString::fromUtf8("/caf\u00e9")},
         // A backslash carrying a combining mark is another character, not the trigger.
         {QString::fromUtf8("\\\u0301x"), QString::fromUtf8("/\\\u0301x")},
+        // Stored forms stay stored forms, whatever follows the slash.
+        {QString::fromUtf8("\u0301x"), QString::fromUtf8("/\u0301x")},
+        {QString::fromUtf8("/\u0301x"), QString::fromUtf8("/\u0301x")},
     };
     for (const Pair& c : cases)
         EXPECT_EQ(normalizedTrigger(c.in), c.out) << c.in.toStdString();

@@ -1,0 +1,338 @@
+#include "core/DB.h"
+
+#include "core/ClipArrayWriter.h"
+#include "core/Defaults.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace nubo;
+
+namespace {
+
+const QStringList builtIns = {
+    "Applications", "AI Engines", "Websites & URLs", "Media files", "Emoticons", "GIFs",
+    "Invoices",     "Customers",  "Products",        "AI Utilities", "Personal", "Work",
+    "Writing",      "Live & dynamic", "Sound & media", "Imported"};
+
+QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+QJsonArray readArray(const QString& path) { return QJsonDocument::fromJson(readBytes(path)).array(); }
+
+QStringList keysOf(const QList<Clip>& clips) {
+    QStringList keys;
+    for (const Clip& clip : clips) keys << clip.key;
+    return keys;
+}
+
+QByteArray clipsJson(const QList<Clip>& clips) {
+    QJsonArray array;
+    for (const Clip& clip : clips) array.append(toJson(clip));
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+class DBTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return folder.path() + "/" + name; }
+    QStringList setAside(const QString& name) const {
+        return QDir(folder.path()).entryList({name + ".unreadable-*"}, QDir::Files);
+    }
+
+    QTemporaryDir folder;
+    Defaults defaults;   // in memory
+};
+
+TEST_F(DBTest, FirstStartSeedsBuiltInsDefaultShortcutsAndWritesEveryFile) {
+    DB db(defaults, folder.path());
+
+    EXPECT_EQ(db.collections(), builtIns);
+    EXPECT_EQ(defaults.stringList("wexaShortcutCollections"), builtIns);
+    EXPECT_TRUE(db.hiddenCollections().isEmpty());
+    EXPECT_EQ(keysOf(db.clips()), (QStringList{"/ty", "/date", "/time", "/intro"}));
+    EXPECT_EQ(db.clips()[3].text, QString::fromUtf8("Hi, I\u2019m Rell. Great to connect!"));
+    EXPECT_EQ(db.clips()[1].name, "Today's date");
+    EXPECT_EQ(db.clips()[1].group, "Live & dynamic");
+
+    const QJsonArray stored = readArray(path("clips.json"));
+    ASSERT_EQ(stored.size(), 4);
+    EXPECT_EQ(stored[0].toObject()["key"].toString(), "/ty");
+    EXPECT_FALSE(stored[0].toObject()["directMediaPaste"].toBool(true));
+    EXPECT_EQ(readArray(path("collections.json")).size(), 16);
+
+    ASSERT_EQ(db.collectionDefinitions().size(), 16);
+    for (qsizetype i = 0; i < 16; ++i) {
+        const CollectionDefinition& d = db.collectionDefinitions()[i];
+        EXPECT_EQ(d.name, builtIns[i]);
+        EXPECT_TRUE(d.fields.isEmpty() && d.description.isEmpty() && !d.category);
+        EXPECT_EQ(d.id, d.id.toUpper());
+        EXPECT_EQ(d.id.size(), 36);
+    }
+    EXPECT_TRUE(db.collectionRecords().isEmpty());   // no default shortcut is record-like
+    EXPECT_EQ(readArray(path("collection-definitions.json")).size(), 16);
+    EXPECT_TRUE(QFile::exists(path("collection-records.json")));
+    EXPECT_TRUE(db.notice().isEmpty());
+    EXPECT_EQ(db.dir(), QDir::cleanPath(folder.path()));
+}
+
+TEST_F(DBTest, StoredCollectionListKeepsItsOrderAndGainsMissingBuiltIns) {
+    struct Case { QStringList stored; QStringList expectedStart; };
+    const Case cases[] = {
+        {{"Work", "Clients"}, {"Work", "Clients", "Applications", "AI Engines"}},
+        // Appending compares with case: "applications" does not stand for "Applications".
+        {{"applications"}, {"applications", "Applications", "AI Engines"}},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        Defaults stored;
+        stored.setStringList("wexaShortcutCollections", c.stored);
+        DB db(stored, dir.path());
+        EXPECT_EQ(db.collections().mid(0, c.expectedStart.size()), c.expectedStart) << c.stored.join(",").toStdString();
+        EXPECT_EQ(db.collections().size(), c.stored.size() + (c.stored == QStringList{"Work", "Clients"} ? 15 : 16));
+        EXPECT_EQ(stored.stringList("wexaShortcutCollections"), db.collections());
+    }
+}
+
+TEST_F(DBTest, StoredShortcutsLoadAndAnEmptyFileGivesTheDefaults) {
+    const Clip mine{.key = "/mine", .name = "Mine", .text = "mine", .group = "Work"};
+    // An unknown key survives because a file that loaded cleanly is not rewritten at start.
+    QByteArray withExtra = clipsJson({mine});
+    withExtra.replace("\"key\"", "\"future\":1,\"key\"");
+    writeBytes(path("clips.json"), withExtra);
+    {
+        DB db(defaults, folder.path());
+        ASSERT_EQ(db.clips().size(), 1);
+        EXPECT_EQ(db.clips()[0].id, mine.id);
+        EXPECT_EQ(readBytes(path("clips.json")), withExtra);
+    }
+    writeBytes(path("clips.json"), "[]");
+    DB db(defaults, folder.path());
+    EXPECT_EQ(keysOf(db.clips()), (QStringList{"/ty", "/date", "/time", "/intro"}));
+    EXPECT_EQ(readArray(path("clips.json")).size(), 4);
+    EXPECT_TRUE(setAside("clips.json").isEmpty());
+}
+
+TEST_F(DBTest, UnreadableFilesAreSetAsideBeforeDefaultsReplaceThem) {
+    struct Case { const char* file; QByteArray content; };
+    const Case cases[] = {
+        {"clips.json", "{not json"},
+        {"clips.json", R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","key":"/a","name":"a","text":"a","files":[]}])"},  // no "group"
+        {"clips.json", R"({"key":"/a"})"},
+        {"collection-definitions.json", "\x00\x01garbage"},
+        {"collection-records.json", R"([{"id":"x"}])"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        Defaults fresh;
+        const QString file = dir.path() + "/" + c.file;
+        writeBytes(file, c.content);
+        DB db(fresh, dir.path());
+
+        const QStringList kept = QDir(dir.path()).entryList({QString(c.file) + ".unreadable-*"});
+        ASSERT_EQ(kept.size(), 1) << c.file;
+        EXPECT_TRUE(QRegularExpression(R"(\.unreadable-\d{8}T\d{6}Z$)").match(kept[0]).hasMatch()) << kept[0].toStdString();
+        EXPECT_EQ(readBytes(dir.path() + "/" + kept[0]), c.content) << c.file;
+        EXPECT_TRUE(db.notice().contains(c.file)) << db.notice().toStdString();
+        EXPECT_TRUE(db.notice().contains(kept[0]));
+        // Defaults went on, and the new file is sound.
+        EXPECT_TRUE(QJsonDocument::fromJson(readBytes(file)).isArray()) << c.file;
+    }
+    DB db(defaults, folder.path());
+    EXPECT_EQ(db.clips().size(), 4);
+}
+
+TEST_F(DBTest, EveryChangeRewritesItsFileOrDefaultsValue) {
+    DB db(defaults, folder.path());
+    QSignalSpy clipsSpy(&db, &DB::clipsChanged);
+
+    QList<Clip> clips = db.clips();
+    clips.append(Clip{.key = "/new", .name = "New", .text = "fresh"});
+    db.setClips(clips);
+    EXPECT_EQ(clipsSpy.count(), 1);
+    const QJsonArray stored = readArray(path("clips.json"));
+    ASSERT_EQ(stored.size(), 5);
+    EXPECT_EQ(stored[4].toObject()["text"].toString(), "fresh");
+
+    db.setCollections({"Work", "Mine"});
+    EXPECT_EQ(defaults.stringList("wexaShortcutCollections"), (QStringList{"Work", "Mine"}));
+    EXPECT_EQ(readArray(path("collections.json")), QJsonArray::fromStringList({"Work", "Mine"}));
+
+    db.setHiddenCollections({"Work"});
+    EXPECT_EQ(defaults.stringList("wexaHiddenCollections"), QStringList{"Work"});
+
+    db.setCollectionRecords({CollectionRecord{.collection = "Customers", .name = "Acme", .alias = "acme"}});
+    EXPECT_EQ(readArray(path("collection-records.json")).size(), 1);
+    auto definitions = db.collectionDefinitions();
+    definitions.removeLast();
+    db.setCollectionDefinitions(definitions);
+    EXPECT_EQ(readArray(path("collection-definitions.json")).size(), 15);
+
+    // No temporary file is left behind by the atomic writes.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+}
+
+TEST_F(DBTest, MissingRecordsAreConvertedFromRecordLikeShortcuts) {
+    const QString fifty(50, 'x');
+    const QList<Clip> clips = {
+        Clip{.key = "/Acme Corp", .name = "Acme", .text = "Main office", .group = "Customers"},
+        Clip{.key = "/beta.e", .name = "Beta", .text = "b", .group = "Contacts"},
+        Clip{.key = "//acme//", .name = "Slashes", .text = "s", .group = "Products", .groups = QStringList{"vendors", "Work"}},
+        Clip{.key = "/" + fifty, .name = "Long", .text = "l", .group = "Suppliers"},
+        Clip{.key = "/plain", .name = "Plain", .text = "p", .group = "Work"},
+    };
+    writeBytes(path("clips.json"), clipsJson(clips));
+    DB db(defaults, folder.path());
+
+    struct Expected { const char* collection; const char* name; QString alias; };
+    const Expected expected[] = {
+        {"Customers", "Acme", "Acme Corp"}, {"Contacts", "Beta", "beta"}, {"Products", "Slashes", "acme"},
+        {"vendors", "Slashes", "acme"},     {"Suppliers", "Long", fifty.left(40)},
+    };
+    const auto& records = db.collectionRecords();
+    ASSERT_EQ(records.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(records[i].collection, expected[i].collection);
+        EXPECT_EQ(records[i].name, expected[i].name);
+        EXPECT_EQ(records[i].alias, expected[i].alias);
+    }
+    EXPECT_EQ(records[0].values, (QMap<QString, QString>{{"Content", "Main office"}}));
+    EXPECT_EQ(readArray(path("collection-records.json")).size(), 5);
+}
+
+TEST_F(DBTest, LibraryFilesAreKeptAndOnlyMissingDefinitionsAppended) {
+    DB first(defaults, folder.path());
+    // A definition that differs only in case counts as present; "Work" goes missing.
+    auto definitions = first.collectionDefinitions();
+    definitions.removeAt(11);
+    definitions[0].name = "APPLICATIONS";
+    const CollectionRecord record{.collection = "Customers", .name = "Acme", .alias = "acme"};
+    first.setCollectionDefinitions(definitions);
+    first.setCollectionRecords({record});
+
+    DB db(defaults, folder.path());
+    ASSERT_EQ(db.collectionDefinitions().size(), 16);
+    EXPECT_EQ(db.collectionDefinitions()[0].name, "APPLICATIONS");
+    EXPECT_EQ(db.collectionDefinitions().last().name, "Work");
+    EXPECT_EQ(db.collectionRecords(), QList<CollectionRecord>{record});
+
+    // Reloading replaces whatever records the store held with the file's.
+    db.setCollectionRecords({});
+    writeBytes(path("collection-records.json"),
+               QJsonDocument(QJsonArray{toJson(record)}).toJson(QJsonDocument::Compact));
+    db.loadCollectionLibrary();
+    EXPECT_EQ(db.collectionRecords(), QList<CollectionRecord>{record});
+}
+
+TEST_F(DBTest, HiddenCollectionsShapeTheViewsAndSearchFindsShortcuts) {
+    DB db(defaults, folder.path());
+    db.setClips({
+        Clip{.key = "/a", .name = "Alpha", .text = "first", .group = "Work"},
+        Clip{.key = "/b", .name = "Beta", .text = "second", .group = "Work", .groups = QStringList{"Personal"}},
+        Clip{.key = "/c", .name = "Gamma", .text = "third", .group = "Writing"},
+        Clip{.key = "/ps1", .name = "Series one", .text = "1", .group = "Writing"},
+        Clip{.key = "/ps2", .name = "Series two", .text = "2", .group = "Writing"},
+    });
+    db.setHiddenCollections({"work"});
+    EXPECT_TRUE(db.isCollectionHidden("WORK"));
+    EXPECT_FALSE(db.visibleCollections().contains("Work"));
+    EXPECT_EQ(db.visibleCollections().size(), 15);
+    EXPECT_EQ(keysOf(db.availableClips()), (QStringList{"/b", "/c", "/ps1", "/ps2"}));
+
+    struct Case { const char* search; QStringList keys; };
+    const Case cases[] = {
+        {"", {"/b", "/c", "/ps1", "/ps2"}},
+        {"SECOND", {"/b"}},
+        {"gamma-b", {"/c"}},   // style suffixes do not take part in the search
+        {"first", {}},         // only in a hidden collection
+        {"ps!", {"/ps1", "/ps2"}},
+    };
+    for (const Case& c : cases) {
+        db.setSearch(c.search);
+        EXPECT_EQ(keysOf(db.found()), c.keys) << c.search;
+    }
+}
+
+// Texts that trip up JSON writers and any scanner that cuts an array into runs.
+QList<Clip> trickyClips(int count) {
+    const QString texts[] = {
+        "plain", "quote \" and \\ backslash \\\"", "[{\"not\": \"an element\"}],", "line\nbreak\ttab\r\x01\x1f",
+        QString::fromUtf8("emoji \xF0\x9F\x98\x80 and \u2028 and \u00e9"), "ends with backslash \\", ""};
+    QList<Clip> clips;
+    for (int i = 0; i < count; ++i) {
+        Clip clip{.key = QStringLiteral("/k%1").arg(i), .name = texts[(i + 1) % 7] + QString(200, 'n'), .text = texts[i % 7],
+                  .group = i % 2 ? "Work" : "Customers"};
+        if (i % 3 == 0) clip.files = {"/a/b.png", texts[i % 7]};
+        if (i % 5 == 0) clip.groups = QStringList{};
+        if (i % 5 == 1) clip.groups = QStringList{"Personal", texts[i % 7]};
+        if (i % 4 == 0) clip.directMediaPaste = std::nullopt;
+        if (i % 4 == 1) clip.directMediaPaste = true;
+        if (i % 6 == 0) {
+            clip.appBundleIdentifier = "org.example.app";
+            clip.appPath = texts[i % 7];
+            clip.isMathResult = false;
+            clip.webURL = "https://example.com/?q=\"x\"";
+            clip.defaultMediaArticle = "";
+        }
+        clips.append(clip);
+    }
+    return clips;
+}
+
+TEST(ClipArrayWriter, WritesWhatTheRecordsOwnJsonFormSays) {
+    const QList<Clip> clips = trickyClips(60);
+    const QJsonDocument written = QJsonDocument::fromJson(encodeClipArray(clips));
+    ASSERT_TRUE(written.isArray());
+    QJsonArray expected;
+    for (const Clip& clip : clips) expected.append(toJson(clip));
+    EXPECT_EQ(written.array(), expected);
+    EXPECT_EQ(encodeClipArray({}), "[]");
+}
+
+TEST_F(DBTest, LargeShortcutFilesRoundTripAndStayAllOrNothing) {
+    // Enough shortcuts that saving and loading split the work across threads.
+    const QList<Clip> clips = trickyClips(9000);
+    {
+        DB db(defaults, folder.path());
+        db.setClips(clips);
+    }
+    const QByteArray saved = readBytes(path("clips.json"));
+    {
+        DB db(defaults, folder.path());
+        ASSERT_EQ(db.clips().size(), clips.size());
+        for (qsizetype i = 0; i < clips.size(); ++i) EXPECT_EQ(toJson(db.clips()[i]), toJson(clips[i])) << i;
+        EXPECT_TRUE(db.notice().isEmpty());
+    }
+
+    // One broken element deep inside, or a hole between elements, fails the whole file.
+    const int middle = saved.indexOf("\"key\":\"/k4500\"");
+    ASSERT_GT(middle, 0);
+    QByteArray withoutGroup = saved;
+    withoutGroup.replace(saved.indexOf("\"group\"", middle), 7, "\"grouq\"");
+    QByteArray withHole = saved;
+    withHole.insert(saved.lastIndexOf("},{", middle) + 2, ",");
+    for (const QByteArray& broken : {withoutGroup, withHole, saved + "x", saved.left(saved.size() - 1)}) {
+        QTemporaryDir dir;
+        Defaults fresh;
+        writeBytes(dir.path() + "/clips.json", broken);
+        DB db(fresh, dir.path());
+        EXPECT_EQ(db.clips().size(), 4);
+        EXPECT_EQ(QDir(dir.path()).entryList({"clips.json.unreadable-*"}).size(), 1);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include "core/ShortcutFilter.h"
+
+#include <gtest/gtest.h>
+
+using namespace nubo;
+
+// Readable failure messages for lists of codes.
+void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+
+namespace {
+
+Clip make(const QString& key, const QString& name, const QString& text, const QString& group,
+          std::optional<QStringList> groups = {}, QStringList files = {}) {
+    return Clip{.key = key, .name = name, .text = text, .group = group, .files = files,
+                .groups = groups};
+}
+
+// A small profile covering each rule; codes name the shortcuts in results.
+const QList<Clip>& profile() {
+    static const QList<Clip> clips{
+        make("/thanks", "Thanks so much", "Thank you!", "Personal"),
+        make("/ps2", "Price sheet 2", "two", "Work"),
+        make("/today", "Today", "It is {{date}}", "Personal"),
+        make("/ps1", "Price sheet 1", "one", "Work", QStringList{"Personal"}),
+        make("/song", "Song", "listen", "Sound", {}, {"/tmp/song.mp3"}),
+        make("/clock", "Clock", "now", "Live & dynamic"),
+        make("/idea", "Idea", "try", "Ideas"),
+        make("/idea2", "Idea two", "try", "ideas"),
+        make("/inv", "Invoice", "bill", "Work", QStringList{"invoices"}),
+        make("/spice", "Spice", "salt & pepper", "Personal"),
+        make("/salt", "Salt", "NaCl", "Personal"),
+        make("/pepper", "Pepper", "piper", "Personal"),
+        make("/cafe", QString::fromUtf8("Caf\u00e9 cr\u00e8me"), "coffee", "Personal"),
+        make("/des", "Deseret", QString::fromUtf8("\U00010400x"), "Personal"),
+    };
+    return clips;
+}
+
+QStringList codes(const QList<Clip>& clips) {
+    QStringList out;
+    for (const Clip& c : clips)
+        out << c.key;
+    return out;
+}
+
+QStringList allCodesExcept(const QStringList& left) {
+    QStringList out = codes(profile());
+    for (const QString& l : left)
+        out.removeAll(l);
+    return out;
+}
+
+}  // namespace
+
+TEST(ShortcutFilter, HiddenCollectionsLeaveOutOnlyShortcutsWhollyInThem) {
+    struct Case { QStringList hidden; bool includeHidden; QStringList expected; };
+    const Case cases[] = {
+        {{"Work"}, false, allCodesExcept({"/ps2"})},   // /ps1 and /inv are in another one too
+        {{"work"}, false, allCodesExcept({"/ps2"})},
+        {{"Work", "INVOICES"}, false, allCodesExcept({"/ps2", "/inv"})},
+        {{"Work"}, true, codes(profile())},
+        {{}, false, codes(profile())},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(codes(filterShortcutClips(profile(), c.hidden, "", "My shortcuts", "All collections",
+                                            c.includeHidden)),
+                  c.expected)
+            << c.hidden.join(",").toStdString();
+}
+
+TEST(ShortcutFilter, QueryMatchesCodeNameOrTextIgnoringCaseAndStyleSuffixes) {
+    struct Case { const char* query; QStringList expected; };
+    const Case cases[] = {
+        {"", codes(profile())},
+        {"-b", codes(profile())},
+        {"THANK", {"/thanks"}},
+        {"thank-i-b", {"/thanks"}},
+        {"/IDEA", {"/idea", "/idea2"}},
+        {"{{date", {"/today"}},
+        {"nothing like it", {}},
+        {"CAF\u00c9 CR\u00c8ME", {"/cafe"}},
+        {"caf\u00e9s", {}},
+        {"\U00010428X", {"/des"}},   // a letter outside the basic plane folds too
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(codes(filterShortcutClips(profile(), {}, QString::fromUtf8(c.query), "My shortcuts",
+                                            "All collections")),
+                  c.expected)
+            << c.query;
+}
+
+TEST(ShortcutFilter, BatchQueryShowsOnlyTheRequestedCodes) {
+    struct Case { const char* query; QStringList hidden; QStringList expected; };
+    const Case cases[] = {
+        {"ps!", {}, {"/ps1", "/ps2"}},              // series order, only those that exist
+        {"\\ps2&1&2", {}, {"/ps2", "/ps1", "/ps2"}},
+        {"zz!", {}, {}},
+        {"salt & pepper", {}, {"/salt", "/pepper"}},   // not /spice, whose text holds it
+        {"ps!", {"Work"}, {"/ps1"}},                // resolved over visible shortcuts only
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(codes(filterShortcutClips(profile(), c.hidden, c.query, "My shortcuts", "All collections")),
+                  c.expected)
+            << c.query;
+}
+
+TEST(ShortcutFilter, SectionsNarrowTheMatches) {
+    struct Case { const char* section; const char* collection; QStringList expected; };
+    const Case cases[] = {
+        {"Live & dynamic", "All collections", {"/today", "/clock"}},
+        {"Sound & media", "All collections", {"/song"}},
+        {"Collections", "Invoices", {"/inv"}},
+        {"Collections", "personal",
+         {"/thanks", "/today", "/ps1", "/spice", "/salt", "/pepper", "/cafe", "/des"}},
+        {"Collections", "All collections", codes(profile())},
+        {"Shortcut ideas", "All collections", {"/idea"}},
+        {"Dashboard", "All collections", {}},
+        {"AppBuilder", "All collections", {}},
+        {"My shortcuts", "Invoices", codes(profile())},   // the collection counts only in "Collections"
+        {"collections", "Invoices", codes(profile())},    // section names are exact
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(codes(filterShortcutClips(profile(), {}, "", c.section, c.collection)), c.expected)
+            << c.section << " / " << c.collection;
+
+    // Sections apply to batch results too.
+    EXPECT_EQ(codes(filterShortcutClips(profile(), {}, "thanks&song", "Sound & media", "All collections")),
+              QStringList{"/song"});
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "core/Clip.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QScrollArea;
+class QSlider;
+class QTimer;
+class QVBoxLayout;
+
+namespace nubo {
+
+class DB;
+class Defaults;
+class PickerSearch;
+class RowThumbnailCache;
+
+// The whole content of the floating picker, built anew at every showing. It
+// shows the search's query and results, keeps the filters valid as they or the
+// store change, follows builder runs, and forwards every action to its handlers.
+// It never takes typing itself: the query comes from the key observer.
+class FloatingPickerView : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString areaPercentKey = QStringLiteral("wexaPickerAreaPercent");
+    static inline const QString transparencyKey = QStringLiteral("wexaPickerTransparency");
+    static constexpr double defaultTransparency = 0.1;
+    static constexpr double maximumTransparency = 0.65;
+    static constexpr int builderTickMs = 1000;
+
+    // Which of the four views the search's mode flags ask for.
+    enum class Mode { image, rewrite, prompt, list };
+
+    struct Handlers {
+        std::function<void(const Clip&, bool mediaOnly)> select;
+        std::function<void()> manage;
+        std::function<void(const Clip&)> edit;
+        std::function<void(const Clip&)> remove;
+        std::function<void()> close;
+        std::function<void()> backToShortcuts;
+        std::function<void()> resetPosition;
+        std::function<void()> focusImagePrompt;
+        std::function<void(const QString&, int)> pasteRewrite;
+        std::function<void(const QString&, int, const QStringList&)> pastePrompt;
+        std::function<void(const QString&, const QStringList&)> copyPrompt;
+        std::function<void(const QStringList&)> copyPromptMedia;
+        std::function<void(double)> resizePopup;
+        // Writes the copied command to the clipboard; the system clipboard when unset.
+        std::function<void(const QString&)> copyText;
+    };
+
+    FloatingPickerView(DB& db, PickerSearch& search, Handlers handlers, Defaults& defaults,
+                       RowThumbnailCache* thumbnails = nullptr, QWidget* parent = nullptr);
+    ~FloatingPickerView() override;
+
+    Mode mode() const;
+    double popupAreaPercent() const;
+    double popupTransparency() const;
+    // The popup background's opacity as drawn (opaque without a compositor).
+    double backgroundOpacity() const;
+    void setOpaqueBackground(bool opaque);
+    void setBrandImage(const QImage& image);
+
+    bool isGeneratingBuilder() const { return m_isGeneratingBuilder; }
+    int builderElapsed() const { return m_builderElapsed; }
+    QString builderStatus() const { return m_builderStatus; }
+    const std::optional<Clip>& generatedBuilderClip() const { return m_generatedBuilderClip; }
+
+    // Posts "NuboClosePicker" with the quick-add action word.
+    void requestQuickAdd(const QString& action);
+    // Leaves a command mode for the list and lets the key observer track a fresh "\".
+    void returnToShortcuts();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QWidget* buildHeader();
+    QWidget* buildSearchBar();
+    QWidget* buildTransparencyRow();
+    QWidget* buildFilters();
+    QWidget* buildFooter();
+    void wireReactions();
+    void restart();
+    void setCollectionFilter(const QString& collection);
+    void showQuery();
+    void showTransparency();
+    void fillCategories();
+    void fillCollections();
+    void showFilters();
+    void showResults();
+    void showLoadingState();
+    void loadMoreIfMarkerVisible();
+    void openMainWindow();
+    void builderStarted();
+    void builderFinished(const QVariantMap& userInfo);
+    bool isSavedShortcut(const Clip& clip);
+
+    DB& m_db;
+    PickerSearch& m_search;
+    Handlers m_handlers;
+    Defaults& m_defaults;
+    RowThumbnailCache* m_thumbnails = nullptr;
+
+    bool m_opened = false;
+    bool m_opaque = false;
+    qsizetype m_clipCount = 0;
+    QSet<QUuid> m_savedIds;
+    bool m_savedIdsStale = true;
+
+    bool m_isGeneratingBuilder = false;
+    int m_builderElapsed = 0;
+    QString m_builderStatus;
+    std::optional<Clip> m_generatedBuilderClip;
+    QTimer* m_builderTimer = nullptr;
+
+    QLabel* m_logo = nullptr;
+    QLabel* m_subtitle = nullptr;
+    QLabel* m_query = nullptr;
+    QSlider* m_transparency = nullptr;
+    QLabel* m_transparencyValue = nullptr;
+    QComboBox* m_category = nullptr;
+    QComboBox* m_collection = nullptr;
+    QLabel* m_shownCount = nullptr;
+    QCheckBox* m_showHidden = nullptr;
+    QCheckBox* m_hiddenOnly = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QVBoxLayout* m_rows = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QWidget* m_endMarker = nullptr;
+    QLabel* m_footer = nullptr;
+    int m_shownRows = 0;
+};
+
+}  // namespace nubo

@@ -1,0 +1,249 @@
+#include "picker/KeyboardPermissionSetupView.h"
+
+#include "picker/SymbolIcons.h"
+#include "platform/KeyTap.h"
+#include "trigger/NuboAppDelegate.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace nubo {
+
+namespace {
+
+struct Look {
+    static constexpr int padding = 24;
+    static constexpr int spacing = 15;
+    static constexpr int headerSpacing = 12;
+    static constexpr int rowPadding = 12;
+    static constexpr int rowRadius = 12;
+    inline static const QColor purple{0x8e, 0x44, 0xef};
+    inline static const QColor green{0x34, 0xc7, 0x59};
+    inline static const QColor orange{0xff, 0x95, 0x00};
+    inline static const QColor secondary{0x6e, 0x6e, 0x73};
+};
+
+const QString readyMessage =
+    QStringLiteral("Both permissions are ready. Slash shortcuts should now work across apps.");
+const QString helpText = QStringLiteral(
+    "Wexa watches and sends keys through the X server. Run it in an X11 session, or in a Wayland session "
+    "with XWayland, whose X server offers the RECORD and XTEST extensions.");
+
+QLabel* symbolLabel(const QString& symbol, const QColor& color, int pixelSize) {
+    auto* label = new QLabel;
+    label->setFont(symbolFont(pixelSize));
+    label->setText(symbolGlyph(symbol));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    return label;
+}
+
+QString prominentStyle() {
+    return QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 4px 12px; }"
+                          "QPushButton:disabled { background: #c9b5f2; }")
+        .arg(Look::purple.name());
+}
+
+}  // namespace
+
+KeyboardPermissionSetupView::KeyboardPermissionSetupView(KeyTap& keyTap, std::function<void()> revealWexa,
+                                                         QWidget* parent)
+    : QDialog(parent), m_tap(keyTap), m_revealWexa(std::move(revealWexa)) {
+    setWindowTitle(QStringLiteral("Enable Wexa shortcuts"));
+    setFixedWidth(sheetWidth);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(Look::padding, Look::padding, Look::padding, Look::padding);
+    column->setSpacing(Look::spacing);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(Look::headerSpacing);
+    header->addWidget(symbolLabel(QStringLiteral("keyboard.badge.ellipsis"), Look::purple, 30));
+    auto* titles = new QVBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Enable Wexa shortcuts"));
+    QFont titleFont = title->font();
+    titleFont.setPointSize(22);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    auto* subtitle = new QLabel(QStringLiteral("Set up keyboard permissions in two clear steps."));
+    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(Look::secondary.name()));
+    titles->addWidget(title);
+    titles->addWidget(subtitle);
+    header->addLayout(titles, 1);
+    column->addLayout(header);
+
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+
+    m_accessibilityRow = addStep(QStringLiteral("accessibility"), QStringLiteral("1 · Keyboard access"),
+                                 QStringLiteral("Required to replace the typed command and paste the selected shortcut."));
+    m_inputMonitoringRow =
+        addStep(QStringLiteral("inputMonitoring"), QStringLiteral("2 · Key listener"),
+                QStringLiteral("Start Wexa's listener for the slash trigger across apps."));
+
+    m_readiness = new QLabel;
+    m_readiness->setObjectName(QStringLiteral("readinessLabel"));
+    m_readiness->setWordWrap(true);
+    m_readiness->setTextFormat(Qt::RichText);
+    column->addWidget(m_readiness);
+
+    auto* help = new QLabel(helpText);
+    help->setObjectName(QStringLiteral("helpLabel"));
+    help->setWordWrap(true);
+    help->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(Look::secondary.name()));
+    column->addWidget(help);
+
+    auto* reveal = new QPushButton(symbolIcon(QStringLiteral("finder"), Look::purple),
+                                   QStringLiteral("Show Wexa in the file manager"));
+    reveal->setObjectName(QStringLiteral("revealButton"));
+    connect(reveal, &QPushButton::clicked, this, [this] {
+        if (m_revealWexa) {
+            m_revealWexa();
+            return;
+        }
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(QCoreApplication::applicationFilePath()).absolutePath()));
+    });
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(reveal);
+    tools->addStretch(1);
+    column->addLayout(tools);
+
+    m_status = new QLabel;
+    m_status->setObjectName(QStringLiteral("statusLabel"));
+    m_status->setWordWrap(true);
+    m_status->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(Look::orange.name()));
+    m_status->hide();
+    column->addWidget(m_status);
+
+    auto* bottom = new QHBoxLayout;
+    auto* notNow = new QPushButton(QStringLiteral("Not now"));
+    notNow->setObjectName(QStringLiteral("notNowButton"));
+    connect(notNow, &QPushButton::clicked, this, &QDialog::reject);
+    auto* check = new QPushButton(symbolIcon(QStringLiteral("arrow.clockwise"), Qt::white),
+                                  QStringLiteral("Check permissions"));
+    check->setObjectName(QStringLiteral("checkButton"));
+    check->setStyleSheet(prominentStyle());
+    check->setDefault(true);
+    connect(check, &QPushButton::clicked, this, &KeyboardPermissionSetupView::refreshPermissions);
+    bottom->addWidget(notNow);
+    bottom->addStretch(1);
+    bottom->addWidget(check);
+    column->addLayout(bottom);
+
+    refreshState();
+}
+
+KeyboardPermissionSetupView::StepRow KeyboardPermissionSetupView::addStep(const QString& name, const QString& title,
+                                                                          const QString& description) {
+    auto* card = new QFrame;
+    card->setObjectName(name + QStringLiteral("Row"));
+    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: rgba(0, 0, 0, 9); border-radius: %2px; }")
+                            .arg(card->objectName())
+                            .arg(Look::rowRadius));
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(Look::rowPadding, Look::rowPadding, Look::rowPadding, Look::rowPadding);
+    row->setSpacing(12);
+    StepRow step;
+    step.status = new QLabel;
+    step.status->setObjectName(name + QStringLiteral("Status"));
+    step.status->setFont(symbolFont(22));
+    row->addWidget(step.status, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    auto* heading = new QLabel(title);
+    QFont headingFont = heading->font();
+    headingFont.setBold(true);
+    heading->setFont(headingFont);
+    auto* detail = new QLabel(description);
+    detail->setWordWrap(true);
+    detail->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(Look::secondary.name()));
+    texts->addWidget(heading);
+    texts->addWidget(detail);
+    row->addLayout(texts, 1);
+    step.request = new QPushButton(QStringLiteral("Request"));
+    step.request->setObjectName(name + QStringLiteral("Request"));
+    step.request->setStyleSheet(prominentStyle());
+    connect(step.request, &QPushButton::clicked, this, &KeyboardPermissionSetupView::requestAccess);
+    row->addWidget(step.request, 0, Qt::AlignTop);
+    layout()->addWidget(card);
+    return step;
+}
+
+void KeyboardPermissionSetupView::showStep(const StepRow& row, bool granted, bool enabled) {
+    row.status->setText(symbolGlyph(granted ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle")));
+    row.status->setStyleSheet(QStringLiteral("color: %1;").arg((granted ? Look::green : Look::orange).name()));
+    row.status->setAccessibleName(granted ? QStringLiteral("Ready") : QStringLiteral("Not ready"));
+    row.request->setVisible(!granted);
+    row.request->setEnabled(enabled);
+}
+
+void KeyboardPermissionSetupView::refreshState() {
+    const KeyboardReadiness readiness = m_tap.readiness();
+    // The first step stands for what the desktop must offer; the second for the
+    // observer actually listening, which is what makes triggers work.
+    m_accessibilityGranted = readiness.trusted();
+    NuboAppDelegate* delegate = NuboAppDelegate::current();
+    m_inputMonitoringGranted = delegate && delegate->hasTap();
+    showStep(m_accessibilityRow, m_accessibilityGranted, true);
+    showStep(m_inputMonitoringRow, m_inputMonitoringGranted, m_accessibilityGranted);
+
+    QStringList lines;
+    const auto ready = [&](const QString& text) {
+        lines << QStringLiteral("<span style='color:%1'>%2</span> %3")
+                     .arg(Look::green.name(), QStringLiteral("✓"), text.toHtmlEscaped());
+    };
+    if (readiness.displayReachable) {
+        ready(readiness.displayName.isEmpty()
+                  ? QStringLiteral("The X display is reachable.")
+                  : QStringLiteral("The X display %1 is reachable.").arg(readiness.displayName));
+        if (readiness.recordAvailable) ready(QStringLiteral("The RECORD extension lets Wexa watch typed keys."));
+        if (readiness.xtestAvailable) ready(QStringLiteral("The XTEST extension lets Wexa send keys."));
+    }
+    for (const QString& missing : readiness.missing())
+        lines << QStringLiteral("<span style='color:%1'>%2</span> %3")
+                     .arg(Look::orange.name(), QStringLiteral("✗"), missing.toHtmlEscaped());
+    m_readiness->setText(lines.join(QStringLiteral("<br>")));
+}
+
+void KeyboardPermissionSetupView::requestAccess() {
+    if (NuboAppDelegate* delegate = NuboAppDelegate::current()) delegate->requestSlashPermission();
+}
+
+void KeyboardPermissionSetupView::refreshPermissions() {
+    refreshState();
+    NuboAppDelegate* delegate = NuboAppDelegate::current();
+    if (delegate) delegate->requestSlashPermission();
+    // The request may have installed the observer just now; show that.
+    refreshState();
+    if (m_accessibilityGranted && delegate && delegate->hasTap()) {
+        setStatusMessage(readyMessage);
+        accept();
+        return;
+    }
+    if (!m_accessibilityGranted)
+        setStatusMessage(QStringLiteral("Keyboard access is not ready: ") +
+                         m_tap.readiness().missing().join(QLatin1Char(' ')) +
+                         QStringLiteral(" Fix that, then return and check again."));
+    else
+        setStatusMessage(QStringLiteral(
+            "Wexa could not start listening for keys yet. It tries again every 2 seconds; check again in a moment."));
+}
+
+void KeyboardPermissionSetupView::setStatusMessage(const QString& message) {
+    m_statusMessage = message;
+    m_status->setText(message);
+    m_status->setVisible(!message.isEmpty());
+}
+
+void KeyboardPermissionSetupView::showEvent(QShowEvent* event) {
+    refreshState();
+    QDialog::showEvent(event);
+}
+
+}  // namespace nubo

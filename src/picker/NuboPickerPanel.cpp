@@ -1,0 +1,264 @@
+#include "picker/NuboPickerPanel.h"
+
+#include "core/Clip.h"
+#include "core/DB.h"
+#include "core/Defaults.h"
+#include "picker/FloatingPickerView.h"
+#include "picker/ImageReference.h"
+#include "picker/PickerFilters.h"
+#include "picker/PickerGeometry.h"
+#include "picker/PickerSearch.h"
+#include "picker/RowThumbnailCache.h"
+#include "picker/WexaKeyablePickerWindow.h"
+#include "trigger/NuboAppDelegate.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyleHints>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace nubo {
+
+using namespace pickerGeometry;
+
+NuboPickerPanel::NuboPickerPanel(QObject* parent) : NuboPickerPanel(Defaults::shared(), parent) {}
+
+NuboPickerPanel::NuboPickerPanel(Defaults& defaults, QObject* parent)
+    : QObject(parent), m_defaults(defaults), m_search(new PickerSearch(defaults, this)),
+      m_thumbnails(new RowThumbnailCache(QSize(68, 58), this)) {}
+
+NuboPickerPanel::~NuboPickerPanel() {
+    if (m_panel) delete m_panel.data();
+}
+
+QRectF NuboPickerPanel::visibleFrameUnderMouse(const QRectF& fallback) {
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? QRectF(screen->availableGeometry()) : fallback;
+}
+
+double NuboPickerPanel::configuredAreaPercent() const {
+    return m_defaults.doubleValue(areaPercentKey).value_or(defaultAreaPercent);
+}
+
+QSizeF NuboPickerPanel::normalSize() const {
+    return pickerPopupSize(visibleFrameUnderMouse(noScreenSizeFrame), configuredAreaPercent(), listAspect);
+}
+
+QSizeF NuboPickerPanel::imageSize() const {
+    return pickerPopupSize(visibleFrameUnderMouse(noScreenSizeFrame), configuredAreaPercent(), imageAspect);
+}
+
+void NuboPickerPanel::resetModeFields() {
+    m_search->setImageMode(false);
+    m_search->setRewriteMode(false);
+    m_search->setPromptMode(false);
+    m_search->setImageReferencePaths({});
+    m_search->setPromptReferencePaths({});
+}
+
+void NuboPickerPanel::show(DB& db, const QString& theme, Callbacks callbacks) {
+    resetModeFields();
+    m_imageCommandWasActivated = false;
+    const QSizeF size = normalSize();
+    // A picker from an earlier trigger goes away; only the new one is ours.
+    if (m_panel) m_panel->close();
+    auto* window = new WexaKeyablePickerWindow;
+    window->resize(size.toSize());
+    m_search->setValue({});
+
+    // The remembered collection must still be one of the visible collections, exactly.
+    const QString collection = m_search->collection();
+    if (collection != pickerFilters::allCollections && !db.visibleCollections().contains(collection))
+        m_search->setCollection(pickerFilters::allCollections);
+
+    m_database = &db;
+    m_selectHandler = callbacks.onSelect;
+    m_rewritePasteHandler = callbacks.onRewritePaste;
+    m_promptPasteHandler = callbacks.onPromptPaste;
+    m_promptMediaCopyHandler = callbacks.onPromptMediaCopy;
+
+    // The popup always draws itself in its light scheme, so the theme changes nothing
+    // visible; it is kept with the window for menus and tooltips that follow it.
+    window->setProperty("nuboTheme", theme);
+
+    QPointer<NuboPickerPanel> self(this);
+    FloatingPickerView::Handlers handlers{
+        .select = callbacks.onSelect,
+        .manage = callbacks.onManage,
+        .edit = callbacks.onEdit,
+        .remove = callbacks.onDelete,
+        .close = [self] { if (self) self->hide(); },
+        .backToShortcuts = [self] { if (self) self->leaveCommandModes(); },
+        .resetPosition = [self] { if (self) self->resetPosition(); },
+        .focusImagePrompt = [self] { if (self) self->focusImagePrompt(); },
+        .pasteRewrite = [self](const QString& text, int count) {
+            if (self && self->m_rewritePasteHandler) self->m_rewritePasteHandler(text, count);
+        },
+        .pastePrompt = [self](const QString& text, int count, const QStringList& paths) {
+            if (self && self->m_promptPasteHandler) self->m_promptPasteHandler(text, count, paths);
+        },
+        .copyPrompt = callbacks.onPromptCopy,
+        .copyPromptMedia = [self](const QStringList& paths) {
+            if (self && self->m_promptMediaCopyHandler) self->m_promptMediaCopyHandler(paths);
+        },
+        .resizePopup = [self](double) { if (self) self->resizeForImageMode(self->m_search->imageMode()); },
+        .copyText = m_copyText};
+    auto* view = new FloatingPickerView(db, *m_search, std::move(handlers), m_defaults, m_thumbnails, window);
+    view->setBrandImage(m_brandImage);
+    view->setOpaqueBackground(!window->testAttribute(Qt::WA_TranslucentBackground));
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The popup's size comes from the screen share, never from its contents.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    layout->addWidget(view);
+
+    const QRectF visible = visibleFrameUnderMouse(noScreenPositionFrame);
+    const auto x = m_defaults.doubleValue(originXKey);
+    const auto y = m_defaults.doubleValue(originYKey);
+    const QPointF origin = x && y ? clampedPickerOrigin({*x, *y}, visible, size) : defaultPickerOrigin(visible, size);
+    window->move(origin.toPoint());
+    m_panel = window;
+    m_view = view;
+    connect(window, &WexaKeyablePickerWindow::moved, this, [this, window] { windowDidMove(window); });
+    window->show();
+}
+
+void NuboPickerPanel::windowDidMove(QObject* window) {
+    if (!m_panel || window != m_panel.data()) return;   // an earlier picker being taken down
+    const QPoint origin = m_panel->pos();
+    m_defaults.setDouble(originXKey, origin.x());
+    m_defaults.setDouble(originYKey, origin.y());
+}
+
+void NuboPickerPanel::hide() {
+    if (NuboAppDelegate* delegate = NuboAppDelegate::current()) {
+        delegate->pickerActive = false;
+        delegate->imagePromptMode = false;
+    }
+    if (m_panel) {
+        WexaKeyablePickerWindow* window = m_panel.data();
+        m_panel.clear();
+        m_view.clear();
+        window->close();   // deletes itself
+    }
+    m_selectHandler = nullptr;
+    m_rewritePasteHandler = nullptr;
+    m_database = nullptr;
+    m_search->setImageMode(false);
+    m_search->setRewriteMode(false);
+    m_search->setRewriteText({});
+    m_search->setRewriteRemoveCount(0);
+    m_search->setImageReferencePaths({});
+    m_search->setImagePromptText({});
+    m_search->setValue({});
+    m_imageCommandWasActivated = false;
+}
+
+void NuboPickerPanel::setQuery(const QString& query) {
+    const quint64 generation = ++m_queryGeneration;
+    QPointer<NuboPickerPanel> self(this);
+    QTimer::singleShot(0, this, [self, generation, query] {
+        if (!self || generation != self->m_queryGeneration) return;   // a newer query replaced this one
+        self->applyQuery(query);
+    });
+}
+
+void NuboPickerPanel::applyQuery(const QString& query) {
+    m_search->setValue(query);
+    if (!m_search->imageMode()) return;
+    const QString trimmed = query.trimmed();
+    const QString expression =
+        trimmed.toLower().startsWith(QLatin1String("img-")) ? trimmed.mid(4) : QString();
+    m_search->setImageReferencePaths(resolveImageExpression(expression, m_database, m_defaults).paths);
+}
+
+void NuboPickerPanel::chooseFirst() {
+    if (m_search->results().isEmpty()) return;
+    const Clip first = m_search->results().first();
+    if (m_selectHandler) m_selectHandler(first, false);
+    hide();
+}
+
+bool NuboPickerPanel::currentShowHiddenOnly() const { return m_search->showHiddenOnly(); }
+
+void NuboPickerPanel::focusImagePrompt() {
+    if (m_panel) m_panel->makeKey();
+}
+
+void NuboPickerPanel::leaveCommandModes() {
+    resetModeFields();
+    m_search->setValue({});
+    m_imageCommandWasActivated = false;
+    resizeForImageMode(false);
+}
+
+void NuboPickerPanel::resizeForImageMode(bool expanded) {
+    if (!m_panel) return;
+    QScreen* screen = m_panel->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRectF bounds = screen->availableGeometry();
+    const QRectF frame = resizedPickerFrame(QRectF(m_panel->geometry()), expanded ? imageSize() : normalSize(), bounds);
+    m_panel->setGeometry(frame.toRect());
+}
+
+void NuboPickerPanel::resetPosition() {
+    if (!m_panel) return;
+    const QRectF visible = visibleFrameUnderMouse(noScreenPositionFrame);
+    m_panel->move(defaultPickerOrigin(visible, QSizeF(m_panel->size())).toPoint());
+}
+
+void NuboPickerPanel::enterImageCommand(const QString& payload) {
+    const ImageCommandResolution resolution = resolveImageExpression(payload, m_database, m_defaults);
+    m_search->setImageReferencePaths(resolution.paths);
+    m_search->setImagePromptText(resolution.promptWords);
+    m_search->setValue(payload);
+    m_search->setImageMode(true);
+    m_imageCommandWasActivated = true;
+    resizeForImageMode(true);
+}
+
+void NuboPickerPanel::enterRewriteCommand(const QString& text, int removeCount) {
+    m_search->setImageMode(false);
+    m_search->setRewriteMode(true);
+    m_search->setRewriteText(text);
+    m_search->setRewriteRemoveCount(removeCount);
+    m_search->setValue(QStringLiteral("rewrite"));
+    resizeForImageMode(false);
+    QPointer<NuboPickerPanel> self(this);
+    QTimer::singleShot(commandFocusDelayMs, this, [self] {
+        if (self) self->focusImagePrompt();
+    });
+}
+
+void NuboPickerPanel::enterPromptCommand(const QString& payload, int removeCount) {
+    m_search->setImageMode(false);
+    m_search->setRewriteMode(false);
+    m_search->setPromptMode(true);
+    m_search->setPromptReferencePaths({});
+    m_search->setPromptRemoveCount(removeCount);
+    m_search->setPromptStatus({});
+    m_search->setPromptAutoRewritePending(false);
+    if (payload.trimmed().isEmpty()) {
+        m_search->setPromptText({});
+        m_search->setPromptSummary(QStringLiteral(
+            "Type or paste a prompt. Add an app command after \\p- to include its action, collections, and variables."));
+    } else {
+        // Composing the prompt from an app command belongs to the prompt composer;
+        // until it exists the request is kept as typed.
+        m_search->setPromptText(QStringLiteral("User request:\n") + payload.trimmed());
+        m_search->setPromptSummary({});
+        m_search->setValue(payload);
+        m_search->setPromptStatus(QStringLiteral("Expanded saved shortcut text and entered information."));
+    }
+    resizeForImageMode(false);
+    QPointer<NuboPickerPanel> self(this);
+    QTimer::singleShot(commandFocusDelayMs, this, [self] {
+        if (self) self->focusImagePrompt();
+    });
+}
+
+}  // namespace nubo

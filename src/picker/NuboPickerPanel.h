@@ -1,0 +1,91 @@
+#pragma once
+
+#include "trigger/PickerHandle.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QSizeF>
+
+#include <functional>
+
+namespace nubo {
+
+class Defaults;
+class FloatingPickerView;
+class PickerSearch;
+class RowThumbnailCache;
+class WexaKeyablePickerWindow;
+
+// The floating picker's controller. The main window creates one when it first
+// shows and keeps it; the window itself is built anew at every show and
+// released on hide. The rest of the system reaches the picker only through it.
+class NuboPickerPanel : public QObject, public PickerHandle {
+    Q_OBJECT
+public:
+    static inline const QString originXKey = QStringLiteral("wexaPickerOriginX");
+    static inline const QString originYKey = QStringLiteral("wexaPickerOriginY");
+    static inline const QString areaPercentKey = QStringLiteral("wexaPickerAreaPercent");
+    static constexpr int commandFocusDelayMs = 80;
+
+    explicit NuboPickerPanel(QObject* parent = nullptr);   // over Defaults::shared()
+    explicit NuboPickerPanel(Defaults& defaults, QObject* parent = nullptr);
+    ~NuboPickerPanel() override;
+
+    // PickerHandle
+    void show(DB& db, const QString& theme, Callbacks callbacks) override;
+    void hide() override;
+    bool isShown() const override { return !m_panel.isNull(); }
+    void setQuery(const QString& query) override;
+    void chooseFirst() override;
+    bool currentShowHiddenOnly() const override;
+    // The command modes set their fields; their own views are not built yet, so the list shows.
+    void enterPromptCommand(const QString& payload, int removeCount) override;
+    void enterRewriteCommand(const QString& text, int removeCount) override;
+    void enterImageCommand(const QString& payload) override;
+
+    // Lets the picker window hold the keyboard (image prompt and command modes).
+    void focusImagePrompt();
+    void resizeForImageMode(bool expanded);
+    void resetPosition();
+
+    PickerSearch& search() const { return *m_search; }
+    DB* database() const { return m_database; }
+    WexaKeyablePickerWindow* panel() const { return m_panel; }
+    FloatingPickerView* view() const { return m_view; }
+    bool imageCommandWasActivated() const { return m_imageCommandWasActivated; }
+
+    double configuredAreaPercent() const;
+    QSizeF normalSize() const;
+    // The brand image for the popup's logo button; the text "Wexa" without one.
+    void setBrandImage(const QImage& image) { m_brandImage = image; }
+    // Where "Copy shortcut command" writes; the system clipboard when unset.
+    void setCopyText(std::function<void(const QString&)> copyText) { m_copyText = std::move(copyText); }
+
+private:
+    void windowDidMove(QObject* window);
+    void applyQuery(const QString& query);
+    void leaveCommandModes();
+    void resetModeFields();
+    QSizeF imageSize() const;
+    static QRectF visibleFrameUnderMouse(const QRectF& fallback);
+
+    Defaults& m_defaults;
+    PickerSearch* m_search = nullptr;
+    RowThumbnailCache* m_thumbnails = nullptr;
+    QPointer<WexaKeyablePickerWindow> m_panel;
+    QPointer<FloatingPickerView> m_view;
+    DB* m_database = nullptr;
+    std::function<void(const Clip&, bool)> m_selectHandler;
+    std::function<void(const QString&, int)> m_rewritePasteHandler;
+    std::function<void(const QString&, int, const QStringList&)> m_promptPasteHandler;
+    std::function<void(const QStringList&)> m_promptMediaCopyHandler;
+    std::function<void(const QString&)> m_copyText;
+    QImage m_brandImage;
+    // Queued query updates: only the newest of a burst is applied.
+    quint64 m_queryGeneration = 0;
+    bool m_imageCommandWasActivated = false;
+};
+
+}  // namespace nubo

@@ -1,0 +1,361 @@
+#include "picker/PickerSearch.h"
+
+#include "core/BuiltInCollections.h"
+#include "core/CollectionDefinition.h"
+#include "core/CollectionRecord.h"
+#include "core/DB.h"
+#include "core/Defaults.h"
+#include "core/MathExpression.h"
+#include "core/ShortcutBatchRequest.h"
+#include "core/TriggerGrammar.h"
+
+#include <QMetaObject>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace nubo {
+
+namespace {
+
+// The form in which batch requests compare codes: lower-cased, without one
+// leading "/" or "\" and without one type suffix.
+QString canonicalKey(const QString& code) {
+    QString key = code.toLower();
+    if (key.startsWith(u'/') || key.startsWith(u'\\'))
+        key.remove(0, 1);
+    key.chop(typeSuffixLength(key));
+    return key;
+}
+
+QString keyIndexEntry(const QString& key, const QString& collection) {
+    return key.toCaseFolded() + QChar(u'\0') + collection.toCaseFolded();
+}
+
+// Collections in the order the filters look at them; repeats do not matter to
+// any of the rules, so the list is not deduplicated.
+QStringList collectionsOf(const Clip& clip) {
+    QStringList names{clip.group};
+    if (clip.groups)
+        names.append(*clip.groups);
+    return names;
+}
+
+Clip recordRow(const CollectionRecord& record) {
+    QString text = record.name;
+    // QMap keeps the field names in ascending order of their UTF-16 units.
+    for (auto it = record.values.cbegin(); it != record.values.cend(); ++it)
+        text += u'\n' + it.key() + QStringLiteral(": ") + it.value();
+    return Clip{.key = u'/' + record.alias,
+                .name = record.name,
+                .text = std::move(text),
+                .group = record.collection,
+                .files = record.files,
+                .directMediaPaste = record.values.isEmpty() && !record.files.isEmpty()};
+}
+
+Clip calculationRow(double value) {
+    const QString result = MathExpression::formatted(value);
+    return Clip{.key = QStringLiteral("= ") + result,
+                .name = QStringLiteral("Calculation result"),
+                .text = result,
+                .group = QStringLiteral("Calculator"),
+                .files = {},
+                .directMediaPaste = false,
+                .isMathResult = true};
+}
+
+template <typename T, typename Signal>
+void assign(PickerSearch* search, T& field, const T& value, Signal changed) {
+    if (field == value)
+        return;
+    field = value;
+    emit(search->*changed)();
+}
+
+}  // namespace
+
+PickerSearch::PickerSearch(QObject* parent) : PickerSearch(Defaults::shared(), parent) {}
+
+PickerSearch::PickerSearch(Defaults& defaults, QObject* parent)
+    : QObject(parent), m_defaults(defaults) {
+    m_showHiddenCollections = m_defaults.boolValue(showHiddenCollectionsKey).value_or(false);
+    m_collection = m_defaults.stringValue(collectionKey).value_or(allCollections);
+    m_keyIndexWatcher = new QFutureWatcher<std::shared_ptr<const ShortcutKeyIndex>>(this);
+    connect(m_keyIndexWatcher, &QFutureWatcherBase::finished, this, [this] {
+        if (m_keyIndexWatcher->future().isCanceled() || m_keyIndexWatcher->future().resultCount() == 0)
+            return;
+        m_keyIndex = m_keyIndexWatcher->result();
+        if (const auto waiting = std::exchange(m_waitingForKeyIndex, std::nullopt)) {
+            const auto [token, target] = *waiting;
+            if (token == m_generation)
+                scanStep(token, target);
+        }
+    });
+}
+
+PickerSearch::~PickerSearch() {
+    // The index build only reads its own snapshot; let it finish rather than
+    // leave a thread running into a destroyed watcher.
+    m_keyIndexWatcher->waitForFinished();
+}
+
+void PickerSearch::restart(DB& db, const QString& /*collection*/) {
+    ++m_generation;
+    m_waitingForKeyIndex.reset();
+    setLoading(false);
+    if (!m_results.isEmpty()) {
+        m_results.clear();
+        emit resultsChanged();
+    }
+    m_scanIndex = 0;
+    setExhausted(false);
+
+    if (MathExpression::looksLikeExpression(m_value)) {
+        // A calculation never scans: it is one row or none.
+        if (const std::optional<double> result = MathExpression::evaluate(m_value))
+            appendResult(calculationRow(*result));
+        setExhausted(true);
+        return;
+    }
+    loadMore(db);
+}
+
+void PickerSearch::loadMore(DB& db) {
+    if (m_isLoading || m_isExhausted)
+        return;
+    const quint64 token = ++m_generation;
+    const qsizetype target = m_results.size() + pageSize;
+    m_scanDb = &db;
+    m_categories.clear();
+    if (!db.collectionRecords().isEmpty() && !keyIndexReady(db))
+        buildKeyIndex(db);   // ready long before the shortcuts are through
+    setLoading(true);
+    QMetaObject::invokeMethod(this, [this, token, target] { scanStep(token, target); },
+                              Qt::QueuedConnection);
+}
+
+void PickerSearch::scanStep(quint64 token, qsizetype target) {
+    if (token != m_generation)
+        return;   // a newer restart or loadMore owns the search now
+    DB* db = m_scanDb;
+    if (!db) {
+        // The store went away: there is nothing left to examine for this scan.
+        setLoading(false);
+        return;
+    }
+    const QList<Clip>& clips = db->clips();
+    const QList<CollectionRecord>& records = db->collectionRecords();
+    const qsizetype total = clips.size() + records.size();
+    if (m_results.size() >= target || m_scanIndex >= total) {
+        finishScan(token);
+        return;
+    }
+
+    const qsizetype end = std::min(total, m_scanIndex + stepSize);
+    while (m_scanIndex < end) {
+        const qsizetype position = m_scanIndex;
+        if (position >= clips.size() && !keyIndexReady(*db)) {
+            // Records need the shortcut key index; resume when it is built.
+            buildKeyIndex(*db);
+            m_waitingForKeyIndex = std::pair{token, target};
+            return;
+        }
+        ++m_scanIndex;
+        const bool found = position < clips.size() ? examineClip(clips.at(position))
+                                                    : examineRecord(records.at(position - clips.size()));
+        if (found && m_results.size() >= target) {
+            finishScan(token);
+            return;
+        }
+    }
+    if (m_scanIndex >= total) {
+        finishScan(token);
+        return;
+    }
+    QMetaObject::invokeMethod(this, [this, token, target] { scanStep(token, target); },
+                              Qt::QueuedConnection);
+}
+
+void PickerSearch::finishScan(quint64 token) {
+    if (token != m_generation)
+        return;
+    const DB* db = m_scanDb;
+    if (db)
+        setExhausted(m_scanIndex >= db->clips().size() + db->collectionRecords().size());
+    setLoading(false);
+}
+
+bool PickerSearch::examineClip(const Clip& clip) {
+    if (!passesCollectionFilters(collectionsOf(clip), *m_scanDb) || !matches(clip))
+        return false;
+    appendResult(clip);
+    return true;
+}
+
+bool PickerSearch::examineRecord(const CollectionRecord& record) {
+    const QStringList collections{record.collection};
+    if (!passesCollectionFilters(collections, *m_scanDb))
+        return false;
+    Clip row = recordRow(record);
+    if (!matches(row))
+        return false;
+    // A saved shortcut with the record's code in the record's collection
+    // stands for the record.
+    if (m_keyIndex->contains(keyIndexEntry(row.key, record.collection)))
+        return false;
+    appendResult(std::move(row));
+    return true;
+}
+
+bool PickerSearch::passesCollectionFilters(const QStringList& collections, const DB& db) {
+    const QStringList& hidden = db.hiddenCollections();
+    if (m_showHiddenOnly || (!m_showHiddenCollections && !hidden.isEmpty())) {
+        qsizetype hiddenCount = 0;
+        for (const QString& name : collections) {
+            if (hidden.contains(name, Qt::CaseInsensitive))
+                ++hiddenCount;
+        }
+        if (m_showHiddenOnly ? hiddenCount == 0 : hiddenCount == collections.size())
+            return false;
+    }
+    if (m_category != allCategories) {
+        const bool inCategory = std::any_of(collections.cbegin(), collections.cend(), [&](const QString& name) {
+            return categoryOf(name, db).compare(m_category, Qt::CaseInsensitive) == 0;
+        });
+        if (!inCategory)
+            return false;
+    }
+    if (m_collection != allCollections && !collections.contains(m_collection, Qt::CaseInsensitive))
+        return false;
+    return true;
+}
+
+QString PickerSearch::categoryOf(const QString& collection, const DB& db) {
+    const QString folded = collection.toCaseFolded();
+    if (const auto it = m_categories.constFind(folded); it != m_categories.cend())
+        return *it;
+    const CollectionDefinition* definition = nullptr;
+    for (const CollectionDefinition& each : db.collectionDefinitions()) {
+        if (each.name.compare(collection, Qt::CaseInsensitive) == 0) {
+            definition = &each;
+            break;
+        }
+    }
+    const QString category = collectionCategory(collection, definition);
+    m_categories.insert(folded, category);
+    return category;
+}
+
+const PickerSearch::Query& PickerSearch::query() {
+    if (m_query && m_query->value == m_value)
+        return *m_query;
+    auto q = std::make_unique<Query>();
+    q->value = m_value;
+    const QString trimmed = m_value.trimmed();
+    if (trimmed.isEmpty()) {
+        q->matchesAll = true;
+    } else if (const std::optional<ShortcutBatchRequest> request = parseBatchTrigger(trimmed)) {
+        QSet<QString> keys;
+        for (const QString& key : request->keys)
+            keys.insert(canonicalKey(key));
+        q->batchKeys = std::move(keys);
+    } else {
+        q->base = parseStyledTrigger(trimmed).base;
+        q->matcher = QStringMatcher(q->base, Qt::CaseInsensitive);
+    }
+    m_query = std::move(q);
+    return *m_query;
+}
+
+bool PickerSearch::matches(const Clip& row) {
+    const Query& q = query();
+    if (q.matchesAll)
+        return true;
+    if (q.batchKeys)
+        return q.batchKeys->contains(canonicalKey(row.key));
+    if (q.base.isEmpty())
+        return false;
+    return q.matcher.indexIn(row.key) >= 0 || q.matcher.indexIn(row.name) >= 0
+        || q.matcher.indexIn(row.text) >= 0;
+}
+
+bool PickerSearch::keyIndexReady(const DB& db) const {
+    return m_keyIndex && m_keyIndexClips.isSharedWith(db.clips());
+}
+
+void PickerSearch::buildKeyIndex(const DB& db) {
+    if (m_keyIndexClips.isSharedWith(db.clips()) && (m_keyIndex || m_keyIndexWatcher->isRunning()))
+        return;
+    m_keyIndexClips = db.clips();   // shares the store's data; the store detaches if it changes
+    m_keyIndex.reset();
+    m_keyIndexWatcher->setFuture(QtConcurrent::run([clips = m_keyIndexClips] {
+        auto index = std::make_shared<ShortcutKeyIndex>();
+        index->reserve(clips.size());
+        for (const Clip& clip : clips) {
+            index->insert(keyIndexEntry(clip.key, clip.group));
+            if (clip.groups) {
+                for (const QString& name : *clip.groups)
+                    index->insert(keyIndexEntry(clip.key, name));
+            }
+        }
+        return std::shared_ptr<const ShortcutKeyIndex>(std::move(index));
+    }));
+}
+
+void PickerSearch::appendResult(Clip row) {
+    m_results.append(std::move(row));
+    emit resultsChanged();
+}
+
+void PickerSearch::setLoading(bool on) { assign(this, m_isLoading, on, &PickerSearch::isLoadingChanged); }
+void PickerSearch::setExhausted(bool on) { assign(this, m_isExhausted, on, &PickerSearch::isExhaustedChanged); }
+
+void PickerSearch::setValue(const QString& value) { assign(this, m_value, value, &PickerSearch::valueChanged); }
+void PickerSearch::setCategory(const QString& category) {
+    assign(this, m_category, category, &PickerSearch::categoryChanged);
+}
+void PickerSearch::setImageMode(bool on) { assign(this, m_imageMode, on, &PickerSearch::imageModeChanged); }
+void PickerSearch::setImageReferencePaths(const QStringList& paths) {
+    assign(this, m_imageReferencePaths, paths, &PickerSearch::imageReferencePathsChanged);
+}
+void PickerSearch::setImagePromptText(const QString& text) {
+    assign(this, m_imagePromptText, text, &PickerSearch::imagePromptTextChanged);
+}
+void PickerSearch::setShowHiddenCollections(bool on) {
+    m_defaults.setBool(showHiddenCollectionsKey, on);
+    assign(this, m_showHiddenCollections, on, &PickerSearch::showHiddenCollectionsChanged);
+}
+void PickerSearch::setShowHiddenOnly(bool on) {
+    assign(this, m_showHiddenOnly, on, &PickerSearch::showHiddenOnlyChanged);
+}
+void PickerSearch::setRewriteMode(bool on) { assign(this, m_rewriteMode, on, &PickerSearch::rewriteModeChanged); }
+void PickerSearch::setRewriteText(const QString& text) {
+    assign(this, m_rewriteText, text, &PickerSearch::rewriteTextChanged);
+}
+void PickerSearch::setRewriteRemoveCount(int count) {
+    assign(this, m_rewriteRemoveCount, count, &PickerSearch::rewriteRemoveCountChanged);
+}
+void PickerSearch::setPromptMode(bool on) { assign(this, m_promptMode, on, &PickerSearch::promptModeChanged); }
+void PickerSearch::setPromptText(const QString& text) {
+    assign(this, m_promptText, text, &PickerSearch::promptTextChanged);
+}
+void PickerSearch::setPromptSummary(const QString& text) {
+    assign(this, m_promptSummary, text, &PickerSearch::promptSummaryChanged);
+}
+void PickerSearch::setPromptReferencePaths(const QStringList& paths) {
+    assign(this, m_promptReferencePaths, paths, &PickerSearch::promptReferencePathsChanged);
+}
+void PickerSearch::setPromptRemoveCount(int count) {
+    assign(this, m_promptRemoveCount, count, &PickerSearch::promptRemoveCountChanged);
+}
+void PickerSearch::setPromptStatus(const QString& text) {
+    assign(this, m_promptStatus, text, &PickerSearch::promptStatusChanged);
+}
+void PickerSearch::setPromptAutoRewritePending(bool on) {
+    assign(this, m_promptAutoRewritePending, on, &PickerSearch::promptAutoRewritePendingChanged);
+}
+void PickerSearch::setCollection(const QString& collection) {
+    m_defaults.setString(collectionKey, collection);
+    assign(this, m_collection, collection, &PickerSearch::collectionChanged);
+}
+
+}  // namespace nubo

@@ -1,0 +1,223 @@
+#include "picker/PickerShortcutRow.h"
+
+#include "picker/PickerRowRules.h"
+#include "picker/RowThumbnailCache.h"
+#include "picker/SymbolIcons.h"
+
+#include <QFile>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace nubo {
+
+namespace {
+
+struct Look {
+    static constexpr QSize icon{68, 58};
+    static constexpr int iconRadius = 11;
+    static constexpr int actionSize = 21;
+    inline static const QString codeColor = QStringLiteral("rgb(41, 23, 102)");
+    inline static const QString nameColor = QStringLiteral("rgb(110, 61, 173)");
+    inline static const QString detailColor = QStringLiteral("rgb(33, 28, 54)");
+    inline static const QColor purple{0x8e, 0x44, 0xef};
+    inline static const QColor indigo{0x58, 0x56, 0xd6};
+    inline static const QColor blue{0x00, 0x7a, 0xff};
+};
+
+QPixmap rounded(const QPixmap& source) {
+    QPixmap out(Look::icon);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(Look::icon)), Look::iconRadius, Look::iconRadius);
+    painter.setClipPath(path);
+    const QPixmap scaled = source.scaled(Look::icon, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    painter.drawPixmap((Look::icon.width() - scaled.width()) / 2, (Look::icon.height() - scaled.height()) / 2, scaled);
+    return out;
+}
+
+// The icon a desktop entry names, or the file's own icon for a program path.
+QIcon applicationIcon(const QString& path) {
+    if (path.endsWith(QLatin1String(".desktop"))) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            while (!file.atEnd()) {
+                const QString line = QString::fromUtf8(file.readLine()).trimmed();
+                if (!line.startsWith(QLatin1String("Icon="))) continue;
+                const QString name = line.mid(5);
+                return QFileInfo(name).isAbsolute() ? QIcon(name) : QIcon::fromTheme(name);
+            }
+        }
+        return {};
+    }
+    return QFileIconProvider().icon(QFileInfo(path));
+}
+
+QToolButton* actionButton(const QString& name, const QString& symbol, const QColor& color, const QString& help) {
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setIcon(symbolIcon(symbol, color, 12));
+    button->setToolTip(help);
+    button->setAccessibleName(help);
+    button->setAutoRaise(true);
+    button->setFixedSize(Look::actionSize, Look::actionSize);
+    return button;
+}
+
+}  // namespace
+
+PickerShortcutRow::PickerShortcutRow(Clip clip, bool savedShortcut, Actions actions, RowThumbnailCache* thumbnails,
+                                     QWidget* parent)
+    : QFrame(parent), m_clip(std::move(clip)), m_actions(std::move(actions)), m_thumbnails(thumbnails) {
+    setObjectName(QStringLiteral("shortcutRow"));
+    setAccessibleName(shortcutDisplayCode(m_clip));
+    m_chooseable = !isEmptyShortcut(m_clip);
+    setCursor(m_chooseable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setStyleSheet(QStringLiteral(
+        "QFrame#shortcutRow { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 rgba(255,255,255,247), "
+        "stop:1 rgba(250,240,255,245)); border: 1.2px solid rgba(142,68,239,71); border-radius: 16px; }"));
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(11, 9, 9, 8);
+    outer->setSpacing(2);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(11);
+    m_icon = new QLabel;
+    m_icon->setObjectName(QStringLiteral("rowIcon"));
+    m_icon->setFixedSize(Look::icon);
+    m_icon->setAlignment(Qt::AlignCenter);
+    top->addWidget(m_icon, 0, Qt::AlignTop);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(5);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    auto* code = new QLabel(shortcutDisplayCode(m_clip));
+    code->setObjectName(QStringLiteral("codeLabel"));
+    code->setStyleSheet(QStringLiteral("font-size: 23px; font-weight: bold; color: %1;").arg(Look::codeColor));
+    code->setTextFormat(Qt::PlainText);
+    auto* name = new QLabel(m_clip.name);
+    name->setObjectName(QStringLiteral("nameLabel"));
+    name->setTextFormat(Qt::PlainText);
+    name->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600; color: %1; padding: 3px 8px; "
+                                       "background: rgba(142,68,239,26); border-radius: 9px;")
+                            .arg(Look::nameColor));
+    titleRow->addWidget(code);
+    titleRow->addWidget(name);
+    titleRow->addStretch(1);
+    auto* detail = new QLabel(shortcutDetailText(m_clip));
+    detail->setObjectName(QStringLiteral("detailLabel"));
+    detail->setTextFormat(Qt::PlainText);
+    detail->setWordWrap(true);
+    detail->setMaximumHeight(detail->fontMetrics().lineSpacing() * 2 + 4);   // at most two lines
+    detail->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 500; color: %1;").arg(Look::detailColor));
+    texts->addLayout(titleRow);
+    texts->addWidget(detail);
+    top->addLayout(texts, 1);
+    outer->addLayout(top);
+
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(5);
+    bar->addStretch(1);
+    if (savedShortcut) {
+        auto* edit = actionButton(QStringLiteral("editButton"), QStringLiteral("pencil"), Look::purple,
+                                  QStringLiteral("Edit shortcut"));
+        connect(edit, &QToolButton::clicked, this, [this] {
+            if (m_actions.edit) m_actions.edit(m_clip);
+        });
+        bar->addWidget(edit);
+    }
+    auto* copy = actionButton(QStringLiteral("copyButton"), QStringLiteral("doc.on.doc"), Look::indigo,
+                              QStringLiteral("Copy shortcut command"));
+    connect(copy, &QToolButton::clicked, this, &PickerShortcutRow::copyCommand);
+    bar->addWidget(copy);
+    if (!m_clip.files.isEmpty()) {
+        auto* media = actionButton(QStringLiteral("pasteMediaButton"), QStringLiteral("photo.on.rectangle.angled"),
+                                   Look::blue, QStringLiteral("Paste attached media"));
+        connect(media, &QToolButton::clicked, this, [this] {
+            if (m_actions.select) m_actions.select(m_clip, true);
+        });
+        bar->addWidget(media);
+    }
+    auto* more = actionButton(QStringLiteral("moreButton"), QStringLiteral("chevron.down"), Look::indigo,
+                              QStringLiteral("More shortcut actions"));
+    more->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(more);
+    if (savedShortcut)
+        menu->addAction(symbolIcon(QStringLiteral("pencil"), Look::purple), QStringLiteral("Edit shortcut"), this,
+                        [this] {
+                            if (m_actions.edit) m_actions.edit(m_clip);
+                        });
+    menu->addAction(symbolIcon(QStringLiteral("doc.on.doc"), Look::indigo), QStringLiteral("Copy command"), this,
+                    &PickerShortcutRow::copyCommand);
+    if (savedShortcut)
+        menu->addAction(symbolIcon(QStringLiteral("trash"), Qt::red), QStringLiteral("Delete shortcut"), this, [this] {
+            if (m_actions.remove) m_actions.remove(m_clip);
+        });
+    more->setMenu(menu);
+    bar->addWidget(more);
+    outer->addLayout(bar);
+
+    showIcon();
+    if (m_thumbnails && !m_clip.files.isEmpty())
+        connect(m_thumbnails, &RowThumbnailCache::thumbnailReady, this, [this](const QString& path) {
+            if (path == m_clip.files.first()) showIcon();
+        });
+}
+
+void PickerShortcutRow::showIcon() {
+    if (!m_clip.files.isEmpty()) {
+        const QImage image = m_thumbnails ? m_thumbnails->thumbnail(m_clip.files.first()) : QImage();
+        if (!image.isNull()) {
+            m_icon->setPixmap(rounded(QPixmap::fromImage(image)));
+            m_icon->setProperty("iconKind", QStringLiteral("thumbnail"));
+            return;
+        }
+        m_icon->setFont(symbolFont(25));
+        m_icon->setText(symbolGlyph(QStringLiteral("photo")));
+        m_icon->setProperty("iconKind", QStringLiteral("media"));
+        return;
+    }
+    if (const auto app = desktopIconURL(m_clip)) {
+        const QIcon icon = applicationIcon(*app);
+        if (!icon.isNull()) {
+            m_icon->setPixmap(icon.pixmap(Look::icon.height() - 16));
+            m_icon->setStyleSheet(QStringLiteral("background: rgba(255,255,255,199); border-radius: 11px;"));
+            m_icon->setProperty("iconKind", QStringLiteral("application"));
+            return;
+        }
+    }
+    const QString symbol = shortcutRowSymbol(m_clip);
+    m_icon->setFont(symbolFont(25));
+    m_icon->setText(symbolGlyph(symbol));
+    m_icon->setStyleSheet(QStringLiteral(
+        "color: rgb(142,68,239); border-radius: 11px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
+        "stop:0 rgba(142,68,239,33), stop:1 rgba(0,122,255,26));"));
+    m_icon->setProperty("iconKind", symbol);
+}
+
+void PickerShortcutRow::copyCommand() {
+    if (m_actions.copyText) m_actions.copyText(shortcutDisplayCode(m_clip));
+}
+
+void PickerShortcutRow::mousePressEvent(QMouseEvent* event) {
+    m_pressed = event->button() == Qt::LeftButton;
+    event->accept();   // a row is a button: it does not start dragging the picker
+}
+
+void PickerShortcutRow::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    if (click && m_chooseable && m_actions.select) m_actions.select(m_clip, isMediaFirst(m_clip));
+}
+
+}  // namespace nubo

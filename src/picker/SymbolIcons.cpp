@@ -1,0 +1,100 @@
+#include "picker/SymbolIcons.h"
+
+#include <QFontDatabase>
+#include <QHash>
+#include <QPainter>
+#include <QPixmap>
+
+#include <mutex>
+
+static void initSymbolFontResource() { Q_INIT_RESOURCE(SymbolIcons); }
+
+namespace nubo {
+
+namespace {
+
+const QHash<QString, char16_t>& glyphTable() {
+    static const QHash<QString, char16_t> table{
+        {QStringLiteral("square.grid.2x2"), 0xe9b0},          // grid_view
+        {QStringLiteral("folder"), 0xe2c7},
+        {QStringLiteral("folder.fill"), 0xe2c7},
+        {QStringLiteral("sparkle.magnifyingglass"), 0xf02f},  // manage_search
+        {QStringLiteral("crop.rotate"), 0xe437},
+        {QStringLiteral("circle.lefthalf.filled"), 0xeb37},   // contrast
+        {QStringLiteral("arrow.up.left.and.arrow.down.right"), 0xf1ce},   // open_in_full
+        {QStringLiteral("scope"), 0xe1b3},                    // gps_fixed
+        {QStringLiteral("plus.circle.fill"), 0xe147},         // add_circle
+        {QStringLiteral("plus.circle"), 0xe148},              // add_circle_outline
+        {QStringLiteral("doc.on.clipboard"), 0xe14f},         // content_paste
+        {QStringLiteral("text.insert"), 0xea20},              // post_add
+        {QStringLiteral("photo.stack"), 0xe413},              // photo_library
+        {QStringLiteral("xmark.circle.fill"), 0xe5c9},        // cancel
+        {QStringLiteral("globe"), 0xe80b},                    // public
+        {QStringLiteral("app.dashed"), 0xe5c3},               // apps
+        {QStringLiteral("text.alignleft"), 0xe236},           // format_align_left
+        {QStringLiteral("pencil"), 0xe3c9},                   // edit
+        {QStringLiteral("doc.on.doc"), 0xe14d},               // content_copy
+        {QStringLiteral("photo.on.rectangle.angled"), 0xe3f4},   // image
+        {QStringLiteral("photo"), 0xe410},
+        {QStringLiteral("doc"), 0xe873},                      // description
+        {QStringLiteral("chevron.down"), 0xe5cf},             // expand_more
+        {QStringLiteral("trash"), 0xe872},                    // delete
+        {QStringLiteral("keyboard"), 0xe312},
+        {QStringLiteral("keyboard.badge.ellipsis"), 0xf028},  // keyboard_alt
+        {QStringLiteral("checkmark.circle.fill"), 0xe86c},    // check_circle
+        {QStringLiteral("circle"), 0xe836},                   // radio_button_unchecked
+        {QStringLiteral("arrow.clockwise"), 0xe5d5},          // refresh
+        {QStringLiteral("finder"), 0xe2c8},                   // folder_open
+        {QStringLiteral("accessibility"), 0xe84e},
+        {QStringLiteral("sparkles.rectangle.stack.fill"), 0xe65f},   // auto_awesome
+        {QStringLiteral("text.quote"), 0xe244},               // format_quote
+        {QStringLiteral("exclamationmark.triangle.fill"), 0xe002},   // warning
+    };
+    return table;
+}
+
+QString loadedFamily() {
+    static QString family;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        initSymbolFontResource();
+        int id = QFontDatabase::addApplicationFont(QStringLiteral(":/nubo/fonts/MaterialIcons-Regular.ttf"));
+        if (id < 0)
+            id = QFontDatabase::addApplicationFont(
+                QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
+        if (id >= 0) family = QFontDatabase::applicationFontFamilies(id).value(0);
+    });
+    return family;
+}
+
+}  // namespace
+
+QString symbolGlyph(const QString& name) {
+    const auto it = glyphTable().constFind(name);
+    return it == glyphTable().cend() ? QString() : QString(QChar(*it));
+}
+
+bool symbolFontAvailable() { return !loadedFamily().isEmpty(); }
+
+QFont symbolFont(int pixelSize) {
+    QFont font(loadedFamily());
+    font.setPixelSize(pixelSize);
+    font.setStyleStrategy(QFont::NoFontMerging);   // never fall back to a text font's glyph
+    return font;
+}
+
+QIcon symbolIcon(const QString& name, const QColor& color, int pixelSize) {
+    const QString glyph = symbolGlyph(name);
+    if (glyph.isEmpty() || !symbolFontAvailable()) return {};
+    QPixmap pixmap(pixelSize * 2, pixelSize * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setFont(symbolFont(pixelSize));
+    painter.setPen(color);
+    painter.drawText(QRectF(0, 0, pixelSize, pixelSize), Qt::AlignCenter, glyph);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+}  // namespace nubo

@@ -1,0 +1,412 @@
+#include "core/CollectionRecord.h"
+#include "core/DB.h"
+#include "core/Defaults.h"
+#include "core/NotificationCenter.h"
+#include "picker/FloatingPickerView.h"
+#include "picker/NuboPickerPanel.h"
+#include "picker/PickerGeometry.h"
+#include "picker/PickerSearch.h"
+#include "picker/PickerShortcutRow.h"
+#include "picker/WexaKeyablePickerWindow.h"
+#include "platform/fake/FakeKeyTap.h"
+#include "trigger/NuboAppDelegate.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QSlider>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace nubo;
+
+namespace {
+
+const QString allCollections = QStringLiteral("All collections");
+
+Clip clip(const QString& key, const QString& text, const QString& group = QStringLiteral("Personal")) {
+    return Clip{.key = key, .name = "Name of " + key, .text = text, .group = group};
+}
+
+class Picker : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        db.setCollections({"Personal", "Clients", "Secret"});
+        db.setHiddenCollections({"Secret"});
+        db.setClips({clip("/thanks", "Thank you"), clip("/thx", "Cheers", "Clients"),
+                     clip("/hush", "quiet", "Secret")});
+    }
+    void TearDown() override { panel.hide(); }
+
+    void open() {
+        panel.show(db, QStringLiteral("Light"), callbacks);
+        settle();
+    }
+    void settle() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.search().isLoading(); }, 5000));
+    }
+    void query(const QString& text) {
+        panel.setQuery(text);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel.search().value() == text; }, 2000));
+        settle();
+    }
+    QRectF visible() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
+    template <typename T>
+    T* find(const char* name) const {
+        return panel.panel() ? panel.panel()->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    }
+    QString text(const char* label) const { return find<QLabel>(label)->text(); }
+    QList<PickerShortcutRow*> rows() const { return panel.panel()->findChildren<PickerShortcutRow*>(); }
+    PickerShortcutRow* row(const QString& key) const {
+        for (PickerShortcutRow* r : rows())
+            if (r->clip().key == key) return r;
+        return nullptr;
+    }
+
+    QTemporaryDir folder;
+    Defaults defaults;
+    DB db{defaults, folder.path()};
+    FakeKeyTap tap;
+    NuboAppDelegate delegate{tap};
+    NuboPickerPanel panel{defaults};
+    QList<std::pair<QString, bool>> selected;
+    QList<QString> edited;
+    PickerHandle::Callbacks callbacks{
+        .onSelect = [this](const Clip& c, bool media) { selected.append({c.key, media}); },
+        .onManage = {},
+        .onEdit = [this](const Clip& c) { edited.append(c.key); },
+        .onDelete = {},
+        .onRewritePaste = {},
+        .onPromptPaste = {},
+        .onPromptCopy = {},
+        .onPromptMediaCopy = {},
+    };
+};
+
+// ---- window placement and memory ------------------------------------------
+
+TEST_F(Picker, OpensCentredBelowTheTopOrAtTheRememberedOriginPulledOntoTheScreen) {
+    open();
+    const QSizeF size = panel.normalSize();
+    EXPECT_EQ(panel.panel()->size(), size.toSize());
+    EXPECT_EQ(panel.panel()->pos(), defaultPickerOrigin(visible(), size).toPoint());
+
+    // Only one coordinate remembered: the default position.
+    defaults.remove(NuboPickerPanel::originYKey);
+    defaults.setDouble(NuboPickerPanel::originXKey, 3);
+    open();
+    EXPECT_EQ(panel.panel()->pos(), defaultPickerOrigin(visible(), size).toPoint());
+
+    defaults.setDouble(NuboPickerPanel::originXKey, -5000);
+    defaults.setDouble(NuboPickerPanel::originYKey, 99999);
+    open();
+    EXPECT_EQ(panel.panel()->pos(), QPointF(visible().left(), visible().bottom() - size.height()).toPoint());
+}
+
+TEST_F(Picker, RemembersWhereTheUserMovedItAndIgnoresEarlierWindows) {
+    open();
+    QPointer<WexaKeyablePickerWindow> first = panel.panel();
+    panel.panel()->move(40, 50);
+    EXPECT_EQ(defaults.doubleValue(NuboPickerPanel::originXKey), 40);
+    EXPECT_EQ(defaults.doubleValue(NuboPickerPanel::originYKey), 50);
+
+    open();   // a second trigger while the first picker is up
+    EXPECT_NE(panel.panel(), first.data());
+    EXPECT_EQ(panel.panel()->pos(), QPoint(40, 50));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull() || !first->isVisible(); }, 1000));
+    if (first) first->move(300, 300);
+    EXPECT_EQ(defaults.doubleValue(NuboPickerPanel::originXKey), 40);
+}
+
+TEST_F(Picker, ResizesForTheImageCommandKeepingTheTopEdge) {
+    open();
+    panel.panel()->move(30, 60);
+    panel.resizeForImageMode(true);
+    EXPECT_EQ(panel.panel()->pos().y(), 60);
+    EXPECT_EQ(panel.panel()->size(),
+              pickerPopupSize(visible(), 0.22, pickerGeometry::imageAspect).toSize());
+    panel.resizeForImageMode(false);
+    EXPECT_EQ(panel.panel()->pos().y(), 60);
+    EXPECT_EQ(panel.panel()->size(), panel.normalSize().toSize());
+}
+
+// ---- showing, query, choosing, hiding -------------------------------------
+
+TEST_F(Picker, ShowingStartsInTheListWithAnEmptyQueryAndAValidCollection) {
+    struct Case {
+        QString remembered;
+        QString expected;
+    };
+    const Case cases[] = {{"Clients", "Clients"},
+                          {"clients", allCollections},   // compared exactly
+                          {"Secret", allCollections},    // hidden, even while hidden ones are shown
+                          {"Deleted", allCollections}};
+    panel.search().setShowHiddenCollections(true);
+    for (const auto& c : cases) {
+        panel.search().setCollection(c.remembered);
+        panel.search().setRewriteMode(true);
+        panel.search().setValue("old");
+        open();
+        EXPECT_EQ(panel.search().collection(), c.expected) << c.remembered.toStdString();
+        EXPECT_EQ(defaults.stringValue(PickerSearch::collectionKey), c.expected);
+        EXPECT_FALSE(panel.search().rewriteMode());
+        EXPECT_EQ(panel.search().value(), "");
+        EXPECT_EQ(panel.view()->mode(), FloatingPickerView::Mode::list);
+    }
+}
+
+TEST_F(Picker, OnlyTheLastQueryOfABurstReachesTheSearch) {
+    open();
+    QSignalSpy changes(&panel.search(), &PickerSearch::valueChanged);
+    panel.setQuery("th");
+    panel.setQuery("thanks");
+    EXPECT_EQ(panel.search().value(), "");   // applied on the next turn of the event loop
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !changes.isEmpty(); }, 1000));
+    QTest::qWait(20);
+    EXPECT_EQ(changes.size(), 1);
+    EXPECT_EQ(panel.search().value(), "thanks");
+}
+
+TEST_F(Picker, ChooseFirstPastesTheFirstRowAndHidesOrDoesNothingWithoutRows) {
+    open();
+    query("nothing-matches-this");
+    panel.chooseFirst();
+    EXPECT_TRUE(selected.isEmpty());
+    EXPECT_TRUE(panel.isShown());
+
+    query("thanks");
+    panel.chooseFirst();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0], std::make_pair(QStringLiteral("/thanks"), false));
+    EXPECT_FALSE(panel.isShown());
+}
+
+TEST_F(Picker, HidingClearsTheKeyboardFlagsHandlersAndModeFields) {
+    open();
+    delegate.pickerActive = true;
+    delegate.imagePromptMode = true;
+    delegate.triggerTracking = true;
+    panel.search().setRewriteMode(true);
+    panel.search().setRewriteText("draft");
+    panel.search().setPromptMode(true);
+    panel.hide();
+    EXPECT_FALSE(delegate.pickerActive);
+    EXPECT_FALSE(delegate.imagePromptMode);
+    EXPECT_TRUE(delegate.triggerTracking);
+    EXPECT_EQ(panel.database(), nullptr);
+    EXPECT_FALSE(panel.search().rewriteMode());
+    EXPECT_EQ(panel.search().rewriteText(), "");
+    EXPECT_TRUE(panel.search().promptMode());   // the prompt composer keeps its fields
+    panel.chooseFirst();                        // no handler any more
+    EXPECT_TRUE(selected.isEmpty());
+}
+
+TEST_F(Picker, ImageModeQueriesResolveReferencesOnlyAfterImgDash) {
+    const QString png = folder.filePath("cat.png");
+    QImage(4, 4, QImage::Format_RGB32).save(png);
+    Clip cat = clip("/cat", "a cat");
+    cat.files = {png};
+    db.setClips({cat});
+    open();
+    panel.enterImageCommand("");
+    EXPECT_EQ(panel.view()->mode(), FloatingPickerView::Mode::image);
+    query("IMG-cat-dog");
+    EXPECT_EQ(panel.search().imageReferencePaths(), QStringList{png});
+    query("cat");
+    EXPECT_TRUE(panel.search().imageReferencePaths().isEmpty());
+}
+
+// ---- the popup view ---------------------------------------------------------
+
+TEST_F(Picker, ShowsTheQueryOrItsPlaceholderAndCountsResults) {
+    open();
+    EXPECT_EQ(text("subtitleLabel"), "Keep typing in your app · exact shortcut + space expands");
+    EXPECT_EQ(text("queryLabel"), "Search shortcuts…");
+    query("thanks");
+    EXPECT_EQ(text("subtitleLabel"), "Matches for “thanks”");
+    EXPECT_EQ(text("queryLabel"), "thanks");
+    EXPECT_EQ(text("footerLabel"), "Showing 1 results");
+    EXPECT_EQ(text("shownCountLabel"), "1 shown");
+    query("   ");
+    EXPECT_EQ(text("queryLabel"), "   ");
+
+    panel.setQuery("zzz-nothing");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.search().isLoading(); }, 1000));
+    EXPECT_EQ(text("footerLabel"), "Showing 0 results · searching in small batches…");
+    settle();
+    EXPECT_EQ(text("footerLabel"), "Showing 0 results");
+    EXPECT_TRUE(rows().isEmpty());
+}
+
+TEST_F(Picker, ResizeMenuOffersFourSharesAndResizesThePopup) {
+    open();
+    QMenu* menu = find<QMenu>("resizeMenu");
+    QStringList titles;
+    for (QAction* action : menu->actions()) titles << action->text();
+    EXPECT_EQ(titles, (QStringList{"10% of screen", "15% of screen", "20% of screen", "25% of screen"}));
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(defaults.doubleValue(FloatingPickerView::areaPercentKey), 0.15);
+    EXPECT_EQ(panel.panel()->size(), pickerPopupSize(visible(), 0.15, pickerGeometry::listAspect).toSize());
+}
+
+TEST_F(Picker, TransparencySliderShowsAndStoresTheShare) {
+    open();
+    FloatingPickerView* view = panel.view();
+    EXPECT_EQ(text("transparencyValue"), "10%");
+    view->setOpaqueBackground(false);   // as with a compositor
+    EXPECT_DOUBLE_EQ(view->backgroundOpacity(), 0.9);
+    QSlider* slider = find<QSlider>("transparencySlider");
+    slider->setValue(slider->maximum());
+    EXPECT_DOUBLE_EQ(*defaults.doubleValue(FloatingPickerView::transparencyKey), 0.65);
+    EXPECT_EQ(text("transparencyValue"), "65%");
+    view->setOpaqueBackground(true);   // no compositor: drawn opaque, setting kept
+    EXPECT_DOUBLE_EQ(view->backgroundOpacity(), 1.0);
+}
+
+TEST_F(Picker, FiltersFallBackToAllCollectionsWhenTheirChoiceGoesAway) {
+    open();
+    PickerSearch& search = panel.search();
+    search.setCollection("Clients");
+    search.setCategory("All categories");
+    EXPECT_EQ(search.collection(), "Clients");
+    search.setCategory("Nothing like it");
+    EXPECT_EQ(search.collection(), allCollections);
+
+    search.setShowHiddenCollections(true);
+    search.setCollection("Secret");
+    search.setShowHiddenCollections(false);
+    EXPECT_EQ(search.collection(), allCollections);
+
+    search.setCollection("Clients");
+    search.setShowHiddenOnly(true);
+    EXPECT_EQ(search.collection(), allCollections);
+    search.setCollection("Clients");
+    search.setShowHiddenOnly(false);
+    EXPECT_EQ(search.collection(), "Clients");
+
+    db.setHiddenCollections({"Secret", "clients"});   // hidden in the main window meanwhile
+    EXPECT_EQ(search.collection(), allCollections);
+    QComboBox* menu = find<QComboBox>("collectionMenu");
+    EXPECT_EQ(menu->findText("Clients"), -1);
+}
+
+TEST_F(Picker, AddingOrRemovingShortcutsRestartsTheSearchEvenInImageMode) {
+    open();
+    query("thanks");
+    panel.search().setImageMode(true);
+    query("thx");
+    EXPECT_EQ(panel.search().results().first().key, "/thanks");   // typing in image mode does not search
+    QList<Clip> clips = db.clips();
+    clips[1].text = "edited";
+    db.setClips(clips);
+    settle();
+    EXPECT_EQ(panel.search().results().first().key, "/thanks");   // same number: no restart
+    clips.append(clip("/new", "new one"));
+    db.setClips(clips);
+    settle();
+    EXPECT_EQ(panel.search().results().first().key, "/thx");
+}
+
+TEST_F(Picker, BuilderRunsShowBusyAndTheirResult) {
+    open();
+    FloatingPickerView* view = panel.view();
+    NotificationCenter::shared().post(notifications::wexaBuilderGenerateShortcut, {{"trigger", "/x"}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isGeneratingBuilder(); }, 1000));
+    EXPECT_EQ(view->builderElapsed(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->builderElapsed() >= 1; }, 2500));
+
+    NotificationCenter::shared().post(notifications::wexaBuilderGenerationFinished);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isGeneratingBuilder(); }, 1000));
+    EXPECT_EQ(view->builderStatus(), "Generated.");
+    EXPECT_FALSE(view->generatedBuilderClip());
+
+    NotificationCenter::shared().post(notifications::wexaBuilderGenerationFinished,
+                                      {{"status", "Saved."}, {"key", "THX"}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->builderStatus() == "Saved."; }, 1000));
+    ASSERT_TRUE(view->generatedBuilderClip());
+    EXPECT_EQ(view->generatedBuilderClip()->key, "/thx");
+}
+
+TEST_F(Picker, QuickAddAsksTheMainWindowToCloseThePickerWithItsAction) {
+    open();
+    QStringList actions;
+    QObject context;
+    NotificationCenter::shared().observe(notifications::nuboClosePicker, &context, [&](const Notification& n) {
+        actions << n.stringValue("action") + "/" + QString::number(n.userInfo.size());
+    });
+    for (QAction* action : find<QMenu>("quickAddMenu")->actions()) action->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return actions.size() == 4; }, 1000));
+    EXPECT_EQ(actions, (QStringList{"clipboard/1", "new/1", "many/1", "media/1"}));
+}
+
+TEST_F(Picker, ReturningToShortcutsTracksAFreshTrigger) {
+    open();
+    panel.enterImageCommand("cat");
+    delegate.pickerActive = true;
+    delegate.imagePromptMode = true;
+    delegate.queryBuffer = "img";
+    panel.view()->returnToShortcuts();
+    EXPECT_EQ(panel.view()->mode(), FloatingPickerView::Mode::list);
+    EXPECT_EQ(panel.search().value(), "");
+    EXPECT_FALSE(panel.imageCommandWasActivated());
+    EXPECT_EQ(delegate.triggerBuffer, "\\");
+    EXPECT_EQ(delegate.queryBuffer, "");
+    EXPECT_TRUE(delegate.triggerTracking);
+    EXPECT_FALSE(delegate.pickerActive);
+    EXPECT_FALSE(delegate.imagePromptMode);
+}
+
+// ---- rows -------------------------------------------------------------------
+
+TEST_F(Picker, RowsChooseEditAndCopySavedShortcuts) {
+    Clip media{.key = "/pic", .name = "Picture", .files = {folder.filePath("none.png")}};
+    db.setClips({clip("/thanks", "Thank you"), media, Clip{.key = "/empty", .name = "Empty"}});
+    open();
+    query("/");
+    PickerShortcutRow* thanks = row("/thanks");
+    ASSERT_NE(thanks, nullptr);
+    QTest::mouseClick(thanks, Qt::LeftButton);
+    QTest::mouseClick(row("/pic"), Qt::LeftButton);
+    QTest::mouseClick(row("/empty"), Qt::LeftButton);   // nothing to paste: not chooseable
+    EXPECT_EQ(selected, (QList<std::pair<QString, bool>>{{"/thanks", false}, {"/pic", true}}));
+
+    EXPECT_EQ(thanks->findChild<QToolButton*>("pasteMediaButton"), nullptr);
+    row("/pic")->findChild<QToolButton*>("pasteMediaButton")->click();
+    EXPECT_EQ(selected.last(), std::make_pair(QStringLiteral("/pic"), true));
+
+    thanks->findChild<QToolButton*>("editButton")->click();
+    EXPECT_EQ(edited, QStringList{"/thanks"});
+    thanks->findChild<QToolButton*>("copyButton")->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "\\thanks");
+    EXPECT_NE(row("/empty")->findChild<QToolButton*>("editButton"), nullptr);   // still editable
+}
+
+TEST_F(Picker, RecordAndCalculationRowsOfferNoEditOrDelete) {
+    db.setCollectionRecords({CollectionRecord{.collection = "Clients", .name = "Acme Corp", .alias = "acme",
+                                              .values = {{"Phone", "555"}}}});
+    open();
+    query("acme");
+    ASSERT_EQ(rows().size(), 1);
+    PickerShortcutRow* record = rows().first();
+    EXPECT_EQ(record->findChild<QToolButton*>("editButton"), nullptr);
+    QStringList menu;
+    for (QAction* action : record->findChild<QToolButton*>("moreButton")->menu()->actions()) menu << action->text();
+    EXPECT_EQ(menu, QStringList{"Copy command"});
+
+    query("2+2");
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_EQ(rows().first()->findChild<QToolButton*>("editButton"), nullptr);
+}
+
+}  // namespace

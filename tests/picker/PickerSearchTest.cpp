@@ -1,0 +1,248 @@
+#include "picker/PickerSearch.h"
+
+#include "core/CollectionDefinition.h"
+#include "core/CollectionRecord.h"
+#include "core/DB.h"
+#include "core/Defaults.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace nubo;
+
+namespace {
+
+class PickerSearchTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+
+    // Runs the queued scan steps until the current page is complete.
+    void settle() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !search.isLoading(); }, 5000));
+    }
+    void restart() {
+        search.restart(db);
+        settle();
+    }
+    void loadMore() {
+        search.loadMore(db);
+        settle();
+    }
+    QStringList keys() const {
+        QStringList out;
+        for (const Clip& row : search.results())
+            out << row.key;
+        return out;
+    }
+    static CollectionRecord record(const QString& collection, const QString& alias,
+                                   QMap<QString, QString> values = {}, QStringList files = {}) {
+        return CollectionRecord{.collection = collection, .name = "Name of " + alias, .alias = alias,
+                                .values = std::move(values), .files = std::move(files)};
+    }
+
+    QTemporaryDir folder;
+    Defaults defaults;   // in memory
+    DB db{defaults, folder.path()};
+    PickerSearch search{defaults};
+};
+
+Clip clip(const QString& key, const QString& group = "Personal", const QString& text = {}) {
+    return Clip{.key = key, .name = "Name of " + key, .text = text, .group = group};
+}
+
+}  // namespace
+
+TEST_F(PickerSearchTest, PagesFiveRowsAtATimeShortcutsThenRecordsResumingMidStep) {
+    // "keep" is missing at positions 1 and 3, so the fifth row of the first page
+    // is position 6: the second item of the second step.
+    QList<Clip> clips;
+    for (int i = 0; i < 8; ++i)
+        clips << clip(QString("/c%1").arg(i), "Personal", i == 1 || i == 3 ? "drop" : "keep");
+    db.setClips(clips);
+    db.setCollectionRecords({record("Customers", "r0", {{"Note", "keep"}}),
+                             record("Customers", "r1", {{"Note", "drop"}}),
+                             record("Customers", "r2", {{"Note", "keep"}})});
+    search.setValue("keep");
+
+    search.restart(db);
+    EXPECT_TRUE(search.isLoading());
+    EXPECT_TRUE(search.results().isEmpty()) << "the scan runs in queued steps, never inside restart";
+    settle();
+    EXPECT_EQ(keys(), (QStringList{"/c0", "/c2", "/c4", "/c5", "/c6"}));
+    EXPECT_EQ(search.scanIndex(), 7);
+    EXPECT_FALSE(search.isExhausted());
+
+    loadMore();
+    EXPECT_EQ(keys(), (QStringList{"/c0", "/c2", "/c4", "/c5", "/c6", "/c7", "/r0", "/r2"}));
+    EXPECT_TRUE(search.isExhausted());
+
+    search.loadMore(db);   // nothing more to find
+    EXPECT_FALSE(search.isLoading());
+
+    // A blank query lists everything in scan order.
+    search.setValue("  ");
+    restart();
+    EXPECT_EQ(keys(), (QStringList{"/c0", "/c1", "/c2", "/c3", "/c4"}));
+}
+
+TEST_F(PickerSearchTest, CalculationGivesOneRowAndNoScan) {
+    db.setClips({clip("/sum", "Personal", "2+2")});
+    search.setValue("2+2");
+    search.restart(db);   // no task: the state is final at once
+    ASSERT_EQ(search.results().size(), 1);
+    const Clip& row = search.results().front();
+    EXPECT_EQ(row.key, "= 4");
+    EXPECT_EQ(row.text, "4");
+    EXPECT_EQ(row.name, "Calculation result");
+    EXPECT_EQ(row.group, "Calculator");
+    EXPECT_EQ(row.isMathResult, std::optional<bool>(true));
+    EXPECT_TRUE(row.files.isEmpty());
+    EXPECT_TRUE(search.isExhausted());
+    EXPECT_FALSE(search.isLoading());
+
+    search.setValue("2+");   // looks like a calculation, does not evaluate
+    search.restart(db);
+    EXPECT_TRUE(search.results().isEmpty());
+    EXPECT_TRUE(search.isExhausted());
+    EXPECT_FALSE(search.isLoading());
+}
+
+TEST_F(PickerSearchTest, RecordRowsCarryTheirFieldsSortedAndMediaFlag) {
+    db.setClips({});
+    db.setCollectionRecords({
+        record("Customers", "acme", {{"city", "Lyon"}, {"Zip", "69001"}}),
+        record("Customers", "bare"),
+        record("Media", "pics", {}, {"/m/a.png", "/m/b.png"}),
+        record("Media", "pic1", {{"Caption", "sea"}}, {"/m/c.png"}),
+    });
+    restart();
+    ASSERT_EQ(search.results().size(), 4);
+    const Clip& acme = search.results()[0];
+    EXPECT_EQ(acme.key, "/acme");
+    EXPECT_EQ(acme.name, "Name of acme");
+    EXPECT_EQ(acme.text, "Name of acme\nZip: 69001\ncity: Lyon");
+    EXPECT_EQ(acme.group, "Customers");
+    EXPECT_EQ(acme.groups, std::nullopt);
+    EXPECT_EQ(search.results()[1].text, "Name of bare");
+    EXPECT_EQ(search.results()[1].directMediaPaste, std::optional<bool>(false));
+    EXPECT_EQ(search.results()[2].files, (QStringList{"/m/a.png", "/m/b.png"}));
+    EXPECT_EQ(search.results()[2].directMediaPaste, std::optional<bool>(true));
+    EXPECT_EQ(search.results()[3].directMediaPaste, std::optional<bool>(false));
+}
+
+TEST_F(PickerSearchTest, RecordStandsBehindASavedShortcutOfItsCollection) {
+    Clip acme = clip("/ACME", "Work");
+    acme.groups = QStringList{"customers"};
+    db.setClips({acme, clip("/beta", "Work")});
+    db.setCollectionRecords({record("Customers", "acme"), record("Customers", "beta")});
+    restart();
+    EXPECT_EQ(keys(), (QStringList{"/ACME", "/beta", "/beta"}));
+
+    // A changed shortcut list is indexed afresh before records are judged.
+    db.setClips({clip("/acme", "Customers")});
+    restart();
+    EXPECT_EQ(keys(), (QStringList{"/acme", "/beta"}));
+}
+
+TEST_F(PickerSearchTest, MatchesCodeNameOrTextBatchesAndIgnoresStyleSuffixes) {
+    db.setClips({clip("/a.media", "Media files"), clip("/b"), clip("/c", "Personal", "Hello World"),
+                 clip("/HELLO")});
+    const struct {
+        const char* query;
+        QStringList keys;
+    } cases[] = {
+        {"hello", {"/c", "/HELLO"}},
+        {" hello-b-u ", {"/c", "/HELLO"}},
+        {"name of /B", {"/b"}},
+        {"a!b", {"/a.media", "/b"}},
+        {"\\b&zz", {"/b"}},
+        {"HELLO-low", {"/c", "/HELLO"}},
+        {"nowhere", {}},
+    };
+    for (const auto& c : cases) {
+        search.setValue(c.query);
+        restart();
+        EXPECT_EQ(keys(), c.keys) << c.query;
+        EXPECT_TRUE(search.isExhausted()) << c.query;
+    }
+}
+
+TEST_F(PickerSearchTest, FiltersByCollectionCategoryAndHiddenCollections) {
+    Clip mixed = clip("/mixed", "Secret");
+    mixed.groups = QStringList{"Work"};
+    Clip further = clip("/further", "Personal");
+    further.groups = QStringList{"ledger"};
+    db.setClips({mixed, clip("/secret", "secret"), clip("/work", "Work"), further});
+    db.setCollectionRecords({record("SECRET", "hiddenrec"), record("Ledger", "rec")});
+    db.setHiddenCollections({"Secret"});
+    db.setCollectionDefinitions({CollectionDefinition{.name = "ledger", .category = "Finance"}});
+
+    const struct {
+        bool showHidden;
+        bool hiddenOnly;
+        const char* category;
+        const char* collection;
+        QStringList keys;
+    } cases[] = {
+        {false, false, "All categories", "All collections", {"/mixed", "/work", "/further", "/rec"}},
+        {true, false, "All categories", "All collections",
+         {"/mixed", "/secret", "/work", "/further", "/hiddenrec", "/rec"}},
+        {false, true, "All categories", "All collections", {"/mixed", "/secret", "/hiddenrec"}},
+        {false, false, "All categories", "LEDGER", {"/further", "/rec"}},
+        {false, false, "finance", "All collections", {"/further", "/rec"}},
+        {false, false, "System generated", "All collections", {"/mixed", "/work", "/further"}},
+        {false, true, "All categories", "work", {"/mixed"}},
+    };
+    for (const auto& c : cases) {
+        search.setShowHiddenCollections(c.showHidden);
+        search.setShowHiddenOnly(c.hiddenOnly);
+        search.setCategory(c.category);
+        search.setCollection(c.collection);
+        restart();
+        while (!search.isExhausted())
+            loadMore();
+        EXPECT_EQ(keys(), c.keys) << c.showHidden << c.hiddenOnly << " " << c.category << " / "
+                                  << c.collection;
+    }
+}
+
+TEST_F(PickerSearchTest, RestartEndsARunningScan) {
+    QList<Clip> clips;
+    for (int i = 0; i < 200; ++i)
+        clips << clip(QString("/n%1").arg(i), "Personal", i % 2 ? "new" : "old");
+    db.setClips(clips);
+    search.setValue("nothing");
+    search.restart(db);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return search.scanIndex() > 20; }, 5000));
+    ASSERT_TRUE(search.isLoading());
+
+    search.setValue("new");
+    restart();
+    EXPECT_EQ(keys(), (QStringList{"/n1", "/n3", "/n5", "/n7", "/n9"}));
+    // The abandoned scan has not woken up to write into the new one.
+    QTest::qWait(20);
+    EXPECT_EQ(search.results().size(), 5);
+    EXPECT_FALSE(search.isLoading());
+    EXPECT_FALSE(search.isExhausted());
+}
+
+TEST_F(PickerSearchTest, FilterSettingsAreReadOnceAndWrittenBack) {
+    defaults.setBool(PickerSearch::showHiddenCollectionsKey, true);
+    defaults.setString(PickerSearch::collectionKey, "Work");
+    PickerSearch fresh(defaults);
+    EXPECT_TRUE(fresh.showHiddenCollections());
+    EXPECT_EQ(fresh.collection(), "Work");
+    EXPECT_EQ(fresh.category(), "All categories");
+
+    fresh.setShowHiddenCollections(false);
+    fresh.setCollection("All collections");
+    EXPECT_EQ(defaults.boolValue(PickerSearch::showHiddenCollectionsKey), false);
+    EXPECT_EQ(defaults.stringValue(PickerSearch::collectionKey), "All collections");
+
+    Defaults empty;
+    PickerSearch unset(empty);
+    EXPECT_FALSE(unset.showHiddenCollections());
+    EXPECT_EQ(unset.collection(), "All collections");
+}

@@ -1,19 +1,41 @@
 #include "app/MainView.h"
 
+#include "ai/APIConfigurationView.h"
+#include "app/BrandImage.h"
 #include "app/WexaRegistrationView.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
 #include "core/WexaAccountStore.h"
+#include "picker/KeyboardPermissionSetupView.h"
+#include "picker/NuboPickerPanel.h"
 #include "platform/PlatformServices.h"
+#include "trigger/NuboAppDelegate.h"
+#include "trigger/PickerActions.h"
+#include "trigger/ShortcutExpansion.h"
+#include "trigger/WexaBrowserTabs.h"
 #include "trigger/WindowState.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace nubo {
+
+namespace {
+
+const QString dashboardSection = QStringLiteral("Dashboard");
+const QString apiSection = QStringLiteral("API configuration");
+const QString browserSection = QStringLiteral("Browser");
+
+}  // namespace
 
 MainView::MainView(PlatformServices& platform, QWidget* parent)
     : QWidget(parent),
@@ -24,8 +46,13 @@ MainView::MainView(PlatformServices& platform, QWidget* parent)
                               this)) {
     setWindowTitle(QStringLiteral("Nubo"));
     setMinimumSize(minimumWidth, minimumHeight);
+
+    m_browser = new WexaBrowserTabs(this);
     m_state->account = m_account.get();
     m_state->db = m_db.get();
+    m_state->browser = m_browser;
+    m_expansion = new ShortcutExpansion(*m_state, this);
+    m_actions = new PickerActions(*m_state, *m_expansion, this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -36,14 +63,7 @@ MainView::MainView(PlatformServices& platform, QWidget* parent)
     m_registration = new WexaRegistrationView(*m_account, m_pages);
     m_pages->addWidget(m_registration);
     connect(m_registration, &WexaRegistrationView::succeeded, this, &MainView::activateSignedInProfile);
-
-    m_workspace = new QWidget(m_pages);
-    auto* workspaceLayout = new QVBoxLayout(m_workspace);
-    auto* title = new QLabel(QStringLiteral("Nubo"), m_workspace);
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size: 28px; font-weight: 600;"));
-    workspaceLayout->addWidget(title);
-    m_pages->addWidget(m_workspace);
+    m_pages->addWidget(buildWorkspace());
 
     m_notice = new QLabel(this);
     m_notice->setObjectName(QStringLiteral("notice"));
@@ -65,6 +85,12 @@ MainView::MainView(PlatformServices& platform, QWidget* parent)
     showStoreNotice();
 
     connect(m_account.get(), &WexaAccountStore::isAuthenticatedChanged, this, &MainView::signedInChanged);
+    connect(m_state, &WindowState::showPermissionSetupChanged, this, &MainView::showPermissionSheet);
+    connect(m_state, &WindowState::sectionChanged, this, &MainView::showSection);
+    connect(m_state, &WindowState::activateSelfRequested, this, &MainView::bringForward);
+    connect(m_actions, &PickerActions::manageRequested, this, &MainView::bringForward);
+    connect(m_actions, &PickerActions::editRequested, this, &MainView::bringForward);
+    connect(m_actions, &PickerActions::deleteRequested, this, &MainView::bringForward);
     showGateOrWorkspace();
     wireNotifications();
 
@@ -76,17 +102,53 @@ MainView::MainView(PlatformServices& platform, QWidget* parent)
 
 MainView::~MainView() = default;
 
+QWidget* MainView::buildWorkspace() {
+    m_sections = new QStackedWidget(m_pages);
+
+    auto* dashboard = new QWidget(m_sections);
+    auto* dashboardLayout = new QVBoxLayout(dashboard);
+    auto* title = new QLabel(QStringLiteral("Nubo"), dashboard);
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("font-size: 28px; font-weight: 600;"));
+    dashboardLayout->addWidget(title);
+
+    auto* browser = new QListWidget(m_sections);
+    browser->setAccessibleName(QStringLiteral("Browser tabs"));
+    connect(m_browser, &WexaBrowserTabs::tabsChanged, browser, [this, browser] {
+        browser->clear();
+        for (const auto& tab : m_browser->tabs()) browser->addItem(tab.title + QStringLiteral(" — ") + tab.address);
+    });
+
+    m_sectionPages = {{dashboardSection, dashboard},
+                      {apiSection, new APIConfigurationView(m_sections)},
+                      {browserSection, browser}};
+    for (QWidget* page : std::as_const(m_sectionPages)) m_sections->addWidget(page);
+    showSection(m_state->section());
+    return m_sections;
+}
+
+void MainView::showSection(const QString& section) {
+    m_sections->setCurrentWidget(m_sectionPages.value(section, m_sectionPages.value(dashboardSection)));
+}
+
 void MainView::showGateOrWorkspace() {
-    QWidget* page = m_account->isAuthenticated() ? m_workspace : static_cast<QWidget*>(m_registration);
+    QWidget* page = m_account->isAuthenticated() ? static_cast<QWidget*>(m_sections) : m_registration;
     m_pages->setCurrentWidget(page);
     page->setFocus();
 }
 
 void MainView::wireNotifications() {
+    m_actions->observeNotifications();
     auto& bus = NotificationCenter::shared();
-    bus.observe(notifications::wexaTapFailed, this, [this](const Notification&) {
-        m_state->setShowPermissionSetup(true);
-        m_state->setNotice(QStringLiteral("Wexa needs keyboard access to open the shortcut picker."));
+    bus.observe(notifications::wexaOpenAPIConfiguration, this, [this](const Notification& n) {
+        const QString url = n.stringValue(QStringLiteral("url"));
+        if (!n.has(QStringLiteral("url"), QMetaType::QString)) {
+            m_state->setSection(apiSection);
+            return;
+        }
+        m_browser->newTab(url);
+        m_state->setSection(browserSection);
+        bringForward();
     });
 }
 
@@ -98,11 +160,10 @@ void MainView::showEvent(QShowEvent* event) {
     appear();
 }
 
-void MainView::activateSignedInProfile() {
-    m_db->activateProfile(m_account->currentUsername(), m_account->legacyEmailToMigrate());
-}
-
 void MainView::appear() {
+    m_picker = new NuboPickerPanel(Defaults::shared(), this);
+    m_picker->setBrandImage(wexaBrandImage().value_or(QImage()));
+    m_state->floatingPanel = m_picker;
     m_state->refreshAccess();
     if (!m_account->isAuthenticated()) return;
     if (!m_state->slashReady()) m_state->setShowPermissionSetup(true);
@@ -114,6 +175,31 @@ void MainView::signedInChanged(bool signedIn) {
     if (!signedIn) return;
     if (!m_state->slashReady()) m_state->setShowPermissionSetup(true);
     activateSignedInProfile();
+}
+
+void MainView::activateSignedInProfile() {
+    m_db->activateProfile(m_account->currentUsername(), m_account->legacyEmailToMigrate());
+}
+
+void MainView::showPermissionSheet(bool show) {
+    if (!show) {
+        if (m_permissionSheet) m_permissionSheet->close();
+        return;
+    }
+    if (m_permissionSheet) return;
+    auto reveal = [] {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(QCoreApplication::applicationFilePath()).absolutePath()));
+    };
+    m_permissionSheet = new KeyboardPermissionSetupView(m_state->keyTap(), reveal, this);
+    m_permissionSheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_permissionSheet, &QDialog::finished, m_state, [this] { m_state->setShowPermissionSetup(false); });
+    m_permissionSheet->open();
+}
+
+void MainView::bringForward() {
+    show();
+    raise();
+    activateWindow();
 }
 
 }  // namespace nubo

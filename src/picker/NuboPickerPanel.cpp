@@ -261,4 +261,7 @@ void NuboPickerPanel::enterPromptCommand(const QString& payload, int removeCount
     });
 }
 
+WexaKeyablePickerWindow* NuboPickerPanel::panel() const { return m_panel; }
+FloatingPickerView* NuboPickerPanel::view() const { return m_view; }
+
 }  // namespace nubo

@@ -52,8 +52,8 @@ public:
 
     PickerSearch& search() const { return *m_search; }
     DB* database() const { return m_database; }
-    WexaKeyablePickerWindow* panel() const { return m_panel; }
-    FloatingPickerView* view() const { return m_view; }
+    WexaKeyablePickerWindow* panel() const;
+    FloatingPickerView* view() const;
     bool imageCommandWasActivated() const { return m_imageCommandWasActivated; }
 
     double configuredAreaPercent() const;

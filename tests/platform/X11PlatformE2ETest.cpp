@@ -200,6 +200,13 @@ TEST_F(X11PlatformE2E, WorkspaceNamesTheActiveWindowAndBringsItBack) {
     EXPECT_TRUE(first.waitForText(QStringLiteral("q")));
     EXPECT_EQ(second.text(), QString());
 
+    // Without _NET_ACTIVE_WINDOW the keyboard focus leads to the same client.
+    ASSERT_TRUE(nubo::test::runTool(QStringLiteral("xprop"),
+                                    {QStringLiteral("-root"), QStringLiteral("-remove"), QStringLiteral("_NET_ACTIVE_WINDOW")}));
+    const WindowRef focused = workspace.frontmostWindow();
+    EXPECT_EQ(focused.id, first.windowId());
+    EXPECT_EQ(focused.title, QStringLiteral("Nubo first"));
+
     second.stop();
     EXPECT_TRUE(waitUntil([&] { return !workspace.activate(other); }));
 }

@@ -1,0 +1,131 @@
+#pragma once
+
+// Helpers for end-to-end tests that run inside tests/support/with-desktop.sh:
+// start nubo-test-target, type into it with xdotool, and poll its text file.
+// Header only, so any test folder can include it.
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <utility>
+
+namespace nubo::test {
+
+// Lets the event loop run (queued key reports, clipboard requests) until
+// `done` holds or the time is up.
+template <class Condition>
+bool waitUntil(Condition done, int timeoutMs = 5000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// Runs a program to its end; true when it exits with status 0.
+inline bool runTool(const QString& program, const QStringList& args, QString* output = nullptr,
+                    int timeoutMs = 10000) {
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
+    if (output) *output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// xdotool without --window, so keys go through XTest like a real keyboard.
+inline bool xdotool(const QStringList& args, QString* output = nullptr) {
+    return runTool(QStringLiteral("xdotool"), args, output);
+}
+
+// One nubo-test-target window with its text file.
+class DesktopTarget {
+public:
+    explicit DesktopTarget(QString title) : m_title(std::move(title)) {}
+    ~DesktopTarget() { stop(); }
+    DesktopTarget(const DesktopTarget&) = delete;
+    DesktopTarget& operator=(const DesktopTarget&) = delete;
+
+    static QString program() {
+        return QStringLiteral(NUBO_BINARY_DIR "/tests/support/target/nubo-test-target");
+    }
+
+    // Starts the target and waits until its window exists and has the focus.
+    bool start(int timeoutMs = 15000) {
+        if (!m_dir.isValid()) return false;
+        m_file = m_dir.filePath(QStringLiteral("text.txt"));
+        m_process.start(program(), {m_title, m_file});
+        if (!m_process.waitForStarted(timeoutMs)) return false;
+        QString id;
+        if (!runTool(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
+                      QStringLiteral("^%1$").arg(escapedForSearch(m_title))},
+                     &id, timeoutMs))
+            return false;
+        m_window = id.section(QLatin1Char('\n'), 0, 0).toULongLong();
+        return m_window != 0 && waitUntil([this] { return QFile::exists(m_file); }, timeoutMs) && focus(timeoutMs);
+    }
+
+    // Brings the window forward and waits until it has the keyboard focus.
+    bool focus(int timeoutMs = 5000) {
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(m_window)});
+        return waitUntil([this] { return focusedWindow() == m_window; }, timeoutMs);
+    }
+
+    static quint64 focusedWindow() {
+        QString out;
+        return xdotool({QStringLiteral("getwindowfocus")}, &out) ? out.toULongLong() : 0;
+    }
+
+    void stop() {
+        if (m_process.state() == QProcess::NotRunning) return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    quint64 windowId() const { return m_window; }
+    qint64 pid() const { return m_process.processId(); }
+    const QString& title() const { return m_title; }
+
+    QString text() const {
+        QFile file(m_file);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    bool waitForText(const QString& expected, int timeoutMs = 5000) const {
+        return waitUntil([&] { return text() == expected; }, timeoutMs);
+    }
+
+private:
+    // Titles in these tests are plain words; only the regex specials matter.
+    static QString escapedForSearch(const QString& s) {
+        QString out;
+        for (QChar c : s) {
+            if (QStringLiteral("\\^$.|?*+()[]{}").contains(c)) out += QLatin1Char('\\');
+            out += c;
+        }
+        return out;
+    }
+
+    QString m_title;
+    QTemporaryDir m_dir;
+    QString m_file;
+    QProcess m_process;
+    quint64 m_window = 0;
+};
+
+}  // namespace nubo::test

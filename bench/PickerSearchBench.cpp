@@ -6,6 +6,7 @@
 #include "core/CollectionRecord.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
+#include "picker/ImageReference.h"
 #include "picker/PickerSearch.h"
 
 #include <benchmark/benchmark.h>
@@ -251,6 +252,15 @@ void BM_ColdRecordQuery(benchmark::State& state) {
     state.counters["restart_ms"] = restartMs;
 }
 BENCHMARK(BM_ColdRecordQuery)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// While the image command is open the picker resolves "img-..." on every
+// query change: two codes, one saved and one a prompt word.
+void BM_ImageExpression(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(resolveImageExpression("invoice42-sunset", &f.db, f.defaults));
+}
+BENCHMARK(BM_ImageExpression)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

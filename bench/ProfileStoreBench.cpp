@@ -18,6 +18,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -165,6 +166,18 @@ int main(int argc, char** argv) {
     std::printf("reference: python3 json.load of clips.json %.0f ms (interpreter start + import %.0f ms)\n", python,
                 start);
 
+    {
+        // What a loaded profile keeps in memory once the load's buffers are gone.
+        Defaults defaults;
+        DB db(defaults, folder.path());
+        malloc_trim(0);   // hand back what the load's buffers and threads freed
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (statm.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> pages = statm.readAll().split(' ');
+            if (pages.size() > 1)
+                std::printf("resident with the profile loaded: %.0f MB\n", pages[1].toDouble() * 4096 / 1e6);
+        }
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak memory (ru_maxrss): %.0f MB\n", usage.ru_maxrss / 1024.0);

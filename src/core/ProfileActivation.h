@@ -8,7 +8,7 @@
 
 namespace nubo {
 
-// Pieces of profile activation that do not need the store: the folder name of
+// Helpers of profile activation that do not need the store: the folder name of
 // a profile, and the media take-over from data that predates profiles.
 
 // The profile folder name of an identity: trimmed, lower-cased, UTF-8, then

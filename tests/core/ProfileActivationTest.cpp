@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
 
 using namespace nubo;
 
@@ -51,8 +53,8 @@ TEST(ProfileSlug, IsUrlSafeBase64OfTheTrimmedLowerCaseIdentity) {
         {"Alice", "YWxpY2U"},
         {" alice \n", "YWxpY2U"},
         {"a@b.c", "YUBiLmM"},   // "=" padding removed
-        {"??>", "Pz8-"},        // "+" becomes "-"
-        {"???", "Pz8_"},        // "/" becomes "_"
+        {"?\?>", "Pz8-"},        // "+" becomes "-"
+        {"?\?\?", "Pz8_"},        // "/" becomes "_"
     };
     for (const Case& c : cases) EXPECT_EQ(wexaProfileSlug(c.identity), c.slug) << c.identity;
 }
@@ -193,6 +195,28 @@ TEST_F(ProfileActivationTest, UnreadableProfileShortcutsAreSetAsideAndNothingIsM
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(readBytes(profile("alice") + "/" + kept[0]), "[{broken");
     EXPECT_TRUE(db.notice().contains("clips.json"));
+}
+
+TEST_F(ProfileActivationTest, ACopyThatFinishesAfterAnotherActivationChangesNothing) {
+    const QString media = root() + "/Attachments";
+    writeBytes(media + "/photo.png", "photo");
+    writeBytes(root() + "/clips.json",
+               clipsJson({Clip{.key = "/pic", .name = "p", .text = "", .files = {media + "/photo.png"}}}));
+    DB db(defaults, root());
+    QSignalSpy finished(&db, &DB::mediaCopyFinished);
+    db.activateProfile("alice");
+    ASSERT_TRUE(db.isCopyingMedia());
+    db.activateProfile("bob");   // before the copy's result reaches the main thread
+    db.setClips({Clip{.key = "/b", .name = "b", .text = "b", .files = {media + "/photo.png"}}});
+
+    QTest::qWait(300);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_EQ(db.clips()[0].files, QStringList{media + "/photo.png"});
+    // Alice keeps the source paths, which stay valid: a take-over never removes its source.
+    EXPECT_TRUE(readBytes(profile("alice") + "/clips.json").contains((media + "/photo.png").toUtf8()));
+    EXPECT_EQ(readBytes(profile("alice") + "/Attachments/photo.png"), "photo");
 }
 
 }  // namespace

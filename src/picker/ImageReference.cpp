@@ -51,10 +51,32 @@ bool allCollectionsHidden(const Clip& clip, const QStringList& hidden) {
     return true;
 }
 
+// imageKey(code) == key without building the key: the resolver runs on every
+// query change of the image command and compares against every shortcut.
+bool hasImageKey(const QString& code, const QString& key) {
+    QStringView view = QStringView(code).trimmed();
+    if (!view.isEmpty() && (view.front() == u'/' || view.front() == u'\\'))
+        view = view.mid(1);
+    for (QChar c : view) {
+        if (c.unicode() >= 0x80)
+            return imageKey(code) == key;   // lower-casing may change the length
+    }
+    view.chop(typeSuffixLength(view));
+    if (view.size() != key.size())
+        return false;
+    for (qsizetype i = 0; i < view.size(); ++i) {
+        const char16_t c = view[i].unicode();
+        const char16_t lower = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+        if (lower != key[i].unicode())
+            return false;
+    }
+    return true;
+}
+
 const Clip* findShortcut(const DB& db, const QString& key, bool includeHidden) {
     const QStringList& hidden = db.hiddenCollections();
     for (const Clip& clip : db.clips()) {
-        if (imageKey(clip.key) != key)
+        if (!hasImageKey(clip.key, key))
             continue;
         if (!includeHidden && !hidden.isEmpty() && allCollectionsHidden(clip, hidden))
             continue;

@@ -30,26 +30,17 @@ QString keyIndexEntry(const QString& key, const QString& collection) {
     return key.toCaseFolded() + QChar(u'\0') + collection.toCaseFolded();
 }
 
-// Collections in the order the filters look at them; repeats do not matter to
-// any of the rules, so the list is not deduplicated.
-QStringList collectionsOf(const Clip& clip) {
-    QStringList names{clip.group};
-    if (clip.groups)
-        names.append(*clip.groups);
-    return names;
-}
-
-Clip recordRow(const CollectionRecord& record) {
-    QString text = record.name;
+// A record's row text: its name, then one "field: value" line per field.
+void writeRecordText(const CollectionRecord& record, QString& text) {
+    text.resize(0);   // keeps the buffer: the scan reuses it for every record
+    text += record.name;
     // QMap keeps the field names in ascending order of their UTF-16 units.
-    for (auto it = record.values.cbegin(); it != record.values.cend(); ++it)
-        text += u'\n' + it.key() + QStringLiteral(": ") + it.value();
-    return Clip{.key = u'/' + record.alias,
-                .name = record.name,
-                .text = std::move(text),
-                .group = record.collection,
-                .files = record.files,
-                .directMediaPaste = record.values.isEmpty() && !record.files.isEmpty()};
+    for (auto it = record.values.cbegin(); it != record.values.cend(); ++it) {
+        text += u'\n';
+        text += it.key();
+        text += QLatin1StringView(": ");
+        text += it.value();
+    }
 }
 
 Clip calculationRow(double value) {
@@ -84,6 +75,7 @@ PickerSearch::PickerSearch(Defaults& defaults, QObject* parent)
         if (m_keyIndexWatcher->future().isCanceled() || m_keyIndexWatcher->future().resultCount() == 0)
             return;
         m_keyIndex = m_keyIndexWatcher->result();
+        m_keyIndexBuilding = false;
         if (const auto waiting = std::exchange(m_waitingForKeyIndex, std::nullopt)) {
             const auto [token, target] = *waiting;
             if (token == m_generation)
@@ -185,53 +177,70 @@ void PickerSearch::finishScan(quint64 token) {
 }
 
 bool PickerSearch::examineClip(const Clip& clip) {
-    if (!passesCollectionFilters(collectionsOf(clip), *m_scanDb) || !matches(clip))
+    static const QStringList none;
+    if (!passesCollectionFilters(clip.group, clip.groups ? *clip.groups : none, *m_scanDb)
+        || !matches(clip.key, clip.name, clip.text))
         return false;
     appendResult(clip);
     return true;
 }
 
 bool PickerSearch::examineRecord(const CollectionRecord& record) {
-    const QStringList collections{record.collection};
-    if (!passesCollectionFilters(collections, *m_scanDb))
+    static const QStringList none;
+    if (!passesCollectionFilters(record.collection, none, *m_scanDb))
         return false;
-    Clip row = recordRow(record);
-    if (!matches(row))
+    // The row is only built for a record that is listed: every row gets a
+    // fresh identity, and most records examined are not listed.
+    m_recordKey.resize(0);
+    m_recordKey += u'/';
+    m_recordKey += record.alias;
+    writeRecordText(record, m_recordText);
+    if (!matches(m_recordKey, record.name, m_recordText))
         return false;
     // A saved shortcut with the record's code in the record's collection
     // stands for the record.
-    if (m_keyIndex->contains(keyIndexEntry(row.key, record.collection)))
+    if (m_keyIndex->contains(keyIndexEntry(m_recordKey, record.collection)))
         return false;
-    appendResult(std::move(row));
+    appendResult(Clip{.key = QString(m_recordKey),
+                      .name = record.name,
+                      .text = QString(m_recordText),
+                      .group = record.collection,
+                      .files = record.files,
+                      .directMediaPaste = record.values.isEmpty() && !record.files.isEmpty()});
     return true;
 }
 
-bool PickerSearch::passesCollectionFilters(const QStringList& collections, const DB& db) {
+// Runs for every item examined, so it allocates nothing: the scan shares the
+// heap with the key index build on the worker thread.
+bool PickerSearch::passesCollectionFilters(const QString& primary, const QStringList& further,
+                                           const DB& db) {
+    const auto anyCollection = [&](auto&& test) {
+        return test(primary) || std::any_of(further.cbegin(), further.cend(), test);
+    };
     const QStringList& hidden = db.hiddenCollections();
-    if (m_showHiddenOnly || (!m_showHiddenCollections && !hidden.isEmpty())) {
-        qsizetype hiddenCount = 0;
-        for (const QString& name : collections) {
-            if (hidden.contains(name, Qt::CaseInsensitive))
-                ++hiddenCount;
-        }
-        if (m_showHiddenOnly ? hiddenCount == 0 : hiddenCount == collections.size())
+    const auto isHidden = [&](const QString& name) { return hidden.contains(name, Qt::CaseInsensitive); };
+    if (m_showHiddenOnly) {
+        if (!anyCollection(isHidden))
+            return false;
+    } else if (!m_showHiddenCollections && !hidden.isEmpty()) {
+        if (!anyCollection([&](const QString& name) { return !isHidden(name); }))
             return false;
     }
-    if (m_category != allCategories) {
-        const bool inCategory = std::any_of(collections.cbegin(), collections.cend(), [&](const QString& name) {
-            return categoryOf(name, db).compare(m_category, Qt::CaseInsensitive) == 0;
-        });
-        if (!inCategory)
-            return false;
-    }
-    if (m_collection != allCollections && !collections.contains(m_collection, Qt::CaseInsensitive))
+    if (m_category != allCategories
+        && !anyCollection([&](const QString& name) {
+               return categoryOf(name, db).compare(m_category, Qt::CaseInsensitive) == 0;
+           }))
+        return false;
+    if (m_collection != allCollections
+        && !anyCollection([&](const QString& name) {
+               return name.compare(m_collection, Qt::CaseInsensitive) == 0;
+           }))
         return false;
     return true;
 }
 
-QString PickerSearch::categoryOf(const QString& collection, const DB& db) {
-    const QString folded = collection.toCaseFolded();
-    if (const auto it = m_categories.constFind(folded); it != m_categories.cend())
+const QString& PickerSearch::categoryOf(const QString& collection, const DB& db) {
+    if (const auto it = m_categories.constFind(collection); it != m_categories.cend())
         return *it;
     const CollectionDefinition* definition = nullptr;
     for (const CollectionDefinition& each : db.collectionDefinitions()) {
@@ -240,9 +249,7 @@ QString PickerSearch::categoryOf(const QString& collection, const DB& db) {
             break;
         }
     }
-    const QString category = collectionCategory(collection, definition);
-    m_categories.insert(folded, category);
-    return category;
+    return *m_categories.insert(collection, collectionCategory(collection, definition));
 }
 
 const PickerSearch::Query& PickerSearch::query() {
@@ -266,16 +273,15 @@ const PickerSearch::Query& PickerSearch::query() {
     return *m_query;
 }
 
-bool PickerSearch::matches(const Clip& row) {
+bool PickerSearch::matches(const QString& key, const QString& name, const QString& text) {
     const Query& q = query();
     if (q.matchesAll)
         return true;
     if (q.batchKeys)
-        return q.batchKeys->contains(canonicalKey(row.key));
+        return q.batchKeys->contains(canonicalKey(key));
     if (q.base.isEmpty())
         return false;
-    return q.matcher.indexIn(row.key) >= 0 || q.matcher.indexIn(row.name) >= 0
-        || q.matcher.indexIn(row.text) >= 0;
+    return q.matcher.indexIn(key) >= 0 || q.matcher.indexIn(name) >= 0 || q.matcher.indexIn(text) >= 0;
 }
 
 bool PickerSearch::keyIndexReady(const DB& db) const {
@@ -283,11 +289,23 @@ bool PickerSearch::keyIndexReady(const DB& db) const {
 }
 
 void PickerSearch::buildKeyIndex(const DB& db) {
-    if (m_keyIndexClips.isSharedWith(db.clips()) && (m_keyIndex || m_keyIndexWatcher->isRunning()))
+    if (m_keyIndexClips.isSharedWith(db.clips()) && (m_keyIndex || m_keyIndexBuilding))
         return;
-    m_keyIndexClips = db.clips();   // shares the store's data; the store detaches if it changes
-    m_keyIndex.reset();
-    m_keyIndexWatcher->setFuture(QtConcurrent::run([clips = m_keyIndexClips] {
+    // The outgoing index, its future and the old snapshot may be the last
+    // owners of a whole profile's worth of strings: the worker releases them,
+    // so the main thread never pays for freeing them.
+    struct Outgoing {
+        QList<Clip> clips;
+        std::shared_ptr<const ShortcutKeyIndex> index;
+        QFuture<std::shared_ptr<const ShortcutKeyIndex>> future;
+    };
+    auto outgoing = std::make_shared<Outgoing>(Outgoing{std::exchange(m_keyIndexClips, db.clips()),
+                                                        std::exchange(m_keyIndex, nullptr),
+                                                        m_keyIndexWatcher->future()});
+    m_keyIndexWatcher->setFuture(QFuture<std::shared_ptr<const ShortcutKeyIndex>>());
+    m_keyIndexBuilding = true;
+    auto build = [clips = m_keyIndexClips, outgoing = std::move(outgoing)]() mutable {
+        outgoing.reset();
         auto index = std::make_shared<ShortcutKeyIndex>();
         index->reserve(clips.size());
         for (const Clip& clip : clips) {
@@ -298,7 +316,8 @@ void PickerSearch::buildKeyIndex(const DB& db) {
             }
         }
         return std::shared_ptr<const ShortcutKeyIndex>(std::move(index));
-    }));
+    };
+    m_keyIndexWatcher->setFuture(QtConcurrent::run(std::move(build)));
 }
 
 void PickerSearch::appendResult(Clip row) {

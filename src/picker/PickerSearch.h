@@ -149,7 +149,7 @@ private:
         bool matchesAll = false;
         std::optional<QSet<QString>> batchKeys;   // canonical codes of a batch request
         QString base;                             // the text to look for otherwise
-        QStringMatcher matcher;
+        QStringMatcher matcher;                   // the base, ignoring case
     };
     // Keys of saved shortcuts paired with each of their collections (both
     // case-folded): a record whose code and collection appear here is
@@ -160,10 +160,11 @@ private:
     void finishScan(quint64 token);
     bool examineClip(const Clip& clip);
     bool examineRecord(const CollectionRecord& record);
-    bool passesCollectionFilters(const QStringList& collections, const DB& db);
-    bool matches(const Clip& row);
+    bool passesCollectionFilters(const QString& primary, const QStringList& further, const DB& db);
+    // Whether a row (its code, name and text) satisfies the query.
+    bool matches(const QString& key, const QString& name, const QString& text);
     const Query& query();
-    QString categoryOf(const QString& collection, const DB& db);
+    const QString& categoryOf(const QString& collection, const DB& db);
     bool keyIndexReady(const DB& db) const;
     void buildKeyIndex(const DB& db);
     void appendResult(Clip row);
@@ -201,12 +202,15 @@ private:
     QPointer<DB> m_scanDb;
 
     std::unique_ptr<Query> m_query;
-    QHash<QString, QString> m_categories;   // per scan: folded collection name -> category
+    QString m_recordKey;    // scratch buffers for the record being examined
+    QString m_recordText;
+    QHash<QString, QString> m_categories;   // per scan: collection name as spelt -> category
 
     // Built on a worker thread from a shared snapshot of the shortcut list; it
     // is current while the store still shares that snapshot's data.
     QList<Clip> m_keyIndexClips;
     std::shared_ptr<const ShortcutKeyIndex> m_keyIndex;
+    bool m_keyIndexBuilding = false;
     QFutureWatcher<std::shared_ptr<const ShortcutKeyIndex>>* m_keyIndexWatcher = nullptr;
     std::optional<std::pair<quint64, qsizetype>> m_waitingForKeyIndex;   // token, target
 };

@@ -96,7 +96,7 @@ TEST_F(ImageReferenceTest, KeepsTheFirstTenImages) {
 
 TEST_F(ImageReferenceTest, BatchTokensAndHiddenCollections) {
     db.setClips({shortcut("/s1", "one"), shortcut("/s2", "two"),
-                 shortcut("/vault", "secret", {}, "Private")});
+                 shortcut("/vault", "secret", {}, "Private"), shortcut(" /Café.MEDIA", "coffee")});
     db.setHiddenCollections({"private"});
 
     const struct {
@@ -110,6 +110,8 @@ TEST_F(ImageReferenceTest, BatchTokensAndHiddenCollections) {
         {"zz&yy", false, "", "zz&yy"},
         {"vault", false, "", "vault"},
         {"vault", true, "secret", ""},
+        {"CAFÉ", false, "coffee", ""},
+        {"caf", false, "", "caf"},
     };
     for (const auto& c : cases) {
         defaults.setBool(PickerSearch::showHiddenCollectionsKey, c.showHidden);

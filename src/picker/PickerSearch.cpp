@@ -1,5 +1,7 @@
 #include "picker/PickerSearch.h"
 
+#include <QElapsedTimer>
+
 #include "core/BuiltInCollections.h"
 #include "core/CollectionDefinition.h"
 #include "core/CollectionRecord.h"
@@ -142,22 +144,31 @@ void PickerSearch::scanStep(quint64 token, qsizetype target) {
         return;
     }
 
-    const qsizetype end = std::min(total, m_scanIndex + stepSize);
-    while (m_scanIndex < end) {
-        const qsizetype position = m_scanIndex;
-        if (position >= clips.size() && !keyIndexReady(*db)) {
-            // Records need the shortcut key index; resume when it is built.
-            buildKeyIndex(*db);
-            m_waitingForKeyIndex = std::pair{token, target};
-            return;
+    // Items are examined in groups of stepSize, and groups follow each other
+    // until the step has used its time budget: one step never holds the main
+    // thread for long, and a large profile is not paced by the event queue.
+    QElapsedTimer clock;
+    clock.start();
+    while (m_scanIndex < total) {
+        const qsizetype end = std::min(total, m_scanIndex + stepSize);
+        while (m_scanIndex < end) {
+            const qsizetype position = m_scanIndex;
+            if (position >= clips.size() && !keyIndexReady(*db)) {
+                // Records need the shortcut key index; resume when it is built.
+                buildKeyIndex(*db);
+                m_waitingForKeyIndex = std::pair{token, target};
+                return;
+            }
+            ++m_scanIndex;
+            const bool found = position < clips.size() ? examineClip(clips.at(position))
+                                                        : examineRecord(records.at(position - clips.size()));
+            if (found && m_results.size() >= target) {
+                finishScan(token);
+                return;
+            }
         }
-        ++m_scanIndex;
-        const bool found = position < clips.size() ? examineClip(clips.at(position))
-                                                    : examineRecord(records.at(position - clips.size()));
-        if (found && m_results.size() >= target) {
-            finishScan(token);
-            return;
-        }
+        if (clock.nsecsElapsed() >= m_stepBudgetNs)
+            break;
     }
     if (m_scanIndex >= total) {
         finishScan(token);

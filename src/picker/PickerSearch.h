@@ -58,6 +58,8 @@ public:
     // Rows asked for by one loadMore(), and items examined before yielding.
     static constexpr qsizetype pageSize = 5;
     static constexpr qsizetype stepSize = 5;
+    // The most one queued scan step spends before yielding to the event loop.
+    static constexpr qint64 defaultStepBudgetNs = 1'000'000;
 
     // Reads the two picker settings once, from `defaults` (Defaults::shared()
     // when none is given); later changes of the filters are written back there.
@@ -142,6 +144,10 @@ signals:
     void isLoadingChanged();
     void isExhaustedChanged();
 
+public:
+    // 0 makes every step examine one group only (tests watch a scan mid-way).
+    void setStepBudgetNs(qint64 budget) { m_stepBudgetNs = budget; }
+
 private:
     // The query as matching needs it, prepared once per query text.
     struct Query {
@@ -196,6 +202,7 @@ private:
     bool m_isExhausted = false;
 
     qsizetype m_scanIndex = 0;
+    qint64 m_stepBudgetNs = defaultStepBudgetNs;
     // Every restart and loadMore advances it; a scan step only acts while the
     // generation it was started with is still current.
     quint64 m_generation = 0;

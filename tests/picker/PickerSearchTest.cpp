@@ -213,6 +213,7 @@ TEST_F(PickerSearchTest, RestartEndsARunningScan) {
     for (int i = 0; i < 200; ++i)
         clips << clip(QString("/n%1").arg(i), "Personal", i % 2 ? "new" : "old");
     db.setClips(clips);
+    search.setStepBudgetNs(0);
     search.setValue("nothing");
     search.restart(db);
     ASSERT_TRUE(QTest::qWaitFor([&] { return search.scanIndex() > 20; }, 5000));

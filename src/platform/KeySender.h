@@ -15,6 +15,9 @@ public:
     virtual void tab() = 0;
     // The paste chord of `target`: Control+V, or Control+Shift+V in terminal emulators.
     virtual void paste(const WindowRef& target) = 0;
+    // Return or Tab is still held down by the user: a copy sent now would
+    // merge with the held key instead of arriving on its own.
+    virtual bool returnOrTabHeld() const = 0;
 };
 
 }  // namespace nubo

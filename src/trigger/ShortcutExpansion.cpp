@@ -1,5 +1,7 @@
 #include "trigger/ShortcutExpansion.h"
 
+#include <QTimer>
+
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/MathExpression.h"
@@ -105,6 +107,17 @@ void ShortcutExpansion::restoreEndingKey(const QString& trigger, const QString& 
     endTracking();
     if (auto* delegate = NuboAppDelegate::current()) delegate->syncKeyGrabs();
     else if (m_window.keyTap().grabsActive()) m_window.keyTap().setGrabsActive(false);
+    resendEndingKey(returnKey, 0);
+}
+
+void ShortcutExpansion::resendEndingKey(bool returnKey, int waitedMs) {
+    // The user's own press is usually still down when we get here; the copy
+    // goes out once it is released (or after a bounded wait).
+    if (waitedMs < maxEndingKeyWaitMs && m_window.keys().returnOrTabHeld()) {
+        QTimer::singleShot(endingKeyPollMs, this,
+                           [this, returnKey, waitedMs] { resendEndingKey(returnKey, waitedMs + endingKeyPollMs); });
+        return;
+    }
     if (returnKey) m_window.keys().returnKey();
     else m_window.keys().tab();
 }

@@ -21,6 +21,8 @@ class WindowState;
 class ShortcutExpansion : public QObject {
     Q_OBJECT
 public:
+    static constexpr int endingKeyPollMs = 5;
+    static constexpr int maxEndingKeyWaitMs = 1000;
     static inline const QString showHiddenKey = QStringLiteral("wexaPickerShowHiddenCollections");
     static inline const QString downloadFailedNotice = QStringLiteral("Could not download the default portrait.");
 
@@ -60,6 +62,7 @@ public:
     // a grabbed Return or Tab is sent again once the grabs are released; Space
     // and punctuation reached the application already and stay there.
     void restoreEndingKey(const QString& trigger, const QString& suffix, int length);
+    void resendEndingKey(bool returnKey, int waitedMs);
 
 private:
     // A builder command recognised in a typed code, and whether every slot has a value.

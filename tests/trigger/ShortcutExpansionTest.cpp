@@ -188,6 +188,17 @@ TEST_F(ExpansionFixture, AKeyThatEndedNothingIsGivenBackToTheApplication) {
     EXPECT_EQ(out.clipboard, "<untouched>");
 }
 
+TEST_F(ExpansionFixture, AGivenBackKeyWaitsUntilTheUsersOwnPressIsReleased) {
+    // A copy sent while the user's Return is still down would merge with it.
+    f.keys.heldAnswers = {true, true, true};
+    f.keys.sent.clear();
+    expansion.autoExpand("\\nothing", "\n", 8);
+    EXPECT_TRUE(f.keys.sent.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.keys.sent.isEmpty(); }, 1000));
+    EXPECT_EQ(f.keys.sent, QStringList{"return"});
+    EXPECT_TRUE(f.keys.heldAnswers.isEmpty());
+}
+
 TEST_F(ExpansionFixture, NothingToPasteLeavesTheTriggerAndSaysSo) {
     const Outcome out = expand("\\gone", "\n", 5);
     EXPECT_EQ(out.notice, "Media not found: missing.png");

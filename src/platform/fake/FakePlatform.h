@@ -21,6 +21,9 @@ public:
     void returnKey() override { sent << "return"; }
     void tab() override { sent << "tab"; }
     void paste(const WindowRef& target) override { sent << QStringLiteral("paste:%1").arg(target.id); }
+    // Each query answers one entry of this list (front first), then false.
+    mutable QList<bool> heldAnswers;
+    bool returnOrTabHeld() const override { return !heldAnswers.isEmpty() && heldAnswers.takeFirst(); }
 };
 
 class FakeWorkspace : public Workspace {

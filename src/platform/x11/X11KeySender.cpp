@@ -28,6 +28,17 @@ void X11KeySender::paste(const WindowRef& target) {
         sendKey(XK_v, 1, {XK_Control_L});
 }
 
+bool X11KeySender::returnOrTabHeld() const {
+    if (!m_display) return false;
+    char keys[32];
+    XQueryKeymap(m_display, keys);
+    for (unsigned long sym : {XK_Return, XK_KP_Enter, XK_Tab}) {
+        const KeyCode code = XKeysymToKeycode(m_display, sym);
+        if (code && (keys[code / 8] & (1 << (code % 8)))) return true;
+    }
+    return false;
+}
+
 void X11KeySender::releaseHeldShift() {
     // A Shift still held from the user's typing would turn BackSpace or
     // Control+V into another chord.

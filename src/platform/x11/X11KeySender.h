@@ -28,6 +28,7 @@ public:
     void returnKey() override;
     void tab() override;
     void paste(const WindowRef& target) override;
+    bool returnOrTabHeld() const override;
 
 private:
     // `times` presses of `keysym` with `modifiers` held, then one flush.

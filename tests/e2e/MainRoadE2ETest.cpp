@@ -1,0 +1,87 @@
+// The product's main road with the real application binary, a real X server,
+// window manager and keyring: sign in, then type codes into another window.
+#include "core/ProfileActivation.h"
+#include "support/DesktopTarget.h"
+#include "support/NuboApp.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace nubo;
+using namespace nubo::e2e;
+using namespace nubo::test;
+
+namespace {
+
+const QString thanks = QStringLiteral("Thanks so much for taking the time to help. I really appreciate it!");
+
+struct SignedInFixture : ::testing::Test {
+    NuboApp app;
+    DesktopTarget target{QStringLiteral("Expansion target")};
+
+    void SetUp() override {
+        ASSERT_TRUE(app.start());
+        ASSERT_TRUE(app.registerAccount("ann", "correct horse"));
+        ASSERT_TRUE(NuboApp::waitForProfile(wexaProfileSlug("ann")));
+        ASSERT_TRUE(target.start());
+    }
+
+    // Types like a person into the target window and waits for its text.
+    bool typeAndExpect(const QString& typed, const QString& expected) {
+        return target.focus() && NuboApp::type(typed) && target.waitForText(expected, 8000);
+    }
+};
+
+}  // namespace
+
+TEST(SignInE2E, RegisteringSignsInAndARestartKeepsTheUserSignedIn) {
+    {
+        NuboApp app;
+        ASSERT_TRUE(app.start());
+        EXPECT_FALSE(NuboApp::signedInOnDisk());
+        ASSERT_TRUE(app.registerAccount("ann", "correct horse"));
+        ASSERT_TRUE(NuboApp::waitForProfile(wexaProfileSlug("ann")));
+        ASSERT_TRUE(waitUntil([] { return NuboApp::signedInOnDisk(); }, 5000));
+    }
+    // The password hash lives in the keyring, not in any file.
+    QString found;
+    ASSERT_TRUE(runTool("secret-tool", {"search", "service", "com.nubo.mac", "account", "wexa.local.user.ann"}, &found));
+    EXPECT_TRUE(found.contains("wexa.local.user.ann")) << found.toStdString();
+
+    NuboApp again;
+    ASSERT_TRUE(again.start());
+    EXPECT_TRUE(NuboApp::signedInOnDisk());
+}
+
+TEST_F(SignedInFixture, TypedCodesExpandInAnotherApplication) {
+    EXPECT_TRUE(typeAndExpect("\\ty ", thanks + " ")) << target.text().toStdString();
+    EXPECT_TRUE(typeAndExpect("\\2+2 ", thanks + " 4 ")) << target.text().toStdString();
+}
+
+TEST_F(SignedInFixture, ReturnEndsACodeAndNeverReachesTheApplicationFirst) {
+    ASSERT_TRUE(target.focus());
+    ASSERT_TRUE(NuboApp::type("\\intro"));
+    ASSERT_TRUE(NuboApp::key("Return"));
+    ASSERT_TRUE(waitUntil([&] { return target.text().endsWith("\n") && target.text().size() > 8; }, 8000))
+        << target.text().toStdString();
+    EXPECT_FALSE(target.text().startsWith("\\intro")) << target.text().toStdString();
+    EXPECT_EQ(target.text().count('\n'), 1) << target.text().toStdString();
+}
+
+TEST_F(SignedInFixture, TextThatIsNoCodeStaysExactlyAsTyped) {
+    EXPECT_TRUE(typeAndExpect("and/or ", "and/or "));
+    EXPECT_TRUE(typeAndExpect("\\nosuchcode ", "and/or \\nosuchcode "));
+    // A Return after a code that matches nothing is given back to the application.
+    ASSERT_TRUE(NuboApp::type("\\nothing"));
+    ASSERT_TRUE(NuboApp::key("Return"));
+    EXPECT_TRUE(target.waitForText("and/or \\nosuchcode \\nothing\n", 8000)) << target.text().toStdString();
+}
+
+TEST_F(SignedInFixture, StyledCodesOfferHtmlAndRtf) {
+    ASSERT_TRUE(typeAndExpect("\\ty-b ", thanks + " "));
+    QString targets;
+    ASSERT_TRUE(runTool("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"}, &targets));
+    EXPECT_TRUE(targets.contains("text/html")) << targets.toStdString();
+    EXPECT_TRUE(targets.contains("text/rtf")) << targets.toStdString();
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "support/DesktopTarget.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace nubo::e2e {
+
+using namespace nubo::test;
+
+// The real application binary in the test's private desktop, driven the way
+// a person would: through its window with xdotool.
+class NuboApp {
+public:
+    ~NuboApp() { stop(); }
+
+    static QString program() { return QStringLiteral(NUBO_BINARY_DIR "/nubo"); }
+    static QString dataFolder() { return qEnvironmentVariable("NUBO_DATA_DIR"); }
+    static QString defaultsFile() { return qEnvironmentVariable("XDG_CONFIG_HOME") + "/Nubo/defaults.json"; }
+
+    bool start(int timeoutMs = 20000) {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(program(), {});
+        if (!m_process.waitForStarted(timeoutMs)) return false;
+        QString id;
+        if (!runTool(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                      QStringLiteral("--name"), QStringLiteral("^Nubo$")},
+                     &id, timeoutMs))
+            return false;
+        m_window = id.section(QLatin1Char('\n'), 0, 0).toULongLong();
+        return m_window != 0;
+    }
+
+    void stop() {
+        if (m_process.state() == QProcess::NotRunning) return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(2000);
+        }
+    }
+
+    quint64 window() const { return m_window; }
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+
+    bool focusWindow(int timeoutMs = 5000) {
+        xdotool({QStringLiteral("windowactivate"), QString::number(m_window)});
+        return waitUntil([this] { return DesktopTarget::focusedWindow() == m_window; }, timeoutMs);
+    }
+
+    // Types into the focused widget of the focused window.
+    static bool type(const QString& text) {
+        return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("25"), text});
+    }
+    static bool key(const QString& keys) { return xdotool({QStringLiteral("key"), keys}); }
+
+    // The sign-in screen in "Create account" mode: typing starts in the username
+    // field; Tab walks password, confirmation and the create button.
+    bool registerAccount(const QString& username, const QString& password) {
+        return focusWindow() && type(username) && key("Tab") && type(password) && key("Tab") &&
+               type(password) && key("Tab") && key("space");
+    }
+
+    // The signed-in profile's folder exists once its shortcuts were written.
+    static QString profileClipsFile(const QString& slug) {
+        return dataFolder() + "/Profiles/" + slug + "/clips.json";
+    }
+    static bool waitForProfile(const QString& slug, int timeoutMs = 15000) {
+        return waitUntil([&] { return QFile::exists(profileClipsFile(slug)); }, timeoutMs);
+    }
+    static bool signedInOnDisk() {
+        QFile file(defaultsFile());
+        return file.open(QIODevice::ReadOnly) &&
+               file.readAll().contains("\"wexaLocalSignedIn\":{\"t\":\"bool\",\"v\":true}");
+    }
+
+private:
+    QProcess m_process;
+    quint64 m_window = 0;
+};
+
+}  // namespace nubo::e2e

@@ -122,7 +122,9 @@ TEST_F(PickerFixture, AWebsiteRowOpensABrowserTab) {
 
 TEST_F(PickerFixture, OpeningNeedsASignedInUser) {
     f.signIn({});
-    actions.openPicker(WindowRef{7}, true);
+    WindowRef other;
+    other.id = 7;
+    actions.openPicker(other, true);
     EXPECT_TRUE(f.picker.calls.isEmpty());
     EXPECT_EQ(f.window->returnApp.id, 42u);
     EXPECT_EQ(f.window->metricsRevision(), 0);

@@ -71,7 +71,8 @@ struct ExpansionFixture : ::testing::Test {
         f.picker.calls.clear();
         f.window->setNotice({});
         expansion.autoExpand(trigger, suffix, length);
-        QTest::qWaitFor([&] { return f.window->notice().startsWith("Pasted into"); }, pasteSettleMs);
+        // Most outcomes paste nothing: waiting out the settle time is the point then.
+        (void)QTest::qWaitFor([&] { return f.window->notice().startsWith("Pasted into"); }, pasteSettleMs);
         const bool written = f.pasteboard.writes != writesBefore;
         return {written ? f.pasteboard.text() : QStringLiteral("<untouched>"), f.keys.sent, f.picker.calls,
                 f.window->notice()};

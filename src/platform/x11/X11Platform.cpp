@@ -5,9 +5,28 @@
 #include "platform/x11/X11KeyTap.h"
 #include "platform/x11/X11Workspace.h"
 
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 namespace nubo {
 
+namespace {
+
+// Losing the X server ends the program. Xlib's default handler calls exit()
+// from whichever thread noticed, and the key observer's thread and the main
+// thread notice together; two exit() calls at once corrupt the exit handlers.
+// Every change is saved when it is made, so ending at once loses nothing.
+int onXServerLost(Display*) {
+    std::fputs("Nubo: the connection to the X server was lost.\n", stderr);
+    std::_Exit(1);
+}
+
+}  // namespace
+
 PlatformServices createX11Platform() {
+    XSetIOErrorHandler(onXServerLost);
     // The sender notes what it injects; the observer skips those keys.
     auto ledger = std::make_shared<SyntheticKeyLedger>();
     PlatformServices s;

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -203,6 +204,7 @@ QWidget* APIConfigurationView::makeCard(int index) {
         trash->setProperty("symbol", QStringLiteral("trash"));
         trash->setAccessibleName(QStringLiteral("Remove ") + profile.name);
         trash->setToolTip(QStringLiteral("Remove"));
+        trash->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
         trash->setAutoRaise(true);
         top->addWidget(trash);
         const QString id = profile.id;

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "support/DesktopTarget.h"
+
+#include <QProcess>
+#include <QStringList>
+
+#include <utility>
+
+namespace nubo::e2e {
+
+using namespace nubo::test;
+
+// Another program's window in the test's private desktop (a terminal, a GTK
+// dialog), found by its title and typed into like any other application.
+class ForeignWindow {
+public:
+    ForeignWindow(QString program, QStringList args, QString title)
+        : m_program(std::move(program)), m_args(std::move(args)), m_title(std::move(title)) {}
+    ~ForeignWindow() { stop(); }
+    ForeignWindow(const ForeignWindow&) = delete;
+    ForeignWindow& operator=(const ForeignWindow&) = delete;
+
+    // Starts the program and waits until its window is shown and has the focus.
+    bool start(int timeoutMs = 20000) {
+        m_process.start(m_program, m_args);
+        if (!m_process.waitForStarted(timeoutMs)) return false;
+        QString id;
+        if (!runTool(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                      QStringLiteral("--name"), QStringLiteral("^%1$").arg(m_title)},
+                     &id, timeoutMs))
+            return false;
+        m_window = id.section(QLatin1Char('\n'), 0, 0).toULongLong();
+        return m_window != 0 && focus();
+    }
+
+    bool focus(int timeoutMs = 5000) {
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(m_window)});
+        return waitUntil([this] { return DesktopTarget::focusedWindow() == m_window; }, timeoutMs);
+    }
+
+    void stop() {
+        if (m_process.state() == QProcess::NotRunning) return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    bool waitForExit(int timeoutMs = 5000) {
+        return waitUntil([this] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
+    }
+    QString standardOutput() { return QString::fromUtf8(m_process.readAllStandardOutput()); }
+    int exitCode() const { return m_process.exitCode(); }
+
+private:
+    QString m_program;
+    QStringList m_args;
+    QString m_title;
+    QProcess m_process;
+    quint64 m_window = 0;
+};
+
+}  // namespace nubo::e2e

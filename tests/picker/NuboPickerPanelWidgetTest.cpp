@@ -392,6 +392,23 @@ TEST_F(Picker, RowsChooseEditAndCopySavedShortcuts) {
     EXPECT_NE(row("/empty")->findChild<QToolButton*>("editButton"), nullptr);   // still editable
 }
 
+// The application's pick handler hides the picker before it pastes the row it
+// was given; the row and its shortcut must outlive that handler.
+TEST_F(Picker, AClickedRowOutlivesAHandlerThatHidesThePicker) {
+    callbacks.onSelect = [this](const Clip& c, bool media) {
+        panel.hide();
+        selected.append({c.key, media});
+    };
+    open();
+    query("thanks");
+    QPointer<PickerShortcutRow> thanks = row("/thanks");
+    ASSERT_NE(thanks, nullptr);
+    QTest::mouseClick(thanks, Qt::LeftButton);
+    EXPECT_EQ(selected, (QList<std::pair<QString, bool>>{{"/thanks", false}}));
+    EXPECT_FALSE(panel.isShown());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return thanks.isNull(); }, 1000));   // taken down afterwards
+}
+
 TEST_F(Picker, RecordAndCalculationRowsOfferNoEditOrDelete) {
     db.setCollectionRecords({CollectionRecord{.collection = "Clients", .name = "Acme Corp", .alias = "acme",
                                               .values = {{"Phone", "555"}}}});

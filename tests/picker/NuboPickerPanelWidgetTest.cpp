@@ -23,6 +23,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -272,6 +274,21 @@ TEST_F(Picker, TransparencySliderShowsAndStoresTheShare) {
     EXPECT_EQ(text("transparencyValue"), "65%");
     view->setOpaqueBackground(true);   // no compositor: drawn opaque, setting kept
     EXPECT_DOUBLE_EQ(view->backgroundOpacity(), 1.0);
+}
+
+TEST_F(Picker, ListContentKeepsClearOfTheScrollBarWhichKeepsItsOwnLook) {
+    open();
+    panel.panel()->resize(739, 477);   // its size on a 1600 x 1000 screen
+    QCoreApplication::processEvents();
+    QScrollBar* bar = find<QScrollArea>("resultsScroll")->verticalScrollBar();
+    const int barLeft = bar->mapTo(panel.view(), QPoint()).x();
+    for (QWidget* w : {static_cast<QWidget*>(find<QLabel>("transparencyValue")), static_cast<QWidget*>(rows().value(0))}) {
+        ASSERT_NE(w, nullptr);
+        EXPECT_GE(barLeft - w->mapTo(panel.view(), QPoint(w->width(), 0)).x(), 4) << w->objectName().toStdString();
+    }
+    // Only the list's own background is see-through; a style sheet rule on the
+    // bar would draw it in the dithered fallback look.
+    EXPECT_FALSE(bar->testAttribute(Qt::WA_StyleSheetTarget));
 }
 
 TEST_F(Picker, FiltersFallBackToAllCollectionsWhenTheirChoiceGoesAway) {

@@ -44,6 +44,7 @@ struct Look {
     static constexpr QSize logo{86, 56};
     static constexpr int filterMenuWidth = 145;
     static constexpr int transparencyWidth = 190;
+    static constexpr int scrollGap = 6;
     inline static const QColor purple{0x8e, 0x44, 0xef};
     inline static const QColor pink{0xff, 0x2d, 0x55};
     inline static const QColor secondary{0x6e, 0x6e, 0x73};
@@ -112,11 +113,16 @@ FloatingPickerView::FloatingPickerView(DB& db, PickerSearch& search, Handlers ha
     m_scroll->setObjectName(QStringLiteral("resultsScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // Named, not "QScrollArea > QWidget > QWidget": that also caught the scroll
+    // bar, which a style sheet background turns into a dithered old-style bar.
+    m_scroll->setStyleSheet(
+        QStringLiteral("QScrollArea#resultsScroll, QWidget#resultsContent { background: transparent; }"));
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("resultsContent"));
     auto* body = new QVBoxLayout(content);
-    body->setContentsMargins(0, 4, 0, 4);
+    // Room on the right so values and row edges do not run into the scroll bar.
+    body->setContentsMargins(0, 4, Look::scrollGap, 4);
     body->setSpacing(8);
     body->addWidget(buildTransparencyRow());
     body->addWidget(buildFilters());

@@ -140,6 +140,10 @@ void NuboPickerPanel::hide() {
     }
     if (m_panel) {
         WexaKeyablePickerWindow* window = m_panel.data();
+        // The view being taken down must not rebuild its rows when the search
+        // is reset below: hide() is often reached from a row's own click, and
+        // that row and the shortcut it handed out are still in use.
+        if (m_view) m_search->disconnect(m_view.data());
         m_panel.clear();
         m_view.clear();
         window->close();   // deletes itself

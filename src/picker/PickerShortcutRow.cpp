@@ -151,6 +151,8 @@ PickerShortcutRow::PickerShortcutRow(Clip clip, bool savedShortcut, Actions acti
     auto* more = actionButton(QStringLiteral("moreButton"), QStringLiteral("chevron.down"), Look::indigo,
                               QStringLiteral("More shortcut actions"));
     more->setPopupMode(QToolButton::InstantPopup);
+    // The chevron already says "menu"; the style's own arrow beside it would say it twice.
+    more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto* menu = new QMenu(more);
     if (savedShortcut)
         menu->addAction(symbolIcon(QStringLiteral("pencil"), Look::purple), QStringLiteral("Edit shortcut"), this,

@@ -25,6 +25,9 @@ WexaKeyablePickerWindow::WexaKeyablePickerWindow(QWidget* parent)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("pickerWindow"));
+    // Window lists, screen readers and desktop tools tell the picker apart by this.
+    setWindowTitle(QStringLiteral("Nubo picker"));
+    setAccessibleName(QStringLiteral("Nubo picker"));
     // Without a compositor a translucent window shows garbage behind it: draw
     // opaque then, and keep the transparency setting for when one runs.
     if (compositorRunning()) setAttribute(Qt::WA_TranslucentBackground);

@@ -23,6 +23,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -274,6 +276,21 @@ TEST_F(Picker, TransparencySliderShowsAndStoresTheShare) {
     EXPECT_DOUBLE_EQ(view->backgroundOpacity(), 1.0);
 }
 
+TEST_F(Picker, ListContentKeepsClearOfTheScrollBarWhichKeepsItsOwnLook) {
+    open();
+    panel.panel()->resize(739, 477);   // its size on a 1600 x 1000 screen
+    QCoreApplication::processEvents();
+    QScrollBar* bar = find<QScrollArea>("resultsScroll")->verticalScrollBar();
+    const int barLeft = bar->mapTo(panel.view(), QPoint()).x();
+    for (QWidget* w : {static_cast<QWidget*>(find<QLabel>("transparencyValue")), static_cast<QWidget*>(rows().value(0))}) {
+        ASSERT_NE(w, nullptr);
+        EXPECT_GE(barLeft - w->mapTo(panel.view(), QPoint(w->width(), 0)).x(), 4) << w->objectName().toStdString();
+    }
+    // Only the list's own background is see-through; a style sheet rule on the
+    // bar would draw it in the dithered fallback look.
+    EXPECT_FALSE(bar->testAttribute(Qt::WA_StyleSheetTarget));
+}
+
 TEST_F(Picker, FiltersFallBackToAllCollectionsWhenTheirChoiceGoesAway) {
     open();
     PickerSearch& search = panel.search();
@@ -390,6 +407,23 @@ TEST_F(Picker, RowsChooseEditAndCopySavedShortcuts) {
     thanks->findChild<QToolButton*>("copyButton")->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "\\thanks");
     EXPECT_NE(row("/empty")->findChild<QToolButton*>("editButton"), nullptr);   // still editable
+}
+
+// The application's pick handler hides the picker before it pastes the row it
+// was given; the row and its shortcut must outlive that handler.
+TEST_F(Picker, AClickedRowOutlivesAHandlerThatHidesThePicker) {
+    callbacks.onSelect = [this](const Clip& c, bool media) {
+        panel.hide();
+        selected.append({c.key, media});
+    };
+    open();
+    query("thanks");
+    QPointer<PickerShortcutRow> thanks = row("/thanks");
+    ASSERT_NE(thanks, nullptr);
+    QTest::mouseClick(thanks, Qt::LeftButton);
+    EXPECT_EQ(selected, (QList<std::pair<QString, bool>>{{"/thanks", false}}));
+    EXPECT_FALSE(panel.isShown());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return thanks.isNull(); }, 1000));   // taken down afterwards
 }
 
 TEST_F(Picker, RecordAndCalculationRowsOfferNoEditOrDelete) {

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/AtomicFile.h"
+#include "core/Clip.h"
 #include "support/DesktopTarget.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -64,6 +68,15 @@ public:
     bool registerAccount(const QString& username, const QString& password) {
         return focusWindow() && type(username) && key("Tab") && type(password) && key("Tab") &&
                type(password) && key("Tab") && key("space");
+    }
+
+    // Shortcuts found in the data folder before the first sign-in become the
+    // new profile's own, so a test can choose them. Call before start().
+    static bool seedShortcuts(const QList<Clip>& clips) {
+        QJsonArray array;
+        for (const Clip& clip : clips) array.append(toJson(clip));
+        return QDir().mkpath(dataFolder()) &&
+               AtomicFile::write(dataFolder() + "/clips.json", QJsonDocument(array).toJson(QJsonDocument::Compact));
     }
 
     // The signed-in profile's folder exists once its shortcuts were written.

@@ -48,7 +48,7 @@ TEST_F(PickerE2E, BackslashShowsThePickerWithoutTakingTheKeyboardAndEscapeCloses
     ASSERT_TRUE(NuboApp::type("\\"));
     ASSERT_TRUE(PickerWindow::waitShown());
     EXPECT_EQ(PickerWindow::activeWindow(), target.windowId());
-    EXPECT_EQ(DesktopTarget::focusedWindow(), target.windowId());
+    EXPECT_EQ(focusedWindow(), target.windowId());
 
     // Typing goes on reaching the application under the picker.
     ASSERT_TRUE(NuboApp::type("ty"));

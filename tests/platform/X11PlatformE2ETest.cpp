@@ -195,7 +195,7 @@ TEST_F(X11PlatformE2E, WorkspaceNamesTheActiveWindowAndBringsItBack) {
 
     ASSERT_TRUE(workspace.activate(front));
     ASSERT_TRUE(waitUntil([&] { return workspace.frontmostWindow().id == first.windowId(); }));
-    ASSERT_TRUE(waitUntil([&] { return DesktopTarget::focusedWindow() == first.windowId(); }));
+    ASSERT_TRUE(waitUntil([&] { return nubo::test::focusedWindow() == first.windowId(); }));
     ASSERT_TRUE(type(QStringLiteral("q")));
     EXPECT_TRUE(first.waitForText(QStringLiteral("q")));
     EXPECT_EQ(second.text(), QString());

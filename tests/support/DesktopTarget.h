@@ -49,6 +49,43 @@ inline bool xdotool(const QStringList& args, QString* output = nullptr) {
     return runTool(QStringLiteral("xdotool"), args, output);
 }
 
+// The first window whose title is exactly `title` (regex specials escaped),
+// waiting for it to appear; 0 when none came.
+inline quint64 findWindowByTitle(const QString& title, int timeoutMs, bool onlyVisible = false) {
+    QString pattern;
+    for (QChar c : title) {
+        if (QStringLiteral("\\^$.|?*+()[]{}").contains(c)) pattern += QLatin1Char('\\');
+        pattern += c;
+    }
+    QStringList args{QStringLiteral("search"), QStringLiteral("--sync")};
+    if (onlyVisible) args << QStringLiteral("--onlyvisible");
+    args << QStringLiteral("--name") << QStringLiteral("^%1$").arg(pattern);
+    QString id;
+    if (!runTool(QStringLiteral("xdotool"), args, &id, timeoutMs)) return 0;
+    return id.section(QLatin1Char('\n'), 0, 0).toULongLong();
+}
+
+inline quint64 focusedWindow() {
+    QString out;
+    return xdotool({QStringLiteral("getwindowfocus")}, &out) ? out.toULongLong() : 0;
+}
+
+// Brings `window` forward and waits until it has the keyboard focus.
+inline bool activateWindow(quint64 window, int timeoutMs = 5000) {
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
+    return waitUntil([window] { return focusedWindow() == window; }, timeoutMs);
+}
+
+// Ends a program politely, then firmly.
+inline void stopProcess(QProcess& process) {
+    if (process.state() == QProcess::NotRunning) return;
+    process.terminate();
+    if (!process.waitForFinished(3000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+}
+
 // One nubo-test-target window with its text file.
 class DesktopTarget {
 public:
@@ -67,35 +104,14 @@ public:
         m_file = m_dir.filePath(QStringLiteral("text.txt"));
         m_process.start(program(), {m_title, m_file});
         if (!m_process.waitForStarted(timeoutMs)) return false;
-        QString id;
-        if (!runTool(QStringLiteral("xdotool"),
-                     {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
-                      QStringLiteral("^%1$").arg(escapedForSearch(m_title))},
-                     &id, timeoutMs))
-            return false;
-        m_window = id.section(QLatin1Char('\n'), 0, 0).toULongLong();
+        m_window = findWindowByTitle(m_title, timeoutMs);
         return m_window != 0 && waitUntil([this] { return QFile::exists(m_file); }, timeoutMs) && focus(timeoutMs);
     }
 
     // Brings the window forward and waits until it has the keyboard focus.
-    bool focus(int timeoutMs = 5000) {
-        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(m_window)});
-        return waitUntil([this] { return focusedWindow() == m_window; }, timeoutMs);
-    }
+    bool focus(int timeoutMs = 5000) { return activateWindow(m_window, timeoutMs); }
 
-    static quint64 focusedWindow() {
-        QString out;
-        return xdotool({QStringLiteral("getwindowfocus")}, &out) ? out.toULongLong() : 0;
-    }
-
-    void stop() {
-        if (m_process.state() == QProcess::NotRunning) return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000)) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
+    void stop() { stopProcess(m_process); }
 
     quint64 windowId() const { return m_window; }
     qint64 pid() const { return m_process.processId(); }
@@ -111,15 +127,6 @@ public:
     }
 
 private:
-    // Titles in these tests are plain words; only the regex specials matter.
-    static QString escapedForSearch(const QString& s) {
-        QString out;
-        for (QChar c : s) {
-            if (QStringLiteral("\\^$.|?*+()[]{}").contains(c)) out += QLatin1Char('\\');
-            out += c;
-        }
-        return out;
-    }
 
     QString m_title;
     QTemporaryDir m_dir;

@@ -25,29 +25,13 @@ public:
     bool start(int timeoutMs = 20000) {
         m_process.start(m_program, m_args);
         if (!m_process.waitForStarted(timeoutMs)) return false;
-        QString id;
-        if (!runTool(QStringLiteral("xdotool"),
-                     {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                      QStringLiteral("--name"), QStringLiteral("^%1$").arg(m_title)},
-                     &id, timeoutMs))
-            return false;
-        m_window = id.section(QLatin1Char('\n'), 0, 0).toULongLong();
+        m_window = findWindowByTitle(m_title, timeoutMs, /*onlyVisible=*/true);
         return m_window != 0 && focus();
     }
 
-    bool focus(int timeoutMs = 5000) {
-        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(m_window)});
-        return waitUntil([this] { return DesktopTarget::focusedWindow() == m_window; }, timeoutMs);
-    }
+    bool focus(int timeoutMs = 5000) { return activateWindow(m_window, timeoutMs); }
 
-    void stop() {
-        if (m_process.state() == QProcess::NotRunning) return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000)) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
+    void stop() { stopProcess(m_process); }
 
     bool waitForExit(int timeoutMs = 5000) {
         return waitUntil([this] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);

@@ -30,32 +30,16 @@ public:
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(program(), {});
         if (!m_process.waitForStarted(timeoutMs)) return false;
-        QString id;
-        if (!runTool(QStringLiteral("xdotool"),
-                     {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                      QStringLiteral("--name"), QStringLiteral("^Nubo$")},
-                     &id, timeoutMs))
-            return false;
-        m_window = id.section(QLatin1Char('\n'), 0, 0).toULongLong();
+        m_window = findWindowByTitle(QStringLiteral("Nubo"), timeoutMs, /*onlyVisible=*/true);
         return m_window != 0;
     }
 
-    void stop() {
-        if (m_process.state() == QProcess::NotRunning) return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(2000);
-        }
-    }
+    void stop() { stopProcess(m_process); }
 
     quint64 window() const { return m_window; }
     bool isRunning() const { return m_process.state() == QProcess::Running; }
 
-    bool focusWindow(int timeoutMs = 5000) {
-        xdotool({QStringLiteral("windowactivate"), QString::number(m_window)});
-        return waitUntil([this] { return DesktopTarget::focusedWindow() == m_window; }, timeoutMs);
-    }
+    bool focusWindow(int timeoutMs = 5000) { return activateWindow(m_window, timeoutMs); }
 
     // Types into the focused widget of the focused window.
     static bool type(const QString& text) {

@@ -1,5 +1,6 @@
 #include "ai/SharedAIClient.h"
 #include "ai/ReplyJson.h"
+#include "core/TextCharacters.h"
 
 #include "ai/ProviderEndpoints.h"
 
@@ -9,7 +10,6 @@
 #include <QJsonParseError>
 #include <QObject>
 #include <QStringDecoder>
-#include <QTextBoundaryFinder>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace nubo {
@@ -30,19 +30,6 @@ std::optional<QString> strictUtf8(const QByteArray& bytes) {
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) return std::nullopt;
     return text;
-}
-
-QString firstGraphemes(const QString& text, int limit) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    qsizetype position = 0;
-    while (count < limit) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0) return text;
-        position = next;
-        ++count;
-    }
-    return text.left(position);
 }
 
 // The request is built off the main thread: Base64 of large images takes time.
@@ -150,7 +137,7 @@ QString SharedAIClient::errorDetail(const QByteArray& body, int limit, bool acce
         if (error.isObject() && message.isString()) return message.toString();
         if (acceptStringError && error.isString()) return error.toString();
     }
-    if (const auto text = strictUtf8(body)) return firstGraphemes(*text, limit);
+    if (const auto text = strictUtf8(body)) return leftCharacters(*text, limit);
     return QStringLiteral("Request failed");
 }
 

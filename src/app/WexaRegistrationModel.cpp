@@ -2,7 +2,7 @@
 
 #include "core/WexaAccountStore.h"
 
-#include <QTextBoundaryFinder>
+#include "core/TextCharacters.h"
 
 namespace nubo {
 
@@ -70,11 +70,6 @@ bool WexaRegistrationModel::isSuccessMessage(const QString& message) {
     return message == WexaAccountStore::readyMessage || message.startsWith(WexaAccountStore::welcomePrefix);
 }
 
-int WexaRegistrationModel::perceivedLength(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() > 0) ++count;
-    return count;
-}
+int WexaRegistrationModel::perceivedLength(const QString& text) { return int(characterCount(text)); }
 
 }  // namespace nubo

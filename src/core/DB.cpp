@@ -1,4 +1,5 @@
 #include "core/DB.h"
+#include "core/TextCharacters.h"
 
 #include "core/AtomicFile.h"
 #include "core/ShortcutBatchRequest.h"
@@ -48,15 +49,6 @@ CollectionDefinition emptyDefinition(const QString& name) {
     definition.description = QString();
     definition.updatedAt = QDateTime::currentDateTimeUtc();
     return definition;
-}
-
-// The first `count` user-perceived characters, so a cut never splits an emoji.
-QString leftCharacters(const QString& text, qsizetype count) {
-    if (text.size() <= count) return text;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype taken = 0;
-    while (taken < count && finder.toNextBoundary() != -1) ++taken;
-    return finder.position() == -1 ? text : text.left(finder.position());
 }
 
 // A record's alias from a shortcut's code: no trigger characters at either end,

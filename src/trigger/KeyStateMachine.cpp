@@ -1,5 +1,7 @@
 #include "trigger/KeyStateMachine.h"
 
+#include "core/TextCharacters.h"
+
 #include "core/MathExpression.h"
 #include "core/NotificationCenter.h"
 #include "trigger/NuboAppDelegate.h"
@@ -262,7 +264,8 @@ void postPickerQuery(NuboAppDelegate& delegate, const std::optional<QString>& qu
 void finishTrackedTrigger(NuboAppDelegate& delegate, const QString& suffix, bool suffixReachedApplication) {
     const QString trigger = delegate.triggerBuffer;
     delegate.triggerTracking = false;
-    const qsizetype length = trigger.size() + (suffixReachedApplication ? suffix.size() : 0);
+    // One BackSpace removes one character as the user sees it, not one UTF-16 unit.
+    const qsizetype length = characterCount(trigger) + (suffixReachedApplication ? characterCount(suffix) : 0);
     NotificationCenter::shared().post(notifications::nuboAutoExpand,
                                       {{QStringLiteral("trigger"), trigger},
                                        {QStringLiteral("suffix"), suffix},

@@ -38,7 +38,7 @@ void postPickerQuery(NuboAppDelegate& delegate, const std::optional<QString>& qu
 // Ends the tracked trigger and asks for its expansion: "NuboAutoExpand" with
 // the trigger buffer as it stands, the suffix and the length to remove.
 // "length" is what the other application now shows for the trigger: its
-// UTF-16 length, plus the suffix's when the ending key reached the
+// characters as the user sees them (one BackSpace each), plus the suffix's when the ending key reached the
 // application (`suffixReachedApplication`: Space and punctuation, which the
 // observer cannot hold back; not the grabbed Return and Tab). A receiver can
 // tell the two apart by comparing "length" with the trigger's length, for

@@ -3,6 +3,7 @@
 #include "core/DB.h"
 #include "core/NotificationCenter.h"
 #include "core/ShortcutBatchRequest.h"
+#include "core/TextCharacters.h"
 #include "core/TriggerGrammar.h"
 #include "platform/Pasteboard.h"
 #include "platform/Workspace.h"
@@ -44,7 +45,7 @@ void PickerActions::observeNotifications() {
     center.observe(notifications::nuboAutoExpand, this, [this](const Notification& n) {
         const QString trigger = n.stringValue(QStringLiteral("trigger"));
         m_expansion.autoExpand(trigger, n.stringValue(QStringLiteral("suffix")),
-                               int(n.intValue(QStringLiteral("length"), trigger.size())));
+                               int(n.intValue(QStringLiteral("length"), characterCount(trigger))));
     });
     center.observe(notifications::nuboPickerQuery, this, [this](const Notification& n) {
         if (m_window.floatingPanel) m_window.floatingPanel->setQuery(n.stringValue(QStringLiteral("query")));
@@ -106,7 +107,7 @@ void PickerActions::select(const Clip& clip, bool mediaOnly, bool slashTriggered
     int removeCount = slashTriggered ? 1 : 0;
     if (auto* delegate = NuboAppDelegate::current()) {
         typed = delegate->triggerBuffer;
-        if (!typed.isEmpty()) removeCount = int(typed.size());
+        if (!typed.isEmpty()) removeCount = int(characterCount(typed));
         if (removeCount > 0) delegate->triggerTracking = false;
         delegate->pickerActive = false;
     }

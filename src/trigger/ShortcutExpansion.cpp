@@ -7,6 +7,7 @@
 #include "core/MathExpression.h"
 #include "core/NotificationCenter.h"
 #include "core/ShortcutBatchRequest.h"
+#include "core/TextCharacters.h"
 #include "core/TriggerGrammar.h"
 #include "platform/KeySender.h"
 #include "platform/KeyTap.h"
@@ -100,7 +101,7 @@ void ShortcutExpansion::hidePicker() {
 
 void ShortcutExpansion::restoreEndingKey(const QString& trigger, const QString& suffix, int length) {
     // A longer length means the ending key reached the application: it is still there.
-    if (length != trigger.size()) return;
+    if (length != characterCount(trigger)) return;
     const bool returnKey = suffix == u"\n" || suffix == u"\r";
     if (!returnKey && suffix != u"\t") return;
     // The grab must be gone first, or the re-sent key would come back to us.

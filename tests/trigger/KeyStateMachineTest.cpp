@@ -151,8 +151,9 @@ TEST_F(KeyStateMachineTest, TrackingFinishesOnEndingKeysAndCountsWhatReachedTheA
         {"non-ASCII punctuation", tracking("\\a"), ch("¿"), Swallow, finished("\\a"), {expand("\\a", "¿", 3)}},
         {"only the first character is classified", tracking("\\a"), ch(";x"), Swallow, finished("\\a"),
          {expand("\\a", ";x", 4)}},
-        {"length is in UTF-16 units", tracking("\\😀"), ch(" "), Swallow, finished("\\😀"),
-         {expand("\\😀", " ", 4)}},
+        // One BackSpace removes one character as seen, so an emoji counts once.
+        {"length is in characters", tracking("\\😀"), ch(" "), Swallow, finished("\\😀"),
+         {expand("\\😀", " ", 3)}},
     });
 }
 

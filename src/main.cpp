@@ -1,4 +1,5 @@
 #include "app/MainView.h"
+#include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "platform/PlatformServices.h"
 #include "platform/linux/LibsecretStore.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     window.show();
     QTimer::singleShot(0, &delegate, &nubo::NuboAppDelegate::applicationDidFinishLaunching);
     const int status = app.exec();
+    nubo::Defaults::shared().flush();
     nubo::KeyStore::setBackend(nullptr);
     return status;
 }

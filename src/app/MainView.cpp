@@ -62,7 +62,9 @@ MainView::MainView(PlatformServices& platform, QWidget* parent)
 
     m_registration = new WexaRegistrationView(*m_account, m_pages);
     m_pages->addWidget(m_registration);
-    connect(m_registration, &WexaRegistrationView::succeeded, this, &MainView::activateSignedInProfile);
+    // A successful sign-in also changes the signed-in state, which activates the
+    // profile; activating it a second time would abandon the first activation's
+    // media copy before the shortcuts' paths were moved over.
     m_pages->addWidget(buildWorkspace());
 
     m_notice = new QLabel(this);

@@ -149,6 +149,7 @@ void Defaults::scheduleWrite() {
 bool Defaults::flush() {
     m_writeTimer.stop();
     if (!m_dirty || m_path.isEmpty()) return true;
+    if (m_keepOut) return false;   // a file we could neither read nor keep aside is never replaced
     QJsonObject root;
     for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
         const QJsonValue v = encode(it.value());
@@ -166,17 +167,24 @@ bool Defaults::flush() {
 void Defaults::reload() {
     m_writeTimer.stop();
     m_dirty = false;
+    m_keepOut = false;
     m_values.clear();
     if (m_path.isEmpty()) return;
     QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) return;
+    if (!file.exists()) return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_keepOut = true;
+        return;
+    }
     const QByteArray data = file.readAll();
     const QJsonDocument doc = QJsonDocument::fromJson(data);
     if (!doc.isObject()) {
-        // Never overwrite settings we could not read: keep them beside the new file.
-        if (!data.isEmpty())
-            QFile::copy(m_path, m_path + ".unreadable-" +
-                                    QDateTime::currentDateTimeUtc().toString("yyyyMMdd'T'HHmmss'Z'"));
+        // Never overwrite settings we could not read: keep them beside the new
+        // file, or, when even that fails, leave the file alone for this session.
+        if (!data.isEmpty() &&
+            !QFile::copy(m_path, m_path + ".unreadable-" +
+                                     QDateTime::currentDateTimeUtc().toString("yyyyMMdd'T'HHmmss'Z'")))
+            m_keepOut = true;
         return;
     }
     const QJsonObject root = doc.object();

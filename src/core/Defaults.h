@@ -68,6 +68,7 @@ private:
     QVariantMap m_values;
     QTimer m_writeTimer;
     bool m_dirty = false;
+    bool m_keepOut = false;   // the file could be neither read nor kept aside
 };
 
 }  // namespace nubo

@@ -66,6 +66,9 @@ QImage loadFitted(const QString& path, QSizeF box) {
 // Adds a file, or a folder with everything in it, under `entryName`.
 bool addToArchive(zip_t* archive, const QString& path, const QString& entryName) {
     const QFileInfo info(path);
+    // A link inside an attached folder may point back up the tree: links are
+    // not followed, so the archive can never recurse forever.
+    if (info.isSymLink() && info.isDir()) return true;
     if (info.isDir()) {
         if (zip_dir_add(archive, entryName.toUtf8().constData(), ZIP_FL_ENC_UTF_8) < 0) return false;
         QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);

@@ -131,7 +131,7 @@ QString DesktopEntry::locate(const QString& desktopId) {
     // stand for a folder separator, tried from the left.
     QStringList candidates{desktopId};
     for (qsizetype i = 0; i < candidates.size(); ++i) {
-        const QString& candidate = candidates[i];
+        const QString candidate = candidates[i];   // a copy: the list grows below
         const qsizetype folderPart = candidate.lastIndexOf(u'/') + 1;
         for (qsizetype dash = candidate.indexOf(u'-', folderPart); dash > folderPart;
              dash = candidate.indexOf(u'-', dash + 1)) {

@@ -130,6 +130,16 @@ TEST_F(BatchFixture, MixedOrUndecodableMediaBecomeOneArchiveWithOneTopFolder) {
     EXPECT_EQ(created().filter(".png").size(), 0);   // no half-made sheet left behind
 }
 
+TEST_F(BatchFixture, AFolderLinkingBackUpItsTreeIsArchivedOnce) {
+    const QString pdf = file("loop/report.pdf");
+    ASSERT_TRUE(QFile::link(temp.filePath("loop"), temp.filePath("loop/again")));
+    const QStringList archived = BatchPasteContent::aggregateBatchMedia({temp.filePath("loop"), pdf}, attachments());
+    ASSERT_EQ(archived.size(), 1);
+    const QStringList names = entries(archived[0]);
+    EXPECT_EQ(names.filter("report.pdf").size(), 2) << names.join(", ").toStdString();   // in the folder and on its own
+    EXPECT_TRUE(names.filter("again").isEmpty()) << names.join(", ").toStdString();
+}
+
 TEST_F(BatchFixture, ArchiveFailureHandsOverTheFilesAndOnlyTenCount) {
     const QString first = file("x/notes.txt");
     const QString second = file("y/notes.txt");

@@ -90,6 +90,9 @@ TEST_F(LaunchFixture, DesktopIdsAreFoundInTheUserAndSystemFolders) {
     launcherFor("system/applications/org.example.Notes.desktop", "older-notes");
     EXPECT_EQ(DesktopEntry::locate("org.example.Notes.desktop"), user);   // the user's copy wins
     EXPECT_EQ(DesktopEntry::locate("kde-org.example.Kate.desktop"), nested);
+    // Ids with many dashes make many folder guesses (the guess list grows while it is walked).
+    const QString deep = launcherFor("system/applications/a/b/c-d-e-f-g.desktop", "deep");
+    EXPECT_EQ(DesktopEntry::locate("a-b-c-d-e-f-g.desktop"), deep);
     for (const char* bad : {"missing.desktop", "../home/applications/org.example.Notes.desktop", "notes"})
         EXPECT_EQ(DesktopEntry::locate(bad), QString()) << bad;
 }

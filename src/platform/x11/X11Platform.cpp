@@ -1,9 +1,13 @@
+#include "core/Defaults.h"
 #include "platform/PlatformServices.h"
 #include "platform/x11/QtPasteboard.h"
 #include "platform/x11/SyntheticKeyLedger.h"
 #include "platform/x11/X11KeySender.h"
 #include "platform/x11/X11KeyTap.h"
 #include "platform/x11/X11Workspace.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 #include <X11/Xlib.h>
 
@@ -17,9 +21,12 @@ namespace {
 // Losing the X server ends the program. Xlib's default handler calls exit()
 // from whichever thread noticed, and the key observer's thread and the main
 // thread notice together; two exit() calls at once corrupt the exit handlers.
-// Every change is saved when it is made, so ending at once loses nothing.
+// Data files are saved when a change is made; settings written in the last
+// moments are flushed when the main thread is the one that noticed.
 int onXServerLost(Display*) {
     std::fputs("Nubo: the connection to the X server was lost.\n", stderr);
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        Defaults::shared().flush();
     std::_Exit(1);
 }
 

@@ -102,7 +102,14 @@ MainView::MainView(PlatformServices& platform, QWidget* parent)
     m_accessTimer->start();
 }
 
-MainView::~MainView() = default;
+MainView::~MainView() {
+    // Everything that points at the stores goes before the stores do.
+    delete m_picker;
+    delete m_actions;
+    delete m_expansion;
+    delete m_sections;
+    delete m_state;
+}
 
 QWidget* MainView::buildWorkspace() {
     m_sections = new QStackedWidget(m_pages);

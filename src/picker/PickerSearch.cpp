@@ -18,6 +18,11 @@ namespace nubo {
 
 namespace {
 
+// Shortcuts looked through by one search of the text index: a few tens of
+// microseconds, so a step still yields on time, and a page that fills early
+// does not pay for searching far ahead.
+constexpr qsizetype textIndexWindow = 256;
+
 // The form in which batch requests compare codes: lower-cased, without one
 // leading "/" or "\" and without one type suffix.
 QString canonicalKey(const QString& code) {
@@ -84,12 +89,21 @@ PickerSearch::PickerSearch(Defaults& defaults, QObject* parent)
                 scanStep(token, target);
         }
     });
+    m_textIndexWatcher = new QFutureWatcher<std::shared_ptr<const ShortcutTextIndex>>(this);
+    connect(m_textIndexWatcher, &QFutureWatcherBase::finished, this, [this] {
+        if (m_textIndexWatcher->future().isCanceled() || m_textIndexWatcher->future().resultCount() == 0)
+            return;
+        m_textIndex = m_textIndexWatcher->result();
+        ++m_textIndexGeneration;
+        m_textIndexBuilding = false;
+    });
 }
 
 PickerSearch::~PickerSearch() {
     // The index build only reads its own snapshot; let it finish rather than
     // leave a thread running into a destroyed watcher.
     m_keyIndexWatcher->waitForFinished();
+    m_textIndexWatcher->waitForFinished();
 }
 
 void PickerSearch::restart(DB& db, const QString& /*collection*/) {
@@ -122,6 +136,8 @@ void PickerSearch::loadMore(DB& db) {
     m_categories.clear();
     if (!db.collectionRecords().isEmpty() && !keyIndexReady(db))
         buildKeyIndex(db);   // ready long before the shortcuts are through
+    if (m_textIndexEnabled && !shortcutTextIndexReady(db))
+        buildTextIndex(db);   // this scan matches field by field; later ones use it
     setLoading(true);
     QMetaObject::invokeMethod(this, [this, token, target] { scanStep(token, target); },
                               Qt::QueuedConnection);
@@ -160,7 +176,7 @@ void PickerSearch::scanStep(quint64 token, qsizetype target) {
                 return;
             }
             ++m_scanIndex;
-            const bool found = position < clips.size() ? examineClip(clips.at(position))
+            const bool found = position < clips.size() ? examineClip(position, clips.at(position))
                                                         : examineRecord(records.at(position - clips.size()));
             if (found && m_results.size() >= target) {
                 finishScan(token);
@@ -187,10 +203,10 @@ void PickerSearch::finishScan(quint64 token) {
     setLoading(false);
 }
 
-bool PickerSearch::examineClip(const Clip& clip) {
+bool PickerSearch::examineClip(qsizetype position, const Clip& clip) {
     static const QStringList none;
     if (!passesCollectionFilters(clip.group, clip.groups ? *clip.groups : none, *m_scanDb)
-        || !matches(clip.key, clip.name, clip.text))
+        || !matchesClip(position, clip))
         return false;
     appendResult(clip);
     return true;
@@ -279,8 +295,13 @@ const PickerSearch::Query& PickerSearch::query() {
     } else {
         q->base = parseStyledTrigger(trimmed).base;
         q->matcher = QStringMatcher(q->base, Qt::CaseInsensitive);
+        const QString folded = ShortcutTextIndex::folded(q->base);
+        q->searchesTextIndex = ShortcutTextIndex::canSearch(folded);
+        if (q->searchesTextIndex)
+            q->foldedMatcher = QStringMatcher(folded, Qt::CaseSensitive);
     }
     m_query = std::move(q);
+    m_textCursor = {};
     return *m_query;
 }
 
@@ -293,6 +314,31 @@ bool PickerSearch::matches(const QString& key, const QString& name, const QStrin
     if (q.base.isEmpty())
         return false;
     return q.matcher.indexIn(key) >= 0 || q.matcher.indexIn(name) >= 0 || q.matcher.indexIn(text) >= 0;
+}
+
+// The shortcut at `position` of the scanned list, matched through the text
+// index when it is ready for that list: shortcuts between two matches then
+// cost nothing, where each would cost three case-insensitive searches.
+bool PickerSearch::matchesClip(qsizetype position, const Clip& clip) {
+    const Query& q = query();
+    if (!q.searchesTextIndex || !m_textIndexEnabled || !shortcutTextIndexReady(*m_scanDb))
+        return matches(clip.key, clip.name, clip.text);
+    TextIndexCursor& cursor = m_textCursor;
+    if (cursor.indexGeneration != m_textIndexGeneration || position < cursor.from || position >= cursor.to) {
+        cursor.indexGeneration = m_textIndexGeneration;
+        cursor.from = position;
+        cursor.to = std::min(m_textIndex->size(), position + textIndexWindow);
+        cursor.match = m_textIndex->firstMatch(q.foldedMatcher, cursor.from, cursor.to);
+    } else if (cursor.match >= 0 && cursor.match < position) {
+        // Past the last match found: look on from here within the same stretch.
+        cursor.from = position;
+        cursor.match = m_textIndex->firstMatch(q.foldedMatcher, cursor.from, cursor.to);
+    }
+    return cursor.match == position;
+}
+
+bool PickerSearch::shortcutTextIndexReady(const DB& db) const {
+    return m_textIndex && m_textIndexClips.isSharedWith(db.clips());
 }
 
 bool PickerSearch::keyIndexReady(const DB& db) const {
@@ -329,6 +375,27 @@ void PickerSearch::buildKeyIndex(const DB& db) {
         return std::shared_ptr<const ShortcutKeyIndex>(std::move(index));
     };
     m_keyIndexWatcher->setFuture(QtConcurrent::run(std::move(build)));
+}
+
+void PickerSearch::buildTextIndex(const DB& db) {
+    if (m_textIndexClips.isSharedWith(db.clips()) && (m_textIndex || m_textIndexBuilding))
+        return;
+    // As for the key index: the worker releases what it replaces.
+    struct Outgoing {
+        QList<Clip> clips;
+        std::shared_ptr<const ShortcutTextIndex> index;
+        QFuture<std::shared_ptr<const ShortcutTextIndex>> future;
+    };
+    auto outgoing = std::make_shared<Outgoing>(Outgoing{std::exchange(m_textIndexClips, db.clips()),
+                                                        std::exchange(m_textIndex, nullptr),
+                                                        m_textIndexWatcher->future()});
+    m_textIndexWatcher->setFuture(QFuture<std::shared_ptr<const ShortcutTextIndex>>());
+    m_textIndexBuilding = true;
+    auto build = [clips = m_textIndexClips, outgoing = std::move(outgoing)]() mutable {
+        outgoing.reset();
+        return std::make_shared<const ShortcutTextIndex>(clips);
+    };
+    m_textIndexWatcher->setFuture(QtConcurrent::run(std::move(build)));
 }
 
 void PickerSearch::appendResult(Clip row) {

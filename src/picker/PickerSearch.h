@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clip.h"
+#include "picker/ShortcutTextIndex.h"
 
 #include <QFutureWatcher>
 #include <QHash>
@@ -147,6 +148,10 @@ signals:
 public:
     // 0 makes every step examine one group only (tests watch a scan mid-way).
     void setStepBudgetNs(qint64 budget) { m_stepBudgetNs = budget; }
+    // Off makes every shortcut be matched field by field (tests compare both ways).
+    void setShortcutTextIndexEnabled(bool on) { m_textIndexEnabled = on; }
+    // Whether the folded text index matches the store's current shortcut list.
+    bool shortcutTextIndexReady(const DB& db) const;
 
 private:
     // The query as matching needs it, prepared once per query text.
@@ -156,6 +161,16 @@ private:
         std::optional<QSet<QString>> batchKeys;   // canonical codes of a batch request
         QString base;                             // the text to look for otherwise
         QStringMatcher matcher;                   // the base, ignoring case
+        bool searchesTextIndex = false;           // the folded base can be looked up in the index
+        QStringMatcher foldedMatcher;             // the folded base, case-sensitive
+    };
+    // How far the current query has been looked for in the text index: the
+    // first matching shortcut in [from, to), or -1.
+    struct TextIndexCursor {
+        quint64 indexGeneration = 0;
+        qsizetype from = 0;
+        qsizetype to = 0;
+        qsizetype match = -1;
     };
     // Keys of saved shortcuts paired with each of their collections (both
     // case-folded): a record whose code and collection appear here is
@@ -164,15 +179,17 @@ private:
 
     void scanStep(quint64 token, qsizetype target);
     void finishScan(quint64 token);
-    bool examineClip(const Clip& clip);
+    bool examineClip(qsizetype position, const Clip& clip);
     bool examineRecord(const CollectionRecord& record);
     bool passesCollectionFilters(const QString& primary, const QStringList& further, const DB& db);
     // Whether a row (its code, name and text) satisfies the query.
     bool matches(const QString& key, const QString& name, const QString& text);
+    bool matchesClip(qsizetype position, const Clip& clip);
     const Query& query();
     const QString& categoryOf(const QString& collection, const DB& db);
     bool keyIndexReady(const DB& db) const;
     void buildKeyIndex(const DB& db);
+    void buildTextIndex(const DB& db);
     void appendResult(Clip row);
     void setLoading(bool on);
     void setExhausted(bool on);
@@ -220,6 +237,16 @@ private:
     bool m_keyIndexBuilding = false;
     QFutureWatcher<std::shared_ptr<const ShortcutKeyIndex>>* m_keyIndexWatcher = nullptr;
     std::optional<std::pair<quint64, qsizetype>> m_waitingForKeyIndex;   // token, target
+
+    // The same pattern for the folded text of the shortcuts. Until it is ready
+    // for the current list, shortcuts are matched field by field.
+    QList<Clip> m_textIndexClips;
+    std::shared_ptr<const ShortcutTextIndex> m_textIndex;
+    quint64 m_textIndexGeneration = 0;   // advances with every index installed
+    bool m_textIndexBuilding = false;
+    bool m_textIndexEnabled = true;
+    QFutureWatcher<std::shared_ptr<const ShortcutTextIndex>>* m_textIndexWatcher = nullptr;
+    TextIndexCursor m_textCursor;
 };
 
 }  // namespace nubo

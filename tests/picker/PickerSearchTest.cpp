@@ -247,3 +247,56 @@ TEST_F(PickerSearchTest, FilterSettingsAreReadOnceAndWrittenBack) {
     EXPECT_FALSE(unset.showHiddenCollections());
     EXPECT_EQ(unset.collection(), "All collections");
 }
+
+TEST_F(PickerSearchTest, FoldedTextIndexFindsTheSameRowsAsFieldByFieldMatching) {
+    // Matches sit on both sides of the index's search stretches (256 shortcuts)
+    // and a few texts only match if fields ran together.
+    QList<Clip> clips;
+    for (int i = 0; i < 600; ++i)
+        clips << clip(QString("/f%1").arg(i), "Personal", "plain filler");
+    const auto put = [&](int at, const QString& key, const QString& text, const QString& name = "N") {
+        clips[at] = Clip{.key = key, .name = name, .text = text, .group = "Personal"};
+    };
+    put(0, "/ecole1", "L'ÉCOLE est fermée");
+    put(255, "/ecole2", "une école");
+    put(256, "/strasse", "Straße");
+    put(257, "/kelvin", "300 \u212A");   // Kelvin sign folds to "k"
+    put(300, "/sigma", "ΣΟΦΊΑ");
+    put(511, "/final", "σοφίας");
+    put(512, "/astral", QString::fromUtf8("\xF0\x90\x90\x80"));   // an upper-case letter outside the BMP
+    put(599, "/ab", "ef", "cd");
+    db.setClips(clips);
+    db.setCollectionRecords({record("Customers", "école", {{"Note", "ÉCOLE"}}), record("Customers", "rec")});
+
+    const QString queries[] = {"ÉCOLE", "école", "ß", "\u1E9E", "k", "ς", "σοφ", "ΣΟΦΊ",
+                               QString::fromUtf8("\xF0\x90\x90\xA8"), "bc", "de", "filler/f", "/ab",
+                               "filler", "", "/f1!/f2", "nowhere", QString("n") + QChar(u'\0')};
+    // Every page: the rows so far and where the scan stopped.
+    const auto pages = [&](const QString& query) {
+        search.setValue(query);
+        restart();
+        QList<std::pair<QStringList, qsizetype>> out{{keys(), search.scanIndex()}};
+        while (!search.isExhausted()) {
+            loadMore();
+            out.append({keys(), search.scanIndex()});
+        }
+        return out;
+    };
+    for (const QString& query : queries) {
+        search.setShortcutTextIndexEnabled(false);
+        const auto plain = pages(query);
+        search.setShortcutTextIndexEnabled(true);
+        search.restart(db);   // starts the index build
+        ASSERT_TRUE(QTest::qWaitFor([&] { return search.shortcutTextIndexReady(db); }, 5000));
+        EXPECT_EQ(pages(query), plain) << query.toStdString();
+    }
+
+    search.setValue("école");
+    restart();
+    EXPECT_EQ(keys(), (QStringList{"/ecole1", "/ecole2", "/école"}));
+    for (const char* across : {"bc", "de", "filler/f"}) {
+        search.setValue(across);
+        restart();
+        EXPECT_TRUE(keys().isEmpty()) << across << ": no match across fields or shortcuts";
+    }
+}

@@ -10,6 +10,7 @@
 #include "picker/KeyboardPermissionSetupView.h"
 #include "picker/NuboPickerPanel.h"
 #include "platform/PlatformServices.h"
+#include "trigger/DefaultMediaDownload.h"
 #include "trigger/NuboAppDelegate.h"
 #include "trigger/PickerActions.h"
 #include "trigger/ShortcutExpansion.h"
@@ -52,6 +53,11 @@ MainView::MainView(PlatformServices& platform, QWidget* parent)
     m_state->db = m_db.get();
     m_state->browser = m_browser;
     m_expansion = new ShortcutExpansion(*m_state, this);
+    QPointer<DefaultMediaDownload> media = new DefaultMediaDownload(*m_state, this);
+    m_expansion->setDefaultMediaDownloader([media](const Clip& clip, std::function<void()> done) {
+        if (media) media->downloadDefaultMedia(clip, std::move(done));
+        else if (done) done();
+    });
     m_actions = new PickerActions(*m_state, *m_expansion, this);
 
     auto* layout = new QVBoxLayout(this);

@@ -39,8 +39,8 @@ QString strippedAlias(const QString& base) {
 
 ShortcutExpansion::ShortcutExpansion(WindowState& window, QObject* parent)
     : QObject(parent), m_window(window) {
-    // The portrait download is not part of this build yet: it ends at once,
-    // without a file, and the user hears that it failed.
+    // Until the main window hands over its downloader a download ends at
+    // once, without a file, and the user hears that it failed.
     m_downloader = [](const Clip&, std::function<void()> done) { done(); };
 }
 

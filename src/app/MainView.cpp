@@ -53,8 +53,8 @@ MainView::MainView(PlatformServices& platform, QWidget* parent)
     m_state->db = m_db.get();
     m_state->browser = m_browser;
     m_expansion = new ShortcutExpansion(*m_state, this);
-    QPointer<DefaultMediaDownload> media = new DefaultMediaDownload(*m_state, this);
-    m_expansion->setDefaultMediaDownloader([media](const Clip& clip, std::function<void()> done) {
+    m_media = new DefaultMediaDownload(*m_state, this);
+    m_expansion->setDefaultMediaDownloader([media = m_media](const Clip& clip, std::function<void()> done) {
         if (media) media->downloadDefaultMedia(clip, std::move(done));
         else if (done) done();
     });
@@ -110,6 +110,7 @@ MainView::MainView(PlatformServices& platform, QWidget* parent)
 
 MainView::~MainView() {
     // Everything that points at the stores goes before the stores do.
+    delete m_media;
     delete m_picker;
     delete m_actions;
     delete m_expansion;

@@ -13,6 +13,7 @@ class QTimer;
 namespace nubo {
 
 class DB;
+class DefaultMediaDownload;
 class KeyboardPermissionSetupView;
 class NuboPickerPanel;
 class PickerActions;
@@ -62,6 +63,7 @@ private:
     ShortcutExpansion* m_expansion = nullptr;
     PickerActions* m_actions = nullptr;
     NuboPickerPanel* m_picker = nullptr;
+    QPointer<DefaultMediaDownload> m_media;
     QPointer<KeyboardPermissionSetupView> m_permissionSheet;
 
     QStackedWidget* m_pages = nullptr;

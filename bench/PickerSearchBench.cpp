@@ -8,6 +8,7 @@
 #include "core/Defaults.h"
 #include "picker/ImageReference.h"
 #include "picker/PickerSearch.h"
+#include "support/GeneratedShortcuts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,35 +69,6 @@ public:
 
 TimingApp* app() { return static_cast<TimingApp*>(QCoreApplication::instance()); }
 
-const QStringList words{"thanks", "invoice", "meeting", "address", "signature", "follow",
-                        "reply", "quote", "order", "refund", "schedule", "welcome",
-                        "price", "update", "report", "contract", "support", "intro", "ps"};
-
-QList<Clip> generatedShortcuts() {
-    const QStringList collections{"Personal", "Work", "Sales", "Support", "Live & dynamic",
-                                  "Ideas", "Archive"};
-    const QString filler = QStringLiteral(
-        "Hello, and thank you for getting in touch with us about your recent order. "
-        "We have looked into it and will follow up with the details shortly. Best regards, ");
-    QRandomGenerator random(2001);
-    QHash<QString, int> numbered;
-    QList<Clip> list;
-    list.reserve(100'000);
-    for (int i = 0; i < 100'000; ++i) {
-        const QString& word = words[random.bounded(words.size())];
-        Clip clip{.key = QStringLiteral("/%1%2").arg(word).arg(++numbered[word]),
-                  .name = QStringLiteral("%1 number %2").arg(word).arg(i),
-                  .text = filler + word + QStringLiteral(" {{date}} #%1").arg(i),
-                  .group = collections[random.bounded(collections.size())]};
-        if (i % 5 == 0)
-            clip.groups = QStringList{collections[random.bounded(collections.size())]};
-        if (i % 17 == 0)
-            clip.files = {QStringLiteral("/home/u/.local/share/Nubo/Attachments/%1.png").arg(i)};
-        list.append(std::move(clip));
-    }
-    return list;
-}
-
 QList<CollectionRecord> generatedRecords() {
     const QStringList collections{"Customers", "Products", "Invoices", "Suppliers", "Contacts"};
     const QStringList cities{"Lyon", "Austin", "Pune", "Leeds", "Osaka", "Porto", "Quito"};
@@ -128,7 +100,7 @@ struct Fixture {
     PickerSearch search{defaults};
 
     Fixture() {
-        db.setClips(generatedShortcuts());
+        db.setClips(nubo::bench::generatedShortcuts());
         db.setCollectionRecords(generatedRecords());
         app()->watched = &search;
         // Build the shortcut key index once, as the first query after loading would.

@@ -2,6 +2,7 @@
 // Filtering the visible shortcut list of a large profile: the main window runs
 // this on every query keystroke and every store change.
 #include "core/ShortcutFilter.h"
+#include "support/GeneratedShortcuts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,33 +14,7 @@ namespace {
 using nubo::Clip;
 
 const QList<Clip>& profile() {
-    static const QList<Clip> clips = [] {
-        const QStringList words{"thanks", "invoice", "meeting", "address", "signature", "follow",
-                                "reply", "quote", "order", "refund", "schedule", "welcome",
-                                "price", "update", "report", "contract", "support", "intro", "ps"};
-        const QStringList collections{"Personal", "Work", "Sales", "Support", "Live & dynamic",
-                                      "Ideas", "Archive"};
-        const QString filler = QStringLiteral(
-            "Hello, and thank you for getting in touch with us about your recent order. "
-            "We have looked into it and will follow up with the details shortly. Best regards, ");
-        QRandomGenerator random(2001);
-        QHash<QString, int> numbered;
-        QList<Clip> list;
-        list.reserve(100'000);
-        for (int i = 0; i < 100'000; ++i) {
-            const QString& word = words[random.bounded(words.size())];
-            Clip clip{.key = QStringLiteral("/%1%2").arg(word).arg(++numbered[word]),
-                      .name = QStringLiteral("%1 number %2").arg(word).arg(i),
-                      .text = filler + word + QStringLiteral(" {{date}} #%1").arg(i).right(i % 3 ? 10 : 18),
-                      .group = collections[random.bounded(collections.size())]};
-            if (i % 5 == 0)
-                clip.groups = QStringList{collections[random.bounded(collections.size())]};
-            if (i % 17 == 0)
-                clip.files = {QStringLiteral("/home/u/.local/share/Nubo/Attachments/%1.png").arg(i)};
-            list.append(std::move(clip));
-        }
-        return list;
-    }();
+    static const QList<Clip> clips = nubo::bench::generatedShortcuts();
     return clips;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/ClipArrayWriter.h"
 #include "core/Defaults.h"
+#include "core/support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +22,8 @@ const QStringList builtIns = {
     "Invoices",     "Customers",  "Products",        "AI Utilities", "Personal", "Work",
     "Writing",      "Live & dynamic", "Sound & media", "Imported"};
 
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
+using nubo::test::readBytes;
+using nubo::test::writeBytes;
 
 QJsonArray readArray(const QString& path) { return QJsonDocument::fromJson(readBytes(path)).array(); }
 

@@ -1,6 +1,7 @@
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/ProfileActivation.h"
+#include "core/support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +18,8 @@ using namespace nubo;
 
 namespace {
 
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
+using nubo::test::readBytes;
+using nubo::test::writeBytes;
 
 QByteArray clipsJson(const QList<Clip>& clips) {
     QJsonArray array;

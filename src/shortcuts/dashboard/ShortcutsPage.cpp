@@ -1,0 +1,371 @@
+#include "shortcuts/dashboard/ShortcutsPage.h"
+
+#include "core/DB.h"
+#include "picker/RowThumbnailCache.h"
+#include "picker/SymbolIcons.h"
+#include "shortcuts/list/ShortcutListModel.h"
+#include "shortcuts/list/ShortcutManagementToolbar.h"
+#include "shortcuts/list/ShortcutRow.h"
+#include "shortcuts/list/ShortcutSelection.h"
+#include "trigger/ClipboardContent.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace nubo {
+
+namespace {
+
+struct Look {
+    static constexpr int blockSpacing = 20;
+    static constexpr int rowSpacing = 9;
+    static constexpr int searchRowSpacing = 8;
+    static constexpr int filterSpacing = 10;
+    static constexpr int categoryMaxWidth = 230;
+    static constexpr int collectionMaxWidth = 260;
+    static constexpr int iconSize = 16;
+    static constexpr int thumbnailSize = 38;
+    static inline const QColor green = QColor::fromRgbF(0.39f, 0.12f, 0.78f);
+    static inline const QColor secondary = QColor(110, 110, 115);
+    static inline const QString liveStrip = QStringLiteral(
+        "#liveValues { border-radius: 12px; padding: 12px;"
+        " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 rgba(128,0,128,20), stop:1 rgba(0,0,255,15)); }");
+    static inline const QString filterRow =
+        QStringLiteral("#filterRow { border-radius: 11px; background: rgba(128,0,128,14); }");
+};
+
+struct Header {
+    const char* section;
+    const char* title;
+    const char* subtitle;
+    const char* symbol;
+    const char* eyebrow;
+    QColor from;
+    QColor to;
+};
+
+const Header& headerFor(const QString& section) {
+    static const QColor defaultFrom = QColor::fromRgbF(0.27f, 0.10f, 0.59f);
+    static const QColor defaultTo = QColor::fromRgbF(0.61f, 0.12f, 0.76f);
+    static const Header headers[] = {
+        {"My shortcuts", "Your words, ready when you are.", "Type a shortcut or search your saved phrases.",
+         "sparkles.rectangle.stack.fill", "YOUR PERSONAL AI ZINDLE", defaultFrom, defaultTo},
+        {"Shortcut ideas", "Shortcut ideas", "Ready-to-use starting points you can personalize.", "lightbulb.fill",
+         "GET INSPIRED", QColor::fromRgbF(0.31f, 0.14f, 0.73f), QColor::fromRgbF(0.74f, 0.20f, 0.72f)},
+        {"Settings", "Settings", "Personalize your private shortcut workspace.", "slider.horizontal.3",
+         "YOUR WEXA SPACE", defaultFrom, defaultTo},
+        {"Wexa Studio", "Wexa Studio", "Create and refine images, video, and files.", "sparkles.rectangle.stack",
+         "MAKE SOMETHING", defaultFrom, defaultTo},
+    };
+    for (const Header& header : headers)
+        if (section == QLatin1String(header.section)) return header;
+    static const Header none{"", "", "", "", "", defaultFrom, defaultTo};
+    return none;
+}
+
+QPushButton* labelledButton(const QString& title, QWidget* parent, const QString& symbol = {}) {
+    auto* button = new QPushButton(title, parent);
+    if (!symbol.isEmpty()) button->setIcon(symbolIcon(symbol, Look::secondary, Look::iconSize));
+    button->setAccessibleName(title);
+    return button;
+}
+
+}  // namespace
+
+ShortcutsPage::ShortcutsPage(ShortcutListModel& list, ShortcutSelection& selection, Pasteboard* pasteboard,
+                             QWidget* parent)
+    : QWidget(parent), m_list(list), m_selection(selection), m_pasteboard(pasteboard) {
+    m_thumbnails = new RowThumbnailCache({Look::thumbnailSize, Look::thumbnailSize}, this);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    scroll->setWidget(content);
+    auto* stack = new QVBoxLayout(content);
+    stack->setSpacing(Look::blockSpacing);
+
+    // The keyboard permission card and the stat cards come from the main window's dashboard.
+    m_header = buildHeader();
+    stack->addWidget(m_header);
+    m_myShortcutsBlocks = {buildLiveValues(), buildSearchRow(), buildFilterPanel(), buildListBlock()};
+    for (QWidget* block : m_myShortcutsBlocks) stack->addWidget(block);
+    m_sectionBody = new QWidget(content);
+    m_sectionBodyLayout = new QVBoxLayout(m_sectionBody);
+    m_sectionBodyLayout->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(m_sectionBody);
+    stack->addStretch();
+
+    connect(&m_list, &ShortcutListModel::visibleClipsChanged, this, &ShortcutsPage::showList);
+    connect(&m_list, &ShortcutListModel::currentPageChanged, this, &ShortcutsPage::showList);
+    connect(&m_list, &ShortcutListModel::filtersChanged, this, &ShortcutsPage::showFilters);
+    connect(&m_list, &ShortcutListModel::sectionChanged, this, &ShortcutsPage::showSection);
+    connect(&m_selection, &ShortcutSelection::changed, this, &ShortcutsPage::showRows);
+    DB& db = m_list.db();
+    connect(&db, &DB::searchChanged, this, [this, &db] {
+        if (m_search->text() != db.search()) m_search->setText(db.search());
+    });
+    connect(&db, &DB::collectionsChanged, this, &ShortcutsPage::showFilters);
+    connect(&db, &DB::hiddenCollectionsChanged, this, &ShortcutsPage::showFilters);
+    connect(&db, &DB::collectionDefinitionsChanged, this, &ShortcutsPage::showFilters);
+    showSection();
+    showFilters();
+    showList();
+}
+
+ShortcutsPage::~ShortcutsPage() = default;
+
+QWidget* ShortcutsPage::buildHeader() {
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("sectionHero"));
+    auto* column = new QVBoxLayout(header);
+    m_eyebrow = new QLabel(header);
+    m_title = new QLabel(header);
+    m_subtitle = new QLabel(header);
+    QFont titleFont = m_title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.8);
+    titleFont.setBold(true);
+    m_title->setFont(titleFont);
+    for (QLabel* label : {m_eyebrow, m_title, m_subtitle}) {
+        label->setTextFormat(Qt::PlainText);
+        column->addWidget(label);
+    }
+    return header;
+}
+
+QWidget* ShortcutsPage::buildLiveValues() {
+    auto* strip = new QFrame(this);
+    strip->setObjectName(QStringLiteral("liveValues"));
+    strip->setStyleSheet(Look::liveStrip);
+    auto* row = new QHBoxLayout(strip);
+    auto* icon = new QLabel(strip);
+    icon->setPixmap(symbolIcon(QStringLiteral("bolt.fill"), Look::green, Look::iconSize).pixmap(Look::iconSize));
+    row->addWidget(icon);
+    row->addWidget(new QLabel(QStringLiteral("LIVE VALUES"), strip));
+    auto* tokens = new QLabel(QStringLiteral("{{date}}   {{time}}   {{worldclock:London}}"), strip);
+    tokens->setTextFormat(Qt::PlainText);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(mono.pointSizeF() * 0.85);
+    tokens->setFont(mono);
+    row->addWidget(tokens);
+    row->addStretch();
+    auto* note = new QLabel(QStringLiteral("Market values need a data connection"), strip);
+    note->setStyleSheet(QStringLiteral("color: %1;").arg(Look::secondary.name()));
+    row->addWidget(note);
+    return strip;
+}
+
+QWidget* ShortcutsPage::buildSearchRow() {
+    auto* block = new QWidget(this);
+    auto* row = new QHBoxLayout(block);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(Look::searchRowSpacing);
+    m_search = new QLineEdit(m_list.db().search(), block);
+    m_search->setPlaceholderText(QStringLiteral("Search your shortcuts…"));
+    m_search->setAccessibleName(QStringLiteral("Search your shortcuts"));
+    QFont searchFont = m_search->font();
+    searchFont.setPixelSize(15);
+    m_search->setFont(searchFont);
+    // The store owns the search; the model resets the page and refreshes on its change.
+    connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) { m_list.db().setSearch(text); });
+    row->addWidget(m_search, 1);
+
+    const auto add = [&](QPushButton* button, void (ShortcutsPage::*signal)()) {
+        connect(button, &QPushButton::clicked, this, signal);
+        row->addWidget(button);
+    };
+    add(labelledButton(QStringLiteral("Import CSV…"), block), &ShortcutsPage::importCSVRequested);
+    add(labelledButton(QStringLiteral("Import shared…"), block, QStringLiteral("square.and.arrow.down.on.square")),
+        &ShortcutsPage::importSharedRequested);
+    add(labelledButton(QStringLiteral("Export CSV…"), block), &ShortcutsPage::exportCSVRequested);
+    add(labelledButton(QStringLiteral("Paste many…"), block), &ShortcutsPage::pasteManyRequested);
+    add(labelledButton(QStringLiteral("Bulk media…"), block, QStringLiteral("photo.stack")),
+        &ShortcutsPage::bulkMediaRequested);
+    auto* create = labelledButton(QStringLiteral("＋ New shortcut"), block);
+    create->setAccessibleName(QStringLiteral("New shortcut"));
+    create->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 4px 10px; }")
+                              .arg(Look::green.name()));
+    connect(create, &QPushButton::clicked, this, [this] { emit newShortcutRequested(QString()); });
+    row->addWidget(create);
+    return block;
+}
+
+QWidget* ShortcutsPage::buildFilterPanel() {
+    auto* panel = new QWidget(this);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(Look::filterSpacing);
+
+    auto* first = new QHBoxLayout;
+    m_toolbar = new ShortcutManagementToolbar(m_list, m_selection, panel);
+    connect(m_toolbar, &ShortcutManagementToolbar::renameSelectedRequested, this, &ShortcutsPage::renameSelectedRequested);
+    connect(m_toolbar, &ShortcutManagementToolbar::shareSelectedRequested, this, &ShortcutsPage::shareSelectedRequested);
+    connect(m_toolbar, &ShortcutManagementToolbar::moveSelectedRequested, this, &ShortcutsPage::moveSelectedRequested);
+    first->addWidget(m_toolbar);
+    first->addStretch();
+    m_showHidden = new QCheckBox(QStringLiteral("Show hidden collections"), panel);
+    m_showHidden->setToolTip(QStringLiteral("Include shortcuts assigned to hidden collections in this list"));
+    connect(m_showHidden, &QCheckBox::clicked, &m_list, &ShortcutListModel::setShowHiddenInShortcuts);
+    first->addWidget(m_showHidden);
+    column->addLayout(first);
+
+    auto* second = new QFrame(panel);
+    second->setObjectName(QStringLiteral("filterRow"));
+    second->setStyleSheet(Look::filterRow);
+    auto* row = new QHBoxLayout(second);
+    row->setContentsMargins(Look::filterSpacing, Look::filterSpacing, Look::filterSpacing, Look::filterSpacing);
+    row->setSpacing(Look::filterSpacing);
+    auto* icon = new QLabel(second);
+    icon->setPixmap(symbolIcon(QStringLiteral("line.3.horizontal.decrease"), Look::secondary, Look::iconSize)
+                        .pixmap(Look::iconSize));
+    row->addWidget(icon);
+    auto* label = new QLabel(QStringLiteral("Filter shortcuts"), second);
+    QFont bold = label->font();
+    bold.setWeight(QFont::DemiBold);
+    label->setFont(bold);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(Look::secondary.name()));
+    row->addWidget(label);
+    m_category = new QComboBox(second);
+    m_category->setAccessibleName(QStringLiteral("Category"));
+    m_category->setMaximumWidth(Look::categoryMaxWidth);
+    m_collection = new QComboBox(second);
+    m_collection->setAccessibleName(QStringLiteral("Collection"));
+    m_collection->setMaximumWidth(Look::collectionMaxWidth);
+    // Only the user's choice runs the filter rules, not a rebuild of the entries.
+    connect(m_category, &QComboBox::activated, this, [this](int index) { m_list.chooseCategory(m_category->itemText(index)); });
+    connect(m_collection, &QComboBox::activated, this,
+            [this](int index) { m_list.chooseCollection(m_collection->itemText(index)); });
+    m_clear = labelledButton(QStringLiteral("Clear"), second);
+    m_clear->setFlat(true);
+    connect(m_clear, &QPushButton::clicked, &m_list, &ShortcutListModel::clearFilters);
+    for (QWidget* w : {static_cast<QWidget*>(m_category), static_cast<QWidget*>(m_collection), static_cast<QWidget*>(m_clear)})
+        row->addWidget(w);
+    row->addStretch();
+    column->addWidget(second);
+    return panel;
+}
+
+QWidget* ShortcutsPage::buildListBlock() {
+    auto* block = new QWidget(this);
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(Look::blockSpacing);
+    m_heading = new QLabel(block);
+    m_heading->setObjectName(QStringLiteral("listHeading"));
+    QFont headline = m_heading->font();
+    headline.setBold(true);
+    m_heading->setFont(headline);
+    column->addWidget(m_heading);
+
+    m_pageBar = new QWidget(block);
+    auto* bar = new QHBoxLayout(m_pageBar);
+    bar->setContentsMargins(0, 8, 0, 8);
+    bar->setSpacing(10);
+    m_pageText = new QLabel(m_pageBar);
+    m_pageText->setObjectName(QStringLiteral("pageText"));
+    m_pageText->setStyleSheet(QStringLiteral("color: %1;").arg(Look::secondary.name()));
+    bar->addWidget(m_pageText);
+    bar->addStretch();
+    m_previous = labelledButton(QStringLiteral("Previous"), m_pageBar, QStringLiteral("chevron.left"));
+    m_next = labelledButton(QStringLiteral("Next"), m_pageBar, QStringLiteral("chevron.right"));
+    m_next->setLayoutDirection(Qt::RightToLeft);   // chevron after the word
+    connect(m_previous, &QPushButton::clicked, &m_list, &ShortcutListModel::previousPage);
+    connect(m_next, &QPushButton::clicked, &m_list, &ShortcutListModel::nextPage);
+    bar->addWidget(m_previous);
+    bar->addWidget(m_next);
+    column->addWidget(m_pageBar);
+
+    m_rows = new QWidget(block);
+    m_rowsLayout = new QVBoxLayout(m_rows);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(Look::rowSpacing);
+    column->addWidget(m_rows);
+    return block;
+}
+
+void ShortcutsPage::setSectionBody(const QString& section, QWidget* body) {
+    delete m_sectionBodies.take(section);
+    body->setParent(m_sectionBody);
+    m_sectionBodyLayout->addWidget(body);
+    m_sectionBodies.insert(section, body);
+    showSection();
+}
+
+void ShortcutsPage::showSection() {
+    const QString section = m_list.section();
+    const bool mine = section == ShortcutListModel::myShortcuts;
+    for (QWidget* block : m_myShortcutsBlocks) block->setVisible(mine);
+    const Header& header = headerFor(section);
+    m_header->setVisible(*header.section != '\0');
+    m_eyebrow->setText(QString::fromUtf8(header.eyebrow));
+    m_title->setText(QString::fromUtf8(header.title));
+    m_subtitle->setText(QString::fromUtf8(header.subtitle));
+    m_header->setStyleSheet(QStringLiteral("#sectionHero { border-radius: 16px; background: qlineargradient(x1:0, y1:0, "
+                                           "x2:1, y2:1, stop:0 %1, stop:1 %2); } #sectionHero QLabel { color: white; }")
+                                .arg(header.from.name(), header.to.name()));
+    for (auto it = m_sectionBodies.cbegin(); it != m_sectionBodies.cend(); ++it) it.value()->setVisible(it.key() == section);
+}
+
+void ShortcutsPage::showFilters() {
+    m_showHidden->setChecked(m_list.showHiddenInShortcuts());
+    m_category->clear();
+    m_category->addItems(m_list.shortcutsCollectionCategories());
+    m_category->setCurrentText(m_list.shortcutsCategoryFilter());
+    m_collection->clear();
+    m_collection->addItem(ShortcutListModel::allCollections);
+    m_collection->addItems(m_list.shortcutsCollectionOptions());
+    m_collection->setCurrentText(m_list.shortcutCollectionFilter());
+    m_clear->setVisible(m_list.filtersActive());
+}
+
+void ShortcutsPage::showList() {
+    const int total = int(m_list.visibleClips().size());
+    const int pages = ShortcutListModel::pageCount(total);
+    const int page = m_list.currentPage();
+    m_heading->setText(QStringLiteral("All shortcuts · %1 items").arg(total));
+    m_pageBar->setVisible(pages >= 2);
+    m_pageText->setText(QStringLiteral("Page %1 of %2 · %3 shortcuts").arg(page + 1).arg(pages).arg(total));
+    m_previous->setEnabled(page > 0);
+    m_next->setEnabled(page < pages - 1);
+    showRows();
+}
+
+void ShortcutsPage::showRows() {
+    // A row's own click can lead here (its selection mark), so rows go later.
+    while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
+        if (QWidget* row = item->widget()) {
+            row->hide();
+            row->setParent(nullptr);
+            row->deleteLater();
+        }
+        delete item;
+    }
+    const bool selecting = m_selection.selectingShortcuts();
+    for (const Clip& clip : m_list.pagedClips()) {
+        auto* row = new ShortcutRow(clip, selecting, m_selection.isSelected(clip.id), m_thumbnails, m_rows);
+        connect(row, &ShortcutRow::toggleSelectionRequested, &m_selection, &ShortcutSelection::toggleSelection);
+        connect(row, &ShortcutRow::copyRequested, this, &ShortcutsPage::copy);
+        connect(row, &ShortcutRow::shareRequested, this, [this](const Clip& c) { emit shareRequested({c}, c.name); });
+        connect(row, &ShortcutRow::editRequested, this, &ShortcutsPage::editRequested);
+        connect(row, &ShortcutRow::deleteRequested, this, &ShortcutsPage::deleteRequested);
+        m_rowsLayout->addWidget(row);
+    }
+}
+
+void ShortcutsPage::copy(const Clip& clip) {
+    if (!m_pasteboard) return;
+    // Only the text with its live values resolved; attachments stay out.
+    ClipboardContent::prepareClipboard(*m_pasteboard, clip, ClipboardRequest{.includeText = true, .includeMedia = false});
+}
+
+}  // namespace nubo

@@ -1,0 +1,156 @@
+#include "shortcuts/list/ShortcutRow.h"
+
+#include "core/TriggerGrammar.h"
+#include "picker/RowThumbnailCache.h"
+#include "picker/SymbolIcons.h"
+#include "shortcuts/list/ShortcutRowText.h"
+
+#include <QHBoxLayout>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPixmap>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace nubo {
+
+namespace {
+
+struct Look {
+    static constexpr int padding = 12;
+    static constexpr int cornerRadius = 11;
+    static constexpr int tileSize = 38;
+    static constexpr int tileRadius = 10;
+    static constexpr int lineSpacing = 4;
+    static constexpr int badgePadding = 7;
+    static constexpr int markSize = 20;
+    static constexpr int iconSize = 16;
+    static inline const QColor green = QColor::fromRgbF(0.39f, 0.12f, 0.78f);
+    static inline const QColor selectedBlue = QColor(0, 122, 255);
+    static inline const QColor secondary = QColor(110, 110, 115);
+    static inline const QColor red = QColor(255, 59, 48);
+    static inline const QColor quaternary = QColor(0, 0, 0, 26);
+};
+
+QToolButton* actionButton(const QString& symbol, const QColor& color, const QString& tip, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setIcon(symbolIcon(symbol, color, Look::iconSize));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    return button;
+}
+
+}  // namespace
+
+ShortcutRow::ShortcutRow(Clip clip, bool selecting, bool selected, RowThumbnailCache* thumbnails, QWidget* parent)
+    : QFrame(parent), m_clip(std::move(clip)) {
+    setObjectName(QStringLiteral("shortcutRow"));
+    setStyleSheet(QStringLiteral("#shortcutRow { background: palette(base); border: 1px solid %1; border-radius: %2px; }")
+                      .arg(Look::quaternary.name(QColor::HexArgb))
+                      .arg(Look::cornerRadius));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(Look::padding, Look::padding, Look::padding, Look::padding);
+
+    if (selecting) {
+        auto* mark = actionButton(selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
+                                  selected ? Look::selectedBlue : Look::secondary,
+                                  selected ? QStringLiteral("Deselect shortcut") : QStringLiteral("Select shortcut"), this);
+        mark->setObjectName(QStringLiteral("selectionMark"));
+        mark->setIconSize({Look::markSize, Look::markSize});
+        mark->setCheckable(true);
+        mark->setChecked(selected);
+        connect(mark, &QToolButton::clicked, this, [this] { emit toggleSelectionRequested(m_clip); });
+        row->addWidget(mark);
+    }
+    row->addWidget(thumbnail(thumbnails));
+
+    auto* text = new QVBoxLayout;
+    text->setSpacing(Look::lineSpacing);
+    auto* titleLine = new QHBoxLayout;
+    auto* code = new QLabel(displayTrigger(m_clip.key), this);
+    code->setObjectName(QStringLiteral("code"));
+    QFont codeFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    codeFont.setBold(true);
+    code->setFont(codeFont);
+    code->setTextFormat(Qt::PlainText);
+    auto* name = new QLabel(m_clip.name, this);
+    name->setObjectName(QStringLiteral("name"));
+    name->setTextFormat(Qt::PlainText);
+    QFont nameFont = name->font();
+    nameFont.setWeight(QFont::Medium);
+    name->setFont(nameFont);
+    titleLine->addWidget(code);
+    titleLine->addWidget(name);
+    titleLine->addStretch();
+    text->addLayout(titleLine);
+
+    // One line only: the first line of the summary, elided by the layout's width.
+    auto* summary = new QLabel(shortcutRowSummary(m_clip).section(QLatin1Char('\n'), 0, 0), this);
+    summary->setObjectName(QStringLiteral("summary"));
+    summary->setTextFormat(Qt::PlainText);
+    summary->setStyleSheet(QStringLiteral("color: %1;").arg(Look::secondary.name()));
+    summary->setMinimumWidth(1);
+    summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    text->addWidget(summary);
+    if (const QString attachments = shortcutRowAttachments(m_clip); !attachments.isEmpty()) {
+        auto* line = new QLabel(attachments, this);
+        line->setObjectName(QStringLiteral("attachments"));
+        QFont small = line->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        line->setFont(small);
+        text->addWidget(line);
+    }
+    row->addLayout(text, 1);
+
+    auto* badge = new QLabel(shortcutRowCollections(m_clip), this);
+    badge->setObjectName(QStringLiteral("collections"));
+    badge->setTextFormat(Qt::PlainText);
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 9px; padding: %2px;")
+                             .arg(Look::quaternary.name(QColor::HexArgb))
+                             .arg(Look::badgePadding));
+    row->addWidget(badge);
+
+    auto* copy = actionButton(QStringLiteral("doc.on.doc"), Look::secondary, QStringLiteral("Copy expansion"), this);
+    auto* share = actionButton(QStringLiteral("square.and.arrow.up"), Look::secondary,
+                               QStringLiteral("Share shortcut and its media"), this);
+    auto* edit = actionButton(QStringLiteral("pencil"), Look::secondary, QStringLiteral("Edit shortcut"), this);
+    auto* remove = actionButton(QStringLiteral("trash"), Look::red, QStringLiteral("Delete shortcut"), this);
+    connect(copy, &QToolButton::clicked, this, [this] { emit copyRequested(m_clip); });
+    connect(share, &QToolButton::clicked, this, [this] { emit shareRequested(m_clip); });
+    connect(edit, &QToolButton::clicked, this, [this] { emit editRequested(m_clip); });
+    connect(remove, &QToolButton::clicked, this, [this] { emit deleteRequested(m_clip); });
+    for (QToolButton* button : {copy, share, edit, remove}) row->addWidget(button);
+}
+
+QWidget* ShortcutRow::thumbnail(RowThumbnailCache* thumbnails) {
+    auto* tile = new QLabel(this);
+    tile->setObjectName(QStringLiteral("thumbnail"));
+    tile->setFixedSize(Look::tileSize, Look::tileSize);
+    tile->setAlignment(Qt::AlignCenter);
+    if (m_clip.files.isEmpty()) {
+        tile->setPixmap(symbolIcon(QStringLiteral("text.alignleft"), Look::green, 20).pixmap(20, 20));
+        tile->setStyleSheet(QStringLiteral("background: rgba(52, 199, 89, 26); border-radius: %1px;").arg(Look::tileRadius));
+        return tile;
+    }
+    const QString path = m_clip.files.first();
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px; font-size: 8px;")
+                            .arg(Look::quaternary.name(QColor::HexArgb))
+                            .arg(Look::tileRadius));
+    const QImage image = thumbnails ? thumbnails->thumbnail(path) : QImage();
+    if (!image.isNull()) {
+        tile->setPixmap(QPixmap::fromImage(image));
+    } else {
+        tile->setText(mediaTypeLabel(path));
+        if (thumbnails && thumbnails->isPending(path)) {
+            connect(thumbnails, &RowThumbnailCache::thumbnailReady, tile, [tile, thumbnails, path](const QString& ready) {
+                if (ready != path) return;
+                const QImage decoded = thumbnails->thumbnail(path);
+                if (!decoded.isNull()) tile->setPixmap(QPixmap::fromImage(decoded));
+            });
+        }
+    }
+    return tile;
+}
+
+}  // namespace nubo

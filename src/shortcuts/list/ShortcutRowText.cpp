@@ -1,0 +1,36 @@
+#include "shortcuts/list/ShortcutRowText.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+namespace nubo {
+
+QString shortcutRowSummary(const Clip& clip) {
+    if (clip.webURL) return QStringLiteral("Open ") + *clip.webURL + QStringLiteral(" in Wexa Browser");
+    if (clip.appBundleIdentifier) return QStringLiteral("Open ") + clip.name + QStringLiteral(" on this computer");
+    if (!clip.text.isEmpty()) return clip.text;
+    const auto count = clip.files.size();
+    return QStringLiteral("Media shortcut · %1 attachment%2").arg(count).arg(count == 1 ? "" : "s");
+}
+
+QString shortcutRowAttachments(const Clip& clip) {
+    if (clip.files.isEmpty()) return {};
+    return QStringLiteral("\U0001F4CE %1 attachments").arg(clip.files.size());
+}
+
+QString shortcutRowCollections(const Clip& clip) { return clip.allGroups().join(QStringLiteral(", ")); }
+
+QString mediaTypeLabel(const QString& path) {
+    // Read as a file URL, like the attachment paths the store keeps.
+    const QString extension = QFileInfo(QUrl::fromLocalFile(path).path()).suffix().toLower();
+    static const QStringList images = {"png", "jpg", "jpeg", "gif", "webp", "tif", "tiff", "bmp"};
+    static const QStringList audio = {"mp3", "wav", "m4a", "aac", "flac", "aiff", "ogg"};
+    static const QStringList video = {"mp4", "mov", "m4v", "avi", "webm"};
+    if (extension.isEmpty()) return QStringLiteral("FILE");
+    if (images.contains(extension)) return QStringLiteral("IMAGE");
+    if (audio.contains(extension)) return QStringLiteral("AUDIO");
+    if (video.contains(extension)) return QStringLiteral("VIDEO");
+    return QStringLiteral("FILE");
+}
+
+}  // namespace nubo

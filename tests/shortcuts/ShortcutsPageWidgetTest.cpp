@@ -1,0 +1,131 @@
+#include "shortcuts/dashboard/ShortcutsPage.h"
+
+#include "core/DB.h"
+#include "core/Defaults.h"
+#include "shortcuts/list/ShortcutListModel.h"
+#include "shortcuts/list/ShortcutRow.h"
+#include "shortcuts/list/ShortcutSelection.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace nubo;
+
+namespace {
+
+QAbstractButton* button(QWidget& root, const QString& name) {
+    for (auto* b : root.findChildren<QAbstractButton*>())
+        if (b->accessibleName() == name || b->text() == name) return b;
+    return nullptr;
+}
+
+QList<ShortcutRow*> rows(QWidget& page) { return page.findChildren<ShortcutRow*>(); }
+
+class ShortcutsPageTest : public ::testing::Test {
+protected:
+    ShortcutsPageTest() {
+        QList<Clip> clips;
+        for (int i = 0; i < 60; ++i)
+            clips << Clip{.key = QStringLiteral("/s%1").arg(i), .name = QStringLiteral("Name %1").arg(i), .text = "text"};
+        db.setClips(clips);
+        list.setSection(ShortcutListModel::myShortcuts);
+        page.resize(1100, 800);
+        page.show();
+        QTRY_COMPARE(list.visibleClips().size(), 60);
+    }
+
+    QLabel* heading() { return page.findChild<QLabel*>("listHeading"); }
+
+    QTemporaryDir folder;
+    Defaults defaults;
+    DB db{defaults, folder.path()};
+    ShortcutListModel list{db};
+    ShortcutSelection selection{db};
+    ShortcutsPage page{list, selection, nullptr};
+};
+
+TEST_F(ShortcutsPageTest, ShowsPagesOfRowsAndTurnsThem) {
+    EXPECT_EQ(heading()->text(), QString::fromUtf8("All shortcuts · 60 items"));
+    ASSERT_EQ(rows(page).size(), 50);
+    EXPECT_EQ(rows(page).first()->findChild<QLabel*>("code")->text(), "\\s0");
+    auto* previous = button(page, "Previous");
+    auto* next = button(page, "Next");
+    EXPECT_FALSE(previous->isEnabled());
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(rows(page).size(), 10);
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_TRUE(previous->isEnabled());
+    EXPECT_EQ(page.findChild<QLabel*>("pageText")->text(), QString::fromUtf8("Page 2 of 2 · 60 shortcuts"));
+
+    // Typing a search edits the shared search text and shows the first page of the result.
+    auto* search = page.findChild<QLineEdit*>();
+    QTest::keyClicks(search, "s1");
+    EXPECT_EQ(db.search(), "s1");
+    QTRY_COMPARE(heading()->text(), QString::fromUtf8("All shortcuts · 11 items"));
+    EXPECT_EQ(list.currentPage(), 0);
+    EXPECT_FALSE(page.findChild<QLabel*>("pageText")->isVisibleTo(&page));   // one page: no page bar
+}
+
+TEST_F(ShortcutsPageTest, DeletesTheTickedShortcutsAfterConfirmation) {
+    auto* mode = button(page, "Select shortcuts");
+    QTest::mouseClick(mode, Qt::LeftButton);
+    auto* remove = button(page, "Delete selected");
+    EXPECT_FALSE(remove->isEnabled());
+    EXPECT_TRUE(page.findChildren<QLabel*>().end() !=
+                std::find_if(page.findChildren<QLabel*>().begin(), page.findChildren<QLabel*>().end(),
+                             [](QLabel* l) { return l->text() == "0 selected" && l->isVisible(); }));
+
+    QTest::mouseClick(rows(page)[0]->findChild<QAbstractButton*>("selectionMark"), Qt::LeftButton);
+    QTest::mouseClick(rows(page)[1]->findChild<QAbstractButton*>("selectionMark"), Qt::LeftButton);
+    QTest::mouseClick(rows(page)[1]->findChild<QAbstractButton*>("selectionMark"), Qt::LeftButton);   // untick
+    QTest::mouseClick(rows(page)[2]->findChild<QAbstractButton*>("selectionMark"), Qt::LeftButton);
+    EXPECT_TRUE(rows(page)[0]->findChild<QAbstractButton*>("selectionMark")->isChecked());
+    EXPECT_FALSE(rows(page)[1]->findChild<QAbstractButton*>("selectionMark")->isChecked());
+    ASSERT_TRUE(remove->isEnabled());
+
+    // Cancel first: nothing changes.
+    QTest::mouseClick(remove, Qt::LeftButton);
+    auto* box = page.findChild<QMessageBox*>("deleteSelectedConfirmation");
+    ASSERT_NE(box, nullptr);
+    box->button(QMessageBox::Cancel)->click();
+    QTRY_VERIFY(page.findChild<QMessageBox*>("deleteSelectedConfirmation") == nullptr);
+    EXPECT_EQ(db.clips().size(), 60);
+    EXPECT_TRUE(selection.selectingShortcuts());
+
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QTRY_VERIFY(page.findChild<QMessageBox*>("deleteSelectedConfirmation") != nullptr);
+    box = page.findChild<QMessageBox*>("deleteSelectedConfirmation");
+    auto* confirm = button(*box, "Delete 2 shortcuts");
+    ASSERT_NE(confirm, nullptr);
+    confirm->click();
+    ASSERT_EQ(db.clips().size(), 58);
+    EXPECT_EQ(db.clips().first().key, "/s1");
+    EXPECT_EQ(db.clips()[1].key, "/s3");
+    EXPECT_FALSE(selection.selectingShortcuts());
+    EXPECT_NE(button(page, "Select shortcuts"), nullptr);
+    QTRY_COMPARE(heading()->text(), QString::fromUtf8("All shortcuts · 58 items"));
+}
+
+TEST_F(ShortcutsPageTest, ClearAppearsWithAFilterAndRestoresBoth) {
+    auto* clear = button(page, "Clear");
+    EXPECT_FALSE(clear->isVisibleTo(&page));
+    list.chooseCollection("Work");
+    EXPECT_TRUE(clear->isVisibleTo(&page));
+    QTRY_COMPARE(heading()->text(), QString::fromUtf8("All shortcuts · 0 items"));
+    EXPECT_TRUE(rows(page).isEmpty());
+    QTest::mouseClick(clear, Qt::LeftButton);
+    EXPECT_EQ(list.shortcutCollectionFilter(), ShortcutListModel::allCollections);
+    EXPECT_FALSE(clear->isVisibleTo(&page));
+    QTRY_COMPARE(heading()->text(), QString::fromUtf8("All shortcuts · 60 items"));
+}
+
+}  // namespace

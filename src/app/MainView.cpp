@@ -1,9 +1,12 @@
 #include "app/MainView.h"
 
+#include "ai/AIModelProfileStore.h"
 #include "ai/APIConfigurationView.h"
+#include "ai/SharedAIClient.h"
 #include "app/BrandImage.h"
 #include "app/WexaRegistrationView.h"
 #include "core/DB.h"
+#include "core/KeyStore.h"
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
 #include "core/WexaAccountStore.h"
@@ -11,6 +14,7 @@
 #include "picker/NuboPickerPanel.h"
 #include "platform/PlatformServices.h"
 #include "trigger/DefaultMediaDownload.h"
+#include "trigger/InlineAICommands.h"
 #include "trigger/NuboAppDelegate.h"
 #include "trigger/PickerActions.h"
 #include "trigger/ShortcutExpansion.h"
@@ -36,6 +40,35 @@ const QString dashboardSection = QStringLiteral("Dashboard");
 const QString apiSection = QStringLiteral("API configuration");
 const QString browserSection = QStringLiteral("Browser");
 
+// The profile the clipboard rewrites use, with its key (empty when none is stored).
+std::optional<std::pair<CollectionAIModelProfile, QString>> rewriteProfile() {
+    const QList<CollectionAIModelProfile> profiles = AIModelProfileStore::load();
+    QStringList ids;
+    for (const auto& profile : profiles) ids << profile.id;
+    const auto index =
+        InlineAICommands::rewriteProfileIndex(ids, Defaults::shared(), CollectionAIModelProfile::starter().id);
+    if (!index) return std::nullopt;
+    const CollectionAIModelProfile& profile = profiles[*index];
+    return std::make_pair(profile, KeyStore::load(profile.keyAccount).value_or(QString()));
+}
+
+RewriteModel rewriteModel() {
+    return RewriteModel{
+        .currentKey = [] {
+            const auto chosen = rewriteProfile();
+            return chosen ? chosen->second : QString();
+        },
+        .generate = [](const QString& prompt, int maxTokens, QObject* context,
+                       std::function<void(Result<QString>)> done) {
+            const auto chosen = rewriteProfile();
+            if (!chosen || chosen->second.isEmpty()) {
+                done(Failure{SharedAIClient::errorDomain, 1, QStringLiteral("No API key for the chosen model.")});
+                return;
+            }
+            SharedAIClient::generate(chosen->first, chosen->second, prompt, {}, maxTokens, context, std::move(done));
+        }};
+}
+
 }  // namespace
 
 MainView::MainView(PlatformServices& platform, QWidget* parent)
@@ -58,6 +91,7 @@ MainView::MainView(PlatformServices& platform, QWidget* parent)
         if (media) media->downloadDefaultMedia(clip, std::move(done));
         else if (done) done();
     });
+    m_expansion->inlineCommands().setRewriteModel(rewriteModel());
     m_actions = new PickerActions(*m_state, *m_expansion, this);
 
     auto* layout = new QVBoxLayout(this);
@@ -179,6 +213,7 @@ void MainView::showEvent(QShowEvent* event) {
 void MainView::appear() {
     m_picker = new NuboPickerPanel(Defaults::shared(), this);
     m_picker->setBrandImage(wexaBrandImage().value_or(QImage()));
+    m_picker->setRewriteModel(rewriteModel());
     m_state->floatingPanel = m_picker;
     m_state->refreshAccess();
     if (!m_account->isAuthenticated()) return;

@@ -3,6 +3,7 @@
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
+#include "picker/ClipboardRewriteView.h"
 #include "picker/PickerFilters.h"
 #include "picker/PickerGeometry.h"
 #include "picker/PickerSearch.h"
@@ -106,8 +107,23 @@ FloatingPickerView::FloatingPickerView(DB& db, PickerSearch& search, Handlers ha
     column->setContentsMargins(Look::padding, Look::padding, Look::padding, Look::padding);
     column->setSpacing(8);
     column->setSizeConstraint(QLayout::SetNoConstraint);
-    column->addWidget(buildHeader());
-    column->addWidget(buildSearchBar());
+    // The standard picker and the rewrite mode share the chrome; one shows at a time.
+    m_standard = new QWidget;
+    auto* standard = new QVBoxLayout(m_standard);
+    standard->setContentsMargins(0, 0, 0, 0);
+    standard->setSpacing(8);
+    column->addWidget(m_standard, 1);
+    m_rewriteView = new ClipboardRewriteView(
+        m_search, m_handlers.rewriteModel,
+        {.close = [this] { if (m_handlers.close) m_handlers.close(); },
+         .pasteRewrite = [this](const QString& text, int count) {
+             if (m_handlers.pasteRewrite) m_handlers.pasteRewrite(text, count);
+         },
+         .openApp = [this] { openMainWindow(); }});
+    m_rewriteView->hide();
+    column->addWidget(m_rewriteView, 1);
+    standard->addWidget(buildHeader());
+    standard->addWidget(buildSearchBar());
 
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("resultsScroll"));
@@ -156,8 +172,8 @@ FloatingPickerView::FloatingPickerView(DB& db, PickerSearch& search, Handlers ha
     body->addWidget(divider());
     body->addStretch(1);
     m_scroll->setWidget(content);
-    column->addWidget(m_scroll, 1);
-    column->addWidget(buildFooter());
+    standard->addWidget(m_scroll, 1);
+    standard->addWidget(buildFooter());
 
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &FloatingPickerView::loadMoreIfMarkerVisible);
@@ -180,9 +196,17 @@ FloatingPickerView::FloatingPickerView(DB& db, PickerSearch& search, Handlers ha
     fillCollections();
     showFilters();
     showResults();
+    showMode();
 }
 
 FloatingPickerView::~FloatingPickerView() = default;
+
+void FloatingPickerView::showMode() {
+    // The image and prompt views are not built yet: those modes keep the list.
+    const bool rewrite = mode() == Mode::rewrite;
+    m_standard->setVisible(!rewrite);
+    m_rewriteView->setVisible(rewrite);
+}
 
 FloatingPickerView::Mode FloatingPickerView::mode() const {
     if (m_search.imageMode()) return Mode::image;
@@ -208,6 +232,7 @@ void FloatingPickerView::setOpaqueBackground(bool opaque) {
 
 void FloatingPickerView::setBrandImage(const QImage& image) {
     if (image.isNull()) return;
+    m_rewriteView->setBrandImage(image);
     m_logo->setPixmap(QPixmap::fromImage(image.scaled(Look::logo, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
@@ -482,6 +507,9 @@ void FloatingPickerView::wireReactions() {
         fillCollections();
         showFilters();
     });
+    connect(&m_search, &PickerSearch::rewriteModeChanged, this, &FloatingPickerView::showMode);
+    connect(&m_search, &PickerSearch::imageModeChanged, this, &FloatingPickerView::showMode);
+    connect(&m_search, &PickerSearch::promptModeChanged, this, &FloatingPickerView::showMode);
     connect(&m_search, &PickerSearch::resultsChanged, this, &FloatingPickerView::showResults);
     connect(&m_search, &PickerSearch::isLoadingChanged, this, &FloatingPickerView::showLoadingState);
     connect(&m_search, &PickerSearch::isExhaustedChanged, this, &FloatingPickerView::showLoadingState);

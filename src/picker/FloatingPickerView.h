@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clip.h"
+#include "trigger/InlineAICommands.h"
 
 #include <QImage>
 #include <QPointer>
@@ -23,6 +24,7 @@ class QVBoxLayout;
 
 namespace nubo {
 
+class ClipboardRewriteView;
 class DB;
 class Defaults;
 class PickerSearch;
@@ -60,6 +62,8 @@ public:
         std::function<void(double)> resizePopup;
         // Writes the copied command to the clipboard; the system clipboard when unset.
         std::function<void(const QString&)> copyText;
+        // The model the rewrite mode asks; without one it cannot rewrite.
+        RewriteModel rewriteModel;
     };
 
     FloatingPickerView(DB& db, PickerSearch& search, Handlers handlers, Defaults& defaults,
@@ -67,6 +71,8 @@ public:
     ~FloatingPickerView() override;
 
     Mode mode() const;
+    // The rewrite mode's view; shown while the search is in rewrite mode.
+    ClipboardRewriteView* rewriteView() const { return m_rewriteView; }
     double popupAreaPercent() const;
     double popupTransparency() const;
     // The popup background's opacity as drawn (opaque without a compositor).
@@ -98,6 +104,7 @@ private:
     void restart();
     void setCollectionFilter(const QString& collection);
     void showQuery();
+    void showMode();
     void showTransparency();
     void fillCategories();
     void fillCollections();
@@ -128,6 +135,8 @@ private:
     std::optional<Clip> m_generatedBuilderClip;
     QTimer* m_builderTimer = nullptr;
 
+    QWidget* m_standard = nullptr;
+    ClipboardRewriteView* m_rewriteView = nullptr;
     QLabel* m_logo = nullptr;
     QLabel* m_subtitle = nullptr;
     QLabel* m_query = nullptr;

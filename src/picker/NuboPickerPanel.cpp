@@ -105,7 +105,8 @@ void NuboPickerPanel::show(DB& db, const QString& theme, Callbacks callbacks) {
             if (self && self->m_promptMediaCopyHandler) self->m_promptMediaCopyHandler(paths);
         },
         .resizePopup = [self](double) { if (self) self->resizeForImageMode(self->m_search->imageMode()); },
-        .copyText = m_copyText};
+        .copyText = m_copyText,
+        .rewriteModel = m_rewriteModel};
     auto* view = new FloatingPickerView(db, *m_search, std::move(handlers), m_defaults, m_thumbnails, window);
     view->setBrandImage(m_brandImage);
     view->setOpaqueBackground(!window->testAttribute(Qt::WA_TranslucentBackground));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "trigger/InlineAICommands.h"
 #include "trigger/PickerHandle.h"
 
 #include <QImage>
@@ -40,10 +41,12 @@ public:
     void setQuery(const QString& query) override;
     void chooseFirst() override;
     bool currentShowHiddenOnly() const override;
-    // The command modes set their fields; their own views are not built yet, so the list shows.
+    // The command modes set their fields. The rewrite mode has its view; the
+    // prompt and image modes still show the list.
     void enterPromptCommand(const QString& payload, int removeCount) override;
     void enterRewriteCommand(const QString& text, int removeCount) override;
     void enterImageCommand(const QString& payload) override;
+    void bringForward() override { focusImagePrompt(); }
 
     // Lets the picker window hold the keyboard (image prompt and command modes).
     void focusImagePrompt();
@@ -62,6 +65,8 @@ public:
     void setBrandImage(const QImage& image) { m_brandImage = image; }
     // Where "Copy shortcut command" writes; the system clipboard when unset.
     void setCopyText(std::function<void(const QString&)> copyText) { m_copyText = std::move(copyText); }
+    // The model the rewrite mode asks; handed to every popup built after this.
+    void setRewriteModel(RewriteModel model) { m_rewriteModel = std::move(model); }
 
 private:
     void windowDidMove(QObject* window);
@@ -82,6 +87,7 @@ private:
     std::function<void(const QString&, int, const QStringList&)> m_promptPasteHandler;
     std::function<void(const QStringList&)> m_promptMediaCopyHandler;
     std::function<void(const QString&)> m_copyText;
+    RewriteModel m_rewriteModel;
     QImage m_brandImage;
     // Queued query updates: only the newest of a burst is applied.
     quint64 m_queryGeneration = 0;

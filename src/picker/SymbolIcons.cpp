@@ -48,6 +48,8 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("accessibility"), 0xe84e},
         {QStringLiteral("sparkles.rectangle.stack.fill"), 0xe65f},   // auto_awesome
         {QStringLiteral("text.quote"), 0xe244},               // format_quote
+        {QStringLiteral("sparkles"), 0xe65f},                 // auto_awesome
+        {QStringLiteral("hourglass"), 0xe88b},                // hourglass_empty
         {QStringLiteral("exclamationmark.triangle.fill"), 0xe002},   // warning
     };
     return table;

@@ -42,6 +42,9 @@ public:
     virtual void enterPromptCommand(const QString& payload, int removeCount) = 0;
     virtual void enterRewriteCommand(const QString& text, int removeCount) = 0;
     virtual void enterImageCommand(const QString& payload) = 0;
+    // Gives the picker's window the keyboard, so a command mode's editor takes
+    // the user's typing directly.
+    virtual void bringForward() = 0;
 };
 
 }  // namespace nubo

@@ -14,6 +14,7 @@
 #include "platform/Pasteboard.h"
 #include "trigger/BatchPasteContent.h"
 #include "trigger/DesktopShortcutLauncher.h"
+#include "trigger/InlineAICommands.h"
 #include "trigger/NuboAppDelegate.h"
 #include "trigger/PasteBack.h"
 #include "trigger/PickerHandle.h"
@@ -38,7 +39,7 @@ QString strippedAlias(const QString& base) {
 }  // namespace
 
 ShortcutExpansion::ShortcutExpansion(WindowState& window, QObject* parent)
-    : QObject(parent), m_window(window) {
+    : QObject(parent), m_window(window), m_inline(new InlineAICommands(window, this)) {
     // Until the main window hands over its downloader a download ends at
     // once, without a file, and the user hears that it failed.
     m_downloader = [](const Clip&, std::function<void()> done) { done(); };
@@ -148,11 +149,6 @@ std::optional<ShortcutExpansion::BuilderCommandMatch> ShortcutExpansion::customB
     return std::nullopt;
 }
 
-std::optional<QString> ShortcutExpansion::clipboardRewriteTone(const QString&) const {
-    // The AI rewrite of the clipboard is not part of this build yet.
-    return std::nullopt;
-}
-
 void ShortcutExpansion::expandDefaultMedia(const Clip& clip, int length) {
     QPointer<ShortcutExpansion> self(this);
     const QUuid id = clip.id;
@@ -185,22 +181,31 @@ void ShortcutExpansion::autoExpand(const QString& trigger, const QString& suffix
     const QString code = trigger.trimmed();
     const bool inlineEnding = suffix == u" " || suffix == u"\n" || suffix == u"\r";
 
-    // Inline commands switch the picker into one of its modes.
+    // Inline commands switch the picker into one of its modes, then remove the
+    // typed command. When that removal cannot happen the mode's paste removes
+    // it instead, so the command goes exactly once.
+    const int openingRemoveCount = m_inline->canRemoveTypedCommand() ? 0 : length;
     if (inlineEnding) {
         const QString lowered = code.toLower();
         if (lowered == u"\\p" || lowered.startsWith(QStringLiteral("\\p-"))) {
-            if (picker) picker->enterPromptCommand(lowered == u"\\p" ? QString() : code.mid(3), length);
+            if (picker) picker->enterPromptCommand(lowered == u"\\p" ? QString() : code.mid(3), openingRemoveCount);
+            m_inline->activateInlinePromptCommand(length);
             return;
         }
         if (lowered == u"\\paste" || lowered == u"\\rewrite") {
-            if (picker) picker->enterRewriteCommand(m_window.pasteboard().text(), length);
+            if (picker) picker->enterRewriteCommand(m_window.pasteboard().text(), openingRemoveCount);
+            m_inline->activateInlineRewriteCommand(length);
             return;
         }
-        if (clipboardRewriteTone(code)) return;
+        if (const auto tone = InlineAICommands::clipboardRewriteTone(code)) {
+            m_inline->rewriteClipboardToTone(*tone, length, suffix);
+            return;
+        }
     }
     const QString body = code.mid(1).toLower();
     if (inlineEnding && code.startsWith(u'\\') && (body == u"img" || body.startsWith(QStringLiteral("img-")))) {
         if (picker) picker->enterImageCommand(body.startsWith(QStringLiteral("img-")) ? body.mid(4) : QString());
+        m_inline->activateInlineImageCommand(length);
         return;
     }
 

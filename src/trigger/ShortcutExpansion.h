@@ -12,6 +12,7 @@
 
 namespace nubo {
 
+class InlineAICommands;
 class WindowState;
 
 // The expansion of a finished trigger: decides what a typed code means (an
@@ -53,6 +54,9 @@ public:
     // main thread once it is over.
     void downloadDefaultMedia(const Clip& clip, std::function<void()> completion);
     void setDefaultMediaDownloader(MediaDownloader downloader) { m_downloader = std::move(downloader); }
+    // The inline commands ("\p", "\paste", tone codes, "\img"); the main
+    // window hands them their language model.
+    InlineAICommands& inlineCommands() const { return *m_inline; }
 
     // The temporary records a calculation and a record alias expand to.
     static Clip calculationClip(double value);
@@ -70,7 +74,6 @@ private:
         bool isComplete = false;
     };
     std::optional<BuilderCommandMatch> customBuilderCommand(const QString& text) const;
-    std::optional<QString> clipboardRewriteTone(const QString& trigger) const;
 
     void endTracking();
     void hidePicker();
@@ -78,6 +81,7 @@ private:
 
     WindowState& m_window;
     MediaDownloader m_downloader;
+    InlineAICommands* m_inline = nullptr;
 };
 
 }  // namespace nubo

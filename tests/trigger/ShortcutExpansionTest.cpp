@@ -1,6 +1,7 @@
 #include "trigger/ShortcutExpansion.h"
 
 #include "core/NotificationCenter.h"
+#include "trigger/InlineAICommands.h"
 #include "trigger/PasteBack.h"
 #include "trigger/UsageMetrics.h"
 #include "trigger/support/NotificationRecorder.h"
@@ -18,7 +19,10 @@ using namespace nubo;
 
 namespace {
 
-constexpr int pasteSettleMs = PasteBack::activationDelayMs + PasteBack::pasteAfterEscapeMs + 40;
+// Long enough for a paste after Escape and for an inline command to hand the keyboard to the picker.
+constexpr int pasteSettleMs =
+    std::max(PasteBack::activationDelayMs + PasteBack::pasteAfterEscapeMs,
+             InlineAICommands::promptDeleteDelayMs + InlineAICommands::promptForwardDelayMs) + 60;
 
 struct ExpansionFixture : ::testing::Test {
     WindowFixture f;
@@ -77,6 +81,7 @@ struct ExpansionFixture : ::testing::Test {
         return {written ? f.pasteboard.text() : QStringLiteral("<untouched>"), f.keys.sent, f.picker.calls,
                 f.window->notice()};
     }
+    static QStringList removed(int deletes) { return QStringList(deletes, "backspace"); }
     static QStringList pasted(int deletes) {
         QStringList keys(deletes, "backspace");
         keys << "paste:42";
@@ -97,22 +102,23 @@ TEST_F(ExpansionFixture, TypedCodesExpandInTheirOrderOfAttempts) {
     };
     const QStringList hid{"hide"};
     const Case cases[] = {
-        // The rewrite mode gets the clipboard's text (first, before any expansion replaces it).
-        {"\\Rewrite", "\n", 8, "<untouched>", {}, {"rewrite:copied text:8"}},
-        {"\\paste", " ", 7, "<untouched>", {}, {"rewrite:copied text:7"}},
+        // The rewrite mode gets the clipboard's text (first, before any expansion replaces it);
+        // the typed command is removed at once, so the mode's own paste removes nothing.
+        {"\\Rewrite", "\n", 8, "<untouched>", removed(8), {"rewrite:copied text:0", "forward"}},
+        {"\\paste", " ", 7, "<untouched>", removed(7), {"rewrite:copied text:0", "forward"}},
         // Saved shortcuts carry the ending key; a let-through key is counted in the length.
         {"\\thanks", " ", 8, "Thank you ", pasted(8), hid},
         {"\\THANKS", ",", 8, "Thank you,", pasted(8), hid},
         {"\\thanks", "\t", 7, "Thank you\t", pasted(7), hid},
         {"\\thanks", "\n", 7, "Thank you\n", pasted(7), hid},
         // Inline commands need a space or line break, and "\" rather than "/".
-        {"\\p", " ", 3, "<untouched>", {}, {"prompt::3"}},
-        {"\\P", "\n", 2, "<untouched>", {}, {"prompt::2"}},
+        {"\\p", " ", 3, "<untouched>", removed(3), {"prompt::0", "forward"}},
+        {"\\P", "\n", 2, "<untouched>", removed(2), {"prompt::0", "forward"}},
         {"/p", " ", 3, "P code ", pasted(3), hid},
         {"\\p", "\t", 2, "P code\t", pasted(2), hid},
         {"\\p", ",", 3, "P code,", pasted(3), hid},
-        {"\\p-Weekly Note", " ", 15, "<untouched>", {}, {"prompt:Weekly Note:15"}},
-        {"\\IMG-Cat", " ", 9, "<untouched>", {}, {"image:cat"}},
+        {"\\p-Weekly Note", " ", 15, "<untouched>", removed(15), {"prompt:Weekly Note:0", "forward"}},
+        {"\\IMG-Cat", " ", 9, "<untouched>", removed(9), {"image:cat"}},
         {"/img", " ", 5, "<untouched>", {}, hid},   // "/" is no image command: a miss
         // Calculations paste the result and the ending key; a failed one goes on.
         {"\\2+2", " ", 5, "4 ", pasted(5), hid},

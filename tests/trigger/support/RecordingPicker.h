@@ -8,7 +8,7 @@ namespace nubo {
 
 // A picker that records what the trigger road asks of it, one readable line
 // per call: "show", "hide", "query:<text>", "chooseFirst", "prompt:<payload>:<n>",
-// "rewrite:<text>:<n>", "image:<payload>".
+// "rewrite:<text>:<n>", "image:<payload>", "forward".
 class RecordingPicker : public PickerHandle {
 public:
     QStringList calls;
@@ -36,6 +36,7 @@ public:
         calls << QStringLiteral("rewrite:%1:%2").arg(text).arg(removeCount);
     }
     void enterImageCommand(const QString& payload) override { calls << "image:" + payload; }
+    void bringForward() override { calls << "forward"; }
 };
 
 }  // namespace nubo

@@ -1,0 +1,212 @@
+#include "trigger/InlineAICommands.h"
+
+#include "core/Defaults.h"
+#include "platform/KeyEvent.h"
+#include "platform/KeySender.h"
+#include "platform/KeyTap.h"
+#include "platform/Pasteboard.h"
+#include "platform/Workspace.h"
+#include "trigger/ClipboardContent.h"
+#include "trigger/NuboAppDelegate.h"
+#include "trigger/PasteBack.h"
+#include "trigger/PickerHandle.h"
+#include "trigger/WindowState.h"
+
+#include <QTimer>
+
+namespace nubo {
+
+namespace {
+
+struct ToneCode {
+    const char* code;
+    const char* tone;
+};
+
+constexpr ToneCode toneCodes[] = {
+    {"r", "Rephrase"},          {"paste.r", "Rephrase"},         {"paste.rephrase", "Rephrase"},
+    {"paste.p", "Professional"}, {"paste.pro", "Professional"},   {"paste.professional", "Professional"},
+    {"paste.f", "Friendly"},    {"paste.friendly", "Friendly"},  {"paste.casual", "Friendly"},
+    {"paste.pol", "Polite"},    {"paste.polite", "Polite"},
+    {"paste.res", "Respectful"}, {"paste.respectful", "Respectful"},
+    {"paste.c", "Concise"},     {"paste.short", "Concise"},      {"paste.concise", "Concise"},
+    {"paste.w", "Warm"},        {"paste.warm", "Warm"},          {"paste.kind", "Warm"},
+};
+
+std::optional<QString> nonEmptyString(const Defaults& defaults, const QString& key) {
+    auto value = defaults.stringValue(key);
+    if (!value || value->isEmpty()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+InlineAICommands::InlineAICommands(WindowState& window, QObject* parent) : QObject(parent), m_window(window) {
+    connect(&m_window.keyTap(), &KeyTap::keyPressed, this, &InlineAICommands::countTyping);
+}
+
+void InlineAICommands::countTyping(const KeyEvent& event) {
+    // Modifiers alone change no text.
+    if (!event.text.isEmpty() || event.key != KeyEvent::Key::Other) ++m_typedKeys;
+}
+
+bool InlineAICommands::canRemoveTypedCommand() const {
+    return m_window.returnApp.isValid() && m_window.keyTap().readiness().trusted();
+}
+
+void InlineAICommands::deleteTypedCommand(const WindowRef& returnApp, int removeCount) {
+    m_window.workspace().activate(returnApp);
+    if (removeCount > 0) m_window.keys().backspace(removeCount);
+}
+
+void InlineAICommands::bringPickerForward() {
+    if (m_window.floatingPanel) m_window.floatingPanel->bringForward();
+}
+
+void InlineAICommands::activateInlinePromptCommand(int removeCount) {
+    NuboAppDelegate* delegate = NuboAppDelegate::current();
+    if (delegate) {
+        delegate->triggerTracking = false;
+        delegate->imagePromptMode = false;
+        delegate->pickerActive = false;
+    }
+    if (!m_window.returnApp.isValid()) {
+        m_window.setNotice(promptNoReturnAppNotice);
+        return;
+    }
+    if (!m_window.keyTap().readiness().trusted()) {
+        m_window.setNotice(promptNoAccessNotice);
+        return;
+    }
+    const WindowRef returnApp = m_window.returnApp;
+    QTimer::singleShot(promptDeleteDelayMs, this, [this, returnApp, removeCount] {
+        deleteTypedCommand(returnApp, removeCount);
+        QTimer::singleShot(promptForwardDelayMs, this, [this] {
+            if (NuboAppDelegate* d = NuboAppDelegate::current()) d->pickerActive = false;
+            bringPickerForward();
+        });
+    });
+}
+
+void InlineAICommands::activateInlineRewriteCommand(int removeCount) {
+    if (NuboAppDelegate* delegate = NuboAppDelegate::current()) {
+        delegate->triggerTracking = false;
+        delegate->imagePromptMode = false;
+        delegate->pickerActive = true;
+    }
+    if (!canRemoveTypedCommand()) {
+        m_window.setNotice(rewriteNoAccessNotice);
+        return;
+    }
+    const WindowRef returnApp = m_window.returnApp;
+    QTimer::singleShot(rewriteDeleteDelayMs, this, [this, returnApp, removeCount] {
+        deleteTypedCommand(returnApp, removeCount);
+        QTimer::singleShot(rewriteForwardDelayMs, this, [this] {
+            if (NuboAppDelegate* d = NuboAppDelegate::current()) d->pickerActive = false;
+            bringPickerForward();
+        });
+    });
+}
+
+void InlineAICommands::activateInlineImageCommand(int removeCount) {
+    if (NuboAppDelegate* delegate = NuboAppDelegate::current()) {
+        delegate->triggerTracking = false;
+        delegate->imagePromptMode = true;
+        delegate->pickerActive = true;
+        delegate->queryBuffer = QStringLiteral("img");
+    }
+    if (!canRemoveTypedCommand()) {
+        m_window.setNotice(imageNoAccessNotice);
+        return;
+    }
+    const WindowRef returnApp = m_window.returnApp;
+    QTimer::singleShot(imageDeleteDelayMs, this,
+                       [this, returnApp, removeCount] { deleteTypedCommand(returnApp, removeCount); });
+}
+
+std::optional<QString> InlineAICommands::clipboardRewriteTone(const QString& trigger) {
+    qsizetype start = 0;
+    qsizetype end = trigger.size();
+    auto strip = [](QChar c) { return c == u'/' || c == u'\\' || c == u' '; };
+    while (start < end && strip(trigger[start])) ++start;
+    while (end > start && strip(trigger[end - 1])) --end;
+    const QString code = trigger.mid(start, end - start).toLower();
+    for (const ToneCode& entry : toneCodes)
+        if (code == QLatin1String(entry.code)) return QString::fromLatin1(entry.tone);
+    return std::nullopt;
+}
+
+QString InlineAICommands::rewritePrompt(const QString& tone, const QString& text) {
+    return QStringLiteral("Rewrite the clipboard text in a ") + tone.toLower() +
+           QStringLiteral(" tone. Preserve meaning, names, dates, amounts, links, and factual details. "
+                          "Do not add commentary or invent information. Return only the rewritten text.\n\n") +
+           text;
+}
+
+Clip InlineAICommands::rewriteResultClip(const QString& tone, const QString& text) {
+    return Clip{.key = QStringLiteral("/paste.") + tone.toLower(),
+                .name = QStringLiteral("Clipboard · ") + tone,
+                .text = text,
+                .group = QStringLiteral("Personal"),
+                .directMediaPaste = false};
+}
+
+std::optional<qsizetype> InlineAICommands::rewriteProfileIndex(const QStringList& profileIds,
+                                                               const Defaults& defaults, const QString& starterId) {
+    if (profileIds.isEmpty()) return std::nullopt;
+    const QString wanted =
+        nonEmptyString(defaults, selectedProfileKey).value_or(nonEmptyString(defaults, collectionProfileKey).value_or(starterId));
+    const qsizetype index = profileIds.indexOf(wanted);
+    return index < 0 ? 0 : index;
+}
+
+void InlineAICommands::rewriteClipboardToTone(const QString& tone, int removeCount, const QString& suffix) {
+    const QString text = m_window.pasteboard().text().trimmed();
+    if (text.isEmpty()) {
+        m_window.setNotice(emptyClipboardNotice);
+        if (m_window.floatingPanel) m_window.floatingPanel->setQuery(QStringLiteral("paste"));
+        return;
+    }
+    const QString key = m_model.currentKey ? m_model.currentKey() : QString();
+    if (key.isEmpty() || !m_model.generate) {
+        m_window.setNotice(noKeyNotice);
+        if (m_window.floatingPanel) m_window.floatingPanel->setQuery(QStringLiteral("paste"));
+        return;
+    }
+    // The answer may take seconds: it goes back only where the command was typed.
+    const WindowRef returnApp = m_window.returnApp;
+    const quint64 typedBefore = m_typedKeys;
+    m_model.generate(rewritePrompt(tone, text), rewriteMaxTokens, this,
+                     [this, tone, suffix, removeCount, returnApp, typedBefore](Result<QString> answer) {
+                         finishRewrite(answer, tone, suffix, removeCount, returnApp, typedBefore);
+                     });
+}
+
+void InlineAICommands::finishRewrite(const Result<QString>& answer, const QString& tone, const QString& suffix,
+                                     int removeCount, const WindowRef& returnApp, quint64 typedBefore) {
+    if (!answer) {
+        m_window.setNotice(failedPrefix + answer.error());
+        return;
+    }
+    const QString rewritten = answer.value().trimmed();
+    if (rewritten.isEmpty()) {
+        m_window.setNotice(emptyAnswerNotice);
+        return;
+    }
+    ClipboardRequest request;
+    request.textOverride = rewritten + suffix;
+    const auto report = ClipboardContent::prepareClipboard(m_window.pasteboard(), rewriteResultClip(tone, rewritten),
+                                                           request);
+    m_window.setNotice(report.notice);
+    if (m_window.floatingPanel) m_window.floatingPanel->hide();
+    if (NuboAppDelegate* delegate = NuboAppDelegate::current()) delegate->triggerTracking = false;
+    if (!report.pasteable) return;
+    // Deleting the command now would take the user's newer typing with it.
+    if (m_typedKeys != typedBefore) {
+        m_window.setNotice(typedMeanwhileNotice);
+        return;
+    }
+    m_window.pasteBack().pasteIntoReturnApp(returnApp, removeCount, /*onlyIfStillFrontmost=*/true);
+}
+
+}  // namespace nubo

@@ -31,14 +31,14 @@ public:
 
     // Everything one refresh filters with, copied on the main thread.
     struct Snapshot {
-        QList<Clip> clips;
-        QStringList hidden;
-        QString query;
-        QString section;
-        QString collection;
-        QString category;
+        QList<Clip> clips = {};
+        QStringList hidden = {};
+        QString query = {};
+        QString section = {};
+        QString collection = {};
+        QString category = {};
         bool includeHidden = false;
-        QHash<QString, QString> categoryByCollection;   // lowercased name -> category
+        QHash<QString, QString> categoryByCollection = {};   // lowercased name -> category
     };
     // Pure: runs on a background thread.
     static QList<Clip> filterVisibleClips(const Snapshot& snapshot);

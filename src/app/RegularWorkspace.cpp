@@ -56,7 +56,6 @@ void RegularWorkspace::rebuildPage() {
         scroll->setObjectName(QStringLiteral("pageScroll"));
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         auto* content = new QWidget(scroll);
         content->setAutoFillBackground(false);
         auto* padded = new QVBoxLayout(content);

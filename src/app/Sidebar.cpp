@@ -26,7 +26,10 @@ struct Look {
     static constexpr int padding = 18;
     static constexpr int headerSpacing = 10;
     static constexpr int headerBottom = 16;
+    // Ten points around the label as designed, less above and below: the desktop's
+    // taller text line would otherwise push the footer out of a 660-pixel window.
     static constexpr int rowPadding = 10;
+    static constexpr int rowVerticalPadding = 7;
     static constexpr int rowRadius = 9;
     static constexpr int symbolSize = 18;
     static constexpr QSize brandImage{102, 69};
@@ -98,7 +101,9 @@ Sidebar::Sidebar(SidebarModel& model, QWidget* parent) : QWidget(parent), m_mode
     stored->setWordWrap(true);
     footer->addWidget(stored);
     footer->addSpacing(14);
-    footer->addWidget(whiteLabel(QStringLiteral("Rell’s workspace · On this computer"), caption, m_footer));
+    auto* owner = whiteLabel(QStringLiteral("Rell’s workspace · On this computer"), caption, m_footer);
+    owner->setWordWrap(true);
+    footer->addWidget(owner);
     column->addWidget(m_footer);
 
     connect(&m_model, &SidebarModel::sidebarCollapsedChanged, this, &Sidebar::refresh);
@@ -138,7 +143,8 @@ QWidget* Sidebar::buildHeader() {
     lines->setSpacing(3);
     lines->addWidget(whiteLabel(QStringLiteral("Wexa"), QStringLiteral("font-weight: bold; font-size: 14px;"), m_productLines));
     auto* tagline = whiteLabel(QStringLiteral("YOUR PERSONAL AI ZINDLE"),
-                               QStringLiteral("font-weight: bold; font-size: 9pt;"), m_productLines);
+                               QStringLiteral("font-weight: bold; font-size: 9px;"), m_productLines);
+    tagline->setWordWrap(true);
     tagline->setStyleSheet(tagline->styleSheet() + QStringLiteral("color: %1;").arg(Look::subtitle.name()));
     lines->addWidget(tagline);
     row->addWidget(m_productLines);
@@ -165,15 +171,17 @@ void Sidebar::refresh() {
         const bool current = m_model.isCurrent(it.key());
         const QColor foreground = current ? QColor(Qt::white) : Look::rowText;
         row->setIcon(symbolIcon(SidebarModel::icon(it.key()), foreground, Look::symbolSize));
-        row->setText(collapsed ? QString() : it.key());
+        // "&" in "Live & dynamic" is text, not a keyboard mnemonic.
+        row->setText(collapsed ? QString() : QString(it.key()).replace(QLatin1Char('&'), QStringLiteral("&&")));
         row->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px;"
-                                          " padding: %4px; text-align: %5; }"
+                                          " padding: %7px %4px; text-align: %5; }"
                                           "QPushButton:hover { background: %6; }")
                                .arg(rgba(foreground), current ? rgba(Look::currentRow) : QStringLiteral("transparent"))
                                .arg(Look::rowRadius)
                                .arg(Look::rowPadding)
                                .arg(collapsed ? QStringLiteral("center") : QStringLiteral("left"))
-                               .arg(current ? rgba(Look::currentRow) : QStringLiteral("rgba(255,255,255,0.08)")));
+                               .arg(current ? rgba(Look::currentRow) : QStringLiteral("rgba(255,255,255,0.08)"))
+                               .arg(Look::rowVerticalPadding));
     }
 }
 

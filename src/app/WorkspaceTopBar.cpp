@@ -110,10 +110,10 @@ WorkspaceTopBar::WorkspaceTopBar(SidebarModel& model, QWidget* parent) : QWidget
     connect(m_browserButton, &QPushButton::clicked, &m_model, &SidebarModel::toggleBrowserSidePanel);
     row->addWidget(m_browserButton);
 
-    auto* hintLabel = new QLabel(hint, this);
-    hintLabel->setObjectName(QStringLiteral("topBarHint"));
-    hintLabel->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.8); font-size: 11px;"));
-    row->addWidget(hintLabel);
+    m_hint = new QLabel(hint, this);
+    m_hint->setObjectName(QStringLiteral("topBarHint"));
+    m_hint->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.8); font-size: 11px;"));
+    row->addWidget(m_hint);
 
     connect(&m_model, &SidebarModel::browserSidePanelVisibleChanged, this, &WorkspaceTopBar::refresh);
     connect(&m_model.window(), &WindowState::sectionChanged, this, &WorkspaceTopBar::refresh);
@@ -124,6 +124,15 @@ void WorkspaceTopBar::refresh() {
     m_sectionLabel->setText(m_model.section());
     m_browserButton->setText(m_model.browserPanelButtonTitle());
     m_browserButton->setAccessibleName(m_model.browserPanelButtonTitle());
+}
+
+void WorkspaceTopBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The hint gives way first when the bar is narrow (an open browser panel),
+    // rather than clipping the title and itself.
+    int needed = layout()->sizeHint().width();
+    if (m_hint->isHidden()) needed += m_hint->sizeHint().width() + Look::spacing;
+    m_hint->setVisible(width() >= needed);
 }
 
 void WorkspaceTopBar::paintEvent(QPaintEvent*) {

@@ -20,6 +20,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
@@ -29,6 +30,7 @@ private:
     QToolButton* m_visibilityToggle = nullptr;
     QLabel* m_sectionLabel = nullptr;
     QPushButton* m_browserButton = nullptr;
+    QLabel* m_hint = nullptr;
 };
 
 // The two sidebar buttons, shared by both workspace top bars: a white symbol

@@ -12,6 +12,7 @@
 #include "core/MemorySecretStore.h"
 #include "core/NotificationCenter.h"
 #include "core/WexaAccountStore.h"
+#include "picker/SymbolIcons.h"
 #include "platform/PlatformServices.h"
 #include "platform/fake/FakeKeyTap.h"
 #include "platform/fake/FakePlatform.h"
@@ -226,4 +227,12 @@ TEST_F(MainWindow, ThemeFollowsTheStoredSetting) {
     };
     for (const auto& [theme, appearance] : cases)
         EXPECT_EQ(appearanceForTheme(QString::fromUtf8(theme)), appearance) << theme;
+}
+
+TEST(SidebarSymbols, EverySectionAndToggleDrawsAGlyph) {
+    QStringList names = SidebarModel::sections();
+    for (QString& name : names) name = SidebarModel::icon(name);
+    names << QStringLiteral("lock.shield") << QStringLiteral("sidebar.left") << QStringLiteral("sidebar.leading")
+          << QStringLiteral("sidebar.right");
+    for (const QString& name : names) EXPECT_FALSE(symbolGlyph(name).isEmpty()) << name.toStdString();
 }

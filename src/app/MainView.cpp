@@ -4,6 +4,14 @@
 #include "ai/APIConfigurationView.h"
 #include "ai/SharedAIClient.h"
 #include "app/BrandImage.h"
+#include "app/DashboardStatsPage.h"
+#include "app/RegularWorkspace.h"
+#include "app/SectionPlaceholder.h"
+#include "app/Sidebar.h"
+#include "app/SidebarModel.h"
+#include "app/SlideAnimation.h"
+#include "app/WindowAppearance.h"
+#include "app/WorkspaceTopBar.h"
 #include "app/WexaRegistrationView.h"
 #include "core/DB.h"
 #include "core/KeyStore.h"
@@ -25,10 +33,14 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -36,9 +48,51 @@ namespace nubo {
 
 namespace {
 
-const QString dashboardSection = QStringLiteral("Dashboard");
-const QString apiSection = QStringLiteral("API configuration");
-const QString browserSection = QStringLiteral("Browser");
+const QString& dashboardSection = SidebarModel::dashboardSection;
+const QString& apiSection = SidebarModel::apiSection;
+const QString& browserSection = SidebarModel::browserSection;
+
+struct Look {
+    static constexpr int sidebarHideMs = 200;
+    static constexpr int panelSlideMs = 180;
+    static constexpr int noticeInset = 12;
+    static constexpr int noticeBottom = 18;
+    static constexpr int noticeSideRoom = 80;
+    static inline const QColor accent = QColor::fromRgbF(0.57, 0.16, 0.95);
+    static inline const QColor workspaceLight = QColor::fromRgbF(0.97, 0.95, 1.0);
+};
+
+// A plain bar with the two sidebar toggles, so a hidden sidebar can come back
+// from the interim browser pages too.
+QWidget* toggleBar(SidebarModel& model, const QString& title, QWidget* parent) {
+    auto* bar = new QWidget(parent);
+    bar->setAutoFillBackground(true);
+    QPalette shade = bar->palette();
+    shade.setColor(QPalette::Window, QColor::fromRgbF(0.15, 0.04, 0.35));
+    bar->setPalette(shade);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(18, 9, 18, 9);
+    row->setSpacing(13);
+    row->addWidget(makeSidebarToggle(model, true, bar));
+    row->addWidget(makeSidebarToggle(model, false, bar));
+    auto* label = new QLabel(title, bar);
+    label->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    row->addWidget(label);
+    row->addStretch(1);
+    return bar;
+}
+
+QListWidget* browserTabsList(WexaBrowserTabs& browser, QWidget* parent) {
+    auto* list = new QListWidget(parent);
+    list->setAccessibleName(QStringLiteral("Browser tabs"));
+    auto fill = [&browser, list] {
+        list->clear();
+        for (const auto& tab : browser.tabs()) list->addItem(tab.title + QStringLiteral(" — ") + tab.address);
+    };
+    QObject::connect(&browser, &WexaBrowserTabs::tabsChanged, list, fill);
+    fill();
+    return list;
+}
 
 // The profile the clipboard rewrites use, with its key (empty when none is stored).
 std::optional<std::pair<CollectionAIModelProfile, QString>> rewriteProfile() {
@@ -93,6 +147,8 @@ MainView::MainView(PlatformServices& platform, QWidget* parent)
     });
     m_expansion->inlineCommands().setRewriteModel(rewriteModel());
     m_actions = new PickerActions(*m_state, *m_expansion, this);
+    m_navigation = new SidebarModel(*m_state, Defaults::shared(), this);
+    m_desktopPalette = palette();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -107,17 +163,15 @@ MainView::MainView(PlatformServices& platform, QWidget* parent)
     // media copy before the shortcuts' paths were moved over.
     m_pages->addWidget(buildWorkspace());
 
+    // The notice floats above the bottom edge rather than taking a row of its own.
     m_notice = new QLabel(this);
     m_notice->setObjectName(QStringLiteral("notice"));
     m_notice->setAccessibleName(QStringLiteral("Notice"));
-    m_notice->setContentsMargins(12, 6, 12, 6);
+    m_notice->setTextFormat(Qt::PlainText);
     m_notice->setWordWrap(true);
+    m_notice->setAlignment(Qt::AlignCenter);
     m_notice->hide();
-    layout->addWidget(m_notice);
-    connect(m_state, &WindowState::noticeChanged, this, [this](const QString& text) {
-        m_notice->setText(text);
-        m_notice->setVisible(!text.isEmpty());
-    });
+    connect(m_state, &WindowState::noticeChanged, this, &MainView::showNotice);
 
     // The store's own reports (a data file set aside) reach the notice line.
     auto showStoreNotice = [this] {
@@ -128,7 +182,13 @@ MainView::MainView(PlatformServices& platform, QWidget* parent)
 
     connect(m_account.get(), &WexaAccountStore::isAuthenticatedChanged, this, &MainView::signedInChanged);
     connect(m_state, &WindowState::showPermissionSetupChanged, this, &MainView::showPermissionSheet);
-    connect(m_state, &WindowState::sectionChanged, this, &MainView::showSection);
+    connect(m_state, &WindowState::sectionChanged, this, &MainView::showLayout);
+    connect(m_navigation, &SidebarModel::sidebarHiddenChanged, this, &MainView::slideSidebar);
+    connect(m_navigation, &SidebarModel::browserSidePanelVisibleChanged, this, &MainView::slideBrowserPanel);
+    connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString& key) {
+        if (key == QLatin1String("nuboTheme")) applyTheme();
+    });
+    applyTheme();
     connect(m_state, &WindowState::activateSelfRequested, this, &MainView::bringForward);
     connect(m_actions, &PickerActions::manageRequested, this, &MainView::bringForward);
     connect(m_actions, &PickerActions::editRequested, this, &MainView::bringForward);
@@ -148,48 +208,179 @@ MainView::~MainView() {
     delete m_picker;
     delete m_actions;
     delete m_expansion;
-    delete m_sections;
+    delete m_workspaceRow;
     delete m_state;
 }
 
 QWidget* MainView::buildWorkspace() {
-    m_sections = new QStackedWidget(m_pages);
+    m_workspaceRow = new QWidget(m_pages);
+    m_workspaceRow->setObjectName(QStringLiteral("workspaceRow"));
+    auto* row = new QHBoxLayout(m_workspaceRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
 
-    auto* dashboard = new QWidget(m_sections);
-    auto* dashboardLayout = new QVBoxLayout(dashboard);
-    auto* title = new QLabel(QStringLiteral("Nubo"), dashboard);
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size: 28px; font-weight: 600;"));
-    dashboardLayout->addWidget(title);
+    m_sidebar = new Sidebar(*m_navigation, m_workspaceRow);
+    row->addWidget(m_sidebar);
 
-    auto* browser = new QListWidget(m_sections);
-    browser->setAccessibleName(QStringLiteral("Browser tabs"));
-    connect(m_browser, &WexaBrowserTabs::tabsChanged, browser, [this, browser] {
-        browser->clear();
-        for (const auto& tab : m_browser->tabs()) browser->addItem(tab.title + QStringLiteral(" — ") + tab.address);
-    });
+    m_layouts = new QStackedWidget(m_workspaceRow);
+    m_regular = new RegularWorkspace(
+        *m_navigation, [this](const QString& section, QWidget* parent) { return pageFor(section, parent); },
+        m_layouts);
+    m_browserLayout = buildBrowserLayout();
+    m_layouts->addWidget(m_regular);
+    m_layouts->addWidget(m_browserLayout);
+    row->addWidget(m_layouts, 1);
 
-    m_sectionPages = {{dashboardSection, dashboard},
-                      {apiSection, new APIConfigurationView(m_sections)},
-                      {browserSection, browser}};
-    for (QWidget* page : std::as_const(m_sectionPages)) m_sections->addWidget(page);
-    showSection(m_state->section());
-    return m_sections;
+    m_panelDivider = new QFrame(m_workspaceRow);
+    m_panelDivider->setFrameShape(QFrame::VLine);
+    m_panelDivider->setFrameShadow(QFrame::Plain);
+    row->addWidget(m_panelDivider);
+    m_browserPanel = buildBrowserPanel();
+    row->addWidget(m_browserPanel);
+
+    m_panelDivider->hide();
+    m_browserPanel->hide();
+    showLayout();
+    return m_workspaceRow;
 }
 
-void MainView::showSection(const QString& section) {
-    m_sections->setCurrentWidget(m_sectionPages.value(section, m_sectionPages.value(dashboardSection)));
+QWidget* MainView::pageFor(const QString& section, QWidget* parent) {
+    if (section == dashboardSection) return new DashboardStatsPage(*m_state, parent);
+    if (section == apiSection) return new APIConfigurationView(parent);
+    return new SectionPlaceholder(section, parent);
+}
+
+// The browser's own layout is not built yet: its tabs in a list under a bar
+// that keeps the sidebar toggles within reach.
+QWidget* MainView::buildBrowserLayout() {
+    auto* page = new QWidget(m_layouts);
+    page->setObjectName(QStringLiteral("browserLayout"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(toggleBar(*m_navigation, browserSection, page));
+    column->addWidget(browserTabsList(*m_browser, page), 1);
+    return page;
+}
+
+QWidget* MainView::buildBrowserPanel() {
+    auto* panel = new QWidget(m_workspaceRow);
+    panel->setObjectName(QStringLiteral("browserSidePanel"));
+    panel->setFixedWidth(browserPanelWidth);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(12, 12, 12, 12);
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(browserSection, panel);
+    title->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    header->addWidget(title);
+    header->addStretch(1);
+    auto* hide = new QPushButton(QStringLiteral("Hide"), panel);
+    hide->setAccessibleName(QStringLiteral("Hide browser panel"));
+    connect(hide, &QPushButton::clicked, m_navigation, [this] { m_navigation->setBrowserSidePanelVisible(false); });
+    header->addWidget(hide);
+    column->addLayout(header);
+    column->addWidget(browserTabsList(*m_browser, panel), 1);
+    return panel;
+}
+
+void MainView::showLayout() {
+    // Moving to or from "Browser" swaps the whole workspace; the sidebar stays.
+    const bool browser = m_state->section() == browserSection;
+    m_layouts->setCurrentWidget(browser ? m_browserLayout : m_regular);
+    const bool panel = m_navigation->showsBrowserSidePanel();
+    m_panelDivider->setVisible(panel);
+    if (panel && m_browserPanel->isHidden()) {
+        m_browserPanel->setFixedWidth(browserPanelWidth);
+        m_browserPanel->show();
+    } else if (!panel) {
+        m_browserPanel->hide();
+    }
+}
+
+void MainView::slideSidebar() {
+    if (!m_navigation->sidebarHidden()) {
+        m_sidebar->setFixedWidth(0);
+        m_sidebar->show();
+        const int width = m_navigation->sidebarCollapsed() ? SidebarModel::collapsedWidth : SidebarModel::expandedWidth;
+        slideWidth(m_sidebar, width, Look::sidebarHideMs);
+        return;
+    }
+    slideWidth(m_sidebar, 0, Look::sidebarHideMs, [this] {
+        // A show that came in meanwhile replaced this slide and keeps the column.
+        if (m_navigation->sidebarHidden()) m_sidebar->hide();
+    });
+}
+
+void MainView::slideBrowserPanel() {
+    if (!m_navigation->showsBrowserSidePanel()) {
+        m_panelDivider->hide();
+        if (m_browserPanel->isHidden()) return;
+        slideWidth(m_browserPanel, 0, Look::panelSlideMs, [this] {
+            if (!m_navigation->showsBrowserSidePanel()) m_browserPanel->hide();
+        });
+        return;
+    }
+    m_panelDivider->show();
+    if (m_browserPanel->isHidden()) m_browserPanel->setFixedWidth(0);
+    m_browserPanel->show();
+    slideWidth(m_browserPanel, browserPanelWidth, Look::panelSlideMs);
+}
+
+void MainView::showNotice(const QString& text) {
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
+    placeNotice();
+}
+
+void MainView::placeNotice() {
+    if (m_notice->isHidden()) return;
+    m_notice->setMaximumWidth(std::max(120, width() - Look::noticeSideRoom));
+    m_notice->adjustSize();
+    const int height = m_notice->height();
+    m_notice->setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(0,0,0,0.85); padding: %1px;"
+                                           " border-radius: %2px; }")
+                                .arg(Look::noticeInset)
+                                .arg(height / 2));
+    m_notice->move((width() - m_notice->width()) / 2, this->height() - Look::noticeBottom - height);
+    m_notice->raise();
+}
+
+void MainView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeNotice();
+}
+
+void MainView::applyTheme() {
+    QPalette chosen = paletteFor(appearanceForTheme(m_state->theme()), m_desktopPalette);
+    // The whole window is tinted with the accent.
+    chosen.setColor(QPalette::Highlight, Look::accent);
+    chosen.setColor(QPalette::Link, Look::accent);
+    setPalette(chosen);
+    // The workspace's pale lavender would leave light text unreadable in a dark window.
+    const bool dark = chosen.color(QPalette::Window).lightness() < 128;
+    m_regular->setBackground(dark ? chosen.color(QPalette::Window) : Look::workspaceLight);
 }
 
 void MainView::showGateOrWorkspace() {
-    QWidget* page = m_account->isAuthenticated() ? static_cast<QWidget*>(m_sections) : m_registration;
+    QWidget* page = m_account->isAuthenticated() ? m_workspaceRow : static_cast<QWidget*>(m_registration);
     m_pages->setCurrentWidget(page);
     page->setFocus();
 }
 
+void MainView::captureRequested() {
+    // Only a workspace on screen answers; the sign-in screen shows neither.
+    if (!m_account->isAuthenticated()) return;
+    if (NuboAppDelegate* delegate = NuboAppDelegate::current()) delegate->pickerActive = false;
+    if (m_state->floatingPanel) m_state->floatingPanel->hide();
+    captureScreen();
+}
+
+void MainView::captureScreen() { emit captureScreenRequested(); }
+
 void MainView::wireNotifications() {
     m_actions->observeNotifications();
     auto& bus = NotificationCenter::shared();
+    bus.observe(notifications::wexaCaptureRequested, this, [this](const Notification&) { captureRequested(); });
     bus.observe(notifications::wexaOpenAPIConfiguration, this, [this](const Notification& n) {
         const QString url = n.stringValue(QStringLiteral("url"));
         if (!n.has(QStringLiteral("url"), QMetaType::QString)) {

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QHash>
+#include <QPalette>
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
 
+class QFrame;
 class QLabel;
 class QStackedWidget;
 class QTimer;
@@ -17,6 +18,9 @@ class DefaultMediaDownload;
 class KeyboardPermissionSetupView;
 class NuboPickerPanel;
 class PickerActions;
+class RegularWorkspace;
+class Sidebar;
+class SidebarModel;
 class ShortcutExpansion;
 class WexaAccountStore;
 class WexaBrowserTabs;
@@ -24,8 +28,8 @@ class WexaRegistrationView;
 class WindowState;
 struct PlatformServices;
 
-// The application's one main window: the sign-in gate, the workspace sections
-// and the single notice line. It owns the long-lived stores, the picker and
+// The application's one main window: the sign-in gate, the sidebar beside the
+// regular or the browser layout, the compact browser panel and the notice line. It owns the long-lived stores, the picker and
 // the trigger road, and wires the keyboard engine's notifications to them.
 class MainView : public QWidget {
     Q_OBJECT
@@ -33,6 +37,7 @@ public:
     static constexpr int minimumWidth = 920;
     static constexpr int minimumHeight = 660;
     static constexpr int accessRefreshMs = 1000;
+    static constexpr int browserPanelWidth = 440;
 
     explicit MainView(PlatformServices& platform, QWidget* parent = nullptr);
     ~MainView() override;
@@ -41,17 +46,34 @@ public:
     WexaAccountStore& account() const { return *m_account; }
     DB& db() const { return *m_db; }
     NuboPickerPanel* picker() const { return m_picker; }
+    SidebarModel& navigation() const { return *m_navigation; }
+
+    // Starts the interactive screen crop; the crop overlay answers captureScreenRequested.
+    void captureScreen();
+
+signals:
+    void captureScreenRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* buildWorkspace();
+    QWidget* buildBrowserLayout();
+    QWidget* buildBrowserPanel();
+    QWidget* pageFor(const QString& section, QWidget* parent);
+    void showLayout();
+    void slideSidebar();
+    void slideBrowserPanel();
+    void showNotice(const QString& text);
+    void placeNotice();
+    void applyTheme();
+    void captureRequested();
     void wireNotifications();
     void appear();
     void signedInChanged(bool signedIn);
     void showGateOrWorkspace();
-    void showSection(const QString& section);
     void activateSignedInProfile();
     void showPermissionSheet(bool show);
     void bringForward();
@@ -68,8 +90,15 @@ private:
 
     QStackedWidget* m_pages = nullptr;
     WexaRegistrationView* m_registration = nullptr;
-    QStackedWidget* m_sections = nullptr;
-    QHash<QString, QWidget*> m_sectionPages;
+    SidebarModel* m_navigation = nullptr;
+    QWidget* m_workspaceRow = nullptr;
+    Sidebar* m_sidebar = nullptr;
+    QStackedWidget* m_layouts = nullptr;
+    RegularWorkspace* m_regular = nullptr;
+    QWidget* m_browserLayout = nullptr;
+    QFrame* m_panelDivider = nullptr;
+    QWidget* m_browserPanel = nullptr;
+    QPalette m_desktopPalette;
     QLabel* m_notice = nullptr;
     QTimer* m_accessTimer = nullptr;
     bool m_appeared = false;

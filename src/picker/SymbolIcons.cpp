@@ -51,6 +51,22 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("sparkles"), 0xe65f},                 // auto_awesome
         {QStringLiteral("hourglass"), 0xe88b},                // hourglass_empty
         {QStringLiteral("exclamationmark.triangle.fill"), 0xe002},   // warning
+        // The main window's sections, sidebar toggles and footer.
+        {QStringLiteral("chart.xyaxis.line"), 0xe6e1},        // show_chart
+        {QStringLiteral("storefront"), 0xea12},
+        {QStringLiteral("key.horizontal"), 0xe0da},           // vpn_key
+        {QStringLiteral("clock"), 0xe8b5},                    // schedule
+        {QStringLiteral("waveform"), 0xe1b8},                 // graphic_eq
+        {QStringLiteral("sparkles"), 0xe79a},                 // tips_and_updates
+        {QStringLiteral("square.grid.3x3"), 0xe5c3},          // apps
+        {QStringLiteral("macwindow.on.rectangle"), 0xe30c},   // desktop_windows
+        {QStringLiteral("questionmark.circle"), 0xe8fd},      // help_outline
+        {QStringLiteral("sparkles.rectangle.stack"), 0xe661},   // auto_awesome_motion
+        {QStringLiteral("slider.horizontal.3"), 0xe429},      // tune
+        {QStringLiteral("lock.shield"), 0xe32a},              // security
+        {QStringLiteral("sidebar.leading"), 0xe9bd},          // menu_open
+        {QStringLiteral("sidebar.left"), 0xe5d2},             // menu
+        {QStringLiteral("sidebar.right"), 0xf114},            // view_sidebar
     };
     return table;
 }

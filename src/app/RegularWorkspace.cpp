@@ -1,0 +1,72 @@
+#include "app/RegularWorkspace.h"
+
+#include "app/SidebarModel.h"
+#include "app/WorkspaceTopBar.h"
+#include "trigger/WindowState.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace nubo {
+
+namespace {
+
+struct Look {
+    static inline const QColor background = QColor::fromRgbF(0.97, 0.95, 1.0);
+};
+
+}  // namespace
+
+RegularWorkspace::RegularWorkspace(SidebarModel& model, PageFactory pages, QWidget* parent)
+    : QWidget(parent), m_model(model), m_pages(std::move(pages)) {
+    setObjectName(QStringLiteral("regularWorkspace"));
+    setAutoFillBackground(true);
+    setBackground(Look::background);
+
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_topBar = new WorkspaceTopBar(model, this);
+    m_layout->addWidget(m_topBar);
+
+    connect(&m_model.window(), &WindowState::sectionChanged, this, [this](const QString& section) {
+        // The browser layout replaces this workspace; its page waits until we return.
+        if (section != SidebarModel::browserSection) rebuildPage();
+    });
+    rebuildPage();
+}
+
+void RegularWorkspace::setBackground(const QColor& color) {
+    QPalette shade = palette();
+    shade.setColor(QPalette::Window, color);
+    setPalette(shade);
+}
+
+bool RegularWorkspace::pageScrolls() const { return qobject_cast<QScrollArea*>(m_holder.data()) != nullptr; }
+
+void RegularWorkspace::rebuildPage() {
+    delete m_holder;
+    const QString section = m_model.section();
+    if (section == SidebarModel::appBuilderSection) {
+        // The builder fills the rest of the window itself, without a scroll view.
+        m_page = m_pages(section, this);
+        m_holder = m_page;
+    } else {
+        auto* scroll = new QScrollArea(this);
+        scroll->setObjectName(QStringLiteral("pageScroll"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto* content = new QWidget(scroll);
+        content->setAutoFillBackground(false);
+        auto* padded = new QVBoxLayout(content);
+        padded->setContentsMargins(pagePadding, pagePadding, pagePadding, pagePadding);
+        m_page = m_pages(section, content);
+        padded->addWidget(m_page, 1);
+        scroll->setWidget(content);
+        scroll->viewport()->setAutoFillBackground(false);
+        m_holder = scroll;
+    }
+    m_layout->addWidget(m_holder, 1);
+}
+
+}  // namespace nubo

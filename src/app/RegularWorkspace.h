@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QVBoxLayout;
+
+namespace nubo {
+
+class SidebarModel;
+class WorkspaceTopBar;
+
+// The right-hand side of the main window for every section but "Browser": the
+// gradient top bar over the current section's page. The page is built anew on
+// each switch (a page's passing state does not outlive leaving it); every page
+// but the builder's scrolls, with a 28-point margin.
+class RegularWorkspace : public QWidget {
+    Q_OBJECT
+public:
+    using PageFactory = std::function<QWidget*(const QString& section, QWidget* parent)>;
+
+    static constexpr int pagePadding = 28;
+
+    RegularWorkspace(SidebarModel& model, PageFactory pages, QWidget* parent = nullptr);
+
+    // The current section's page, as the factory built it.
+    QWidget* page() const { return m_page; }
+    // True when the page sits in a scroll view (every section but "AppBuilder").
+    bool pageScrolls() const;
+
+    void setBackground(const QColor& color);
+
+    // Builds the current section's page again (its data changed beneath it).
+    void rebuildPage();
+
+private:
+    SidebarModel& m_model;
+    PageFactory m_pages;
+    QVBoxLayout* m_layout = nullptr;
+    WorkspaceTopBar* m_topBar = nullptr;
+    QPointer<QWidget> m_holder;
+    QPointer<QWidget> m_page;
+};
+
+}  // namespace nubo

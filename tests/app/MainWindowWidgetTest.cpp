@@ -1,0 +1,238 @@
+#include "ai/APIConfigurationView.h"
+#include "app/DashboardStatsPage.h"
+#include "app/MainView.h"
+#include "app/RegularWorkspace.h"
+#include "app/SectionPlaceholder.h"
+#include "app/Sidebar.h"
+#include "app/SidebarModel.h"
+#include "app/WexaRegistrationView.h"
+#include "app/WindowAppearance.h"
+#include "core/Defaults.h"
+#include "core/KeyStore.h"
+#include "core/MemorySecretStore.h"
+#include "core/NotificationCenter.h"
+#include "core/WexaAccountStore.h"
+#include "picker/SymbolIcons.h"
+#include "platform/PlatformServices.h"
+#include "platform/fake/FakeKeyTap.h"
+#include "platform/fake/FakePlatform.h"
+#include "trigger/UsageMetrics.h"
+#include "trigger/WindowState.h"
+#include "trigger/support/RecordingPicker.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace nubo;
+
+namespace {
+
+PlatformServices fakePlatform() {
+    PlatformServices platform;
+    platform.keyTap = std::make_unique<FakeKeyTap>();
+    platform.keySender = std::make_unique<RecordingKeySender>();
+    platform.workspace = std::make_unique<FakeWorkspace>();
+    platform.pasteboard = std::make_unique<MemoryPasteboard>();
+    return platform;
+}
+
+// The real main window over in-memory defaults and keyring, a temporary data
+// folder and fake desktop services; never shown, so no picker is created.
+class MainWindow : public ::testing::Test {
+protected:
+    MainWindow() {
+        qputenv("NUBO_DATA_DIR", data.path().toUtf8());
+        Defaults::setShared(&defaults);
+        KeyStore::setBackend(&keyring);
+        view = std::make_unique<MainView>(platform);
+    }
+    ~MainWindow() override {
+        view.reset();
+        KeyStore::setBackend(nullptr);
+        Defaults::setShared(nullptr);
+    }
+
+    void signIn() { ASSERT_TRUE(view->account().registerAccount(QStringLiteral("alice"), QStringLiteral("password1"))); }
+    Sidebar* sidebar() { return view->findChild<Sidebar*>(); }
+    RegularWorkspace* regular() { return view->findChild<RegularWorkspace*>(); }
+    QWidget* named(const char* name) { return view->findChild<QWidget*>(QString::fromLatin1(name)); }
+    bool shown(QWidget* widget) { return widget && widget->isVisibleTo(view.get()); }
+    void click(const QString& section) {
+        QAbstractButton* row = sidebar()->rowButton(section);
+        ASSERT_NE(row, nullptr) << section.toStdString();
+        QTest::mouseClick(row, Qt::LeftButton);
+    }
+    QString placeholderTitle() {
+        auto* placeholder = qobject_cast<SectionPlaceholder*>(regular()->page());
+        return placeholder ? placeholder->findChild<QLabel*>(QStringLiteral("pageTitle"))->text() : QString();
+    }
+
+    QTemporaryDir data;
+    Defaults defaults;
+    MemorySecretStore keyring;
+    PlatformServices platform = fakePlatform();
+    std::unique_ptr<MainView> view;
+};
+
+}  // namespace
+
+TEST_F(MainWindow, SignedOutShowsOnlyTheSignInScreen) {
+    auto* registration = view->findChild<WexaRegistrationView*>();
+    EXPECT_TRUE(shown(registration));
+    EXPECT_FALSE(shown(sidebar()));
+    EXPECT_FALSE(shown(regular()));
+
+    signIn();
+    EXPECT_FALSE(shown(registration));
+    EXPECT_TRUE(shown(sidebar()));
+    EXPECT_TRUE(shown(regular()));
+
+    view->account().signOut();
+    EXPECT_TRUE(shown(registration));
+    EXPECT_FALSE(shown(sidebar()));
+}
+
+TEST_F(MainWindow, SidebarRowsSwitchTheSectionAndThePage) {
+    signIn();
+    EXPECT_TRUE(qobject_cast<DashboardStatsPage*>(regular()->page()));
+    EXPECT_EQ(static_cast<QLabel*>(named("topBarSection"))->text(), QStringLiteral("Dashboard"));
+
+    click(QStringLiteral("API configuration"));
+    EXPECT_EQ(view->state().section(), QStringLiteral("API configuration"));
+    EXPECT_TRUE(qobject_cast<APIConfigurationView*>(regular()->page()));
+    EXPECT_EQ(static_cast<QLabel*>(named("topBarSection"))->text(), QStringLiteral("API configuration"));
+
+    click(QStringLiteral("Settings"));
+    EXPECT_EQ(placeholderTitle(), QStringLiteral("Settings"));
+    EXPECT_TRUE(regular()->pageScrolls());
+
+    click(QStringLiteral("AppBuilder"));
+    EXPECT_EQ(placeholderTitle(), QStringLiteral("AppBuilder"));
+    EXPECT_FALSE(regular()->pageScrolls()) << "the builder fills the window without a scroll view";
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("wexaAIBuilderApp")), QStringLiteral("Home"));
+
+    // "Browser" swaps the whole workspace; the sidebar stays.
+    click(QStringLiteral("Browser"));
+    EXPECT_FALSE(shown(regular()));
+    EXPECT_TRUE(shown(named("browserLayout")));
+    EXPECT_TRUE(shown(sidebar()));
+
+    // Another part switching sections moves the sidebar's mark too.
+    view->state().setSection(QStringLiteral("Collections"));
+    EXPECT_TRUE(shown(regular()));
+    EXPECT_EQ(placeholderTitle(), QStringLiteral("Collections"));
+    EXPECT_TRUE(view->navigation().isCurrent(QStringLiteral("Collections")));
+}
+
+TEST_F(MainWindow, DashboardCardsFollowTheUsageCounters) {
+    signIn();
+    auto* dashboard = qobject_cast<DashboardStatsPage*>(regular()->page());
+    ASSERT_NE(dashboard, nullptr);
+    EXPECT_EQ(dashboard->shownValue(UsageMetrics::shortcutsUsed), QStringLiteral("0"));
+    UsageMetrics metrics(view->state());
+    metrics.recordMetric(UsageMetrics::shortcutsUsed, 1234);
+    metrics.recordMetric(UsageMetrics::liveOutputs);
+    EXPECT_EQ(dashboard->shownValue(UsageMetrics::shortcutsUsed), QStringLiteral("1,234"));
+    EXPECT_EQ(dashboard->shownValue(UsageMetrics::liveOutputs), QStringLiteral("1"));
+    EXPECT_EQ(dashboard->shownValue(UsageMetrics::backslashInvocations), QStringLiteral("0"));
+}
+
+TEST_F(MainWindow, SidebarHidesAndComesBackInTheFormItHad) {
+    signIn();
+    auto* collapse = view->findChild<QToolButton*>(QStringLiteral("sidebarToggle"));
+    auto* visibility = view->findChild<QToolButton*>(QStringLiteral("sidebarVisibilityToggle"));
+    ASSERT_TRUE(collapse && visibility);
+
+    QTest::mouseClick(collapse, Qt::LeftButton);
+    EXPECT_EQ(sidebar()->width(), SidebarModel::collapsedWidth);
+    EXPECT_TRUE(sidebar()->rowButton(QStringLiteral("Settings"))->text().isEmpty());
+    EXPECT_EQ(collapse->toolTip(), QStringLiteral("Show menu labels"));
+
+    QTest::mouseClick(visibility, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown(sidebar()); }, 2000));
+    EXPECT_EQ(visibility->toolTip(), QStringLiteral("Show left menu"));
+
+    QTest::mouseClick(visibility, Qt::LeftButton);
+    EXPECT_TRUE(shown(sidebar()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sidebar()->width() == SidebarModel::collapsedWidth; }, 2000));
+    EXPECT_TRUE(view->navigation().sidebarCollapsed());
+}
+
+TEST_F(MainWindow, BrowserPanelStaysOutOfTheBrowserLayout) {
+    signIn();
+    auto* button = qobject_cast<QAbstractButton*>(named("browserPanelButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("Browser panel"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(button->text(), QStringLiteral("Hide browser"));
+    EXPECT_TRUE(shown(named("browserSidePanel")));
+
+    click(QStringLiteral("Browser"));
+    EXPECT_FALSE(shown(named("browserSidePanel")));
+    click(QStringLiteral("Dashboard"));
+    EXPECT_TRUE(shown(named("browserSidePanel")));
+
+    // Closed from elsewhere: the button's title follows.
+    view->navigation().setBrowserSidePanelVisible(false);
+    EXPECT_EQ(button->text(), QStringLiteral("Browser panel"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown(named("browserSidePanel")); }, 2000));
+}
+
+TEST_F(MainWindow, NoticeShowsOnlyWhileItHasText) {
+    auto* notice = view->findChild<QLabel*>(QStringLiteral("notice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(shown(notice));
+    view->state().setNotice(QStringLiteral("Renamed 2 selected shortcuts."));
+    EXPECT_TRUE(shown(notice));
+    EXPECT_EQ(notice->text(), QStringLiteral("Renamed 2 selected shortcuts."));
+    view->state().setNotice(QString());
+    EXPECT_FALSE(shown(notice));
+}
+
+TEST_F(MainWindow, CropRequestsHideThePickerAndStartOneCaptureWhileSignedIn) {
+    RecordingPicker picker;
+    view->state().floatingPanel = &picker;
+    QSignalSpy captures(view.get(), &MainView::captureScreenRequested);
+
+    NotificationCenter::shared().post(notifications::wexaCaptureRequested);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(captures.count(), 0) << "no workspace is on screen while signed out";
+
+    signIn();
+    NotificationCenter::shared().post(notifications::wexaCaptureRequested);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return captures.count() == 1; }, 2000));
+    EXPECT_TRUE(picker.calls.contains(QStringLiteral("hide")));
+    view->state().floatingPanel = nullptr;
+}
+
+TEST_F(MainWindow, ThemeFollowsTheStoredSetting) {
+    defaults.setString(QStringLiteral("nuboTheme"), QStringLiteral("Dark"));
+    EXPECT_LT(view->palette().color(QPalette::Window).lightness(), 128);
+    defaults.setString(QStringLiteral("nuboTheme"), QStringLiteral("Light"));
+    EXPECT_GT(view->palette().color(QPalette::Window).lightness(), 128);
+    defaults.setString(QStringLiteral("nuboTheme"), QStringLiteral("Follow macOS"));
+    EXPECT_EQ(view->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
+
+    const std::pair<const char*, Appearance> cases[] = {
+        {"Light", Appearance::Light}, {"Dark", Appearance::Dark}, {"Follow macOS", Appearance::System},
+        {"dark", Appearance::System}, {"", Appearance::System},
+    };
+    for (const auto& [theme, appearance] : cases)
+        EXPECT_EQ(appearanceForTheme(QString::fromUtf8(theme)), appearance) << theme;
+}
+
+TEST(SidebarSymbols, EverySectionAndToggleDrawsAGlyph) {
+    QStringList names = SidebarModel::sections();
+    for (QString& name : names) name = SidebarModel::icon(name);
+    names << QStringLiteral("lock.shield") << QStringLiteral("sidebar.left") << QStringLiteral("sidebar.leading")
+          << QStringLiteral("sidebar.right");
+    for (const QString& name : names) EXPECT_FALSE(symbolGlyph(name).isEmpty()) << name.toStdString();
+}

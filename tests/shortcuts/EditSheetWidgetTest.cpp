@@ -6,6 +6,9 @@
 #include "shortcuts/support/EditorFixture.h"
 
 #include <QCheckBox>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
@@ -107,6 +110,15 @@ TEST_F(EditSheetWidgetTest, AttachmentsShowTheSwitchAndStripAndCanBeRemoved) {
     EXPECT_FALSE(directPaste->isVisible());
     EXPECT_TRUE(s->model().directMediaPaste());   // the switch keeps its value
     EXPECT_FALSE(named<QPushButton>(s, "Save shortcut")->isEnabled());
+
+    // Files dropped on the sheet are attached the same way.
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile(source)});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(s)->event(&drop);   // past QApplication, which only delivers drops of a real drag
+    ASSERT_EQ(s->model().files().size(), 1);
+    EXPECT_TRUE(s->model().files().first().endsWith("-cat.png"));
+    EXPECT_TRUE(named<QPushButton>(s, "Save shortcut")->isEnabled());
 }
 
 }  // namespace

@@ -1,0 +1,320 @@
+#include "shortcuts/EditSheetModel.h"
+
+#include "core/TriggerGrammar.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTemporaryFile>
+#include <QUrl>
+
+namespace nubo {
+
+namespace {
+
+bool equalsIgnoringCase(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+const QString downloadFailedPrefix = QStringLiteral("Download failed: ");
+
+}  // namespace
+
+// The transfer streams into a temporary file, never into memory.
+struct EditSheetModel::Download {
+    QTemporaryFile file;
+    bool tooLarge = false;
+};
+
+const QList<QList<EditSheetModel::Token>>& EditSheetModel::tokenRows() {
+    static const QList<QList<Token>> rows{
+        {{QStringLiteral("Date"), QStringLiteral("{{date}}")},
+         {QStringLiteral("Time"), QStringLiteral("{{time}}")},
+         {QStringLiteral("Weekday"), QStringLiteral("{{weekday}}")},
+         {QStringLiteral("World clock"), QStringLiteral("{{worldclock:Asia/Kolkata}}")}},
+        {{QStringLiteral("Month"), QStringLiteral("{{month}}")},
+         {QStringLiteral("Year"), QStringLiteral("{{year}}")},
+         {QStringLiteral("Unix time"), QStringLiteral("{{unix}}")},
+         {QStringLiteral("UUID"), QStringLiteral("{{uuid}}")},
+         {QStringLiteral("Clipboard"), QStringLiteral("{{clipboard}}")}},
+    };
+    return rows;
+}
+
+static QString plainAttachmentName(const QString& sourceName) {
+    // Whatever a server or a path suggests, only a plain name survives.
+    QString name = sourceName.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
+    name.remove(QChar(0));
+    if (name == QLatin1String(".") || name == QLatin1String("..")) name.clear();
+    return name.isEmpty() ? QStringLiteral("downloaded-media") : name;
+}
+
+QString attachmentFileName(const QString& sourceName) {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('-') + plainAttachmentName(sourceName);
+}
+
+EditSheetModel::EditSheetModel(std::optional<Clip> item, QStringList collections, QString attachmentDirectory,
+                               QString defaultGroup, QObject* parent)
+    : QObject(parent), m_item(std::move(item)), m_collections(std::move(collections)),
+      m_attachmentDirectory(std::move(attachmentDirectory)) {
+    if (!m_item) {
+        m_group = defaultGroup;
+        return;
+    }
+    const Clip& clip = *m_item;
+    m_key = clip.key;
+    if (m_key.startsWith(QLatin1Char('/'))) m_key[0] = QLatin1Char('\\');
+    m_name = clip.name;
+    m_text = clip.text;
+    m_webURL = clip.webURL.value_or(QString());
+    m_group = clip.group;
+    for (const QString& name : clip.allGroups())
+        if (!equalsIgnoringCase(name, clip.group)) m_additionalGroups << name;
+    m_files = clip.files;
+    m_directMediaPaste = clip.directMediaPaste.value_or(false);
+}
+
+EditSheetModel::~EditSheetModel() {
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+    }
+}
+
+void EditSheetModel::setKey(const QString& key) {
+    if (key == m_key) return;
+    m_key = key;
+    emit changed();
+}
+
+void EditSheetModel::setName(const QString& name) {
+    if (name == m_name) return;
+    m_name = name;
+    emit changed();
+}
+
+void EditSheetModel::setText(const QString& text) {
+    if (text == m_text) return;
+    m_text = text;
+    emit changed();
+}
+
+void EditSheetModel::setWebURL(const QString& url) {
+    if (url == m_webURL) return;
+    m_webURL = url;
+    emit changed();
+}
+
+void EditSheetModel::setGroup(const QString& group) {
+    if (group == m_group) return;
+    m_group = group;
+    m_additionalGroups.removeAll(group);
+    emit changed();
+}
+
+void EditSheetModel::setAdditionalGroup(const QString& name, bool chosen) {
+    const bool present = m_additionalGroups.contains(name);
+    if (chosen == present) return;
+    if (chosen)
+        m_additionalGroups << name;
+    else
+        m_additionalGroups.removeAll(name);
+    emit changed();
+}
+
+void EditSheetModel::clearAdditionalGroups() {
+    if (m_additionalGroups.isEmpty()) return;
+    m_additionalGroups.clear();
+    emit changed();
+}
+
+void EditSheetModel::setDirectMediaPaste(bool on) {
+    if (on == m_directMediaPaste) return;
+    m_directMediaPaste = on;
+    emit changed();
+}
+
+void EditSheetModel::setMediaURL(const QString& url) {
+    if (url == m_mediaURL) return;
+    m_mediaURL = url;
+    emit changed();
+}
+
+QString EditSheetModel::title() const {
+    return m_item ? QStringLiteral("Edit shortcut") : QStringLiteral("New shortcut");
+}
+
+bool EditSheetModel::showsWebURL() const { return m_item && m_item->webURL.has_value(); }
+
+QString EditSheetModel::collectionCaption() const {
+    return m_group.isEmpty() ? QStringLiteral("No collection selected? This shortcut will be saved in Imported only.")
+                             : QStringLiteral("Also assign it to more collections if needed.");
+}
+
+QString EditSheetModel::dropdownTitle() const {
+    if (m_additionalGroups.isEmpty()) return QStringLiteral("Also in collections (optional)");
+    return QStringLiteral("Also in %1 more collection(s)").arg(m_additionalGroups.size());
+}
+
+QStringList EditSheetModel::dropdownOptions() const {
+    QStringList options;
+    for (const QString& name : m_collections)
+        if (!equalsIgnoringCase(name, m_group)) options << name;
+    return options;
+}
+
+QString EditSheetModel::attachmentCounter() const { return QStringLiteral("%1/%2").arg(m_files.size()).arg(maxAttachments); }
+
+bool EditSheetModel::canSave() const {
+    return !m_key.trimmed().isEmpty() && (!m_text.trimmed().isEmpty() || !m_files.isEmpty());
+}
+
+bool EditSheetModel::canAttach() const { return m_files.size() < maxAttachments; }
+
+bool EditSheetModel::canDownload() const { return !m_mediaURL.isEmpty() && canAttach() && !m_downloadingURL; }
+
+void EditSheetModel::insertToken(const QString& token) {
+    if (!m_text.isEmpty() && !m_text.endsWith(QLatin1Char(' '))) m_text += QLatin1Char(' ');
+    m_text += token + QLatin1Char(' ');
+    emit changed();
+}
+
+void EditSheetModel::addFiles(const QStringList& paths) {
+    QDir().mkpath(m_attachmentDirectory);
+    const qsizetype room = std::max<qsizetype>(0, maxAttachments - m_files.size());
+    bool added = false;
+    for (const QString& source : paths.mid(0, room)) {
+        const QString destination = QDir(m_attachmentDirectory).filePath(attachmentFileName(QFileInfo(source).fileName()));
+        if (!QFile::copy(source, destination)) continue;
+        m_files << destination;
+        added = true;
+    }
+    if (added) emit changed();
+}
+
+void EditSheetModel::removeFile(const QString& path) {
+    if (m_files.removeAll(path) > 0) emit changed();
+}
+
+void EditSheetModel::downloadMediaURL(QNetworkAccessManager& network) {
+    const QUrl url(m_mediaURL, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty()) {
+        m_mediaNotice = QStringLiteral("Enter a valid http or https URL.");
+        emit changed();
+        return;
+    }
+    m_downloadingURL = true;
+    m_mediaNotice = QStringLiteral("Downloading media into Wexa…");
+    emit changed();
+
+    m_download = std::make_unique<Download>();
+    if (!m_download->file.open()) {
+        endDownload(downloadFailedPrefix + m_download->file.errorString());
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setTransferTimeout(downloadTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_reply = network.get(request);
+    QNetworkReply* reply = m_reply;
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        if (!m_download) return;
+        m_download->file.write(reply->readAll());
+        // A server that announces no length is still held to the limit.
+        if (m_download->file.size() > m_downloadLimit) {
+            m_download->tooLarge = true;
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { finishDownload(reply); });
+}
+
+void EditSheetModel::finishDownload(QNetworkReply* reply) {
+    reply->deleteLater();
+    if (!m_download) return;
+    if (m_download->tooLarge) {
+        endDownload(QStringLiteral("That file is over the 500 MB limit."));
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        // An error status still brings a page: it is attached like any file.
+        const bool httpStatusOnly = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() &&
+                                    reply->error() >= QNetworkReply::ContentAccessDenied;
+        if (!httpStatusOnly) {
+            endDownload(downloadFailedPrefix + reply->errorString());
+            return;
+        }
+    }
+    m_download->file.write(reply->readAll());
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (announced.isValid() && announced.toLongLong() > m_downloadLimit) {
+        endDownload(QStringLiteral("That file is over the 500 MB limit."));
+        return;
+    }
+
+    QString name;
+    const QString disposition = QString::fromUtf8(reply->rawHeader("Content-Disposition"));
+    const qsizetype at = disposition.indexOf(QLatin1String("filename="), 0, Qt::CaseInsensitive);
+    if (at >= 0) {
+        name = disposition.mid(at + 9).section(QLatin1Char(';'), 0, 0).trimmed();
+        if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"'))) name = name.mid(1, name.size() - 2);
+    }
+    if (name.isEmpty()) name = reply->url().fileName();
+    name = plainAttachmentName(name);
+
+    if (!QDir().mkpath(m_attachmentDirectory)) {
+        endDownload(downloadFailedPrefix + QStringLiteral("The folder “%1” could not be created.").arg(m_attachmentDirectory));
+        return;
+    }
+    const QString destination = QDir(m_attachmentDirectory).filePath(attachmentFileName(name));
+    m_download->file.close();
+    if (!m_download->file.rename(destination)) {
+        endDownload(downloadFailedPrefix + m_download->file.errorString());
+        return;
+    }
+    m_download->file.setAutoRemove(false);
+    // Files picked meanwhile may have filled the list; the limit still holds.
+    if (m_files.size() >= maxAttachments) {
+        QFile::remove(destination);
+        endDownload(downloadFailedPrefix + QStringLiteral("this shortcut already has %1 attachments.").arg(maxAttachments));
+        return;
+    }
+    m_files << destination;
+    m_mediaURL.clear();
+    endDownload(QStringLiteral("Downloaded and attached: ") + name);
+}
+
+void EditSheetModel::endDownload(const QString& notice) {
+    m_download.reset();
+    m_downloadingURL = false;
+    m_mediaNotice = notice;
+    emit changed();
+    emit downloadFinished();
+}
+
+Clip EditSheetModel::finishedClip() const {
+    const QString primary = m_group.isEmpty() ? importedCollection : m_group;
+    QStringList groups{primary};
+    for (const QString& name : m_collections)
+        if (m_additionalGroups.contains(name)) groups << name;
+
+    Clip clip;
+    if (m_item) clip.id = m_item->id;
+    clip.key = collectionTrigger(m_key, primary);
+    clip.name = m_name.trimmed().isEmpty() ? clip.key : m_name.trimmed();
+    clip.text = m_text;
+    clip.group = primary;
+    clip.files = m_files;
+    clip.directMediaPaste = m_directMediaPaste;
+    clip.groups = groups.size() >= 2 ? std::optional<QStringList>(groups) : std::nullopt;
+    clip.appBundleIdentifier = m_item ? m_item->appBundleIdentifier : std::nullopt;
+    clip.appPath = m_item ? m_item->appPath : std::nullopt;
+    clip.isMathResult = std::nullopt;
+    clip.webURL = !m_webURL.isEmpty() ? std::optional<QString>(m_webURL) : (m_item ? m_item->webURL : std::nullopt);
+    clip.defaultMediaArticle = m_item ? m_item->defaultMediaArticle : std::nullopt;
+    return clip;
+}
+
+}  // namespace nubo

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "core/Clip.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace nubo {
+
+// The working copy behind the shortcut editor sheet: every field the user
+// edits, the rules that enable saving, the live-value tokens, the collection
+// choices and the attachments (copied or downloaded into the profile's
+// attachment folder). One model per showing of the sheet; it never writes to
+// the profile store, it only builds the finished shortcut.
+class EditSheetModel : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int maxAttachments = 10;
+    static constexpr qint64 maxDownloadBytes = 524'288'000;
+    static constexpr int downloadTimeoutMs = 120'000;
+    static inline const QString importedCollection = QStringLiteral("Imported");
+
+    struct Token {
+        QString title;
+        QString token;
+    };
+    // The live-value buttons, row by row.
+    static const QList<QList<Token>>& tokenRows();
+
+    EditSheetModel(std::optional<Clip> item, QStringList collections, QString attachmentDirectory,
+                   QString defaultGroup, QObject* parent = nullptr);
+    ~EditSheetModel() override;
+
+    const std::optional<Clip>& item() const { return m_item; }
+    const QStringList& collections() const { return m_collections; }
+    QString attachmentDirectory() const { return m_attachmentDirectory; }
+
+    QString key() const { return m_key; }
+    void setKey(const QString& key);
+    QString name() const { return m_name; }
+    void setName(const QString& name);
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    QString webURL() const { return m_webURL; }
+    void setWebURL(const QString& url);
+    QString group() const { return m_group; }
+    // Choosing a primary collection drops the same spelling from the further ones.
+    void setGroup(const QString& group);
+    // In the order chosen; a name appears once.
+    const QStringList& additionalGroups() const { return m_additionalGroups; }
+    void setAdditionalGroup(const QString& name, bool chosen);
+    void clearAdditionalGroups();
+    const QStringList& files() const { return m_files; }
+    bool directMediaPaste() const { return m_directMediaPaste; }
+    void setDirectMediaPaste(bool on);
+    QString mediaURL() const { return m_mediaURL; }
+    void setMediaURL(const QString& url);
+    bool downloadingURL() const { return m_downloadingURL; }
+    QString mediaNotice() const { return m_mediaNotice; }
+
+    // What the sheet shows.
+    QString title() const;
+    bool showsWebURL() const;
+    QString collectionCaption() const;
+    QString dropdownTitle() const;
+    QStringList dropdownOptions() const;
+    QString attachmentCounter() const;
+    bool canSave() const;
+    bool canAttach() const;
+    bool canDownload() const;
+
+    // Appends `token` and one space to the end of the text, after a space
+    // when the text does not already end with one.
+    void insertToken(const QString& token);
+
+    // Copies the picked files into the attachment folder under new names and
+    // appends the copies; at most as many as the limit leaves free. A file
+    // that cannot be copied is left out silently.
+    void addFiles(const QStringList& paths);
+    // Takes the path out of the list; the copy stays on disk.
+    void removeFile(const QString& path);
+
+    // Starts downloading `mediaURL` into the attachment folder; the outcome
+    // ends up in `mediaNotice` and `files`. `network` is used for the transfer.
+    void downloadMediaURL(QNetworkAccessManager& network);
+    // Lowers the size limit (tests).
+    void setDownloadLimit(qint64 bytes) { m_downloadLimit = bytes; }
+
+    // The shortcut the sheet hands back when the user saves.
+    Clip finishedClip() const;
+
+signals:
+    void changed();
+    void downloadFinished();
+
+private:
+    void finishDownload(QNetworkReply* reply);
+    void endDownload(const QString& notice);
+
+    std::optional<Clip> m_item;
+    QStringList m_collections;
+    QString m_attachmentDirectory;
+
+    QString m_key;
+    QString m_name;
+    QString m_text;
+    QString m_webURL;
+    QString m_group;
+    QStringList m_additionalGroups;
+    QStringList m_files;
+    bool m_directMediaPaste = false;
+    QString m_mediaURL;
+    bool m_downloadingURL = false;
+    QString m_mediaNotice;
+
+    qint64 m_downloadLimit = maxDownloadBytes;
+    QPointer<QNetworkReply> m_reply;
+    struct Download;
+    std::unique_ptr<Download> m_download;
+};
+
+// The name a copy gets in the attachment folder: a new upper-case UUID, "-"
+// and `sourceName` reduced to one plain file name (never a path, never "..").
+QString attachmentFileName(const QString& sourceName);
+
+}  // namespace nubo

@@ -1,0 +1,228 @@
+#include "shortcuts/ShortcutEditorHost.h"
+
+#include "core/DB.h"
+#include "shortcuts/EditSheet.h"
+#include "shortcuts/EditSheetModel.h"
+#include "trigger/WindowState.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace nubo {
+
+namespace {
+
+bool containsIgnoringCase(const QStringList& names, const QString& name) {
+    return names.contains(name, Qt::CaseInsensitive);
+}
+
+QString shownCode(const QString& key) {
+    return key.startsWith(QLatin1Char('/')) ? QLatin1Char('\\') + key.mid(1) : key;
+}
+
+// The first two words of the name, lower-cased and run together.
+QString suggestedStem(const QString& name) {
+    QStringList pieces;
+    QString piece;
+    for (const QChar ch : name.toLower()) {
+        if (ch.isLetterOrNumber()) {
+            piece += ch;
+        } else if (!piece.isEmpty()) {
+            pieces << piece;
+            piece.clear();
+        }
+    }
+    if (!piece.isEmpty()) pieces << piece;
+    const QString stem = pieces.mid(0, 2).join(QString());
+    return stem.isEmpty() ? QStringLiteral("clip") : stem;
+}
+
+}  // namespace
+
+ShortcutEditorHost::ShortcutEditorHost(WindowState& window, QObject* parent) : QObject(parent), m_window(window) {}
+
+ShortcutEditorHost::~ShortcutEditorHost() {
+    if (m_sheet) delete m_sheet.data();
+}
+
+void ShortcutEditorHost::setDialogParent(QWidget* parent) { m_dialogParent = parent; }
+
+void ShortcutEditorHost::setEditor(bool shown) {
+    if (shown == m_editor) return;
+    m_editor = shown;
+    emit editorChanged(shown);
+    if (shown) presentEditor();
+}
+
+EditSheetModel* ShortcutEditorHost::makeSheetModel(QObject* parent) const {
+    DB* db = m_window.db;
+    return new EditSheetModel(m_chosen, db ? db->collections() : QStringList(), m_window.attachmentFolder(),
+                              m_editorDefaultGroup, parent);
+}
+
+void ShortcutEditorHost::newShortcut(const QString& group) {
+    m_chosen.reset();
+    const bool known = !group.isEmpty() && m_window.db && containsIgnoringCase(m_window.db->collections(), group);
+    m_editorDefaultGroup = known ? group : QString();
+    setEditor(true);
+}
+
+void ShortcutEditorHost::editShortcut(const Clip& clip) {
+    m_chosen = clip;
+    setEditor(true);
+}
+
+void ShortcutEditorHost::editShortcutInGroup(const Clip& clip) {
+    m_editorDefaultGroup = clip.group;
+    editShortcut(clip);
+}
+
+void ShortcutEditorHost::save(const Clip& clip) {
+    DB* db = m_window.db;
+    if (!db) return;
+    // Each append is stored at once, and counts for the names after it.
+    for (const QString& name : clip.allGroups()) {
+        if (containsIgnoringCase(db->collections(), name)) continue;
+        QStringList collections = db->collections();
+        collections << name;
+        db->setCollections(std::move(collections));
+    }
+    QList<Clip> clips = db->clips();
+    const auto stored = std::find_if(clips.begin(), clips.end(), [&](const Clip& c) { return c.id == clip.id; });
+    if (stored != clips.end())
+        *stored = clip;
+    else
+        clips << clip;
+    db->setClips(std::move(clips));
+    db->save();
+    m_window.setNotice(savedNotice);
+}
+
+void ShortcutEditorHost::askToDelete(const Clip& clip) {
+    m_pendingDelete = clip;
+    emit pendingDeleteChanged();
+    presentDeleteConfirmation();
+}
+
+QString ShortcutEditorHost::deleteMessage() const {
+    return m_pendingDelete ? shownCode(m_pendingDelete->key) + QStringLiteral(" will be removed from Wexa.") : QString();
+}
+
+void ShortcutEditorHost::confirmDelete() {
+    if (!m_pendingDelete) return;
+    const QUuid id = m_pendingDelete->id;
+    m_pendingDelete.reset();
+    emit pendingDeleteChanged();
+    DB* db = m_window.db;
+    if (!db) return;
+    QList<Clip> clips = db->clips();
+    clips.removeIf([&](const Clip& c) { return c.id == id; });
+    db->setClips(std::move(clips));
+    db->save();
+}
+
+void ShortcutEditorHost::cancelDelete() {
+    if (!m_pendingDelete) return;
+    m_pendingDelete.reset();
+    emit pendingDeleteChanged();
+}
+
+bool ShortcutEditorHost::addClipboardShortcut(const QMimeData& data) {
+    const QString folder = m_window.attachmentFolder();
+    QDir().mkpath(folder);
+
+    QStringList files;
+    const QList<QUrl> urls = data.urls();
+    for (const QUrl& url : urls.mid(0, 10)) {
+        if (!url.isLocalFile()) continue;
+        const QFileInfo source(QDir::cleanPath(url.toLocalFile()));
+        if (!source.exists()) continue;
+        const QString destination = QDir(folder).filePath(attachmentFileName(source.fileName()));
+        if (QFile::copy(source.filePath(), destination)) files << destination;
+    }
+    if (files.isEmpty()) {
+        QImage image;
+        if (data.hasFormat(QStringLiteral("image/png")))
+            image.loadFromData(data.data(QStringLiteral("image/png")), "PNG");
+        else if (data.hasFormat(QStringLiteral("image/tiff")))
+            image.loadFromData(data.data(QStringLiteral("image/tiff")), "TIFF");
+        const QString destination = QDir(folder).filePath(
+            QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral("-clipboard-image.png"));
+        if (!image.isNull() && image.save(destination, "PNG")) files << destination;
+    }
+    const QString text = data.hasText() ? data.text() : QString();
+    if (files.isEmpty() && text.trimmed().isEmpty()) {
+        m_window.setNotice(emptyClipboardNotice);
+        return false;
+    }
+
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|[\\n\\r\\x{2028}\\x{2029}\\x{85}\\x{0B}\\x{0C}]"));
+    QString name = text.split(lineBreak).value(0).left(36).trimmed();
+    if (name.isEmpty()) name = files.isEmpty() ? QStringLiteral("Clipboard item") : QFileInfo(files.first()).completeBaseName();
+
+    const QString stem = suggestedStem(name);
+    QStringList taken;
+    if (m_window.db)
+        for (const Clip& clip : m_window.db->clips()) taken << clip.key;
+    QString code = QLatin1Char('/') + stem;
+    for (int n = 2; containsIgnoringCase(taken, code); ++n) code = QLatin1Char('/') + stem + QString::number(n);
+
+    m_editorDefaultGroup.clear();
+    Clip clip;
+    clip.key = code;
+    clip.name = name;
+    clip.text = text;
+    clip.group = QString();
+    clip.files = files;
+    clip.directMediaPaste = !files.isEmpty() && text.isEmpty();
+    m_chosen = clip;
+    setEditor(true);
+    return true;
+}
+
+void ShortcutEditorHost::addClipboardShortcutFromSystem() {
+    const QMimeData* data = QApplication::clipboard() ? QApplication::clipboard()->mimeData() : nullptr;
+    QMimeData empty;
+    addClipboardShortcut(data ? *data : empty);
+}
+
+void ShortcutEditorHost::presentEditor() {
+    if (!m_dialogParent) return;
+    if (m_sheet) m_sheet->deleteLater();
+    if (!m_network) m_network = new QNetworkAccessManager(this);
+    auto* sheet = new EditSheet(makeSheetModel(nullptr), *m_network, m_dialogParent);
+    m_sheet = sheet;
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &EditSheet::saveRequested, this, &ShortcutEditorHost::save);
+    connect(sheet, &EditSheet::openBuilderRequested, this, &ShortcutEditorHost::openCollectionBuilderRequested);
+    connect(sheet, &QDialog::finished, this, [this] { setEditor(false); });
+    sheet->open();
+}
+
+void ShortcutEditorHost::presentDeleteConfirmation() {
+    if (!m_dialogParent) return;
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Delete shortcut?"), deleteMessage(),
+                                QMessageBox::NoButton, m_dialogParent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* remove = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+    box->addButton(QMessageBox::Cancel);
+    connect(box, &QMessageBox::finished, this, [this, box, remove] {
+        if (box->clickedButton() == remove)
+            confirmDelete();
+        else
+            cancelDelete();
+    });
+    box->open();
+}
+
+}  // namespace nubo

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/Clip.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class QMimeData;
+class QNetworkAccessManager;
+class QWidget;
+
+namespace nubo {
+
+class EditSheet;
+class EditSheetModel;
+class WindowState;
+
+// The main window's side of the shortcut editor: what the sheet opens on
+// (a blank new shortcut, an existing one, one prepared from the clipboard),
+// storing what it hands back into the profile, and the delete confirmation.
+// The state is kept here so that tests reach it without a window; with a
+// dialog parent set, the host also presents the sheet and the confirmation.
+class ShortcutEditorHost : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString savedNotice = QStringLiteral("Shortcut saved");
+    static inline const QString emptyClipboardNotice = QStringLiteral("Copy some text, an image, or a file first.");
+
+    explicit ShortcutEditorHost(WindowState& window, QObject* parent = nullptr);
+    ~ShortcutEditorHost() override;
+
+    // Where the sheet and the confirmation are shown; without one nothing is
+    // presented (the state still changes).
+    void setDialogParent(QWidget* parent);
+
+    bool editor() const { return m_editor; }
+    void setEditor(bool shown);
+    const std::optional<Clip>& chosen() const { return m_chosen; }
+    void setChosen(std::optional<Clip> clip) { m_chosen = std::move(clip); }
+    QString editorDefaultGroup() const { return m_editorDefaultGroup; }
+    void setEditorDefaultGroup(const QString& group) { m_editorDefaultGroup = group; }
+    const std::optional<Clip>& pendingDelete() const { return m_pendingDelete; }
+
+    // The working copy a sheet opened now would show.
+    EditSheetModel* makeSheetModel(QObject* parent) const;
+    // The confirmation's message for the shortcut waiting to be deleted.
+    QString deleteMessage() const;
+
+    // Prepares a new shortcut from clipboard content (files, an image, text).
+    // Returns false, with the notice set, when nothing there is usable.
+    bool addClipboardShortcut(const QMimeData& data);
+
+public slots:
+    // A blank new shortcut, starting in `group` when such a collection exists.
+    void newShortcut(const QString& group = QString());
+    // Opens the editor on a stored shortcut (shortcut rows).
+    void editShortcut(const nubo::Clip& clip);
+    // The same, starting from the shortcut's primary collection (picker, collections library).
+    void editShortcutInGroup(const nubo::Clip& clip);
+    // Stores what the editor hands back: missing collections first, then the
+    // shortcut in place of the one with its id, or at the end.
+    void save(const nubo::Clip& clip);
+    // Sets `pendingDelete`; the confirmation follows.
+    void askToDelete(const nubo::Clip& clip);
+    void confirmDelete();
+    void cancelDelete();
+    // Reads the system clipboard.
+    void addClipboardShortcutFromSystem();
+
+signals:
+    void editorChanged(bool shown);
+    void pendingDeleteChanged();
+    // The sheet's "Open Collection Builder" entry.
+    void openCollectionBuilderRequested();
+
+private:
+    void presentEditor();
+    void presentDeleteConfirmation();
+
+    WindowState& m_window;
+    bool m_editor = false;
+    std::optional<Clip> m_chosen;
+    QString m_editorDefaultGroup;
+    std::optional<Clip> m_pendingDelete;
+    QPointer<QWidget> m_dialogParent;
+    QPointer<EditSheet> m_sheet;
+    QNetworkAccessManager* m_network = nullptr;
+};
+
+}  // namespace nubo

@@ -1,0 +1,292 @@
+#include "shortcuts/EditSheetModel.h"
+
+#include "support/FakeHttpServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace nubo {
+namespace {
+
+const QStringList collections{"Work", "Archive", "Clients", "Media files", "Imported"};
+
+struct SaveCase {
+    const char* label;
+    std::optional<Clip> item;
+    QString key, name, group;
+    QStringList additional;
+    QString wantKey, wantName, wantGroup;
+    std::optional<QStringList> wantGroups;
+};
+
+TEST(EditSheetModel, BuildsTheFinishedShortcutFromTheForm) {
+    const Clip cat{.key = "/cat", .text = "meow", .group = "Media files"};
+    const Clip catMedia{.key = "/cat.media", .text = "meow", .group = "Media files"};
+    const SaveCase cases[] = {
+        {"blank name, no collection", {}, "thanks", "", "", {}, "/thanks", "/thanks", "Imported", std::nullopt},
+        {"backslash code", {}, "\\hello", "Hello", "", {}, "/hello", "Hello", "Imported", std::nullopt},
+        {"suffix of the collection", {}, "  /Promo.web  ", "Promo", "Media files", {}, "/Promo.media", "Promo", "Media files", std::nullopt},
+        {"name of spaces", {}, "\\x", "   ", "Work", {}, "/x", "/x", "Work", std::nullopt},
+        {"name trimmed", {}, "\\x", "  X  ", "Work", {}, "/x", "X", "Work", std::nullopt},
+        {"further collections in offered order", {}, "\\x", "X", "Work", {"Clients", "Archive"}, "/x", "X", "Work",
+         QStringList{"Work", "Archive", "Clients"}},
+        {"no primary, one further", {}, "\\x", "X", "", {"Work"}, "/x", "X", "Imported", QStringList{"Imported", "Work"}},
+        {"no primary, further Imported repeats", {}, "\\x", "X", "", {"Imported"}, "/x", "X", "Imported",
+         QStringList{"Imported", "Imported"}},
+        {"stored code gains the suffix", cat, "\\cat", "Cat", "Media files", {}, "/cat.media", "Cat", "Media files", std::nullopt},
+        {"stored code loses the suffix", catMedia, "\\cat.media", "Cat", "Work", {}, "/cat", "Cat", "Work", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EditSheetModel model(c.item, collections, "/tmp/unused", "");
+        model.setKey(c.key);
+        model.setName(c.name);
+        model.setText("Thank you!");
+        model.setGroup(c.group);
+        for (const QString& name : c.additional) model.setAdditionalGroup(name, true);
+        const Clip clip = model.finishedClip();
+        EXPECT_EQ(clip.key, c.wantKey) << c.label;
+        EXPECT_EQ(clip.name, c.wantName) << c.label;
+        EXPECT_EQ(clip.group, c.wantGroup) << c.label;
+        EXPECT_EQ(clip.groups, c.wantGroups) << c.label;
+        EXPECT_EQ(clip.text, "Thank you!") << c.label;
+        if (c.item) EXPECT_EQ(clip.id, c.item->id) << c.label;
+    }
+}
+
+TEST(EditSheetModel, EditingStartsFromTheStoredShortcutAndKeepsWhatTheFormDoesNotShow) {
+    const Clip stored{.key = "/thanks", .name = "Thanks", .text = "Thank you!", .group = "Work",
+                      .files = {"/a.png"}, .directMediaPaste = std::nullopt, .groups = QStringList{"Work", "work", "Gone", "Clients"},
+                      .appBundleIdentifier = "org.example.app", .appPath = "/usr/share/applications/x.desktop",
+                      .isMathResult = true, .webURL = "https://example.com", .defaultMediaArticle = "Cat"};
+    EditSheetModel model(stored, collections, "/tmp/unused", "Archive");
+    EXPECT_EQ(model.title(), "Edit shortcut");
+    EXPECT_EQ(model.key(), "\\thanks");
+    EXPECT_EQ(model.group(), "Work");
+    EXPECT_EQ(model.additionalGroups(), (QStringList{"Gone", "Clients"}));
+    EXPECT_FALSE(model.directMediaPaste());
+    EXPECT_TRUE(model.showsWebURL());
+
+    model.setWebURL("");   // an emptied address keeps the stored one
+    const Clip saved = model.finishedClip();
+    EXPECT_EQ(saved.id, stored.id);
+    EXPECT_EQ(saved.key, "/thanks");
+    EXPECT_EQ(saved.groups, (QStringList{"Work", "Clients"}));   // "Gone" is not offered any more
+    EXPECT_EQ(saved.webURL, "https://example.com");
+    EXPECT_EQ(saved.appBundleIdentifier, stored.appBundleIdentifier);
+    EXPECT_EQ(saved.appPath, stored.appPath);
+    EXPECT_EQ(saved.defaultMediaArticle, stored.defaultMediaArticle);
+    EXPECT_EQ(saved.isMathResult, std::nullopt);
+    EXPECT_EQ(saved.directMediaPaste, false);
+
+    EditSheetModel fresh(std::nullopt, collections, "/tmp/unused", "Archive");
+    EXPECT_EQ(fresh.title(), "New shortcut");
+    EXPECT_EQ(fresh.group(), "Archive");
+    EXPECT_FALSE(fresh.showsWebURL());
+    EXPECT_EQ(fresh.finishedClip().webURL, std::nullopt);
+}
+
+TEST(EditSheetModel, SavingNeedsACodeAndTextOrAnAttachment) {
+    QTemporaryDir dir;
+    QFile source(dir.filePath("a.txt"));
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write("x");
+    source.close();
+
+    EditSheetModel model(std::nullopt, collections, dir.filePath("Attachments"), "");
+    EXPECT_FALSE(model.canSave());
+    model.setKey(" \n ");
+    model.setText("Hi");
+    EXPECT_FALSE(model.canSave());
+    model.setKey("\\hi");
+    EXPECT_TRUE(model.canSave());
+    model.setText("   ");
+    EXPECT_FALSE(model.canSave());
+    model.addFiles({source.fileName()});
+    EXPECT_TRUE(model.canSave());
+    EXPECT_EQ(model.finishedClip().text, "   ");
+}
+
+TEST(EditSheetModel, LiveValuesGoToTheEndAfterOneSpace) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "{{date}} "},
+        {"Hi", "Hi {{date}} "},
+        {"Hi ", "Hi {{date}} "},
+        {"Hi\n", "Hi\n {{date}} "},
+    };
+    for (const auto& [before, after] : cases) {
+        EditSheetModel model(std::nullopt, {}, "/tmp/unused", "");
+        model.setText(before);
+        model.insertToken("{{date}}");
+        EXPECT_EQ(model.text(), after) << before;
+    }
+}
+
+TEST(EditSheetModel, PrimaryCollectionLeavesTheFurtherChoices) {
+    EditSheetModel model(std::nullopt, collections, "/tmp/unused", "");
+    EXPECT_EQ(model.dropdownTitle(), "Also in collections (optional)");
+    EXPECT_EQ(model.collectionCaption(), "No collection selected? This shortcut will be saved in Imported only.");
+    model.setAdditionalGroup("Work", true);
+    model.setAdditionalGroup("Archive", true);
+    EXPECT_EQ(model.dropdownTitle(), "Also in 2 more collection(s)");
+
+    model.setGroup("Work");
+    EXPECT_EQ(model.additionalGroups(), QStringList{"Archive"});
+    EXPECT_EQ(model.collectionCaption(), "Also assign it to more collections if needed.");
+    EXPECT_FALSE(model.dropdownOptions().contains("Work"));
+
+    // Only the exact spelling leaves; the offer is matched ignoring case.
+    model.setGroup("archive");
+    EXPECT_EQ(model.additionalGroups(), QStringList{"Archive"});
+    EXPECT_EQ(model.dropdownOptions(), (QStringList{"Work", "Clients", "Media files", "Imported"}));
+}
+
+struct EditSheetAttachments : ::testing::Test {
+    QTemporaryDir dir;
+    QString folder() const { return dir.filePath("Profile/Attachments"); }
+    QString source(const QString& name, const QByteArray& bytes = "bytes") {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+};
+
+TEST_F(EditSheetAttachments, PickedFilesAreCopiedUnderNewNamesUpToTheLimit) {
+    EditSheetModel model(std::nullopt, {}, folder(), "");
+    const QString cat = source("cat.png", "png");
+    model.addFiles({cat, cat, dir.filePath("missing.png")});
+    ASSERT_EQ(model.files().size(), 2);   // the unreadable one is left out
+    EXPECT_NE(model.files()[0], model.files()[1]);
+    for (const QString& path : model.files()) {
+        const QFileInfo info(path);
+        EXPECT_EQ(info.absolutePath(), QDir(folder()).absolutePath());
+        EXPECT_TRUE(info.fileName().endsWith("-cat.png"));
+        const QString uuid = info.fileName().left(36);
+        EXPECT_FALSE(QUuid(uuid).isNull());
+        EXPECT_EQ(uuid, uuid.toUpper());
+        QFile copy(path);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), "png");
+    }
+
+    for (int i = 0; i < 6; ++i) model.addFiles({source(QString("f%1").arg(i))});
+    ASSERT_EQ(model.files().size(), 8);
+    model.addFiles({source("p1"), source("p2"), source("p3"), source("p4"), source("p5")});
+    EXPECT_EQ(model.files().size(), 10);
+    EXPECT_TRUE(model.files()[8].endsWith("-p1"));
+    EXPECT_TRUE(model.files()[9].endsWith("-p2"));
+    EXPECT_EQ(model.attachmentCounter(), "10/10");
+    EXPECT_FALSE(model.canAttach());
+    model.setMediaURL("https://example.com/a.png");
+    EXPECT_FALSE(model.canDownload());
+
+    const QString removed = model.files()[0];
+    model.removeFile(removed);
+    EXPECT_EQ(model.files().size(), 9);
+    EXPECT_TRUE(QFile::exists(removed));   // removal only unlinks the shortcut
+}
+
+TEST_F(EditSheetAttachments, DownloadRefusesAddressesThatAreNotHttp) {
+    QNetworkAccessManager network;
+    for (const char* address : {"ftp://example.com/a.png", "example.com/a.png", "not a url", "file:///etc/passwd"}) {
+        EditSheetModel model(std::nullopt, {}, folder(), "");
+        model.setMediaURL(address);
+        model.downloadMediaURL(network);
+        EXPECT_EQ(model.mediaNotice(), "Enter a valid http or https URL.") << address;
+        EXPECT_FALSE(model.downloadingURL()) << address;
+        EXPECT_EQ(model.mediaURL(), address);
+    }
+}
+
+TEST_F(EditSheetAttachments, DownloadAttachesTheFileUnderOurOwnName) {
+    test::FakeHttpServer server;
+    server.handler = [](const test::RecordedRequest& request) {
+        if (request.target == "/missing") return test::FakeResponse(404, "<h1>Not found</h1>", "text/html");
+        if (request.target == "/named")
+            return test::FakeResponse(200, "abc", "image/png", {{"Content-Disposition", "attachment; filename=\"../../evil.sh\""}});
+        return test::FakeResponse(200, "PNGDATA", "image/png");
+    };
+    QNetworkAccessManager network;
+    struct Case {
+        QString address;
+        QString name;
+        QByteArray bytes;
+    };
+    const QString base = server.baseURL();
+    const Case cases[] = {
+        {"HTTP" + base.mid(4) + "/media/cat.png", "cat.png", "PNGDATA"},
+        {base + "/missing", "missing", "<h1>Not found</h1>"},   // an error page is still a file
+        {base + "/named", "evil.sh", "abc"},
+        {base + "/", "downloaded-media", "PNGDATA"},
+    };
+    for (const auto& c : cases) {
+        EditSheetModel model(std::nullopt, {}, folder(), "");
+        QSignalSpy done(&model, &EditSheetModel::downloadFinished);
+        model.setMediaURL(c.address);
+        model.downloadMediaURL(network);
+        EXPECT_TRUE(model.downloadingURL());
+        EXPECT_EQ(model.mediaNotice(), "Downloading media into Wexa…");
+        ASSERT_TRUE(done.wait(10000)) << c.address.toStdString();
+        EXPECT_FALSE(model.downloadingURL());
+        EXPECT_EQ(model.mediaNotice(), "Downloaded and attached: " + c.name) << c.address.toStdString();
+        EXPECT_EQ(model.mediaURL(), "");
+        ASSERT_EQ(model.files().size(), 1);
+        const QFileInfo saved(model.files().first());
+        EXPECT_EQ(saved.absolutePath(), QDir(folder()).absolutePath());
+        EXPECT_EQ(saved.fileName().mid(36), "-" + c.name);
+        QFile file(saved.filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.bytes);
+    }
+}
+
+TEST_F(EditSheetAttachments, DownloadOverTheLimitIsRefused) {
+    test::FakeHttpServer server;
+    server.handler = [](const test::RecordedRequest& request) {
+        test::FakeResponse response(200, QByteArray(request.target == "/exact" ? 100 : 101, 'x'), "video/mp4");
+        response.sendContentLength = request.target != "/unannounced";
+        return response;
+    };
+    QNetworkAccessManager network;
+    const std::pair<const char*, bool> cases[] = {{"/exact", true}, {"/over", false}, {"/unannounced", false}};
+    for (const auto& [path, accepted] : cases) {
+        EditSheetModel model(std::nullopt, {}, folder(), "");
+        model.setDownloadLimit(100);
+        QSignalSpy done(&model, &EditSheetModel::downloadFinished);
+        model.setMediaURL(server.baseURL() + path);
+        model.downloadMediaURL(network);
+        ASSERT_TRUE(done.wait(10000)) << path;
+        EXPECT_EQ(model.files().size(), accepted ? 1 : 0) << path;
+        if (!accepted) {
+            EXPECT_EQ(model.mediaNotice(), "That file is over the 500 MB limit.") << path;
+            EXPECT_EQ(model.mediaURL(), server.baseURL() + path);
+        }
+    }
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(EditSheetAttachments, FailedTransferKeepsTheAddressForAnotherTry) {
+    QNetworkAccessManager network;
+    EditSheetModel model(std::nullopt, {}, folder(), "");
+    QSignalSpy done(&model, &EditSheetModel::downloadFinished);
+    model.setMediaURL("http://127.0.0.1:1/a.png");
+    model.downloadMediaURL(network);
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_TRUE(model.mediaNotice().startsWith("Download failed: ")) << model.mediaNotice().toStdString();
+    EXPECT_EQ(model.mediaURL(), "http://127.0.0.1:1/a.png");
+    EXPECT_FALSE(model.downloadingURL());
+    EXPECT_TRUE(model.files().isEmpty());
+}
+
+}  // namespace
+}  // namespace nubo

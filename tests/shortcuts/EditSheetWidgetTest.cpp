@@ -1,0 +1,125 @@
+#include "shortcuts/EditSheet.h"
+
+#include "core/DB.h"
+#include "shortcuts/EditSheetModel.h"
+#include "shortcuts/ShortcutEditorHost.h"
+#include "shortcuts/support/EditorFixture.h"
+
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace nubo {
+namespace {
+
+template <typename T>
+T* named(QWidget* root, const QString& accessibleName) {
+    for (T* widget : root->findChildren<T*>())
+        if (widget->accessibleName() == accessibleName || widget->property("text").toString() == accessibleName) return widget;
+    return nullptr;
+}
+
+struct EditSheetWidgetTest : ::testing::Test {
+    test::EditorFixture f;
+    QWidget mainWindow;
+    ShortcutEditorHost host{*f.window};
+
+    EditSheetWidgetTest() {
+        f.db->setCollections({"Work", "Media files"});
+        host.setDialogParent(&mainWindow);
+        mainWindow.show();
+    }
+    EditSheet* sheet() const { return mainWindow.findChild<EditSheet*>(); }
+};
+
+TEST_F(EditSheetWidgetTest, FilledFormIsSavedIntoTheProfile) {
+    host.newShortcut("Work");
+    EditSheet* s = sheet();
+    ASSERT_NE(s, nullptr);
+    auto* save = named<QPushButton>(s, "Save shortcut");
+    ASSERT_NE(save, nullptr);
+    EXPECT_FALSE(save->isEnabled());
+
+    QTest::keyClicks(named<QLineEdit>(s, "Shortcut · e.g. \\thanks"), "\\thanks");
+    QTest::keyClicks(named<QLineEdit>(s, "Shortcut name"), "Thanks");
+    QTest::keyClicks(named<QPlainTextEdit>(s, "Expands to"), "Thank you!");
+    QTest::mouseClick(named<QPushButton>(s, "Date"), Qt::LeftButton);
+    EXPECT_EQ(named<QPlainTextEdit>(s, "Expands to")->toPlainText(), "Thank you! {{date}} ");
+    EXPECT_EQ(named<QComboBox>(s, "Primary collection")->currentText(), "Work");
+    ASSERT_TRUE(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+
+    ASSERT_EQ(f.db->clips().size(), 1);
+    const Clip& stored = f.db->clips().first();
+    EXPECT_EQ(stored.key, "/thanks");
+    EXPECT_EQ(stored.name, "Thanks");
+    EXPECT_EQ(stored.text, "Thank you! {{date}} ");
+    EXPECT_EQ(stored.group, "Work");
+    EXPECT_EQ(f.window->notice(), "Shortcut saved");
+    QFile file(QDir(f.db->dir()).filePath(DB::clipsFile));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).array()[0].toObject()["key"].toString(), "/thanks");
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !host.editor(); }, 2000));
+}
+
+TEST_F(EditSheetWidgetTest, CancelStoresNothing) {
+    host.newShortcut();
+    EditSheet* s = sheet();
+    ASSERT_NE(s, nullptr);
+    QTest::keyClicks(named<QLineEdit>(s, "Shortcut · e.g. \\thanks"), "\\x");
+    QTest::keyClicks(named<QPlainTextEdit>(s, "Expands to"), "y");
+    QTest::mouseClick(named<QPushButton>(s, "Cancel"), Qt::LeftButton);
+    EXPECT_TRUE(f.db->clips().isEmpty());
+    EXPECT_FALSE(host.editor());
+}
+
+TEST_F(EditSheetWidgetTest, AttachmentsShowTheSwitchAndStripAndCanBeRemoved) {
+    const Clip stored{.key = "/pic", .text = "", .group = "Media files", .files = {}};
+    host.editShortcut(stored);
+    EditSheet* s = sheet();
+    ASSERT_NE(s, nullptr);
+    const QString source = f.sourceFile("cat.png", "not really a png");
+    s->setFilePicker([&] { return QStringList{source}; });
+    auto* directPaste = s->findChild<QCheckBox*>();
+    ASSERT_NE(directPaste, nullptr);
+    EXPECT_FALSE(directPaste->isVisible());
+
+    QTest::mouseClick(named<QPushButton>(s, "Attach images, audio, video, or files"), Qt::LeftButton);
+    ASSERT_EQ(s->model().files().size(), 1);
+    EXPECT_EQ(named<QLabel>(s, "Attachments")->text(), "1/10");
+    EXPECT_TRUE(directPaste->isVisible());
+    directPaste->setChecked(true);
+
+    auto* remove = named<QPushButton>(s, "Remove " + QFileInfo(s->model().files().first()).fileName());
+    ASSERT_NE(remove, nullptr);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_TRUE(s->model().files().isEmpty());
+    EXPECT_FALSE(directPaste->isVisible());
+    EXPECT_TRUE(s->model().directMediaPaste());   // the switch keeps its value
+    EXPECT_FALSE(named<QPushButton>(s, "Save shortcut")->isEnabled());
+
+    // Files dropped on the sheet are attached the same way.
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile(source)});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(s)->event(&drop);   // past QApplication, which only delivers drops of a real drag
+    ASSERT_EQ(s->model().files().size(), 1);
+    EXPECT_TRUE(s->model().files().first().endsWith("-cat.png"));
+    EXPECT_TRUE(named<QPushButton>(s, "Save shortcut")->isEnabled());
+}
+
+}  // namespace
+}  // namespace nubo

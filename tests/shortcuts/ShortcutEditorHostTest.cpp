@@ -1,0 +1,190 @@
+#include "shortcuts/ShortcutEditorHost.h"
+
+#include "core/DB.h"
+#include "shortcuts/EditSheetModel.h"
+#include "shortcuts/support/EditorFixture.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMimeData>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace nubo {
+namespace {
+
+struct ShortcutEditorHostTest : ::testing::Test {
+    test::EditorFixture f;
+    ShortcutEditorHost host{*f.window};
+
+    QStringList storedKeys() const {
+        QStringList keys;
+        for (const Clip& clip : f.db->clips()) keys << clip.key;
+        return keys;
+    }
+    QJsonArray clipsFile() const {
+        QFile file(QDir(f.db->dir()).filePath(DB::clipsFile));
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).array() : QJsonArray();
+    }
+};
+
+TEST_F(ShortcutEditorHostTest, SaveReplacesByIdOrAppendsAndWritesTheProfile) {
+    const Clip a{.key = "/a", .text = "A"}, b{.key = "/b", .text = "B"};
+    f.db->setClips({a, b});
+    Clip edited = a;
+    edited.key = "/a2";
+    host.save(edited);
+    host.save(Clip{.key = "/c", .text = "C"});
+    host.save(Clip{.key = "/c", .text = "C again"});   // the same code twice is allowed
+    EXPECT_EQ(storedKeys(), (QStringList{"/a2", "/b", "/c", "/c"}));
+    EXPECT_EQ(f.db->clips().first().id, a.id);
+    EXPECT_EQ(f.window->notice(), "Shortcut saved");
+    const QJsonArray written = clipsFile();
+    ASSERT_EQ(written.size(), 4);
+    EXPECT_EQ(written[0].toObject()["key"].toString(), "/a2");
+}
+
+TEST_F(ShortcutEditorHostTest, SaveAddsMissingCollectionsAsTheShortcutSpellsThem) {
+    f.db->setCollections({"WORK", "Personal"});
+    host.save(Clip{.key = "/x", .text = "x", .group = "Work", .groups = QStringList{"Work", "work"}});
+    EXPECT_EQ(f.db->collections(), (QStringList{"WORK", "Personal"}));
+
+    host.save(Clip{.key = "/y", .text = "y", .group = "Clients", .groups = QStringList{"Clients", "clients", "Later"}});
+    EXPECT_EQ(f.db->collections(), (QStringList{"WORK", "Personal", "Clients", "Later"}));
+    EXPECT_EQ(storedKeys().last(), "/y");
+}
+
+TEST_F(ShortcutEditorHostTest, NewShortcutStartsInAKnownCollectionOnly) {
+    f.db->setCollections({"Work"});
+    const std::pair<const char*, const char*> cases[] = {{"work", "work"}, {"Nowhere", ""}, {"", ""}};
+    for (const auto& [group, expected] : cases) {
+        host.setChosen(Clip{});
+        host.setEditor(false);
+        host.newShortcut(group);
+        EXPECT_TRUE(host.editor()) << group;
+        EXPECT_FALSE(host.chosen().has_value()) << group;
+        EXPECT_EQ(host.editorDefaultGroup(), expected) << group;
+    }
+}
+
+TEST_F(ShortcutEditorHostTest, EditingOpensOnTheStoredShortcut) {
+    f.db->setCollections({"Work"});
+    const Clip stored{.key = "/thanks", .text = "Thanks", .group = "Work"};
+    host.editShortcutInGroup(stored);
+    EXPECT_TRUE(host.editor());
+    EXPECT_EQ(host.chosen()->id, stored.id);
+    EXPECT_EQ(host.editorDefaultGroup(), "Work");
+    std::unique_ptr<EditSheetModel> model(host.makeSheetModel(nullptr));
+    EXPECT_EQ(model->key(), "\\thanks");
+    EXPECT_EQ(model->collections(), QStringList{"Work"});
+    EXPECT_EQ(model->attachmentDirectory(), f.attachments());
+}
+
+TEST_F(ShortcutEditorHostTest, DeleteWaitsForConfirmation) {
+    const Clip keep{.key = "/keep", .text = "k"}, doomed{.key = "/thanks", .text = "t"};
+    f.db->setClips({keep, doomed});
+    host.askToDelete(doomed);
+    EXPECT_EQ(host.deleteMessage(), "\\thanks will be removed from Wexa.");
+    host.cancelDelete();
+    EXPECT_EQ(f.db->clips().size(), 2);
+    EXPECT_FALSE(host.pendingDelete().has_value());
+
+    host.askToDelete(doomed);
+    host.confirmDelete();
+    EXPECT_EQ(storedKeys(), QStringList{"/keep"});
+    EXPECT_EQ(clipsFile().size(), 1);
+}
+
+TEST_F(ShortcutEditorHostTest, ClipboardTextSuggestsNameAndFreeCode) {
+    struct Case {
+        QString text;
+        QStringList taken;
+        QString name, code;
+    };
+    const Case cases[] = {
+        {"Thanks for your order!\nBest", {}, "Thanks for your order!", "/thanksfor"},
+        {"Thanks for your order!\r\nBest", {"/THANKSFOR", "/thanksfor2"}, "Thanks for your order!", "/thanksfor3"},
+        {QString(50, QChar(0x61)).replace(36, 1, QChar(0x20)), {}, QString(36, QChar(0x61)), "/" + QString(36, QChar(0x61))},
+        {"!!! 🎉 ???", {"/clip"}, "!!! 🎉 ???", "/clip2"},
+        {"Ünïcode wörds here", {}, "Ünïcode wörds here", "/ünïcodewörds"},
+    };
+    for (const auto& c : cases) {
+        QList<Clip> stored;
+        for (const QString& key : c.taken) stored << Clip{.key = key, .text = "t"};
+        f.db->setClips(stored);
+        QMimeData data;
+        data.setText(c.text);
+        ASSERT_TRUE(host.addClipboardShortcut(data)) << c.text.toStdString();
+        const Clip& clip = *host.chosen();
+        EXPECT_EQ(clip.name, c.name) << c.text.toStdString();
+        EXPECT_EQ(clip.key, c.code) << c.text.toStdString();
+        EXPECT_EQ(clip.text, c.text);
+        EXPECT_EQ(clip.group, "");
+        EXPECT_TRUE(clip.files.isEmpty());
+        EXPECT_EQ(clip.directMediaPaste, false);
+        EXPECT_TRUE(host.editor());
+        EXPECT_EQ(f.db->clips().size(), stored.size());   // nothing stored before the editor saves
+        host.setEditor(false);
+    }
+}
+
+TEST_F(ShortcutEditorHostTest, ClipboardImageBecomesAnAttachedPng) {
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    QMimeData data;
+    data.setData("image/png", png);
+
+    ASSERT_TRUE(host.addClipboardShortcut(data));
+    const Clip& clip = *host.chosen();
+    ASSERT_EQ(clip.files.size(), 1);
+    const QFileInfo saved(clip.files.first());
+    EXPECT_EQ(saved.absolutePath(), QDir(f.attachments()).absolutePath());
+    EXPECT_TRUE(saved.fileName().endsWith("-clipboard-image.png"));
+    EXPECT_EQ(QImage(saved.filePath()).size(), QSize(4, 3));
+    EXPECT_EQ(clip.text, "");
+    EXPECT_EQ(clip.directMediaPaste, true);
+    EXPECT_EQ(clip.name, saved.completeBaseName());
+    const QString uuid = saved.fileName().left(36).toLower();
+    EXPECT_EQ(clip.key, "/" + uuid.left(8) + uuid.mid(9, 4));
+}
+
+TEST_F(ShortcutEditorHostTest, ClipboardFilesAreCopiedAndWinOverAnImage) {
+    QList<QUrl> urls;
+    for (int i = 0; i < 12; ++i) urls << QUrl::fromLocalFile(f.sourceFile(QString("f%1.txt").arg(i)));
+    urls.insert(1, QUrl("https://example.com/page"));
+    QMimeData data;
+    data.setUrls(urls);
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    data.setImageData(image);
+
+    ASSERT_TRUE(host.addClipboardShortcut(data));
+    const Clip& clip = *host.chosen();
+    // Ten looked at, one of them a web address.
+    ASSERT_EQ(clip.files.size(), 9);
+    EXPECT_TRUE(clip.files.first().endsWith("-f0.txt"));
+    EXPECT_TRUE(clip.files.last().endsWith("-f8.txt"));
+    EXPECT_EQ(QDir(f.attachments()).entryList(QDir::Files).size(), 9);   // no PNG written
+    EXPECT_EQ(clip.directMediaPaste, false);   // the file URLs also arrive as text
+}
+
+TEST_F(ShortcutEditorHostTest, BlankClipboardOnlySetsTheNotice) {
+    QMimeData data;
+    data.setText("   \n ");
+    EXPECT_FALSE(host.addClipboardShortcut(data));
+    EXPECT_EQ(f.window->notice(), "Copy some text, an image, or a file first.");
+    EXPECT_FALSE(host.editor());
+    EXPECT_FALSE(host.chosen().has_value());
+}
+
+}  // namespace
+}  // namespace nubo

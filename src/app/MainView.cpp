@@ -21,6 +21,10 @@
 #include "picker/KeyboardPermissionSetupView.h"
 #include "picker/NuboPickerPanel.h"
 #include "platform/PlatformServices.h"
+#include "shortcuts/ShortcutEditorHost.h"
+#include "shortcuts/dashboard/ShortcutsPage.h"
+#include "shortcuts/list/ShortcutListModel.h"
+#include "shortcuts/list/ShortcutSelection.h"
 #include "trigger/DefaultMediaDownload.h"
 #include "trigger/InlineAICommands.h"
 #include "trigger/NuboAppDelegate.h"
@@ -51,6 +55,14 @@ namespace {
 const QString& dashboardSection = SidebarModel::dashboardSection;
 const QString& apiSection = SidebarModel::apiSection;
 const QString& browserSection = SidebarModel::browserSection;
+const QString myShortcutsSection = QStringLiteral("My shortcuts");
+
+// The sections whose page is the shortcuts page, with their own view under its header.
+const QStringList& shortcutsPageSections() {
+    static const QStringList sections{myShortcutsSection, QStringLiteral("Shortcut ideas"), QStringLiteral("Settings"),
+                                      QStringLiteral("Apps & links"), QStringLiteral("Wexa Studio")};
+    return sections;
+}
 
 struct Look {
     static constexpr int sidebarHideMs = 200;
@@ -147,6 +159,11 @@ MainView::MainView(PlatformServices& platform, QWidget* parent)
     });
     m_expansion->inlineCommands().setRewriteModel(rewriteModel());
     m_actions = new PickerActions(*m_state, *m_expansion, this);
+    m_list = new ShortcutListModel(*m_db, this);
+    m_list->setSection(m_state->section());
+    m_selection = new ShortcutSelection(*m_db, this);
+    m_editorHost = new ShortcutEditorHost(*m_state, this);
+    m_editorHost->setDialogParent(this);
     m_navigation = new SidebarModel(*m_state, Defaults::shared(), this);
     m_desktopPalette = palette();
 
@@ -191,8 +208,14 @@ MainView::MainView(PlatformServices& platform, QWidget* parent)
     applyTheme();
     connect(m_state, &WindowState::activateSelfRequested, this, &MainView::bringForward);
     connect(m_actions, &PickerActions::manageRequested, this, &MainView::bringForward);
-    connect(m_actions, &PickerActions::editRequested, this, &MainView::bringForward);
-    connect(m_actions, &PickerActions::deleteRequested, this, &MainView::bringForward);
+    // The picker's edit, delete and quick-add actions open the editor sheets here.
+    connect(m_actions, &PickerActions::editRequested, m_editorHost, &ShortcutEditorHost::editShortcut);
+    connect(m_actions, &PickerActions::deleteRequested, m_editorHost, &ShortcutEditorHost::askToDelete);
+    connect(m_actions, &PickerActions::newShortcutRequested, m_editorHost, &ShortcutEditorHost::newShortcut);
+    connect(m_actions, &PickerActions::clipboardShortcutRequested, m_editorHost,
+            &ShortcutEditorHost::addClipboardShortcutFromSystem);
+    connect(m_state, &WindowState::sectionChanged, m_list, &ShortcutListModel::setSection);
+    connect(m_selection, &ShortcutSelection::notice, m_state, &WindowState::setNotice);
     showGateOrWorkspace();
     wireNotifications();
 
@@ -207,8 +230,11 @@ MainView::~MainView() {
     delete m_media;
     delete m_picker;
     delete m_actions;
+    delete m_editorHost;
     delete m_expansion;
     delete m_workspaceRow;
+    delete m_selection;
+    delete m_list;
     delete m_state;
 }
 
@@ -247,6 +273,14 @@ QWidget* MainView::buildWorkspace() {
 QWidget* MainView::pageFor(const QString& section, QWidget* parent) {
     if (section == dashboardSection) return new DashboardStatsPage(*m_state, parent);
     if (section == apiSection) return new APIConfigurationView(parent);
+    if (shortcutsPageSections().contains(section)) {
+        auto* page = new ShortcutsPage(*m_list, *m_selection, &m_state->pasteboard(), parent);
+        if (section != myShortcutsSection) page->setSectionBody(section, new SectionPlaceholder(section, page));
+        connect(page, &ShortcutsPage::newShortcutRequested, m_editorHost, &ShortcutEditorHost::newShortcut);
+        connect(page, &ShortcutsPage::editRequested, m_editorHost, &ShortcutEditorHost::editShortcut);
+        connect(page, &ShortcutsPage::deleteRequested, m_editorHost, &ShortcutEditorHost::askToDelete);
+        return page;
+    }
     return new SectionPlaceholder(section, parent);
 }
 
@@ -410,6 +444,7 @@ void MainView::appear() {
     if (!m_account->isAuthenticated()) return;
     if (!m_state->slashReady()) m_state->setShowPermissionSetup(true);
     activateSignedInProfile();
+    m_list->refreshVisibleClips();
 }
 
 void MainView::signedInChanged(bool signedIn) {

@@ -3,6 +3,7 @@
 #include "app/MainView.h"
 #include "app/RegularWorkspace.h"
 #include "app/SectionPlaceholder.h"
+#include "shortcuts/dashboard/ShortcutsPage.h"
 #include "app/Sidebar.h"
 #include "app/SidebarModel.h"
 #include "app/WexaRegistrationView.h"
@@ -110,9 +111,12 @@ TEST_F(MainWindow, SidebarRowsSwitchTheSectionAndThePage) {
     EXPECT_TRUE(qobject_cast<APIConfigurationView*>(regular()->page()));
     EXPECT_EQ(static_cast<QLabel*>(named("topBarSection"))->text(), QStringLiteral("API configuration"));
 
-    click(QStringLiteral("Settings"));
-    EXPECT_EQ(placeholderTitle(), QStringLiteral("Settings"));
+    click(QStringLiteral("My shortcuts"));
+    EXPECT_TRUE(qobject_cast<ShortcutsPage*>(regular()->page()));
     EXPECT_TRUE(regular()->pageScrolls());
+
+    click(QStringLiteral("Marketplace"));
+    EXPECT_EQ(placeholderTitle(), QStringLiteral("Marketplace"));
 
     click(QStringLiteral("AppBuilder"));
     EXPECT_EQ(placeholderTitle(), QStringLiteral("AppBuilder"));

@@ -279,6 +279,20 @@ QWidget* MainView::pageFor(const QString& section, QWidget* parent) {
         connect(page, &ShortcutsPage::newShortcutRequested, m_editorHost, &ShortcutEditorHost::newShortcut);
         connect(page, &ShortcutsPage::editRequested, m_editorHost, &ShortcutEditorHost::editShortcut);
         connect(page, &ShortcutsPage::deleteRequested, m_editorHost, &ShortcutEditorHost::askToDelete);
+        // Import, export, sharing and the bulk sheets come with their own features;
+        // until then their buttons say so rather than doing nothing.
+        const auto notYet = [this](const QString& what) {
+            return [this, what] { m_state->setNotice(what + QStringLiteral(" is not available yet.")); };
+        };
+        connect(page, &ShortcutsPage::importCSVRequested, this, notYet(QStringLiteral("CSV import")));
+        connect(page, &ShortcutsPage::importSharedRequested, this, notYet(QStringLiteral("Importing shared shortcuts")));
+        connect(page, &ShortcutsPage::exportCSVRequested, this, notYet(QStringLiteral("CSV export")));
+        connect(page, &ShortcutsPage::pasteManyRequested, this, notYet(QStringLiteral("Pasting many shortcuts")));
+        connect(page, &ShortcutsPage::bulkMediaRequested, this, notYet(QStringLiteral("Bulk media")));
+        connect(page, &ShortcutsPage::shareRequested, this, notYet(QStringLiteral("Sharing")));
+        connect(page, &ShortcutsPage::shareSelectedRequested, this, notYet(QStringLiteral("Sharing")));
+        connect(page, &ShortcutsPage::renameSelectedRequested, this, notYet(QStringLiteral("Bulk rename")));
+        connect(page, &ShortcutsPage::moveSelectedRequested, this, notYet(QStringLiteral("Moving shortcuts")));
         return page;
     }
     return new SectionPlaceholder(section, parent);
@@ -369,12 +383,17 @@ void MainView::showNotice(const QString& text) {
 void MainView::placeNotice() {
     if (m_notice->isHidden()) return;
     m_notice->setMaximumWidth(std::max(120, width() - Look::noticeSideRoom));
+    // The padding is part of the style, so the size is taken with it in place.
+    const auto style = [this](int radius) {
+        m_notice->setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(0,0,0,0.85); padding: %1px;"
+                                               " border-radius: %2px; }")
+                                    .arg(Look::noticeInset)
+                                    .arg(radius));
+    };
+    style(0);
     m_notice->adjustSize();
     const int height = m_notice->height();
-    m_notice->setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(0,0,0,0.85); padding: %1px;"
-                                           " border-radius: %2px; }")
-                                .arg(Look::noticeInset)
-                                .arg(height / 2));
+    style(height / 2);
     m_notice->move((width() - m_notice->width()) / 2, this->height() - Look::noticeBottom - height);
     m_notice->raise();
 }

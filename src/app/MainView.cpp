@@ -21,7 +21,7 @@
 #include "picker/KeyboardPermissionSetupView.h"
 #include "picker/NuboPickerPanel.h"
 #include "platform/PlatformServices.h"
-#include "shortcuts/ShortcutEditorHost.h"
+#include "shortcuts/editor/ShortcutEditorHost.h"
 #include "shortcuts/dashboard/ShortcutsPage.h"
 #include "shortcuts/list/ShortcutListModel.h"
 #include "shortcuts/list/ShortcutSelection.h"

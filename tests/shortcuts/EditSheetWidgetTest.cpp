@@ -1,8 +1,8 @@
-#include "shortcuts/EditSheet.h"
+#include "shortcuts/editor/EditSheet.h"
 
 #include "core/DB.h"
-#include "shortcuts/EditSheetModel.h"
-#include "shortcuts/ShortcutEditorHost.h"
+#include "shortcuts/editor/EditSheetModel.h"
+#include "shortcuts/editor/ShortcutEditorHost.h"
 #include "shortcuts/support/EditorFixture.h"
 
 #include <QCheckBox>

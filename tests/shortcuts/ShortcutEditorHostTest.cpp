@@ -1,7 +1,7 @@
-#include "shortcuts/ShortcutEditorHost.h"
+#include "shortcuts/editor/ShortcutEditorHost.h"
 
 #include "core/DB.h"
-#include "shortcuts/EditSheetModel.h"
+#include "shortcuts/editor/EditSheetModel.h"
 #include "shortcuts/support/EditorFixture.h"
 
 #include <QBuffer>

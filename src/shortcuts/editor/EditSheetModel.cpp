@@ -1,4 +1,4 @@
-#include "shortcuts/EditSheetModel.h"
+#include "shortcuts/editor/EditSheetModel.h"
 
 #include "core/TriggerGrammar.h"
 

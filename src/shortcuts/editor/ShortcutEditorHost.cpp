@@ -1,8 +1,8 @@
-#include "shortcuts/ShortcutEditorHost.h"
+#include "shortcuts/editor/ShortcutEditorHost.h"
 
 #include "core/DB.h"
-#include "shortcuts/EditSheet.h"
-#include "shortcuts/EditSheetModel.h"
+#include "shortcuts/editor/EditSheet.h"
+#include "shortcuts/editor/EditSheetModel.h"
 #include "trigger/WindowState.h"
 
 #include <QApplication>

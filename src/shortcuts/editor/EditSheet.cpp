@@ -1,7 +1,7 @@
-#include "shortcuts/EditSheet.h"
+#include "shortcuts/editor/EditSheet.h"
 
 #include "picker/SymbolIcons.h"
-#include "shortcuts/EditSheetModel.h"
+#include "shortcuts/editor/EditSheetModel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

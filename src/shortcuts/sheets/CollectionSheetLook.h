@@ -11,7 +11,7 @@ class QWidget;
 
 namespace nubo {
 
-// Drawing pieces shared by the collection sheets: accents, badges, and
+// Drawing helpers shared by the collection sheets: accents, badges, and
 // replacing a list's rows while one of them may still be handling a click.
 
 QColor accentColor(AccentColor accent);

@@ -29,6 +29,12 @@ void ShortcutSelection::finish() {
     emit changed();
 }
 
+void ShortcutSelection::keepOnly(const QSet<QUuid>& ids) {
+    const qsizetype before = m_selectedShortcutIDs.size();
+    m_selectedShortcutIDs.intersect(ids);
+    if (m_selectedShortcutIDs.size() != before) emit changed();
+}
+
 QList<Clip> ShortcutSelection::selectedClips() const {
     QList<Clip> clips;
     for (const Clip& clip : m_db.clips())

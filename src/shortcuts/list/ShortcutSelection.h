@@ -31,6 +31,8 @@ public:
     void toggleSelection(const Clip& clip);
     // Ends the mode after a completed bulk action.
     void finish();
+    // Drops the ticks of shortcuts outside `ids` (for instance after hiding collections).
+    void keepOnly(const QSet<QUuid>& ids);
 
     // The stored shortcuts whose id is ticked, in store order.
     QList<Clip> selectedClips() const;

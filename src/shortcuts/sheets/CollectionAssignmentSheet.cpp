@@ -1,0 +1,115 @@
+#include "shortcuts/sheets/CollectionAssignmentSheet.h"
+
+#include "shortcuts/sheets/CollectionAssignmentModel.h"
+#include "shortcuts/sheets/CollectionSheetLook.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace nubo {
+
+namespace {
+
+struct Look {
+    static constexpr int width = 480;
+    static constexpr int height = 550;
+    static constexpr int inset = 20;
+    static constexpr int spacing = 14;
+    static constexpr int titlePoints = 17;
+    static inline const QColor green = QColor::fromRgbF(0.39f, 0.12f, 0.78f);
+};
+
+}  // namespace
+
+CollectionAssignmentSheet::CollectionAssignmentSheet(QStringList collections, QStringList hiddenCollections,
+                                                     const QString& title, const QString& actionTitle,
+                                                     std::function<void(const QStringList&)> onAssign,
+                                                     QWidget* parent)
+    : QDialog(parent), m_model(new CollectionAssignmentModel(std::move(collections), std::move(hiddenCollections), this)),
+      m_onAssign(std::move(onAssign)) {
+    setWindowTitle(title);
+    setModal(true);
+    setFixedSize(Look::width, Look::height);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(Look::inset, Look::inset, Look::inset, Look::inset);
+    column->setSpacing(Look::spacing);
+    column->addWidget(titleText(title, this, Look::titlePoints));
+    column->addWidget(secondaryText(
+        QStringLiteral("Choose one or more collections. The selected shortcuts will appear in each collection."), this));
+
+    auto* showHidden = new QCheckBox(QStringLiteral("Show hidden collections"), this);
+    showHidden->setToolTip(QStringLiteral("Include hidden collections as move destinations"));
+    connect(showHidden, &QCheckBox::toggled, m_model, &CollectionAssignmentModel::setShowHiddenCollections);
+    column->addWidget(showHidden);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    auto* list = new QWidget(scroll);
+    m_rows = new QVBoxLayout(list);
+    m_rows->setAlignment(Qt::AlignTop);
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+
+    auto* footer = new QHBoxLayout;
+    m_count = secondaryText({}, this, 0.85);
+    m_count->setWordWrap(false);
+    footer->addWidget(m_count);
+    footer->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    footer->addWidget(cancel);
+    m_confirm = new QPushButton(actionTitle, this);
+    m_confirm->setDefault(true);
+    m_confirm->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: white; }").arg(Look::green.name()));
+    connect(m_confirm, &QPushButton::clicked, this, &CollectionAssignmentSheet::confirm);
+    footer->addWidget(m_confirm);
+    column->addLayout(footer);
+
+    connect(showHidden, &QCheckBox::toggled, this, &CollectionAssignmentSheet::showRows);
+    connect(m_model, &CollectionAssignmentModel::changed, this, &CollectionAssignmentSheet::showCount);
+    showRows();
+    showCount();
+}
+
+void CollectionAssignmentSheet::showRows() {
+    clearRows(m_rows);
+    for (const QString& name : m_model->choices()) {
+        auto* row = new QWidget;
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 2, 0, 2);
+        auto* tick = new QCheckBox(row);
+        tick->setAccessibleName(name);
+        tick->setChecked(m_model->isTicked(name));
+        connect(tick, &QCheckBox::toggled, m_model, [this, name](bool on) { m_model->setTicked(name, on); });
+        line->addWidget(tick);
+        line->addWidget(collectionSymbolLabel(name, row));
+        auto* label = new QLabel(name, row);
+        label->setBuddy(tick);
+        line->addWidget(label);
+        if (m_model->isHidden(name)) {
+            auto* hidden = secondaryText(QStringLiteral("Hidden"), row, 0.75);
+            hidden->setStyleSheet(hidden->styleSheet() + QStringLiteral(" font-weight: bold;"));
+            line->addWidget(hidden);
+        }
+        line->addStretch(1);
+        m_rows->addWidget(row);
+    }
+}
+
+void CollectionAssignmentSheet::showCount() {
+    m_count->setText(QString::number(m_model->selectedCount()) + QStringLiteral(" selected"));
+    m_confirm->setEnabled(m_model->canConfirm());
+}
+
+void CollectionAssignmentSheet::confirm() {
+    if (!m_model->canConfirm()) return;
+    if (m_onAssign) m_onAssign(m_model->assignedNames());
+    accept();
+}
+
+}  // namespace nubo

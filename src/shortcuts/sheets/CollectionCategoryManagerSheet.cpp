@@ -1,0 +1,138 @@
+#include "shortcuts/sheets/CollectionCategoryManagerSheet.h"
+
+#include "picker/SymbolIcons.h"
+#include "shortcuts/sheets/CollectionCategoryModel.h"
+#include "shortcuts/sheets/CollectionSheetLook.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace nubo {
+
+namespace {
+
+struct Look {
+    static constexpr int width = 620;
+    static constexpr int height = 620;
+    static constexpr int inset = 20;
+    static constexpr int spacing = 12;
+    static constexpr int titlePoints = 17;
+    static constexpr int rowSpacing = 10;
+    static constexpr int rowInset = 3;
+    static constexpr int pickerWidth = 190;
+    static constexpr int badgePoints = 8;
+    static constexpr int badgeHorizontal = 9;
+    static constexpr int badgeVertical = 5;
+    static constexpr double badgeFill = 0.1;
+    static inline const QColor green = QColor::fromRgbF(0.39f, 0.12f, 0.78f);
+};
+
+}  // namespace
+
+CollectionCategoryManagerSheet::CollectionCategoryManagerSheet(QStringList collections,
+                                                               QList<CollectionDefinition> definitions,
+                                                               SaveCallback save, Defaults& defaults, QWidget* parent)
+    : QDialog(parent),
+      m_model(new CollectionCategoryModel(std::move(collections), std::move(definitions), defaults, this)),
+      m_save(std::move(save)) {
+    setWindowTitle(QStringLiteral("Collection categories"));
+    setModal(true);
+    setFixedSize(Look::width, Look::height);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(Look::inset, Look::inset, Look::inset, Look::inset);
+    column->setSpacing(Look::spacing);
+    column->addWidget(titleText(QStringLiteral("Collection categories"), this, Look::titlePoints));
+    column->addWidget(secondaryText(QStringLiteral("Collections are automatically categorized by name. Change a custom "
+                                                   "collection\u2019s category to move it. System collections stay "
+                                                   "locked in System generated."),
+                                    this, 0.92));
+
+    auto* form = new QHBoxLayout;
+    m_newCategory = new QLineEdit(this);
+    m_newCategory->setPlaceholderText(QStringLiteral("Add your own category\u2026"));
+    m_newCategory->setAccessibleName(QStringLiteral("Add your own category\u2026"));
+    form->addWidget(m_newCategory, 1);
+    m_add = new QPushButton(QStringLiteral("Add category"), this);
+    m_add->setAutoDefault(false);
+    m_add->setIcon(symbolIcon(QStringLiteral("plus"), Look::green, 14));
+    form->addWidget(m_add);
+    column->addLayout(form);
+    connect(m_newCategory, &QLineEdit::textEdited, m_model, &CollectionCategoryModel::setNewCategory);
+    connect(m_add, &QPushButton::clicked, m_model, &CollectionCategoryModel::addCategory);
+    connect(m_model, &CollectionCategoryModel::changed, this, [this] {
+        if (m_newCategory->text() != m_model->newCategory()) m_newCategory->setText(m_model->newCategory());
+        m_add->setEnabled(m_model->canAddCategory());
+    });
+    m_add->setEnabled(false);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    auto* list = new QWidget(scroll);
+    m_rows = new QVBoxLayout(list);
+    m_rows->setAlignment(Qt::AlignTop);
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+
+    auto* footer = new QHBoxLayout;
+    auto* count = secondaryText(QString::number(m_model->collections().size()) + QStringLiteral(" collections"), this, 0.85);
+    count->setWordWrap(false);
+    footer->addWidget(count);
+    footer->addStretch(1);
+    auto* doneButton = new QPushButton(QStringLiteral("Done"), this);
+    doneButton->setAutoDefault(false);
+    doneButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }").arg(Look::green.name()));
+    connect(doneButton, &QPushButton::clicked, this, &CollectionCategoryManagerSheet::finish);
+    footer->addWidget(doneButton);
+    column->addLayout(footer);
+
+    showRows();
+}
+
+void CollectionCategoryManagerSheet::showRows() {
+    clearRows(m_rows);
+    for (const QString& name : m_model->collections()) m_rows->addWidget(collectionRow(name));
+}
+
+QWidget* CollectionCategoryManagerSheet::collectionRow(const QString& name) {
+    auto* row = new QWidget;
+    row->setAccessibleName(name);
+    auto* line = new QHBoxLayout(row);
+    line->setSpacing(Look::rowSpacing);
+    line->setContentsMargins(0, Look::rowInset, 0, Look::rowInset);
+    line->addWidget(collectionSymbolLabel(name, row));
+    line->addWidget(new QLabel(name, row));
+    line->addStretch(1);
+    if (CollectionCategoryModel::isBuiltIn(name)) {
+        line->addWidget(capsuleBadge(CollectionCategoryModel::systemCategory, collectionColor(name), Look::badgeFill,
+                                     Look::badgePoints, Look::badgeHorizontal, Look::badgeVertical, row));
+        return row;
+    }
+    auto* picker = new QComboBox(row);
+    picker->setAccessibleName(QStringLiteral("Category of ") + name);
+    picker->setToolTip(QStringLiteral("Category"));
+    picker->setFixedWidth(Look::pickerWidth);
+    const QStringList categories = m_model->pickerCategories();
+    picker->addItems(categories);
+    // A stored category outside the offered list still shows as the current one.
+    const QString current = m_model->category(name);
+    if (!categories.contains(current)) picker->addItem(current);
+    picker->setCurrentText(current);
+    connect(picker, &QComboBox::activated, m_model,
+            [this, picker, name](int index) { m_model->setCategory(name, picker->itemText(index)); });
+    line->addWidget(picker);
+    return row;
+}
+
+void CollectionCategoryManagerSheet::finish() {
+    const QList<CollectionDefinition> edited = m_model->done();
+    if (m_save) m_save(edited);
+    accept();
+}
+
+}  // namespace nubo

@@ -1,0 +1,179 @@
+#include "shortcuts/sheets/CollectionManagerSheet.h"
+
+#include "picker/SymbolIcons.h"
+#include "shortcuts/sheets/CollectionManagerModel.h"
+#include "shortcuts/sheets/CollectionSheetLook.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace nubo {
+
+namespace {
+
+struct Look {
+    static constexpr int width = 540;
+    static constexpr int height = 590;
+    static constexpr int inset = 20;
+    static constexpr int spacing = 14;
+    static constexpr int titlePoints = 17;
+    static constexpr int badgePoints = 9;
+    static constexpr int badgeHorizontal = 7;
+    static constexpr int badgeVertical = 4;
+    static constexpr double builtInFill = 0.1;
+    static constexpr double hiddenFill = 0.12;
+    static inline const QColor green = QColor::fromRgbF(0.39f, 0.12f, 0.78f);
+    static inline const QColor orange = QColor(255, 149, 0);
+    static inline const QColor red = QColor(220, 40, 40);
+    static inline const QColor secondary = QColor(110, 110, 115);
+};
+
+QString prominent() {
+    return QStringLiteral("QPushButton:enabled { background: %1; color: white; }").arg(Look::green.name());
+}
+
+}  // namespace
+
+CollectionManagerSheet::CollectionManagerSheet(QStringList collections, QSet<QString> inUse,
+                                               QStringList hiddenCollections, NamesCallback save,
+                                               NamesCallback saveHidden, QWidget* parent)
+    : QDialog(parent),
+      m_model(new CollectionManagerModel(std::move(collections), std::move(inUse), std::move(hiddenCollections), this)),
+      m_save(std::move(save)), m_saveHidden(std::move(saveHidden)) {
+    setWindowTitle(QStringLiteral("Collections"));
+    setModal(true);
+    setFixedSize(Look::width, Look::height);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(Look::inset, Look::inset, Look::inset, Look::inset);
+    column->setSpacing(Look::spacing);
+    column->addWidget(titleText(QStringLiteral("Collections"), this, Look::titlePoints));
+    column->addWidget(secondaryText(QStringLiteral("Hide a collection to remove all of its shortcuts from search and "
+                                                   "expansion. Hidden collections remain here so you can unhide them later."),
+                                    this));
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    auto* list = new QWidget(scroll);
+    m_rows = new QVBoxLayout(list);
+    m_rows->setAlignment(Qt::AlignTop);
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+
+    auto* form = new QHBoxLayout;
+    m_newName = new QLineEdit(this);
+    m_newName->setPlaceholderText(QStringLiteral("New collection name"));
+    m_newName->setAccessibleName(QStringLiteral("New collection name"));
+    connect(m_newName, &QLineEdit::textEdited, m_model, &CollectionManagerModel::setNewName);
+    form->addWidget(m_newName, 1);
+    m_add = new QPushButton(QStringLiteral("Add"), this);
+    m_add->setAutoDefault(false);
+    m_add->setStyleSheet(prominent());
+    connect(m_add, &QPushButton::clicked, m_model, &CollectionManagerModel::add);
+    form->addWidget(m_add);
+    column->addLayout(form);
+
+    m_message = new QLabel(this);
+    m_message->setStyleSheet(QStringLiteral("color: %1;").arg(Look::orange.name()));
+    column->addWidget(m_message);
+
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto* doneButton = new QPushButton(QStringLiteral("Done"), this);
+    doneButton->setAutoDefault(false);
+    doneButton->setStyleSheet(prominent());
+    connect(doneButton, &QPushButton::clicked, this, &CollectionManagerSheet::finish);
+    footer->addWidget(doneButton);
+    column->addLayout(footer);
+
+    connect(m_model, &CollectionManagerModel::changed, this, [this] {
+        showRows();
+        showForm();
+    });
+    showRows();
+    showForm();
+}
+
+QWidget* CollectionManagerSheet::sectionHeader(const QString& text) {
+    auto* label = secondaryText(text, nullptr, 0.9);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+void CollectionManagerSheet::showRows() {
+    clearRows(m_rows);
+    m_rows->addWidget(sectionHeader(QStringLiteral("Built-in")));
+    for (const QString& name : m_model->builtInNames()) m_rows->addWidget(collectionRow(name, true));
+    m_rows->addWidget(sectionHeader(QStringLiteral("Your collections")));
+    for (const QString& name : m_model->custom()) m_rows->addWidget(collectionRow(name, false));
+}
+
+QWidget* CollectionManagerSheet::collectionRow(const QString& name, bool builtIn) {
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("collectionRow"));
+    row->setAccessibleName(name);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 2, 0, 2);
+    const QColor accent = collectionColor(name);
+    line->addWidget(collectionSymbolLabel(name, row));
+    auto* label = new QLabel(name, row);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
+    line->addWidget(label);
+    if (builtIn)
+        line->addWidget(capsuleBadge(QStringLiteral("System generated"), accent, Look::builtInFill, Look::badgePoints,
+                                     Look::badgeHorizontal, Look::badgeVertical, row));
+    const bool hidden = m_model->isHidden(name);
+    if (hidden)
+        line->addWidget(capsuleBadge(QStringLiteral("HIDDEN"), Look::orange, Look::hiddenFill, Look::badgePoints,
+                                     Look::badgeHorizontal, Look::badgeVertical, row));
+    line->addStretch(1);
+    if (builtIn) {
+        auto* suffix = new QLabel(CollectionManagerModel::suffix(name), row);
+        suffix->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        suffix->setStyleSheet(QStringLiteral("color: %1;").arg(Look::secondary.name()));
+        line->addWidget(suffix);
+    }
+    auto* toggle = new QPushButton(hidden ? QStringLiteral("Unhide") : QStringLiteral("Hide"), row);
+    toggle->setAutoDefault(false);
+    toggle->setAccessibleName((hidden ? QStringLiteral("Unhide ") : QStringLiteral("Hide ")) + name);
+    toggle->setIcon(symbolIcon(hidden ? QStringLiteral("eye") : QStringLiteral("eye.slash"), Look::secondary, 14));
+    connect(toggle, &QPushButton::clicked, m_model, [this, name] { m_model->toggleHidden(name); });
+    line->addWidget(toggle);
+    if (!builtIn) {
+        auto* remove = new QPushButton(row);
+        remove->setAutoDefault(false);
+        remove->setAccessibleName(QStringLiteral("Delete ") + name);
+        remove->setToolTip(QStringLiteral("Delete"));
+        const QIcon trash = symbolIcon(QStringLiteral("trash"), Look::red, 14);
+        if (trash.isNull())
+            remove->setText(QStringLiteral("Delete"));
+        else
+            remove->setIcon(trash);
+        remove->setEnabled(m_model->canRemove(name));
+        connect(remove, &QPushButton::clicked, m_model, [this, name] { m_model->remove(name); });
+        line->addWidget(remove);
+    }
+    return row;
+}
+
+void CollectionManagerSheet::showForm() {
+    if (m_newName->text() != m_model->newName()) m_newName->setText(m_model->newName());
+    m_add->setEnabled(m_model->canAdd());
+    m_message->setText(m_model->message());
+    m_message->setVisible(!m_model->message().isEmpty());
+}
+
+void CollectionManagerSheet::finish() {
+    if (m_save) m_save(m_model->resultCollections());
+    if (m_saveHidden) m_saveHidden(m_model->resultHidden());
+    accept();
+}
+
+}  // namespace nubo

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/BuiltInCollections.h"
+
+#include <QColor>
+#include <QString>
+
+class QLabel;
+class QLayout;
+class QWidget;
+
+namespace nubo {
+
+// Drawing helpers shared by the collection sheets: accents, badges, and
+// replacing a list's rows while one of them may still be handling a click.
+
+QColor accentColor(AccentColor accent);
+QColor collectionColor(const QString& name);
+// A collection's symbol drawn in its accent.
+QLabel* collectionSymbolLabel(const QString& name, QWidget* parent, int pixelSize = 16);
+// A capsule badge: bold text in `color` on `color` at `fillOpacity`.
+QLabel* capsuleBadge(const QString& text, const QColor& color, double fillOpacity, int pointSize, int horizontalInset,
+                     int verticalInset, QWidget* parent);
+QLabel* secondaryText(const QString& text, QWidget* parent, double scale = 1.0);
+QLabel* titleText(const QString& text, QWidget* parent, int pointSize);
+// Detaches and later deletes every item of `layout`, so a row's own button may trigger the rebuild.
+void clearRows(QLayout* layout);
+
+}  // namespace nubo

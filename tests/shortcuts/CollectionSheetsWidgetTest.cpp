@@ -1,0 +1,151 @@
+#include "core/Defaults.h"
+#include "shortcuts/sheets/BulkShortcutRenameSheet.h"
+#include "shortcuts/sheets/CollectionAssignmentSheet.h"
+#include "shortcuts/sheets/CollectionCategoryManagerSheet.h"
+#include "shortcuts/sheets/CollectionManagerSheet.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace nubo {
+namespace {
+
+template <typename T>
+T* named(QWidget* root, const QString& name) {
+    for (T* widget : root->findChildren<T*>())
+        if (widget->accessibleName() == name || widget->property("text").toString() == name) return widget;
+    return nullptr;
+}
+
+bool showsText(QWidget* root, const QString& text) {
+    QCoreApplication::processEvents();   // rebuilt rows are shown by a queued call
+    for (QLabel* label : root->findChildren<QLabel*>())
+        if (label->isVisibleTo(root) && label->text() == text) return true;
+    return false;
+}
+
+TEST(CollectionSheets, AssignmentSheetPassesTickedNamesOnConfirmOnly) {
+    std::optional<QStringList> assigned;
+    CollectionAssignmentSheet sheet({"Work", "Ideas", "Personal"}, {"Ideas"}, "Move selected shortcuts",
+                                    "Move to selected collections", [&](const QStringList& names) { assigned = names; });
+    sheet.show();
+    auto* confirm = named<QPushButton>(&sheet, "Move to selected collections");
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_FALSE(confirm->isEnabled());
+    EXPECT_EQ(named<QCheckBox>(&sheet, "Ideas"), nullptr);
+
+    named<QCheckBox>(&sheet, "Show hidden collections")->click();
+    ASSERT_NE(named<QCheckBox>(&sheet, "Ideas"), nullptr);
+    EXPECT_TRUE(showsText(&sheet, "Hidden"));
+    named<QCheckBox>(&sheet, "Personal")->click();
+    named<QCheckBox>(&sheet, "Ideas")->click();
+    EXPECT_TRUE(showsText(&sheet, "2 selected"));
+    confirm->click();
+    EXPECT_EQ(assigned, QStringList({"Ideas", "Personal"}));
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+TEST(CollectionSheets, ManagerSheetHandsBackNamesThenHiddenOnDone) {
+    QStringList calls;
+    QStringList saved;
+    QStringList hidden;
+    CollectionManagerSheet sheet(
+        {"Personal", "Clients", "Drafts"}, {"Clients"}, {},
+        [&](const QStringList& names) { calls << "save"; saved = names; },
+        [&](const QStringList& names) { calls << "saveHidden"; hidden = names; });
+    sheet.show();
+
+    EXPECT_FALSE(named<QPushButton>(&sheet, "Delete Clients")->isEnabled());
+    EXPECT_EQ(named<QPushButton>(&sheet, "Delete Personal"), nullptr);
+    named<QPushButton>(&sheet, "Delete Drafts")->click();
+    named<QPushButton>(&sheet, "Hide Personal")->click();
+    EXPECT_TRUE(showsText(&sheet, "HIDDEN"));
+
+    auto* field = named<QLineEdit>(&sheet, "New collection name");
+    auto* add = named<QPushButton>(&sheet, "Add");
+    EXPECT_FALSE(add->isEnabled());
+    QTest::keyClicks(field, "personal");
+    add->click();
+    EXPECT_TRUE(showsText(&sheet, "A collection with that name already exists."));
+    field->clear();
+    QTest::keyClicks(field, "Ideas");
+    QTest::keyClick(field, Qt::Key_Return);   // Return adds nothing
+    EXPECT_TRUE(calls.isEmpty());
+    add->click();
+    EXPECT_EQ(field->text(), "");
+
+    named<QPushButton>(&sheet, "Done")->click();
+    EXPECT_EQ(calls, QStringList({"save", "saveHidden"}));
+    EXPECT_EQ(saved, QStringList({"Personal", "Clients", "Ideas"}));
+    EXPECT_EQ(hidden, QStringList({"Personal"}));
+}
+
+TEST(CollectionSheets, CategorySheetSavesPickedCategoryAndStoresAddedOnes) {
+    Defaults defaults;
+    std::optional<QList<CollectionDefinition>> saved;
+    CollectionCategoryManagerSheet sheet({"Work", "Recipes"}, {},
+                                         [&](const QList<CollectionDefinition>& list) { saved = list; }, defaults);
+    sheet.show();
+    EXPECT_EQ(named<QComboBox>(&sheet, "Category of Work"), nullptr);
+    EXPECT_TRUE(showsText(&sheet, "System generated"));
+    auto* picker = named<QComboBox>(&sheet, "Category of Recipes");
+    ASSERT_NE(picker, nullptr);
+    const int operations = picker->findText("Operations");
+    ASSERT_GE(operations, 0);
+    picker->setCurrentIndex(operations);
+    emit picker->activated(operations);
+
+    QTest::keyClicks(named<QLineEdit>(&sheet, "Add your own category\u2026"), "Travel");
+    named<QPushButton>(&sheet, "Add category")->click();
+    EXPECT_EQ(picker->findText("Travel"), -1);
+
+    named<QPushButton>(&sheet, "Done")->click();
+    ASSERT_TRUE(saved.has_value());
+    ASSERT_EQ(saved->size(), 1);
+    EXPECT_EQ(saved->first().name, "Recipes");
+    EXPECT_EQ(saved->first().category, "Operations");
+    EXPECT_EQ(defaults.stringList("wexaCustomCollectionCategories"), QStringList({"Travel"}));
+}
+
+TEST(CollectionSheets, RenameSheetShowsErrorsAndAppliesOnce) {
+    Clip hello;
+    hello.key = "/hello";
+    hello.name = "Hello";
+    int calls = 0;
+    BulkRenameResult received;
+    BulkShortcutRenameSheet sheet({hello}, {"/hello", "/my-hello"}, [&](const BulkRenameResult& r) {
+        ++calls;
+        received = r;
+    });
+    sheet.show();
+    auto* apply = named<QPushButton>(&sheet, "Apply to 1");
+    ASSERT_NE(apply, nullptr);
+    EXPECT_FALSE(apply->isEnabled());
+    auto* prefix = named<QLineEdit>(&sheet, "Prefix to add");
+    ASSERT_NE(prefix, nullptr);
+    QTest::keyClicks(prefix, "my-");
+    ASSERT_TRUE(apply->isEnabled());
+    apply->click();
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(showsText(&sheet, BulkRenameModel::duplicateMessageFor("/my-hello")));
+
+    named<QPushButton>(&sheet, "Codes and names")->click();
+    EXPECT_TRUE(showsText(&sheet, "Name changes affect only the displayed shortcut name; they do not alter the "
+                                  "expansion text or attachments."));
+    prefix->clear();
+    QTest::keyClicks(prefix, "our-");
+    apply->click();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(received.value(hello.id), (RenamedShortcut{"/our-hello", "our-Hello"}));
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+}  // namespace
+}  // namespace nubo

@@ -1,0 +1,60 @@
+#include "shortcuts/sheets/ShortcutSheetsHost.h"
+
+#include "core/DB.h"
+#include "shortcuts/list/ShortcutSelection.h"
+#include "shortcuts/support/EditorFixture.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace nubo {
+namespace {
+
+Clip stored(const QString& key, const QString& group) {
+    Clip clip;
+    clip.key = key;
+    clip.name = key.mid(1);
+    clip.group = group;
+    return clip;
+}
+
+struct ShortcutSheetsHostTest : ::testing::Test {
+    test::EditorFixture f;
+    ShortcutSelection selection{*f.db};
+    ShortcutSheetsHost host{*f.db, selection};
+    Clip work = stored("/a", "Work");
+    Clip ideas = stored("/b", "Ideas");
+    Clip other = stored("/c", "Work");
+
+    ShortcutSheetsHostTest() {
+        f.db->setCollections({"Work", "Ideas"});
+        f.db->setClips({work, ideas, other});
+        selection.toggleMode();
+        selection.toggleSelection(work);
+        selection.toggleSelection(ideas);
+    }
+};
+
+TEST_F(ShortcutSheetsHostTest, RenameWritesCodesAndNamesAndEndsSelection) {
+    QSignalSpy notices(&host, &ShortcutSheetsHost::notice);
+    host.applyRename({{work.id, {"/x", "X"}}, {ideas.id, {"/y", "Y"}}});
+    ASSERT_EQ(f.db->clips().size(), 3);
+    EXPECT_EQ(f.db->clips()[0].key, "/x");
+    EXPECT_EQ(f.db->clips()[0].name, "X");
+    EXPECT_EQ(f.db->clips()[1].key, "/y");
+    EXPECT_EQ(f.db->clips()[2].key, "/c");
+    EXPECT_FALSE(selection.selectingShortcuts());
+    ASSERT_EQ(notices.count(), 1);
+    EXPECT_EQ(notices[0][0].toString(), "Renamed 2 selected shortcuts.");
+}
+
+TEST_F(ShortcutSheetsHostTest, HiddenNamesMustExistAndHiddenShortcutsLeaveTheSelection) {
+    host.saveCollections({"Work", "Ideas"});
+    host.saveHidden({"ideas", "Deleted"});
+    EXPECT_EQ(f.db->hiddenCollections(), QStringList({"ideas"}));
+    EXPECT_EQ(selection.selectedShortcutIDs(), QSet<QUuid>({work.id}));
+}
+
+}  // namespace
+}  // namespace nubo

@@ -3,6 +3,7 @@
 
 #include "ai/ProviderEndpoints.h"
 #include "ai/SharedAIClient.h"
+#include "core/WhenFinished.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -291,16 +292,17 @@ void BuilderMediaGenerator::generateImage(const ImageRequest& in, QObject* conte
         return;
     }
     const QString boundary = QStringLiteral("Wexa-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    QtConcurrent::run([in, boundary] { return stepOf(makeImageRequest(in, boundary)); })
-        .then(context, [context, gemini, done](Step<HttpRequest> prepared) {
+    whenFinished(
+        QtConcurrent::run([in, boundary] { return stepOf(makeImageRequest(in, boundary)); }), context,
+        [context, gemini, done](Step<HttpRequest> prepared) {
             if (!prepared.value) return done(prepared.failure);
             HttpTransport::send(*prepared.value, context, [context, gemini, done](HttpResponse response) {
                 // Base64 of a large image is decoded off the main thread too.
-                QtConcurrent::run([gemini, response] { return stepOf(readImageReply(gemini, response)); })
-                    .then(context, [done](Step<QByteArray> image) {
-                        if (image.value) done(*image.value);
-                        else done(image.failure);
-                    });
+                whenFinished(QtConcurrent::run([gemini, response] { return stepOf(readImageReply(gemini, response)); }),
+                             context, [done](Step<QByteArray> image) {
+                                 if (image.value) done(*image.value);
+                                 else done(image.failure);
+                             });
             });
         });
 }
@@ -313,13 +315,15 @@ void BuilderMediaGenerator::generateVideo(const VideoRequest& in, QObject* conte
         });
         return;
     }
-    QtConcurrent::run([in] { return stepOf(makeVideoRequest(in)); })
-        .then(context, [in, context, done](Step<HttpRequest> prepared) {
+    whenFinished(
+        QtConcurrent::run([in] { return stepOf(makeVideoRequest(in)); }), context,
+        [in, context, done](Step<HttpRequest> prepared) {
             if (!prepared.value) return done(prepared.failure);
             HttpTransport::send(*prepared.value, context, [in, context, done](HttpResponse response) {
-                QtConcurrent::run([response, directory = in.outputDirectory] {
+                const auto finding = QtConcurrent::run([response, directory = in.outputDirectory] {
                     return stepOf(findVideo(response, directory));
-                }).then(context, [in, context, done](Step<VideoFound> found) {
+                });
+                whenFinished(finding, context, [in, context, done](Step<VideoFound> found) {
                     if (!found.value) return done(found.failure);
                     if (found.value->outcome == VideoOutcome::Written) return done(found.value->path);
                     const QString path = newVideoPath(in.outputDirectory);

@@ -3,6 +3,7 @@
 #include "core/TextCharacters.h"
 
 #include "ai/ProviderEndpoints.h"
+#include "core/WhenFinished.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -188,10 +189,11 @@ Result<QString> SharedAIClient::readReply(const CollectionAIModelProfile& profil
 void SharedAIClient::generate(const CollectionAIModelProfile& profile, const QString& key, const QString& prompt,
                               const QList<AIImage>& images, int maxTokens, QObject* context,
                               std::function<void(Result<QString>)> done) {
-    QtConcurrent::run([=] {
+    const QFuture<Prepared> preparing = QtConcurrent::run([=] {
         auto request = makeRequest(profile, key, prompt, images, maxTokens);
         return request ? Prepared{*request, {}} : Prepared{std::nullopt, request.failure()};
-    }).then(context, [profile, context, done](Prepared prepared) {
+    });
+    whenFinished(preparing, context, [profile, context, done](Prepared prepared) {
         if (!prepared.request) return done(prepared.failure);
         HttpTransport::send(*prepared.request, context,
                             [profile, done](HttpResponse response) { done(readReply(profile, response)); });

@@ -9,6 +9,7 @@
 #include "core/ParallelJsonArray.h"
 #include "core/ProfileActivation.h"
 #include "core/TriggerGrammar.h"
+#include "core/WhenFinished.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -328,7 +329,7 @@ void DB::startMediaCopy(const QString& from, const QString& to, quint64 activati
         copyMediaFolder(from, to);
         promise->finish();
     });
-    done.then(this, [this, from, to, activation] {
+    whenFinished(done, this, [this, from, to, activation] {
         if (activation != m_activation) return;   // another profile owns the store now
         m_copyingMedia = false;
         QList<Clip> clips = m_clips;

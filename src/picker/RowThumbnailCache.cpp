@@ -1,4 +1,5 @@
 #include "picker/RowThumbnailCache.h"
+#include "core/WhenFinished.h"
 
 #include <QImageReader>
 #include <QPointer>
@@ -24,13 +25,11 @@ QImage RowThumbnailCache::thumbnail(const QString& path) {
     if (const QImage* cached = m_images.object(path)) return *cached;
     if (m_pending.contains(path)) return {};
     m_pending.insert(path);
-    QPointer<RowThumbnailCache> self(this);
-    QtConcurrent::run(decodeThumbnail, path, m_size).then(this, [self, path](QImage image) {
-        if (!self) return;
-        self->m_pending.remove(path);
+    whenFinished(QtConcurrent::run(decodeThumbnail, path, m_size), this, [this, path](QImage image) {
+        m_pending.remove(path);
         // Files that are no image are remembered as null so they are not decoded again.
-        self->m_images.insert(path, new QImage(std::move(image)));
-        emit self->thumbnailReady(path);
+        m_images.insert(path, new QImage(std::move(image)));
+        emit thumbnailReady(path);
     });
     return {};
 }

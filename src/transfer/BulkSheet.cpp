@@ -1,0 +1,162 @@
+#include "transfer/BulkSheet.h"
+
+#include "transfer/BulkSheetModel.h"
+
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace nubo {
+
+namespace {
+
+struct Look {
+    static constexpr int width = 640;
+    static constexpr int height = 650;
+    static constexpr int editorHeight = 170;
+    static constexpr const char* secondary = "color: palette(placeholder-text);";
+    static constexpr const char* menuTint = "QToolButton { text-align: left; padding: 6px; border-radius: 6px;"
+                                            " background: rgba(10, 132, 255, 20); }";   // accent at 0.08
+    static constexpr const char* progressRow = "background: rgba(0, 122, 255, 20); color: #007AFF; font-weight: 500;";
+};
+
+QLabel* caption(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setStyleSheet(Look::secondary);
+    return label;
+}
+
+}  // namespace
+
+BulkSheet::BulkSheet(BulkSheetModel& model, QWidget* parent) : QDialog(parent), m_model(model) {
+    setWindowTitle(QStringLiteral("Add shortcuts in bulk"));
+    setModal(true);
+    resize(Look::width, Look::height);
+    auto* column = new QVBoxLayout(this);
+
+    auto* title = new QLabel(QStringLiteral("Add shortcuts in bulk"), this);
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    column->addWidget(title);
+    column->addWidget(caption(QStringLiteral(
+        "Columns: shortcut, phrase or website URL, name, collection, media URL(s). Wexa adds / if missing. Choose "
+        "Websites & URLs for website shortcuts (.web). Put downloadable file links in the phrase column or column 5, "
+        "separated by semicolons. Downloaded media is attached to that row and pastes directly when its shortcut is "
+        "selected."), this));
+
+    auto* heading = new QLabel(QStringLiteral("Add each imported shortcut to collections"), this);
+    QFont headingFont = heading->font();
+    headingFont.setBold(true);
+    heading->setFont(headingFont);
+    column->addWidget(heading);
+
+    m_collections = new QToolButton(this);
+    m_collections->setAccessibleName(QStringLiteral("Collections"));
+    m_collections->setPopupMode(QToolButton::InstantPopup);
+    m_collections->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_collections->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_collections->setStyleSheet(Look::menuTint);
+    m_collections->setMenu(new QMenu(m_collections));
+    column->addWidget(m_collections);
+    column->addWidget(caption(QStringLiteral(
+        "If no collections are selected, rows go into Imported only. Selected collections apply to every imported "
+        "row. A collection in the row\u2019s collection column is added to the selected collections; separate multiple "
+        "row collections with semicolons."), this));
+
+    m_download = new QCheckBox(QStringLiteral("Download media URLs and attach them to each shortcut"), this);
+    column->addWidget(m_download);
+    m_downloadCaption = caption(QString(), this);
+    column->addWidget(m_downloadCaption);
+
+    m_editor = new QPlainTextEdit(this);
+    m_editor->setAccessibleName(QStringLiteral("Rows to import"));
+    m_editor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_editor->setFixedHeight(Look::editorHeight);
+    m_editor->setPlainText(m_model.text());
+    column->addWidget(m_editor);
+    column->addWidget(caption(QStringLiteral(
+        "Examples:\n"
+        "ty, Thanks for your help!, Warm thank you, Personal\n"
+        "site, https://example.com, Example, Websites & URLs\n"
+        "intro, , Intro clip, Media files, https://example.com/intro.mp4; https://example.com/poster.png"), this));
+
+    m_progress = new QWidget(this);
+    m_progress->setStyleSheet(Look::progressRow);
+    auto* progressRow = new QHBoxLayout(m_progress);
+    auto* spinner = new QProgressBar(m_progress);
+    spinner->setRange(0, 0);
+    spinner->setMaximumWidth(60);
+    progressRow->addWidget(spinner);
+    auto* progressText = new QLabel(
+        QStringLiteral("Downloading media and attaching files\u2026 Keep this window open until the import finishes."),
+        m_progress);
+    progressText->setWordWrap(true);
+    progressRow->addWidget(progressText, 1);
+    column->addWidget(m_progress);
+    column->addStretch();
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_import = new QPushButton(this);
+    m_import->setDefault(true);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_import);
+    column->addLayout(buttons);
+
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { m_model.setText(m_editor->toPlainText()); });
+    connect(m_download, &QCheckBox::toggled, &m_model, &BulkSheetModel::setDownloadMediaURLs);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_import, &QPushButton::clicked, &m_model, &BulkSheetModel::startImport);
+    connect(&m_model, &BulkSheetModel::changed, this, &BulkSheet::refresh);
+    connect(&m_model, &BulkSheetModel::finished, this, &QDialog::accept);
+    refresh();
+}
+
+void BulkSheet::reject() {
+    if (!m_model.importing()) QDialog::reject();
+}
+
+void BulkSheet::rebuildMenu() {
+    QMenu* menu = m_collections->menu();
+    menu->clear();
+    for (const QString& name : m_model.collections()) {
+        QAction* action = menu->addAction(name);
+        action->setCheckable(true);
+        action->setChecked(m_model.isSelected(name));
+        connect(action, &QAction::triggered, &m_model, [this, name] { m_model.toggleCollection(name); });
+    }
+    if (!m_model.chosenCollections().isEmpty()) {
+        menu->addSeparator();
+        connect(menu->addAction(QStringLiteral("Clear selection")), &QAction::triggered, &m_model,
+                &BulkSheetModel::clearSelection);
+    }
+}
+
+void BulkSheet::refresh() {
+    const bool busy = m_model.importing();
+    m_collections->setText(m_model.collectionLabel());
+    m_collections->setEnabled(!busy);
+    rebuildMenu();
+    m_download->setChecked(m_model.downloadMediaURLs());
+    m_download->setEnabled(!busy);
+    m_downloadCaption->setText(m_model.downloadCaption());
+    m_editor->setReadOnly(busy);
+    m_editor->setEnabled(!busy);
+    m_progress->setVisible(busy);
+    m_cancel->setEnabled(!busy);
+    m_import->setText(m_model.mainButtonTitle());
+    m_import->setEnabled(m_model.canImport());
+}
+
+}  // namespace nubo

@@ -1,0 +1,44 @@
+#include "transfer/CsvTransfer.h"
+
+#include "core/DB.h"
+#include "transfer/RowImport.h"
+#include "transfer/ShortcutCsv.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace nubo {
+
+CsvTransfer::CsvTransfer(DB& db, RowImport& rows, std::function<void(const QString&)> setNotice, QObject* parent)
+    : QObject(parent), m_db(db), m_rows(rows), m_setNotice(std::move(setNotice)) {}
+
+void CsvTransfer::exportCSV(const QString& path) {
+    const QByteArray data = ShortcutCsv::exportText(m_db.clips()).toUtf8();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        m_setNotice(QStringLiteral("Export failed: ") + file.errorString());
+        return;
+    }
+    m_setNotice(QStringLiteral("Exported %1 shortcuts to %2").arg(m_db.clips().size()).arg(QFileInfo(path).fileName()));
+}
+
+std::optional<QString> CsvTransfer::decodeFile(const QByteArray& data) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(data);
+    if (decoder.hasError()) return std::nullopt;
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    return text;
+}
+
+void CsvTransfer::importFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const auto text = decodeFile(file.readAll());
+    if (!text) return;
+    m_rows.importRows(ShortcutCsv::parseCSV(*text), false);
+    m_setNotice(QStringLiteral("Imported shortcuts from ") + QFileInfo(path).fileName());
+}
+
+}  // namespace nubo

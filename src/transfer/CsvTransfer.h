@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace nubo {
+
+class DB;
+class RowImport;
+
+// The "Export CSV…" and "Import CSV…" actions of the shortcut list. The main
+// window asks for the file (save or open dialog) and passes its path here.
+class CsvTransfer : public QObject {
+    Q_OBJECT
+public:
+    CsvTransfer(DB& db, RowImport& rows, std::function<void(const QString&)> setNotice, QObject* parent = nullptr);
+
+    // Writes every shortcut of the profile to `path` atomically and reports it.
+    void exportCSV(const QString& path);
+    // Reads `path` and hands its rows to the row import (downloads off, no
+    // default collections), which runs on a later turn and reports its summary.
+    // A file that cannot be read as UTF-8 text imports nothing, silently.
+    void importFile(const QString& path);
+
+    // The text of a CSV file: strict UTF-8, a leading byte-order mark dropped
+    // (other tools write one and it would hide the header's first cell).
+    static std::optional<QString> decodeFile(const QByteArray& data);
+
+private:
+    DB& m_db;
+    RowImport& m_rows;
+    std::function<void(const QString&)> m_setNotice;
+};
+
+}  // namespace nubo

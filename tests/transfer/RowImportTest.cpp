@@ -1,0 +1,181 @@
+#include "core/DB.h"
+#include "core/Defaults.h"
+#include "support/FakeHttpServer.h"
+#include "transfer/CsvTransfer.h"
+#include "transfer/MediaDownloader.h"
+#include "transfer/RowImport.h"
+#include "transfer/ShortcutCsv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace nubo;
+using nubo::test::FakeHttpServer;
+using nubo::test::FakeResponse;
+
+namespace {
+
+class RowImportTest : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    Defaults defaults;
+    DB db{defaults, folder.path()};
+    QString notice;
+    RowImport import{db, [this](const QString& text) { notice = text; }};
+    FakeHttpServer server;
+
+    void SetUp() override {
+        db.setClips({});
+        db.setCollections({"Personal", "Work"});
+    }
+
+    void run(const QList<QStringList>& rows, bool download, const QStringList& defaults = {}) {
+        bool finished = false;
+        import.importRowsAndDownload(rows, download, defaults, [&] { finished = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 10'000));
+    }
+
+    QString attachments() const { return QDir(db.dir()).filePath("Attachments"); }
+    QStringList leftovers() const { return QDir(attachments()).entryList(QDir::Files | QDir::Hidden); }
+};
+
+}  // namespace
+
+TEST_F(RowImportTest, ReadsRowsWithCollectionsNamesAndMediaAsText) {
+    run({{"shortcut", "expansion"},
+         {"ty", " Thanks ", " Warm thank you", "Personal"},
+         {"only"},
+         {"  ", "no code"},
+         {"TRIGGER", "header in the middle"},
+         {"\\site.web", "a", "", "Clients; ;work"},
+         {"m", "", "Media", "", "https://a.example/x.png; file.mp4"}},
+        false, {"Work", "personal"});
+
+    ASSERT_EQ(db.clips().size(), 3);
+    const Clip& media = db.clips()[0];   // last row first
+    EXPECT_EQ(media.text, "https://a.example/x.png\nfile.mp4");
+    EXPECT_TRUE(media.files.isEmpty());
+    EXPECT_EQ(media.directMediaPaste, false);
+
+    const Clip& site = db.clips()[1];
+    EXPECT_EQ(site.key, "/site");   // the suffix follows the primary collection, Work
+    EXPECT_EQ(site.name, "\\site.web");
+    EXPECT_EQ(site.group, "Work");
+    EXPECT_EQ(site.groups, (QStringList{"Work", "personal", "Clients"}));
+
+    const Clip& ty = db.clips()[2];
+    EXPECT_EQ(ty.key, "/ty");
+    EXPECT_EQ(ty.name, "Warm thank you");
+    EXPECT_EQ(ty.text, "Thanks");
+    EXPECT_EQ(db.collections(), (QStringList{"Personal", "Work", "Clients"}));
+    EXPECT_EQ(notice, QString::fromUtf8("Imported 3 shortcuts \u00B7 0 media downloaded"));
+}
+
+TEST_F(RowImportTest, FallsBackToImportedAndNeverChecksExistingCodes) {
+    run({{"a", "one"}, {"a", "two"}}, false);
+    ASSERT_EQ(db.clips().size(), 2);
+    EXPECT_EQ(db.clips()[0].key, db.clips()[1].key);
+    EXPECT_EQ(db.clips()[0].group, "Imported");
+    EXPECT_FALSE(db.clips()[0].groups.has_value());
+    EXPECT_TRUE(db.collections().contains("Imported"));
+}
+
+TEST_F(RowImportTest, DownloadsMediaIntoAttachmentsUnderOurOwnNames) {
+    server.handler = [](const test::RecordedRequest& request) {
+        if (request.target == "/missing.png") return FakeResponse(404, "no", "text/plain");
+        if (request.target == "/named")
+            return FakeResponse(200, "NAMED", "image/png",
+                                {{"Content-Disposition", "attachment; filename=\"../../evil/x.png\""}});
+        return FakeResponse(200, "DATA" + request.target, "image/png");
+    };
+    const QString base = server.baseURL();
+    QStringList eleven;
+    for (int i = 0; i < 11; ++i) eleven.append(base + QString("/f%1.bin").arg(i));
+    run({{"media", "", "", "", base + "/a.png;" + base + "/named"},
+         {"site", base + "/page.html"},
+         {"mixed", "see " + base + "/b.png"},
+         {"bad", "", "", "", "ftp://host/x; local.png; " + base + "/missing.png"},
+         {"many", "", "", "", eleven.join(';')}},
+        true);
+
+    ASSERT_EQ(db.clips().size(), 5);
+    const Clip media = db.clips()[4];
+    ASSERT_EQ(media.files.size(), 2);
+    EXPECT_EQ(media.directMediaPaste, true);
+    EXPECT_TRUE(media.text.isEmpty());
+    for (const QString& path : media.files) EXPECT_EQ(QFileInfo(path).absolutePath(), attachments()) << path.toStdString();
+    EXPECT_TRUE(QFileInfo(media.files[0]).fileName().endsWith("-a.png"));
+    EXPECT_TRUE(QFileInfo(media.files[1]).fileName().endsWith("-x.png"));
+    EXPECT_EQ(QFileInfo(media.files[0]).fileName().size(), 36 + 1 + 5);
+    QFile first(media.files[0]);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), "DATA/a.png");
+
+    const Clip site = db.clips()[3];
+    EXPECT_EQ(site.files.size(), 1);
+    EXPECT_TRUE(site.text.isEmpty());
+    const Clip mixed = db.clips()[2];
+    EXPECT_EQ(mixed.text, "see " + base + "/b.png");
+    EXPECT_TRUE(mixed.files.isEmpty());
+    EXPECT_TRUE(db.clips()[1].files.isEmpty());
+    EXPECT_EQ(db.clips()[0].files.size(), 10);
+
+    // 3 from the bad row, 1 beyond ten; the eleventh address is never asked for.
+    EXPECT_EQ(notice, QString::fromUtf8("Imported 5 shortcuts \u00B7 13 media downloaded \u00B7 4 download(s) failed"));
+    for (const auto& request : server.requests) EXPECT_NE(request.target, "/f10.bin");
+    EXPECT_EQ(leftovers().size(), 13);   // no temporary file left behind
+}
+
+TEST_F(RowImportTest, RefusesDownloadsOverTheSizeCap) {
+    import.downloader().setMaxBytes(8);
+    server.handler = [](const test::RecordedRequest& request) {
+        FakeResponse response(200, request.target == "/big" ? "123456789" : "12345678", "application/octet-stream");
+        response.sendContentLength = request.target != "/streamed";   // the cap must hold without a length too
+        if (request.target == "/streamed") response.body = "123456789";
+        return response;
+    };
+    const QString base = server.baseURL();
+    run({{"m", "", "", "", base + "/big;" + base + "/streamed;" + base + "/exact"}}, true);
+    ASSERT_EQ(db.clips().size(), 1);
+    EXPECT_EQ(db.clips()[0].files.size(), 1);
+    EXPECT_TRUE(notice.endsWith(QString::fromUtf8("1 media downloaded \u00B7 2 download(s) failed"))) << notice.toStdString();
+    EXPECT_EQ(leftovers().size(), 1);
+}
+
+TEST_F(RowImportTest, ReportsAMediaFolderThatCannotBeCreated) {
+    QFile blocker(attachments());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));   // a file where the folder should be
+    blocker.close();
+    run({{"a", "b"}}, false);
+    EXPECT_TRUE(db.clips().isEmpty());
+    EXPECT_TRUE(notice.startsWith("Could not create the media folder: "));
+}
+
+TEST_F(RowImportTest, CsvFileRoundTripsThroughTheImport) {
+    Clip original{.key = "/sig", .name = "Signature", .text = "Best,\n\"Anna\"", .group = "Work",
+                  .files = {"/old/profile/Attachments/logo.png"}};
+    db.setClips({original});
+    CsvTransfer csv(db, import, [this](const QString& text) { notice = text; });
+    const QString path = QDir(folder.path()).filePath("out.csv");
+    csv.exportCSV(path);
+    EXPECT_EQ(notice, "Exported 1 shortcuts to out.csv");
+
+    csv.importFile(path);
+    EXPECT_EQ(notice, "Imported shortcuts from out.csv");   // shown before the rows run
+    ASSERT_TRUE(QTest::qWaitFor([&] { return db.clips().size() == 2; }, 5000));
+    const Clip copy = db.clips()[0];
+    EXPECT_NE(copy.id, original.id);
+    EXPECT_EQ(copy.key, "/sig");
+    EXPECT_EQ(copy.text, "Best,\n\"Anna\"\nlogo.png");
+    EXPECT_EQ(copy.group, "Work");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notice.startsWith("Imported 1 shortcuts"); }, 5000));
+
+    csv.exportCSV(QDir(folder.path()).filePath("no-such-folder/out.csv"));
+    EXPECT_TRUE(notice.startsWith("Export failed: ")) << notice.toStdString();
+}

@@ -4,6 +4,7 @@
 #include "core/Clip.h"
 #include "core/DB.h"
 #include "core/ParallelJsonArray.h"
+#include "core/WhenFinished.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -167,18 +168,16 @@ Result<bool> ProfileBackup::unpackArchive(const QString& zipPath, const QString&
 void ProfileBackup::exportProfileBackup(const QString& zipPath, std::function<void()> done) {
     m_setNotice(QStringLiteral("Creating your backup\u2026"));
     const QString folder = m_db.dir();
-    QPointer<ProfileBackup> self(this);
-    QtConcurrent::run([folder, zipPath] { return writeArchive(folder, zipPath); })
-        .then(this, [self, zipPath, done](Result<bool> result) {
-            if (!self) return;
-            if (result.ok())
-                self->m_setNotice(QStringLiteral("Backup saved to ") + QFileInfo(zipPath).fileName());
-            else
-                self->m_setNotice(QStringLiteral("Backup failed: ") +
-                                  (result.error().isEmpty() ? QStringLiteral("Wexa could not create the archive.")
-                                                            : result.error()));
-            if (done) done();
-        });
+    whenFinished(QtConcurrent::run([folder, zipPath] { return writeArchive(folder, zipPath); }), this,
+                 [this, zipPath, done](Result<bool> result) {
+                     if (result.ok())
+                         m_setNotice(QStringLiteral("Backup saved to ") + QFileInfo(zipPath).fileName());
+                     else
+                         m_setNotice(QStringLiteral("Backup failed: ") +
+                                     (result.error().isEmpty() ? QStringLiteral("Wexa could not create the archive.")
+                                                               : result.error()));
+                     if (done) done();
+                 });
 }
 
 bool ProfileBackup::importProfileBackup(const QString& zipPath) {

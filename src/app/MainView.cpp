@@ -25,6 +25,12 @@
 #include "shortcuts/dashboard/ShortcutsPage.h"
 #include "shortcuts/list/ShortcutListModel.h"
 #include "shortcuts/list/ShortcutSelection.h"
+#include "shortcuts/sheets/ShortcutSheetsHost.h"
+#include "transfer/BulkSheet.h"
+#include "transfer/BulkSheetModel.h"
+#include "transfer/CsvTransfer.h"
+#include "transfer/RowImport.h"
+#include "transfer/ShortcutCsv.h"
 #include "trigger/DefaultMediaDownload.h"
 #include "trigger/InlineAICommands.h"
 #include "trigger/NuboAppDelegate.h"
@@ -36,6 +42,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -164,6 +172,12 @@ MainView::MainView(PlatformServices& platform, QWidget* parent)
     m_selection = new ShortcutSelection(*m_db, this);
     m_editorHost = new ShortcutEditorHost(*m_state, this);
     m_editorHost->setDialogParent(this);
+    m_sheets = new ShortcutSheetsHost(*m_db, *m_selection, this);
+    m_sheets->setDialogParent(this);
+    connect(m_sheets, &ShortcutSheetsHost::notice, m_state, &WindowState::setNotice);
+    const auto setNotice = [state = m_state](const QString& text) { state->setNotice(text); };
+    m_rowImport = new RowImport(*m_db, setNotice, this);
+    m_csv = new CsvTransfer(*m_db, *m_rowImport, setNotice, this);
     m_navigation = new SidebarModel(*m_state, Defaults::shared(), this);
     m_desktopPalette = palette();
 
@@ -208,6 +222,7 @@ MainView::MainView(PlatformServices& platform, QWidget* parent)
     applyTheme();
     connect(m_state, &WindowState::activateSelfRequested, this, &MainView::bringForward);
     connect(m_actions, &PickerActions::manageRequested, this, &MainView::bringForward);
+    connect(m_actions, &PickerActions::bulkImportRequested, this, &MainView::openBulkImport);
     // The picker's edit, delete and quick-add actions open the editor sheets here.
     connect(m_actions, &PickerActions::editRequested, m_editorHost, &ShortcutEditorHost::editShortcut);
     connect(m_actions, &PickerActions::deleteRequested, m_editorHost, &ShortcutEditorHost::askToDelete);
@@ -231,6 +246,9 @@ MainView::~MainView() {
     delete m_picker;
     delete m_actions;
     delete m_editorHost;
+    delete m_sheets;
+    delete m_csv;
+    delete m_rowImport;
     delete m_expansion;
     delete m_workspaceRow;
     delete m_selection;
@@ -284,15 +302,15 @@ QWidget* MainView::pageFor(const QString& section, QWidget* parent) {
         const auto notYet = [this](const QString& what) {
             return [this, what] { m_state->setNotice(what + QStringLiteral(" is not available yet.")); };
         };
-        connect(page, &ShortcutsPage::importCSVRequested, this, notYet(QStringLiteral("CSV import")));
+        connect(page, &ShortcutsPage::importCSVRequested, this, &MainView::importCSV);
         connect(page, &ShortcutsPage::importSharedRequested, this, notYet(QStringLiteral("Importing shared shortcuts")));
-        connect(page, &ShortcutsPage::exportCSVRequested, this, notYet(QStringLiteral("CSV export")));
-        connect(page, &ShortcutsPage::pasteManyRequested, this, notYet(QStringLiteral("Pasting many shortcuts")));
+        connect(page, &ShortcutsPage::exportCSVRequested, this, &MainView::exportCSV);
+        connect(page, &ShortcutsPage::pasteManyRequested, this, &MainView::openBulkImport);
         connect(page, &ShortcutsPage::bulkMediaRequested, this, notYet(QStringLiteral("Bulk media")));
         connect(page, &ShortcutsPage::shareRequested, this, notYet(QStringLiteral("Sharing")));
         connect(page, &ShortcutsPage::shareSelectedRequested, this, notYet(QStringLiteral("Sharing")));
-        connect(page, &ShortcutsPage::renameSelectedRequested, this, notYet(QStringLiteral("Bulk rename")));
-        connect(page, &ShortcutsPage::moveSelectedRequested, this, notYet(QStringLiteral("Moving shortcuts")));
+        connect(page, &ShortcutsPage::renameSelectedRequested, m_sheets, &ShortcutSheetsHost::openBulkRename);
+        connect(page, &ShortcutsPage::moveSelectedRequested, m_sheets, &ShortcutSheetsHost::openMoveSelected);
         return page;
     }
     return new SectionPlaceholder(section, parent);
@@ -496,6 +514,34 @@ void MainView::bringForward() {
     show();
     raise();
     activateWindow();
+}
+
+void MainView::exportCSV() {
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"),
+                                                      QDir::home().filePath(ShortcutCsv::suggestedFileName),
+                                                      QStringLiteral("CSV (*.csv)"));
+    if (!path.isEmpty()) m_csv->exportCSV(path);
+}
+
+void MainView::importCSV() {
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Import CSV"), QDir::homePath(),
+                                                      QStringLiteral("CSV (*.csv);;Text (*.txt)"));
+    if (!path.isEmpty()) m_csv->importFile(path);
+}
+
+// "Paste many": the typed rows survive the sheet, so a closed sheet loses nothing.
+void MainView::openBulkImport() {
+    auto* model = new BulkSheetModel(
+        m_bulkText, m_db->collections(),
+        [this](const QList<QStringList>& rows, bool download, const QStringList& collections,
+               std::function<void()> done) {
+            m_rowImport->importRowsAndDownload(rows, download, collections, std::move(done));
+        });
+    connect(model, &BulkSheetModel::changed, this, [this, model] { m_bulkText = model->text(); });
+    auto* sheet = new BulkSheet(*model, this);
+    model->setParent(sheet);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
 }
 
 }  // namespace nubo

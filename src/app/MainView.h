@@ -18,7 +18,10 @@ class DefaultMediaDownload;
 class KeyboardPermissionSetupView;
 class NuboPickerPanel;
 class PickerActions;
+class CsvTransfer;
+class RowImport;
 class ShortcutEditorHost;
+class ShortcutSheetsHost;
 class ShortcutListModel;
 class ShortcutSelection;
 class RegularWorkspace;
@@ -80,6 +83,9 @@ private:
     void activateSignedInProfile();
     void showPermissionSheet(bool show);
     void bringForward();
+    void exportCSV();
+    void importCSV();
+    void openBulkImport();
 
     std::unique_ptr<WexaAccountStore> m_account;
     std::unique_ptr<DB> m_db;
@@ -90,6 +96,10 @@ private:
     ShortcutListModel* m_list = nullptr;
     ShortcutSelection* m_selection = nullptr;
     ShortcutEditorHost* m_editorHost = nullptr;
+    ShortcutSheetsHost* m_sheets = nullptr;
+    RowImport* m_rowImport = nullptr;
+    CsvTransfer* m_csv = nullptr;
+    QString m_bulkText;   // the rows typed into "Paste many", kept across showings
     NuboPickerPanel* m_picker = nullptr;
     QPointer<DefaultMediaDownload> m_media;
     QPointer<KeyboardPermissionSetupView> m_permissionSheet;

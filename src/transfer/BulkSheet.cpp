@@ -84,6 +84,8 @@ BulkSheet::BulkSheet(BulkSheetModel& model, QWidget* parent) : QDialog(parent), 
     m_editor->setFixedHeight(Look::editorHeight);
     m_editor->setPlainText(m_model.text());
     column->addWidget(m_editor);
+    setFocusProxy(m_editor);   // typing starts in the rows
+    m_editor->setFocus();
     column->addWidget(caption(QStringLiteral(
         "Examples:\n"
         "ty, Thanks for your help!, Warm thank you, Personal\n"
@@ -155,7 +157,8 @@ void BulkSheet::refresh() {
     m_editor->setEnabled(!busy);
     m_progress->setVisible(busy);
     m_cancel->setEnabled(!busy);
-    m_import->setText(m_model.mainButtonTitle());
+    // A button reads "&" as a keyboard mnemonic; the title means the character.
+    m_import->setText(QString(m_model.mainButtonTitle()).replace(QLatin1Char('&'), QStringLiteral("&&")));
     m_import->setEnabled(m_model.canImport());
 }
 

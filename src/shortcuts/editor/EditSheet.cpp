@@ -205,7 +205,7 @@ void EditSheet::build() {
     m_mediaURL = field(QStringLiteral("Paste media URL"), content);
     connect(m_mediaURL, &QLineEdit::textEdited, m_model, &EditSheetModel::setMediaURL);
     m_download = new QPushButton(content);
-    m_download->setAccessibleName(QStringLiteral("Download & attach"));
+    m_download->setAccessibleName(QStringLiteral("Download && attach"));   // "&&": a single "&" would be a mnemonic
     connect(m_download, &QPushButton::clicked, this, &EditSheet::downloadMediaURL);
     mediaRow->addWidget(m_mediaURL, 1);
     mediaRow->addWidget(m_download);
@@ -258,7 +258,7 @@ void EditSheet::refresh() {
     m_dropdown->setAccessibleName(m_model->dropdownTitle());
     m_counter->setText(m_model->attachmentCounter());
     m_attach->setEnabled(m_model->canAttach());
-    m_download->setText(m_model->downloadingURL() ? QStringLiteral("Downloading…") : QStringLiteral("Download & attach"));
+    m_download->setText(m_model->downloadingURL() ? QStringLiteral("Downloading…") : QStringLiteral("Download && attach"));   // "&&": a single "&" would be a mnemonic
     m_download->setEnabled(m_model->canDownload());
     m_mediaNotice->setText(m_model->mediaNotice());
     m_mediaNotice->setVisible(!m_model->mediaNotice().isEmpty());

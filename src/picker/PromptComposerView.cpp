@@ -38,6 +38,8 @@ QPushButton* borderedButton(const QString& name, const QString& title, const QSt
         button->setIcon(symbolIcon(symbol, Look::purple, 14));
         button->setProperty("symbol", symbol);
     }
+    // Buttons keep their labels whole; the titles give way in a narrow popup.
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return button;
 }
 
@@ -143,6 +145,7 @@ QWidget* PromptComposerView::buildHeader() {
     auto* subtitle =
         new QLabel(QStringLiteral("Action, expanded shortcuts, variables, and reference media in one clear prompt."));
     subtitle->setWordWrap(true);
+    subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     subtitle->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(Look::secondary.name()));
     titles->addWidget(title);
     titles->addWidget(subtitle);

@@ -108,7 +108,8 @@ FloatingPickerView::FloatingPickerView(DB& db, PickerSearch& search, Handlers ha
     column->setContentsMargins(Look::padding, Look::padding, Look::padding, Look::padding);
     column->setSpacing(8);
     column->setSizeConstraint(QLayout::SetNoConstraint);
-    // The standard picker and the rewrite mode share the chrome; one shows at a time.
+    // The standard picker, the rewrite mode and the prompt composer share the chrome;
+    // one shows at a time.
     m_standard = new QWidget;
     auto* standard = new QVBoxLayout(m_standard);
     standard->setContentsMargins(0, 0, 0, 0);

@@ -26,7 +26,9 @@ namespace {
 class PromptMode : public ::testing::Test {
 protected:
     void SetUp() override {
-        db.setClips({Clip{.key = "/logo", .name = "Logo", .text = "our logo", .files = {"/m/logo.png", "/m/b.png"}}});
+        db.setClips({Clip{.key = "/logo", .name = "Logo", .text = "our logo", .files = {"/m/logo.png", "/m/b.png"}},
+                     Clip{.key = "/secret", .name = "Secret", .text = "hidden text", .group = "Vault"}});
+        db.setHiddenCollections({"Vault"});
         panel.setRewriteModel(RewriteModel{
             .currentKey = [this] { return key; },
             .generate = [this](const QString& prompt, int, QObject*, std::function<void(Result<QString>)> done) {
@@ -159,4 +161,14 @@ TEST_F(PromptMode, CopyPasteAndNavigationReachTheHandlers) {
     enter("again", 5);
     QTest::mouseClick(find<QToolButton>("promptCloseButton"), Qt::LeftButton);
     EXPECT_FALSE(panel.isShown());
+}
+
+TEST_F(PromptMode, HiddenShortcutsExpandOnlyWhenHiddenCollectionsAreShown) {
+    enter("use-/secret", 11);
+    EXPECT_EQ(panel.search().promptText(), "use /secret");
+    EXPECT_EQ(panel.search().promptSummary(), "Prompt · ready to edit");
+    panel.search().setShowHiddenCollections(true);
+    enter("use-/secret", 11);
+    EXPECT_EQ(panel.search().promptText(), "use hidden text");
+    EXPECT_EQ(panel.search().promptSummary(), "Shortcut · Secret");
 }

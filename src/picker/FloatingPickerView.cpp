@@ -8,6 +8,7 @@
 #include "picker/PickerGeometry.h"
 #include "picker/PickerSearch.h"
 #include "picker/PickerShortcutRow.h"
+#include "picker/PromptComposerView.h"
 #include "picker/SymbolIcons.h"
 #include "picker/WexaKeyablePickerWindow.h"
 #include "trigger/NuboAppDelegate.h"
@@ -107,7 +108,8 @@ FloatingPickerView::FloatingPickerView(DB& db, PickerSearch& search, Handlers ha
     column->setContentsMargins(Look::padding, Look::padding, Look::padding, Look::padding);
     column->setSpacing(8);
     column->setSizeConstraint(QLayout::SetNoConstraint);
-    // The standard picker and the rewrite mode share the chrome; one shows at a time.
+    // The standard picker, the rewrite mode and the prompt composer share the chrome;
+    // one shows at a time.
     m_standard = new QWidget;
     auto* standard = new QVBoxLayout(m_standard);
     standard->setContentsMargins(0, 0, 0, 0);
@@ -122,6 +124,21 @@ FloatingPickerView::FloatingPickerView(DB& db, PickerSearch& search, Handlers ha
          .openApp = [this] { openMainWindow(); }});
     m_rewriteView->hide();
     column->addWidget(m_rewriteView, 1);
+    m_promptView = new PromptComposerView(
+        m_db, m_search, m_defaults, m_handlers.rewriteModel,
+        {.close = [this] { if (m_handlers.close) m_handlers.close(); },
+         .openApp = [this] { openMainWindow(); },
+         .prompt = {.pastePrompt = [this](const QString& text, int count, const QStringList& paths) {
+                        if (m_handlers.pastePrompt) m_handlers.pastePrompt(text, count, paths);
+                    },
+                    .copyPrompt = [this](const QString& text, const QStringList& paths) {
+                        if (m_handlers.copyPrompt) m_handlers.copyPrompt(text, paths);
+                    },
+                    .copyPromptMedia = [this](const QStringList& paths) {
+                        if (m_handlers.copyPromptMedia) m_handlers.copyPromptMedia(paths);
+                    }}});
+    m_promptView->hide();
+    column->addWidget(m_promptView, 1);
     standard->addWidget(buildHeader());
     standard->addWidget(buildSearchBar());
 
@@ -202,10 +219,11 @@ FloatingPickerView::FloatingPickerView(DB& db, PickerSearch& search, Handlers ha
 FloatingPickerView::~FloatingPickerView() = default;
 
 void FloatingPickerView::showMode() {
-    // The image and prompt views are not built yet: those modes keep the list.
-    const bool rewrite = mode() == Mode::rewrite;
-    m_standard->setVisible(!rewrite);
-    m_rewriteView->setVisible(rewrite);
+    // The image view is not built yet: that mode keeps the list.
+    const Mode shown = mode();
+    m_standard->setVisible(shown != Mode::rewrite && shown != Mode::prompt);
+    m_rewriteView->setVisible(shown == Mode::rewrite);
+    m_promptView->setVisible(shown == Mode::prompt);
 }
 
 FloatingPickerView::Mode FloatingPickerView::mode() const {
@@ -233,6 +251,7 @@ void FloatingPickerView::setOpaqueBackground(bool opaque) {
 void FloatingPickerView::setBrandImage(const QImage& image) {
     if (image.isNull()) return;
     m_rewriteView->setBrandImage(image);
+    m_promptView->setBrandImage(image);
     m_logo->setPixmap(QPixmap::fromImage(image.scaled(Look::logo, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 

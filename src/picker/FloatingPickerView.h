@@ -25,6 +25,7 @@ class QVBoxLayout;
 namespace nubo {
 
 class ClipboardRewriteView;
+class PromptComposerView;
 class DB;
 class Defaults;
 class PickerSearch;
@@ -73,6 +74,8 @@ public:
     Mode mode() const;
     // The rewrite mode's view; shown while the search is in rewrite mode.
     ClipboardRewriteView* rewriteView() const { return m_rewriteView; }
+    // The prompt composer; shown while the search is in prompt mode.
+    PromptComposerView* promptView() const { return m_promptView; }
     double popupAreaPercent() const;
     double popupTransparency() const;
     // The popup background's opacity as drawn (opaque without a compositor).
@@ -137,6 +140,7 @@ private:
 
     QWidget* m_standard = nullptr;
     ClipboardRewriteView* m_rewriteView = nullptr;
+    PromptComposerView* m_promptView = nullptr;
     QLabel* m_logo = nullptr;
     QLabel* m_subtitle = nullptr;
     QLabel* m_query = nullptr;

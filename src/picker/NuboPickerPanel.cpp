@@ -8,6 +8,7 @@
 #include "picker/PickerFilters.h"
 #include "picker/PickerGeometry.h"
 #include "picker/PickerSearch.h"
+#include "picker/PromptCommandComposition.h"
 #include "picker/RowThumbnailCache.h"
 #include "picker/WexaKeyablePickerWindow.h"
 #include "trigger/NuboAppDelegate.h"
@@ -252,12 +253,22 @@ void NuboPickerPanel::enterPromptCommand(const QString& payload, int removeCount
         m_search->setPromptSummary(QStringLiteral(
             "Type or paste a prompt. Add an app command after \\p- to include its action, collections, and variables."));
     } else {
-        // Composing the prompt from an app command belongs to the prompt composer;
-        // until it exists the request is kept as typed.
-        m_search->setPromptText(QStringLiteral("User request:\n") + payload.trimmed());
-        m_search->setPromptSummary({});
-        m_search->setValue(payload);
-        m_search->setPromptStatus(QStringLiteral("Expanded saved shortcut text and entered information."));
+        const bool hidden = m_search->showHiddenCollections() ||
+                            m_defaults.boolValue(PickerSearch::showHiddenCollectionsKey).value_or(false);
+        QList<Clip> clips;
+        QList<CollectionRecord> records;
+        if (m_database) {
+            clips = hidden ? m_database->clips() : m_database->availableClips();
+            for (const CollectionRecord& record : m_database->collectionRecords())
+                if (hidden || !m_database->hiddenCollections().contains(record.collection, Qt::CaseInsensitive))
+                    records << record;
+        }
+        const ComposedPromptCommand composed = composePromptCommand(payload, clips, records);
+        m_search->setPromptText(composed.text);
+        m_search->setPromptSummary(composed.summary);
+        m_search->setPromptReferencePaths(composed.referencePaths);
+        m_search->setValue(composed.value);
+        m_search->setPromptStatus(composed.status);
     }
     resizeForImageMode(false);
     QPointer<NuboPickerPanel> self(this);

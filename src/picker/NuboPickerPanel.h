@@ -41,8 +41,8 @@ public:
     void setQuery(const QString& query) override;
     void chooseFirst() override;
     bool currentShowHiddenOnly() const override;
-    // The command modes set their fields. The rewrite mode has its view; the
-    // prompt and image modes still show the list.
+    // The command modes set their fields. The rewrite and prompt modes have
+    // their views; the image mode still shows the list.
     void enterPromptCommand(const QString& payload, int removeCount) override;
     void enterRewriteCommand(const QString& text, int removeCount) override;
     void enterImageCommand(const QString& payload) override;

@@ -28,6 +28,10 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("doc.on.clipboard"), 0xe14f},         // content_paste
         {QStringLiteral("text.insert"), 0xea20},              // post_add
         {QStringLiteral("photo.stack"), 0xe413},              // photo_library
+        {QStringLiteral("paperclip"), 0xe226},                // attach_file
+        {QStringLiteral("text.badge.checkmark"), 0xf0c5},     // fact_check
+        {QStringLiteral("text.magnifyingglass"), 0xe880},     // find_in_page
+        {QStringLiteral("paperplane.fill"), 0xe163},          // send
         {QStringLiteral("xmark.circle.fill"), 0xe5c9},        // cancel
         {QStringLiteral("globe"), 0xe80b},                    // public
         {QStringLiteral("app.dashed"), 0xe5c3},               // apps

@@ -27,6 +27,8 @@ struct RewriteModel {
     std::function<void(const QString& prompt, int maxTokens, QObject* context,
                        std::function<void(Result<QString>)> done)>
         generate;
+    // The name of that profile, for status texts; unset reads as no name.
+    std::function<QString()> currentProfileName;
 };
 
 // The typed commands that work in any application when ended with a space or a

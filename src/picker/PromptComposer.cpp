@@ -1,0 +1,143 @@
+#include "picker/PromptComposer.h"
+
+#include "core/DB.h"
+#include "core/Defaults.h"
+#include "picker/PickerSearch.h"
+
+#include <QFileInfo>
+
+namespace nubo {
+
+PromptComposer::PromptComposer(DB& db, PickerSearch& search, Defaults& defaults, RewriteModel model,
+                               Handlers handlers, QObject* parent)
+    : QObject(parent), m_db(db), m_search(search), m_defaults(defaults), m_model(std::move(model)),
+      m_handlers(std::move(handlers)) {}
+
+QString PromptComposer::currentRewriteKey() const {
+    return m_model.currentKey ? m_model.currentKey() : QString();
+}
+
+bool PromptComposer::canPaste() const { return !m_search.promptText().trimmed().isEmpty(); }
+
+bool PromptComposer::includesHiddenCollections() const {
+    return m_search.showHiddenCollections() ||
+           m_defaults.boolValue(PickerSearch::showHiddenCollectionsKey).value_or(false);
+}
+
+PromptShortcutExpansion PromptComposer::expandedPromptSnapshot() {
+    const bool hidden = includesHiddenCollections();
+    QList<CollectionRecord> records;
+    if (hidden) {
+        records = m_db.collectionRecords();
+    } else {
+        const QStringList& hiddenNames = m_db.hiddenCollections();
+        for (const CollectionRecord& record : m_db.collectionRecords())
+            if (!hiddenNames.contains(record.collection, Qt::CaseInsensitive)) records << record;
+    }
+    PromptShortcutExpansion expansion = expandPromptShortcutMentions(
+        m_search.promptText(), hidden ? m_db.clips() : m_db.availableClips(), records);
+
+    QStringList paths = m_search.promptReferencePaths();
+    for (const QString& path : expansion.mediaPaths)
+        if (!paths.contains(path)) paths << path;
+    paths = paths.mid(0, mostPromptReferencePaths);
+    m_search.setPromptText(expansion.text);
+    m_search.setPromptReferencePaths(paths);
+    if (!expansion.labels.isEmpty())
+        m_search.setPromptSummary(QStringLiteral("Expanded · ") + expansion.labels.join(QStringLiteral(", ")));
+    expansion.mediaPaths = paths;
+    return expansion;
+}
+
+QString PromptComposer::rephraseInstruction(const QString& tone, const QString& text) {
+    return QStringLiteral("Lightly edit only the supplied prompt for clarity and grammar in a ") + tone.toLower() +
+           QStringLiteral(" tone. Keep the same request and details. Do not add generic instructions, style "
+                          "descriptors, output formats, filename rules, reference-media directions, or information "
+                          "the user did not ask for. Do not add a preamble, explanation, or closing. Return only the "
+                          "edited prompt.\n\nPROMPT TO REWRITE:\n") +
+           text;
+}
+
+void PromptComposer::rephrasePrompt(std::optional<QString> tone) {
+    const QString chosen = tone.value_or(m_tone);
+    const QString text = expandedPromptSnapshot().text.trimmed();
+    if (currentRewriteKey().isEmpty() || !m_model.generate) {
+        m_search.setPromptStatus(noKeyStatus);
+        return;
+    }
+    if (text.isEmpty()) return;
+    setBusy(true);
+    const QString profile = m_model.currentProfileName ? m_model.currentProfileName() : QString();
+    m_search.setPromptStatus(QStringLiteral("Rephrasing in a ") + chosen.toLower() + QStringLiteral(" tone with ") +
+                             profile + QStringLiteral("…"));
+    m_model.generate(rephraseInstruction(chosen, text), rephraseMaxTokens, this,
+                     [this, chosen](Result<QString> answer) {
+                         if (!answer) {
+                             m_search.setPromptStatus(QStringLiteral("Could not rephrase with AI: ") + answer.error());
+                         } else if (const QString edited = answer.value().trimmed(); edited.isEmpty()) {
+                             // Not left on "Rephrasing…": nothing is running any more.
+                             m_search.setPromptStatus(emptyAnswerStatus);
+                         } else {
+                             m_search.setPromptText(edited);
+                             m_search.setPromptStatus(QStringLiteral("Prompt restyled as ") + chosen.toLower() +
+                                                      QStringLiteral(". Review or edit it; reference files remain "
+                                                                     "attached."));
+                         }
+                         setBusy(false);
+                     });
+}
+
+void PromptComposer::chooseQuickTone(const QString& tone) {
+    if (!canRephrase() || !quickTones.contains(tone)) return;
+    if (tone != m_tone) {
+        m_tone = tone;
+        emit promptToneChanged();
+    }
+    rephrasePrompt(tone);
+}
+
+void PromptComposer::expandShortcuts() {
+    const PromptShortcutExpansion expansion = expandedPromptSnapshot();
+    m_search.setPromptStatus(expansion.labels.isEmpty()
+                                 ? QStringLiteral("No saved shortcut names found in this prompt.")
+                                 : QStringLiteral("Expanded %1 saved shortcut(s); attached %2 reference file(s).")
+                                       .arg(expansion.labels.size())
+                                       .arg(expansion.mediaPaths.size()));
+}
+
+void PromptComposer::copyTextPrompt() {
+    const PromptShortcutExpansion expansion = expandedPromptSnapshot();
+    if (m_handlers.copyPrompt) m_handlers.copyPrompt(expansion.text, expansion.mediaPaths);
+    m_search.setPromptStatus(QStringLiteral("Text prompt copied."));
+}
+
+void PromptComposer::pastePrompt() {
+    if (!canPaste()) return;
+    const PromptShortcutExpansion expansion = expandedPromptSnapshot();
+    if (m_handlers.pastePrompt)
+        m_handlers.pastePrompt(expansion.text, m_search.promptRemoveCount(), expansion.mediaPaths);
+}
+
+void PromptComposer::copyMedia(const QString& path) {
+    if (m_handlers.copyPromptMedia) m_handlers.copyPromptMedia({path});
+    m_search.setPromptStatus(QStringLiteral("Copied reference media: ") + QFileInfo(path).fileName());
+}
+
+void PromptComposer::copyAllMedia() {
+    const QStringList paths = m_search.promptReferencePaths();
+    if (m_handlers.copyPromptMedia) m_handlers.copyPromptMedia(paths);
+    m_search.setPromptStatus(QStringLiteral("Copied all %1 reference media file(s).").arg(paths.size()));
+}
+
+void PromptComposer::backToShortcuts() {
+    m_search.setPromptMode(false);
+    m_search.setValue({});
+}
+
+void PromptComposer::setBusy(bool busy) {
+    if (busy == m_busy) return;
+    m_busy = busy;
+    emit promptBusyChanged();
+}
+
+}  // namespace nubo

@@ -1,0 +1,176 @@
+#include "core/DB.h"
+#include "core/Defaults.h"
+#include "picker/PickerSearch.h"
+#include "picker/PromptComposer.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+using namespace nubo;
+
+namespace {
+
+class Composer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db.setClips({Clip{.key = "/sig", .name = "Signature", .text = "Best, Ana", .files = {"/m/sig.png"}},
+                     Clip{.key = "/secret", .name = "Secret", .text = "hidden text", .group = "Vault"}});
+        db.setCollectionRecords({CollectionRecord{.collection = "vault", .name = "Locked", .alias = "locked",
+                                                  .values = {{"Pin", "1234"}}}});
+        db.setHiddenCollections({"Vault"});
+    }
+    PromptComposer& composer() {
+        if (!m_composer) {
+            RewriteModel model{
+                .currentKey = [this] { return key; },
+                .generate = [this](const QString& prompt, int maxTokens, QObject*,
+                                   std::function<void(Result<QString>)> done) {
+                    prompts << prompt;
+                    tokens = maxTokens;
+                    pending = std::move(done);
+                },
+                .currentProfileName = [] { return QStringLiteral("GPT Mini"); }};
+            PromptComposer::Handlers handlers{
+                .pastePrompt = [this](const QString& t, int n, const QStringList& p) {
+                    calls << QStringLiteral("paste|%1|%2|%3").arg(t).arg(n).arg(p.join(','));
+                },
+                .copyPrompt = [this](const QString& t, const QStringList& p) {
+                    calls << QStringLiteral("copy|%1|%2").arg(t, p.join(','));
+                },
+                .copyPromptMedia = [this](const QStringList& p) { calls << "media|" + p.join(','); }};
+            m_composer = std::make_unique<PromptComposer>(db, search, defaults, model, handlers);
+        }
+        return *m_composer;
+    }
+    void answer(Result<QString> result) {
+        auto done = std::move(pending);
+        pending = nullptr;
+        done(std::move(result));
+    }
+
+    QTemporaryDir folder;
+    Defaults defaults;
+    DB db{defaults, folder.filePath("data")};
+    PickerSearch search{defaults};
+    QString key = "sk-test";
+    QStringList prompts, calls;
+    int tokens = 0;
+    std::function<void(Result<QString>)> pending;
+    std::unique_ptr<PromptComposer> m_composer;
+};
+
+}  // namespace
+
+TEST_F(Composer, SnapshotMergesMediaKeepsTenAndNamesTheMentions) {
+    QStringList earlier;
+    for (int i = 0; i < 9; ++i) earlier << QStringLiteral("/m/%1.png").arg(i);
+    earlier << "/m/sig.png";
+    search.setPromptReferencePaths(earlier.mid(0, 9) + QStringList{"/m/sig.png"});
+    search.setPromptText("Sign /sig and /secret, \\locked");
+    search.setPromptSummary("Prompt · ready to edit");
+
+    composer().expandShortcuts();
+    // Hidden shortcuts and records stay as typed; the path already listed is not repeated.
+    EXPECT_EQ(search.promptText(), "Sign Best, Ana and /secret, \\locked");
+    EXPECT_EQ(search.promptReferencePaths(), earlier);
+    EXPECT_EQ(search.promptSummary(), "Expanded · Signature");
+    EXPECT_EQ(search.promptStatus(), "Expanded 1 saved shortcut(s); attached 10 reference file(s).");
+
+    search.setShowHiddenCollections(true);
+    search.setPromptReferencePaths(earlier.mid(0, 9) + QStringList{"/m/extra.png"});
+    search.setPromptText("/sig /secret \\locked");
+    composer().expandShortcuts();
+    EXPECT_EQ(search.promptText(), "Best, Ana hidden text Pin: 1234");
+    EXPECT_EQ(search.promptReferencePaths().size(), 10);
+    EXPECT_EQ(search.promptReferencePaths().last(), "/m/extra.png");
+    EXPECT_EQ(search.promptSummary(), "Expanded · Signature, Secret, Locked");
+
+    // Nothing left to expand: the summary stays.
+    composer().expandShortcuts();
+    EXPECT_EQ(search.promptStatus(), "No saved shortcut names found in this prompt.");
+    EXPECT_EQ(search.promptSummary(), "Expanded · Signature, Secret, Locked");
+}
+
+TEST_F(Composer, QuickToneSelectsAndRephrasesThroughTheModel) {
+    search.setPromptText("  please write /sig  ");
+    composer().chooseQuickTone("Warm");
+    EXPECT_EQ(composer().promptTone(), "Warm");
+    EXPECT_TRUE(composer().promptBusy());
+    EXPECT_FALSE(composer().canRephrase());
+    EXPECT_EQ(search.promptStatus(), "Rephrasing in a warm tone with GPT Mini…");
+    EXPECT_EQ(search.promptText(), "  please write Best, Ana  ");   // expanded before the request
+    EXPECT_EQ(tokens, 1800);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].startsWith("Lightly edit only the supplied prompt for clarity and grammar in a warm tone."));
+    EXPECT_TRUE(prompts[0].endsWith("Return only the edited prompt.\n\nPROMPT TO REWRITE:\nplease write Best, Ana"));
+
+    composer().chooseQuickTone("Concise");   // refused while busy
+    EXPECT_EQ(prompts.size(), 1);
+    answer(QStringLiteral("  Please write: Best, Ana.\n"));
+    EXPECT_FALSE(composer().promptBusy());
+    EXPECT_EQ(search.promptText(), "Please write: Best, Ana.");
+    EXPECT_EQ(search.promptStatus(), "Prompt restyled as warm. Review or edit it; reference files remain attached.");
+    EXPECT_EQ(search.promptReferencePaths(), QStringList{"/m/sig.png"});
+
+    // Without a tone the selected one is used.
+    composer().rephrasePrompt();
+    EXPECT_TRUE(prompts[1].contains("in a warm tone."));
+}
+
+TEST_F(Composer, RephraseOutcomesThatChangeNoText) {
+    search.setPromptText("draft");
+    composer().rephrasePrompt();
+    EXPECT_EQ(search.promptStatus(), "Rephrasing in a professional tone with GPT Mini…");
+    answer(QStringLiteral(" \n\t"));
+    EXPECT_EQ(search.promptText(), "draft");
+    EXPECT_FALSE(composer().promptBusy());
+    EXPECT_EQ(search.promptStatus(), PromptComposer::emptyAnswerStatus);
+
+    composer().rephrasePrompt();
+    answer(Failure{"SharedAIClient", 2, "OpenAI: quota exceeded"});
+    EXPECT_EQ(search.promptStatus(), "Could not rephrase with AI: OpenAI: quota exceeded");
+    EXPECT_EQ(search.promptText(), "draft");
+    EXPECT_FALSE(composer().promptBusy());
+
+    search.setPromptText("   ");
+    search.setPromptStatus("before");
+    composer().rephrasePrompt();   // blank prompt: no request, no change
+    EXPECT_EQ(prompts.size(), 2);
+    EXPECT_EQ(search.promptStatus(), "before");
+
+    key.clear();
+    search.setPromptText("use /sig");
+    composer().rephrasePrompt();
+    EXPECT_EQ(search.promptStatus(), PromptComposer::noKeyStatus);
+    EXPECT_EQ(search.promptText(), "use Best, Ana");   // the expansion stays
+    EXPECT_FALSE(composer().canRephrase());
+    EXPECT_EQ(prompts.size(), 2);
+}
+
+TEST_F(Composer, CopyAndPasteHandTheExpandedPromptOn) {
+    search.setPromptRemoveCount(7);
+    search.setPromptText("  ");
+    EXPECT_FALSE(composer().canPaste());
+    composer().pastePrompt();
+    composer().copyTextPrompt();   // allowed on an empty prompt all the same
+    EXPECT_EQ(search.promptStatus(), "Text prompt copied.");
+
+    search.setPromptText("Hi /sig");
+    EXPECT_TRUE(composer().canPaste());
+    composer().pastePrompt();
+    composer().copyMedia("/m/folder/sig.png");
+    composer().copyAllMedia();
+    EXPECT_EQ(search.promptStatus(), "Copied all 1 reference media file(s).");
+    EXPECT_EQ(calls, (QStringList{"copy|  |", "paste|Hi Best, Ana|7|/m/sig.png", "media|/m/folder/sig.png",
+                                  "media|/m/sig.png"}));
+
+    search.setValue("p-draft");
+    composer().backToShortcuts();
+    EXPECT_FALSE(search.promptMode());
+    EXPECT_EQ(search.value(), "");
+}

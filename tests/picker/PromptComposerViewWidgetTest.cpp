@@ -1,0 +1,174 @@
+#include "core/DB.h"
+#include "core/Defaults.h"
+#include "picker/FloatingPickerView.h"
+#include "picker/NuboPickerPanel.h"
+#include "picker/PickerSearch.h"
+#include "picker/PromptComposerView.h"
+#include "picker/WexaKeyablePickerWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+using namespace nubo;
+
+namespace {
+
+class PromptMode : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db.setClips({Clip{.key = "/logo", .name = "Logo", .text = "our logo", .files = {"/m/logo.png", "/m/b.png"}},
+                     Clip{.key = "/secret", .name = "Secret", .text = "hidden text", .group = "Vault"}});
+        db.setHiddenCollections({"Vault"});
+        panel.setRewriteModel(RewriteModel{
+            .currentKey = [this] { return key; },
+            .generate = [this](const QString& prompt, int, QObject*, std::function<void(Result<QString>)> done) {
+                prompts << prompt;
+                pending = std::move(done);
+            },
+            .currentProfileName = [] { return QStringLiteral("Starter"); }});
+        callbacks.onPromptPaste = [this](const QString& t, int n, const QStringList& p) {
+            calls << QStringLiteral("paste|%1|%2|%3").arg(t).arg(n).arg(p.join(','));
+        };
+        callbacks.onPromptCopy = [this](const QString& t, const QStringList&) { calls << "copy|" + t; };
+        callbacks.onPromptMediaCopy = [this](const QStringList& p) { calls << "media|" + p.join(','); };
+        panel.show(db, QStringLiteral("Light"), callbacks);
+    }
+    void TearDown() override { panel.hide(); }
+
+    void enter(const QString& payload, int removeCount) {
+        panel.enterPromptCommand(payload, removeCount);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view() && view()->isVisible(); }, 2000));
+    }
+    PromptComposerView* view() const { return panel.view() ? panel.view()->promptView() : nullptr; }
+    template <typename T>
+    T* find(const char* name) const { return view()->findChild<T*>(QString::fromLatin1(name)); }
+    QPushButton* button(const char* name) const { return find<QPushButton>(name); }
+    QString status() const { return find<QLabel>("promptStatusLabel")->text(); }
+    QStringList tones() const {
+        QStringList shown;
+        for (auto* b : view()->findChildren<QPushButton*>("quickToneButton"))
+            shown << (b->property("current").toBool() ? "[" + b->text() + "]" : b->text());
+        return shown;
+    }
+    QPushButton* tone(const QString& name) const {
+        for (auto* b : view()->findChildren<QPushButton*>("quickToneButton"))
+            if (b->text() == name) return b;
+        return nullptr;
+    }
+
+    QTemporaryDir folder;
+    Defaults defaults;
+    DB db{defaults, folder.filePath("data")};
+    NuboPickerPanel panel{defaults};
+    PickerHandle::Callbacks callbacks;
+    QString key = "sk-test";
+    QStringList prompts, calls;
+    std::function<void(Result<QString>)> pending;
+};
+
+}  // namespace
+
+TEST_F(PromptMode, BarePromptOpensAnEmptyFocusedComposer) {
+    enter("", 2);
+    auto* editor = find<QPlainTextEdit>("promptEditor");
+    EXPECT_EQ(editor->toPlainText(), "");
+    EXPECT_FALSE(panel.panel()->findChild<QWidget*>("resultsScroll")->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.panel()->focusWidget() == editor; }, 1000));
+    EXPECT_TRUE(find<QLabel>("promptSummaryLabel")->text().startsWith("Type or paste a prompt."));
+    EXPECT_EQ(status(), "Copy keeps the text prompt. Paste sends attached media when available, otherwise the text.");
+    EXPECT_FALSE(find<QWidget>("referenceMediaRow")->isVisible());
+    EXPECT_EQ(tones(), (QStringList{"[Professional]", "Friendly", "Concise", "Warm", "Respectful"}));
+    EXPECT_FALSE(button("pastePromptButton")->isEnabled());
+    EXPECT_EQ(find<QPlainTextEdit>("promptEditor")->accessibleName(), "Prompt");
+
+    QTest::keyClicks(editor, "hello /logo");
+    EXPECT_EQ(panel.search().promptText(), "hello /logo");
+    EXPECT_TRUE(button("pastePromptButton")->isEnabled());
+    QTest::mouseClick(button("expandShortcutsButton"), Qt::LeftButton);
+    EXPECT_EQ(editor->toPlainText(), "hello our logo");
+    EXPECT_EQ(status(), "Expanded 1 saved shortcut(s); attached 2 reference file(s).");
+    EXPECT_EQ(find<QLabel>("promptSummaryLabel")->text(), "Expanded · Logo");
+    EXPECT_TRUE(find<QWidget>("referenceMediaRow")->isVisible());
+    EXPECT_EQ(view()->findChildren<QWidget*>("mediaChip").size(), 2);
+}
+
+TEST_F(PromptMode, ToneButtonsRephraseAndDisableWhileBusy) {
+    enter("Write-a-poem", 14);
+    EXPECT_EQ(panel.search().value(), "p-Write-a-poem");
+    EXPECT_EQ(find<QPlainTextEdit>("promptEditor")->toPlainText(), "Write a poem");
+    EXPECT_EQ(status(), "Expanded saved shortcut text and entered information.");
+
+    QTest::mouseClick(tone("Friendly"), Qt::LeftButton);
+    EXPECT_EQ(tones(), (QStringList{"Professional", "[Friendly]", "Concise", "Warm", "Respectful"}));
+    EXPECT_EQ(status(), "Rephrasing in a friendly tone with Starter…");
+    EXPECT_EQ(button("rephraseButton")->text(), "Rephrasing…");
+    EXPECT_EQ(button("rephraseButton")->property("symbol").toString(), "hourglass");
+    EXPECT_FALSE(button("rephraseButton")->isEnabled());
+    EXPECT_FALSE(tone("Warm")->isEnabled());
+    EXPECT_TRUE(button("pastePromptButton")->isEnabled());   // editing and pasting go on
+
+    auto done = std::move(pending);
+    done(QStringLiteral("Please write a poem."));
+    EXPECT_EQ(find<QPlainTextEdit>("promptEditor")->toPlainText(), "Please write a poem.");
+    EXPECT_EQ(button("rephraseButton")->text(), "Rephrase with AI");
+    EXPECT_TRUE(button("rephraseButton")->isEnabled());
+    QTest::mouseClick(button("rephraseButton"), Qt::LeftButton);
+    ASSERT_EQ(prompts.size(), 2);
+    EXPECT_TRUE(prompts[1].contains("in a friendly tone."));
+}
+
+TEST_F(PromptMode, WithoutAKeyOnlyTheRephraseIsOff) {
+    key.clear();
+    enter("Write-a-poem", 14);
+    EXPECT_FALSE(button("rephraseButton")->isEnabled());
+    EXPECT_FALSE(tone("Concise")->isEnabled());
+    EXPECT_TRUE(button("copyPromptButton")->isEnabled());
+    EXPECT_TRUE(button("pastePromptButton")->isEnabled());
+}
+
+TEST_F(PromptMode, CopyPasteAndNavigationReachTheHandlers) {
+    enter("draw-/logo", 10);
+    EXPECT_EQ(view()->findChildren<QWidget*>("mediaChip").size(), 2);
+    const auto chips = view()->findChildren<QPushButton*>("copyMediaChipButton");
+    ASSERT_EQ(chips.size(), 2);
+    QTest::mouseClick(chips[1], Qt::LeftButton);
+    EXPECT_EQ(status(), "Copied reference media: b.png");
+    QTest::mouseClick(button("copyAllMediaButton"), Qt::LeftButton);
+    EXPECT_EQ(status(), "Copied all 2 reference media file(s).");
+    QTest::mouseClick(button("copyPromptButton"), Qt::LeftButton);
+    EXPECT_EQ(status(), "Text prompt copied.");
+    QTest::mouseClick(button("pastePromptButton"), Qt::LeftButton);
+    const QString text = panel.search().promptText();
+    EXPECT_TRUE(text.startsWith("draw our logo\n\nReference media:"));
+    EXPECT_EQ(calls, (QStringList{"media|/m/b.png", "media|/m/logo.png,/m/b.png", "copy|" + text,
+                                  QStringLiteral("paste|%1|10|/m/logo.png,/m/b.png").arg(text)}));
+
+    QTest::mouseClick(button("shortcutsButton"), Qt::LeftButton);
+    EXPECT_FALSE(panel.search().promptMode());
+    EXPECT_EQ(panel.search().value(), "");
+    EXPECT_TRUE(panel.panel()->findChild<QWidget*>("resultsScroll")->isVisible());
+
+    enter("again", 5);
+    QTest::mouseClick(find<QToolButton>("promptCloseButton"), Qt::LeftButton);
+    EXPECT_FALSE(panel.isShown());
+}
+
+TEST_F(PromptMode, HiddenShortcutsExpandOnlyWhenHiddenCollectionsAreShown) {
+    enter("use-/secret", 11);
+    EXPECT_EQ(panel.search().promptText(), "use /secret");
+    EXPECT_EQ(panel.search().promptSummary(), "Prompt · ready to edit");
+    panel.search().setShowHiddenCollections(true);
+    enter("use-/secret", 11);
+    EXPECT_EQ(panel.search().promptText(), "use hidden text");
+    EXPECT_EQ(panel.search().promptSummary(), "Shortcut · Secret");
+}

@@ -140,6 +140,10 @@ RewriteModel rewriteModel() {
                 return;
             }
             SharedAIClient::generate(chosen->first, chosen->second, prompt, {}, maxTokens, context, std::move(done));
+        },
+        .currentProfileName = [] {
+            const auto chosen = rewriteProfile();
+            return chosen ? chosen->first.name : QString();
         }};
 }
 

@@ -28,7 +28,7 @@ struct RewriteModel {
                        std::function<void(Result<QString>)> done)>
         generate;
     // The name of that profile, for status texts; unset reads as no name.
-    std::function<QString()> currentProfileName;
+    std::function<QString()> currentProfileName = {};
 };
 
 // The typed commands that work in any application when ended with a space or a

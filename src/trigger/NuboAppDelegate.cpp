@@ -5,6 +5,8 @@
 #include "trigger/KeyStateMachine.h"
 
 #include <QAbstractEventDispatcher>
+#include <QGuiApplication>
+#include <QWindow>
 
 namespace nubo {
 
@@ -35,6 +37,11 @@ void NuboAppDelegate::handleKey(const KeyEvent& event) {
     // grabs (Return, keypad Enter, Tab while tracking), by counting a
     // let-through ending key into the removed length, and by our own window
     // holding the focus where every key is taken (see KeyStateMachine.h).
+    // Once the picker's own window holds the keyboard (the prompt composer,
+    // the rewrite editor), what the user types there is theirs: it must not
+    // start or end triggers.
+    const QWindow* focused = QGuiApplication::focusWindow();
+    if (focused && focused->flags().testFlag(Qt::Tool) && !imagePromptMode) return;
     nuboSlashTap(this, event);
     syncKeyGrabs();
 }

@@ -2,6 +2,7 @@
 
 #include "picker/PickerSearch.h"
 #include "picker/SymbolIcons.h"
+#include "picker/PickerLogoButton.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -19,7 +20,6 @@ namespace {
 
 struct Look {
     static constexpr int padding = 2;
-    static constexpr QSize logo{86, 56};
     static constexpr int editorRadius = 13;
     inline static const QColor purple{0x8e, 0x44, 0xef};
     inline static const QColor orange{0xff, 0x95, 0x00};
@@ -88,19 +88,8 @@ QWidget* ClipboardRewriteView::buildHeader() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
 
-    auto* logo = new QPushButton;
-    logo->setObjectName(QStringLiteral("logoButton"));
-    logo->setToolTip(QStringLiteral("Open the Wexa app"));
-    logo->setAccessibleName(QStringLiteral("Open Wexa"));
-    logo->setFlat(true);
-    logo->setFixedSize(Look::logo.width() + 10, Look::logo.height());
-    logo->setStyleSheet(QStringLiteral("QPushButton { background: rgba(255,255,255,245); border-radius: 10px; }"));
-    auto* logoLayout = new QHBoxLayout(logo);
-    logoLayout->setContentsMargins(5, 0, 5, 0);
-    m_logo = new QLabel(QStringLiteral("Wexa"));
-    m_logo->setAlignment(Qt::AlignCenter);
-    m_logo->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 900; color: rgb(115,31,199);"));
-    logoLayout->addWidget(m_logo);
+    auto* logo = new PickerLogoButton;
+    m_logo = logo;
     connect(logo, &QPushButton::clicked, this, [this] {
         if (m_handlers.openApp) m_handlers.openApp();
     });
@@ -222,7 +211,7 @@ void ClipboardRewriteView::setRewriteTone(const QString& tone) {
 
 void ClipboardRewriteView::setBrandImage(const QImage& image) {
     if (image.isNull()) return;
-    m_logo->setPixmap(QPixmap::fromImage(image.scaled(Look::logo, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    m_logo->setBrandImage(image);
 }
 
 QString ClipboardRewriteView::currentRewriteKey() const {

@@ -15,6 +15,8 @@ class QPushButton;
 
 namespace nubo {
 
+class PickerLogoButton;
+
 class PickerSearch;
 
 // The picker's clipboard rewrite mode: the copied text in an editor, a tone,
@@ -75,7 +77,7 @@ private:
     bool m_busy = false;
     QString m_status;
 
-    QLabel* m_logo = nullptr;
+    PickerLogoButton* m_logo = nullptr;
     QButtonGroup* m_tones = nullptr;
     QPushButton* m_rewrite = nullptr;
     QPlainTextEdit* m_editor = nullptr;

@@ -12,6 +12,7 @@
 #include "picker/SymbolIcons.h"
 #include "picker/WexaKeyablePickerWindow.h"
 #include "trigger/NuboAppDelegate.h"
+#include "picker/PickerLogoButton.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -43,7 +44,6 @@ struct Look {
     static constexpr int imagePadding = 12;
     static constexpr qreal radius = 17;
     static constexpr qreal outlineWidth = 2.8;
-    static constexpr QSize logo{86, 56};
     static constexpr int filterMenuWidth = 145;
     static constexpr int transparencyWidth = 190;
     static constexpr int scrollGap = 6;
@@ -252,7 +252,7 @@ void FloatingPickerView::setBrandImage(const QImage& image) {
     if (image.isNull()) return;
     m_rewriteView->setBrandImage(image);
     m_promptView->setBrandImage(image);
-    m_logo->setPixmap(QPixmap::fromImage(image.scaled(Look::logo, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    m_logo->setBrandImage(image);
 }
 
 // ---- pieces ---------------------------------------------------------------
@@ -268,20 +268,8 @@ QWidget* FloatingPickerView::buildHeader() {
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(10);
 
-    auto* logo = new QPushButton;
-    logo->setObjectName(QStringLiteral("logoButton"));
-    logo->setToolTip(QStringLiteral("Open the Wexa app"));
-    logo->setAccessibleName(QStringLiteral("Open Wexa"));
-    logo->setFlat(true);
-    logo->setFixedSize(Look::logo.width() + 10, Look::logo.height());
-    logo->setStyleSheet(QStringLiteral("QPushButton { background: rgba(255,255,255,245); border-radius: 10px; }"));
-    auto* logoLayout = new QHBoxLayout(logo);
-    logoLayout->setContentsMargins(5, 0, 5, 0);
-    m_logo = new QLabel(QStringLiteral("Wexa"));
-    m_logo->setObjectName(QStringLiteral("logoLabel"));
-    m_logo->setAlignment(Qt::AlignCenter);
-    m_logo->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 900; color: rgb(115,31,199);"));
-    logoLayout->addWidget(m_logo);
+    auto* logo = new PickerLogoButton;
+    m_logo = logo;
     connect(logo, &QPushButton::clicked, this, &FloatingPickerView::openMainWindow);
     row->addWidget(logo);
 

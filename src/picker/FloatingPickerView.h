@@ -24,6 +24,8 @@ class QVBoxLayout;
 
 namespace nubo {
 
+class PickerLogoButton;
+
 class ClipboardRewriteView;
 class PromptComposerView;
 class DB;
@@ -141,7 +143,7 @@ private:
     QWidget* m_standard = nullptr;
     ClipboardRewriteView* m_rewriteView = nullptr;
     PromptComposerView* m_promptView = nullptr;
-    QLabel* m_logo = nullptr;
+    PickerLogoButton* m_logo = nullptr;
     QLabel* m_subtitle = nullptr;
     QLabel* m_query = nullptr;
     QSlider* m_transparency = nullptr;

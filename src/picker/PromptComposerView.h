@@ -16,6 +16,8 @@ class QScrollArea;
 
 namespace nubo {
 
+class PickerLogoButton;
+
 class DB;
 class Defaults;
 class PickerSearch;
@@ -57,7 +59,7 @@ private:
     Handlers m_handlers;
     PromptComposer* m_composer = nullptr;
 
-    QLabel* m_logo = nullptr;
+    PickerLogoButton* m_logo = nullptr;
     QLabel* m_summary = nullptr;
     QScrollArea* m_mediaRow = nullptr;
     QHBoxLayout* m_chips = nullptr;

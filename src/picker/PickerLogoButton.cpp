@@ -1,0 +1,30 @@
+#include "picker/PickerLogoButton.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+
+namespace nubo {
+
+PickerLogoButton::PickerLogoButton(QWidget* parent) : QPushButton(parent) {
+    setObjectName(QStringLiteral("logoButton"));
+    setToolTip(QStringLiteral("Open the Wexa app"));
+    setAccessibleName(QStringLiteral("Open Wexa"));
+    setFlat(true);
+    setFixedSize(logoSize.width() + 10, logoSize.height());
+    setStyleSheet(QStringLiteral("QPushButton { background: rgba(255,255,255,245); border-radius: 10px; }"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(5, 0, 5, 0);
+    m_logo = new QLabel(QStringLiteral("Wexa"), this);
+    m_logo->setObjectName(QStringLiteral("logoLabel"));
+    m_logo->setAlignment(Qt::AlignCenter);
+    m_logo->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 900; color: rgb(115,31,199);"));
+    layout->addWidget(m_logo);
+}
+
+void PickerLogoButton::setBrandImage(const QImage& image) {
+    if (image.isNull()) return;
+    m_logo->setPixmap(QPixmap::fromImage(image.scaled(logoSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+}  // namespace nubo

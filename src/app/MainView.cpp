@@ -7,6 +7,7 @@
 #include "app/DashboardStatsPage.h"
 #include "app/RegularWorkspace.h"
 #include "app/SectionPlaceholder.h"
+#include "app/SettingsSection.h"
 #include "app/Sidebar.h"
 #include "app/SidebarModel.h"
 #include "app/SlideAnimation.h"
@@ -29,6 +30,7 @@
 #include "transfer/BulkSheet.h"
 #include "transfer/BulkSheetModel.h"
 #include "transfer/CsvTransfer.h"
+#include "transfer/ProfileBackup.h"
 #include "transfer/RowImport.h"
 #include "transfer/ShortcutCsv.h"
 #include "trigger/DefaultMediaDownload.h"
@@ -182,6 +184,7 @@ MainView::MainView(PlatformServices& platform, QWidget* parent)
     const auto setNotice = [state = m_state](const QString& text) { state->setNotice(text); };
     m_rowImport = new RowImport(*m_db, setNotice, this);
     m_csv = new CsvTransfer(*m_db, *m_rowImport, setNotice, this);
+    m_backup = new ProfileBackup(*m_db, setNotice, this);
     m_navigation = new SidebarModel(*m_state, Defaults::shared(), this);
     m_desktopPalette = palette();
 
@@ -252,6 +255,7 @@ MainView::~MainView() {
     delete m_editorHost;
     delete m_sheets;
     delete m_csv;
+    delete m_backup;
     delete m_rowImport;
     delete m_expansion;
     delete m_workspaceRow;
@@ -297,7 +301,13 @@ QWidget* MainView::pageFor(const QString& section, QWidget* parent) {
     if (section == apiSection) return new APIConfigurationView(parent);
     if (shortcutsPageSections().contains(section)) {
         auto* page = new ShortcutsPage(*m_list, *m_selection, &m_state->pasteboard(), parent);
-        if (section != myShortcutsSection) page->setSectionBody(section, new SectionPlaceholder(section, page));
+        if (section == QLatin1String("Settings"))
+            page->setSectionBody(section, new SettingsSection(*m_account,
+                                                              {[this] { exportProfileBackup(); },
+                                                               [this] { importProfileBackup(); }},
+                                                              page));
+        else if (section != myShortcutsSection)
+            page->setSectionBody(section, new SectionPlaceholder(section, page));
         connect(page, &ShortcutsPage::newShortcutRequested, m_editorHost, &ShortcutEditorHost::newShortcut);
         connect(page, &ShortcutsPage::editRequested, m_editorHost, &ShortcutEditorHost::editShortcut);
         connect(page, &ShortcutsPage::deleteRequested, m_editorHost, &ShortcutEditorHost::askToDelete);
@@ -531,6 +541,20 @@ void MainView::importCSV() {
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Import CSV"), QDir::homePath(),
                                                       QStringLiteral("CSV (*.csv);;Text (*.txt)"));
     if (!path.isEmpty()) m_csv->importFile(path);
+}
+
+void MainView::exportProfileBackup() {
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Export backup"),
+        QDir::home().filePath(ProfileBackup::suggestedFileName(m_account->currentUsername())),
+        QStringLiteral("Zip archive (*.zip)"));
+    if (!path.isEmpty()) m_backup->exportProfileBackup(path);
+}
+
+void MainView::importProfileBackup() {
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Import backup"), QDir::homePath(),
+                                                      QStringLiteral("Zip archive (*.zip)"));
+    if (!path.isEmpty()) m_backup->importProfileBackup(path);
 }
 
 // "Paste many": the typed rows survive the sheet, so a closed sheet loses nothing.

@@ -19,6 +19,7 @@ class KeyboardPermissionSetupView;
 class NuboPickerPanel;
 class PickerActions;
 class CsvTransfer;
+class ProfileBackup;
 class RowImport;
 class ShortcutEditorHost;
 class ShortcutSheetsHost;
@@ -86,6 +87,8 @@ private:
     void exportCSV();
     void importCSV();
     void openBulkImport();
+    void exportProfileBackup();
+    void importProfileBackup();
 
     std::unique_ptr<WexaAccountStore> m_account;
     std::unique_ptr<DB> m_db;
@@ -99,6 +102,7 @@ private:
     ShortcutSheetsHost* m_sheets = nullptr;
     RowImport* m_rowImport = nullptr;
     CsvTransfer* m_csv = nullptr;
+    ProfileBackup* m_backup = nullptr;
     QString m_bulkText;   // the rows typed into "Paste many", kept across showings
     NuboPickerPanel* m_picker = nullptr;
     QPointer<DefaultMediaDownload> m_media;

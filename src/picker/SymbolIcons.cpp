@@ -17,6 +17,7 @@ const QHash<QString, char16_t>& glyphTable() {
     static const QHash<QString, char16_t> table{
         {QStringLiteral("square.grid.2x2"), 0xe9b0},          // grid_view
         {QStringLiteral("folder"), 0xe2c7},
+        {QStringLiteral("person.crop.circle.fill"), 0xe853},   // account_circle
         {QStringLiteral("folder.fill"), 0xe2c7},
         {QStringLiteral("sparkle.magnifyingglass"), 0xf02f},  // manage_search
         {QStringLiteral("crop.rotate"), 0xe437},

@@ -3,6 +3,7 @@
 #include "picker/PickerSearch.h"
 #include "picker/SymbolIcons.h"
 #include "picker/PickerLogoButton.h"
+#include "picker/PickerCloseButton.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -119,12 +120,7 @@ QWidget* ClipboardRewriteView::buildHeader() {
     });
     row->addWidget(shortcuts);
 
-    auto* close = new QToolButton;
-    close->setObjectName(QStringLiteral("rewriteCloseButton"));
-    close->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), Look::secondary, 20));
-    close->setToolTip(QStringLiteral("Close popup"));
-    close->setAccessibleName(QStringLiteral("Close popup"));
-    close->setAutoRaise(true);
+    auto* close = new PickerCloseButton(QStringLiteral("rewriteCloseButton"), Look::secondary);
     connect(close, &QToolButton::clicked, this, [this] {
         if (m_handlers.close) m_handlers.close();
     });

@@ -3,6 +3,7 @@
 #include "picker/PickerSearch.h"
 #include "picker/SymbolIcons.h"
 #include "picker/PickerLogoButton.h"
+#include "picker/PickerCloseButton.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -149,12 +150,7 @@ QWidget* PromptComposerView::buildHeader() {
     connect(shortcuts, &QPushButton::clicked, m_composer, &PromptComposer::backToShortcuts);
     row->addWidget(shortcuts);
 
-    auto* close = new QToolButton;
-    close->setObjectName(QStringLiteral("promptCloseButton"));
-    close->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), Look::secondary, 20));
-    close->setToolTip(QStringLiteral("Close popup"));
-    close->setAccessibleName(QStringLiteral("Close popup"));
-    close->setAutoRaise(true);
+    auto* close = new PickerCloseButton(QStringLiteral("promptCloseButton"), Look::secondary);
     connect(close, &QToolButton::clicked, this, [this] {
         if (m_handlers.close) m_handlers.close();
     });

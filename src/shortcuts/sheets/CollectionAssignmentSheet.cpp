@@ -17,9 +17,7 @@ namespace {
 struct Look {
     static constexpr int width = 480;
     static constexpr int height = 550;
-    static constexpr int inset = 20;
     static constexpr int spacing = 14;
-    static constexpr int titlePoints = 17;
     static inline const QColor green = QColor::fromRgbF(0.39f, 0.12f, 0.78f);
 };
 
@@ -35,25 +33,15 @@ CollectionAssignmentSheet::CollectionAssignmentSheet(QStringList collections, QS
     setModal(true);
     setFixedSize(Look::width, Look::height);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(Look::inset, Look::inset, Look::inset, Look::inset);
-    column->setSpacing(Look::spacing);
-    column->addWidget(titleText(title, this, Look::titlePoints));
-    column->addWidget(secondaryText(
-        QStringLiteral("Choose one or more collections. The selected shortcuts will appear in each collection."), this));
+    auto* column = sheetColumn(this, Look::spacing, title,
+                               QStringLiteral("Choose one or more collections. The selected shortcuts will appear in each collection."));
 
     auto* showHidden = new QCheckBox(QStringLiteral("Show hidden collections"), this);
     showHidden->setToolTip(QStringLiteral("Include hidden collections as move destinations"));
     connect(showHidden, &QCheckBox::toggled, m_model, &CollectionAssignmentModel::setShowHiddenCollections);
     column->addWidget(showHidden);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    auto* list = new QWidget(scroll);
-    m_rows = new QVBoxLayout(list);
-    m_rows->setAlignment(Qt::AlignTop);
-    scroll->setWidget(list);
-    column->addWidget(scroll, 1);
+    m_rows = addScrollingRows(column, this);
 
     auto* footer = new QHBoxLayout;
     m_count = secondaryText({}, this, 0.85);

@@ -19,9 +19,7 @@ namespace {
 struct Look {
     static constexpr int width = 620;
     static constexpr int height = 620;
-    static constexpr int inset = 20;
     static constexpr int spacing = 12;
-    static constexpr int titlePoints = 17;
     static constexpr int rowSpacing = 10;
     static constexpr int rowInset = 3;
     static constexpr int pickerWidth = 190;
@@ -44,14 +42,11 @@ CollectionCategoryManagerSheet::CollectionCategoryManagerSheet(QStringList colle
     setModal(true);
     setFixedSize(Look::width, Look::height);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(Look::inset, Look::inset, Look::inset, Look::inset);
-    column->setSpacing(Look::spacing);
-    column->addWidget(titleText(QStringLiteral("Collection categories"), this, Look::titlePoints));
-    column->addWidget(secondaryText(QStringLiteral("Collections are automatically categorized by name. Change a custom "
-                                                   "collection\u2019s category to move it. System collections stay "
-                                                   "locked in System generated."),
-                                    this, 0.92));
+    auto* column = sheetColumn(this, Look::spacing, QStringLiteral("Collection categories"),
+                               QStringLiteral("Collections are automatically categorized by name. Change a custom "
+                                              "collection\u2019s category to move it. System collections stay "
+                                              "locked in System generated."),
+                               0.92);
 
     auto* form = new QHBoxLayout;
     m_newCategory = new QLineEdit(this);
@@ -71,13 +66,7 @@ CollectionCategoryManagerSheet::CollectionCategoryManagerSheet(QStringList colle
     });
     m_add->setEnabled(false);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    auto* list = new QWidget(scroll);
-    m_rows = new QVBoxLayout(list);
-    m_rows->setAlignment(Qt::AlignTop);
-    scroll->setWidget(list);
-    column->addWidget(scroll, 1);
+    m_rows = addScrollingRows(column, this);
 
     auto* footer = new QHBoxLayout;
     auto* count = secondaryText(QString::number(m_model->collections().size()) + QStringLiteral(" collections"), this, 0.85);

@@ -19,9 +19,7 @@ namespace {
 struct Look {
     static constexpr int width = 540;
     static constexpr int height = 590;
-    static constexpr int inset = 20;
     static constexpr int spacing = 14;
-    static constexpr int titlePoints = 17;
     static constexpr int badgePoints = 9;
     static constexpr int badgeHorizontal = 7;
     static constexpr int badgeVertical = 4;
@@ -49,21 +47,11 @@ CollectionManagerSheet::CollectionManagerSheet(QStringList collections, QSet<QSt
     setModal(true);
     setFixedSize(Look::width, Look::height);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(Look::inset, Look::inset, Look::inset, Look::inset);
-    column->setSpacing(Look::spacing);
-    column->addWidget(titleText(QStringLiteral("Collections"), this, Look::titlePoints));
-    column->addWidget(secondaryText(QStringLiteral("Hide a collection to remove all of its shortcuts from search and "
-                                                   "expansion. Hidden collections remain here so you can unhide them later."),
-                                    this));
+    auto* column = sheetColumn(this, Look::spacing, QStringLiteral("Collections"),
+                               QStringLiteral("Hide a collection to remove all of its shortcuts from search and "
+                                              "expansion. Hidden collections remain here so you can unhide them later."));
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    auto* list = new QWidget(scroll);
-    m_rows = new QVBoxLayout(list);
-    m_rows->setAlignment(Qt::AlignTop);
-    scroll->setWidget(list);
-    column->addWidget(scroll, 1);
+    m_rows = addScrollingRows(column, this);
 
     auto* form = new QHBoxLayout;
     m_newName = new QLineEdit(this);

@@ -1,5 +1,9 @@
 #include "shortcuts/sheets/CollectionSheetLook.h"
 
+#include <QVBoxLayout>
+
+#include <QScrollArea>
+
 #include "picker/SymbolIcons.h"
 
 #include <QLabel>
@@ -85,6 +89,29 @@ void clearRows(QLayout* layout) {
         }
         delete item;
     }
+}
+
+QVBoxLayout* sheetColumn(QWidget* sheet, int spacing, const QString& title, const QString& explanation,
+                         double explanationScale) {
+    constexpr int inset = 20;
+    constexpr int titlePoints = 17;
+    auto* column = new QVBoxLayout(sheet);
+    column->setContentsMargins(inset, inset, inset, inset);
+    column->setSpacing(spacing);
+    column->addWidget(titleText(title, sheet, titlePoints));
+    column->addWidget(secondaryText(explanation, sheet, explanationScale));
+    return column;
+}
+
+QVBoxLayout* addScrollingRows(QVBoxLayout* column, QWidget* owner) {
+    auto* scroll = new QScrollArea(owner);
+    scroll->setWidgetResizable(true);
+    auto* list = new QWidget(scroll);
+    auto* rows = new QVBoxLayout(list);
+    rows->setAlignment(Qt::AlignTop);
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+    return rows;
 }
 
 }  // namespace nubo

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QLabel;
+class QVBoxLayout;
 class QLayout;
 class QWidget;
 
@@ -25,5 +26,12 @@ QLabel* secondaryText(const QString& text, QWidget* parent, double scale = 1.0);
 QLabel* titleText(const QString& text, QWidget* parent, int pointSize);
 // Detaches and later deletes every item of `layout`, so a row's own button may trigger the rebuild.
 void clearRows(QLayout* layout);
+
+// The column a sheet is laid out in: its margins and spacing, the title and
+// the explanation under it. Every sheet shares the inset and the title size.
+QVBoxLayout* sheetColumn(QWidget* sheet, int spacing, const QString& title, const QString& explanation,
+                         double explanationScale = 1.0);
+// A scrolling list that fills the rest of `column`; returns the rows' layout.
+QVBoxLayout* addScrollingRows(QVBoxLayout* column, QWidget* owner);
 
 }  // namespace nubo

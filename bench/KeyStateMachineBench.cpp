@@ -5,6 +5,7 @@
 #include "platform/fake/FakeKeyTap.h"
 #include "trigger/KeyStateMachine.h"
 #include "trigger/NuboAppDelegate.h"
+#include "trigger/TriggerSession.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,12 +65,12 @@ void drainBus() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 // out of the timing (it happens later on the main thread, after the key).
 void BM_KeyDecision(benchmark::State& state) {
     FakeKeyTap tap;
-    nubo::NuboAppDelegate delegate(tap);
+    nubo::TriggerSession session(tap);
     const auto keys = typingSession();
     for (auto _ : state) {
         for (const auto& k : keys) {
-            if (k.enterPicker) delegate.pickerActive = true;
-            benchmark::DoNotOptimize(nubo::nuboSlashTap(&delegate, k.event));
+            if (k.enterPicker) session.openPicker();
+            benchmark::DoNotOptimize(nubo::nuboSlashTap(session, k.event));
         }
         state.PauseTiming();
         drainBus();
@@ -85,11 +86,12 @@ BENCHMARK(BM_KeyDecision)->Unit(benchmark::kMicrosecond);
 // decision, the grab switching, and the delivery of every notification.
 void BM_KeyRoadWithDelivery(benchmark::State& state) {
     FakeKeyTap tap;
-    nubo::NuboAppDelegate delegate(tap);
+    nubo::TriggerSession session(tap);
+    nubo::NuboAppDelegate delegate(tap, session);
     const auto keys = typingSession();
     for (auto _ : state) {
         for (const auto& k : keys) {
-            if (k.enterPicker) delegate.pickerActive = true;
+            if (k.enterPicker) session.openPicker();
             tap.press(k.event);
         }
         drainBus();

@@ -5,6 +5,7 @@
 #include "platform/linux/LibsecretStore.h"
 #include "trigger/LiveTokens.h"
 #include "trigger/NuboAppDelegate.h"
+#include "trigger/TriggerSession.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -21,8 +22,9 @@ int main(int argc, char** argv) {
     nubo::PlatformServices platform = nubo::createX11Platform();
     nubo::Pasteboard* pasteboard = platform.pasteboard.get();
     nubo::LiveTokens::shared().setClipboardReader([pasteboard] { return pasteboard->text(); });
-    nubo::NuboAppDelegate delegate(*platform.keyTap);
-    nubo::MainView window(platform);
+    nubo::TriggerSession session(*platform.keyTap);
+    nubo::NuboAppDelegate delegate(*platform.keyTap, session);
+    nubo::MainView window(platform, session, delegate);
 
     window.resize(nubo::MainView::minimumWidth, nubo::MainView::minimumHeight);
     window.show();

@@ -38,6 +38,7 @@
 #include "trigger/NuboAppDelegate.h"
 #include "trigger/PickerActions.h"
 #include "trigger/ShortcutExpansion.h"
+#include "trigger/TriggerSession.h"
 #include "trigger/WexaBrowserTabs.h"
 #include "trigger/WindowState.h"
 
@@ -151,12 +152,13 @@ RewriteModel rewriteModel() {
 
 }  // namespace
 
-MainView::MainView(PlatformServices& platform, QWidget* parent)
+MainView::MainView(PlatformServices& platform, TriggerSession& session, NuboAppDelegate& delegate, QWidget* parent)
     : QWidget(parent),
+      m_delegate(delegate),
       m_account(std::make_unique<WexaAccountStore>(Defaults::shared())),
       m_db(std::make_unique<DB>(Defaults::shared(), DB::defaultDataFolder())),
       m_state(new WindowState({Defaults::shared(), *platform.keyTap, *platform.keySender,
-                               *platform.workspace, *platform.pasteboard},
+                               *platform.workspace, *platform.pasteboard, session},
                               this)) {
     setWindowTitle(QStringLiteral("Nubo"));
     setMinimumSize(minimumWidth, minimumHeight);
@@ -455,7 +457,7 @@ void MainView::showGateOrWorkspace() {
 void MainView::captureRequested() {
     // Only a workspace on screen answers; the sign-in screen shows neither.
     if (!m_account->isAuthenticated()) return;
-    if (NuboAppDelegate* delegate = NuboAppDelegate::current()) delegate->pickerActive = false;
+    m_state->session().closePicker();
     if (m_state->floatingPanel) m_state->floatingPanel->hide();
     captureScreen();
 }
@@ -487,7 +489,7 @@ void MainView::showEvent(QShowEvent* event) {
 }
 
 void MainView::appear() {
-    m_picker = new NuboPickerPanel(Defaults::shared(), this);
+    m_picker = new NuboPickerPanel(Defaults::shared(), m_state->session(), this);
     m_picker->setBrandImage(wexaBrandImage().value_or(QImage()));
     m_picker->setRewriteModel(rewriteModel());
     m_state->floatingPanel = m_picker;
@@ -518,7 +520,7 @@ void MainView::showPermissionSheet(bool show) {
     auto reveal = [] {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(QCoreApplication::applicationFilePath()).absolutePath()));
     };
-    m_permissionSheet = new KeyboardPermissionSetupView(m_state->keyTap(), reveal, this);
+    m_permissionSheet = new KeyboardPermissionSetupView(m_delegate, reveal, this);
     m_permissionSheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_permissionSheet, &QDialog::finished, m_state, [this] { m_state->setShowPermissionSetup(false); });
     m_permissionSheet->open();

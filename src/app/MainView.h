@@ -32,6 +32,8 @@ class ShortcutExpansion;
 class WexaAccountStore;
 class WexaBrowserTabs;
 class WexaRegistrationView;
+class NuboAppDelegate;
+class TriggerSession;
 class WindowState;
 struct PlatformServices;
 
@@ -46,7 +48,9 @@ public:
     static constexpr int accessRefreshMs = 1000;
     static constexpr int browserPanelWidth = 440;
 
-    explicit MainView(PlatformServices& platform, QWidget* parent = nullptr);
+    // `session` is the trigger state the key observer drives; `delegate` installs that observer.
+    MainView(PlatformServices& platform, TriggerSession& session, NuboAppDelegate& delegate,
+             QWidget* parent = nullptr);
     ~MainView() override;
 
     WindowState& state() const { return *m_state; }
@@ -90,6 +94,7 @@ private:
     void exportProfileBackup();
     void importProfileBackup();
 
+    NuboAppDelegate& m_delegate;
     std::unique_ptr<WexaAccountStore> m_account;
     std::unique_ptr<DB> m_db;
     WindowState* m_state = nullptr;

@@ -11,7 +11,6 @@
 #include "picker/PromptComposerView.h"
 #include "picker/SymbolIcons.h"
 #include "picker/WexaKeyablePickerWindow.h"
-#include "trigger/NuboAppDelegate.h"
 #include "picker/PickerLogoButton.h"
 
 #include <QApplication>
@@ -672,7 +671,7 @@ void FloatingPickerView::paintEvent(QPaintEvent*) {
 // ---- actions --------------------------------------------------------------
 
 void FloatingPickerView::requestQuickAdd(const QString& action) {
-    NotificationCenter::shared().post(notifications::nuboClosePicker, {{QStringLiteral("action"), action}});
+    notifications::post(notifications::ClosePicker{action});
 }
 
 void FloatingPickerView::returnToShortcuts() {
@@ -682,13 +681,6 @@ void FloatingPickerView::returnToShortcuts() {
     m_search.setImagePromptText({});
     m_search.setValue({});
     if (m_handlers.backToShortcuts) m_handlers.backToShortcuts();
-    if (NuboAppDelegate* delegate = NuboAppDelegate::current()) {
-        delegate->queryBuffer.clear();
-        delegate->triggerBuffer = QStringLiteral("\\");
-        delegate->triggerTracking = true;
-        delegate->pickerActive = false;
-        delegate->imagePromptMode = false;
-    }
 }
 
 void FloatingPickerView::openMainWindow() {

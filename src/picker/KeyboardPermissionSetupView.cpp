@@ -52,9 +52,9 @@ QString prominentStyle() {
 
 }  // namespace
 
-KeyboardPermissionSetupView::KeyboardPermissionSetupView(KeyTap& keyTap, std::function<void()> revealWexa,
+KeyboardPermissionSetupView::KeyboardPermissionSetupView(NuboAppDelegate& delegate, std::function<void()> revealWexa,
                                                          QWidget* parent)
-    : QDialog(parent), m_tap(keyTap), m_revealWexa(std::move(revealWexa)) {
+    : QDialog(parent), m_delegate(delegate), m_tap(delegate.keyTap()), m_revealWexa(std::move(revealWexa)) {
     setWindowTitle(QStringLiteral("Enable Wexa shortcuts"));
     setFixedWidth(sheetWidth);
     auto* column = new QVBoxLayout(this);
@@ -188,8 +188,7 @@ void KeyboardPermissionSetupView::refreshState() {
     // The first step stands for what the desktop must offer; the second for the
     // observer actually listening, which is what makes triggers work.
     m_accessibilityGranted = readiness.trusted();
-    NuboAppDelegate* delegate = NuboAppDelegate::current();
-    m_inputMonitoringGranted = delegate && delegate->hasTap();
+    m_inputMonitoringGranted = m_delegate.hasTap();
     showStep(m_accessibilityRow, m_accessibilityGranted, true);
     showStep(m_inputMonitoringRow, m_inputMonitoringGranted, m_accessibilityGranted);
 
@@ -212,16 +211,15 @@ void KeyboardPermissionSetupView::refreshState() {
 }
 
 void KeyboardPermissionSetupView::requestAccess() {
-    if (NuboAppDelegate* delegate = NuboAppDelegate::current()) delegate->requestSlashPermission();
+    m_delegate.requestSlashPermission();
 }
 
 void KeyboardPermissionSetupView::refreshPermissions() {
     refreshState();
-    NuboAppDelegate* delegate = NuboAppDelegate::current();
-    if (delegate) delegate->requestSlashPermission();
+    m_delegate.requestSlashPermission();
     // The request may have installed the observer just now; show that.
     refreshState();
-    if (m_accessibilityGranted && delegate && delegate->hasTap()) {
+    if (m_accessibilityGranted && m_delegate.hasTap()) {
         setStatusMessage(readyMessage);
         accept();
         return;

@@ -10,6 +10,7 @@ class QPushButton;
 namespace nubo {
 
 class KeyTap;
+class NuboAppDelegate;
 
 // The sheet that tells the user why typed triggers do nothing yet: whether the
 // X server offers what the key observer needs (a reachable display with the
@@ -23,7 +24,7 @@ public:
 
     // `revealWexa` shows the program in the file manager; without one the
     // program's folder is opened.
-    explicit KeyboardPermissionSetupView(KeyTap& keyTap, std::function<void()> revealWexa = {},
+    explicit KeyboardPermissionSetupView(NuboAppDelegate& delegate, std::function<void()> revealWexa = {},
                                          QWidget* parent = nullptr);
 
     bool accessibilityGranted() const { return m_accessibilityGranted; }
@@ -48,6 +49,7 @@ private:
     void setStatusMessage(const QString& message);
     void requestAccess();
 
+    NuboAppDelegate& m_delegate;
     KeyTap& m_tap;
     std::function<void()> m_revealWexa;
     bool m_accessibilityGranted = false;

@@ -11,7 +11,7 @@
 #include "picker/PromptCommandComposition.h"
 #include "picker/RowThumbnailCache.h"
 #include "picker/WexaKeyablePickerWindow.h"
-#include "trigger/NuboAppDelegate.h"
+#include "trigger/TriggerSession.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -24,10 +24,8 @@ namespace nubo {
 
 using namespace pickerGeometry;
 
-NuboPickerPanel::NuboPickerPanel(QObject* parent) : NuboPickerPanel(Defaults::shared(), parent) {}
-
-NuboPickerPanel::NuboPickerPanel(Defaults& defaults, QObject* parent)
-    : QObject(parent), m_defaults(defaults), m_search(new PickerSearch(defaults, this)),
+NuboPickerPanel::NuboPickerPanel(Defaults& defaults, TriggerSession& session, QObject* parent)
+    : QObject(parent), m_defaults(defaults), m_session(session), m_search(new PickerSearch(defaults, this)),
       m_thumbnails(new RowThumbnailCache(QSize(68, 58), this)) {}
 
 NuboPickerPanel::~NuboPickerPanel() {
@@ -92,7 +90,13 @@ void NuboPickerPanel::show(DB& db, const QString& theme, Callbacks callbacks) {
         .edit = callbacks.onEdit,
         .remove = callbacks.onDelete,
         .close = [self] { if (self) self->hide(); },
-        .backToShortcuts = [self] { if (self) self->leaveCommandModes(); },
+        .backToShortcuts =
+            [self] {
+                if (!self) return;
+                self->leaveCommandModes();
+                // Back on the list, the next keys type a new trigger.
+                self->m_session.returnToTracking();
+            },
         .resetPosition = [self] { if (self) self->resetPosition(); },
         .focusImagePrompt = [self] { if (self) self->focusImagePrompt(); },
         .pasteRewrite = [self](const QString& text, int count) {
@@ -136,10 +140,7 @@ void NuboPickerPanel::windowDidMove(QObject* window) {
 }
 
 void NuboPickerPanel::hide() {
-    if (NuboAppDelegate* delegate = NuboAppDelegate::current()) {
-        delegate->pickerActive = false;
-        delegate->imagePromptMode = false;
-    }
+    m_session.leaveImagePrompt();
     if (m_panel) {
         WexaKeyablePickerWindow* window = m_panel.data();
         // The view being taken down must not rebuild its rows when the search

@@ -17,6 +17,7 @@ class Defaults;
 class FloatingPickerView;
 class PickerSearch;
 class RowThumbnailCache;
+class TriggerSession;
 class WexaKeyablePickerWindow;
 
 // The floating picker's controller. The main window creates one when it first
@@ -30,8 +31,7 @@ public:
     static inline const QString areaPercentKey = QStringLiteral("wexaPickerAreaPercent");
     static constexpr int commandFocusDelayMs = 80;
 
-    explicit NuboPickerPanel(QObject* parent = nullptr);   // over Defaults::shared()
-    explicit NuboPickerPanel(Defaults& defaults, QObject* parent = nullptr);
+    NuboPickerPanel(Defaults& defaults, TriggerSession& session, QObject* parent = nullptr);
     ~NuboPickerPanel() override;
 
     // PickerHandle
@@ -77,6 +77,7 @@ private:
     static QRectF visibleFrameUnderMouse(const QRectF& fallback);
 
     Defaults& m_defaults;
+    TriggerSession& m_session;
     PickerSearch* m_search = nullptr;
     RowThumbnailCache* m_thumbnails = nullptr;
     QPointer<WexaKeyablePickerWindow> m_panel;

@@ -7,9 +7,9 @@
 #include "platform/Pasteboard.h"
 #include "platform/Workspace.h"
 #include "trigger/ClipboardContent.h"
-#include "trigger/NuboAppDelegate.h"
 #include "trigger/PasteBack.h"
 #include "trigger/PickerHandle.h"
+#include "trigger/TriggerSession.h"
 #include "trigger/WindowState.h"
 
 #include <QTimer>
@@ -64,12 +64,9 @@ void InlineAICommands::bringPickerForward() {
 }
 
 void InlineAICommands::activateInlinePromptCommand(int removeCount) {
-    NuboAppDelegate* delegate = NuboAppDelegate::current();
-    if (delegate) {
-        delegate->triggerTracking = false;
-        delegate->imagePromptMode = false;
-        delegate->pickerActive = false;
-    }
+    TriggerSession& session = m_window.session();
+    session.endTracking();
+    session.leaveImagePrompt();
     if (!m_window.returnApp.isValid()) {
         m_window.setNotice(promptNoReturnAppNotice);
         return;
@@ -82,18 +79,17 @@ void InlineAICommands::activateInlinePromptCommand(int removeCount) {
     QTimer::singleShot(promptDeleteDelayMs, this, [this, returnApp, removeCount] {
         deleteTypedCommand(returnApp, removeCount);
         QTimer::singleShot(promptForwardDelayMs, this, [this] {
-            if (NuboAppDelegate* d = NuboAppDelegate::current()) d->pickerActive = false;
+            m_window.session().closePicker();
             bringPickerForward();
         });
     });
 }
 
 void InlineAICommands::activateInlineRewriteCommand(int removeCount) {
-    if (NuboAppDelegate* delegate = NuboAppDelegate::current()) {
-        delegate->triggerTracking = false;
-        delegate->imagePromptMode = false;
-        delegate->pickerActive = true;
-    }
+    TriggerSession& session = m_window.session();
+    session.endTracking();
+    session.leaveImagePrompt();
+    session.openPicker();
     if (!canRemoveTypedCommand()) {
         m_window.setNotice(rewriteNoAccessNotice);
         return;
@@ -102,19 +98,14 @@ void InlineAICommands::activateInlineRewriteCommand(int removeCount) {
     QTimer::singleShot(rewriteDeleteDelayMs, this, [this, returnApp, removeCount] {
         deleteTypedCommand(returnApp, removeCount);
         QTimer::singleShot(rewriteForwardDelayMs, this, [this] {
-            if (NuboAppDelegate* d = NuboAppDelegate::current()) d->pickerActive = false;
+            m_window.session().closePicker();
             bringPickerForward();
         });
     });
 }
 
 void InlineAICommands::activateInlineImageCommand(int removeCount) {
-    if (NuboAppDelegate* delegate = NuboAppDelegate::current()) {
-        delegate->triggerTracking = false;
-        delegate->imagePromptMode = true;
-        delegate->pickerActive = true;
-        delegate->queryBuffer = QStringLiteral("img");
-    }
+    m_window.session().enterImagePrompt(QStringLiteral("img"));
     if (!canRemoveTypedCommand()) {
         m_window.setNotice(imageNoAccessNotice);
         return;
@@ -199,7 +190,7 @@ void InlineAICommands::finishRewrite(const Result<QString>& answer, const QStrin
                                                            request);
     m_window.setNotice(report.notice);
     if (m_window.floatingPanel) m_window.floatingPanel->hide();
-    if (NuboAppDelegate* delegate = NuboAppDelegate::current()) delegate->triggerTracking = false;
+    m_window.session().endTracking();
     if (!report.pasteable) return;
     // Deleting the command now would take the user's newer typing with it.
     if (m_typedKeys != typedBefore) {

@@ -8,13 +8,13 @@
 
 namespace nubo {
 
-class NuboAppDelegate;
+class TriggerSession;
 
 // What the observer decides for one key: let it reach the focused
 // application, or take it away.
 //
 // Our X11 observer cannot take a key away by itself, so the decision is
-// carried out in three ways (see NuboAppDelegate's wiring):
+// carried out in three ways (see TriggerSession and NuboAppDelegate):
 //  - Return, keypad Enter and Tab while a trigger is tracked are grabbed
 //    and never reach the application;
 //  - Space and punctuation that end a trigger do reach the application;
@@ -24,16 +24,15 @@ class NuboAppDelegate;
 //    prompt), our own window has the focus, so the target sees nothing.
 enum class KeyFate { Pass, Swallow };
 
-// The trigger state machine: one key press against the delegate's trigger
-// state (image prompt, picker, tracking, idle, in that order of precedence).
-// Edits the buffers and flags at once and posts what the key means through
-// the notification bus, which delivers later on the main thread. A null
-// delegate passes every key untouched.
-KeyFate nuboSlashTap(NuboAppDelegate* delegate, const KeyEvent& event);
+// The trigger state machine: one key press against the trigger session
+// (image prompt, picker, tracking, idle, in that order of precedence).
+// Changes the session at once and posts what the key means through the
+// notification bus, which delivers later on the main thread.
+KeyFate nuboSlashTap(TriggerSession& session, const KeyEvent& event);
 
-// Posts "NuboPickerQuery" with `query`, or with the delegate's queryBuffer as
+// Posts "NuboPickerQuery" with `query`, or with the session's query buffer as
 // it stands now when no query is given.
-void postPickerQuery(NuboAppDelegate& delegate, const std::optional<QString>& query = std::nullopt);
+void postPickerQuery(TriggerSession& session, const std::optional<QString>& query = std::nullopt);
 
 // Ends the tracked trigger and asks for its expansion: "NuboAutoExpand" with
 // the trigger buffer as it stands, the suffix and the length to remove.
@@ -43,7 +42,7 @@ void postPickerQuery(NuboAppDelegate& delegate, const std::optional<QString>& qu
 // observer cannot hold back; not the grabbed Return and Tab). A receiver can
 // tell the two apart by comparing "length" with the trigger's length, for
 // instance to leave a let-through suffix in place when nothing expands.
-// triggerBuffer itself is left as it is.
-void finishTrackedTrigger(NuboAppDelegate& delegate, const QString& suffix, bool suffixReachedApplication);
+// The trigger buffer itself is left as it is.
+void finishTrackedTrigger(TriggerSession& session, const QString& suffix, bool suffixReachedApplication);
 
 }  // namespace nubo

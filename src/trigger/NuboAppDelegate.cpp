@@ -3,31 +3,21 @@
 #include "core/NotificationCenter.h"
 #include "platform/KeyTap.h"
 #include "trigger/KeyStateMachine.h"
+#include "trigger/TriggerSession.h"
 
-#include <QAbstractEventDispatcher>
 #include <QGuiApplication>
 #include <QWindow>
 
 namespace nubo {
 
-QPointer<NuboAppDelegate> NuboAppDelegate::s_current;
-
-NuboAppDelegate::NuboAppDelegate(KeyTap& keyTap, QObject* parent) : QObject(parent), m_tap(keyTap) {
-    s_current = this;
+NuboAppDelegate::NuboAppDelegate(KeyTap& keyTap, TriggerSession& session, QObject* parent)
+    : QObject(parent), m_tap(keyTap), m_session(session) {
     // Installing the observer makes the trigger road live: keys arrive here
     // only once install() has succeeded.
     connect(&m_tap, &KeyTap::keyPressed, this, &NuboAppDelegate::handleKey);
-    // The picker and the expansion set triggerTracking as a plain field. A grab
-    // left on after they cleared it would take the user's next Return from the
-    // application, so the grabs follow the flag whenever the main loop goes idle,
-    // long before the next key can be pressed.
-    if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &NuboAppDelegate::syncKeyGrabs);
 }
 
 NuboAppDelegate::~NuboAppDelegate() = default;
-
-NuboAppDelegate* NuboAppDelegate::current() { return s_current.data(); }
 
 bool NuboAppDelegate::hasTap() const { return m_tap.isInstalled(); }
 bool NuboAppDelegate::isTrusted() const { return m_tap.readiness().trusted(); }
@@ -41,13 +31,8 @@ void NuboAppDelegate::handleKey(const KeyEvent& event) {
     // the rewrite editor), what the user types there is theirs: it must not
     // start or end triggers.
     const QWindow* focused = QGuiApplication::focusWindow();
-    if (focused && focused->flags().testFlag(Qt::Tool) && !imagePromptMode) return;
-    nuboSlashTap(this, event);
-    syncKeyGrabs();
-}
-
-void NuboAppDelegate::syncKeyGrabs() {
-    if (m_tap.grabsActive() != triggerTracking) m_tap.setGrabsActive(triggerTracking);
+    if (focused && focused->flags().testFlag(Qt::Tool) && !m_session.imagePromptMode()) return;
+    nuboSlashTap(m_session, event);
 }
 
 void NuboAppDelegate::applicationDidFinishLaunching() {
@@ -63,7 +48,7 @@ void NuboAppDelegate::installSlashTap() {
     }
     if (!m_tapFailureReported) {
         m_tapFailureReported = true;
-        NotificationCenter::shared().post(notifications::wexaTapFailed);
+        notifications::post(notifications::TapFailed{});
     }
     if (m_permissionTimer) return;
     startPermissionTimer(tapRetryMs, &NuboAppDelegate::retryTick);

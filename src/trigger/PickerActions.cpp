@@ -9,9 +9,9 @@
 #include "platform/Workspace.h"
 #include "trigger/ClipboardContent.h"
 #include "trigger/DesktopShortcutLauncher.h"
-#include "trigger/NuboAppDelegate.h"
 #include "trigger/PasteBack.h"
 #include "trigger/ShortcutExpansion.h"
+#include "trigger/TriggerSession.h"
 #include "trigger/UsageMetrics.h"
 #include "trigger/WindowState.h"
 
@@ -34,32 +34,28 @@ PickerActions::PickerActions(WindowState& window, ShortcutExpansion& expansion, 
     : QObject(parent), m_window(window), m_expansion(expansion) {}
 
 void PickerActions::observeNotifications() {
-    auto& center = NotificationCenter::shared();
-    center.observe(notifications::wexaTapFailed, this, [this](const Notification&) {
+    using namespace notifications;
+    observe<TapFailed>(this, [this](const TapFailed&) {
         m_window.setShowPermissionSetup(true);
         m_window.setNotice(tapFailedNotice);
     });
-    center.observe(notifications::nuboOpenPicker, this, [this](const Notification& n) {
-        openPicker(m_window.workspace().frontmostWindow(), n.boolValue(QStringLiteral("slashTriggered"), false));
+    observe<OpenPicker>(this, [this](const OpenPicker& n) {
+        openPicker(m_window.workspace().frontmostWindow(), n.slashTriggered);
     });
-    center.observe(notifications::nuboAutoExpand, this, [this](const Notification& n) {
-        const QString trigger = n.stringValue(QStringLiteral("trigger"));
-        m_expansion.autoExpand(trigger, n.stringValue(QStringLiteral("suffix")),
-                               int(n.intValue(QStringLiteral("length"), characterCount(trigger))));
+    observe<AutoExpand>(this, [this](const AutoExpand& n) {
+        m_expansion.autoExpand(n.trigger, n.suffix, n.length.value_or(int(characterCount(n.trigger))));
     });
-    center.observe(notifications::nuboPickerQuery, this, [this](const Notification& n) {
-        if (m_window.floatingPanel) m_window.floatingPanel->setQuery(n.stringValue(QStringLiteral("query")));
+    observe<PickerQuery>(this, [this](const PickerQuery& n) {
+        if (m_window.floatingPanel) m_window.floatingPanel->setQuery(n.query);
     });
-    center.observe(notifications::nuboChooseFirst, this, [this](const Notification&) {
+    observe<ChooseFirst>(this, [this](const ChooseFirst&) {
         if (m_window.floatingPanel) m_window.floatingPanel->chooseFirst();
     });
-    center.observe(notifications::nuboClosePicker, this, [this](const Notification& n) {
-        closePicker(n.stringValue(QStringLiteral("action")));
-    });
+    observe<ClosePicker>(this, [this](const ClosePicker& n) { closePicker(n.action); });
 }
 
 void PickerActions::closePicker(const QString& action) {
-    if (auto* delegate = NuboAppDelegate::current()) delegate->pickerActive = false;
+    m_window.session().closePicker();
     hidePicker();
     if (action == u"clipboard") emit clipboardShortcutRequested();
     else if (action == u"new") emit newShortcutRequested(QString());
@@ -73,7 +69,7 @@ void PickerActions::hidePicker() {
 
 void PickerActions::openPicker(const WindowRef& returnApp, bool slashTriggered) {
     if (!m_window.isSignedIn()) return;
-    if (auto* delegate = NuboAppDelegate::current()) delegate->queryBuffer.clear();
+    m_window.session().clearQuery();
     if (slashTriggered) UsageMetrics(m_window).recordMetric(UsageMetrics::backslashInvocations, 1);
     m_window.returnApp = returnApp;
     if (m_window.floatingPanel && m_window.db)
@@ -103,14 +99,11 @@ PickerHandle::Callbacks PickerActions::callbacks(bool slashTriggered) {
 void PickerActions::select(const Clip& clip, bool mediaOnly, bool slashTriggered) {
     UsageMetrics(m_window).recordMetric(UsageMetrics::shortcutsUsed, 1);
 
-    QString typed;
-    int removeCount = slashTriggered ? 1 : 0;
-    if (auto* delegate = NuboAppDelegate::current()) {
-        typed = delegate->triggerBuffer;
-        if (!typed.isEmpty()) removeCount = int(characterCount(typed));
-        if (removeCount > 0) delegate->triggerTracking = false;
-        delegate->pickerActive = false;
-    }
+    TriggerSession& session = m_window.session();
+    const QString typed = session.triggerBuffer();
+    const int removeCount = !typed.isEmpty() ? int(characterCount(typed)) : slashTriggered ? 1 : 0;
+    if (removeCount > 0) session.endTracking();
+    session.closePicker();
 
     if (clip.isMathResult.value_or(false)) {
         ClipboardRequest request;
@@ -179,7 +172,7 @@ bool PickerActions::isSavedShortcut(const Clip& clip) const {
 }
 
 void PickerActions::manage() {
-    if (auto* delegate = NuboAppDelegate::current()) delegate->pickerActive = false;
+    m_window.session().closePicker();
     hidePicker();
     m_window.activateSelf();
     emit manageRequested();
@@ -202,7 +195,7 @@ void PickerActions::rewritePaste(const QString& text, int removeCount) {
     ClipboardRequest request;
     request.textOverride = text + u' ';
     hidePicker();
-    if (auto* delegate = NuboAppDelegate::current()) delegate->triggerTracking = false;
+    m_window.session().endTracking();
     m_expansion.deliver(clip, request, removeCount);
 }
 
@@ -213,7 +206,7 @@ void PickerActions::promptPaste(const QString& text, int removeCount, const QStr
     request.includeMedia = !mediaPaths.isEmpty();
     request.textOverride = text + u' ';
     hidePicker();
-    if (auto* delegate = NuboAppDelegate::current()) delegate->triggerTracking = false;
+    m_window.session().endTracking();
     m_expansion.deliver(clip, request, removeCount);
 }
 

@@ -15,9 +15,9 @@
 #include "trigger/BatchPasteContent.h"
 #include "trigger/DesktopShortcutLauncher.h"
 #include "trigger/InlineAICommands.h"
-#include "trigger/NuboAppDelegate.h"
 #include "trigger/PasteBack.h"
 #include "trigger/PickerHandle.h"
+#include "trigger/TriggerSession.h"
 #include "trigger/UsageMetrics.h"
 #include "trigger/WindowState.h"
 
@@ -93,7 +93,7 @@ Clip ShortcutExpansion::recordClip(const CollectionRecord& record) {
 }
 
 void ShortcutExpansion::endTracking() {
-    if (auto* delegate = NuboAppDelegate::current()) delegate->triggerTracking = false;
+    m_window.session().endTracking();
 }
 
 void ShortcutExpansion::hidePicker() {
@@ -105,10 +105,9 @@ void ShortcutExpansion::restoreEndingKey(const QString& trigger, const QString& 
     if (length != characterCount(trigger)) return;
     const bool returnKey = suffix == u"\n" || suffix == u"\r";
     if (!returnKey && suffix != u"\t") return;
-    // The grab must be gone first, or the re-sent key would come back to us.
+    // Ending tracking releases the grabs; they must be gone first, or the
+    // re-sent key would come back to us.
     endTracking();
-    if (auto* delegate = NuboAppDelegate::current()) delegate->syncKeyGrabs();
-    else if (m_window.keyTap().grabsActive()) m_window.keyTap().setGrabsActive(false);
     resendEndingKey(returnKey, 0);
 }
 
@@ -217,8 +216,7 @@ void ShortcutExpansion::autoExpand(const QString& trigger, const QString& suffix
             endTracking();
             if (picker) picker->setQuery(code);
             if (command->isComplete)
-                NotificationCenter::shared().post(notifications::wexaBuilderGenerateShortcut,
-                                                  {{QStringLiteral("trigger"), code}});
+                notifications::post(notifications::BuilderGenerateShortcut{code});
             return;
         }
     }

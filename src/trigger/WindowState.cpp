@@ -4,7 +4,6 @@
 #include "core/Defaults.h"
 #include "core/WexaAccountStore.h"
 #include "platform/KeyTap.h"
-#include "trigger/NuboAppDelegate.h"
 #include "trigger/PasteBack.h"
 
 #include <QDir>
@@ -37,8 +36,8 @@ void WindowState::setNotice(const QString& notice) {
 }
 
 void WindowState::refreshAccess() {
-    NuboAppDelegate* delegate = NuboAppDelegate::current();
-    const bool ready = delegate && delegate->hasTap() && delegate->isTrusted();
+    const KeyTap& tap = keyTap();
+    const bool ready = tap.isInstalled() && tap.readiness().trusted();
     if (ready == m_slashReady) return;
     m_slashReady = ready;
     emit slashReadyChanged(ready);

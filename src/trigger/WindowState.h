@@ -14,6 +14,7 @@ class KeyTap;
 class Pasteboard;
 class PasteBack;
 class PickerHandle;
+class TriggerSession;
 class WexaAccountStore;
 class WexaBrowserTabs;
 class Workspace;
@@ -30,6 +31,7 @@ public:
         KeySender& keys;
         Workspace& workspace;
         Pasteboard& pasteboard;
+        TriggerSession& session;
     };
 
     explicit WindowState(Services services, QObject* parent = nullptr);
@@ -41,6 +43,7 @@ public:
     Workspace& workspace() const { return m_services.workspace; }
     Pasteboard& pasteboard() const { return m_services.pasteboard; }
     PasteBack& pasteBack() const { return *m_pasteBack; }
+    TriggerSession& session() const { return m_services.session; }
 
     // The stores; set once by the main window when it creates them.
     DB* db = nullptr;
@@ -61,8 +64,8 @@ public:
     void setNotice(const QString& notice);
 
     bool slashReady() const { return m_slashReady; }
-    // Recomputes slashReady: the delegate holds an installed key observer and
-    // the desktop still offers what it needs.
+    // Recomputes slashReady: the key observer is installed and the desktop
+    // still offers what it needs.
     void refreshAccess();
 
     bool showPermissionSetup() const { return m_showPermissionSetup; }

@@ -17,6 +17,8 @@
 #include "platform/PlatformServices.h"
 #include "platform/fake/FakeKeyTap.h"
 #include "platform/fake/FakePlatform.h"
+#include "trigger/NuboAppDelegate.h"
+#include "trigger/TriggerSession.h"
 #include "trigger/UsageMetrics.h"
 #include "trigger/WindowState.h"
 #include "trigger/support/RecordingPicker.h"
@@ -53,7 +55,7 @@ protected:
         qputenv("NUBO_DATA_DIR", data.path().toUtf8());
         Defaults::setShared(&defaults);
         KeyStore::setBackend(&keyring);
-        view = std::make_unique<MainView>(platform);
+        view = std::make_unique<MainView>(platform, session, delegate);
     }
     ~MainWindow() override {
         view.reset();
@@ -80,6 +82,8 @@ protected:
     Defaults defaults;
     MemorySecretStore keyring;
     PlatformServices platform = fakePlatform();
+    TriggerSession session{*platform.keyTap};
+    NuboAppDelegate delegate{*platform.keyTap, session};
     std::unique_ptr<MainView> view;
 };
 

@@ -2,6 +2,7 @@
 #include "core/Defaults.h"
 #include "platform/fake/FakeKeyTap.h"
 #include "platform/fake/FakePlatform.h"
+#include "trigger/TriggerSession.h"
 #include "trigger/WindowState.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,8 @@ struct Navigation : ::testing::Test {
     RecordingKeySender keys;
     FakeWorkspace workspace;
     MemoryPasteboard pasteboard;
-    WindowState window{{defaults, tap, keys, workspace, pasteboard}};
+    TriggerSession session{tap};
+    WindowState window{{defaults, tap, keys, workspace, pasteboard, session}};
     SidebarModel model{window, defaults};
 };
 

@@ -52,3 +52,29 @@ TEST(NotificationCenter, PayloadReadersFallBackOnMissingOrMistypedKeys) {
     EXPECT_FALSE(n.boolValue("slashTriggered"));         // a string is not a bool
     EXPECT_EQ(n.stringValue("action", "none"), "none");
 }
+
+TEST(NotificationCenter, TypedPayloadsTravelUnderTheirLiteralNamesAndKeys) {
+    QObject context;
+    QList<Notification> raw;
+    QList<notifications::AutoExpand> typed;
+    NotificationCenter::shared().observe(notifications::nuboAutoExpand, &context,
+                                         [&](const Notification& n) { raw << n; });
+    notifications::observe<notifications::AutoExpand>(&context,
+                                                      [&](const notifications::AutoExpand& e) { typed << e; });
+    notifications::post(notifications::AutoExpand{"\\ty", " ", 4});
+    // A poster of the literal keys is read the same way; an absent length stays absent.
+    NotificationCenter::shared().post(notifications::nuboAutoExpand, {{"trigger", "\\a"}, {"suffix", "\t"}});
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(raw.size(), 2);
+    EXPECT_EQ(raw[0].userInfo, (QVariantMap{{"trigger", "\\ty"}, {"suffix", " "}, {"length", 4}}));
+    ASSERT_EQ(typed.size(), 2);
+    EXPECT_EQ(typed[0].trigger, "\\ty");
+    EXPECT_EQ(typed[0].length, 4);
+    EXPECT_EQ(typed[1].suffix, "\t");
+    EXPECT_FALSE(typed[1].length.has_value());
+
+    // Optional keys are left out rather than sent empty.
+    EXPECT_TRUE(notifications::ClosePicker{}.userInfo().isEmpty());
+    EXPECT_EQ(notifications::ClosePicker{"new"}.userInfo(), (QVariantMap{{"action", "new"}}));
+}

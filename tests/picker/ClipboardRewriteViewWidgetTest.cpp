@@ -3,6 +3,8 @@
 #include "picker/ClipboardRewriteView.h"
 #include "picker/FloatingPickerView.h"
 #include "picker/NuboPickerPanel.h"
+#include "platform/fake/FakeKeyTap.h"
+#include "trigger/TriggerSession.h"
 #include "picker/PickerSearch.h"
 #include "picker/WexaKeyablePickerWindow.h"
 
@@ -77,7 +79,9 @@ protected:
     QTemporaryDir folder;
     Defaults defaults;
     DB db{defaults, folder.filePath("data")};
-    NuboPickerPanel panel{defaults};
+    FakeKeyTap tap;
+    TriggerSession session{tap};
+    NuboPickerPanel panel{defaults, session};
     PickerHandle::Callbacks callbacks;
     FakeModel model;
     QStringList pasted;

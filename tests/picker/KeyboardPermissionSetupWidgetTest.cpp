@@ -1,6 +1,7 @@
 #include "picker/KeyboardPermissionSetupView.h"
 #include "platform/fake/FakeKeyTap.h"
 #include "trigger/NuboAppDelegate.h"
+#include "trigger/TriggerSession.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +25,13 @@ protected:
     QLabel* label(const char* name) { return sheet->findChild<QLabel*>(QString::fromLatin1(name)); }
     bool requestShown(const char* name) { return button(name)->isVisibleTo(sheet.get()); }
     void open() {
-        sheet = std::make_unique<KeyboardPermissionSetupView>(tap);
+        sheet = std::make_unique<KeyboardPermissionSetupView>(*delegate);
         sheet->show();
     }
 
     FakeKeyTap tap;
-    std::unique_ptr<NuboAppDelegate> delegate = std::make_unique<NuboAppDelegate>(tap);
+    TriggerSession session{tap};
+    std::unique_ptr<NuboAppDelegate> delegate = std::make_unique<NuboAppDelegate>(tap, session);
     std::unique_ptr<KeyboardPermissionSetupView> sheet;
 };
 

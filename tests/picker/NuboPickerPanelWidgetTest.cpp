@@ -9,7 +9,7 @@
 #include "picker/PickerShortcutRow.h"
 #include "picker/WexaKeyablePickerWindow.h"
 #include "platform/fake/FakeKeyTap.h"
-#include "trigger/NuboAppDelegate.h"
+#include "trigger/TriggerSession.h"
 
 #include <gtest/gtest.h>
 
@@ -80,8 +80,8 @@ protected:
     Defaults defaults;
     DB db{defaults, folder.path()};
     FakeKeyTap tap;
-    NuboAppDelegate delegate{tap};
-    NuboPickerPanel panel{defaults};
+    TriggerSession session{tap};
+    NuboPickerPanel panel{defaults, session};
     QList<std::pair<QString, bool>> selected;
     QList<QString> edited;
     PickerHandle::Callbacks callbacks{
@@ -196,16 +196,16 @@ TEST_F(Picker, ChooseFirstPastesTheFirstRowAndHidesOrDoesNothingWithoutRows) {
 
 TEST_F(Picker, HidingClearsTheKeyboardFlagsHandlersAndModeFields) {
     open();
-    delegate.pickerActive = true;
-    delegate.imagePromptMode = true;
-    delegate.triggerTracking = true;
+    session.startTracking("\\");
+    session.enterImagePrompt();
+    session.startTracking("\\");
     panel.search().setRewriteMode(true);
     panel.search().setRewriteText("draft");
     panel.search().setPromptMode(true);
     panel.hide();
-    EXPECT_FALSE(delegate.pickerActive);
-    EXPECT_FALSE(delegate.imagePromptMode);
-    EXPECT_TRUE(delegate.triggerTracking);
+    EXPECT_FALSE(session.pickerActive());
+    EXPECT_FALSE(session.imagePromptMode());
+    EXPECT_TRUE(session.tracking());
     EXPECT_EQ(panel.database(), nullptr);
     EXPECT_FALSE(panel.search().rewriteMode());
     EXPECT_EQ(panel.search().rewriteText(), "");
@@ -370,18 +370,16 @@ TEST_F(Picker, QuickAddAsksTheMainWindowToCloseThePickerWithItsAction) {
 TEST_F(Picker, ReturningToShortcutsTracksAFreshTrigger) {
     open();
     panel.enterImageCommand("cat");
-    delegate.pickerActive = true;
-    delegate.imagePromptMode = true;
-    delegate.queryBuffer = "img";
+    session.enterImagePrompt("img");
     panel.view()->returnToShortcuts();
     EXPECT_EQ(panel.view()->mode(), FloatingPickerView::Mode::list);
     EXPECT_EQ(panel.search().value(), "");
     EXPECT_FALSE(panel.imageCommandWasActivated());
-    EXPECT_EQ(delegate.triggerBuffer, "\\");
-    EXPECT_EQ(delegate.queryBuffer, "");
-    EXPECT_TRUE(delegate.triggerTracking);
-    EXPECT_FALSE(delegate.pickerActive);
-    EXPECT_FALSE(delegate.imagePromptMode);
+    EXPECT_EQ(session.triggerBuffer(), "\\");
+    EXPECT_EQ(session.queryBuffer(), "");
+    EXPECT_TRUE(session.tracking());
+    EXPECT_FALSE(session.pickerActive());
+    EXPECT_FALSE(session.imagePromptMode());
 }
 
 // ---- rows -------------------------------------------------------------------

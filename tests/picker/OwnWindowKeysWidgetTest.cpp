@@ -1,5 +1,6 @@
 #include "platform/fake/FakeKeyTap.h"
 #include "trigger/NuboAppDelegate.h"
+#include "trigger/TriggerSession.h"
 
 #include <QTest>
 #include <QWidget>
@@ -13,18 +14,19 @@ using namespace nubo;
 TEST(OwnWindowKeys, TypingInThePickersOwnWindowStartsNoTrigger) {
     FakeKeyTap tap;
     tap.ready = {true, true, true, false, ":0"};
-    NuboAppDelegate delegate(tap);
+    TriggerSession session(tap);
+    NuboAppDelegate delegate(tap, session);
     ASSERT_TRUE(tap.install());
 
     tap.press(FakeKeyTap::key("\\"));
-    EXPECT_TRUE(delegate.triggerTracking);   // another application has the keyboard
+    EXPECT_TRUE(session.tracking());   // another application has the keyboard
     tap.press(FakeKeyTap::key({}, KeyEvent::Key::Escape));
-    EXPECT_FALSE(delegate.triggerTracking);
+    EXPECT_FALSE(session.tracking());
 
     QWidget picker(nullptr, Qt::Tool | Qt::FramelessWindowHint);
     picker.show();
     picker.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
     tap.press(FakeKeyTap::key("\\"));
-    EXPECT_FALSE(delegate.triggerTracking);
+    EXPECT_FALSE(session.tracking());
 }

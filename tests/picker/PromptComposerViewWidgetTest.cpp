@@ -2,6 +2,8 @@
 #include "core/Defaults.h"
 #include "picker/FloatingPickerView.h"
 #include "picker/NuboPickerPanel.h"
+#include "platform/fake/FakeKeyTap.h"
+#include "trigger/TriggerSession.h"
 #include "picker/PickerSearch.h"
 #include "picker/PromptComposerView.h"
 #include "picker/WexaKeyablePickerWindow.h"
@@ -69,7 +71,9 @@ protected:
     QTemporaryDir folder;
     Defaults defaults;
     DB db{defaults, folder.filePath("data")};
-    NuboPickerPanel panel{defaults};
+    FakeKeyTap tap;
+    TriggerSession session{tap};
+    NuboPickerPanel panel{defaults, session};
     PickerHandle::Callbacks callbacks;
     QString key = "sk-test";
     QStringList prompts, calls;

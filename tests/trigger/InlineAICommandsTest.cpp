@@ -115,16 +115,19 @@ TEST_F(InlineFixture, ActivationsSetTheTriggerStateEvenWhenTheyCannotRemoveTheCo
     };
     f.tap.ready.xtestAvailable = false;   // no synthetic keys on this desktop
     for (const Case& c : cases) {
-        f.delegate.triggerTracking = true;
-        f.delegate.pickerActive = !c.pickerActive;
-        f.delegate.imagePromptMode = !c.imagePromptMode;
-        f.delegate.queryBuffer = "typed";
+        // Every flag starts opposite to what the activation must leave.
+        f.session.returnToIdle();
+        if (!c.imagePromptMode) f.session.enterImagePrompt();
+        if (c.pickerActive) f.session.closePicker();
+        else f.session.openPicker();
+        f.session.startTracking("\\");
+        f.session.extendQuery("typed");
         f.window->setNotice({});
         (commands().*c.activate)(5);
-        EXPECT_FALSE(f.delegate.triggerTracking) << c.name;
-        EXPECT_EQ(f.delegate.pickerActive, c.pickerActive) << c.name;
-        EXPECT_EQ(f.delegate.imagePromptMode, c.imagePromptMode) << c.name;
-        EXPECT_EQ(f.delegate.queryBuffer, c.queryBuffer) << c.name;
+        EXPECT_FALSE(f.session.tracking()) << c.name;
+        EXPECT_EQ(f.session.pickerActive(), c.pickerActive) << c.name;
+        EXPECT_EQ(f.session.imagePromptMode(), c.imagePromptMode) << c.name;
+        EXPECT_EQ(f.session.queryBuffer(), c.queryBuffer) << c.name;
         EXPECT_EQ(f.window->notice(), c.notice) << c.name;
     }
     QTest::qWait(InlineAICommands::promptDeleteDelayMs + InlineAICommands::promptForwardDelayMs + 50);
@@ -141,13 +144,13 @@ TEST_F(InlineFixture, ActivationsSetTheTriggerStateEvenWhenTheyCannotRemoveTheCo
 TEST_F(InlineFixture, RewriteCommandDeletesInTheTypedWindowThenGivesThePickerTheKeyboard) {
     f.workspace.front = {};   // the deletes must bring the typed-in window back first
     commands().activateInlineRewriteCommand(7);
-    EXPECT_TRUE(f.delegate.pickerActive);
+    EXPECT_TRUE(f.session.pickerActive());
     QTest::qWait(InlineAICommands::rewriteDeleteDelayMs + 20);
     EXPECT_EQ(f.keys.sent, QStringList(7, "backspace"));
     EXPECT_EQ(f.workspace.activated, QList<quint64>{42});
     EXPECT_TRUE(f.picker.calls.isEmpty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.picker.calls == QStringList{"forward"}; }, 500));
-    EXPECT_FALSE(f.delegate.pickerActive);
+    EXPECT_FALSE(f.session.pickerActive());
 
     // Nothing typed to remove: still back to the window and forward to the picker.
     f.keys.sent.clear();
@@ -173,7 +176,7 @@ TEST_F(InlineFixture, ToneCodeRewritesTheClipboardAndPastesOverTheCommand) {
     EXPECT_TRUE(f.picker.calls.contains("hide"));
     ASSERT_TRUE(waitForPaste());
     EXPECT_EQ(f.keys.sent, (QStringList{"backspace", "backspace", "paste:42"}));
-    EXPECT_FALSE(f.delegate.triggerTracking);
+    EXPECT_FALSE(f.session.tracking());
 
     // With a space the space ends the pasted text too, and "/" works as well.
     f.keys.sent.clear();

@@ -2,20 +2,21 @@
 
 #include "platform/fake/FakeKeyTap.h"
 #include "trigger/NuboAppDelegate.h"
+#include "trigger/TriggerSession.h"
 #include "trigger/support/NotificationRecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
+
+#include <memory>
 
 namespace nubo {
 namespace {
 
 using Key = KeyEvent::Key;
 
-// The trigger state of the delegate before and after one key.
+// The trigger session before and after one key.
 struct TriggerState {
     bool imagePrompt = false;
     bool picker = false;
@@ -66,33 +67,43 @@ class KeyStateMachineTest : public ::testing::Test {
 protected:
     void SetUp() override { recorder.discard(); }
 
+    // A fresh session brought to `s` through its own steps.
     void load(const TriggerState& s) {
-        delegate.imagePromptMode = s.imagePrompt;
-        delegate.pickerActive = s.picker;
-        delegate.triggerTracking = s.tracking;
-        delegate.triggerBuffer = QString::fromUtf8(s.trigger);
-        delegate.queryBuffer = QString::fromUtf8(s.query);
+        session = std::make_unique<TriggerSession>(tap);
+        const QString trigger = QString::fromUtf8(s.trigger);
+        if (!trigger.isEmpty()) {
+            session->startTracking(trigger.left(1));
+            session->extendTrigger(trigger.mid(1));
+        }
+        if (!s.tracking) session->endTracking();
+        else if (trigger.isEmpty()) session->startTracking({});
+        if (s.imagePrompt) session->enterImagePrompt();
+        if (s.picker) session->openPicker();
+        else session->closePicker();
+        session->extendQuery(QString::fromUtf8(s.query));
     }
 
     void expectState(const TriggerState& s, const char* what) {
-        EXPECT_EQ(delegate.imagePromptMode, s.imagePrompt) << what;
-        EXPECT_EQ(delegate.pickerActive, s.picker) << what;
-        EXPECT_EQ(delegate.triggerTracking, s.tracking) << what;
-        EXPECT_EQ(delegate.triggerBuffer, QString::fromUtf8(s.trigger)) << what;
-        EXPECT_EQ(delegate.queryBuffer, QString::fromUtf8(s.query)) << what;
+        EXPECT_EQ(session->imagePromptMode(), s.imagePrompt) << what;
+        EXPECT_EQ(session->pickerActive(), s.picker) << what;
+        EXPECT_EQ(session->tracking(), s.tracking) << what;
+        EXPECT_EQ(session->triggerBuffer(), QString::fromUtf8(s.trigger)) << what;
+        EXPECT_EQ(session->queryBuffer(), QString::fromUtf8(s.query)) << what;
+        // The grabs of Return, keypad Enter and Tab follow tracking at once.
+        EXPECT_EQ(tap.grabsActive(), s.tracking) << what;
     }
 
     void run(const std::vector<TapCase>& cases) {
         for (const auto& c : cases) {
             load(c.before);
-            EXPECT_EQ(nuboSlashTap(&delegate, c.key), c.fate) << c.what;
+            EXPECT_EQ(nuboSlashTap(*session, c.key), c.fate) << c.what;
             expectState(c.after, c.what);
             EXPECT_EQ(recorder.take(), c.posts) << c.what;
         }
     }
 
     FakeKeyTap tap;
-    NuboAppDelegate delegate{tap};
+    std::unique_ptr<TriggerSession> session = std::make_unique<TriggerSession>(tap);
     NotificationRecorder recorder;
 };
 
@@ -239,46 +250,43 @@ TEST_F(KeyStateMachineTest, ImagePromptForwardsEveryKeyToTheStudio) {
 
 TEST_F(KeyStateMachineTest, TypedTriggerPostsItsRoadInOrderWithValuesOfTheirKey) {
     const KeyEvent keys[] = {ch("\\"), ch("t"), ch("h"), ch("a"), ch("n"), ch("k"), ch("s"), ch(" ")};
-    for (const auto& k : keys) nuboSlashTap(&delegate, k);
+    for (const auto& k : keys) nuboSlashTap(*session, k);
     // Nothing is delivered inside the observer: all arrive afterwards, in order.
     EXPECT_TRUE(recorder.received.isEmpty());
     EXPECT_EQ(recorder.take(), (QStringList{opened, query(""), query("t"), query("th"), query("tha"), query("than"),
                                             query("thank"), query("thanks"), expand("\\thanks", " ", 8)}));
 }
 
-TEST_F(KeyStateMachineTest, NotificationsOfTheObserverNameTheDelegate) {
-    nuboSlashTap(&delegate, ch("\\"));
-    nuboSlashTap(&delegate, named(Key::Return));
+TEST_F(KeyStateMachineTest, NotificationsOfTheObserverNameTheSession) {
+    const QObject* typedInto = session.get();
+    nuboSlashTap(*session, ch("\\"));
+    nuboSlashTap(*session, named(Key::Return));
     load(imagePrompt());
-    nuboSlashTap(&delegate, ch("x"));
+    nuboSlashTap(*session, ch("x"));
     QCoreApplication::processEvents();
     ASSERT_EQ(recorder.received.size(), 4);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(recorder.received[i].object.value<QObject*>(), &delegate) << recorder.received[i].name.toStdString();
+        EXPECT_EQ(recorder.received[i].object.value<QObject*>(), typedInto) << recorder.received[i].name.toStdString();
     EXPECT_FALSE(recorder.received[3].object.isValid());
     recorder.received.clear();
 }
 
-TEST_F(KeyStateMachineTest, WithoutDelegateEveryKeyPasses) {
-    EXPECT_EQ(nuboSlashTap(nullptr, ch("\\")), KeyFate::Pass);
-    EXPECT_TRUE(recorder.take().isEmpty());
-}
-
 TEST_F(KeyStateMachineTest, PickerQueryDefaultsToTheQueryBufferAtTheCall) {
-    delegate.queryBuffer = QStringLiteral("now");
-    postPickerQuery(delegate);
-    delegate.queryBuffer = QStringLiteral("later");
+    session->extendQuery(QStringLiteral("now"));
+    postPickerQuery(*session);
+    session->extendQuery(QStringLiteral("later"));
     EXPECT_EQ(recorder.take(), QStringList{query("now")});
 }
 
-TEST_F(KeyStateMachineTest, InstalledObserverDrivesTheStateAndGrabsFollowTracking) {
+TEST_F(KeyStateMachineTest, InstalledObserverDrivesTheSession) {
+    NuboAppDelegate delegate{tap, *session};
     tap.press(ch("\\"));
-    EXPECT_TRUE(delegate.triggerTracking);
+    EXPECT_TRUE(session->tracking());
     EXPECT_TRUE(tap.grabsActive());
     tap.press(ch("a"));
     EXPECT_TRUE(tap.grabsActive());
     tap.press(named(Key::Return));
-    EXPECT_FALSE(delegate.triggerTracking);
+    EXPECT_FALSE(session->tracking());
     EXPECT_FALSE(tap.grabsActive());
     EXPECT_EQ(recorder.take(), (QStringList{opened, query(""), query("a"), expand("\\a", "\\n", 2)}));
 
@@ -289,21 +297,13 @@ TEST_F(KeyStateMachineTest, InstalledObserverDrivesTheStateAndGrabsFollowTrackin
     recorder.discard();
 }
 
-TEST_F(KeyStateMachineTest, GrabsFollowTrackingChangedByOtherPartsOnceTheLoopIsIdle) {
-    auto idleTurn = [] {
-        QEventLoop loop;
-        QTimer::singleShot(1, &loop, &QEventLoop::quit);
-        loop.exec();
-    };
+TEST_F(KeyStateMachineTest, GrabsFollowTrackingChangedByOtherPartsAtOnce) {
     // The picker back on its list resumes tracking...
-    delegate.triggerTracking = true;
-    idleTurn();
+    session->returnToTracking();
     EXPECT_TRUE(tap.grabsActive());
     // ...and a row picked with the mouse ends it: the next Return must reach the application.
-    delegate.triggerTracking = false;
-    idleTurn();
+    session->endTracking();
     EXPECT_FALSE(tap.grabsActive());
-    recorder.discard();
 }
 
 }  // namespace

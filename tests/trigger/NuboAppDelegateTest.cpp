@@ -2,6 +2,7 @@
 
 #include "core/NotificationCenter.h"
 #include "platform/KeyTap.h"
+#include "trigger/TriggerSession.h"
 #include "trigger/support/NotificationRecorder.h"
 
 #include <gtest/gtest.h>
@@ -52,11 +53,10 @@ protected:
     int failuresPosted() { return recorder.take().count(notifications::wexaTapFailed); }
 
     ScriptedTap tap;
-    NuboAppDelegate delegate{tap};
+    TriggerSession session{tap};
+    NuboAppDelegate delegate{tap, session};
     NotificationRecorder recorder;
 };
-
-TEST_F(NuboAppDelegateTest, IsTheCurrentDelegate) { EXPECT_EQ(NuboAppDelegate::current(), &delegate); }
 
 TEST_F(NuboAppDelegateTest, LaunchInstallsTheObserverOnlyWhenTrusted) {
     delegate.applicationDidFinishLaunching();

@@ -41,9 +41,8 @@ struct PickerFixture : ::testing::Test {
 
     // Opens the picker for a trigger typed so far, then picks `clip`.
     void pick(const QString& typed, const Clip& clip, bool mediaOnly = false) {
-        f.delegate.triggerTracking = true;
-        f.delegate.pickerActive = true;
-        f.delegate.triggerBuffer = typed;
+        f.session.startTracking(typed);
+        f.session.openPicker();
         f.keys.sent.clear();
         f.window->setNotice({});
         actions.openPicker(f.editor, true);
@@ -69,8 +68,8 @@ TEST_F(PickerFixture, APickedRowReplacesWhatWasTyped) {
     EXPECT_EQ(f.keys.sent, pasted(4));
     EXPECT_EQ(f.pasteboard.text(), "Thank you");   // no ending key after a picked row
     EXPECT_EQ(f.picker.calls, QStringList{"hide"});
-    EXPECT_FALSE(f.delegate.triggerTracking);
-    EXPECT_FALSE(f.delegate.pickerActive);
+    EXPECT_FALSE(f.session.tracking());
+    EXPECT_FALSE(f.session.pickerActive());
     EXPECT_EQ(UsageMetrics(*f.window).value(UsageMetrics::shortcutsUsed), 1);
     EXPECT_EQ(UsageMetrics(*f.window).value(UsageMetrics::backslashInvocations), 1);
 
@@ -132,14 +131,14 @@ TEST_F(PickerFixture, OpeningNeedsASignedInUser) {
     f.signIn("abc");
     actions.observeNotifications();
     f.workspace.front = WindowRef{7, 1, "Firefox", "firefox", "Mail", "Firefox"};
-    f.delegate.queryBuffer = "old";
+    f.session.extendQuery("old");
     NotificationCenter::shared().post(notifications::nuboOpenPicker, {{"slashTriggered", true}});
     NotificationCenter::shared().post(notifications::nuboPickerQuery, {{"query", "tha"}});
     NotificationCenter::shared().post(notifications::nuboChooseFirst);
     QCoreApplication::processEvents();
     EXPECT_EQ(f.picker.calls, (QStringList{"show", "query:tha", "chooseFirst"}));
     EXPECT_EQ(f.window->returnApp.id, 7u);
-    EXPECT_TRUE(f.delegate.queryBuffer.isEmpty());
+    EXPECT_TRUE(f.session.queryBuffer().isEmpty());
     EXPECT_EQ(UsageMetrics(*f.window).value(UsageMetrics::backslashInvocations), 1);
 }
 
@@ -150,10 +149,10 @@ TEST_F(PickerFixture, ClosingActionsAndTheMainWindowsRequests) {
     QSignalSpy many(&actions, &PickerActions::bulkImportRequested);
     QSignalSpy media(&actions, &PickerActions::bulkMediaRequested);
     for (const char* action : {"clipboard", "new", "many", "media", "other"}) {
-        f.delegate.pickerActive = true;
+        f.session.openPicker();
         NotificationCenter::shared().post(notifications::nuboClosePicker, {{"action", action}});
         QCoreApplication::processEvents();
-        EXPECT_FALSE(f.delegate.pickerActive) << action;
+        EXPECT_FALSE(f.session.pickerActive()) << action;
     }
     EXPECT_EQ(f.picker.calls, QStringList(5, "hide"));
     EXPECT_EQ(clipboard.count() + fresh.count() + many.count() + media.count(), 4);

@@ -178,11 +178,11 @@ TEST_F(ExpansionFixture, AStyleSuffixStylesTheRecordOrShortcut) {
 TEST_F(ExpansionFixture, AKeyThatEndedNothingIsGivenBackToTheApplication) {
     // A grabbed Return or Tab is sent again, after the grabs are released.
     for (const char* suffix : {"\n", "\t"}) {
-        f.delegate.triggerTracking = true;
-        f.tap.setGrabsActive(true);
+        f.session.startTracking("\\nothing");
+        ASSERT_TRUE(f.tap.grabsActive());
         const Outcome out = expand("\\nothing", suffix, 8);
         EXPECT_EQ(out.keys, QStringList{QString(suffix) == "\n" ? "return" : "tab"});
-        EXPECT_FALSE(f.delegate.triggerTracking);
+        EXPECT_FALSE(f.session.tracking());
         EXPECT_EQ(out.clipboard, "<untouched>");
     }
     // Space and punctuation reached the application: nothing to send.

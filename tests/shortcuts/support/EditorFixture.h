@@ -4,6 +4,7 @@
 #include "core/Defaults.h"
 #include "platform/fake/FakeKeyTap.h"
 #include "platform/fake/FakePlatform.h"
+#include "trigger/TriggerSession.h"
 #include "trigger/WindowState.h"
 
 #include <QDir>
@@ -18,7 +19,7 @@ namespace nubo::test {
 // folder and a few source files to attach.
 struct EditorFixture {
     EditorFixture() {
-        window = std::make_unique<WindowState>(WindowState::Services{defaults, tap, keys, workspace, pasteboard});
+        window = std::make_unique<WindowState>(WindowState::Services{defaults, tap, keys, workspace, pasteboard, session});
         db = std::make_unique<DB>(defaults, temp.filePath(QStringLiteral("data")));
         db->setClips({});
         window->db = db.get();
@@ -38,6 +39,7 @@ struct EditorFixture {
     QTemporaryDir temp;
     Defaults defaults;
     FakeKeyTap tap;
+    TriggerSession session{tap};
     RecordingKeySender keys;
     FakeWorkspace workspace;
     MemoryPasteboard pasteboard;

@@ -6,6 +6,7 @@
 #include "platform/fake/FakeKeyTap.h"
 #include "platform/fake/FakePlatform.h"
 #include "trigger/NuboAppDelegate.h"
+#include "trigger/TriggerSession.h"
 #include "trigger/WindowState.h"
 #include "trigger/support/RecordingPicker.h"
 
@@ -26,8 +27,8 @@ struct GrabAwareKeySender : RecordingKeySender {
 
 // The main window's shared state over fakes: in-memory defaults with the
 // account "abc" signed in, a trusted key observer, a recording key sender and
-// picker, a profile store over a temporary data folder, the application
-// delegate, the editor window "Mousepad" (id 42) to paste back into, and a
+// picker, a profile store over a temporary data folder, the trigger session
+// and the application delegate, the editor window "Mousepad" (id 42) to paste back into, and a
 // temporary folder for files.
 struct WindowFixture {
     WindowFixture();
@@ -45,10 +46,11 @@ struct WindowFixture {
     FakeWorkspace workspace;
     MemoryPasteboard pasteboard;
     RecordingPicker picker;
+    TriggerSession session{tap};
     std::unique_ptr<WexaAccountStore> account;
     std::unique_ptr<WindowState> window;
     std::unique_ptr<DB> db;
-    NuboAppDelegate delegate{tap};
+    NuboAppDelegate delegate{tap, session};
     WindowRef editor{42, 100, "Mousepad", "mousepad", "notes.txt - Mousepad", "Mousepad"};
 };
 

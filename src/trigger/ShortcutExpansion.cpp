@@ -5,7 +5,6 @@
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/MathExpression.h"
-#include "core/NotificationCenter.h"
 #include "core/ShortcutBatchRequest.h"
 #include "core/TextCharacters.h"
 #include "core/TriggerGrammar.h"
@@ -43,6 +42,7 @@ ShortcutExpansion::ShortcutExpansion(WindowState& window, QObject* parent)
     // Until the main window hands over its downloader a download ends at
     // once, without a file, and the user hears that it failed.
     m_downloader = [](const Clip&, std::function<void()> done) { done(); };
+    addBuiltInSteps();
 }
 
 bool ShortcutExpansion::hiddenAllowed() const {
@@ -143,11 +143,6 @@ void ShortcutExpansion::downloadDefaultMedia(const Clip& clip, std::function<voi
     m_downloader(clip, std::move(completion));
 }
 
-std::optional<ShortcutExpansion::BuilderCommandMatch> ShortcutExpansion::customBuilderCommand(const QString&) const {
-    // Builder apps and their command prefixes are not part of this build yet.
-    return std::nullopt;
-}
-
 void ShortcutExpansion::expandDefaultMedia(const Clip& clip, int length) {
     QPointer<ShortcutExpansion> self(this);
     const QUuid id = clip.id;
@@ -168,85 +163,106 @@ void ShortcutExpansion::expandDefaultMedia(const Clip& clip, int length) {
     });
 }
 
+void ShortcutExpansion::addBuiltInSteps() {
+    auto step = [this](auto member) { return [this, member](const TypedCode& typed) { return (this->*member)(typed); }; };
+    m_steps.add(ExpansionStage::InlineCommand, step(&ShortcutExpansion::inlineCommand));
+    m_steps.add(ExpansionStage::ImageCommand, step(&ShortcutExpansion::imageCommand));
+    m_steps.add(ExpansionStage::Calculation, step(&ShortcutExpansion::calculation));
+    m_steps.add(ExpansionStage::Batch, step(&ShortcutExpansion::batch));
+    m_steps.add(ExpansionStage::RecordAlias, step(&ShortcutExpansion::recordAlias));
+    m_steps.add(ExpansionStage::SavedShortcut, step(&ShortcutExpansion::savedShortcut));
+}
+
 void ShortcutExpansion::autoExpand(const QString& trigger, const QString& suffix, int length) {
-    PickerHandle* picker = m_window.floatingPanel;
+    const TypedCode typed = TypedCode::read(trigger, suffix, length);
     if (!m_window.isSignedIn() || !m_window.db) {
-        endTracking();
-        hidePicker();
-        restoreEndingKey(trigger, suffix, length);
+        carryOut(typed, ExpansionResult::nothing());
         return;
     }
-    DB& db = *m_window.db;
-    const QString code = trigger.trimmed();
-    const bool inlineEnding = suffix == u" " || suffix == u"\n" || suffix == u"\r";
+    carryOut(typed, m_steps.decide(typed).value_or(ExpansionResult::nothing()));
+}
 
+void ShortcutExpansion::carryOut(const TypedCode& typed, const ExpansionResult& result) {
+    switch (result.picker) {
+    case ExpansionResult::Picker::Hide: hidePicker(); break;
+    case ExpansionResult::Picker::ShowQuery:
+        if (m_window.floatingPanel) m_window.floatingPanel->setQuery(result.query);
+        break;
+    case ExpansionResult::Picker::Keep: break;
+    }
+    if (result.endsTracking) endTracking();
+    const bool delivered = result.deliver && result.deliver();
+    if (!delivered) restoreEndingKey(typed.trigger, typed.suffix, typed.length);
+}
+
+std::optional<ExpansionResult> ShortcutExpansion::inlineCommand(const TypedCode& typed) {
+    if (!typed.inlineEnding) return std::nullopt;
+    const QString& code = typed.code;
+    const int length = typed.length;
     // Inline commands switch the picker into one of its modes, then remove the
     // typed command. When that removal cannot happen the mode's paste removes
     // it instead, so the command goes exactly once.
     const int openingRemoveCount = m_inline->canRemoveTypedCommand() ? 0 : length;
-    if (inlineEnding) {
-        const QString lowered = code.toLower();
-        if (lowered == u"\\p" || lowered.startsWith(QStringLiteral("\\p-"))) {
-            if (picker) picker->enterPromptCommand(lowered == u"\\p" ? QString() : code.mid(3), openingRemoveCount);
+    PickerHandle* picker = m_window.floatingPanel;
+    const QString lowered = code.toLower();
+    if (lowered == u"\\p" || lowered.startsWith(QStringLiteral("\\p-"))) {
+        const QString payload = lowered == u"\\p" ? QString() : code.mid(3);
+        return ExpansionResult::enterMode([this, picker, payload, openingRemoveCount, length] {
+            if (picker) picker->enterPromptCommand(payload, openingRemoveCount);
             m_inline->activateInlinePromptCommand(length);
-            return;
-        }
-        if (lowered == u"\\paste" || lowered == u"\\rewrite") {
+        });
+    }
+    if (lowered == u"\\paste" || lowered == u"\\rewrite") {
+        return ExpansionResult::enterMode([this, picker, openingRemoveCount, length] {
             if (picker) picker->enterRewriteCommand(m_window.pasteboard().text(), openingRemoveCount);
             m_inline->activateInlineRewriteCommand(length);
-            return;
-        }
-        if (const auto tone = InlineAICommands::clipboardRewriteTone(code)) {
-            m_inline->rewriteClipboardToTone(*tone, length, suffix);
-            return;
-        }
+        });
     }
-    const QString body = code.mid(1).toLower();
-    if (inlineEnding && code.startsWith(u'\\') && (body == u"img" || body.startsWith(QStringLiteral("img-")))) {
-        if (picker) picker->enterImageCommand(body.startsWith(QStringLiteral("img-")) ? body.mid(4) : QString());
+    if (const auto tone = InlineAICommands::clipboardRewriteTone(code)) {
+        return ExpansionResult::enterMode(
+            [this, tone = *tone, typed] { m_inline->rewriteClipboardToTone(tone, typed.length, typed.suffix); });
+    }
+    return std::nullopt;
+}
+
+std::optional<ExpansionResult> ShortcutExpansion::imageCommand(const TypedCode& typed) {
+    const QString body = typed.body();
+    if (!typed.inlineEnding || !typed.code.startsWith(u'\\') ||
+        !(body == u"img" || body.startsWith(QStringLiteral("img-"))))
+        return std::nullopt;
+    return ExpansionResult::enterMode([this, body, length = typed.length] {
+        if (m_window.floatingPanel)
+            m_window.floatingPanel->enterImageCommand(body.startsWith(QStringLiteral("img-")) ? body.mid(4) : QString());
         m_inline->activateInlineImageCommand(length);
-        return;
-    }
+    });
+}
 
+std::optional<ExpansionResult> ShortcutExpansion::calculation(const TypedCode& typed) {
+    if (!MathExpression::looksLikeExpression(typed.trigger)) return std::nullopt;
+    const auto value = MathExpression::evaluate(typed.trigger);
+    if (!value) return std::nullopt;
+    return ExpansionResult::paste([this, result = calculationClip(*value), typed] {
+        ClipboardRequest request;
+        request.textOverride = result.text + typed.suffix;
+        return deliver(result, request, typed.length);
+    });
+}
+
+std::optional<ExpansionResult> ShortcutExpansion::batch(const TypedCode& typed) {
+    const auto request = parseBatchTrigger(typed.trigger);
+    if (!request) return std::nullopt;
+    const QList<Clip> resolved = resolveBatch(*request, candidateShortcuts());
+    if (resolved.isEmpty()) return std::nullopt;
+    return ExpansionResult::paste([this, resolved, separator = request->separator, length = typed.length] {
+        return deliverBatch(resolved, separator, length);
+    });
+}
+
+std::optional<ExpansionResult> ShortcutExpansion::recordAlias(const TypedCode& typed) {
+    const DB& db = *m_window.db;
     const bool hidden = hiddenAllowed();
-    const QList<Clip> candidates = candidateShortcuts();
-
-    if (inlineEnding) {
-        if (const auto command = customBuilderCommand(code)) {
-            endTracking();
-            if (picker) picker->setQuery(code);
-            if (command->isComplete)
-                notifications::post(notifications::BuilderGenerateShortcut{code});
-            return;
-        }
-    }
-
-    if (MathExpression::looksLikeExpression(trigger)) {
-        if (const auto value = MathExpression::evaluate(trigger)) {
-            const Clip result = calculationClip(*value);
-            ClipboardRequest request;
-            request.textOverride = result.text + suffix;
-            hidePicker();
-            endTracking();
-            if (!deliver(result, request, length)) restoreEndingKey(trigger, suffix, length);
-            return;
-        }
-    }
-
-    if (const auto batch = parseBatchTrigger(trigger)) {
-        const QList<Clip> resolved = resolveBatch(*batch, candidates);
-        if (!resolved.isEmpty()) {
-            hidePicker();
-            endTracking();
-            if (!deliverBatch(resolved, batch->separator, length)) restoreEndingKey(trigger, suffix, length);
-            return;
-        }
-    }
-
-    const StyledTrigger styled = parseStyledTrigger(trigger);
-    const QString lookupKey = normalizedTrigger(styled.base);
+    const StyledTrigger styled = parseStyledTrigger(typed.trigger);
     const QString alias = strippedAlias(styled.base);
-
     const CollectionRecord* match = nullptr;
     int matches = 0;
     for (const CollectionRecord& record : db.collectionRecords()) {
@@ -255,78 +271,56 @@ void ShortcutExpansion::autoExpand(const QString& trigger, const QString& suffix
         match = &record;
         ++matches;
     }
-    if (matches == 1) {
-        const Clip clip = recordClip(*match);
-        UsageMetrics(m_window).recordMetric(UsageMetrics::shortcutsUsed, 1);
-        ClipboardRequest request;
-        request.style = styled.style;
-        if (isMediaCollection(match->collection) && !match->files.isEmpty()) {
-            request.includeText = false;
-            request.includeMedia = true;
-        } else {
-            request.includeText = !clip.text.isEmpty();
-            request.includeMedia = clip.text.isEmpty() && !clip.files.isEmpty();
-        }
-        hidePicker();
-        endTracking();
-        if (!deliver(clip, request, length)) restoreEndingKey(trigger, suffix, length);
-        return;
+    if (matches != 1) return std::nullopt;
+    const Clip clip = recordClip(*match);
+    ClipboardRequest request;
+    request.style = styled.style;
+    if (isMediaCollection(match->collection) && !match->files.isEmpty()) {
+        request.includeText = false;
+        request.includeMedia = true;
+    } else {
+        request.includeText = !clip.text.isEmpty();
+        request.includeMedia = clip.text.isEmpty() && !clip.files.isEmpty();
     }
+    return ExpansionResult::paste([this, clip, request, length = typed.length] {
+        UsageMetrics(m_window).recordMetric(UsageMetrics::shortcutsUsed, 1);
+        return deliver(clip, request, length);
+    });
+}
 
+std::optional<ExpansionResult> ShortcutExpansion::savedShortcut(const TypedCode& typed) {
+    const StyledTrigger styled = parseStyledTrigger(typed.trigger);
+    const QString lookupKey = normalizedTrigger(styled.base);
+    const QList<Clip> candidates = candidateShortcuts();
     const auto found = std::find_if(candidates.begin(), candidates.end(), [&](const Clip& clip) {
         return clip.key.compare(lookupKey, Qt::CaseInsensitive) == 0;
     });
-    if (found == candidates.end()) {
-        endTracking();
-        if (customBuilderCommand(trigger)) {
-            if (picker) picker->setQuery(trigger);
-            return;
-        }
-        hidePicker();
-        restoreEndingKey(trigger, suffix, length);
-        return;
-    }
+    if (found == candidates.end()) return std::nullopt;
 
-    const Clip& clip = *found;
-    if (clip.defaultMediaArticle && clip.files.isEmpty()) {
-        hidePicker();
-        endTracking();
-        expandDefaultMedia(clip, length);
-        return;
-    }
-    if (clip.webURL) {
-        DesktopShortcutLauncher(m_window).openWebsiteShortcut(clip, length);
-        hidePicker();
-        endTracking();
-        return;
-    }
-    if (clip.appBundleIdentifier || clip.appPath) {
-        DesktopShortcutLauncher(m_window).launchDesktopShortcut(clip, length);
-        hidePicker();
-        endTracking();
-        return;
-    }
-    hidePicker();
-    endTracking();
-    if (clip.text.isEmpty() && clip.files.isEmpty()) {
-        restoreEndingKey(trigger, suffix, length);
-        return;
-    }
+    const Clip clip = *found;
+    const int length = typed.length;
+    if (clip.defaultMediaArticle && clip.files.isEmpty())
+        return ExpansionResult::handOver([this, clip, length] { expandDefaultMedia(clip, length); });
+    if (clip.webURL)
+        return ExpansionResult::handOver(
+            [this, clip, length] { DesktopShortcutLauncher(m_window).openWebsiteShortcut(clip, length); });
+    if (clip.appBundleIdentifier || clip.appPath)
+        return ExpansionResult::handOver(
+            [this, clip, length] { DesktopShortcutLauncher(m_window).launchDesktopShortcut(clip, length); });
+    if (clip.text.isEmpty() && clip.files.isEmpty()) return ExpansionResult::nothing();
+
     const bool mediaOnly = !clip.files.isEmpty() &&
                            (clip.text.isEmpty() || isInMediaCollection(clip) || clip.directMediaPaste.value_or(false));
     ClipboardRequest request;
-    bool pasted = false;
+    Clip delivered = clip;
     if (mediaOnly) {
         request.includeText = false;
         request.includeMedia = true;
-        pasted = deliver(clip, request, length);
     } else {
-        Clip withSuffix = clip;
-        withSuffix.text += suffix;
+        delivered.text += typed.suffix;
         request.style = styled.style;
-        pasted = deliver(withSuffix, request, length);
     }
-    if (!pasted) restoreEndingKey(trigger, suffix, length);
+    return ExpansionResult::paste([this, delivered, request, length] { return deliver(delivered, request, length); });
 }
 
 }  // namespace nubo

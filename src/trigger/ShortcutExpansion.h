@@ -3,6 +3,7 @@
 #include "core/Clip.h"
 #include "core/CollectionRecord.h"
 #include "trigger/ClipboardContent.h"
+#include "trigger/ExpansionSteps.h"
 
 #include <QObject>
 #include <QString>
@@ -15,10 +16,11 @@ namespace nubo {
 class InlineAICommands;
 class WindowState;
 
-// The expansion of a finished trigger: decides what a typed code means (an
-// inline command, a builder command, a calculation, a batch, a collection
-// record, a saved shortcut) and carries the first meaning that applies out to
-// the clipboard and the paste-back. Main thread only.
+// The expansion of a finished trigger: asks its steps, in order, what a typed
+// code means (an inline command, a calculation, a batch, a collection record,
+// a saved shortcut, and what features above add), and carries the first
+// meaning that applies out to the picker, the clipboard and the paste-back.
+// Main thread only.
 class ShortcutExpansion : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +39,10 @@ public:
     // trigger's UTF-16 length, plus the ending key's when that key reached the
     // application (Space, punctuation). Every paste-back removes `length`.
     void autoExpand(const QString& trigger, const QString& suffix, int length);
+
+    // The readings of a typed code, in order; a feature adds its own here
+    // (the builder commands at ExpansionStage::BuilderCommand, for instance).
+    ExpansionSteps& steps() { return m_steps; }
 
     // Shared with the picker's pick handler.
     bool hiddenAllowed() const;
@@ -69,17 +75,22 @@ public:
     void resendEndingKey(bool returnKey, int waitedMs);
 
 private:
-    // A builder command recognised in a typed code, and whether every slot has a value.
-    struct BuilderCommandMatch {
-        bool isComplete = false;
-    };
-    std::optional<BuilderCommandMatch> customBuilderCommand(const QString& text) const;
+    void addBuiltInSteps();
+    std::optional<ExpansionResult> inlineCommand(const TypedCode& typed);
+    std::optional<ExpansionResult> imageCommand(const TypedCode& typed);
+    std::optional<ExpansionResult> calculation(const TypedCode& typed);
+    std::optional<ExpansionResult> batch(const TypedCode& typed);
+    std::optional<ExpansionResult> recordAlias(const TypedCode& typed);
+    std::optional<ExpansionResult> savedShortcut(const TypedCode& typed);
+    // The one place that acts on a decision.
+    void carryOut(const TypedCode& typed, const ExpansionResult& result);
 
     void endTracking();
     void hidePicker();
     void expandDefaultMedia(const Clip& clip, int length);
 
     WindowState& m_window;
+    ExpansionSteps m_steps;
     MediaDownloader m_downloader;
     InlineAICommands* m_inline = nullptr;
 };

@@ -195,6 +195,35 @@ TEST_F(ExpansionFixture, AKeyThatEndedNothingIsGivenBackToTheApplication) {
     EXPECT_EQ(out.clipboard, "<untouched>");
 }
 
+TEST_F(ExpansionFixture, StepsAddedFromAboveRunAtTheirStage) {
+    // A command of a feature above the trigger library, the way the builder adds its own.
+    QStringList generated;
+    expansion.steps().add(ExpansionStage::BuilderCommand, [&](const TypedCode& typed) -> std::optional<ExpansionResult> {
+        if (typed.code != "\\2*3" && typed.code != "\\p") return std::nullopt;
+        return ExpansionResult::showInPicker(typed.code, [&] { generated << typed.code; });
+    });
+    expansion.steps().add(ExpansionStage::Unmatched, [](const TypedCode& typed) -> std::optional<ExpansionResult> {
+        if (typed.code != "\\draft" && typed.code != "\\thanks") return std::nullopt;
+        return ExpansionResult::showInPicker(typed.trigger);
+    });
+
+    f.session.startTracking("\\");
+    Outcome out = expand("\\2*3", " ", 5);   // before the calculation
+    EXPECT_EQ(out.picker, QStringList{"query:\\2*3"});
+    EXPECT_EQ(out.clipboard, "<untouched>");
+    EXPECT_FALSE(f.session.tracking());
+    EXPECT_EQ(generated, QStringList{"\\2*3"});
+
+    out = expand("\\p", " ", 2);   // after the inline commands
+    EXPECT_TRUE(out.picker.value(0).startsWith("prompt:")) << out.picker.join(",").toStdString();
+    EXPECT_EQ(generated.size(), 1);
+
+    out = expand("\\draft", "\n", 6);   // after every lookup missed; the Return is not given back
+    EXPECT_EQ(out.picker, QStringList{"query:\\draft"});
+    EXPECT_TRUE(out.keys.isEmpty());
+    EXPECT_EQ(expand("\\thanks", " ", 8).clipboard, "Thank you ");   // a saved shortcut comes first
+}
+
 TEST_F(ExpansionFixture, AGivenBackKeyWaitsUntilTheUsersOwnPressIsReleased) {
     // A copy sent while the user's Return is still down would merge with it.
     f.keys.heldAnswers = {true, true, true};

@@ -1,6 +1,7 @@
 #include "trigger/DesktopShortcutLauncher.h"
 
 #include "core/Clip.h"
+#include "trigger/Delays.h"
 #include "trigger/DesktopEntry.h"
 #include "trigger/PasteBack.h"
 #include "trigger/WexaBrowserTabs.h"
@@ -50,7 +51,7 @@ void DesktopShortcutLauncher::removeThen(int removeCount, int extraDelayMs, std:
         m_window.returnApp, removeCount, [window, extraDelayMs, action = std::move(action)] {
             if (!window) return;
             if (extraDelayMs <= 0) action();
-            else QTimer::singleShot(extraDelayMs, window, action);
+            else window->delays().after(extraDelayMs, window, action);
         });
 }
 

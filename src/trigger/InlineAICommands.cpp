@@ -7,12 +7,12 @@
 #include "platform/Pasteboard.h"
 #include "platform/Workspace.h"
 #include "trigger/ClipboardContent.h"
+#include "trigger/Delays.h"
 #include "trigger/PasteBack.h"
 #include "trigger/PickerHandle.h"
 #include "trigger/TriggerSession.h"
 #include "trigger/WindowState.h"
 
-#include <QTimer>
 
 namespace nubo {
 
@@ -76,9 +76,9 @@ void InlineAICommands::activateInlinePromptCommand(int removeCount) {
         return;
     }
     const WindowRef returnApp = m_window.returnApp;
-    QTimer::singleShot(promptDeleteDelayMs, this, [this, returnApp, removeCount] {
+    m_window.delays().after(promptDeleteDelayMs, this, [this, returnApp, removeCount] {
         deleteTypedCommand(returnApp, removeCount);
-        QTimer::singleShot(promptForwardDelayMs, this, [this] {
+        m_window.delays().after(promptForwardDelayMs, this, [this] {
             m_window.session().closePicker();
             bringPickerForward();
         });
@@ -95,9 +95,9 @@ void InlineAICommands::activateInlineRewriteCommand(int removeCount) {
         return;
     }
     const WindowRef returnApp = m_window.returnApp;
-    QTimer::singleShot(rewriteDeleteDelayMs, this, [this, returnApp, removeCount] {
+    m_window.delays().after(rewriteDeleteDelayMs, this, [this, returnApp, removeCount] {
         deleteTypedCommand(returnApp, removeCount);
-        QTimer::singleShot(rewriteForwardDelayMs, this, [this] {
+        m_window.delays().after(rewriteForwardDelayMs, this, [this] {
             m_window.session().closePicker();
             bringPickerForward();
         });
@@ -111,8 +111,8 @@ void InlineAICommands::activateInlineImageCommand(int removeCount) {
         return;
     }
     const WindowRef returnApp = m_window.returnApp;
-    QTimer::singleShot(imageDeleteDelayMs, this,
-                       [this, returnApp, removeCount] { deleteTypedCommand(returnApp, removeCount); });
+    m_window.delays().after(imageDeleteDelayMs, this,
+                            [this, returnApp, removeCount] { deleteTypedCommand(returnApp, removeCount); });
 }
 
 std::optional<QString> InlineAICommands::clipboardRewriteTone(const QString& trigger) {

@@ -2,8 +2,7 @@
 
 #include "platform/KeySender.h"
 #include "platform/Workspace.h"
-
-#include <QTimer>
+#include "trigger/Delays.h"
 
 #include <algorithm>
 
@@ -26,9 +25,9 @@ bool containsAny(const QString& text, std::initializer_list<const char*> words) 
 }  // namespace
 
 PasteBack::PasteBack(Workspace& workspace, KeySender& keys, std::function<bool()> trusted,
-                     std::function<void(const QString&)> notice, QObject* parent)
+                     std::function<void(const QString&)> notice, Delays& delays, QObject* parent)
     : QObject(parent), m_workspace(workspace), m_keys(keys), m_trusted(std::move(trusted)),
-      m_notice(std::move(notice)) {}
+      m_notice(std::move(notice)), m_delays(delays) {}
 
 bool PasteBack::isSpreadsheet(const WindowRef& window) {
     const QString cls = (window.wmClass + ' ' + window.wmInstance).toLower();
@@ -53,11 +52,11 @@ void PasteBack::pasteIntoReturnApp(const WindowRef& returnApp, int removeCount, 
         return;
     }
     const bool spreadsheet = removeCount > 0 && isSpreadsheet(returnApp);
-    QTimer::singleShot(activationDelayMs, this, [this, returnApp, removeCount, spreadsheet] {
+    m_delays.after(activationDelayMs, this, [this, returnApp, removeCount, spreadsheet] {
         m_workspace.activate(returnApp);
         if (spreadsheet) m_keys.escape();
         else m_keys.backspace(std::max(0, removeCount));
-        QTimer::singleShot(spreadsheet ? pasteAfterEscapeMs : pasteAfterDeletesMs, this, [this, returnApp] {
+        m_delays.after(spreadsheet ? pasteAfterEscapeMs : pasteAfterDeletesMs, this, [this, returnApp] {
             m_keys.paste(returnApp);
             const QString name = returnApp.appName.isEmpty() ? QStringLiteral("your app") : returnApp.appName;
             m_notice(QStringLiteral("Pasted into ") + name);
@@ -71,9 +70,9 @@ void PasteBack::removeTriggerFromReturnApp(const WindowRef& returnApp, int count
         return;
     }
     m_workspace.activate(returnApp);
-    QTimer::singleShot(activationDelayMs, this, [this, count, then = std::move(then)] {
+    m_delays.after(activationDelayMs, this, [this, count, then = std::move(then)] {
         m_keys.backspace(std::min(count, mostRemovedByTriggerRemoval));
-        QTimer::singleShot(continueAfterRemovalMs, this, then);
+        m_delays.after(continueAfterRemovalMs, this, then);
     });
 }
 

@@ -9,6 +9,7 @@
 
 namespace nubo {
 
+class Delays;
 class KeySender;
 class Workspace;
 
@@ -25,9 +26,10 @@ public:
     static constexpr int mostRemovedByTriggerRemoval = 80;
 
     // `trusted` tells whether synthetic keys can be sent on this desktop;
-    // `notice` receives the one-line outcome for the main window.
+    // `notice` receives the one-line outcome for the main window; the waits
+    // between the steps go through `delays`.
     PasteBack(Workspace& workspace, KeySender& keys, std::function<bool()> trusted,
-              std::function<void(const QString&)> notice, QObject* parent = nullptr);
+              std::function<void(const QString&)> notice, Delays& delays, QObject* parent = nullptr);
 
     // Deletes `removeCount` typed characters in `returnApp` and pastes the
     // clipboard there. With `onlyIfStillFrontmost` (results that arrive after
@@ -47,6 +49,7 @@ private:
     KeySender& m_keys;
     std::function<bool()> m_trusted;
     std::function<void(const QString&)> m_notice;
+    Delays& m_delays;
 };
 
 }  // namespace nubo

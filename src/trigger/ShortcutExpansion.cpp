@@ -1,7 +1,5 @@
 #include "trigger/ShortcutExpansion.h"
 
-#include <QTimer>
-
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/MathExpression.h"
@@ -12,6 +10,7 @@
 #include "platform/KeyTap.h"
 #include "platform/Pasteboard.h"
 #include "trigger/BatchPasteContent.h"
+#include "trigger/Delays.h"
 #include "trigger/DesktopShortcutLauncher.h"
 #include "trigger/InlineAICommands.h"
 #include "trigger/PasteBack.h"
@@ -115,8 +114,8 @@ void ShortcutExpansion::resendEndingKey(bool returnKey, int waitedMs) {
     // The user's own press is usually still down when we get here; the copy
     // goes out once it is released (or after a bounded wait).
     if (waitedMs < maxEndingKeyWaitMs && m_window.keys().returnOrTabHeld()) {
-        QTimer::singleShot(endingKeyPollMs, this,
-                           [this, returnKey, waitedMs] { resendEndingKey(returnKey, waitedMs + endingKeyPollMs); });
+        m_window.delays().after(endingKeyPollMs, this,
+                                [this, returnKey, waitedMs] { resendEndingKey(returnKey, waitedMs + endingKeyPollMs); });
         return;
     }
     if (returnKey) m_window.keys().returnKey();

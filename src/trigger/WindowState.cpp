@@ -4,6 +4,7 @@
 #include "core/Defaults.h"
 #include "core/WexaAccountStore.h"
 #include "platform/KeyTap.h"
+#include "trigger/Delays.h"
 #include "trigger/PasteBack.h"
 
 #include <QDir>
@@ -14,8 +15,10 @@ WindowState::WindowState(Services services, QObject* parent) : QObject(parent), 
     m_pasteBack = new PasteBack(
         m_services.workspace, m_services.keys,
         [this] { return m_services.keyTap.readiness().trusted(); },
-        [this](const QString& notice) { setNotice(notice); }, this);
+        [this](const QString& notice) { setNotice(notice); }, delays(), this);
 }
+
+Delays& WindowState::delays() const { return m_services.delays ? *m_services.delays : Delays::timers(); }
 
 WindowState::~WindowState() = default;
 

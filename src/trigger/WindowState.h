@@ -8,6 +8,7 @@
 namespace nubo {
 
 class DB;
+class Delays;
 class Defaults;
 class KeySender;
 class KeyTap;
@@ -32,6 +33,8 @@ public:
         Workspace& workspace;
         Pasteboard& pasteboard;
         TriggerSession& session;
+        // The fixed waits of the trigger road; the main loop's timers when unset.
+        Delays* delays = nullptr;
     };
 
     explicit WindowState(Services services, QObject* parent = nullptr);
@@ -44,6 +47,7 @@ public:
     Pasteboard& pasteboard() const { return m_services.pasteboard; }
     PasteBack& pasteBack() const { return *m_pasteBack; }
     TriggerSession& session() const { return m_services.session; }
+    Delays& delays() const;
 
     // The stores; set once by the main window when it creates them.
     DB* db = nullptr;

@@ -37,8 +37,8 @@ struct LaunchFixture : ::testing::Test {
         qputenv("XDG_DATA_HOME", f.temp.filePath("home").toUtf8());
         qputenv("XDG_DATA_DIRS", f.temp.filePath("system").toUtf8());
     }
-    // Waits long enough for the removal and the action that follows it.
-    void settle() { QTest::qWait(PasteBack::activationDelayMs + PasteBack::continueAfterRemovalMs + 80); }
+    // Runs the removal and the action that follows it.
+    void settle() { ASSERT_TRUE(f.delays.settle()); }
     QString marker() const { return f.temp.filePath("launched"); }
     QString launcherFor(const QString& file, const QByteArray& exec) {
         return writeFile(f.temp.filePath(file),

@@ -130,7 +130,7 @@ TEST_F(InlineFixture, ActivationsSetTheTriggerStateEvenWhenTheyCannotRemoveTheCo
         EXPECT_EQ(f.session.queryBuffer(), c.queryBuffer) << c.name;
         EXPECT_EQ(f.window->notice(), c.notice) << c.name;
     }
-    QTest::qWait(InlineAICommands::promptDeleteDelayMs + InlineAICommands::promptForwardDelayMs + 50);
+    EXPECT_TRUE(f.delays.settle());
     EXPECT_TRUE(f.keys.sent.isEmpty());
     EXPECT_TRUE(f.picker.calls.isEmpty());
 
@@ -145,18 +145,22 @@ TEST_F(InlineFixture, RewriteCommandDeletesInTheTypedWindowThenGivesThePickerThe
     f.workspace.front = {};   // the deletes must bring the typed-in window back first
     commands().activateInlineRewriteCommand(7);
     EXPECT_TRUE(f.session.pickerActive());
-    QTest::qWait(InlineAICommands::rewriteDeleteDelayMs + 20);
+    EXPECT_TRUE(f.keys.sent.isEmpty());   // nothing inside the call
+    ASSERT_TRUE(f.delays.settle());
+    // The deletes first, then the picker takes the keyboard.
+    EXPECT_EQ(f.delays.waits,
+              (QList<int>{InlineAICommands::rewriteDeleteDelayMs, InlineAICommands::rewriteForwardDelayMs}));
     EXPECT_EQ(f.keys.sent, QStringList(7, "backspace"));
     EXPECT_EQ(f.workspace.activated, QList<quint64>{42});
-    EXPECT_TRUE(f.picker.calls.isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.picker.calls == QStringList{"forward"}; }, 500));
+    EXPECT_EQ(f.picker.calls, QStringList{"forward"});
     EXPECT_FALSE(f.session.pickerActive());
 
     // Nothing typed to remove: still back to the window and forward to the picker.
     f.keys.sent.clear();
     f.picker.calls.clear();
     commands().activateInlinePromptCommand(0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.picker.calls == QStringList{"forward"}; }, 500));
+    ASSERT_TRUE(f.delays.settle());
+    EXPECT_EQ(f.picker.calls, QStringList{"forward"});
     EXPECT_TRUE(f.keys.sent.isEmpty());
     EXPECT_EQ(f.workspace.activated.size(), 2);
 }
@@ -225,7 +229,7 @@ TEST_F(InlineFixture, ToneCodeOutcomesThatPasteNothing) {
         EXPECT_EQ(f.picker.calls, c.pickerAsksForPaste ? QStringList{"query:paste"} : QStringList()) << c.name;
         EXPECT_EQ(f.pasteboard.writes, writes) << c.name;
     }
-    QTest::qWait(PasteBack::activationDelayMs + PasteBack::pasteAfterDeletesMs + 50);
+    EXPECT_TRUE(f.delays.settle());
     EXPECT_TRUE(f.keys.sent.isEmpty());   // the typed command stays
 }
 
@@ -245,6 +249,6 @@ TEST_F(InlineFixture, LateAnswerIsLeftOnTheClipboardWhenPastingWouldHitOtherText
     EXPECT_EQ(f.pasteboard.text(), "Shorter. ");
     EXPECT_TRUE(f.window->notice().startsWith("The result is on the clipboard"));
 
-    QTest::qWait(PasteBack::activationDelayMs + PasteBack::pasteAfterDeletesMs + 50);
+    EXPECT_TRUE(f.delays.settle());
     EXPECT_TRUE(f.keys.sent.isEmpty());
 }

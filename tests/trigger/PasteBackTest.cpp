@@ -1,7 +1,7 @@
 #include "platform/fake/FakePlatform.h"
 #include "trigger/PasteBack.h"
+#include "trigger/support/InstantDelays.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -15,7 +15,8 @@ struct PasteBackFixture : ::testing::Test {
     RecordingKeySender keys;
     bool trusted = true;
     QString notice;
-    PasteBack pasteBack{workspace, keys, [this] { return trusted; }, [this](const QString& n) { notice = n; }};
+    InstantDelays delays;
+    PasteBack pasteBack{workspace, keys, [this] { return trusted; }, [this](const QString& n) { notice = n; }, delays};
     WindowRef editor{42, 100, "Mousepad", "mousepad", "notes.txt - Mousepad", "Mousepad"};
 
     bool waitForNotice() { return QTest::qWaitFor([this] { return !notice.isEmpty(); }, 2000); }
@@ -24,12 +25,10 @@ struct PasteBackFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(PasteBackFixture, DeletesTheTriggerThenPastesIntoTheReturnWindow) {
-    QElapsedTimer clock;
-    clock.start();
     pasteBack.pasteIntoReturnApp(editor, 7);
     EXPECT_TRUE(keys.sent.isEmpty());   // nothing happens inside the call
     ASSERT_TRUE(waitForNotice());
-    EXPECT_GE(clock.elapsed(), PasteBack::activationDelayMs + PasteBack::pasteAfterDeletesMs);
+    EXPECT_EQ(delays.waits, (QList<int>{PasteBack::activationDelayMs, PasteBack::pasteAfterDeletesMs}));
     EXPECT_EQ(workspace.activated, QList<quint64>{42});
     QStringList expected(7, "backspace");
     expected << "paste:42";
@@ -45,9 +44,11 @@ TEST_F(PasteBackFixture, SpreadsheetsGetEscapeInsteadOfDeletes) {
     for (const WindowRef& sheet : sheets) {
         keys.sent.clear();
         notice.clear();
+        delays.waits.clear();
         pasteBack.pasteIntoReturnApp(sheet, 5);
         ASSERT_TRUE(waitForNotice());
         EXPECT_EQ(keys.sent, (QStringList{"escape", QStringLiteral("paste:%1").arg(sheet.id)})) << sheet.title.toStdString();
+        EXPECT_EQ(delays.waits, (QList<int>{PasteBack::activationDelayMs, PasteBack::pasteAfterEscapeMs}));
     }
     // A browser on another page, and no characters to remove: plain paste road.
     const WindowRef page{9, 1, "Chromium", "chromium", "News - Chromium", ""};
@@ -70,7 +71,7 @@ TEST_F(PasteBackFixture, RefusesWithoutAWindowOrKeyboardAccessOrWhenFocusMoved) 
     workspace.front = WindowRef{99, 1, "Firefox", "firefox", "Mail", "Firefox"};
     pasteBack.pasteIntoReturnApp(editor, 3, /*onlyIfStillFrontmost=*/true);
     EXPECT_TRUE(notice.startsWith("The result is on the clipboard"));
-    QTest::qWait(PasteBack::activationDelayMs + PasteBack::pasteAfterEscapeMs + 30);
+    EXPECT_TRUE(delays.settle());
     EXPECT_TRUE(keys.sent.isEmpty());
     EXPECT_TRUE(workspace.activated.isEmpty());
 }
@@ -79,6 +80,7 @@ TEST_F(PasteBackFixture, TriggerRemovalSendsAtMostEightyDeletesThenContinues) {
     bool continued = false;
     pasteBack.removeTriggerFromReturnApp(editor, 200, [&] { continued = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return continued; }, 2000));
+    EXPECT_EQ(delays.waits, (QList<int>{PasteBack::activationDelayMs, PasteBack::continueAfterRemovalMs}));
     EXPECT_EQ(keys.sent.size(), PasteBack::mostRemovedByTriggerRemoval);
     EXPECT_EQ(workspace.activated, QList<quint64>{42});
 

@@ -19,11 +19,6 @@ using namespace nubo;
 
 namespace {
 
-// Long enough for a paste after Escape and for an inline command to hand the keyboard to the picker.
-constexpr int pasteSettleMs =
-    std::max(PasteBack::activationDelayMs + PasteBack::pasteAfterEscapeMs,
-             InlineAICommands::promptDeleteDelayMs + InlineAICommands::promptForwardDelayMs) + 60;
-
 struct ExpansionFixture : ::testing::Test {
     WindowFixture f;
     ShortcutExpansion expansion{*f.window};
@@ -75,8 +70,7 @@ struct ExpansionFixture : ::testing::Test {
         f.picker.calls.clear();
         f.window->setNotice({});
         expansion.autoExpand(trigger, suffix, length);
-        // Most outcomes paste nothing: waiting out the settle time is the point then.
-        (void)QTest::qWaitFor([&] { return f.window->notice().startsWith("Pasted into"); }, pasteSettleMs);
+        EXPECT_TRUE(f.delays.settle());
         const bool written = f.pasteboard.writes != writesBefore;
         return {written ? f.pasteboard.text() : QStringLiteral("<untouched>"), f.keys.sent, f.picker.calls,
                 f.window->notice()};
@@ -277,7 +271,7 @@ TEST_F(ExpansionFixture, DefaultMediaPastesOnlyOnceItArrivesAndOnlyWhereTheUserS
     out = expand("\\einstein", " ", 10);
     f.workspace.front = WindowRef{7, 1, "Firefox", "firefox", "Mail", "Firefox"};
     finish();
-    QTest::qWait(pasteSettleMs);
+    EXPECT_TRUE(f.delays.settle());
     EXPECT_TRUE(f.keys.sent.isEmpty());
     EXPECT_TRUE(f.window->notice().startsWith("The result is on the clipboard"));
 }

@@ -8,6 +8,7 @@
 #include "trigger/NuboAppDelegate.h"
 #include "trigger/TriggerSession.h"
 #include "trigger/WindowState.h"
+#include "trigger/support/InstantDelays.h"
 #include "trigger/support/RecordingPicker.h"
 
 #include <QTemporaryDir>
@@ -27,7 +28,7 @@ struct GrabAwareKeySender : RecordingKeySender {
 
 // The main window's shared state over fakes: in-memory defaults with the
 // account "abc" signed in, a trusted key observer, a recording key sender and
-// picker, a profile store over a temporary data folder, the trigger session
+// picker, waits that run on the next turn of the loop, a profile store over a temporary data folder, the trigger session
 // and the application delegate, the editor window "Mousepad" (id 42) to paste back into, and a
 // temporary folder for files.
 struct WindowFixture {
@@ -46,6 +47,7 @@ struct WindowFixture {
     FakeWorkspace workspace;
     MemoryPasteboard pasteboard;
     RecordingPicker picker;
+    InstantDelays delays;
     TriggerSession session{tap};
     std::unique_ptr<WexaAccountStore> account;
     std::unique_ptr<WindowState> window;

@@ -51,7 +51,7 @@ struct ExpansionResult {
 // registration order within a stage, until one decides.
 enum class ExpansionStage {
     InlineCommand,    // "\p", "\paste", tone codes
-    ImageCommand,     // "\img"
+    ImageCommand,     // "\img", added by the picker's image view once it exists
     BuilderCommand,   // a builder app's command typed in full
     Calculation,
     Batch,

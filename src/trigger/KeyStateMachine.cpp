@@ -60,14 +60,6 @@ bool isControlV(const KeyEvent& event) {
     return event.control && (event.keysym == keysymLowerV || event.keysym == keysymUpperV);
 }
 
-// Escape types the escape control character; the observer may report it
-// without text, but the image prompt must still treat it as a typed control
-// character (swallowed, nothing sent) rather than a key without characters.
-QString charactersOf(const KeyEvent& event) {
-    if (event.text.isEmpty() && event.key == Key::Escape) return QStringLiteral("\x1b");
-    return event.text;
-}
-
 void postOpening(TriggerSession& session) {
     notifications::post(notifications::OpenPicker{.slashTriggered = true}, sessionObject(session));
     // Posted separately and after the opening, so the picker exists when the
@@ -97,7 +89,7 @@ std::optional<KeyFate> imagePromptKey(const KeyEvent& event) {
     case Key::Delete: postImageInput(QStringLiteral("__BACKSPACE__")); return KeyFate::Swallow;
     default: break;
     }
-    const QString characters = charactersOf(event);
+    const QString& characters = event.text;
     if (characters.isEmpty()) return std::nullopt;
     if (!containsControlCharacter(characters)) postImageInput(characters);
     return KeyFate::Swallow;
@@ -106,10 +98,6 @@ std::optional<KeyFate> imagePromptKey(const KeyEvent& event) {
 KeyFate pickerKey(TriggerSession& s, const KeyEvent& event) {
     if (event.hasBlockingModifier()) return KeyFate::Pass;
     switch (event.key) {
-    case Key::Escape:
-        s.closePicker();
-        postClosing(s);
-        return KeyFate::Swallow;
     case Key::Return:
     case Key::KeypadEnter:
         s.closePicker();
@@ -192,6 +180,14 @@ KeyFate idleKey(TriggerSession& s, const KeyEvent& event) {
 }  // namespace
 
 KeyFate nuboSlashTap(TriggerSession& session, const KeyEvent& event) {
+    const bool takesKeys = session.imagePromptMode() || session.pickerActive();
+    if (takesKeys && event.key == Key::Escape && !event.hasBlockingModifier()) {
+        // Where every key is taken, Escape always gives the keyboard back:
+        // whatever mode took it ends, and the picker closes.
+        session.returnToIdle();
+        postClosing(session);
+        return KeyFate::Swallow;
+    }
     if (session.imagePromptMode()) {
         if (const auto fate = imagePromptKey(event)) return *fate;
     }

@@ -165,7 +165,6 @@ void ShortcutExpansion::expandDefaultMedia(const Clip& clip, int length) {
 void ShortcutExpansion::addBuiltInSteps() {
     auto step = [this](auto member) { return [this, member](const TypedCode& typed) { return (this->*member)(typed); }; };
     m_steps.add(ExpansionStage::InlineCommand, step(&ShortcutExpansion::inlineCommand));
-    m_steps.add(ExpansionStage::ImageCommand, step(&ShortcutExpansion::imageCommand));
     m_steps.add(ExpansionStage::Calculation, step(&ShortcutExpansion::calculation));
     m_steps.add(ExpansionStage::Batch, step(&ShortcutExpansion::batch));
     m_steps.add(ExpansionStage::RecordAlias, step(&ShortcutExpansion::recordAlias));
@@ -222,18 +221,6 @@ std::optional<ExpansionResult> ShortcutExpansion::inlineCommand(const TypedCode&
             [this, tone = *tone, typed] { m_inline->rewriteClipboardToTone(tone, typed.length, typed.suffix); });
     }
     return std::nullopt;
-}
-
-std::optional<ExpansionResult> ShortcutExpansion::imageCommand(const TypedCode& typed) {
-    const QString body = typed.body();
-    if (!typed.inlineEnding || !typed.code.startsWith(u'\\') ||
-        !(body == u"img" || body.startsWith(QStringLiteral("img-"))))
-        return std::nullopt;
-    return ExpansionResult::enterMode([this, body, length = typed.length] {
-        if (m_window.floatingPanel)
-            m_window.floatingPanel->enterImageCommand(body.startsWith(QStringLiteral("img-")) ? body.mid(4) : QString());
-        m_inline->activateInlineImageCommand(length);
-    });
 }
 
 std::optional<ExpansionResult> ShortcutExpansion::calculation(const TypedCode& typed) {

@@ -77,7 +77,6 @@ public:
 private:
     void addBuiltInSteps();
     std::optional<ExpansionResult> inlineCommand(const TypedCode& typed);
-    std::optional<ExpansionResult> imageCommand(const TypedCode& typed);
     std::optional<ExpansionResult> calculation(const TypedCode& typed);
     std::optional<ExpansionResult> batch(const TypedCode& typed);
     std::optional<ExpansionResult> recordAlias(const TypedCode& typed);

@@ -112,8 +112,10 @@ TEST_F(ExpansionFixture, TypedCodesExpandInTheirOrderOfAttempts) {
         {"\\p", "\t", 2, "P code\t", pasted(2), hid},
         {"\\p", ",", 3, "P code,", pasted(3), hid},
         {"\\p-Weekly Note", " ", 15, "<untouched>", removed(15), {"prompt:Weekly Note:0", "forward"}},
-        {"\\IMG-Cat", " ", 9, "<untouched>", removed(9), {"image:cat"}},
-        {"/img", " ", 5, "<untouched>", {}, hid},   // "/" is no image command: a miss
+        // No image view to type into yet: "\img" is no command and stays as typed.
+        {"\\img", " ", 5, "<untouched>", {}, hid},
+        {"\\IMG-Cat", " ", 9, "<untouched>", {}, hid},
+        {"/img", " ", 5, "<untouched>", {}, hid},
         // Calculations paste the result and the ending key; a failed one goes on.
         {"\\2+2", " ", 5, "4 ", pasted(5), hid},
         {"\\10/0", " ", 6, "<untouched>", {}, hid},

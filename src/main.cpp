@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     nubo::LiveTokens::shared().setClipboardReader([pasteboard] { return pasteboard->text(); });
     nubo::TriggerSession session(*platform.keyTap);
     nubo::NuboAppDelegate delegate(*platform.keyTap, session);
+    delegate.setOwnWindowActive(nubo::NuboAppDelegate::activeWindowIsOurs(*platform.workspace));
     nubo::MainView window(platform, session, delegate);
 
     window.resize(nubo::MainView::minimumWidth, nubo::MainView::minimumHeight);

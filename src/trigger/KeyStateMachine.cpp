@@ -167,10 +167,8 @@ KeyFate trackingKey(TriggerSession& s, const KeyEvent& event) {
 }
 
 KeyFate idleKey(TriggerSession& s, const KeyEvent& event) {
+    if (!startsTracking(event)) return KeyFate::Pass;
     const QString& characters = event.text;
-    const bool startKey = event.key == Key::Backslash || event.key == Key::Slash || characters == u"\\" ||
-                          characters == u"/";
-    if (!startKey || event.hasBlockingModifier()) return KeyFate::Pass;
     s.startTracking(characters.isEmpty() ? QStringLiteral("\\") : characters);
     postOpening(s);
     // The trigger character reaches the application like any typing.
@@ -178,6 +176,13 @@ KeyFate idleKey(TriggerSession& s, const KeyEvent& event) {
 }
 
 }  // namespace
+
+bool startsTracking(const KeyEvent& event) {
+    const QString& characters = event.text;
+    const bool startKey = event.key == Key::Backslash || event.key == Key::Slash || characters == u"\\" ||
+                          characters == u"/";
+    return startKey && !event.hasBlockingModifier();
+}
 
 KeyFate nuboSlashTap(TriggerSession& session, const KeyEvent& event) {
     const bool takesKeys = session.imagePromptMode() || session.pickerActive();

@@ -30,6 +30,10 @@ enum class KeyFate { Pass, Swallow };
 // notification bus, which delivers later on the main thread.
 KeyFate nuboSlashTap(TriggerSession& session, const KeyEvent& event);
 
+// A key that starts tracking from idle: the "\" or "/" key, or either character,
+// without Control, Alt or Super.
+bool startsTracking(const KeyEvent& event);
+
 // Posts "NuboPickerQuery" with `query`, or with the session's query buffer as
 // it stands now when no query is given.
 void postPickerQuery(TriggerSession& session, const std::optional<QString>& query = std::nullopt);

@@ -2,11 +2,12 @@
 
 #include "core/NotificationCenter.h"
 #include "platform/KeyTap.h"
+#include "platform/Workspace.h"
 #include "trigger/KeyStateMachine.h"
 #include "trigger/TriggerSession.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QWindow>
 
 namespace nubo {
 
@@ -15,6 +16,11 @@ NuboAppDelegate::NuboAppDelegate(KeyTap& keyTap, TriggerSession& session, QObjec
     // Installing the observer makes the trigger road live: keys arrive here
     // only once install() has succeeded.
     connect(&m_tap, &KeyTap::keyPressed, this, &NuboAppDelegate::handleKey);
+    m_ownWindowActive = [] { return QGuiApplication::focusWindow() != nullptr; };
+}
+
+std::function<bool()> NuboAppDelegate::activeWindowIsOurs(Workspace& workspace) {
+    return [&workspace] { return workspace.frontmostWindow().pid == QCoreApplication::applicationPid(); };
 }
 
 NuboAppDelegate::~NuboAppDelegate() = default;
@@ -27,11 +33,13 @@ void NuboAppDelegate::handleKey(const KeyEvent& event) {
     // grabs (Return, keypad Enter, Tab while tracking), by counting a
     // let-through ending key into the removed length, and by our own window
     // holding the focus where every key is taken (see KeyStateMachine.h).
-    // Once the picker's own window holds the keyboard (the prompt composer,
-    // the rewrite editor), what the user types there is theirs: it must not
-    // start or end triggers.
-    const QWindow* focused = QGuiApplication::focusWindow();
-    if (focused && focused->flags().testFlag(Qt::Tool) && !m_session.imagePromptMode()) return;
+    // While one of our own windows holds the keyboard (the main window, the
+    // shortcut editor, the picker's prompt composer or rewrite editor), what the
+    // user types there is theirs: it must not start or end triggers. Only the
+    // image prompt takes its keys through the observer. In idle only a trigger
+    // character can change anything, so only it asks who has the keyboard.
+    const bool idle = !m_session.tracking() && !m_session.pickerActive() && !m_session.imagePromptMode();
+    if ((!idle || startsTracking(event)) && !m_session.imagePromptMode() && m_ownWindowActive()) return;
     nuboSlashTap(m_session, event);
 }
 

@@ -6,10 +6,13 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 namespace nubo {
 
 class KeyTap;
 class TriggerSession;
+class Workspace;
 
 // Installs the global key observer as soon as the desktop allows it, keeps
 // polling readiness until then, and hands every observed key to the trigger
@@ -22,6 +25,13 @@ public:
 
     NuboAppDelegate(KeyTap& keyTap, TriggerSession& session, QObject* parent = nullptr);
     ~NuboAppDelegate() override;
+
+    // Tells whether one of our own windows has the keyboard; keys typed there
+    // drive no trigger. Without one, Qt's focus window answers.
+    void setOwnWindowActive(std::function<bool()> check) { m_ownWindowActive = std::move(check); }
+    // The desktop's answer: the active window belongs to this process. Qt's
+    // focus window can lag behind the window manager's view after a dialog.
+    static std::function<bool()> activeWindowIsOurs(Workspace& workspace);
 
     KeyTap& keyTap() const { return m_tap; }
     bool hasTap() const;
@@ -48,6 +58,7 @@ private:
     TriggerSession& m_session;
     QTimer* m_permissionTimer = nullptr;
     bool m_tapFailureReported = false;
+    std::function<bool()> m_ownWindowActive;
 };
 
 }  // namespace nubo

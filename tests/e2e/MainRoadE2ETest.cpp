@@ -3,6 +3,7 @@
 #include "core/ProfileActivation.h"
 #include "support/DesktopTarget.h"
 #include "support/NuboApp.h"
+#include "support/PickerWindow.h"
 
 #include <QProcess>
 
@@ -84,4 +85,28 @@ TEST_F(SignedInFixture, StyledCodesOfferHtmlAndRtf) {
     ASSERT_TRUE(runTool("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"}, &targets));
     EXPECT_TRUE(targets.contains("text/html")) << targets.toStdString();
     EXPECT_TRUE(targets.contains("text/rtf")) << targets.toStdString();
+}
+
+TEST_F(SignedInFixture, ImageCommandStaysAsTypedAndCodesExpandAfterIt) {
+    EXPECT_TRUE(typeAndExpect("\\img ", "\\img ")) << target.text().toStdString();
+    EXPECT_TRUE(typeAndExpect("\\ty ", "\\img " + thanks + " ")) << target.text().toStdString();
+}
+
+TEST_F(SignedInFixture, CodesTypedInNubosOwnWindowDriveNoTrigger) {
+    // Looked up again: the workspace may have given the main window a new native
+    // window. Whichever of our windows takes the keyboard (a sheet may be open), it is ours.
+    const quint64 ours = findWindowByTitle("Nubo", 5000, /*onlyVisible=*/true);
+    xdotool({"windowactivate", "--sync", QString::number(ours)});
+    ASSERT_TRUE(waitUntil([&] {
+        const quint64 active = PickerWindow::activeWindow();
+        return active != 0 && active != target.windowId();
+    }, 5000));
+    ASSERT_TRUE(NuboApp::type("\\ty "));
+    // Nothing opens over our own window and nothing reaches the clipboard.
+    EXPECT_FALSE(waitUntil([] { return PickerWindow::shown() != 0; }, 1500));
+    QString clipboard;
+    runTool("xclip", {"-selection", "clipboard", "-o"}, &clipboard);
+    EXPECT_FALSE(clipboard.contains(thanks)) << clipboard.toStdString();
+    // Other applications are served as before.
+    EXPECT_TRUE(typeAndExpect("\\ty ", thanks + " ")) << target.text().toStdString();
 }

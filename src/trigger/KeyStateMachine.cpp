@@ -18,6 +18,9 @@ using Key = KeyEvent::Key;
 // suffixes) and so never ends a trigger.
 constexpr QStringView allowedPunctuation = u".-!&%+*/^(),";
 
+// The longest trigger tracked, in characters, its trigger character included.
+constexpr qsizetype maxTriggerLength = 64;
+
 constexpr quint32 keysymLowerV = 0x76;
 constexpr quint32 keysymUpperV = 0x56;
 
@@ -117,15 +120,20 @@ KeyFate pickerKey(TriggerSession& s, const KeyEvent& event) {
     return KeyFate::Swallow;
 }
 
-KeyFate extendTrigger(TriggerSession& s, const QString& characters) {
-    s.extendTrigger(characters);
-    postPickerQuery(s, s.trackedQuery());
-    return KeyFate::Pass;
-}
-
 KeyFate cancelTracking(TriggerSession& s) {
     s.endTracking();
     postClosing(s);
+    return KeyFate::Pass;
+}
+
+KeyFate extendTrigger(TriggerSession& s, const QString& characters) {
+    // No code is this long: what follows "\(" in a sentence is ordinary typing.
+    const QString& trigger = s.triggerBuffer();
+    if (trigger.size() + characters.size() > maxTriggerLength &&
+        characterCount(trigger) + characterCount(characters) > maxTriggerLength)
+        return cancelTracking(s);
+    s.extendTrigger(characters);
+    postPickerQuery(s, s.trackedQuery());
     return KeyFate::Pass;
 }
 

@@ -181,6 +181,20 @@ TEST_F(KeyStateMachineTest, SpacesInsideAnUnfinishedCalculationKeepTracking) {
     });
 }
 
+TEST_F(KeyStateMachineTest, TrackingEndsBeyondSixtyFourCharacters) {
+    // "\(" followed by a sentence would otherwise be tracked without end.
+    const std::string longest = "\\(" + std::string(62, 'a');   // 64 characters
+    const std::string oneShort = longest.substr(0, 63);
+    const std::string longestQuery = longest.substr(1);
+    run({
+        {"the 64th character extends", tracking(oneShort.c_str()), ch("a"), Pass, tracking(longest.c_str()),
+         {query(longestQuery.c_str())}},
+        {"the 65th ends tracking and reaches the application", tracking(longest.c_str()), ch("b"), Pass,
+         finished(longest.c_str()), {closed}},
+        {"a space inside it too", tracking(longest.c_str()), ch(" "), Pass, finished(longest.c_str()), {closed}},
+    });
+}
+
 TEST_F(KeyStateMachineTest, TrackingCancelsOnChordsEscapeAndDeletingTheTriggerCharacter) {
     run({
         {"Escape", tracking("\\thanks"), named(Key::Escape), Pass, finished("\\thanks"), {closed}},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class QMimeData;
@@ -15,6 +16,8 @@ public:
     virtual void write(QMimeData* data) = 0;
     // The current plain text, empty when there is none.
     virtual QString text() const = 0;
+    // The bytes offered under `mimeType`, empty when there are none.
+    virtual QByteArray formatData(const QString& mimeType) const = 0;
 };
 
 }  // namespace nubo

@@ -122,6 +122,7 @@ std::optional<QString> InlineAICommands::clipboardRewriteTone(const QString& tri
     while (start < end && strip(trigger[start])) ++start;
     while (end > start && strip(trigger[end - 1])) --end;
     const QString code = trigger.mid(start, end - start).toLower();
+    if (code == u"r" && !trigger.trimmed().startsWith(u'\\')) return std::nullopt;
     for (const ToneCode& entry : toneCodes)
         if (code == QLatin1String(entry.code)) return QString::fromLatin1(entry.tone);
     return std::nullopt;
@@ -151,7 +152,20 @@ std::optional<qsizetype> InlineAICommands::rewriteProfileIndex(const QStringList
     return index < 0 ? 0 : index;
 }
 
+bool InlineAICommands::clipboardIsSecret(const Pasteboard& pasteboard) {
+    // KDE's convention, which password managers on Linux follow.
+    return pasteboard.formatData(QStringLiteral("x-kde-passwordManagerHint")).trimmed() == "secret";
+}
+
+QString InlineAICommands::clipboardTextToSend() const {
+    return clipboardIsSecret(m_window.pasteboard()) ? QString() : m_window.pasteboard().text();
+}
+
 void InlineAICommands::rewriteClipboardToTone(const QString& tone, int removeCount, const QString& suffix) {
+    if (clipboardIsSecret(m_window.pasteboard())) {
+        m_window.setNotice(secretClipboardNotice);
+        return;
+    }
     const QString text = m_window.pasteboard().text().trimmed();
     if (text.isEmpty()) {
         m_window.setNotice(emptyClipboardNotice);

@@ -14,6 +14,7 @@
 namespace nubo {
 
 class Defaults;
+class Pasteboard;
 class WindowState;
 struct KeyEvent;
 
@@ -57,6 +58,8 @@ public:
         "Give Wexa keyboard access (the keyboard access sheet in Wexa shows what is missing) to remove the typed \\paste command.");
     static inline const QString imageNoAccessNotice = QStringLiteral(
         "Give Wexa keyboard access (the keyboard access sheet in Wexa shows what is missing) to remove the typed \\img command.");
+    static inline const QString secretClipboardNotice = QStringLiteral(
+        "The clipboard holds a secret from your password manager, so it was not sent to the AI service.");
     static inline const QString emptyClipboardNotice =
         QStringLiteral("Copy text first, then type \\paste.<tone> and Space.");
     static inline const QString noKeyNotice =
@@ -81,8 +84,13 @@ public:
     // paste removes it instead, so it goes exactly once.
     bool canRemoveTypedCommand() const;
 
-    // The tone a code asks for ("\paste.pro" -> "Professional"), or none.
+    // The tone a code asks for ("\paste.pro" -> "Professional"), or none. The
+    // one-letter "r" needs "\": "/r " is too easily typed mid-word.
     static std::optional<QString> clipboardRewriteTone(const QString& trigger);
+    // Whether a password manager marked the clipboard's content secret.
+    static bool clipboardIsSecret(const Pasteboard& pasteboard);
+    // The clipboard's text as it may go to a model: empty when it is a secret.
+    QString clipboardTextToSend() const;
     // Rewrites the clipboard text in `tone` and pastes the answer + `suffix`
     // over the `removeCount` typed characters once the answer arrives.
     void rewriteClipboardToTone(const QString& tone, int removeCount, const QString& suffix);

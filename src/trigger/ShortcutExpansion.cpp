@@ -212,7 +212,7 @@ std::optional<ExpansionResult> ShortcutExpansion::inlineCommand(const TypedCode&
     }
     if (lowered == u"\\paste" || lowered == u"\\rewrite") {
         return ExpansionResult::enterMode([this, picker, openingRemoveCount, length] {
-            if (picker) picker->enterRewriteCommand(m_window.pasteboard().text(), openingRemoveCount);
+            if (picker) picker->enterRewriteCommand(m_inline->clipboardTextToSend(), openingRemoveCount);
             m_inline->activateInlineRewriteCommand(length);
         });
     }

@@ -66,8 +66,8 @@ TEST(InlineAICommandsTones, CodesMapToTheirToneWithEitherTriggerCharacter) {
         const char* tone;   // nullptr: no tone
     };
     const Case cases[] = {
-        {"\\r", "Rephrase"},           {"/r", "Rephrase"},
-        {"\\paste.rephrase", "Rephrase"},
+        {"\\r", "Rephrase"},           {"/r", nullptr},   // "/r " is too easily typed mid-word
+        {"\\paste.rephrase", "Rephrase"}, {"/paste.r", "Rephrase"},
         {"/paste.pro", "Professional"}, {"\\PASTE.Pro", "Professional"},
         {"\\paste.casual", "Friendly"}, {"\\paste.pol", "Polite"},
         {"\\paste.respectful", "Respectful"},
@@ -231,6 +231,25 @@ TEST_F(InlineFixture, ToneCodeOutcomesThatPasteNothing) {
     }
     EXPECT_TRUE(f.delays.settle());
     EXPECT_TRUE(f.keys.sent.isEmpty());   // the typed command stays
+}
+
+TEST_F(InlineFixture, TheClipboardGoesToTheModelOnlyWhenClearlyAskedAndNeverASecret) {
+    expansion.autoExpand("/r", " ", 3);   // the saved code, not a rewrite
+    EXPECT_TRUE(model.prompts.isEmpty());
+    EXPECT_EQ(f.pasteboard.text(), "saved r ");
+
+    // A password manager marks what it copies; such a clipboard never leaves.
+    auto* secret = new QMimeData;
+    secret->setText("hunter2");
+    secret->setData("x-kde-passwordManagerHint", "secret");
+    f.pasteboard.write(secret);
+    expansion.autoExpand("\\paste.pro", " ", 11);
+    EXPECT_TRUE(model.prompts.isEmpty());
+    EXPECT_EQ(f.window->notice(), InlineAICommands::secretClipboardNotice);
+    f.picker.calls.clear();
+    expansion.autoExpand("\\paste", " ", 7);   // nor is it handed to the rewrite editor
+    EXPECT_EQ(f.picker.calls.value(0), "rewrite::0");
+    EXPECT_TRUE(f.delays.settle());
 }
 
 TEST_F(InlineFixture, LateAnswerIsLeftOnTheClipboardWhenPastingWouldHitOtherText) {

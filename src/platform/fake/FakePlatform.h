@@ -41,6 +41,7 @@ public:
     int writes = 0;
     void write(QMimeData* newData) override { data.reset(newData); ++writes; }
     QString text() const override { return data ? data->text() : QString(); }
+    QByteArray formatData(const QString& mimeType) const override { return data ? data->data(mimeType) : QByteArray(); }
 };
 
 }  // namespace nubo

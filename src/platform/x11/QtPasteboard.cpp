@@ -14,4 +14,9 @@ QString QtPasteboard::text() const {
     return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
 }
 
+QByteArray QtPasteboard::formatData(const QString& mimeType) const {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    return data ? data->data(mimeType) : QByteArray();
+}
+
 }  // namespace nubo

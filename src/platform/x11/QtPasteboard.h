@@ -10,6 +10,7 @@ class QtPasteboard : public Pasteboard {
 public:
     void write(QMimeData* data) override;
     QString text() const override;
+    QByteArray formatData(const QString& mimeType) const override;
 };
 
 }  // namespace nubo

@@ -29,11 +29,9 @@ PasteBack::PasteBack(Workspace& workspace, KeySender& keys, std::function<bool()
     : QObject(parent), m_workspace(workspace), m_keys(keys), m_trusted(std::move(trusted)),
       m_notice(std::move(notice)), m_delays(delays) {}
 
-bool PasteBack::isSpreadsheet(const WindowRef& window) {
+bool PasteBack::isBrowserSheet(const WindowRef& window) {
     const QString cls = (window.wmClass + ' ' + window.wmInstance).toLower();
     const QString title = window.title.toLower();
-    const bool office = cls.contains("soffice") || cls.contains("libreoffice");
-    if (cls.contains("libreoffice-calc") || (office && title.contains("libreoffice calc"))) return true;
     const bool browser = containsAny(cls, {"chrom", "firefox", "brave", "microsoft-edge", "vivaldi", "opera"});
     return browser && containsAny(title, {"google sheets", "spreadsheet", "microsoft excel"});
 }
@@ -51,7 +49,7 @@ void PasteBack::pasteIntoReturnApp(const WindowRef& returnApp, int removeCount, 
         m_notice(focusMoved);
         return;
     }
-    const bool spreadsheet = removeCount > 0 && isSpreadsheet(returnApp);
+    const bool spreadsheet = removeCount > 0 && isBrowserSheet(returnApp);
     m_delays.after(activationDelayMs, this, [this, returnApp, removeCount, spreadsheet] {
         m_workspace.activate(returnApp);
         if (spreadsheet) m_keys.escape();

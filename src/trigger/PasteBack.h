@@ -40,9 +40,10 @@ public:
     // Deletes up to 80 typed characters in `returnApp`, then calls `then`.
     void removeTriggerFromReturnApp(const WindowRef& returnApp, int count, std::function<void()> then);
 
-    // Spreadsheets take Escape instead of Deletes before the paste: LibreOffice
-    // Calc, and browsers whose window title names a spreadsheet.
-    static bool isSpreadsheet(const WindowRef& window);
+    // Sheets in a browser (the window title names a spreadsheet) take Escape
+    // instead of Deletes before the paste. LibreOffice Calc takes Deletes: an
+    // Escape would cancel its cell edit and lose what was typed before the code.
+    static bool isBrowserSheet(const WindowRef& window);
 
 private:
     Workspace& m_workspace;

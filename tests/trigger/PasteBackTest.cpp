@@ -36,10 +36,10 @@ TEST_F(PasteBackFixture, DeletesTheTriggerThenPastesIntoTheReturnWindow) {
     EXPECT_EQ(notice, "Pasted into Mousepad");
 }
 
-TEST_F(PasteBackFixture, SpreadsheetsGetEscapeInsteadOfDeletes) {
+TEST_F(PasteBackFixture, BrowserSheetsGetEscapeInsteadOfDeletes) {
     const WindowRef sheets[] = {
-        {7, 1, "libreoffice-calc", "libreoffice", "Budget.ods - LibreOffice Calc", "LibreOffice Calc"},
         {8, 1, "Chromium", "chromium", "Budget - Google Sheets - Chromium", "Chromium"},
+        {6, 1, "firefox", "Navigator", "Q3 - Microsoft Excel - Firefox", "Firefox"},
     };
     for (const WindowRef& sheet : sheets) {
         keys.sent.clear();
@@ -52,13 +52,22 @@ TEST_F(PasteBackFixture, SpreadsheetsGetEscapeInsteadOfDeletes) {
     }
     // A browser on another page, and no characters to remove: plain paste road.
     const WindowRef page{9, 1, "Chromium", "chromium", "News - Chromium", ""};
-    EXPECT_FALSE(PasteBack::isSpreadsheet(page));
+    EXPECT_FALSE(PasteBack::isBrowserSheet(page));
     keys.sent.clear();
     notice.clear();
-    pasteBack.pasteIntoReturnApp(sheets[1], 0);
+    pasteBack.pasteIntoReturnApp(sheets[0], 0);
     ASSERT_TRUE(waitForNotice());
     EXPECT_EQ(keys.sent, QStringList{"paste:8"});
     EXPECT_EQ(notice, "Pasted into Chromium");
+}
+
+TEST_F(PasteBackFixture, LibreOfficeCalcKeepsItsCellEditAndGetsDeletes) {
+    // Escape would cancel the cell edit and lose what was typed before the code.
+    const WindowRef calc{7, 1, "libreoffice-calc", "libreoffice", "Budget.ods - LibreOffice Calc", "LibreOffice Calc"};
+    EXPECT_FALSE(PasteBack::isBrowserSheet(calc));
+    pasteBack.pasteIntoReturnApp(calc, 3);
+    ASSERT_TRUE(waitForNotice());
+    EXPECT_EQ(keys.sent, (QStringList{"backspace", "backspace", "backspace", "paste:7"}));
 }
 
 TEST_F(PasteBackFixture, RefusesWithoutAWindowOrKeyboardAccessOrWhenFocusMoved) {

@@ -1,7 +1,6 @@
 #include "trigger/InlineAICommands.h"
 
 #include "core/Defaults.h"
-#include "platform/KeyEvent.h"
 #include "platform/KeySender.h"
 #include "platform/KeyTap.h"
 #include "platform/Pasteboard.h"
@@ -41,14 +40,7 @@ std::optional<QString> nonEmptyString(const Defaults& defaults, const QString& k
 
 }  // namespace
 
-InlineAICommands::InlineAICommands(WindowState& window, QObject* parent) : QObject(parent), m_window(window) {
-    connect(&m_window.keyTap(), &KeyTap::keyPressed, this, &InlineAICommands::countTyping);
-}
-
-void InlineAICommands::countTyping(const KeyEvent& event) {
-    // Modifiers alone change no text.
-    if (!event.text.isEmpty() || event.key != KeyEvent::Key::Other) ++m_typedKeys;
-}
+InlineAICommands::InlineAICommands(WindowState& window, QObject* parent) : QObject(parent), m_window(window) {}
 
 bool InlineAICommands::canRemoveTypedCommand() const {
     return m_window.returnApp.isValid() && m_window.keyTap().readiness().trusted();
@@ -179,16 +171,15 @@ void InlineAICommands::rewriteClipboardToTone(const QString& tone, int removeCou
         return;
     }
     // The answer may take seconds: it goes back only where the command was typed.
-    const WindowRef returnApp = m_window.returnApp;
-    const quint64 typedBefore = m_typedKeys;
+    const PasteTarget target = m_window.pasteBack().captureTarget(m_window.returnApp);
     m_model.generate(rewritePrompt(tone, text), rewriteMaxTokens, this,
-                     [this, tone, suffix, removeCount, returnApp, typedBefore](Result<QString> answer) {
-                         finishRewrite(answer, tone, suffix, removeCount, returnApp, typedBefore);
+                     [this, tone, suffix, removeCount, target](Result<QString> answer) {
+                         finishRewrite(answer, tone, suffix, removeCount, target);
                      });
 }
 
 void InlineAICommands::finishRewrite(const Result<QString>& answer, const QString& tone, const QString& suffix,
-                                     int removeCount, const WindowRef& returnApp, quint64 typedBefore) {
+                                     int removeCount, const PasteTarget& target) {
     if (!answer) {
         m_window.setNotice(failedPrefix + answer.error());
         return;
@@ -206,12 +197,7 @@ void InlineAICommands::finishRewrite(const Result<QString>& answer, const QStrin
     if (m_window.floatingPanel) m_window.floatingPanel->hide();
     m_window.session().endTracking();
     if (!report.pasteable) return;
-    // Deleting the command now would take the user's newer typing with it.
-    if (m_typedKeys != typedBefore) {
-        m_window.setNotice(typedMeanwhileNotice);
-        return;
-    }
-    m_window.pasteBack().pasteIntoReturnApp(returnApp, removeCount, /*onlyIfStillFrontmost=*/true);
+    m_window.pasteBack().pasteAfterWait(target, removeCount, typedMeanwhileNotice);
 }
 
 }  // namespace nubo

@@ -3,6 +3,7 @@
 #include "core/Clip.h"
 #include "core/Result.h"
 #include "platform/WindowRef.h"
+#include "trigger/PasteBack.h"
 
 #include <QObject>
 #include <QString>
@@ -16,7 +17,6 @@ namespace nubo {
 class Defaults;
 class Pasteboard;
 class WindowState;
-struct KeyEvent;
 
 // The language model behind the clipboard rewrites. The main window builds it
 // over the AI client, which the trigger road and the picker do not link.
@@ -107,14 +107,10 @@ private:
     void deleteTypedCommand(const WindowRef& returnApp, int removeCount);
     void bringPickerForward();
     void finishRewrite(const Result<QString>& answer, const QString& tone, const QString& suffix, int removeCount,
-                       const WindowRef& returnApp, quint64 typedBefore);
-    void countTyping(const KeyEvent& event);
+                       const PasteTarget& target);
 
     WindowState& m_window;
     RewriteModel m_model;
-    // Keys the user pressed; a rewrite that arrives after more typing must not
-    // delete what was typed since.
-    quint64 m_typedKeys = 0;
 };
 
 }  // namespace nubo

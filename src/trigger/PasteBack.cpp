@@ -1,5 +1,6 @@
 #include "trigger/PasteBack.h"
 
+#include "platform/KeyEvent.h"
 #include "platform/KeySender.h"
 #include "platform/Workspace.h"
 #include "trigger/Delays.h"
@@ -36,17 +37,29 @@ bool PasteBack::isBrowserSheet(const WindowRef& window) {
     return browser && containsAny(title, {"google sheets", "spreadsheet", "microsoft excel"});
 }
 
-void PasteBack::pasteIntoReturnApp(const WindowRef& returnApp, int removeCount, bool onlyIfStillFrontmost) {
+void PasteBack::countTyping(const KeyEvent& event) {
+    if (!event.text.isEmpty() || event.key != KeyEvent::Key::Other) ++m_typedKeys;
+}
+
+void PasteBack::pasteAfterWait(const PasteTarget& target, int removeCount, const QString& typedNotice) {
+    if (m_typedKeys != target.typedKeys) {
+        m_notice(typedNotice);
+        return;
+    }
+    if (target.window.isValid() && !(m_workspace.frontmostWindow() == target.window)) {
+        m_notice(focusMoved);
+        return;
+    }
+    pasteIntoReturnApp(target.window, removeCount);
+}
+
+void PasteBack::pasteIntoReturnApp(const WindowRef& returnApp, int removeCount) {
     if (!returnApp.isValid()) {
         m_notice(noReturnApp);
         return;
     }
     if (!m_trusted()) {
         m_notice(notTrusted);
-        return;
-    }
-    if (onlyIfStillFrontmost && !(m_workspace.frontmostWindow() == returnApp)) {
-        m_notice(focusMoved);
         return;
     }
     const bool spreadsheet = removeCount > 0 && isBrowserSheet(returnApp);

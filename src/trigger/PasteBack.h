@@ -11,7 +11,15 @@ namespace nubo {
 
 class Delays;
 class KeySender;
+struct KeyEvent;
 class Workspace;
+
+// Where a result that arrives after a long wait (an AI answer, a download) may
+// go: the window the code was typed in, and how much the user had typed then.
+struct PasteTarget {
+    WindowRef window;
+    quint64 typedKeys = 0;
+};
 
 // Puts prepared clipboard content into the window the user was typing in:
 // brings it back to the front, deletes the typed trigger and sends the paste
@@ -31,11 +39,23 @@ public:
     PasteBack(Workspace& workspace, KeySender& keys, std::function<bool()> trusted,
               std::function<void(const QString&)> notice, Delays& delays, QObject* parent = nullptr);
 
+    static inline const QString typedMeanwhileNotice = QStringLiteral(
+        "The result is on the clipboard: you typed on while it was prepared, so it was not pasted. Paste it where you need it.");
+
     // Deletes `removeCount` typed characters in `returnApp` and pastes the
-    // clipboard there. With `onlyIfStillFrontmost` (results that arrive after
-    // a long wait) nothing is sent unless `returnApp` is still the active
-    // window; the content then stays on the clipboard and the notice says so.
-    void pasteIntoReturnApp(const WindowRef& returnApp, int removeCount, bool onlyIfStillFrontmost = false);
+    // clipboard there.
+    void pasteIntoReturnApp(const WindowRef& returnApp, int removeCount);
+
+    // Captures `window` as the target of a result that will take a while.
+    PasteTarget captureTarget(const WindowRef& window) const { return {window, m_typedKeys}; }
+    // Pastes a late result only into the captured window, only while it is
+    // still the active window and nothing was typed since: deleting then would
+    // take the user's newer typing, or hit another window. Otherwise the result
+    // stays on the clipboard and the notice says why (`typedNotice` for typing).
+    void pasteAfterWait(const PasteTarget& target, int removeCount,
+                        const QString& typedNotice = typedMeanwhileNotice);
+    // Counts the user's key presses; modifiers alone change no text.
+    void countTyping(const KeyEvent& event);
 
     // Deletes up to 80 typed characters in `returnApp`, then calls `then`.
     void removeTriggerFromReturnApp(const WindowRef& returnApp, int count, std::function<void()> then);
@@ -51,6 +71,7 @@ private:
     std::function<bool()> m_trusted;
     std::function<void(const QString&)> m_notice;
     Delays& m_delays;
+    quint64 m_typedKeys = 0;
 };
 
 }  // namespace nubo

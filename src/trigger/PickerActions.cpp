@@ -127,7 +127,8 @@ void PickerActions::select(const Clip& clip, bool mediaOnly, bool slashTriggered
     if (clip.defaultMediaArticle && clip.files.isEmpty()) {
         hidePicker();
         QPointer<PickerActions> self(this);
-        m_expansion.downloadDefaultMedia(clip, [self, id = clip.id, removeCount] {
+        const PasteTarget target = m_window.pasteBack().captureTarget(m_window.returnApp);
+        m_expansion.downloadDefaultMedia(clip, [self, id = clip.id, removeCount, target] {
             if (!self) return;
             const QList<Clip> clips = self->m_window.db ? self->m_window.db->clips() : QList<Clip>();
             const auto it = std::find_if(clips.begin(), clips.end(), [&](const Clip& c) { return c.id == id; });
@@ -138,7 +139,7 @@ void PickerActions::select(const Clip& clip, bool mediaOnly, bool slashTriggered
             ClipboardRequest request;
             request.includeText = false;
             request.includeMedia = true;
-            self->m_expansion.deliver(*it, request, removeCount, /*onlyIfStillFrontmost=*/true);
+            self->m_expansion.deliver(*it, request, removeCount, target);
         });
         return;
     }

@@ -123,11 +123,12 @@ void ShortcutExpansion::resendEndingKey(bool returnKey, int waitedMs) {
 }
 
 bool ShortcutExpansion::deliver(const Clip& clip, const ClipboardRequest& request, int removeCount,
-                                bool onlyIfStillFrontmost) {
+                                const std::optional<PasteTarget>& waitedFor) {
     const auto report = ClipboardContent::prepareClipboard(m_window.pasteboard(), clip, request);
     m_window.setNotice(report.notice);
     if (!report.pasteable) return false;
-    m_window.pasteBack().pasteIntoReturnApp(m_window.returnApp, removeCount, onlyIfStillFrontmost);
+    if (waitedFor) m_window.pasteBack().pasteAfterWait(*waitedFor, removeCount);
+    else m_window.pasteBack().pasteIntoReturnApp(m_window.returnApp, removeCount);
     return true;
 }
 
@@ -145,7 +146,9 @@ void ShortcutExpansion::downloadDefaultMedia(const Clip& clip, std::function<voi
 void ShortcutExpansion::expandDefaultMedia(const Clip& clip, int length) {
     QPointer<ShortcutExpansion> self(this);
     const QUuid id = clip.id;
-    downloadDefaultMedia(clip, [self, id, length] {
+    // The download takes a while: the result goes only where the code was typed.
+    const PasteTarget target = m_window.pasteBack().captureTarget(m_window.returnApp);
+    downloadDefaultMedia(clip, [self, id, length, target] {
         if (!self) return;
         WindowState& window = self->m_window;
         const QList<Clip> clips = window.db ? window.db->clips() : QList<Clip>();
@@ -157,8 +160,7 @@ void ShortcutExpansion::expandDefaultMedia(const Clip& clip, int length) {
         ClipboardRequest request;
         request.includeText = false;
         request.includeMedia = true;
-        // The download took a while: paste only where the user still is.
-        self->deliver(*it, request, length, /*onlyIfStillFrontmost=*/true);
+        self->deliver(*it, request, length, target);
     });
 }
 

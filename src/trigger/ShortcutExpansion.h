@@ -4,6 +4,7 @@
 #include "core/CollectionRecord.h"
 #include "trigger/ClipboardContent.h"
 #include "trigger/ExpansionSteps.h"
+#include "trigger/PasteBack.h"
 
 #include <QObject>
 #include <QString>
@@ -50,10 +51,12 @@ public:
     static bool isMediaCollection(const QString& name);
     static bool isInMediaCollection(const Clip& clip);
     // Puts `clip` on the clipboard, reports on the notice line and pastes it
-    // back over `removeCount` typed characters. When nothing could be put on
-    // the clipboard nothing is sent, so the typed trigger stays; false then.
+    // back over `removeCount` typed characters: into the return window, or
+    // for a result that took a while only into `waitedFor` (see
+    // PasteBack::pasteAfterWait). When nothing could be put on the clipboard
+    // nothing is sent, so the typed trigger stays; false then.
     bool deliver(const Clip& clip, const ClipboardRequest& request, int removeCount,
-                 bool onlyIfStillFrontmost = false);
+                 const std::optional<PasteTarget>& waitedFor = std::nullopt);
     // Hands a batch to the clipboard and pastes it; false when nothing was written.
     bool deliverBatch(const QList<Clip>& clips, const QString& separator, int removeCount);
     // Starts the default media download of `clip`; `completion` runs on the

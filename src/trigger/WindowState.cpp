@@ -16,6 +16,7 @@ WindowState::WindowState(Services services, QObject* parent) : QObject(parent), 
         m_services.workspace, m_services.keys,
         [this] { return m_services.keyTap.readiness().trusted(); },
         [this](const QString& notice) { setNotice(notice); }, delays(), this);
+    connect(&m_services.keyTap, &KeyTap::keyPressed, m_pasteBack, &PasteBack::countTyping);
 }
 
 Delays& WindowState::delays() const { return m_services.delays ? *m_services.delays : Delays::timers(); }

@@ -78,7 +78,7 @@ TEST_F(PasteBackFixture, RefusesWithoutAWindowOrKeyboardAccessOrWhenFocusMoved) 
     EXPECT_TRUE(notice.startsWith("Nubo cannot send keys"));
     trusted = true;
     workspace.front = WindowRef{99, 1, "Firefox", "firefox", "Mail", "Firefox"};
-    pasteBack.pasteIntoReturnApp(editor, 3, /*onlyIfStillFrontmost=*/true);
+    pasteBack.pasteAfterWait(pasteBack.captureTarget(editor), 3);
     EXPECT_TRUE(notice.startsWith("The result is on the clipboard"));
     EXPECT_TRUE(delays.settle());
     EXPECT_TRUE(keys.sent.isEmpty());

@@ -268,12 +268,25 @@ TEST_F(ExpansionFixture, DefaultMediaPastesOnlyOnceItArrivesAndOnlyWhereTheUserS
     EXPECT_EQ(f.keys.sent, pasted(10));
     EXPECT_TRUE(f.pasteboard.data->hasFormat("image/png"));
 
-    // When the user has moved on meanwhile, the media waits on the clipboard.
+    // When the user has moved on meanwhile, the media waits on the clipboard:
+    // another window in front, even one a later picker now returns to...
+    const WindowRef mail{7, 1, "Firefox", "firefox", "Mail", "Firefox"};
     f.db->setClips(clips);
     out = expand("\\einstein", " ", 10);
-    f.workspace.front = WindowRef{7, 1, "Firefox", "firefox", "Mail", "Firefox"};
+    f.workspace.front = mail;
+    f.window->returnApp = mail;
     finish();
     EXPECT_TRUE(f.delays.settle());
     EXPECT_TRUE(f.keys.sent.isEmpty());
     EXPECT_TRUE(f.window->notice().startsWith("The result is on the clipboard"));
+
+    // ...or typing since the code, in the very window it was typed in.
+    f.db->setClips(clips);
+    f.workspace.front = f.window->returnApp = f.editor;
+    out = expand("\\einstein", " ", 10);
+    f.tap.press(FakeKeyTap::key("x"));
+    finish();
+    EXPECT_TRUE(f.delays.settle());
+    EXPECT_TRUE(f.keys.sent.isEmpty());
+    EXPECT_TRUE(f.window->notice().startsWith("The result is on the clipboard")) << f.window->notice().toStdString();
 }

@@ -1,7 +1,7 @@
 #include "app/SettingsSection.h"
 
 #include "core/WexaAccountStore.h"
-#include "picker/SymbolIcons.h"
+#include "ui/SymbolIcons.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

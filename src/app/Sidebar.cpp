@@ -2,8 +2,8 @@
 
 #include "app/BrandImage.h"
 #include "app/SidebarModel.h"
-#include "app/SlideAnimation.h"
-#include "picker/SymbolIcons.h"
+#include "ui/SlideAnimation.h"
+#include "ui/SymbolIcons.h"
 #include "trigger/WindowState.h"
 
 #include <QHBoxLayout>

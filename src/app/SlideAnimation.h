@@ -1,14 +1,4 @@
 #pragma once
 
-#include <functional>
-
-class QWidget;
-
-namespace nubo {
-
-// Moves a side column in or out by easing its fixed width (ease-in-out) from
-// where it stands now to `toWidth`; `done` runs at the end. A newer slide of
-// the same widget replaces one still running.
-void slideWidth(QWidget* widget, int toWidth, int durationMs, std::function<void()> done = {});
-
-}  // namespace nubo
+// The slide animation lives in the UI kit; this header keeps the main window's include working.
+#include "ui/SlideAnimation.h"

@@ -1,18 +1,13 @@
 #pragma once
 
-#include <QPalette>
-#include <QString>
+#include "ui/Theme.h"
 
 namespace nubo {
 
-// The window's appearance from "nuboTheme": "Light" and "Dark" force one;
-// every other value (the setting offers "Follow macOS") follows the desktop.
-enum class Appearance { Light, Dark, System };
-
-Appearance appearanceForTheme(const QString& theme);
-
-// The palette to give the window: the desktop's own for System, otherwise a
-// fixed light or dark one.
-QPalette paletteFor(Appearance appearance, const QPalette& desktop);
+// The appearance moved into the UI kit's Theme; this keeps the main window's
+// callers working until they ask the Theme directly.
+inline QPalette paletteFor(Appearance appearance, const QPalette& desktop) {
+    return Theme::forAppearance(appearance, desktop).windowPalette();
+}
 
 }  // namespace nubo

@@ -2,7 +2,7 @@
 
 #include "app/BrandImage.h"
 #include "app/SidebarModel.h"
-#include "picker/SymbolIcons.h"
+#include "ui/SymbolIcons.h"
 #include "trigger/WindowState.h"
 
 #include <QHBoxLayout>

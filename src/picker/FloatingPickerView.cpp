@@ -9,7 +9,7 @@
 #include "picker/PickerSearch.h"
 #include "picker/PickerShortcutRow.h"
 #include "picker/PromptComposerView.h"
-#include "picker/SymbolIcons.h"
+#include "ui/SymbolIcons.h"
 #include "picker/WexaKeyablePickerWindow.h"
 #include "trigger/NuboAppDelegate.h"
 #include "picker/PickerLogoButton.h"

@@ -1,6 +1,6 @@
 #include "picker/KeyboardPermissionSetupView.h"
 
-#include "picker/SymbolIcons.h"
+#include "ui/SymbolIcons.h"
 #include "platform/KeyTap.h"
 #include "trigger/NuboAppDelegate.h"
 

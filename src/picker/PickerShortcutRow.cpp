@@ -1,8 +1,8 @@
 #include "picker/PickerShortcutRow.h"
 
 #include "picker/PickerRowRules.h"
-#include "picker/RowThumbnailCache.h"
-#include "picker/SymbolIcons.h"
+#include "ui/RowThumbnailCache.h"
+#include "ui/SymbolIcons.h"
 
 #include <QFile>
 #include <QFileIconProvider>

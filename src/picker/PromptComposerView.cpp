@@ -1,7 +1,7 @@
 #include "picker/PromptComposerView.h"
 
 #include "picker/PickerSearch.h"
-#include "picker/SymbolIcons.h"
+#include "ui/SymbolIcons.h"
 #include "picker/PickerLogoButton.h"
 #include "picker/PickerCloseButton.h"
 

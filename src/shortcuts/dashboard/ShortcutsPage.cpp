@@ -1,8 +1,8 @@
 #include "shortcuts/dashboard/ShortcutsPage.h"
 
 #include "core/DB.h"
-#include "picker/RowThumbnailCache.h"
-#include "picker/SymbolIcons.h"
+#include "ui/RowThumbnailCache.h"
+#include "ui/SymbolIcons.h"
 #include "shortcuts/list/ShortcutListModel.h"
 #include "shortcuts/list/ShortcutManagementToolbar.h"
 #include "shortcuts/list/ShortcutRow.h"

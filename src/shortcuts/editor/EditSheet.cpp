@@ -1,6 +1,6 @@
 #include "shortcuts/editor/EditSheet.h"
 
-#include "picker/SymbolIcons.h"
+#include "ui/SymbolIcons.h"
 #include "shortcuts/editor/EditSheetModel.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "shortcuts/list/ShortcutManagementToolbar.h"
 
-#include "picker/SymbolIcons.h"
+#include "ui/SymbolIcons.h"
 #include "shortcuts/list/ShortcutListModel.h"
 #include "shortcuts/list/ShortcutSelection.h"
 

@@ -1,8 +1,8 @@
 #include "shortcuts/list/ShortcutRow.h"
 
 #include "core/TriggerGrammar.h"
-#include "picker/RowThumbnailCache.h"
-#include "picker/SymbolIcons.h"
+#include "ui/RowThumbnailCache.h"
+#include "ui/SymbolIcons.h"
 #include "shortcuts/list/ShortcutRowText.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "shortcuts/sheets/BulkShortcutRenameSheet.h"
 
-#include "shortcuts/sheets/CollectionSheetLook.h"
+#include "ui/SheetLook.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "shortcuts/sheets/CollectionAssignmentSheet.h"
 
 #include "shortcuts/sheets/CollectionAssignmentModel.h"
-#include "shortcuts/sheets/CollectionSheetLook.h"
+#include "ui/SheetLook.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "shortcuts/sheets/CollectionCategoryManagerSheet.h"
 
-#include "picker/SymbolIcons.h"
+#include "ui/SymbolIcons.h"
 #include "shortcuts/sheets/CollectionCategoryModel.h"
-#include "shortcuts/sheets/CollectionSheetLook.h"
+#include "ui/SheetLook.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "shortcuts/sheets/CollectionManagerSheet.h"
 
-#include "picker/SymbolIcons.h"
+#include "ui/SymbolIcons.h"
 #include "shortcuts/sheets/CollectionManagerModel.h"
-#include "shortcuts/sheets/CollectionSheetLook.h"
+#include "ui/SheetLook.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
-#include "shortcuts/sheets/CollectionSheetLook.h"
+#include "ui/SheetLook.h"
 
 #include <QVBoxLayout>
 
 #include <QScrollArea>
 
-#include "picker/SymbolIcons.h"
+#include "ui/SymbolIcons.h"
 
 #include <QLabel>
 #include <QLayout>

@@ -8,6 +8,7 @@
 #include "shortcuts/list/ShortcutRow.h"
 #include "shortcuts/list/ShortcutSelection.h"
 #include "trigger/ClipboardContent.h"
+#include "ui/Theme.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,13 +33,6 @@ struct Look {
     static constexpr int collectionMaxWidth = 260;
     static constexpr int iconSize = 16;
     static constexpr int thumbnailSize = 38;
-    static inline const QColor green = QColor::fromRgbF(0.39f, 0.12f, 0.78f);
-    static inline const QColor secondary = QColor(110, 110, 115);
-    static inline const QString liveStrip = QStringLiteral(
-        "#liveValues { border-radius: 12px; padding: 12px;"
-        " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 rgba(128,0,128,20), stop:1 rgba(0,0,255,15)); }");
-    static inline const QString filterRow =
-        QStringLiteral("#filterRow { border-radius: 11px; background: rgba(128,0,128,14); }");
 };
 
 struct Header {
@@ -72,7 +66,8 @@ const Header& headerFor(const QString& section) {
 
 QPushButton* labelledButton(const QString& title, QWidget* parent, const QString& symbol = {}) {
     auto* button = new QPushButton(title, parent);
-    if (!symbol.isEmpty()) button->setIcon(symbolIcon(symbol, Look::secondary, Look::iconSize));
+    if (!symbol.isEmpty())
+        button->setIcon(symbolIcon(symbol, Theme::of(parent).color(Theme::Role::SecondaryText), Look::iconSize));
     button->setAccessibleName(title);
     return button;
 }
@@ -146,10 +141,13 @@ QWidget* ShortcutsPage::buildHeader() {
 QWidget* ShortcutsPage::buildLiveValues() {
     auto* strip = new QFrame(this);
     strip->setObjectName(QStringLiteral("liveValues"));
-    strip->setStyleSheet(Look::liveStrip);
+    const Theme theme = Theme::of(this);
+    strip->setStyleSheet(QStringLiteral("#liveValues { border-radius: 12px; padding: 12px; background: qlineargradient("
+                                        "x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }")
+                             .arg(theme.css(Theme::Role::Brand, 0.08), theme.css(Theme::Role::Selection, 0.06)));
     auto* row = new QHBoxLayout(strip);
     auto* icon = new QLabel(strip);
-    icon->setPixmap(symbolIcon(QStringLiteral("bolt.fill"), Look::green, Look::iconSize).pixmap(Look::iconSize));
+    icon->setPixmap(symbolIcon(QStringLiteral("bolt.fill"), theme.color(Theme::Role::Brand), Look::iconSize).pixmap(Look::iconSize));
     row->addWidget(icon);
     row->addWidget(new QLabel(QStringLiteral("LIVE VALUES"), strip));
     auto* tokens = new QLabel(QStringLiteral("{{date}}   {{time}}   {{worldclock:London}}"), strip);
@@ -160,7 +158,7 @@ QWidget* ShortcutsPage::buildLiveValues() {
     row->addWidget(tokens);
     row->addStretch();
     auto* note = new QLabel(QStringLiteral("Market values need a data connection"), strip);
-    note->setStyleSheet(QStringLiteral("color: %1;").arg(Look::secondary.name()));
+    note->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(Theme::Role::SecondaryText)));
     row->addWidget(note);
     return strip;
 }
@@ -191,10 +189,14 @@ QWidget* ShortcutsPage::buildSearchRow() {
     add(labelledButton(QStringLiteral("Paste many…"), block), &ShortcutsPage::pasteManyRequested);
     add(labelledButton(QStringLiteral("Bulk media…"), block, QStringLiteral("photo.stack")),
         &ShortcutsPage::bulkMediaRequested);
-    auto* create = labelledButton(QStringLiteral("＋ New shortcut"), block);
+    // The plus is a symbol: the text fonts have no glyph for the full-width "＋".
+    const Theme theme = Theme::of(this);
+    auto* create = new QPushButton(symbolIcon(QStringLiteral("plus"), theme.color(Theme::Role::OnAccent), Look::iconSize),
+                                   QStringLiteral("New shortcut"), block);
+    create->setObjectName(QStringLiteral("newShortcutButton"));
     create->setAccessibleName(QStringLiteral("New shortcut"));
-    create->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 4px 10px; }")
-                              .arg(Look::green.name()));
+    create->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; padding: 4px 10px; }")
+                              .arg(theme.css(Theme::Role::Brand), theme.css(Theme::Role::OnAccent)));
     connect(create, &QPushButton::clicked, this, [this] { emit newShortcutRequested(QString()); });
     row->addWidget(create);
     return block;
@@ -221,19 +223,21 @@ QWidget* ShortcutsPage::buildFilterPanel() {
 
     auto* second = new QFrame(panel);
     second->setObjectName(QStringLiteral("filterRow"));
-    second->setStyleSheet(Look::filterRow);
+    const Theme theme = Theme::of(this);
+    second->setStyleSheet(QStringLiteral("#filterRow { border-radius: 11px; background: %1; }")
+                              .arg(theme.css(Theme::Role::Brand, 0.05)));
     auto* row = new QHBoxLayout(second);
     row->setContentsMargins(Look::filterSpacing, Look::filterSpacing, Look::filterSpacing, Look::filterSpacing);
     row->setSpacing(Look::filterSpacing);
     auto* icon = new QLabel(second);
-    icon->setPixmap(symbolIcon(QStringLiteral("line.3.horizontal.decrease"), Look::secondary, Look::iconSize)
+    icon->setPixmap(symbolIcon(QStringLiteral("line.3.horizontal.decrease"), theme.color(Theme::Role::SecondaryText), Look::iconSize)
                         .pixmap(Look::iconSize));
     row->addWidget(icon);
     auto* label = new QLabel(QStringLiteral("Filter shortcuts"), second);
     QFont bold = label->font();
     bold.setWeight(QFont::DemiBold);
     label->setFont(bold);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(Look::secondary.name()));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(Theme::Role::SecondaryText)));
     row->addWidget(label);
     m_category = new QComboBox(second);
     m_category->setAccessibleName(QStringLiteral("Category"));
@@ -273,7 +277,7 @@ QWidget* ShortcutsPage::buildListBlock() {
     bar->setSpacing(10);
     m_pageText = new QLabel(m_pageBar);
     m_pageText->setObjectName(QStringLiteral("pageText"));
-    m_pageText->setStyleSheet(QStringLiteral("color: %1;").arg(Look::secondary.name()));
+    m_pageText->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::of(this).css(Theme::Role::SecondaryText)));
     bar->addWidget(m_pageText);
     bar->addStretch();
     m_previous = labelledButton(QStringLiteral("Previous"), m_pageBar, QStringLiteral("chevron.left"));

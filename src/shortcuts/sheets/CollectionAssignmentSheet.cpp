@@ -18,7 +18,6 @@ struct Look {
     static constexpr int width = 480;
     static constexpr int height = 550;
     static constexpr int spacing = 14;
-    static inline const QColor green = QColor::fromRgbF(0.39f, 0.12f, 0.78f);
 };
 
 }  // namespace
@@ -53,7 +52,7 @@ CollectionAssignmentSheet::CollectionAssignmentSheet(QStringList collections, QS
     footer->addWidget(cancel);
     m_confirm = new QPushButton(actionTitle, this);
     m_confirm->setDefault(true);
-    m_confirm->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: white; }").arg(Look::green.name()));
+    m_confirm->setStyleSheet(prominentButtonStyle(this));
     connect(m_confirm, &QPushButton::clicked, this, &CollectionAssignmentSheet::confirm);
     footer->addWidget(m_confirm);
     column->addLayout(footer);

@@ -33,7 +33,7 @@ struct Metrics {
 
 // Blue at 4% to purple at 3.5%, top-leading to bottom-trailing.
 QString backgroundStyle(const Theme& theme) {
-    QColor purple = theme.collectionAccent(AccentColor::purple);
+    QColor purple = theme.named(AccentColor::purple);
     purple.setAlphaF(0.035f);
     return QStringLiteral("#registrationBackground { background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
                           " stop:0 %1, stop:1 %2); }")

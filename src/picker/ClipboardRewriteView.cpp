@@ -4,6 +4,7 @@
 #include "ui/SymbolIcons.h"
 #include "picker/PickerLogoButton.h"
 #include "picker/PickerCloseButton.h"
+#include "ui/Theme.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -19,18 +20,18 @@ namespace nubo {
 
 namespace {
 
+using Role = Theme::Role;
+
 struct Look {
     static constexpr int padding = 2;
     static constexpr int editorRadius = 13;
-    inline static const QColor purple{0x8e, 0x44, 0xef};
-    inline static const QColor orange{0xff, 0x95, 0x00};
-    inline static const QColor secondary{0x6e, 0x6e, 0x73};
 };
 
 QString prominentStyle() {
-    return QStringLiteral("QPushButton { background: %1; color: white; font-weight: 600; border-radius: 7px; "
-                          "padding: 5px 12px; } QPushButton:disabled { background: rgba(142,68,239,90); }")
-        .arg(Look::purple.name());
+    const Theme& theme = Theme::light();
+    return QStringLiteral("QPushButton { background: %1; color: %2; font-weight: 600; border-radius: 7px; "
+                          "padding: 5px 12px; } QPushButton:disabled { background: %3; }")
+        .arg(theme.css(Role::Accent), theme.css(Role::OnAccent), theme.css(Role::Accent, 0.35));
 }
 
 }  // namespace
@@ -45,7 +46,7 @@ ClipboardRewriteView::ClipboardRewriteView(PickerSearch& search, RewriteModel mo
     column->addWidget(buildHeader());
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: rgba(142,68,239,60);"));
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::light().css(Role::Accent, 0.24)));
     column->addWidget(line);
     column->addWidget(buildToneRow());
 
@@ -59,10 +60,11 @@ ClipboardRewriteView::ClipboardRewriteView(PickerSearch& search, RewriteModel mo
     QFont font = m_editor->font();
     font.setPixelSize(15);
     m_editor->setFont(font);
-    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit#rewriteEditor { background: rgba(142,68,239,11); "
-                                           "border: 1px solid rgba(142,68,239,56); border-radius: %1px; "
+    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit#rewriteEditor { background: %2; "
+                                           "border: 1px solid %3; border-radius: %1px; "
                                            "padding: 8px; }")
-                                .arg(Look::editorRadius));
+                                .arg(Look::editorRadius)
+                                .arg(Theme::light().css(Role::Accent, 0.04), Theme::light().css(Role::Accent, 0.22)));
     column->addWidget(m_editor, 1);
 
     m_statusLabel = new QLabel;
@@ -98,7 +100,7 @@ QWidget* ClipboardRewriteView::buildHeader() {
 
     auto* icon = new QLabel(symbolGlyph(QStringLiteral("text.quote")));
     icon->setFont(symbolFont(22));
-    icon->setStyleSheet(QStringLiteral("color: %1;").arg(Look::purple.name()));
+    icon->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::light().css(Role::Accent)));
     row->addWidget(icon);
 
     auto* titles = new QVBoxLayout;
@@ -107,7 +109,7 @@ QWidget* ClipboardRewriteView::buildHeader() {
     title->setStyleSheet(QStringLiteral("font-size: 21px; font-weight: bold;"));
     auto* subtitle = new QLabel(QStringLiteral("Edit the copied text, choose a tone, then paste it back into your app."));
     subtitle->setWordWrap(true);
-    subtitle->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(Look::secondary.name()));
+    subtitle->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(Theme::light().css(Role::SecondaryText)));
     titles->addWidget(title);
     titles->addWidget(subtitle);
     row->addLayout(titles, 1);
@@ -120,7 +122,7 @@ QWidget* ClipboardRewriteView::buildHeader() {
     });
     row->addWidget(shortcuts);
 
-    auto* close = new PickerCloseButton(QStringLiteral("rewriteCloseButton"), Look::secondary);
+    auto* close = new PickerCloseButton(QStringLiteral("rewriteCloseButton"), Theme::light().color(Role::SecondaryText));
     connect(close, &QToolButton::clicked, this, [this] {
         if (m_handlers.close) m_handlers.close();
     });
@@ -150,9 +152,11 @@ QWidget* ClipboardRewriteView::buildToneRow() {
         auto* segment = new QPushButton(tone);
         segment->setCheckable(true);
         segment->setChecked(tone == m_tone);
-        segment->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 8px; border: 1px solid rgba(0,0,0,40); "
-                                              "background: rgba(255,255,255,200); } "
-                                              "QPushButton:checked { background: white; font-weight: 600; }"));
+        segment->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 8px; border: 1px solid %1; "
+                                              "background: %2; } "
+                                              "QPushButton:checked { background: %3; font-weight: 600; }")
+                                   .arg(Theme::light().css(Role::Separator), Theme::light().css(Role::Panel, 0.78),
+                                        Theme::light().css(Role::Panel)));
         m_tones->addButton(segment);
         segmentRow->addWidget(segment);
     }
@@ -176,10 +180,10 @@ QWidget* ClipboardRewriteView::buildFooter() {
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     auto* note = new QLabel(QStringLiteral("Text remains on this computer unless you paste it into another app."));
-    note->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(Look::secondary.name()));
+    note->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(Theme::light().css(Role::SecondaryText)));
     row->addWidget(note);
     row->addStretch(1);
-    m_paste = new QPushButton(symbolIcon(QStringLiteral("doc.on.clipboard"), Qt::white, 14),
+    m_paste = new QPushButton(symbolIcon(QStringLiteral("doc.on.clipboard"), Theme::light().color(Role::OnAccent), 14),
                               QStringLiteral("Paste into current app"));
     m_paste->setObjectName(QStringLiteral("pasteRewriteButton"));
     m_paste->setStyleSheet(prominentStyle());
@@ -260,7 +264,7 @@ void ClipboardRewriteView::rewriteClipboardText() {
 void ClipboardRewriteView::setBusy(bool busy) {
     m_busy = busy;
     m_rewrite->setText(busy ? QStringLiteral("Rewriting…") : QStringLiteral("Rewrite with AI"));
-    m_rewrite->setIcon(symbolIcon(busy ? QStringLiteral("hourglass") : QStringLiteral("sparkles"), Qt::white, 14));
+    m_rewrite->setIcon(symbolIcon(busy ? QStringLiteral("hourglass") : QStringLiteral("sparkles"), Theme::light().color(Role::OnAccent), 14));
     m_rewrite->setProperty("symbol", busy ? QStringLiteral("hourglass") : QStringLiteral("sparkles"));
     if (m_paste) updateButtons();
 }
@@ -271,7 +275,7 @@ void ClipboardRewriteView::setStatus(const QString& status) {
     m_statusLabel->setText(status);
     m_statusLabel->setProperty("warning", warning);
     m_statusLabel->setStyleSheet(
-        QStringLiteral("font-size: 11px; color: %1;").arg((warning ? Look::orange : Look::secondary).name()));
+        QStringLiteral("font-size: 11px; color: %1;").arg(Theme::light().css(warning ? Role::Warning : Role::SecondaryText)));
     m_statusLabel->setVisible(!status.isEmpty());
 }
 

@@ -13,7 +13,7 @@
 namespace nubo {
 
 QColor collectionColor(const QString& name, const QWidget* widget) {
-    return Theme::of(widget).collectionAccent(collectionAccent(name));
+    return Theme::of(widget).named(collectionAccent(name));
 }
 
 QString prominentButtonStyle(const QWidget* widget) {

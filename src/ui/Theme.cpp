@@ -44,6 +44,15 @@ Pair pairFor(Theme::Role role) {
     case Role::ChromeCurrentRow: return {rgb(0.69, 0.32, 0.87, 0.58), rgb(0.69, 0.32, 0.87, 0.58)};
     case Role::Slogan: return {rgb(1.0, 0.8, 0.38), rgb(1.0, 0.8, 0.38)};
     case Role::BadgeEnd: return {rgb(0.96, 0.37, 0.63), rgb(0.96, 0.37, 0.63)};
+    // The picker is drawn light in every appearance; its dark values are never asked for.
+    case Role::PickerBackgroundStart: return {rgb(0.99, 0.97, 1.0), rgb(0.99, 0.97, 1.0)};
+    case Role::PickerBackgroundMiddle: return {rgb(0.94, 0.91, 1.0), rgb(0.94, 0.91, 1.0)};
+    case Role::PickerBackgroundEnd: return {rgb(0.99, 0.94, 0.99), rgb(0.99, 0.94, 0.99)};
+    case Role::PickerHeaderStart: return {QColor(61, 13, 133), QColor(61, 13, 133)};
+    case Role::PickerHeaderMiddle: return {QColor(115, 31, 199), QColor(115, 31, 199)};
+    case Role::PickerHeaderEnd: return {QColor(77, 51, 214), QColor(77, 51, 214)};
+    case Role::PickerText: return {rgb(0.15, 0.1, 0.35), rgb(0.15, 0.1, 0.35)};
+    case Role::PickerName: return {QColor(110, 61, 173), QColor(110, 61, 173)};
     }
     return {Qt::black, Qt::white};
 }
@@ -97,7 +106,10 @@ Theme Theme::of(const QWidget* widget) {
     return Theme(isDarkPalette(palette), palette);
 }
 
-Theme Theme::light() { return forAppearance(Appearance::Light, QPalette()); }
+const Theme& Theme::light() {
+    static const Theme theme = forAppearance(Appearance::Light, QPalette());
+    return theme;
+}
 
 QColor Theme::color(Role role) const {
     // A dark desktop's own window colour keeps light text readable behind the pages.
@@ -112,9 +124,8 @@ QColor Theme::color(Role role, double alpha) const {
     return result;
 }
 
-QColor Theme::collectionAccent(AccentColor accent) const {
-    // The platform's named colours, as the collection palette orders them.
-    switch (accent) {
+QColor Theme::named(AccentColor which) const {
+    switch (which) {
     case AccentColor::purple: return m_dark ? QColor(191, 90, 242) : QColor(175, 82, 222);
     case AccentColor::blue: return color(Role::Selection);
     case AccentColor::cyan: return m_dark ? QColor(100, 210, 255) : QColor(50, 173, 230);
@@ -124,7 +135,7 @@ QColor Theme::collectionAccent(AccentColor accent) const {
     case AccentColor::teal: return m_dark ? QColor(64, 200, 224) : QColor(48, 176, 199);
     case AccentColor::green: return color(Role::Success);
     }
-    return collectionAccent(AccentColor::purple);
+    return named(AccentColor::purple);
 }
 
 QString Theme::css(const QColor& color) {

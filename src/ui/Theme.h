@@ -47,6 +47,14 @@ public:
         ChromeCurrentRow,      // behind the sidebar's current section
         Slogan,                // the golden lines of the chrome
         BadgeEnd,              // the monogram badge's gradient runs from Accent to this
+        PickerBackgroundStart, // the floating picker's pale fill, corner to corner
+        PickerBackgroundMiddle,
+        PickerBackgroundEnd,
+        PickerHeaderStart,     // the picker's header band, leading to trailing
+        PickerHeaderMiddle,
+        PickerHeaderEnd,
+        PickerText,            // the query and the shortcut codes on the picker's pale fill
+        PickerName,            // shortcut names in the picker
     };
 
     // The theme of "nuboTheme" over the desktop's palette; System reads light or
@@ -55,15 +63,15 @@ public:
     static Theme forAppearance(Appearance appearance, const QPalette& desktop);
     // The theme a widget is shown in, read from its palette.
     static Theme of(const QWidget* widget);
-    // The light theme (tests and views built before they have a window).
-    static Theme light();
+    // The light theme: the floating picker's look in every appearance.
+    static const Theme& light();
 
     bool isDark() const { return m_dark; }
     QColor color(Role role) const;
     // `role` at opacity `alpha` (0..1).
     QColor color(Role role, double alpha) const;
-    // A collection's accent: one of the platform's named colours.
-    QColor collectionAccent(AccentColor accent) const;
+    // One of the platform's named colours (the collection accents draw from them).
+    QColor named(AccentColor which) const;
     // The palette to give the main window: the desktop's own under System, a
     // fixed light or dark one otherwise, tinted with Accent in both cases.
     const QPalette& windowPalette() const { return m_palette; }

@@ -1,6 +1,7 @@
 #include "ai/AddCollectionModelSheet.h"
 
 #include "ai/AddModelSheetModel.h"
+#include "ui/Theme.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -74,7 +75,7 @@ AddCollectionModelSheet::AddCollectionModelSheet(OnAdd onAdd, QWidget* parent)
     m_problem = new QLabel(this);
     m_problem->setObjectName(QStringLiteral("problem"));
     m_problem->setWordWrap(true);
-    m_problem->setStyleSheet(QStringLiteral("color: #c2410c;"));
+    m_problem->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::of(this).css(Theme::Role::WarningText)));
     layout->addWidget(m_problem);
     layout->addWidget(secondary(QStringLiteral("API use may be chargeable. A different provider may require an "
                                                "OpenAI-compatible Responses API endpoint. Review provider pricing "

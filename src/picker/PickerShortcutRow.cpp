@@ -161,7 +161,7 @@ PickerShortcutRow::PickerShortcutRow(Clip clip, bool savedShortcut, Actions acti
     menu->addAction(symbolIcon(QStringLiteral("doc.on.doc"), Theme::light().named(AccentColor::indigo)), QStringLiteral("Copy command"), this,
                     &PickerShortcutRow::copyCommand);
     if (savedShortcut)
-        menu->addAction(symbolIcon(QStringLiteral("trash"), Qt::red), QStringLiteral("Delete shortcut"), this, [this] {
+        menu->addAction(symbolIcon(QStringLiteral("trash"), Theme::light().color(Role::Danger)), QStringLiteral("Delete shortcut"), this, [this] {
             if (m_actions.remove) m_actions.remove(m_clip);
         });
     more->setMenu(menu);

@@ -7,6 +7,7 @@
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
 #include "core/NotificationCenter.h"
+#include "ui/SymbolIcons.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -62,6 +63,19 @@ TEST_F(APIConfigurationViewTest, ShowsOneCardPerProfileAndNoTrashOnTheStarter) {
             << c->property("profileId").toString().toStdString();
     }
     EXPECT_EQ(card(view, "anthropic-opus")->findChild<QLabel*>("tile")->property("symbol"), "sun.max.fill");
+}
+
+TEST_F(APIConfigurationViewTest, TilesDrawTheirProvidersSymbols) {
+    APIConfigurationView view;
+    const auto tiles = view.findChildren<QLabel*>("tile");
+    ASSERT_EQ(tiles.size(), 10);   // the header's and one per card
+    for (QLabel* tile : tiles) {
+        const QString symbol = tile->property("symbol").toString();
+        EXPECT_FALSE(tile->text().isEmpty()) << symbol.toStdString();
+        EXPECT_EQ(tile->text(), symbolGlyph(symbol)) << symbol.toStdString();
+        EXPECT_EQ(tile->font().family(), symbolFont(12).family()) << symbol.toStdString();
+    }
+    for (auto* remove : view.findChildren<QToolButton*>("removeButton")) EXPECT_FALSE(remove->icon().isNull());
 }
 
 TEST_F(APIConfigurationViewTest, AddModelStoresProfileAndTrimmedKeyWithoutLosingOtherAdds) {

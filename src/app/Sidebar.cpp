@@ -2,6 +2,7 @@
 
 #include "app/BrandImage.h"
 #include "app/SidebarModel.h"
+#include "ui/Mnemonics.h"
 #include "ui/SlideAnimation.h"
 #include "ui/SymbolIcons.h"
 #include "trigger/WindowState.h"
@@ -169,8 +170,7 @@ void Sidebar::refresh() {
         const bool current = m_model.isCurrent(it.key());
         const QColor foreground = theme.color(Role::ChromeText, current ? 1.0 : Look::rowTextOpacity);
         row->setIcon(symbolIcon(SidebarModel::icon(it.key()), foreground, Look::symbolSize));
-        // "&" in "Live & dynamic" is text, not a keyboard mnemonic.
-        row->setText(collapsed ? QString() : QString(it.key()).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        row->setText(collapsed ? QString() : escapeMnemonics(it.key()));
         row->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px;"
                                           " padding: %7px %4px; text-align: %5; }"
                                           "QPushButton:hover { background: %6; }")

@@ -1,5 +1,6 @@
 #include "shortcuts/editor/EditSheet.h"
 
+#include "ui/Mnemonics.h"
 #include "ui/SymbolIcons.h"
 #include "shortcuts/editor/EditSheetModel.h"
 #include "ui/Theme.h"
@@ -254,7 +255,7 @@ void EditSheet::refresh() {
     }
     if (m_mediaURL->text() != m_model->mediaURL()) m_mediaURL->setText(m_model->mediaURL());
     m_collectionCaption->setText(m_model->collectionCaption());
-    m_dropdown->setText(m_model->dropdownTitle());
+    m_dropdown->setText(escapeMnemonics(m_model->dropdownTitle()));
     m_dropdown->setAccessibleName(m_model->dropdownTitle());
     m_counter->setText(m_model->attachmentCounter());
     m_attach->setEnabled(m_model->canAttach());
@@ -274,7 +275,7 @@ void EditSheet::rebuildDropdownMenu() {
     QMenu* menu = m_dropdown->menu();
     menu->clear();
     for (const QString& name : m_model->dropdownOptions()) {
-        QAction* action = menu->addAction(name);
+        QAction* action = menu->addAction(escapeMnemonics(name));
         action->setCheckable(true);
         action->setChecked(m_model->additionalGroups().contains(name));
         connect(action, &QAction::toggled, m_model, [this, name](bool on) { m_model->setAdditionalGroup(name, on); });

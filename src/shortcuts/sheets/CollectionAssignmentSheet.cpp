@@ -1,6 +1,7 @@
 #include "shortcuts/sheets/CollectionAssignmentSheet.h"
 
 #include "shortcuts/sheets/CollectionAssignmentModel.h"
+#include "ui/Mnemonics.h"
 #include "ui/SheetLook.h"
 
 #include <QCheckBox>
@@ -75,7 +76,7 @@ void CollectionAssignmentSheet::showRows() {
         connect(tick, &QCheckBox::toggled, m_model, [this, name](bool on) { m_model->setTicked(name, on); });
         line->addWidget(tick);
         line->addWidget(collectionSymbolLabel(name, row));
-        auto* label = new QLabel(name, row);
+        auto* label = new QLabel(escapeMnemonics(name), row);
         label->setBuddy(tick);
         line->addWidget(label);
         if (m_model->isHidden(name)) {

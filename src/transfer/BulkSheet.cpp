@@ -1,6 +1,9 @@
 #include "transfer/BulkSheet.h"
 
 #include "transfer/BulkSheetModel.h"
+#include "ui/Mnemonics.h"
+#include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -21,10 +24,9 @@ struct Look {
     static constexpr int width = 640;
     static constexpr int height = 650;
     static constexpr int editorHeight = 170;
+    static constexpr int menuSymbol = 16;
+    static constexpr double tintOpacity = 0.08;
     static constexpr const char* secondary = "color: palette(placeholder-text);";
-    static constexpr const char* menuTint = "QToolButton { text-align: left; padding: 6px; border-radius: 6px;"
-                                            " background: rgba(10, 132, 255, 20); }";   // accent at 0.08
-    static constexpr const char* progressRow = "background: rgba(0, 122, 255, 20); color: #007AFF; font-weight: 500;";
 };
 
 QLabel* caption(const QString& text, QWidget* parent) {
@@ -63,9 +65,22 @@ BulkSheet::BulkSheet(BulkSheetModel& model, QWidget* parent) : QDialog(parent), 
     m_collections = new QToolButton(this);
     m_collections->setAccessibleName(QStringLiteral("Collections"));
     m_collections->setPopupMode(QToolButton::InstantPopup);
-    m_collections->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const Theme theme = Theme::of(this);
+    const QColor tint = theme.color(Theme::Role::Selection);
+    m_collections->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_collections->setIcon(symbolIcon(QStringLiteral("folder.badge.plus"), tint, Look::menuSymbol));
     m_collections->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_collections->setStyleSheet(Look::menuTint);
+    m_collections->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding: 6px; border-radius: 6px;"
+                                                " background: %1; } QToolButton::menu-indicator { image: none; }")
+                                     .arg(theme.css(Theme::Role::Selection, Look::tintOpacity)));
+    // The chevron stands at the trailing edge, after a flexible space.
+    auto* chevronRow = new QHBoxLayout(m_collections);
+    chevronRow->setContentsMargins(0, 0, 8, 0);
+    chevronRow->addStretch(1);
+    auto* chevron = new QLabel(m_collections);
+    chevron->setObjectName(QStringLiteral("collectionsChevron"));
+    chevron->setPixmap(symbolIcon(QStringLiteral("chevron.down"), tint, Look::menuSymbol).pixmap(Look::menuSymbol));
+    chevronRow->addWidget(chevron);
     m_collections->setMenu(new QMenu(m_collections));
     column->addWidget(m_collections);
     column->addWidget(caption(QStringLiteral(
@@ -93,7 +108,8 @@ BulkSheet::BulkSheet(BulkSheetModel& model, QWidget* parent) : QDialog(parent), 
         "intro, , Intro clip, Media files, https://example.com/intro.mp4; https://example.com/poster.png"), this));
 
     m_progress = new QWidget(this);
-    m_progress->setStyleSheet(Look::progressRow);
+    m_progress->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: 500;")
+                                  .arg(theme.css(Theme::Role::Selection, Look::tintOpacity), Theme::css(tint)));
     auto* progressRow = new QHBoxLayout(m_progress);
     auto* spinner = new QProgressBar(m_progress);
     spinner->setRange(0, 0);
@@ -132,22 +148,30 @@ void BulkSheet::reject() {
 void BulkSheet::rebuildMenu() {
     QMenu* menu = m_collections->menu();
     menu->clear();
+    const Theme theme = Theme::of(this);
+    const QColor tint = theme.color(Theme::Role::Selection);
+    const QColor secondary = theme.color(Theme::Role::SecondaryText);
+    // The entry's symbol says whether it is ticked.
+    const QIcon ticked = symbolIcon(QStringLiteral("checkmark.circle.fill"), tint, Look::menuSymbol);
+    const QIcon unticked = symbolIcon(QStringLiteral("circle"), secondary, Look::menuSymbol);
     for (const QString& name : m_model.collections()) {
-        QAction* action = menu->addAction(name);
-        action->setCheckable(true);
-        action->setChecked(m_model.isSelected(name));
+        const bool selected = m_model.isSelected(name);
+        QAction* action = menu->addAction(selected ? ticked : unticked, escapeMnemonics(name));
+        action->setCheckable(true);   // screen readers still hear the ticked state
+        action->setChecked(selected);
         connect(action, &QAction::triggered, &m_model, [this, name] { m_model.toggleCollection(name); });
     }
     if (!m_model.chosenCollections().isEmpty()) {
         menu->addSeparator();
-        connect(menu->addAction(QStringLiteral("Clear selection")), &QAction::triggered, &m_model,
-                &BulkSheetModel::clearSelection);
+        connect(menu->addAction(symbolIcon(QStringLiteral("xmark.circle"), secondary, Look::menuSymbol),
+                                QStringLiteral("Clear selection")),
+                &QAction::triggered, &m_model, &BulkSheetModel::clearSelection);
     }
 }
 
 void BulkSheet::refresh() {
     const bool busy = m_model.importing();
-    m_collections->setText(m_model.collectionLabel());
+    m_collections->setText(escapeMnemonics(m_model.collectionLabel()));
     m_collections->setEnabled(!busy);
     rebuildMenu();
     m_download->setChecked(m_model.downloadMediaURLs());
@@ -157,8 +181,7 @@ void BulkSheet::refresh() {
     m_editor->setEnabled(!busy);
     m_progress->setVisible(busy);
     m_cancel->setEnabled(!busy);
-    // A button reads "&" as a keyboard mnemonic; the title means the character.
-    m_import->setText(QString(m_model.mainButtonTitle()).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    m_import->setText(escapeMnemonics(m_model.mainButtonTitle()));
     m_import->setEnabled(m_model.canImport());
 }
 

@@ -128,10 +128,11 @@ QWidget* Sidebar::buildHeader() {
     m_badge->setObjectName(QStringLiteral("sidebarBadge"));
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setFixedSize(Look::badgeSize, Look::badgeSize);
-    m_badge->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 20px; border-radius: %1px;"
+    const Theme theme = Theme::of(this);
+    m_badge->setStyleSheet(QStringLiteral("color: %4; font-weight: bold; font-size: 20px; border-radius: %1px;"
                                           "background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %2, stop:1 %3);")
                                .arg(Look::badgeRadius)
-                               .arg(Theme::of(this).css(Role::Accent), Theme::of(this).css(Role::BadgeEnd)));
+                               .arg(theme.css(Role::Accent), theme.css(Role::BadgeEnd), theme.css(Role::ChromeText)));
     row->addWidget(m_badge);
 
     m_productLines = new QWidget(header);
@@ -142,7 +143,7 @@ QWidget* Sidebar::buildHeader() {
     auto* tagline = whiteLabel(QStringLiteral("YOUR PERSONAL AI ZINDLE"),
                                QStringLiteral("font-weight: bold; font-size: 9px;"), m_productLines);
     tagline->setWordWrap(true);
-    tagline->setStyleSheet(tagline->styleSheet() + QStringLiteral("color: %1;").arg(Theme::of(this).css(Role::Slogan)));
+    tagline->setStyleSheet(tagline->styleSheet() + QStringLiteral("color: %1;").arg(theme.css(Role::Slogan)));
     lines->addWidget(tagline);
     row->addWidget(m_productLines);
     row->addStretch(1);

@@ -44,6 +44,8 @@ Pair pairFor(Theme::Role role) {
     case Role::ChromeCurrentRow: return {rgb(0.69, 0.32, 0.87, 0.58), rgb(0.69, 0.32, 0.87, 0.58)};
     case Role::Slogan: return {rgb(1.0, 0.8, 0.38), rgb(1.0, 0.8, 0.38)};
     case Role::BadgeEnd: return {rgb(0.96, 0.37, 0.63), rgb(0.96, 0.37, 0.63)};
+    case Role::HeroStart: return {rgb(0.27, 0.10, 0.59), rgb(0.27, 0.10, 0.59)};
+    case Role::HeroEnd: return {rgb(0.61, 0.12, 0.76), rgb(0.61, 0.12, 0.76)};
     // The picker is drawn light in every appearance; its dark values are never asked for.
     case Role::PickerBackgroundStart: return {rgb(0.99, 0.97, 1.0), rgb(0.99, 0.97, 1.0)};
     case Role::PickerBackgroundMiddle: return {rgb(0.94, 0.91, 1.0), rgb(0.94, 0.91, 1.0)};

@@ -47,6 +47,8 @@ public:
         ChromeCurrentRow,      // behind the sidebar's current section
         Slogan,                // the golden lines of the chrome
         BadgeEnd,              // the monogram badge's gradient runs from Accent to this
+        HeroStart,             // a page header's gradient, unless its section brings its own
+        HeroEnd,
         PickerBackgroundStart, // the floating picker's pale fill, corner to corner
         PickerBackgroundMiddle,
         PickerBackgroundEnd,

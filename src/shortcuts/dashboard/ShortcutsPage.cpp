@@ -41,26 +41,25 @@ struct Header {
     const char* subtitle;
     const char* symbol;
     const char* eyebrow;
+    // The section's own gradient; invalid colours take the Theme's hero roles.
     QColor from;
     QColor to;
 };
 
 const Header& headerFor(const QString& section) {
-    static const QColor defaultFrom = QColor::fromRgbF(0.27f, 0.10f, 0.59f);
-    static const QColor defaultTo = QColor::fromRgbF(0.61f, 0.12f, 0.76f);
     static const Header headers[] = {
         {"My shortcuts", "Your words, ready when you are.", "Type a shortcut or search your saved phrases.",
-         "sparkles.rectangle.stack.fill", "YOUR PERSONAL AI ZINDLE", defaultFrom, defaultTo},
+         "sparkles.rectangle.stack.fill", "YOUR PERSONAL AI ZINDLE", {}, {}},
         {"Shortcut ideas", "Shortcut ideas", "Ready-to-use starting points you can personalize.", "lightbulb.fill",
          "GET INSPIRED", QColor::fromRgbF(0.31f, 0.14f, 0.73f), QColor::fromRgbF(0.74f, 0.20f, 0.72f)},
         {"Settings", "Settings", "Personalize your private shortcut workspace.", "slider.horizontal.3",
-         "YOUR WEXA SPACE", defaultFrom, defaultTo},
+         "YOUR WEXA SPACE", {}, {}},
         {"Wexa Studio", "Wexa Studio", "Create and refine images, video, and files.", "sparkles.rectangle.stack",
-         "MAKE SOMETHING", defaultFrom, defaultTo},
+         "MAKE SOMETHING", {}, {}},
     };
     for (const Header& header : headers)
         if (section == QLatin1String(header.section)) return header;
-    static const Header none{"", "", "", "", "", defaultFrom, defaultTo};
+    static const Header none{"", "", "", "", "", {}, {}};
     return none;
 }
 
@@ -314,9 +313,12 @@ void ShortcutsPage::showSection() {
     m_eyebrow->setText(QString::fromUtf8(header.eyebrow));
     m_title->setText(QString::fromUtf8(header.title));
     m_subtitle->setText(QString::fromUtf8(header.subtitle));
+    const Theme theme = Theme::of(this);
+    const QColor from = header.from.isValid() ? header.from : theme.color(Theme::Role::HeroStart);
+    const QColor to = header.to.isValid() ? header.to : theme.color(Theme::Role::HeroEnd);
     m_header->setStyleSheet(QStringLiteral("#sectionHero { border-radius: 16px; background: qlineargradient(x1:0, y1:0, "
-                                           "x2:1, y2:1, stop:0 %1, stop:1 %2); } #sectionHero QLabel { color: white; }")
-                                .arg(header.from.name(), header.to.name()));
+                                           "x2:1, y2:1, stop:0 %1, stop:1 %2); } #sectionHero QLabel { color: %3; }")
+                                .arg(Theme::css(from), Theme::css(to), theme.css(Theme::Role::OnAccent)));
     for (auto it = m_sectionBodies.cbegin(); it != m_sectionBodies.cend(); ++it) it.value()->setVisible(it.key() == section);
 }
 

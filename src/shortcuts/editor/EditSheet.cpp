@@ -255,7 +255,7 @@ void EditSheet::refresh() {
     }
     if (m_mediaURL->text() != m_model->mediaURL()) m_mediaURL->setText(m_model->mediaURL());
     m_collectionCaption->setText(m_model->collectionCaption());
-    m_dropdown->setText(escapeMnemonics(m_model->dropdownTitle()));
+    m_dropdown->setText(m_model->dropdownTitle());
     m_dropdown->setAccessibleName(m_model->dropdownTitle());
     m_counter->setText(m_model->attachmentCounter());
     m_attach->setEnabled(m_model->canAttach());

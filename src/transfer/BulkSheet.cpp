@@ -2,6 +2,7 @@
 
 #include "transfer/BulkSheetModel.h"
 #include "ui/Mnemonics.h"
+#include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -26,15 +27,7 @@ struct Look {
     static constexpr int editorHeight = 170;
     static constexpr int menuSymbol = 16;
     static constexpr double tintOpacity = 0.08;
-    static constexpr const char* secondary = "color: palette(placeholder-text);";
 };
-
-QLabel* caption(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setStyleSheet(Look::secondary);
-    return label;
-}
 
 }  // namespace
 
@@ -50,7 +43,7 @@ BulkSheet::BulkSheet(BulkSheetModel& model, QWidget* parent) : QDialog(parent), 
     titleFont.setBold(true);
     title->setFont(titleFont);
     column->addWidget(title);
-    column->addWidget(caption(QStringLiteral(
+    column->addWidget(secondaryText(QStringLiteral(
         "Columns: shortcut, phrase or website URL, name, collection, media URL(s). Wexa adds / if missing. Choose "
         "Websites & URLs for website shortcuts (.web). Put downloadable file links in the phrase column or column 5, "
         "separated by semicolons. Downloaded media is attached to that row and pastes directly when its shortcut is "
@@ -83,14 +76,14 @@ BulkSheet::BulkSheet(BulkSheetModel& model, QWidget* parent) : QDialog(parent), 
     chevronRow->addWidget(chevron);
     m_collections->setMenu(new QMenu(m_collections));
     column->addWidget(m_collections);
-    column->addWidget(caption(QStringLiteral(
+    column->addWidget(secondaryText(QStringLiteral(
         "If no collections are selected, rows go into Imported only. Selected collections apply to every imported "
         "row. A collection in the row\u2019s collection column is added to the selected collections; separate multiple "
         "row collections with semicolons."), this));
 
     m_download = new QCheckBox(QStringLiteral("Download media URLs and attach them to each shortcut"), this);
     column->addWidget(m_download);
-    m_downloadCaption = caption(QString(), this);
+    m_downloadCaption = secondaryText(QString(), this);
     column->addWidget(m_downloadCaption);
 
     m_editor = new QPlainTextEdit(this);
@@ -101,7 +94,7 @@ BulkSheet::BulkSheet(BulkSheetModel& model, QWidget* parent) : QDialog(parent), 
     column->addWidget(m_editor);
     setFocusProxy(m_editor);   // typing starts in the rows
     m_editor->setFocus();
-    column->addWidget(caption(QStringLiteral(
+    column->addWidget(secondaryText(QStringLiteral(
         "Examples:\n"
         "ty, Thanks for your help!, Warm thank you, Personal\n"
         "site, https://example.com, Example, Websites & URLs\n"

@@ -60,21 +60,17 @@ Pair pairFor(Theme::Role role) {
 }
 
 QPalette fixedPalette(bool dark) {
-    if (dark) {
-        QPalette palette(QColor(0x3a, 0x3a, 0x3c), QColor(0x1c, 0x1c, 0x1e));
-        palette.setColor(QPalette::Base, QColor(0x2c, 0x2c, 0x2e));
-        palette.setColor(QPalette::AlternateBase, QColor(0x32, 0x30, 0x3a));
-        for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
-            palette.setColor(role, QColor(0xf2, 0xf2, 0xf7));
-        palette.setColor(QPalette::HighlightedText, Qt::white);
-        palette.setColor(QPalette::PlaceholderText, QColor(0x8e, 0x8e, 0x93));
-        return palette;
-    }
-    QPalette palette(QColor(0xef, 0xef, 0xf4), QColor(0xf6, 0xf6, 0xf8));
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::AlternateBase, QColor(0xf4, 0xf2, 0xfa));
-    for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
-        palette.setColor(role, QColor(0x1c, 0x1c, 0x1e));
+    struct Colours {
+        QColor button, window, base, alternateBase, text;
+    };
+    const Colours c = dark ? Colours{QColor(0x3a, 0x3a, 0x3c), QColor(0x1c, 0x1c, 0x1e), QColor(0x2c, 0x2c, 0x2e),
+                                     QColor(0x32, 0x30, 0x3a), QColor(0xf2, 0xf2, 0xf7)}
+                           : Colours{QColor(0xef, 0xef, 0xf4), QColor(0xf6, 0xf6, 0xf8), Qt::white,
+                                     QColor(0xf4, 0xf2, 0xfa), QColor(0x1c, 0x1c, 0x1e)};
+    QPalette palette(c.button, c.window);
+    palette.setColor(QPalette::Base, c.base);
+    palette.setColor(QPalette::AlternateBase, c.alternateBase);
+    for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) palette.setColor(role, c.text);
     palette.setColor(QPalette::HighlightedText, Qt::white);
     palette.setColor(QPalette::PlaceholderText, QColor(0x8e, 0x8e, 0x93));
     return palette;

@@ -6,6 +6,8 @@
 #include <QPalette>
 #include <QString>
 
+#include <utility>
+
 class QWidget;
 
 namespace nubo {

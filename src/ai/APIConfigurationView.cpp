@@ -78,8 +78,7 @@ APIConfigurationView::APIConfigurationView(QWidget* parent)
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("page"));
     const Theme theme = Theme::of(this);
-    page->setStyleSheet(
-        QStringLiteral("QWidget#page { background: %1; }").arg(theme.css(Role::WorkspaceBackground)));
+    page->setStyleSheet(QStringLiteral("QWidget#page { background: %1; }").arg(theme.css(Role::WorkspaceBackground)));
     scroll->setWidget(page);
     auto* pageLayout = new QHBoxLayout(page);
     pageLayout->setContentsMargins(Look::inset, Look::inset, Look::inset, Look::inset);
@@ -91,8 +90,7 @@ APIConfigurationView::APIConfigurationView(QWidget* parent)
     column->setSpacing(Look::columnSpacing);
 
     auto* header = new QHBoxLayout;
-    header->addWidget(symbolTile(QStringLiteral("key.horizontal.fill"), Look::headerTileSize, true,
-                                 columnWidget));
+    header->addWidget(symbolTile(QStringLiteral("key.horizontal.fill"), Look::headerTileSize, true, columnWidget));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
     auto* title = new QLabel(QStringLiteral("API configuration"), columnWidget);

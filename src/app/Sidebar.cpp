@@ -45,8 +45,8 @@ using Role = Theme::Role;
 
 QLabel* whiteLabel(const QString& text, const QString& style, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; ").arg(Theme::of(parent).css(Role::ChromeText)) +
-                         style);
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent; ").arg(Theme::of(parent).css(Role::ChromeText)) + style);
     return label;
 }
 
@@ -62,8 +62,9 @@ Sidebar::Sidebar(SidebarModel& model, QWidget* parent) : QWidget(parent), m_mode
 
     m_workspaceLabel = whiteLabel(QStringLiteral("WORKSPACE"), QStringLiteral("font-weight: bold; font-size: 11px;"), this);
     const Theme theme = Theme::of(this);
-    m_workspaceLabel->setStyleSheet(m_workspaceLabel->styleSheet() +
-                                    QStringLiteral("color: %1;").arg(theme.css(Role::ChromeText, Look::workspaceLabelOpacity)));
+    m_workspaceLabel->setStyleSheet(
+        m_workspaceLabel->styleSheet() +
+        QStringLiteral("color: %1;").arg(theme.css(Role::ChromeText, Look::workspaceLabelOpacity)));
     column->addWidget(m_workspaceLabel);
 
     for (const QString& section : SidebarModel::sections()) {

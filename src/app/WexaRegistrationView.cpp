@@ -35,8 +35,9 @@ struct Metrics {
 QString backgroundStyle(const Theme& theme) {
     QColor purple = theme.named(AccentColor::purple);
     purple.setAlphaF(0.035f);
-    return QStringLiteral("#registrationBackground { background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
-                          " stop:0 %1, stop:1 %2); }")
+    return QStringLiteral(
+               "#registrationBackground { background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
+               " stop:0 %1, stop:1 %2); }")
         .arg(theme.css(Theme::Role::Selection, 0.04), Theme::css(purple));
 }
 
@@ -189,12 +190,12 @@ WexaRegistrationView::WexaRegistrationView(WexaAccountStore& account, QWidget* p
     primaryFont.setBold(true);
     m_primary->setFont(primaryFont);
     const Theme theme = Theme::of(this);
-    m_primary->setStyleSheet(QStringLiteral(
-        "QPushButton { color: %3; background: %1; border: none; border-radius: 8px; padding: 0 16px; }"
-        "QPushButton:pressed { background: %2; }"
-        "QPushButton:disabled { color: palette(mid); background: palette(button); }")
-                                 .arg(theme.css(Theme::Role::Accent), Theme::css(theme.color(Theme::Role::Accent).darker(120)),
-                                      theme.css(Theme::Role::OnAccent)));
+    m_primary->setStyleSheet(
+        QStringLiteral("QPushButton { color: %3; background: %1; border: none; border-radius: 8px; padding: 0 16px; }"
+                       "QPushButton:pressed { background: %2; }"
+                       "QPushButton:disabled { color: palette(mid); background: palette(button); }")
+            .arg(theme.css(Theme::Role::Accent), Theme::css(theme.color(Theme::Role::Accent).darker(120)),
+                 theme.css(Theme::Role::OnAccent)));
     connect(m_primary, &QPushButton::clicked, m_model, &WexaRegistrationModel::submit);
     layout->addWidget(m_primary);
 

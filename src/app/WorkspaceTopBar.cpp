@@ -89,9 +89,11 @@ WorkspaceTopBar::WorkspaceTopBar(SidebarModel& model, QWidget* parent) : QWidget
     titles->setSpacing(2);
     auto* titleLabel = new QLabel(title, this);
     const Theme theme = Theme::of(this);
-    titleLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; font-size: 16px;").arg(theme.css(Role::ChromeText)));
+    titleLabel->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: bold; font-size: 16px;").arg(theme.css(Role::ChromeText)));
     auto* sloganLabel = new QLabel(sloganText, this);
-    sloganLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; font-size: 12px;").arg(theme.css(Role::Slogan)));
+    sloganLabel->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: 600; font-size: 12px;").arg(theme.css(Role::Slogan)));
     titles->addWidget(titleLabel);
     titles->addWidget(sloganLabel);
     row->addLayout(titles);
@@ -107,11 +109,12 @@ WorkspaceTopBar::WorkspaceTopBar(SidebarModel& model, QWidget* parent) : QWidget
     m_browserButton = new QPushButton(this);
     m_browserButton->setObjectName(QStringLiteral("browserPanelButton"));
     m_browserButton->setIcon(symbolIcon(QStringLiteral("sidebar.right"), theme.color(Role::ChromeText), 16));
-    m_browserButton->setStyleSheet(QStringLiteral(
-        "QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; padding: 4px 10px; }"
-        "QPushButton:hover { background: %4; }")
-                                       .arg(theme.css(Role::ChromeText), theme.css(Role::ChromeText, 0.14),
-                                            theme.css(Role::ChromeText, 0.45), theme.css(Role::ChromeText, 0.24)));
+    m_browserButton->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; padding: 4px 10px; }"
+            "QPushButton:hover { background: %4; }")
+            .arg(theme.css(Role::ChromeText), theme.css(Role::ChromeText, 0.14), theme.css(Role::ChromeText, 0.45),
+                 theme.css(Role::ChromeText, 0.24)));
     connect(m_browserButton, &QPushButton::clicked, &m_model, &SidebarModel::toggleBrowserSidePanel);
     row->addWidget(m_browserButton);
 

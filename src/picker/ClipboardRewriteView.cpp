@@ -29,8 +29,9 @@ struct Look {
 
 QString prominentStyle() {
     const Theme& theme = Theme::light();
-    return QStringLiteral("QPushButton { background: %1; color: %2; font-weight: 600; border-radius: 7px; "
-                          "padding: 5px 12px; } QPushButton:disabled { background: %3; }")
+    return QStringLiteral(
+               "QPushButton { background: %1; color: %2; font-weight: 600; border-radius: 7px; "
+               "padding: 5px 12px; } QPushButton:disabled { background: %3; }")
         .arg(theme.css(Role::Accent), theme.css(Role::OnAccent), theme.css(Role::Accent, 0.35));
 }
 
@@ -122,7 +123,8 @@ QWidget* ClipboardRewriteView::buildHeader() {
     });
     row->addWidget(shortcuts);
 
-    auto* close = new PickerCloseButton(QStringLiteral("rewriteCloseButton"), Theme::light().color(Role::SecondaryText));
+    auto* close =
+        new PickerCloseButton(QStringLiteral("rewriteCloseButton"), Theme::light().color(Role::SecondaryText));
     connect(close, &QToolButton::clicked, this, [this] {
         if (m_handlers.close) m_handlers.close();
     });
@@ -264,7 +266,8 @@ void ClipboardRewriteView::rewriteClipboardText() {
 void ClipboardRewriteView::setBusy(bool busy) {
     m_busy = busy;
     m_rewrite->setText(busy ? QStringLiteral("Rewriting…") : QStringLiteral("Rewrite with AI"));
-    m_rewrite->setIcon(symbolIcon(busy ? QStringLiteral("hourglass") : QStringLiteral("sparkles"), Theme::light().color(Role::OnAccent), 14));
+    m_rewrite->setIcon(symbolIcon(busy ? QStringLiteral("hourglass") : QStringLiteral("sparkles"),
+                                  Theme::light().color(Role::OnAccent), 14));
     m_rewrite->setProperty("symbol", busy ? QStringLiteral("hourglass") : QStringLiteral("sparkles"));
     if (m_paste) updateButtons();
 }
@@ -274,8 +277,8 @@ void ClipboardRewriteView::setStatus(const QString& status) {
     const bool warning = isWarningStatus(status);
     m_statusLabel->setText(status);
     m_statusLabel->setProperty("warning", warning);
-    m_statusLabel->setStyleSheet(
-        QStringLiteral("font-size: 11px; color: %1;").arg(Theme::light().css(warning ? Role::Warning : Role::SecondaryText)));
+    m_statusLabel->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;")
+                                     .arg(Theme::light().css(warning ? Role::Warning : Role::SecondaryText)));
     m_statusLabel->setVisible(!status.isEmpty());
 }
 

@@ -153,7 +153,8 @@ FloatingPickerView::FloatingPickerView(DB& db, PickerSearch& search, Handlers ha
     // The builder command card goes here once builder commands can be parsed.
     auto* hint = new QLabel(QStringLiteral("Type to search shortcuts · Drag the background to move this popup"));
     hint->setObjectName(QStringLiteral("hintLabel"));
-    hint->setStyleSheet(QStringLiteral("font-size: 10px; color: %1; padding: 0 5px;").arg(Theme::light().css(Role::SecondaryText)));
+    hint->setStyleSheet(
+        QStringLiteral("font-size: 10px; color: %1; padding: 0 5px;").arg(Theme::light().css(Role::SecondaryText)));
     body->addWidget(hint);
     body->addWidget(divider());
     auto* results = new QWidget;
@@ -251,12 +252,12 @@ void FloatingPickerView::setBrandImage(const QImage& image) {
 QWidget* FloatingPickerView::buildHeader() {
     auto* header = new QFrame;
     header->setObjectName(QStringLiteral("pickerHeader"));
-    header->setStyleSheet(QStringLiteral(
-        "QFrame#pickerHeader { border-radius: 14px; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
-        "stop:0 %1, stop:0.5 %2, stop:1 %3); } "
-        "QFrame#pickerHeader QLabel { color: %4; }")
-                              .arg(Theme::light().css(Role::PickerHeaderStart), Theme::light().css(Role::PickerHeaderMiddle),
-                                   Theme::light().css(Role::PickerHeaderEnd), Theme::light().css(Role::OnAccent)));
+    header->setStyleSheet(
+        QStringLiteral("QFrame#pickerHeader { border-radius: 14px; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
+                       "stop:0 %1, stop:0.5 %2, stop:1 %3); } "
+                       "QFrame#pickerHeader QLabel { color: %4; }")
+            .arg(Theme::light().css(Role::PickerHeaderStart), Theme::light().css(Role::PickerHeaderMiddle),
+                 Theme::light().css(Role::PickerHeaderEnd), Theme::light().css(Role::OnAccent)));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(10);
@@ -292,16 +293,17 @@ QWidget* FloatingPickerView::buildHeader() {
     resize->setMenu(sizes);
     row->addWidget(resize);
 
-    auto* reset = headerButton(QStringLiteral("resetPositionButton"), QStringLiteral("scope"), Theme::light().color(Role::Accent),
-                               QStringLiteral("Move popup to its default position · drag this header to place it"));
+    auto* reset =
+        headerButton(QStringLiteral("resetPositionButton"), QStringLiteral("scope"), Theme::light().color(Role::Accent),
+                     QStringLiteral("Move popup to its default position · drag this header to place it"));
     connect(reset, &QToolButton::clicked, this, [this] {
         if (m_handlers.resetPosition) m_handlers.resetPosition();
     });
     row->addWidget(reset);
 
-    auto* add = headerButton(QStringLiteral("quickAddButton"), QStringLiteral("plus.circle.fill"),
-                               Theme::light().named(AccentColor::pink),
-                             QStringLiteral("Create a shortcut or import many"), 18);
+    auto* add =
+        headerButton(QStringLiteral("quickAddButton"), QStringLiteral("plus.circle.fill"),
+                     Theme::light().named(AccentColor::pink), QStringLiteral("Create a shortcut or import many"), 18);
     add->setPopupMode(QToolButton::InstantPopup);
     auto* adds = new QMenu(add);
     adds->setObjectName(QStringLiteral("quickAddMenu"));
@@ -316,15 +318,14 @@ QWidget* FloatingPickerView::buildHeader() {
                               {"Bulk media", "photo.stack", "media"}};
     for (const QuickAdd& item : items) {
         const QString action = QString::fromLatin1(item.action);
-        adds->addAction(symbolIcon(QString::fromLatin1(item.symbol), Theme::light().color(Role::Accent)), QString::fromUtf8(item.title),
-                        this, [this, action] { requestQuickAdd(action); });
+        adds->addAction(symbolIcon(QString::fromLatin1(item.symbol), Theme::light().color(Role::Accent)),
+                        QString::fromUtf8(item.title), this, [this, action] { requestQuickAdd(action); });
     }
     add->setMenu(adds);
     row->addWidget(add);
 
     auto* close = headerButton(QStringLiteral("closeButton"), QStringLiteral("xmark.circle.fill"),
-                               Theme::light().color(Role::SecondaryText),
-                               QStringLiteral("Close popup"), 18);
+                               Theme::light().color(Role::SecondaryText), QStringLiteral("Close popup"), 18);
     connect(close, &QToolButton::clicked, this, [this] {
         if (m_handlers.close) m_handlers.close();
     });
@@ -415,7 +416,8 @@ QWidget* FloatingPickerView::buildFilters() {
     first->addWidget(m_collection);
     m_shownCount = new QLabel;
     m_shownCount->setObjectName(QStringLiteral("shownCountLabel"));
-    m_shownCount->setStyleSheet(QStringLiteral("font-size: 10px; color: %1;").arg(Theme::light().css(Role::SecondaryText)));
+    m_shownCount->setStyleSheet(
+        QStringLiteral("font-size: 10px; color: %1;").arg(Theme::light().css(Role::SecondaryText)));
     first->addWidget(m_shownCount);
     first->addStretch(1);
     rows->addLayout(first);

@@ -45,8 +45,9 @@ QLabel* symbolLabel(const QString& symbol, const QColor& color, int pixelSize) {
 
 QString prominentStyle() {
     const Theme& theme = Theme::light();
-    return QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; padding: 4px 12px; }"
-                          "QPushButton:disabled { background: %3; }")
+    return QStringLiteral(
+               "QPushButton { background: %1; color: %2; border-radius: 6px; padding: 4px 12px; }"
+               "QPushButton:disabled { background: %3; }")
         .arg(theme.css(Role::Accent), theme.css(Role::OnAccent), theme.css(Role::Accent, 0.35));
 }
 
@@ -178,7 +179,8 @@ KeyboardPermissionSetupView::StepRow KeyboardPermissionSetupView::addStep(const 
 
 void KeyboardPermissionSetupView::showStep(const StepRow& row, bool granted, bool enabled) {
     row.status->setText(symbolGlyph(granted ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle")));
-    row.status->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::light().css(granted ? Role::Success : Role::Warning)));
+    row.status->setStyleSheet(
+        QStringLiteral("color: %1;").arg(Theme::light().css(granted ? Role::Success : Role::Warning)));
     row.status->setAccessibleName(granted ? QStringLiteral("Ready") : QStringLiteral("Not ready"));
     row.request->setVisible(!granted);
     row.request->setEnabled(enabled);

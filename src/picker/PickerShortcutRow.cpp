@@ -102,7 +102,8 @@ PickerShortcutRow::PickerShortcutRow(Clip clip, bool savedShortcut, Actions acti
     titleRow->setSpacing(8);
     auto* code = new QLabel(shortcutDisplayCode(m_clip));
     code->setObjectName(QStringLiteral("codeLabel"));
-    code->setStyleSheet(QStringLiteral("font-size: 23px; font-weight: bold; color: %1;").arg(theme.css(Role::PickerText)));
+    code->setStyleSheet(
+        QStringLiteral("font-size: 23px; font-weight: bold; color: %1;").arg(theme.css(Role::PickerText)));
     code->setTextFormat(Qt::PlainText);
     auto* name = new QLabel(m_clip.name);
     name->setObjectName(QStringLiteral("nameLabel"));
@@ -128,15 +129,15 @@ PickerShortcutRow::PickerShortcutRow(Clip clip, bool savedShortcut, Actions acti
     bar->setSpacing(5);
     bar->addStretch(1);
     if (savedShortcut) {
-        auto* edit = actionButton(QStringLiteral("editButton"), QStringLiteral("pencil"), Theme::light().color(Role::Accent),
-                                  QStringLiteral("Edit shortcut"));
+        auto* edit = actionButton(QStringLiteral("editButton"), QStringLiteral("pencil"),
+                                  Theme::light().color(Role::Accent), QStringLiteral("Edit shortcut"));
         connect(edit, &QToolButton::clicked, this, [this] {
             if (m_actions.edit) m_actions.edit(m_clip);
         });
         bar->addWidget(edit);
     }
-    auto* copy = actionButton(QStringLiteral("copyButton"), QStringLiteral("doc.on.doc"), Theme::light().named(AccentColor::indigo),
-                              QStringLiteral("Copy shortcut command"));
+    auto* copy = actionButton(QStringLiteral("copyButton"), QStringLiteral("doc.on.doc"),
+                              Theme::light().named(AccentColor::indigo), QStringLiteral("Copy shortcut command"));
     connect(copy, &QToolButton::clicked, this, &PickerShortcutRow::copyCommand);
     bar->addWidget(copy);
     if (!m_clip.files.isEmpty()) {
@@ -147,23 +148,24 @@ PickerShortcutRow::PickerShortcutRow(Clip clip, bool savedShortcut, Actions acti
         });
         bar->addWidget(media);
     }
-    auto* more = actionButton(QStringLiteral("moreButton"), QStringLiteral("chevron.down"), Theme::light().named(AccentColor::indigo),
-                              QStringLiteral("More shortcut actions"));
+    auto* more = actionButton(QStringLiteral("moreButton"), QStringLiteral("chevron.down"),
+                              Theme::light().named(AccentColor::indigo), QStringLiteral("More shortcut actions"));
     more->setPopupMode(QToolButton::InstantPopup);
     // The chevron already says "menu"; the style's own arrow beside it would say it twice.
     more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto* menu = new QMenu(more);
     if (savedShortcut)
-        menu->addAction(symbolIcon(QStringLiteral("pencil"), Theme::light().color(Role::Accent)), QStringLiteral("Edit shortcut"), this,
-                        [this] {
+        menu->addAction(symbolIcon(QStringLiteral("pencil"), Theme::light().color(Role::Accent)),
+                        QStringLiteral("Edit shortcut"), this, [this] {
                             if (m_actions.edit) m_actions.edit(m_clip);
                         });
-    menu->addAction(symbolIcon(QStringLiteral("doc.on.doc"), Theme::light().named(AccentColor::indigo)), QStringLiteral("Copy command"), this,
-                    &PickerShortcutRow::copyCommand);
+    menu->addAction(symbolIcon(QStringLiteral("doc.on.doc"), Theme::light().named(AccentColor::indigo)),
+                    QStringLiteral("Copy command"), this, &PickerShortcutRow::copyCommand);
     if (savedShortcut)
-        menu->addAction(symbolIcon(QStringLiteral("trash"), Theme::light().color(Role::Danger)), QStringLiteral("Delete shortcut"), this, [this] {
-            if (m_actions.remove) m_actions.remove(m_clip);
-        });
+        menu->addAction(symbolIcon(QStringLiteral("trash"), Theme::light().color(Role::Danger)),
+                        QStringLiteral("Delete shortcut"), this, [this] {
+                            if (m_actions.remove) m_actions.remove(m_clip);
+                        });
     more->setMenu(menu);
     bar->addWidget(more);
     outer->addLayout(bar);
@@ -202,9 +204,10 @@ void PickerShortcutRow::showIcon() {
     m_icon->setFont(symbolFont(25));
     m_icon->setText(symbolGlyph(symbol));
     const Theme& theme = Theme::light();
-    m_icon->setStyleSheet(QStringLiteral("color: %1; border-radius: 11px; background: qlineargradient(x1:0, y1:0, x2:1, "
-                                         "y2:1, stop:0 %2, stop:1 %3);")
-                              .arg(theme.css(Role::Accent), theme.css(Role::Accent, 0.13), theme.css(Role::Selection, 0.1)));
+    m_icon->setStyleSheet(
+        QStringLiteral("color: %1; border-radius: 11px; background: qlineargradient(x1:0, y1:0, x2:1, "
+                       "y2:1, stop:0 %2, stop:1 %3);")
+            .arg(theme.css(Role::Accent), theme.css(Role::Accent, 0.13), theme.css(Role::Selection, 0.1)));
     m_icon->setProperty("iconKind", symbol);
 }
 

@@ -73,7 +73,8 @@ PromptComposerView::PromptComposerView(DB& db, PickerSearch& search, Defaults& d
     m_summary->setObjectName(QStringLiteral("promptSummaryLabel"));
     m_summary->setTextFormat(Qt::PlainText);
     m_summary->setWordWrap(true);
-    m_summary->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 500; color: %1;").arg(Theme::light().css(Role::Accent)));
+    m_summary->setStyleSheet(
+        QStringLiteral("font-size: 11px; font-weight: 500; color: %1;").arg(Theme::light().css(Role::Accent)));
     column->addWidget(m_summary);
     column->addWidget(buildMediaRow());
     column->addWidget(buildToneRow());
@@ -180,7 +181,8 @@ QWidget* PromptComposerView::buildToneRow() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Look::rowSpacing);
     auto* caption = new QLabel(QStringLiteral("Quick tone"));
-    caption->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 600; color: %1;").arg(Theme::light().css(Role::SecondaryText)));
+    caption->setStyleSheet(
+        QStringLiteral("font-size: 11px; font-weight: 600; color: %1;").arg(Theme::light().css(Role::SecondaryText)));
     row->addWidget(caption);
     for (const QString& tone : PromptComposer::quickTones) {
         auto* button = new QPushButton(tone);
@@ -216,7 +218,8 @@ QWidget* PromptComposerView::buildFooter() {
     connect(copy, &QPushButton::clicked, m_composer, &PromptComposer::copyTextPrompt);
     row->addWidget(copy);
 
-    m_paste = new QPushButton(symbolIcon(QStringLiteral("paperplane.fill"), Theme::light().color(Role::OnAccent), 14), QStringLiteral("Paste"));
+    m_paste = new QPushButton(symbolIcon(QStringLiteral("paperplane.fill"), Theme::light().color(Role::OnAccent), 14),
+                              QStringLiteral("Paste"));
     m_paste->setObjectName(QStringLiteral("pastePromptButton"));
     m_paste->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; font-weight: 600; "
                                           "border-radius: 7px; padding: 5px 12px; } "
@@ -296,12 +299,13 @@ void PromptComposerView::showTones() {
     for (QPushButton* button : m_toneButtons) {
         const bool current = button->property("tone").toString() == m_composer->promptTone();
         button->setProperty("current", current);
-        button->setStyleSheet(current ? QStringLiteral("QPushButton { color: %1; font-weight: 600; "
-                                                       "border: 1px solid %1; border-radius: 6px; padding: 3px 8px; }")
-                                            .arg(Theme::light().css(Role::Accent))
-                                      : QStringLiteral("QPushButton { color: %1; border: 1px solid %2; "
-                                                       "border-radius: 6px; padding: 3px 8px; }")
-                                            .arg(Theme::light().css(Role::SecondaryText), Theme::light().css(Role::Separator)));
+        button->setStyleSheet(
+            current ? QStringLiteral("QPushButton { color: %1; font-weight: 600; "
+                                     "border: 1px solid %1; border-radius: 6px; padding: 3px 8px; }")
+                          .arg(Theme::light().css(Role::Accent))
+                    : QStringLiteral("QPushButton { color: %1; border: 1px solid %2; "
+                                     "border-radius: 6px; padding: 3px 8px; }")
+                          .arg(Theme::light().css(Role::SecondaryText), Theme::light().css(Role::Separator)));
     }
 }
 

@@ -43,11 +43,15 @@ BulkSheet::BulkSheet(BulkSheetModel& model, QWidget* parent) : QDialog(parent), 
     titleFont.setBold(true);
     title->setFont(titleFont);
     column->addWidget(title);
-    column->addWidget(secondaryText(QStringLiteral(
-        "Columns: shortcut, phrase or website URL, name, collection, media URL(s). Wexa adds / if missing. Choose "
-        "Websites & URLs for website shortcuts (.web). Put downloadable file links in the phrase column or column 5, "
-        "separated by semicolons. Downloaded media is attached to that row and pastes directly when its shortcut is "
-        "selected."), this));
+    column->addWidget(secondaryText(
+        QStringLiteral(
+            "Columns: shortcut, phrase or website URL, name, collection, media URL(s). Wexa adds / if missing. Choose "
+            "Websites & URLs for website shortcuts (.web). Put downloadable file links in the phrase column or column "
+            "5, "
+            "separated by semicolons. Downloaded media is attached to that row and pastes directly when its shortcut "
+            "is "
+            "selected."),
+        this));
 
     auto* heading = new QLabel(QStringLiteral("Add each imported shortcut to collections"), this);
     QFont headingFont = heading->font();
@@ -76,10 +80,13 @@ BulkSheet::BulkSheet(BulkSheetModel& model, QWidget* parent) : QDialog(parent), 
     chevronRow->addWidget(chevron);
     m_collections->setMenu(new QMenu(m_collections));
     column->addWidget(m_collections);
-    column->addWidget(secondaryText(QStringLiteral(
-        "If no collections are selected, rows go into Imported only. Selected collections apply to every imported "
-        "row. A collection in the row\u2019s collection column is added to the selected collections; separate multiple "
-        "row collections with semicolons."), this));
+    column->addWidget(secondaryText(
+        QStringLiteral(
+            "If no collections are selected, rows go into Imported only. Selected collections apply to every imported "
+            "row. A collection in the row\u2019s collection column is added to the selected collections; separate "
+            "multiple "
+            "row collections with semicolons."),
+        this));
 
     m_download = new QCheckBox(QStringLiteral("Download media URLs and attach them to each shortcut"), this);
     column->addWidget(m_download);
@@ -94,11 +101,13 @@ BulkSheet::BulkSheet(BulkSheetModel& model, QWidget* parent) : QDialog(parent), 
     column->addWidget(m_editor);
     setFocusProxy(m_editor);   // typing starts in the rows
     m_editor->setFocus();
-    column->addWidget(secondaryText(QStringLiteral(
-        "Examples:\n"
-        "ty, Thanks for your help!, Warm thank you, Personal\n"
-        "site, https://example.com, Example, Websites & URLs\n"
-        "intro, , Intro clip, Media files, https://example.com/intro.mp4; https://example.com/poster.png"), this));
+    column->addWidget(secondaryText(
+        QStringLiteral(
+            "Examples:\n"
+            "ty, Thanks for your help!, Warm thank you, Personal\n"
+            "site, https://example.com, Example, Websites & URLs\n"
+            "intro, , Intro clip, Media files, https://example.com/intro.mp4; https://example.com/poster.png"),
+        this));
 
     m_progress = new QWidget(this);
     m_progress->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: 500;")

@@ -2,8 +2,6 @@
 
 namespace nubo {
 
-QString escapeMnemonics(const QString& text) {
-    return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
+QString escapeMnemonics(const QString& text) { return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
-}  // namespace nubo
+}   // namespace nubo

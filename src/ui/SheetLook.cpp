@@ -31,8 +31,8 @@ QLabel* collectionSymbolLabel(const QString& name, QWidget* parent, int pixelSiz
     return label;
 }
 
-QLabel* capsuleBadge(const QString& text, const QColor& color, double fillOpacity, int pointSize,
-                     int horizontalInset, int verticalInset, QWidget* parent) {
+QLabel* capsuleBadge(const QString& text, const QColor& color, double fillOpacity, int pointSize, int horizontalInset,
+                     int verticalInset, QWidget* parent) {
     auto* badge = new QLabel(text, parent);
     QColor fill = color;
     fill.setAlphaF(float(fillOpacity));
@@ -98,4 +98,4 @@ QVBoxLayout* addScrollingRows(QVBoxLayout* column, QWidget* owner) {
     return rows;
 }
 
-}  // namespace nubo
+}   // namespace nubo

@@ -30,35 +30,35 @@ public:
         Panel,                 // cards and rows on the workspace
         Text,
         SecondaryText,
-        Separator,             // hairlines and faint fills behind badges
-        Selection,             // selection marks and informative tints
-        Danger,                // delete actions and errors
-        Warning,               // warning symbols and badges
-        WarningText,           // warning messages, dark enough to read
-        Success,               // granted and done marks
-        SuccessText,           // success messages
-        NoticeBackground,      // the notice capsule at the foot of the window
+        Separator,          // hairlines and faint fills behind badges
+        Selection,          // selection marks and informative tints
+        Danger,             // delete actions and errors
+        Warning,            // warning symbols and badges
+        WarningText,        // warning messages, dark enough to read
+        Success,            // granted and done marks
+        SuccessText,        // success messages
+        NoticeBackground,   // the notice capsule at the foot of the window
         NoticeText,
-        ChromeTop,             // the sidebar's gradient, top to bottom
+        ChromeTop,   // the sidebar's gradient, top to bottom
         ChromeMiddle,
         ChromeBottom,
-        HeaderStart,           // the top bar's gradient, leading to trailing
+        HeaderStart,   // the top bar's gradient, leading to trailing
         HeaderMiddle,
         HeaderEnd,
-        ChromeText,            // text and symbols on the chrome gradients
-        ChromeCurrentRow,      // behind the sidebar's current section
-        Slogan,                // the golden lines of the chrome
-        BadgeEnd,              // the monogram badge's gradient runs from Accent to this
-        HeroStart,             // a page header's gradient, unless its section brings its own
+        ChromeText,         // text and symbols on the chrome gradients
+        ChromeCurrentRow,   // behind the sidebar's current section
+        Slogan,             // the golden lines of the chrome
+        BadgeEnd,           // the monogram badge's gradient runs from Accent to this
+        HeroStart,          // a page header's gradient, unless its section brings its own
         HeroEnd,
-        PickerBackgroundStart, // the floating picker's pale fill, corner to corner
+        PickerBackgroundStart,   // the floating picker's pale fill, corner to corner
         PickerBackgroundMiddle,
         PickerBackgroundEnd,
-        PickerHeaderStart,     // the picker's header band, leading to trailing
+        PickerHeaderStart,   // the picker's header band, leading to trailing
         PickerHeaderMiddle,
         PickerHeaderEnd,
-        PickerText,            // the query and the shortcut codes on the picker's pale fill
-        PickerName,            // shortcut names in the picker
+        PickerText,   // the query and the shortcut codes on the picker's pale fill
+        PickerName,   // shortcut names in the picker
     };
 
     // The theme of "nuboTheme" over the desktop's palette; System reads light or
@@ -92,4 +92,4 @@ private:
     QPalette m_palette;
 };
 
-}  // namespace nubo
+}   // namespace nubo

@@ -15,8 +15,9 @@ namespace nubo {
 namespace {
 
 TEST(BulkSheetWidget, CollectionMenuDrawsItsSymbolsAndNamesAsWritten) {
-    BulkSheetModel model(QStringLiteral("ty, Thanks"), {"Personal", "Websites & URLs"},
-                         [](const QList<QStringList>&, bool, const QStringList&, std::function<void()> done) { done(); });
+    BulkSheetModel model(
+        QStringLiteral("ty, Thanks"), {"Personal", "Websites & URLs"},
+        [](const QList<QStringList>&, bool, const QStringList&, std::function<void()> done) { done(); });
     BulkSheet sheet(model);
     auto* collections = sheet.findChild<QToolButton*>();
     ASSERT_NE(collections, nullptr);
@@ -34,7 +35,7 @@ TEST(BulkSheetWidget, CollectionMenuDrawsItsSymbolsAndNamesAsWritten) {
     EXPECT_TRUE(showsLiterally(entries()[1]->text(), "Websites & URLs")) << entries()[1]->text().toStdString();
 
     entries()[1]->trigger();
-    ASSERT_EQ(entries().size(), 3);   // with "Clear selection"
+    ASSERT_EQ(entries().size(), 3);                                   // with "Clear selection"
     EXPECT_NE(entries()[1]->icon().pixmap(16).toImage(), unticked);   // the ticked symbol
     EXPECT_EQ(entries()[0]->icon().pixmap(16).toImage(), unticked);
     EXPECT_TRUE(showsLiterally(collections->text(), "Websites & URLs")) << collections->text().toStdString();
@@ -42,5 +43,5 @@ TEST(BulkSheetWidget, CollectionMenuDrawsItsSymbolsAndNamesAsWritten) {
     EXPECT_FALSE(entries()[2]->icon().isNull());
 }
 
-}  // namespace
-}  // namespace nubo
+}   // namespace
+}   // namespace nubo

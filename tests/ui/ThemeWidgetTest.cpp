@@ -16,7 +16,7 @@ QPalette darkDesktop() {
     return palette;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(Theme, FollowsTheSettingAndTheDesktopOtherwise) {
     struct Case {
@@ -26,10 +26,8 @@ TEST(Theme, FollowsTheSettingAndTheDesktopOtherwise) {
         bool desktopWindow;   // the window keeps the desktop's own colours
     };
     const Case cases[] = {
-        {"Light", darkDesktop(), false, false},
-        {"Dark", QApplication::palette(), true, false},
-        {"Follow macOS", darkDesktop(), true, true},
-        {"Follow macOS", QApplication::palette(), false, true},
+        {"Light", darkDesktop(), false, false},         {"Dark", QApplication::palette(), true, false},
+        {"Follow macOS", darkDesktop(), true, true},    {"Follow macOS", QApplication::palette(), false, true},
         {"dark", QApplication::palette(), false, true},
     };
     for (const Case& c : cases) {

@@ -48,14 +48,29 @@ struct Header {
 
 const Header& headerFor(const QString& section) {
     static const Header headers[] = {
-        {"My shortcuts", "Your words, ready when you are.", "Type a shortcut or search your saved phrases.",
-         "sparkles.rectangle.stack.fill", "YOUR PERSONAL AI ZINDLE", {}, {}},
+        {"My shortcuts",
+         "Your words, ready when you are.",
+         "Type a shortcut or search your saved phrases.",
+         "sparkles.rectangle.stack.fill",
+         "YOUR PERSONAL AI ZINDLE",
+         {},
+         {}},
         {"Shortcut ideas", "Shortcut ideas", "Ready-to-use starting points you can personalize.", "lightbulb.fill",
          "GET INSPIRED", QColor::fromRgbF(0.31f, 0.14f, 0.73f), QColor::fromRgbF(0.74f, 0.20f, 0.72f)},
-        {"Settings", "Settings", "Personalize your private shortcut workspace.", "slider.horizontal.3",
-         "YOUR WEXA SPACE", {}, {}},
-        {"Wexa Studio", "Wexa Studio", "Create and refine images, video, and files.", "sparkles.rectangle.stack",
-         "MAKE SOMETHING", {}, {}},
+        {"Settings",
+         "Settings",
+         "Personalize your private shortcut workspace.",
+         "slider.horizontal.3",
+         "YOUR WEXA SPACE",
+         {},
+         {}},
+        {"Wexa Studio",
+         "Wexa Studio",
+         "Create and refine images, video, and files.",
+         "sparkles.rectangle.stack",
+         "MAKE SOMETHING",
+         {},
+         {}},
     };
     for (const Header& header : headers)
         if (section == QLatin1String(header.section)) return header;
@@ -146,7 +161,8 @@ QWidget* ShortcutsPage::buildLiveValues() {
                              .arg(theme.css(Theme::Role::Brand, 0.08), theme.css(Theme::Role::Selection, 0.06)));
     auto* row = new QHBoxLayout(strip);
     auto* icon = new QLabel(strip);
-    icon->setPixmap(symbolIcon(QStringLiteral("bolt.fill"), theme.color(Theme::Role::Brand), Look::iconSize).pixmap(Look::iconSize));
+    icon->setPixmap(symbolIcon(QStringLiteral("bolt.fill"), theme.color(Theme::Role::Brand), Look::iconSize)
+                        .pixmap(Look::iconSize));
     row->addWidget(icon);
     row->addWidget(new QLabel(QStringLiteral("LIVE VALUES"), strip));
     auto* tokens = new QLabel(QStringLiteral("{{date}}   {{time}}   {{worldclock:London}}"), strip);
@@ -190,12 +206,14 @@ QWidget* ShortcutsPage::buildSearchRow() {
         &ShortcutsPage::bulkMediaRequested);
     // The plus is a symbol: the text fonts have no glyph for the full-width "＋".
     const Theme theme = Theme::of(this);
-    auto* create = new QPushButton(symbolIcon(QStringLiteral("plus"), theme.color(Theme::Role::OnAccent), Look::iconSize),
-                                   QStringLiteral("New shortcut"), block);
+    auto* create =
+        new QPushButton(symbolIcon(QStringLiteral("plus"), theme.color(Theme::Role::OnAccent), Look::iconSize),
+                        QStringLiteral("New shortcut"), block);
     create->setObjectName(QStringLiteral("newShortcutButton"));
     create->setAccessibleName(QStringLiteral("New shortcut"));
-    create->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; padding: 4px 10px; }")
-                              .arg(theme.css(Theme::Role::Brand), theme.css(Theme::Role::OnAccent)));
+    create->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; padding: 4px 10px; }")
+            .arg(theme.css(Theme::Role::Brand), theme.css(Theme::Role::OnAccent)));
     connect(create, &QPushButton::clicked, this, [this] { emit newShortcutRequested(QString()); });
     row->addWidget(create);
     return block;
@@ -223,13 +241,14 @@ QWidget* ShortcutsPage::buildFilterPanel() {
     auto* second = new QFrame(panel);
     second->setObjectName(QStringLiteral("filterRow"));
     const Theme theme = Theme::of(this);
-    second->setStyleSheet(QStringLiteral("#filterRow { border-radius: 11px; background: %1; }")
-                              .arg(theme.css(Theme::Role::Brand, 0.05)));
+    second->setStyleSheet(
+        QStringLiteral("#filterRow { border-radius: 11px; background: %1; }").arg(theme.css(Theme::Role::Brand, 0.05)));
     auto* row = new QHBoxLayout(second);
     row->setContentsMargins(Look::filterSpacing, Look::filterSpacing, Look::filterSpacing, Look::filterSpacing);
     row->setSpacing(Look::filterSpacing);
     auto* icon = new QLabel(second);
-    icon->setPixmap(symbolIcon(QStringLiteral("line.3.horizontal.decrease"), theme.color(Theme::Role::SecondaryText), Look::iconSize)
+    icon->setPixmap(symbolIcon(QStringLiteral("line.3.horizontal.decrease"), theme.color(Theme::Role::SecondaryText),
+                               Look::iconSize)
                         .pixmap(Look::iconSize));
     row->addWidget(icon);
     auto* label = new QLabel(QStringLiteral("Filter shortcuts"), second);
@@ -316,9 +335,10 @@ void ShortcutsPage::showSection() {
     const Theme theme = Theme::of(this);
     const QColor from = header.from.isValid() ? header.from : theme.color(Theme::Role::HeroStart);
     const QColor to = header.to.isValid() ? header.to : theme.color(Theme::Role::HeroEnd);
-    m_header->setStyleSheet(QStringLiteral("#sectionHero { border-radius: 16px; background: qlineargradient(x1:0, y1:0, "
-                                           "x2:1, y2:1, stop:0 %1, stop:1 %2); } #sectionHero QLabel { color: %3; }")
-                                .arg(Theme::css(from), Theme::css(to), theme.css(Theme::Role::OnAccent)));
+    m_header->setStyleSheet(
+        QStringLiteral("#sectionHero { border-radius: 16px; background: qlineargradient(x1:0, y1:0, "
+                       "x2:1, y2:1, stop:0 %1, stop:1 %2); } #sectionHero QLabel { color: %3; }")
+            .arg(Theme::css(from), Theme::css(to), theme.css(Theme::Role::OnAccent)));
     for (auto it = m_sectionBodies.cbegin(); it != m_sectionBodies.cend(); ++it) it.value()->setVisible(it.key() == section);
 }
 

@@ -235,10 +235,10 @@ void EditSheet::build() {
     m_save = new QPushButton(QStringLiteral("Save shortcut"), this);
     m_save->setDefault(true);
     const Theme theme = Theme::of(this);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %3; border-radius: 6px; padding: 5px 14px; }"
-                                         "QPushButton:disabled { background: %2; }")
-                              .arg(theme.css(Theme::Role::Brand), theme.css(Theme::Role::Brand, 0.45),
-                                   theme.css(Theme::Role::OnAccent)));
+    m_save->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %3; border-radius: 6px; padding: 5px 14px; }"
+                       "QPushButton:disabled { background: %2; }")
+            .arg(theme.css(Theme::Role::Brand), theme.css(Theme::Role::Brand, 0.45), theme.css(Theme::Role::OnAccent)));
     connect(m_save, &QPushButton::clicked, this, &EditSheet::saveAndClose);
     footer->addWidget(cancel);
     footer->addWidget(m_save);
@@ -303,7 +303,8 @@ void EditSheet::rebuildStrip() {
         auto* thumb = new QLabel(cell);
         thumb->setFixedSize(Look::thumbWidth, Look::thumbHeight);
         thumb->setAlignment(Qt::AlignCenter);
-        thumb->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(theme.css(Theme::Role::Separator)));
+        thumb->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 8px;").arg(theme.css(Theme::Role::Separator)));
         QImageReader reader(path);
         reader.setAutoTransform(true);
         if (reader.canRead()) {
@@ -311,7 +312,8 @@ void EditSheet::rebuildStrip() {
             if (size.isValid()) reader.setScaledSize(size.scaled(Look::thumbWidth, Look::thumbHeight, Qt::KeepAspectRatio));
             thumb->setPixmap(QPixmap::fromImage(reader.read()));
         } else {
-            thumb->setPixmap(symbolIcon(QStringLiteral("doc"), theme.color(Theme::Role::SecondaryText), Look::iconSize).pixmap(Look::iconSize));
+            thumb->setPixmap(symbolIcon(QStringLiteral("doc"), theme.color(Theme::Role::SecondaryText), Look::iconSize)
+                                 .pixmap(Look::iconSize));
         }
         thumb->setToolTip(path);
         auto* name = new QLabel(cell);

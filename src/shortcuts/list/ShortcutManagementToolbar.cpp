@@ -64,8 +64,7 @@ void ShortcutManagementToolbar::update() {
     m_mode->setText(selecting ? QStringLiteral("Done") : QStringLiteral("Select shortcuts"));
     m_mode->setAccessibleName(m_mode->text());
     m_mode->setIcon(symbolIcon(selecting ? QStringLiteral("checkmark") : QStringLiteral("checkmark.circle"),
-                               Theme::of(this).color(Theme::Role::Text),
-                               Look::iconSize));
+                               Theme::of(this).color(Theme::Role::Text), Look::iconSize));
     m_count->setText(QStringLiteral("%1 selected").arg(m_selection.selectedShortcutIDs().size()));
     for (QWidget* w : {static_cast<QWidget*>(m_count), static_cast<QWidget*>(m_rename),
                        static_cast<QWidget*>(m_shareSelected), static_cast<QWidget*>(m_move),

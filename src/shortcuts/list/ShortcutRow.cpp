@@ -43,16 +43,18 @@ ShortcutRow::ShortcutRow(Clip clip, bool selecting, bool selected, RowThumbnailC
     : QFrame(parent), m_clip(std::move(clip)) {
     setObjectName(QStringLiteral("shortcutRow"));
     const Theme theme = Theme::of(parent);
-    setStyleSheet(QStringLiteral("#shortcutRow { background: palette(base); border: 1px solid %1; border-radius: %2px; }")
-                      .arg(theme.css(Theme::Role::Separator))
-                      .arg(Look::cornerRadius));
+    setStyleSheet(
+        QStringLiteral("#shortcutRow { background: palette(base); border: 1px solid %1; border-radius: %2px; }")
+            .arg(theme.css(Theme::Role::Separator))
+            .arg(Look::cornerRadius));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(Look::padding, Look::padding, Look::padding, Look::padding);
 
     if (selecting) {
-        auto* mark = actionButton(selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
-                                  theme.color(selected ? Theme::Role::Selection : Theme::Role::SecondaryText),
-                                  selected ? QStringLiteral("Deselect shortcut") : QStringLiteral("Select shortcut"), this);
+        auto* mark =
+            actionButton(selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
+                         theme.color(selected ? Theme::Role::Selection : Theme::Role::SecondaryText),
+                         selected ? QStringLiteral("Deselect shortcut") : QStringLiteral("Select shortcut"), this);
         mark->setObjectName(QStringLiteral("selectionMark"));
         mark->setIconSize({Look::markSize, Look::markSize});
         mark->setCheckable(true);
@@ -114,9 +116,9 @@ ShortcutRow::ShortcutRow(Clip clip, bool selecting, bool selected, RowThumbnailC
                                &ShortcutRow::deleteRequested};
     for (qsizetype i = 0; i < actions().size(); ++i) {
         const Action& action = actions()[i];
-        auto* button = actionButton(
-            action.symbol, theme.color(action.destructive ? Theme::Role::Danger : Theme::Role::SecondaryText),
-            action.tip, this);
+        auto* button = actionButton(action.symbol,
+                                    theme.color(action.destructive ? Theme::Role::Danger : Theme::Role::SecondaryText),
+                                    action.tip, this);
         connect(button, &QToolButton::clicked, this, [this, signal = emitters[i]] { emit(this->*signal)(m_clip); });
         row->addWidget(button);
     }
@@ -139,7 +141,8 @@ QWidget* ShortcutRow::thumbnail(RowThumbnailCache* thumbnails) {
     tile->setFixedSize(Look::tileSize, Look::tileSize);
     tile->setAlignment(Qt::AlignCenter);
     if (m_clip.files.isEmpty()) {
-        tile->setPixmap(symbolIcon(QStringLiteral("text.alignleft"), theme.color(Theme::Role::Brand), 20).pixmap(20, 20));
+        tile->setPixmap(
+            symbolIcon(QStringLiteral("text.alignleft"), theme.color(Theme::Role::Brand), 20).pixmap(20, 20));
         tile->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
                                 .arg(theme.css(Theme::Role::Success, 0.1))
                                 .arg(Look::tileRadius));

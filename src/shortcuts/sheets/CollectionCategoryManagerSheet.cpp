@@ -98,8 +98,9 @@ QWidget* CollectionCategoryManagerSheet::collectionRow(const QString& name) {
     line->addWidget(new QLabel(name, row));
     line->addStretch(1);
     if (CollectionCategoryModel::isBuiltIn(name)) {
-        line->addWidget(capsuleBadge(CollectionCategoryModel::systemCategory, collectionColor(name, row), Look::badgeFill,
-                                     Look::badgePoints, Look::badgeHorizontal, Look::badgeVertical, row));
+        line->addWidget(capsuleBadge(CollectionCategoryModel::systemCategory, collectionColor(name, row),
+                                     Look::badgeFill, Look::badgePoints, Look::badgeHorizontal, Look::badgeVertical,
+                                     row));
         return row;
     }
     auto* picker = new QComboBox(row);

@@ -113,8 +113,8 @@ QWidget* CollectionManagerSheet::collectionRow(const QString& name, bool builtIn
                                      Look::badgeHorizontal, Look::badgeVertical, row));
     const bool hidden = m_model->isHidden(name);
     if (hidden)
-        line->addWidget(capsuleBadge(QStringLiteral("HIDDEN"), theme.color(Theme::Role::Warning), Look::hiddenFill, Look::badgePoints,
-                                     Look::badgeHorizontal, Look::badgeVertical, row));
+        line->addWidget(capsuleBadge(QStringLiteral("HIDDEN"), theme.color(Theme::Role::Warning), Look::hiddenFill,
+                                     Look::badgePoints, Look::badgeHorizontal, Look::badgeVertical, row));
     line->addStretch(1);
     if (builtIn) {
         auto* suffix = new QLabel(CollectionManagerModel::suffix(name), row);
@@ -125,7 +125,8 @@ QWidget* CollectionManagerSheet::collectionRow(const QString& name, bool builtIn
     auto* toggle = new QPushButton(hidden ? QStringLiteral("Unhide") : QStringLiteral("Hide"), row);
     toggle->setAutoDefault(false);
     toggle->setAccessibleName((hidden ? QStringLiteral("Unhide ") : QStringLiteral("Hide ")) + name);
-    toggle->setIcon(symbolIcon(hidden ? QStringLiteral("eye") : QStringLiteral("eye.slash"), theme.color(Theme::Role::SecondaryText), 14));
+    toggle->setIcon(symbolIcon(hidden ? QStringLiteral("eye") : QStringLiteral("eye.slash"),
+                               theme.color(Theme::Role::SecondaryText), 14));
     connect(toggle, &QPushButton::clicked, m_model, [this, name] { m_model->toggleHidden(name); });
     line->addWidget(toggle);
     if (!builtIn) {

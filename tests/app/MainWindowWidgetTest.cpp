@@ -1,8 +1,12 @@
 #include "ai/APIConfigurationView.h"
+#include "app/AppActions.h"
+#include "app/AppContext.h"
 #include "app/DashboardStatsPage.h"
 #include "app/MainView.h"
 #include "app/RegularWorkspace.h"
 #include "app/SectionPlaceholder.h"
+#include "app/sections/SectionRegistry.h"
+#include "ui/SectionPage.h"
 #include "shortcuts/dashboard/ShortcutsPage.h"
 #include "app/Sidebar.h"
 #include "app/SidebarModel.h"
@@ -45,23 +49,26 @@ PlatformServices fakePlatform() {
     return platform;
 }
 
-// The real main window over in-memory defaults and keyring, a temporary data
-// folder and fake desktop services; never shown, so no picker is created.
+// The real application context and main window over in-memory defaults and
+// keyring, a temporary data folder and fake desktop services; never shown, so
+// no picker is created.
 class MainWindow : public ::testing::Test {
 protected:
     MainWindow() {
         qputenv("NUBO_DATA_DIR", data.path().toUtf8());
         Defaults::setShared(&defaults);
         KeyStore::setBackend(&keyring);
-        view = std::make_unique<MainView>(platform);
+        app = std::make_unique<AppContext>(platform, defaults);
+        view = std::make_unique<MainView>(*app);
     }
     ~MainWindow() override {
         view.reset();
+        app.reset();
         KeyStore::setBackend(nullptr);
         Defaults::setShared(nullptr);
     }
 
-    void signIn() { ASSERT_TRUE(view->account().registerAccount(QStringLiteral("alice"), QStringLiteral("password1"))); }
+    void signIn() { ASSERT_TRUE(app->account().registerAccount(QStringLiteral("alice"), QStringLiteral("password1"))); }
     Sidebar* sidebar() { return view->findChild<Sidebar*>(); }
     RegularWorkspace* regular() { return view->findChild<RegularWorkspace*>(); }
     QWidget* named(const char* name) { return view->findChild<QWidget*>(QString::fromLatin1(name)); }
@@ -71,8 +78,15 @@ protected:
         ASSERT_NE(row, nullptr) << section.toStdString();
         QTest::mouseClick(row, Qt::LeftButton);
     }
+    // The page's own widget of type T, under its section header if it has one.
+    template <typename T>
+    T* page() {
+        QWidget* shown = regular()->page();
+        if (auto* own = qobject_cast<T*>(shown)) return own;
+        return shown ? shown->findChild<T*>() : nullptr;
+    }
     QString placeholderTitle() {
-        auto* placeholder = qobject_cast<SectionPlaceholder*>(regular()->page());
+        auto* placeholder = page<SectionPlaceholder>();
         return placeholder ? placeholder->findChild<QLabel*>(QStringLiteral("pageTitle"))->text() : QString();
     }
 
@@ -80,6 +94,7 @@ protected:
     Defaults defaults;
     MemorySecretStore keyring;
     PlatformServices platform = fakePlatform();
+    std::unique_ptr<AppContext> app;
     std::unique_ptr<MainView> view;
 };
 
@@ -96,23 +111,23 @@ TEST_F(MainWindow, SignedOutShowsOnlyTheSignInScreen) {
     EXPECT_TRUE(shown(sidebar()));
     EXPECT_TRUE(shown(regular()));
 
-    view->account().signOut();
+    app->account().signOut();
     EXPECT_TRUE(shown(registration));
     EXPECT_FALSE(shown(sidebar()));
 }
 
 TEST_F(MainWindow, SidebarRowsSwitchTheSectionAndThePage) {
     signIn();
-    EXPECT_TRUE(qobject_cast<DashboardStatsPage*>(regular()->page()));
+    EXPECT_TRUE(page<DashboardStatsPage>());
     EXPECT_EQ(static_cast<QLabel*>(named("topBarSection"))->text(), QStringLiteral("Dashboard"));
 
     click(QStringLiteral("API configuration"));
-    EXPECT_EQ(view->state().section(), QStringLiteral("API configuration"));
-    EXPECT_TRUE(qobject_cast<APIConfigurationView*>(regular()->page()));
+    EXPECT_EQ(app->state().section(), QStringLiteral("API configuration"));
+    EXPECT_TRUE(page<APIConfigurationView>());
     EXPECT_EQ(static_cast<QLabel*>(named("topBarSection"))->text(), QStringLiteral("API configuration"));
 
     click(QStringLiteral("My shortcuts"));
-    EXPECT_TRUE(qobject_cast<ShortcutsPage*>(regular()->page()));
+    EXPECT_TRUE(page<ShortcutsPage>());
     EXPECT_TRUE(regular()->pageScrolls());
 
     click(QStringLiteral("Marketplace"));
@@ -130,18 +145,18 @@ TEST_F(MainWindow, SidebarRowsSwitchTheSectionAndThePage) {
     EXPECT_TRUE(shown(sidebar()));
 
     // Another part switching sections moves the sidebar's mark too.
-    view->state().setSection(QStringLiteral("Collections"));
+    app->state().setSection(QStringLiteral("Collections"));
     EXPECT_TRUE(shown(regular()));
     EXPECT_EQ(placeholderTitle(), QStringLiteral("Collections"));
-    EXPECT_TRUE(view->navigation().isCurrent(QStringLiteral("Collections")));
+    EXPECT_TRUE(app->navigation().isCurrent(QStringLiteral("Collections")));
 }
 
 TEST_F(MainWindow, DashboardCardsFollowTheUsageCounters) {
     signIn();
-    auto* dashboard = qobject_cast<DashboardStatsPage*>(regular()->page());
+    auto* dashboard = page<DashboardStatsPage>();
     ASSERT_NE(dashboard, nullptr);
     EXPECT_EQ(dashboard->shownValue(UsageMetrics::shortcutsUsed), QStringLiteral("0"));
-    UsageMetrics metrics(view->state());
+    UsageMetrics metrics(app->state());
     metrics.recordMetric(UsageMetrics::shortcutsUsed, 1234);
     metrics.recordMetric(UsageMetrics::liveOutputs);
     EXPECT_EQ(dashboard->shownValue(UsageMetrics::shortcutsUsed), QStringLiteral("1,234"));
@@ -167,7 +182,7 @@ TEST_F(MainWindow, SidebarHidesAndComesBackInTheFormItHad) {
     QTest::mouseClick(visibility, Qt::LeftButton);
     EXPECT_TRUE(shown(sidebar()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return sidebar()->width() == SidebarModel::collapsedWidth; }, 2000));
-    EXPECT_TRUE(view->navigation().sidebarCollapsed());
+    EXPECT_TRUE(app->navigation().sidebarCollapsed());
 }
 
 TEST_F(MainWindow, BrowserPanelStaysOutOfTheBrowserLayout) {
@@ -185,7 +200,7 @@ TEST_F(MainWindow, BrowserPanelStaysOutOfTheBrowserLayout) {
     EXPECT_TRUE(shown(named("browserSidePanel")));
 
     // Closed from elsewhere: the button's title follows.
-    view->navigation().setBrowserSidePanelVisible(false);
+    app->navigation().setBrowserSidePanelVisible(false);
     EXPECT_EQ(button->text(), QStringLiteral("Browser panel"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shown(named("browserSidePanel")); }, 2000));
 }
@@ -194,17 +209,17 @@ TEST_F(MainWindow, NoticeShowsOnlyWhileItHasText) {
     auto* notice = view->findChild<QLabel*>(QStringLiteral("notice"));
     ASSERT_NE(notice, nullptr);
     EXPECT_FALSE(shown(notice));
-    view->state().setNotice(QStringLiteral("Renamed 2 selected shortcuts."));
+    app->state().setNotice(QStringLiteral("Renamed 2 selected shortcuts."));
     EXPECT_TRUE(shown(notice));
     EXPECT_EQ(notice->text(), QStringLiteral("Renamed 2 selected shortcuts."));
-    view->state().setNotice(QString());
+    app->state().setNotice(QString());
     EXPECT_FALSE(shown(notice));
 }
 
 TEST_F(MainWindow, CropRequestsHideThePickerAndStartOneCaptureWhileSignedIn) {
     RecordingPicker picker;
-    view->state().floatingPanel = &picker;
-    QSignalSpy captures(view.get(), &MainView::captureScreenRequested);
+    app->state().floatingPanel = &picker;
+    QSignalSpy captures(&app->actions(), &AppActions::captureScreenRequested);
 
     NotificationCenter::shared().post(notifications::wexaCaptureRequested);
     QCoreApplication::processEvents();
@@ -214,7 +229,7 @@ TEST_F(MainWindow, CropRequestsHideThePickerAndStartOneCaptureWhileSignedIn) {
     NotificationCenter::shared().post(notifications::wexaCaptureRequested);
     EXPECT_TRUE(QTest::qWaitFor([&] { return captures.count() == 1; }, 2000));
     EXPECT_TRUE(picker.calls.contains(QStringLiteral("hide")));
-    view->state().floatingPanel = nullptr;
+    app->state().floatingPanel = nullptr;
 }
 
 TEST_F(MainWindow, ThemeFollowsTheStoredSetting) {
@@ -239,4 +254,26 @@ TEST(SidebarSymbols, EverySectionAndToggleDrawsAGlyph) {
     names << QStringLiteral("lock.shield") << QStringLiteral("sidebar.left") << QStringLiteral("sidebar.leading")
           << QStringLiteral("sidebar.right");
     for (const QString& name : names) EXPECT_FALSE(symbolGlyph(name).isEmpty()) << name.toStdString();
+}
+
+TEST_F(MainWindow, EverySectionOfTheRegistryShowsItsPageUnderItsHero) {
+    signIn();
+    for (const auto& section : SectionRegistry::shared().sections()) {
+        const SectionInfo info = section->info();
+        const std::string name = info.name.toStdString();
+        click(info.name);
+        if (info.name == SidebarModel::browserSection) {
+            EXPECT_TRUE(shown(named("browserLayout")));
+            continue;
+        }
+        QWidget* shownPage = regular()->page();
+        ASSERT_NE(shownPage, nullptr) << name;
+        EXPECT_EQ(regular()->pageScrolls(), info.scrolls) << name;
+        auto* withHero = qobject_cast<SectionPage*>(shownPage);
+        ASSERT_EQ(withHero != nullptr, info.hero.has_value()) << name;
+        if (withHero) {
+            EXPECT_EQ(withHero->findChild<QLabel*>(QStringLiteral("heroTitle"))->text(), info.hero->title) << name;
+            EXPECT_NE(withHero->body(), nullptr) << name;
+        }
+    }
 }

@@ -21,6 +21,8 @@
 #include "transfer/TransferActions.h"
 #include "trigger/DefaultMediaDownload.h"
 #include "trigger/InlineAICommands.h"
+#include "trigger/NuboAppDelegate.h"
+#include "trigger/PickerHandle.h"
 #include "trigger/PickerActions.h"
 #include "trigger/ShortcutExpansion.h"
 #include "trigger/WexaBrowserTabs.h"
@@ -130,6 +132,9 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
                      &ShortcutEditorHost::newShortcut);
     QObject::connect(m_pickerActions.get(), &PickerActions::clipboardShortcutRequested, m_editor.get(),
                      &ShortcutEditorHost::addClipboardShortcutFromSystem);
+    QObject::connect(m_account.get(), &WexaAccountStore::isAuthenticatedChanged, m_state.get(), [this](bool signedIn) {
+        if (!signedIn) unloadAccount();
+    });
     m_pickerActions->observeNotifications();
     m_actions->observeNotifications();
 
@@ -162,6 +167,23 @@ void AppContext::setPicker(NuboPickerPanel* picker) {
 
 void AppContext::activateSignedInProfile() {
     m_db->activateProfile(m_account->currentUsername(), m_account->legacyEmailToMigrate());
+}
+
+void AppContext::unloadAccount() {
+    if (m_state->floatingPanel) m_state->floatingPanel->hide();
+    if (NuboAppDelegate* delegate = NuboAppDelegate::current()) {
+        delegate->pickerActive = false;
+        delegate->imagePromptMode = false;
+        delegate->triggerTracking = false;
+        delegate->triggerBuffer.clear();
+        delegate->queryBuffer.clear();
+    }
+    m_editor->reset();
+    m_selection->finish();
+    m_transfer->clearBulkText();
+    m_state->returnApp = WindowRef();
+    m_state->setNotice(QString());
+    m_db->unloadProfile();
 }
 
 }  // namespace nubo

@@ -79,6 +79,9 @@ public:
 
     // Loads the signed-in account's profile.
     void activateSignedInProfile();
+    // After a sign-out: the picker goes, every per-account state is forgotten and
+    // the store is emptied until the next activation.
+    void unloadAccount();
 
 private:
     Defaults& m_defaults;

@@ -19,6 +19,7 @@
 #include "trigger/WindowState.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFrame>
@@ -36,7 +37,7 @@ struct Look {
     static constexpr int sidebarHideMs = 200;
     static constexpr int panelSlideMs = 180;
     static constexpr int noticeInset = 12;
-    static constexpr int noticeBottom = 18;
+    static constexpr int noticeGap = 8;
     static constexpr int noticeSideRoom = 80;
     static inline const QColor accent = QColor::fromRgbF(0.57, 0.16, 0.95);
     static inline const QColor workspaceLight = QColor::fromRgbF(0.97, 0.95, 1.0);
@@ -177,9 +178,13 @@ void MainView::showNotice(const QString& text) {
 }
 
 void MainView::placeNotice() {
-    if (m_notice->isHidden()) return;
-    m_notice->setMaximumWidth(std::max(120, width() - Look::noticeSideRoom));
-    // The padding is part of the style, so the size is taken with it in place.
+    // The capsule is as wide as its text up to the window's width and sits in
+    // a strip of its own at the bottom, so it never covers a row or a status line.
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    if (m_notice->isHidden()) {
+        column->setContentsMargins(0, 0, 0, 0);
+        return;
+    }
     const auto style = [this](int radius) {
         m_notice->setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(0,0,0,0.85); padding: %1px;"
                                                " border-radius: %2px; }")
@@ -187,10 +192,17 @@ void MainView::placeNotice() {
                                     .arg(radius));
     };
     style(0);
-    m_notice->adjustSize();
+    const int padding = 2 * Look::noticeInset + 2 * m_notice->frameWidth() + 2;
+    const int textWidth = m_notice->fontMetrics().horizontalAdvance(m_notice->text());
+    const int widest = std::max(120, width() - Look::noticeSideRoom);
+    const int capsuleWidth = std::min(textWidth + padding, widest);
+    m_notice->setFixedWidth(capsuleWidth);
+    const int capsuleHeight = m_notice->heightForWidth(capsuleWidth);
+    m_notice->setFixedHeight(capsuleHeight > 0 ? capsuleHeight : m_notice->sizeHint().height());
     const int height = m_notice->height();
-    style(height / 2);
-    m_notice->move((width() - m_notice->width()) / 2, this->height() - Look::noticeBottom - height);
+    style(std::min(height / 2, Look::noticeInset + m_notice->fontMetrics().height() / 2));
+    column->setContentsMargins(0, 0, 0, height + 2 * Look::noticeGap);
+    m_notice->move((width() - capsuleWidth) / 2, this->height() - Look::noticeGap - height);
     m_notice->raise();
 }
 
@@ -233,6 +245,12 @@ void MainView::showEvent(QShowEvent* event) {
 }
 
 void MainView::signedInChanged(bool signedIn) {
+    if (!signedIn) {
+        // Sheets and alerts of the account that left go with it, and so does what
+        // it typed; the keyboard sheet comes back with the next sign-in.
+        for (QDialog* dialog : findChildren<QDialog*>()) dialog->close();
+        m_registration->clearForm();
+    }
     showGateOrWorkspace();
     if (!signedIn) return;
     if (!m_app.state().slashReady()) m_app.state().setShowPermissionSetup(true);

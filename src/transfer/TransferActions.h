@@ -47,6 +47,7 @@ public:
     void openBulkImport();
 
     QString bulkText() const { return m_bulkText; }
+    void clearBulkText() { m_bulkText.clear(); }
 
 private:
     Parts m_parts;

@@ -6,12 +6,14 @@
 #include "app/RegularWorkspace.h"
 #include "app/SectionPlaceholder.h"
 #include "app/sections/SectionRegistry.h"
+#include "shortcuts/editor/ShortcutEditorHost.h"
 #include "ui/SectionPage.h"
 #include "shortcuts/dashboard/ShortcutsPage.h"
 #include "app/Sidebar.h"
 #include "app/SidebarModel.h"
 #include "app/WexaRegistrationView.h"
 #include "app/WindowAppearance.h"
+#include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
@@ -29,6 +31,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLayout>
+#include <QLineEdit>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -205,15 +212,33 @@ TEST_F(MainWindow, BrowserPanelStaysOutOfTheBrowserLayout) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shown(named("browserSidePanel")); }, 2000));
 }
 
-TEST_F(MainWindow, NoticeShowsOnlyWhileItHasText) {
+TEST_F(MainWindow, NoticeFitsItsTextAndLeavesTheContentUncovered) {
+    view->resize(MainView::minimumWidth, MainView::minimumHeight);
+    signIn();
     auto* notice = view->findChild<QLabel*>(QStringLiteral("notice"));
-    ASSERT_NE(notice, nullptr);
+    auto* pages = view->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(notice && pages);
     EXPECT_FALSE(shown(notice));
-    app->state().setNotice(QStringLiteral("Renamed 2 selected shortcuts."));
+    const auto placed = [&] {
+        view->layout()->activate();
+        return pages->geometry();
+    };
+
+    app->state().setNotice(QStringLiteral("Imported 12 shortcuts; 3 rows without a code were skipped."));
     EXPECT_TRUE(shown(notice));
-    EXPECT_EQ(notice->text(), QStringLiteral("Renamed 2 selected shortcuts."));
+    const int line = notice->fontMetrics().lineSpacing();
+    EXPECT_LT(notice->height(), 2 * line + 30) << "a sentence that fits stays on one line";
+    EXPECT_GE(notice->width(), notice->fontMetrics().horizontalAdvance(notice->text()));
+    EXPECT_LE(placed().bottom(), notice->geometry().top());
+
+    app->state().setNotice(QStringLiteral("a long report ").repeated(40));
+    EXPECT_LE(notice->width(), view->width());
+    EXPECT_GE(notice->geometry().left(), 0);
+    EXPECT_LE(placed().bottom(), notice->geometry().top());
+
     app->state().setNotice(QString());
     EXPECT_FALSE(shown(notice));
+    EXPECT_EQ(placed().bottom(), view->rect().bottom());
 }
 
 TEST_F(MainWindow, CropRequestsHideThePickerAndStartOneCaptureWhileSignedIn) {
@@ -276,4 +301,42 @@ TEST_F(MainWindow, EverySectionOfTheRegistryShowsItsPageUnderItsHero) {
             EXPECT_NE(withHero->body(), nullptr) << name;
         }
     }
+}
+
+TEST_F(MainWindow, SignOutForgetsTheAccountAndTheNextOneSeesNothingOfIt) {
+    auto* registration = view->findChild<WexaRegistrationView*>();
+    const QList<QLineEdit*> fields = registration->findChildren<QLineEdit*>();
+    ASSERT_FALSE(fields.isEmpty());
+    for (QLineEdit* field : fields) field->setText(QStringLiteral("typed by alice"));
+    signIn();
+
+    Clip secret;
+    secret.key = QStringLiteral("/alicesecret");
+    secret.text = QStringLiteral("only for alice");
+    app->db().setClips(app->db().clips() + QList<Clip>{secret});
+    const QString aliceFolder = app->db().dir();
+    app->editor().editShortcut(secret);
+    ASSERT_TRUE(app->editor().editor());
+    app->state().setNotice(QStringLiteral("Shortcut saved"));
+
+    app->account().signOut();
+    for (QLineEdit* field : fields) EXPECT_TRUE(field->text().isEmpty()) << field->accessibleName().toStdString();
+    EXPECT_FALSE(app->editor().editor());
+    EXPECT_FALSE(app->editor().chosen().has_value());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (QDialog* dialog : view->findChildren<QDialog*>())
+            if (dialog->isVisible()) return false;
+        return true;
+    }, 2000));
+    EXPECT_TRUE(app->state().notice().isEmpty());
+    EXPECT_TRUE(app->db().clips().isEmpty());
+
+    // A change while nobody is signed in writes nowhere.
+    app->db().setClips({secret});
+    ASSERT_TRUE(app->account().registerAccount(QStringLiteral("bob"), QStringLiteral("password2")));
+    EXPECT_NE(app->db().dir(), aliceFolder);
+    for (const Clip& clip : app->db().clips()) EXPECT_NE(clip.key, secret.key);
+    QFile bobsFile(QDir(app->db().dir()).filePath(DB::clipsFile));
+    ASSERT_TRUE(bobsFile.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(bobsFile.readAll().contains("alicesecret"));
 }

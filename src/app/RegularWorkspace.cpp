@@ -57,6 +57,8 @@ void RegularWorkspace::rebuildPage() {
         scroll->setObjectName(QStringLiteral("pageScroll"));
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
+        // Pages wrap or shorten their texts to the window; they never scroll sideways.
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto* content = new QWidget(scroll);
         content->setAutoFillBackground(false);
         auto* padded = new QVBoxLayout(content);

@@ -4,6 +4,7 @@
 #include "app/SidebarModel.h"
 #include "picker/SymbolIcons.h"
 #include "trigger/WindowState.h"
+#include "ui/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,14 +86,14 @@ WorkspaceTopBar::WorkspaceTopBar(SidebarModel& model, QWidget* parent) : QWidget
 
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto* titleLabel = new QLabel(title, this);
+    // Both lines give way first when the bar is narrow: shortened with "…", whole in a tooltip.
+    auto* titleLabel = new ElidedLabel(title, this);
     titleLabel->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 16px;"));
-    auto* sloganLabel = new QLabel(sloganText, this);
+    auto* sloganLabel = new ElidedLabel(sloganText, this);
     sloganLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; font-size: 12px;").arg(Look::slogan.name()));
     titles->addWidget(titleLabel);
     titles->addWidget(sloganLabel);
-    row->addLayout(titles);
-    row->addStretch(1);
+    row->addLayout(titles, 1);
 
     m_sectionLabel = new QLabel(this);
     m_sectionLabel->setObjectName(QStringLiteral("topBarSection"));

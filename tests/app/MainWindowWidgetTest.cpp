@@ -340,3 +340,37 @@ TEST_F(MainWindow, SignOutForgetsTheAccountAndTheNextOneSeesNothingOfIt) {
     ASSERT_TRUE(bobsFile.open(QIODevice::ReadOnly));
     EXPECT_FALSE(bobsFile.readAll().contains("alicesecret"));
 }
+
+// At the window's minimum size every page fits its width: no control lies past
+// the workspace's right edge, the search keeps a usable width, and the
+// sidebar's brand block and footer keep their full height.
+TEST_F(MainWindow, EveryPageFitsTheMinimumWindow) {
+    signIn();
+    view->resize(MainView::minimumWidth, MainView::minimumHeight);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    for (const QString& section : SidebarModel::sections()) {
+        if (section == SidebarModel::browserSection) continue;
+        app->state().setSection(section);
+        QCoreApplication::processEvents();
+        view->layout()->activate();
+        QWidget* workspace = regular();
+        const int right = workspace->mapTo(view.get(), QPoint(workspace->width(), 0)).x();
+        for (QWidget* control : regular()->page()->findChildren<QWidget*>()) {
+            if (!control->isVisibleTo(view.get())) continue;
+            if (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QLineEdit*>(control)) continue;
+            const int controlRight = control->mapTo(view.get(), QPoint(control->width(), 0)).x();
+            EXPECT_LE(controlRight, right) << section.toStdString() << ": "
+                                           << control->accessibleName().toStdString();
+        }
+    }
+    app->state().setSection(QStringLiteral("My shortcuts"));
+    QCoreApplication::processEvents();
+    auto* search = view->findChild<QLineEdit*>();
+    for (QLineEdit* field : view->findChildren<QLineEdit*>())
+        if (field->accessibleName() == QStringLiteral("Search your shortcuts")) search = field;
+    EXPECT_GE(search->width(), 200);
+    for (QLabel* label : sidebar()->findChildren<QLabel*>())
+        if (label->isVisibleTo(view.get()))
+            EXPECT_GE(label->height(), label->minimumSizeHint().height()) << label->text().toStdString();
+}

@@ -8,6 +8,7 @@
 #include "shortcuts/list/ShortcutRow.h"
 #include "shortcuts/list/ShortcutSelection.h"
 #include "trigger/ClipboardContent.h"
+#include "ui/FlowLayout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace nubo {
@@ -28,6 +28,7 @@ struct Look {
     static constexpr int rowSpacing = 9;
     static constexpr int searchRowSpacing = 8;
     static constexpr int filterSpacing = 10;
+    static constexpr int searchMinWidth = 260;
     static constexpr int categoryMaxWidth = 230;
     static constexpr int collectionMaxWidth = 260;
     static constexpr int iconSize = 16;
@@ -55,15 +56,9 @@ ShortcutsPage::ShortcutsPage(ShortcutListModel& list, ShortcutSelection& selecti
     : QWidget(parent), m_list(list), m_selection(selection), m_pasteboard(pasteboard) {
     m_thumbnails = new RowThumbnailCache({Look::thumbnailSize, Look::thumbnailSize}, this);
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    scroll->setWidget(content);
-    auto* stack = new QVBoxLayout(content);
+    // The workspace scrolls the page; blocks wrap rather than widen it.
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(Look::blockSpacing);
 
     for (QWidget* block : {buildLiveValues(), buildSearchRow(), buildFilterPanel(), buildListBlock()})
@@ -91,7 +86,9 @@ QWidget* ShortcutsPage::buildLiveValues() {
     auto* strip = new QFrame(this);
     strip->setObjectName(QStringLiteral("liveValues"));
     strip->setStyleSheet(Look::liveStrip);
-    auto* row = new QHBoxLayout(strip);
+    auto* row = new FlowLayout(strip, Look::searchRowSpacing);
+    row->setContentsMargins(Look::searchRowSpacing, Look::searchRowSpacing, Look::searchRowSpacing,
+                            Look::searchRowSpacing);
     auto* icon = new QLabel(strip);
     icon->setPixmap(symbolIcon(QStringLiteral("bolt.fill"), Look::green, Look::iconSize).pixmap(Look::iconSize));
     row->addWidget(icon);
@@ -102,7 +99,6 @@ QWidget* ShortcutsPage::buildLiveValues() {
     mono.setPointSizeF(mono.pointSizeF() * 0.85);
     tokens->setFont(mono);
     row->addWidget(tokens);
-    row->addStretch();
     auto* note = new QLabel(QStringLiteral("Market values need a data connection"), strip);
     note->setStyleSheet(QStringLiteral("color: %1;").arg(Look::secondary.name()));
     row->addWidget(note);
@@ -111,10 +107,10 @@ QWidget* ShortcutsPage::buildLiveValues() {
 
 QWidget* ShortcutsPage::buildSearchRow() {
     auto* block = new QWidget(this);
-    auto* row = new QHBoxLayout(block);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(Look::searchRowSpacing);
+    // The search field keeps a usable width; the actions wrap beside or under it.
+    auto* row = new FlowLayout(block, Look::searchRowSpacing);
     m_search = new QLineEdit(m_list.db().search(), block);
+    m_search->setMinimumWidth(Look::searchMinWidth);
     m_search->setPlaceholderText(QStringLiteral("Search your shortcuts…"));
     m_search->setAccessibleName(QStringLiteral("Search your shortcuts"));
     QFont searchFont = m_search->font();
@@ -122,7 +118,7 @@ QWidget* ShortcutsPage::buildSearchRow() {
     m_search->setFont(searchFont);
     // The store owns the search; the model resets the page and refreshes on its change.
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) { m_list.db().setSearch(text); });
-    row->addWidget(m_search, 1);
+    row->addWidget(m_search);
 
     const auto add = [&](QPushButton* button, void (ShortcutsPage::*signal)()) {
         connect(button, &QPushButton::clicked, this, signal);
@@ -150,13 +146,12 @@ QWidget* ShortcutsPage::buildFilterPanel() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Look::filterSpacing);
 
-    auto* first = new QHBoxLayout;
+    auto* first = new FlowLayout(nullptr, Look::filterSpacing);
     m_toolbar = new ShortcutManagementToolbar(m_list, m_selection, panel);
     connect(m_toolbar, &ShortcutManagementToolbar::renameSelectedRequested, this, &ShortcutsPage::renameSelectedRequested);
     connect(m_toolbar, &ShortcutManagementToolbar::shareSelectedRequested, this, &ShortcutsPage::shareSelectedRequested);
     connect(m_toolbar, &ShortcutManagementToolbar::moveSelectedRequested, this, &ShortcutsPage::moveSelectedRequested);
     first->addWidget(m_toolbar);
-    first->addStretch();
     m_showHidden = new QCheckBox(QStringLiteral("Show hidden collections"), panel);
     m_showHidden->setToolTip(QStringLiteral("Include shortcuts assigned to hidden collections in this list"));
     connect(m_showHidden, &QCheckBox::clicked, &m_list, &ShortcutListModel::setShowHiddenInShortcuts);
@@ -166,9 +161,8 @@ QWidget* ShortcutsPage::buildFilterPanel() {
     auto* second = new QFrame(panel);
     second->setObjectName(QStringLiteral("filterRow"));
     second->setStyleSheet(Look::filterRow);
-    auto* row = new QHBoxLayout(second);
+    auto* row = new FlowLayout(second, Look::filterSpacing);
     row->setContentsMargins(Look::filterSpacing, Look::filterSpacing, Look::filterSpacing, Look::filterSpacing);
-    row->setSpacing(Look::filterSpacing);
     auto* icon = new QLabel(second);
     icon->setPixmap(symbolIcon(QStringLiteral("line.3.horizontal.decrease"), Look::secondary, Look::iconSize)
                         .pixmap(Look::iconSize));
@@ -194,7 +188,6 @@ QWidget* ShortcutsPage::buildFilterPanel() {
     connect(m_clear, &QPushButton::clicked, &m_list, &ShortcutListModel::clearFilters);
     for (QWidget* w : {static_cast<QWidget*>(m_category), static_cast<QWidget*>(m_collection), static_cast<QWidget*>(m_clear)})
         row->addWidget(w);
-    row->addStretch();
     column->addWidget(second);
     return panel;
 }

@@ -1,3 +1,4 @@
+#include "app/AppContext.h"
 #include "app/MainView.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
@@ -7,7 +8,6 @@
 #include "trigger/NuboAppDelegate.h"
 
 #include <QApplication>
-#include <QTimer>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -22,11 +22,14 @@ int main(int argc, char** argv) {
     nubo::Pasteboard* pasteboard = platform.pasteboard.get();
     nubo::LiveTokens::shared().setClipboardReader([pasteboard] { return pasteboard->text(); });
     nubo::NuboAppDelegate delegate(*platform.keyTap);
-    nubo::MainView window(platform);
+    nubo::AppContext context(platform, nubo::Defaults::shared());
+    nubo::MainView window(context);
 
+    // The observer is installed before the window appears, so a desktop that
+    // allows it never sees the keyboard sheet flash up at start.
+    delegate.applicationDidFinishLaunching();
     window.resize(nubo::MainView::minimumWidth, nubo::MainView::minimumHeight);
     window.show();
-    QTimer::singleShot(0, &delegate, &nubo::NuboAppDelegate::applicationDidFinishLaunching);
     const int status = app.exec();
     nubo::Defaults::shared().flush();
     nubo::KeyStore::setBackend(nullptr);

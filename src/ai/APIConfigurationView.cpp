@@ -2,6 +2,7 @@
 
 #include "ai/APIConfigurationModel.h"
 #include "ai/AddCollectionModelSheet.h"
+#include "ui/ElidedLabel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,6 +26,7 @@ struct Look {
     static constexpr int cardInset = 14;
     static constexpr int cardSpacing = 9;
     static constexpr int keyFieldWidth = 280;
+    static constexpr int keyFieldMinWidth = 150;
     static constexpr int tileSize = 42;
     static constexpr int headerTileSize = 52;
     static constexpr int billingRowIndent = 54;
@@ -68,18 +69,15 @@ QLabel* symbolTile(const QString& symbol, int size, bool header, QWidget* parent
 
 APIConfigurationView::APIConfigurationView(QWidget* parent)
     : QWidget(parent), m_model(new APIConfigurationModel(this)) {
+    // The workspace scrolls the page; the column gives way to a narrow window.
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-
-    auto* page = new QWidget;
+    auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("page"));
+    page->setAttribute(Qt::WA_StyledBackground);
     const Theme theme = Theme::of(this);
     page->setStyleSheet(QStringLiteral("QWidget#page { background: %1; }").arg(theme.css(Role::WorkspaceBackground)));
-    scroll->setWidget(page);
+    outer->addWidget(page);
     auto* pageLayout = new QHBoxLayout(page);
     pageLayout->setContentsMargins(Look::inset, Look::inset, Look::inset, Look::inset);
     auto* columnWidget = new QWidget(page);
@@ -99,10 +97,11 @@ APIConfigurationView::APIConfigurationView(QWidget* parent)
     titleFont.setPointSize(19);
     title->setFont(titleFont);
     titles->addWidget(title);
-    titles->addWidget(secondary(QStringLiteral("One shared model library for AppBuilder and Collection Builder."),
-                                columnWidget));
-    header->addLayout(titles);
-    header->addStretch(1);
+    auto* subtitle = secondary(QStringLiteral("One shared model library for AppBuilder and Collection Builder."),
+                               columnWidget);
+    subtitle->setWordWrap(true);
+    titles->addWidget(subtitle);
+    header->addLayout(titles, 1);
     auto* add = new QPushButton(QStringLiteral("Add model"), columnWidget);
     header->addWidget(add);
     column->addLayout(header);
@@ -190,10 +189,10 @@ QWidget* APIConfigurationView::makeCard(int index) {
     auto* detail = secondary(profile.provider + QStringLiteral(" · ") + profile.model, card);
     detail->setFont(QFont(QStringLiteral("monospace")));
     texts->addWidget(detail);
-    auto* pricing = secondary(profile.pricingHelp(), card);
+    auto* pricing = new ElidedLabel(profile.pricingHelp(), card);
     pricing->setObjectName(QStringLiteral("pricing"));
-    pricing->setToolTip(profile.pricingHelp());
-    pricing->setMinimumWidth(1);
+    pricing->setForegroundRole(QPalette::PlaceholderText);
+    pricing->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     texts->addWidget(pricing);
     top->addLayout(texts, 1);
 
@@ -203,7 +202,8 @@ QWidget* APIConfigurationView::makeCard(int index) {
     key->setPlaceholderText(QStringLiteral("API key"));
     key->setAccessibleName(QStringLiteral("API key of ") + profile.name);
     key->setEchoMode(QLineEdit::Password);
-    key->setFixedWidth(Look::keyFieldWidth);
+    key->setMinimumWidth(Look::keyFieldMinWidth);
+    key->setMaximumWidth(Look::keyFieldWidth);
     key->setText(m_model->keyFor(profile));
     top->addWidget(key);
     connect(key, &QLineEdit::textEdited, this, [this, profile](const QString& text) { m_model->setKey(profile, text); });

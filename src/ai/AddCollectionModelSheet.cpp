@@ -76,6 +76,15 @@ AddCollectionModelSheet::AddCollectionModelSheet(OnAdd onAdd, QWidget* parent)
     m_problem->setObjectName(QStringLiteral("problem"));
     m_problem->setWordWrap(true);
     m_problem->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::of(this).css(Theme::Role::WarningText)));
+    // The line is reserved at the height of the longest message, so the fields
+    // below never jump when a problem appears or goes.
+    const int textWidth = Look::width - 2 * Look::inset;
+    int reserved = 0;
+    for (const QString& message : AddModelSheetModel::problemMessages())
+        reserved = std::max(reserved, m_problem->fontMetrics()
+                                          .boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, message)
+                                          .height());
+    m_problem->setMinimumHeight(reserved);
     layout->addWidget(m_problem);
     layout->addWidget(secondary(QStringLiteral("API use may be chargeable. A different provider may require an "
                                                "OpenAI-compatible Responses API endpoint. Review provider pricing "
@@ -108,10 +117,12 @@ void AddCollectionModelSheet::refresh() {
     setIfDifferent(m_baseURL, m_model->baseURL());
     setIfDifferent(m_key, m_model->key());
     m_baseURL->setVisible(m_model->showsBaseURL());
-    const QString problem = m_model->problem();
-    m_problem->setText(problem);
-    m_problem->setVisible(!problem.isEmpty());
+    m_problem->setText(m_model->problem());
     m_save->setEnabled(m_model->canSave());
+    // Tall enough for every wrapped line at the fixed width; grows with the base URL field.
+    const int height = layout()->totalHeightForWidth(Look::width);
+    setMinimumHeight(height);
+    if (this->height() < height) resize(Look::width, height);
 }
 
 void AddCollectionModelSheet::save() {

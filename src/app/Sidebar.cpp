@@ -13,6 +13,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace nubo {
@@ -23,6 +24,7 @@ constexpr int collapseMs = 180;
 
 struct Look {
     static constexpr int spacing = 9;
+    static constexpr int rowSpacing = 4;
     static constexpr int padding = 18;
     static constexpr int headerSpacing = 10;
     static constexpr int headerBottom = 16;
@@ -67,8 +69,27 @@ Sidebar::Sidebar(SidebarModel& model, QWidget* parent) : QWidget(parent), m_mode
         QStringLiteral("color: %1;").arg(theme.css(Role::ChromeText, Look::workspaceLabelOpacity)));
     column->addWidget(m_workspaceLabel);
 
+    // The rows scroll when the window is too short for all of them, so the brand
+    // block and the footer keep their full height.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("sidebarRows"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, #sidebarRowsContent { background: transparent; }"
+        "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgba(255,255,255,0.28); border-radius: 3px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* rowsContent = new QWidget(scroll);
+    rowsContent->setObjectName(QStringLiteral("sidebarRowsContent"));
+    auto* rows = new QVBoxLayout(rowsContent);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(Look::rowSpacing);
     for (const QString& section : SidebarModel::sections()) {
-        auto* row = new QPushButton(this);
+        auto* row = new QPushButton(rowsContent);
         row->setObjectName(QStringLiteral("sectionRow"));
         row->setAccessibleName(section);
         row->setFlat(true);
@@ -76,10 +97,12 @@ Sidebar::Sidebar(SidebarModel& model, QWidget* parent) : QWidget(parent), m_mode
         row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         row->setIconSize(QSize(Look::symbolSize, Look::symbolSize));
         connect(row, &QPushButton::clicked, this, [this, section] { m_model.choose(section); });
-        column->addWidget(row);
+        rows->addWidget(row);
         m_rows.insert(section, row);
     }
-    column->addStretch(1);
+    rows->addStretch(1);
+    scroll->setWidget(rowsContent);
+    column->addWidget(scroll, 1);
 
     m_footer = new QWidget(this);
     auto* footer = new QVBoxLayout(m_footer);

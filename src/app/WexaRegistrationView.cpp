@@ -246,6 +246,11 @@ QColor WexaRegistrationView::messageColor(bool success) const {
     return Theme::of(this).color(success ? Theme::Role::SuccessText : Theme::Role::WarningText);
 }
 
+void WexaRegistrationView::clearForm() {
+    for (QLineEdit* field : {m_username, m_password, m_confirm}) field->clear();
+    m_username->setFocus();
+}
+
 void WexaRegistrationView::refresh() {
     const bool creating = m_model->isCreating();
     m_title->setText(m_model->title());

@@ -33,6 +33,9 @@ public:
     // Green for the store's success messages, orange for every other one.
     QColor messageColor(bool success) const;
 
+    // Empties the username and both password fields (after a sign-out).
+    void clearForm();
+
 signals:
     void succeeded();
 

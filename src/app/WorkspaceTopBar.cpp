@@ -4,6 +4,7 @@
 #include "app/SidebarModel.h"
 #include "ui/SymbolIcons.h"
 #include "trigger/WindowState.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Theme.h"
 
 #include <QHBoxLayout>
@@ -87,17 +88,17 @@ WorkspaceTopBar::WorkspaceTopBar(SidebarModel& model, QWidget* parent) : QWidget
 
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto* titleLabel = new QLabel(title, this);
+    // Both lines give way first when the bar is narrow: shortened with "…", whole in a tooltip.
     const Theme theme = Theme::of(this);
+    auto* titleLabel = new ElidedLabel(title, this);
     titleLabel->setStyleSheet(
         QStringLiteral("color: %1; font-weight: bold; font-size: 16px;").arg(theme.css(Role::ChromeText)));
-    auto* sloganLabel = new QLabel(sloganText, this);
+    auto* sloganLabel = new ElidedLabel(sloganText, this);
     sloganLabel->setStyleSheet(
         QStringLiteral("color: %1; font-weight: 600; font-size: 12px;").arg(theme.css(Role::Slogan)));
     titles->addWidget(titleLabel);
     titles->addWidget(sloganLabel);
-    row->addLayout(titles);
-    row->addStretch(1);
+    row->addLayout(titles, 1);
 
     m_sectionLabel = new QLabel(this);
     m_sectionLabel->setObjectName(QStringLiteral("topBarSection"));

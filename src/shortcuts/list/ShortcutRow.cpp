@@ -4,6 +4,7 @@
 #include "ui/RowThumbnailCache.h"
 #include "ui/SymbolIcons.h"
 #include "shortcuts/list/ShortcutRowText.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Theme.h"
 
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@ namespace nubo {
 namespace {
 
 struct Look {
+    static constexpr int badgeMaxWidth = 170;
     static constexpr int padding = 12;
     static constexpr int cornerRadius = 11;
     static constexpr int tileSize = 38;
@@ -73,24 +75,20 @@ ShortcutRow::ShortcutRow(Clip clip, bool selecting, bool selected, RowThumbnailC
     codeFont.setBold(true);
     code->setFont(codeFont);
     code->setTextFormat(Qt::PlainText);
-    auto* name = new QLabel(m_clip.name, this);
+    auto* name = new ElidedLabel(m_clip.name, this);
     name->setObjectName(QStringLiteral("name"));
-    name->setTextFormat(Qt::PlainText);
     QFont nameFont = name->font();
     nameFont.setWeight(QFont::Medium);
     name->setFont(nameFont);
     titleLine->addWidget(code);
-    titleLine->addWidget(name);
-    titleLine->addStretch();
+    titleLine->addWidget(name, 1);
     text->addLayout(titleLine);
 
-    // One line only: the first line of the summary, elided by the layout's width.
-    auto* summary = new QLabel(shortcutRowSummary(m_clip).section(QLatin1Char('\n'), 0, 0), this);
+    // One line only: the first line of the summary, elided to the row's width.
+    auto* summary = new ElidedLabel(shortcutRowSummary(m_clip).section(QLatin1Char('\n'), 0, 0), this);
     summary->setObjectName(QStringLiteral("summary"));
-    summary->setTextFormat(Qt::PlainText);
     summary->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(Theme::Role::SecondaryText)));
-    summary->setMinimumWidth(1);
-    summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     text->addWidget(summary);
     if (const QString attachments = shortcutRowAttachments(m_clip); !attachments.isEmpty()) {
         auto* line = new QLabel(attachments, this);
@@ -102,9 +100,9 @@ ShortcutRow::ShortcutRow(Clip clip, bool selecting, bool selected, RowThumbnailC
     }
     row->addLayout(text, 1);
 
-    auto* badge = new QLabel(shortcutRowCollections(m_clip), this);
+    auto* badge = new ElidedLabel(shortcutRowCollections(m_clip), this);
     badge->setObjectName(QStringLiteral("collections"));
-    badge->setTextFormat(Qt::PlainText);
+    badge->setMaximumWidth(Look::badgeMaxWidth);
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 9px; padding: %2px;")
                              .arg(theme.css(Theme::Role::Separator))
                              .arg(Look::badgePadding));

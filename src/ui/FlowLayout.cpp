@@ -1,0 +1,95 @@
+#include "ui/FlowLayout.h"
+
+#include <QWidget>
+
+namespace nubo {
+
+FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent), m_gap(spacing) {
+    setContentsMargins(0, 0, 0, 0);
+}
+
+FlowLayout::~FlowLayout() {
+    while (QLayoutItem* item = takeAt(0)) delete item;
+}
+
+void FlowLayout::addItem(QLayoutItem* item) { m_items.append(item); }
+
+QLayoutItem* FlowLayout::takeAt(int index) {
+    if (index < 0 || index >= m_items.size()) return nullptr;
+    return m_items.takeAt(index);
+}
+
+int FlowLayout::heightForWidth(int width) const { return arrange(QRect(0, 0, width, 0), false); }
+
+QSize FlowLayout::minimumSize() const {
+    QSize size;
+    for (const QLayoutItem* item : m_items) size = size.expandedTo(item->minimumSize());
+    const QMargins margins = contentsMargins();
+    return size + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+}
+
+QSize FlowLayout::sizeHint() const {
+    int width = 0;
+    int height = 0;
+    for (const QLayoutItem* item : m_items) {
+        if (item->isEmpty()) continue;
+        width += (width ? m_gap : 0) + item->sizeHint().width();
+        height = std::max(height, item->sizeHint().height());
+    }
+    const QMargins margins = contentsMargins();
+    return {width + margins.left() + margins.right(), height + margins.top() + margins.bottom()};
+}
+
+void FlowLayout::setGeometry(const QRect& rect) {
+    QLayout::setGeometry(rect);
+    arrange(rect, true);
+}
+
+// Fills lines left to right; returns the height used.
+int FlowLayout::arrange(const QRect& rect, bool apply) const {
+    const QRect area = rect.marginsRemoved(contentsMargins());
+    const int right = area.x() + area.width();
+    int y = area.y();
+    int used = 0;
+    QList<QLayoutItem*> line;
+    int lineWidth = 0;
+    int lineHeight = 0;
+
+    const auto place = [&] {
+        if (line.isEmpty()) return;
+        // What the line leaves over goes to its expanding items, shared equally.
+        int expanding = 0;
+        for (const QLayoutItem* item : line)
+            if (item->expandingDirections() & Qt::Horizontal) ++expanding;
+        const int spare = std::max(0, area.width() - lineWidth);
+        int x = area.x();
+        for (QLayoutItem* item : line) {
+            int width = std::min(item->sizeHint().width(), area.width());
+            width = std::max(width, std::min(item->minimumSize().width(), area.width()));
+            if (expanding && (item->expandingDirections() & Qt::Horizontal)) width += spare / expanding;
+            width = std::min(width, right - x);
+            if (apply) item->setGeometry(QRect(x, y + (lineHeight - item->sizeHint().height()) / 2, width,
+                                               item->sizeHint().height()));
+            x += width + m_gap;
+        }
+        used = y + lineHeight - area.y();
+        y += lineHeight + m_gap;
+        line.clear();
+        lineWidth = 0;
+        lineHeight = 0;
+    };
+
+    for (QLayoutItem* item : m_items) {
+        if (item->isEmpty()) continue;
+        const int width = std::min(std::max(item->sizeHint().width(), item->minimumSize().width()), area.width());
+        if (!line.isEmpty() && lineWidth + m_gap + width > area.width()) place();
+        lineWidth += (line.isEmpty() ? 0 : m_gap) + width;
+        lineHeight = std::max(lineHeight, item->sizeHint().height());
+        line.append(item);
+    }
+    place();
+    const QMargins margins = contentsMargins();
+    return used + margins.top() + margins.bottom();
+}
+
+}  // namespace nubo

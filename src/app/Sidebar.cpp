@@ -41,6 +41,7 @@ struct Look {
     static constexpr double captionOpacity = 0.72;
     static constexpr double workspaceLabelOpacity = 0.68;
     static constexpr double hoverOpacity = 0.08;
+    static constexpr double scrollHandleOpacity = 0.28;
 };
 
 using Role = Theme::Role;
@@ -79,9 +80,10 @@ Sidebar::Sidebar(SidebarModel& model, QWidget* parent) : QWidget(parent), m_mode
     scroll->setStyleSheet(QStringLiteral(
         "QScrollArea, #sidebarRowsContent { background: transparent; }"
         "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: rgba(255,255,255,0.28); border-radius: 3px; min-height: 24px; }"
+        "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+                              .arg(Theme::of(this).css(Role::ChromeText, Look::scrollHandleOpacity)));
     scroll->viewport()->setAutoFillBackground(false);
     auto* rowsContent = new QWidget(scroll);
     rowsContent->setObjectName(QStringLiteral("sidebarRowsContent"));

@@ -1,5 +1,7 @@
 #include "ui/SectionPage.h"
 
+#include "ui/Theme.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -23,10 +25,13 @@ SectionPage::SectionPage(const SectionHero& hero, QWidget* parent) : QWidget(par
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("sectionHero"));
     header->setAttribute(Qt::WA_StyledBackground);
+    const Theme theme = Theme::of(this);
+    const QColor from = hero.from.isValid() ? hero.from : theme.color(Theme::Role::HeroStart);
+    const QColor to = hero.to.isValid() ? hero.to : theme.color(Theme::Role::HeroEnd);
     header->setStyleSheet(QStringLiteral("#sectionHero { border-radius: %1px; background: qlineargradient(x1:0, y1:0, "
-                                         "x2:1, y2:1, stop:0 %2, stop:1 %3); } #sectionHero QLabel { color: white; }")
+                                         "x2:1, y2:1, stop:0 %2, stop:1 %3); } #sectionHero QLabel { color: %4; }")
                               .arg(Look::radius)
-                              .arg(hero.from.name(), hero.to.name()));
+                              .arg(Theme::css(from), Theme::css(to), theme.css(Theme::Role::OnAccent)));
     auto* texts = new QVBoxLayout(header);
     const auto label = [header, texts](const QString& text, const char* name) {
         auto* line = new QLabel(text, header);

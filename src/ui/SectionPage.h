@@ -14,8 +14,9 @@ struct SectionHero {
     QString title;
     QString subtitle;
     QString symbol;
-    QColor from = QColor::fromRgbF(0.27f, 0.10f, 0.59f);
-    QColor to = QColor::fromRgbF(0.61f, 0.12f, 0.76f);
+    // The section's own gradient; left invalid, the Theme's hero roles.
+    QColor from;
+    QColor to;
 };
 
 // The shell every section page shares: its hero over the section's own body.

@@ -47,10 +47,8 @@ BulkSheet::BulkSheet(BulkSheetModel& model, QWidget* parent) : QDialog(parent), 
         QStringLiteral(
             "Columns: shortcut, phrase or website URL, name, collection, media URL(s). Wexa adds / if missing. Choose "
             "Websites & URLs for website shortcuts (.web). Put downloadable file links in the phrase column or column "
-            "5, "
-            "separated by semicolons. Downloaded media is attached to that row and pastes directly when its shortcut "
-            "is "
-            "selected."),
+            "5, separated by semicolons. Downloaded media is attached to that row and pastes directly when its "
+            "shortcut is selected."),
         this));
 
     auto* heading = new QLabel(QStringLiteral("Add each imported shortcut to collections"), this);
@@ -84,8 +82,7 @@ BulkSheet::BulkSheet(BulkSheetModel& model, QWidget* parent) : QDialog(parent), 
         QStringLiteral(
             "If no collections are selected, rows go into Imported only. Selected collections apply to every imported "
             "row. A collection in the row\u2019s collection column is added to the selected collections; separate "
-            "multiple "
-            "row collections with semicolons."),
+            "multiple row collections with semicolons."),
         this));
 
     m_download = new QCheckBox(QStringLiteral("Download media URLs and attach them to each shortcut"), this);

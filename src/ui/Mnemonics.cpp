@@ -4,4 +4,4 @@ namespace nubo {
 
 QString escapeMnemonics(const QString& text) { return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
-}   // namespace nubo
+}  // namespace nubo

@@ -9,4 +9,4 @@ namespace nubo {
 // this first, so "Websites & URLs" keeps its "&" instead of underlining the "U".
 QString escapeMnemonics(const QString& text);
 
-}   // namespace nubo
+}  // namespace nubo

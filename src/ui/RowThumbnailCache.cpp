@@ -17,7 +17,7 @@ QImage decodeThumbnail(const QString& path, QSize box) {
     return reader.read();
 }
 
-}   // namespace
+}  // namespace
 
 RowThumbnailCache::RowThumbnailCache(QSize size, QObject* parent) : QObject(parent), m_size(size) {}
 
@@ -34,4 +34,4 @@ QImage RowThumbnailCache::thumbnail(const QString& path) {
     return {};
 }
 
-}   // namespace nubo
+}  // namespace nubo

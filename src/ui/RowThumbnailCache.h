@@ -33,4 +33,4 @@ private:
     QSet<QString> m_pending;
 };
 
-}   // namespace nubo
+}  // namespace nubo

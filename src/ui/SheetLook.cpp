@@ -98,4 +98,4 @@ QVBoxLayout* addScrollingRows(QVBoxLayout* column, QWidget* owner) {
     return rows;
 }
 
-}   // namespace nubo
+}  // namespace nubo

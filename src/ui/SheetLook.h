@@ -34,4 +34,4 @@ QVBoxLayout* sheetColumn(QWidget* sheet, int spacing, const QString& title, cons
 // A scrolling list that fills the rest of `column`; returns the rows' layout.
 QVBoxLayout* addScrollingRows(QVBoxLayout* column, QWidget* owner);
 
-}   // namespace nubo
+}  // namespace nubo

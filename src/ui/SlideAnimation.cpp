@@ -35,4 +35,4 @@ void slideWidth(QWidget* widget, int toWidth, int durationMs, std::function<void
     animation->start();
 }
 
-}   // namespace nubo
+}  // namespace nubo

@@ -11,4 +11,4 @@ namespace nubo {
 // the same widget replaces one still running.
 void slideWidth(QWidget* widget, int toWidth, int durationMs, std::function<void()> done = {});
 
-}   // namespace nubo
+}  // namespace nubo

@@ -15,96 +15,96 @@ namespace {
 
 const QHash<QString, char16_t>& glyphTable() {
     static const QHash<QString, char16_t> table{
-        {QStringLiteral("square.grid.2x2"), 0xe9b0},   // grid_view
+        {QStringLiteral("square.grid.2x2"), 0xe9b0},          // grid_view
         {QStringLiteral("folder"), 0xe2c7},
         {QStringLiteral("person.crop.circle.fill"), 0xe853},   // account_circle
         {QStringLiteral("folder.fill"), 0xe2c7},
-        {QStringLiteral("sparkle.magnifyingglass"), 0xf02f},   // manage_search
+        {QStringLiteral("sparkle.magnifyingglass"), 0xf02f},  // manage_search
         {QStringLiteral("crop.rotate"), 0xe437},
-        {QStringLiteral("circle.lefthalf.filled"), 0xeb37},               // contrast
+        {QStringLiteral("circle.lefthalf.filled"), 0xeb37},   // contrast
         {QStringLiteral("arrow.up.left.and.arrow.down.right"), 0xf1ce},   // open_in_full
-        {QStringLiteral("scope"), 0xe1b3},                                // gps_fixed
-        {QStringLiteral("plus.circle.fill"), 0xe147},                     // add_circle
-        {QStringLiteral("plus.circle"), 0xe148},                          // add_circle_outline
-        {QStringLiteral("doc.on.clipboard"), 0xe14f},                     // content_paste
-        {QStringLiteral("text.insert"), 0xea20},                          // post_add
-        {QStringLiteral("photo.stack"), 0xe413},                          // photo_library
-        {QStringLiteral("paperclip"), 0xe226},                            // attach_file
-        {QStringLiteral("text.badge.checkmark"), 0xf0c5},                 // fact_check
-        {QStringLiteral("text.magnifyingglass"), 0xe880},                 // find_in_page
-        {QStringLiteral("paperplane.fill"), 0xe163},                      // send
-        {QStringLiteral("xmark.circle.fill"), 0xe5c9},                    // cancel
-        {QStringLiteral("globe"), 0xe80b},                                // public
-        {QStringLiteral("app.dashed"), 0xe5c3},                           // apps
-        {QStringLiteral("text.alignleft"), 0xe236},                       // format_align_left
-        {QStringLiteral("pencil"), 0xe3c9},                               // edit
-        {QStringLiteral("doc.on.doc"), 0xe14d},                           // content_copy
-        {QStringLiteral("photo.on.rectangle.angled"), 0xe3f4},            // image
+        {QStringLiteral("scope"), 0xe1b3},                    // gps_fixed
+        {QStringLiteral("plus.circle.fill"), 0xe147},         // add_circle
+        {QStringLiteral("plus.circle"), 0xe148},              // add_circle_outline
+        {QStringLiteral("doc.on.clipboard"), 0xe14f},         // content_paste
+        {QStringLiteral("text.insert"), 0xea20},              // post_add
+        {QStringLiteral("photo.stack"), 0xe413},              // photo_library
+        {QStringLiteral("paperclip"), 0xe226},                // attach_file
+        {QStringLiteral("text.badge.checkmark"), 0xf0c5},     // fact_check
+        {QStringLiteral("text.magnifyingglass"), 0xe880},     // find_in_page
+        {QStringLiteral("paperplane.fill"), 0xe163},          // send
+        {QStringLiteral("xmark.circle.fill"), 0xe5c9},        // cancel
+        {QStringLiteral("globe"), 0xe80b},                    // public
+        {QStringLiteral("app.dashed"), 0xe5c3},               // apps
+        {QStringLiteral("text.alignleft"), 0xe236},           // format_align_left
+        {QStringLiteral("pencil"), 0xe3c9},                   // edit
+        {QStringLiteral("doc.on.doc"), 0xe14d},               // content_copy
+        {QStringLiteral("photo.on.rectangle.angled"), 0xe3f4},   // image
         {QStringLiteral("photo"), 0xe410},
-        {QStringLiteral("doc"), 0xe873},            // description
-        {QStringLiteral("chevron.down"), 0xe5cf},   // expand_more
-        {QStringLiteral("trash"), 0xe872},          // delete
+        {QStringLiteral("doc"), 0xe873},                      // description
+        {QStringLiteral("chevron.down"), 0xe5cf},             // expand_more
+        {QStringLiteral("trash"), 0xe872},                    // delete
         {QStringLiteral("keyboard"), 0xe312},
-        {QStringLiteral("keyboard.badge.ellipsis"), 0xf028},   // keyboard_alt
-        {QStringLiteral("checkmark.circle.fill"), 0xe86c},     // check_circle
-        {QStringLiteral("circle"), 0xe836},                    // radio_button_unchecked
-        {QStringLiteral("arrow.clockwise"), 0xe5d5},           // refresh
-        {QStringLiteral("finder"), 0xe2c8},                    // folder_open
+        {QStringLiteral("keyboard.badge.ellipsis"), 0xf028},  // keyboard_alt
+        {QStringLiteral("checkmark.circle.fill"), 0xe86c},    // check_circle
+        {QStringLiteral("circle"), 0xe836},                   // radio_button_unchecked
+        {QStringLiteral("arrow.clockwise"), 0xe5d5},          // refresh
+        {QStringLiteral("finder"), 0xe2c8},                   // folder_open
         {QStringLiteral("accessibility"), 0xe84e},
         {QStringLiteral("sparkles.rectangle.stack.fill"), 0xe65f},   // auto_awesome
-        {QStringLiteral("text.quote"), 0xe244},                      // format_quote
-        {QStringLiteral("hourglass"), 0xe88b},                       // hourglass_empty
+        {QStringLiteral("text.quote"), 0xe244},               // format_quote
+        {QStringLiteral("hourglass"), 0xe88b},                // hourglass_empty
         {QStringLiteral("exclamationmark.triangle.fill"), 0xe002},   // warning
         // The main window's sections, sidebar toggles and footer.
-        {QStringLiteral("chart.xyaxis.line"), 0xe6e1},   // show_chart
+        {QStringLiteral("chart.xyaxis.line"), 0xe6e1},        // show_chart
         {QStringLiteral("storefront"), 0xea12},
-        {QStringLiteral("key.horizontal"), 0xe0da},             // vpn_key
-        {QStringLiteral("clock"), 0xe8b5},                      // schedule
-        {QStringLiteral("waveform"), 0xe1b8},                   // graphic_eq
-        {QStringLiteral("sparkles"), 0xe79a},                   // tips_and_updates
-        {QStringLiteral("square.grid.3x3"), 0xe5c3},            // apps
-        {QStringLiteral("macwindow.on.rectangle"), 0xe30c},     // desktop_windows
-        {QStringLiteral("questionmark.circle"), 0xe8fd},        // help_outline
+        {QStringLiteral("key.horizontal"), 0xe0da},           // vpn_key
+        {QStringLiteral("clock"), 0xe8b5},                    // schedule
+        {QStringLiteral("waveform"), 0xe1b8},                 // graphic_eq
+        {QStringLiteral("sparkles"), 0xe79a},                 // tips_and_updates
+        {QStringLiteral("square.grid.3x3"), 0xe5c3},          // apps
+        {QStringLiteral("macwindow.on.rectangle"), 0xe30c},   // desktop_windows
+        {QStringLiteral("questionmark.circle"), 0xe8fd},      // help_outline
         {QStringLiteral("sparkles.rectangle.stack"), 0xe661},   // auto_awesome_motion
-        {QStringLiteral("slider.horizontal.3"), 0xe429},        // tune
-        {QStringLiteral("lock.shield"), 0xe32a},                // security
-        {QStringLiteral("sidebar.leading"), 0xe9bd},            // menu_open
-        {QStringLiteral("sidebar.left"), 0xe5d2},               // menu
-        {QStringLiteral("sidebar.right"), 0xf114},              // view_sidebar
+        {QStringLiteral("slider.horizontal.3"), 0xe429},      // tune
+        {QStringLiteral("lock.shield"), 0xe32a},              // security
+        {QStringLiteral("sidebar.leading"), 0xe9bd},          // menu_open
+        {QStringLiteral("sidebar.left"), 0xe5d2},             // menu
+        {QStringLiteral("sidebar.right"), 0xf114},            // view_sidebar
         // Buttons and menus of the pages and sheets.
-        {QStringLiteral("plus"), 0xe145},               // add
-        {QStringLiteral("checkmark"), 0xe5ca},          // check
-        {QStringLiteral("checkmark.circle"), 0xe92d},   // check_circle_outline
-        {QStringLiteral("xmark.circle"), 0xe888},       // highlight_off
+        {QStringLiteral("plus"), 0xe145},                     // add
+        {QStringLiteral("checkmark"), 0xe5ca},                // check
+        {QStringLiteral("checkmark.circle"), 0xe92d},         // check_circle_outline
+        {QStringLiteral("xmark.circle"), 0xe888},             // highlight_off
         {QStringLiteral("chevron.left"), 0xe5cb},
         {QStringLiteral("chevron.right"), 0xe5cc},
-        {QStringLiteral("square.and.arrow.up"), 0xe6b8},               // ios_share
-        {QStringLiteral("square.and.arrow.down"), 0xe2c4},             // file_download
+        {QStringLiteral("square.and.arrow.up"), 0xe6b8},      // ios_share
+        {QStringLiteral("square.and.arrow.down"), 0xe2c4},    // file_download
         {QStringLiteral("square.and.arrow.down.on.square"), 0xe171},   // save_alt
-        {QStringLiteral("folder.badge.plus"), 0xe2cc},                 // create_new_folder
-        {QStringLiteral("text.cursor"), 0xe262},                       // text_fields
-        {QStringLiteral("eye"), 0xe8f4},                               // visibility
-        {QStringLiteral("eye.slash"), 0xe8f5},                         // visibility_off
-        {QStringLiteral("bolt.fill"), 0xea0b},                         // bolt
-        {QStringLiteral("line.3.horizontal.decrease"), 0xe152},        // filter_list
-        {QStringLiteral("creditcard"), 0xe870},                        // credit_card
-        {QStringLiteral("lightbulb.fill"), 0xe0f0},                    // lightbulb
+        {QStringLiteral("folder.badge.plus"), 0xe2cc},        // create_new_folder
+        {QStringLiteral("text.cursor"), 0xe262},              // text_fields
+        {QStringLiteral("eye"), 0xe8f4},                      // visibility
+        {QStringLiteral("eye.slash"), 0xe8f5},                // visibility_off
+        {QStringLiteral("bolt.fill"), 0xea0b},                // bolt
+        {QStringLiteral("line.3.horizontal.decrease"), 0xe152},   // filter_list
+        {QStringLiteral("creditcard"), 0xe870},               // credit_card
+        {QStringLiteral("lightbulb.fill"), 0xe0f0},           // lightbulb
         // API configuration: the header and the providers' tiles.
-        {QStringLiteral("key.horizontal.fill"), 0xe0da},       // vpn_key
-        {QStringLiteral("sun.max.fill"), 0xe430},              // wb_sunny
-        {QStringLiteral("sparkle"), 0xe65f},                   // auto_awesome
-        {QStringLiteral("circle.hexagongrid.fill"), 0xe1a0},   // workspaces
+        {QStringLiteral("key.horizontal.fill"), 0xe0da},      // vpn_key
+        {QStringLiteral("sun.max.fill"), 0xe430},             // wb_sunny
+        {QStringLiteral("sparkle"), 0xe65f},                  // auto_awesome
+        {QStringLiteral("circle.hexagongrid.fill"), 0xe1a0},  // workspaces
         // The built-in collections.
-        {QStringLiteral("face.smiling"), 0xea22},         // emoji_emotions
-        {QStringLiteral("play.rectangle"), 0xe41b},       // slideshow
-        {QStringLiteral("doc.text.fill"), 0xe8b0},        // receipt
-        {QStringLiteral("person.2.fill"), 0xe7fb},        // people
-        {QStringLiteral("shippingbox.fill"), 0xe558},     // local_shipping
-        {QStringLiteral("wand.and.stars"), 0xe663},       // auto_fix_high
-        {QStringLiteral("person.crop.circle"), 0xe853},   // account_circle
-        {QStringLiteral("briefcase.fill"), 0xe8f9},       // work
-        {QStringLiteral("pencil.and.outline"), 0xe22b},   // border_color
-        {QStringLiteral("waveform.path"), 0xe1b8},        // graphic_eq
+        {QStringLiteral("face.smiling"), 0xea22},             // emoji_emotions
+        {QStringLiteral("play.rectangle"), 0xe41b},           // slideshow
+        {QStringLiteral("doc.text.fill"), 0xe8b0},            // receipt
+        {QStringLiteral("person.2.fill"), 0xe7fb},            // people
+        {QStringLiteral("shippingbox.fill"), 0xe558},         // local_shipping
+        {QStringLiteral("wand.and.stars"), 0xe663},           // auto_fix_high
+        {QStringLiteral("person.crop.circle"), 0xe853},       // account_circle
+        {QStringLiteral("briefcase.fill"), 0xe8f9},           // work
+        {QStringLiteral("pencil.and.outline"), 0xe22b},       // border_color
+        {QStringLiteral("waveform.path"), 0xe1b8},            // graphic_eq
     };
     return table;
 }
@@ -123,7 +123,7 @@ QString loadedFamily() {
     return family;
 }
 
-}   // namespace
+}  // namespace
 
 QString symbolGlyph(const QString& name) {
     const auto it = glyphTable().constFind(name);
@@ -153,4 +153,4 @@ QIcon symbolIcon(const QString& name, const QColor& color, int pixelSize) {
     return QIcon(pixmap);
 }
 
-}   // namespace nubo
+}  // namespace nubo

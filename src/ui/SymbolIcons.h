@@ -19,4 +19,4 @@ bool symbolFontAvailable();
 // The symbol drawn in `color`; a null icon when the name has no glyph.
 QIcon symbolIcon(const QString& name, const QColor& color, int pixelSize = 18);
 
-}   // namespace nubo
+}  // namespace nubo

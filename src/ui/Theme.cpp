@@ -19,80 +19,44 @@ struct Pair {
 Pair pairFor(Theme::Role role) {
     using Role = Theme::Role;
     switch (role) {
-        case Role::Brand:
-            return {rgb(0.39, 0.12, 0.78), rgb(0.39, 0.12, 0.78)};
-        case Role::Accent:
-            return {rgb(0.57, 0.16, 0.95), rgb(0.57, 0.16, 0.95)};
-        case Role::OnAccent:
-            return {Qt::white, Qt::white};
-        case Role::WorkspaceBackground:
-            return {rgb(0.97, 0.95, 1.0), QColor(0x1c, 0x1c, 0x1e)};
-        case Role::Panel:
-            return {Qt::white, QColor(0x2c, 0x2c, 0x2e)};
-        case Role::Text:
-            return {QColor(0x1c, 0x1c, 0x1e), QColor(0xf2, 0xf2, 0xf7)};
-        case Role::SecondaryText:
-            return {QColor(110, 110, 115), QColor(152, 152, 159)};
-        case Role::Separator:
-            return {QColor(0, 0, 0, 26), QColor(255, 255, 255, 36)};
-        case Role::Selection:
-            return {QColor(0, 122, 255), QColor(10, 132, 255)};
-        case Role::Danger:
-            return {QColor(255, 59, 48), QColor(255, 69, 58)};
-        case Role::Warning:
-            return {QColor(255, 149, 0), QColor(255, 159, 10)};
-        case Role::WarningText:
-            return {QColor(0xc9, 0x5a, 0x00), QColor(255, 159, 10)};
-        case Role::Success:
-            return {QColor(52, 199, 89), QColor(48, 209, 88)};
-        case Role::SuccessText:
-            return {QColor(0x24, 0x8a, 0x3d), QColor(48, 209, 88)};
-        case Role::NoticeBackground:
-            return {QColor(0, 0, 0, 217), QColor(0, 0, 0, 217)};
-        case Role::NoticeText:
-            return {Qt::white, Qt::white};
-        // The chrome keeps its deep purple in both appearances.
-        case Role::ChromeTop:
-            return {rgb(0.13, 0.05, 0.30), rgb(0.13, 0.05, 0.30)};
-        case Role::ChromeMiddle:
-            return {rgb(0.19, 0.06, 0.42), rgb(0.19, 0.06, 0.42)};
-        case Role::ChromeBottom:
-            return {rgb(0.10, 0.09, 0.34), rgb(0.10, 0.09, 0.34)};
-        case Role::HeaderStart:
-            return {rgb(0.15, 0.04, 0.35), rgb(0.15, 0.04, 0.35)};
-        case Role::HeaderMiddle:
-            return {rgb(0.38, 0.08, 0.70), rgb(0.38, 0.08, 0.70)};
-        case Role::HeaderEnd:
-            return {rgb(0.60, 0.12, 0.87), rgb(0.60, 0.12, 0.87)};
-        case Role::ChromeText:
-            return {Qt::white, Qt::white};
-        case Role::ChromeCurrentRow:
-            return {rgb(0.69, 0.32, 0.87, 0.58), rgb(0.69, 0.32, 0.87, 0.58)};
-        case Role::Slogan:
-            return {rgb(1.0, 0.8, 0.38), rgb(1.0, 0.8, 0.38)};
-        case Role::BadgeEnd:
-            return {rgb(0.96, 0.37, 0.63), rgb(0.96, 0.37, 0.63)};
-        case Role::HeroStart:
-            return {rgb(0.27, 0.10, 0.59), rgb(0.27, 0.10, 0.59)};
-        case Role::HeroEnd:
-            return {rgb(0.61, 0.12, 0.76), rgb(0.61, 0.12, 0.76)};
-        // The picker is drawn light in every appearance; its dark values are never asked for.
-        case Role::PickerBackgroundStart:
-            return {rgb(0.99, 0.97, 1.0), rgb(0.99, 0.97, 1.0)};
-        case Role::PickerBackgroundMiddle:
-            return {rgb(0.94, 0.91, 1.0), rgb(0.94, 0.91, 1.0)};
-        case Role::PickerBackgroundEnd:
-            return {rgb(0.99, 0.94, 0.99), rgb(0.99, 0.94, 0.99)};
-        case Role::PickerHeaderStart:
-            return {QColor(61, 13, 133), QColor(61, 13, 133)};
-        case Role::PickerHeaderMiddle:
-            return {QColor(115, 31, 199), QColor(115, 31, 199)};
-        case Role::PickerHeaderEnd:
-            return {QColor(77, 51, 214), QColor(77, 51, 214)};
-        case Role::PickerText:
-            return {rgb(0.15, 0.1, 0.35), rgb(0.15, 0.1, 0.35)};
-        case Role::PickerName:
-            return {QColor(110, 61, 173), QColor(110, 61, 173)};
+    case Role::Brand: return {rgb(0.39, 0.12, 0.78), rgb(0.39, 0.12, 0.78)};
+    case Role::Accent: return {rgb(0.57, 0.16, 0.95), rgb(0.57, 0.16, 0.95)};
+    case Role::OnAccent: return {Qt::white, Qt::white};
+    case Role::WorkspaceBackground: return {rgb(0.97, 0.95, 1.0), QColor(0x1c, 0x1c, 0x1e)};
+    case Role::Panel: return {Qt::white, QColor(0x2c, 0x2c, 0x2e)};
+    case Role::Text: return {QColor(0x1c, 0x1c, 0x1e), QColor(0xf2, 0xf2, 0xf7)};
+    case Role::SecondaryText: return {QColor(110, 110, 115), QColor(152, 152, 159)};
+    case Role::Separator: return {QColor(0, 0, 0, 26), QColor(255, 255, 255, 36)};
+    case Role::Selection: return {QColor(0, 122, 255), QColor(10, 132, 255)};
+    case Role::Danger: return {QColor(255, 59, 48), QColor(255, 69, 58)};
+    case Role::Warning: return {QColor(255, 149, 0), QColor(255, 159, 10)};
+    case Role::WarningText: return {QColor(0xc9, 0x5a, 0x00), QColor(255, 159, 10)};
+    case Role::Success: return {QColor(52, 199, 89), QColor(48, 209, 88)};
+    case Role::SuccessText: return {QColor(0x24, 0x8a, 0x3d), QColor(48, 209, 88)};
+    case Role::NoticeBackground: return {QColor(0, 0, 0, 217), QColor(0, 0, 0, 217)};
+    case Role::NoticeText: return {Qt::white, Qt::white};
+    // The chrome keeps its deep purple in both appearances.
+    case Role::ChromeTop: return {rgb(0.13, 0.05, 0.30), rgb(0.13, 0.05, 0.30)};
+    case Role::ChromeMiddle: return {rgb(0.19, 0.06, 0.42), rgb(0.19, 0.06, 0.42)};
+    case Role::ChromeBottom: return {rgb(0.10, 0.09, 0.34), rgb(0.10, 0.09, 0.34)};
+    case Role::HeaderStart: return {rgb(0.15, 0.04, 0.35), rgb(0.15, 0.04, 0.35)};
+    case Role::HeaderMiddle: return {rgb(0.38, 0.08, 0.70), rgb(0.38, 0.08, 0.70)};
+    case Role::HeaderEnd: return {rgb(0.60, 0.12, 0.87), rgb(0.60, 0.12, 0.87)};
+    case Role::ChromeText: return {Qt::white, Qt::white};
+    case Role::ChromeCurrentRow: return {rgb(0.69, 0.32, 0.87, 0.58), rgb(0.69, 0.32, 0.87, 0.58)};
+    case Role::Slogan: return {rgb(1.0, 0.8, 0.38), rgb(1.0, 0.8, 0.38)};
+    case Role::BadgeEnd: return {rgb(0.96, 0.37, 0.63), rgb(0.96, 0.37, 0.63)};
+    case Role::HeroStart: return {rgb(0.27, 0.10, 0.59), rgb(0.27, 0.10, 0.59)};
+    case Role::HeroEnd: return {rgb(0.61, 0.12, 0.76), rgb(0.61, 0.12, 0.76)};
+    // The picker is drawn light in every appearance; its dark values are never asked for.
+    case Role::PickerBackgroundStart: return {rgb(0.99, 0.97, 1.0), rgb(0.99, 0.97, 1.0)};
+    case Role::PickerBackgroundMiddle: return {rgb(0.94, 0.91, 1.0), rgb(0.94, 0.91, 1.0)};
+    case Role::PickerBackgroundEnd: return {rgb(0.99, 0.94, 0.99), rgb(0.99, 0.94, 0.99)};
+    case Role::PickerHeaderStart: return {QColor(61, 13, 133), QColor(61, 13, 133)};
+    case Role::PickerHeaderMiddle: return {QColor(115, 31, 199), QColor(115, 31, 199)};
+    case Role::PickerHeaderEnd: return {QColor(77, 51, 214), QColor(77, 51, 214)};
+    case Role::PickerText: return {rgb(0.15, 0.1, 0.35), rgb(0.15, 0.1, 0.35)};
+    case Role::PickerName: return {QColor(110, 61, 173), QColor(110, 61, 173)};
     }
     return {Qt::black, Qt::white};
 }
@@ -116,7 +80,7 @@ QPalette fixedPalette(bool dark) {
 
 bool isDarkPalette(const QPalette& palette) { return palette.color(QPalette::Window).lightness() < 128; }
 
-}   // namespace
+}  // namespace
 
 Appearance appearanceForTheme(const QString& theme) {
     if (theme == QLatin1String("Light")) return Appearance::Light;
@@ -162,22 +126,14 @@ QColor Theme::color(Role role, double alpha) const {
 
 QColor Theme::named(AccentColor which) const {
     switch (which) {
-        case AccentColor::purple:
-            return m_dark ? QColor(191, 90, 242) : QColor(175, 82, 222);
-        case AccentColor::blue:
-            return color(Role::Selection);
-        case AccentColor::cyan:
-            return m_dark ? QColor(100, 210, 255) : QColor(50, 173, 230);
-        case AccentColor::pink:
-            return m_dark ? QColor(255, 55, 95) : QColor(255, 45, 85);
-        case AccentColor::orange:
-            return color(Role::Warning);
-        case AccentColor::indigo:
-            return m_dark ? QColor(94, 92, 230) : QColor(88, 86, 214);
-        case AccentColor::teal:
-            return m_dark ? QColor(64, 200, 224) : QColor(48, 176, 199);
-        case AccentColor::green:
-            return color(Role::Success);
+    case AccentColor::purple: return m_dark ? QColor(191, 90, 242) : QColor(175, 82, 222);
+    case AccentColor::blue: return color(Role::Selection);
+    case AccentColor::cyan: return m_dark ? QColor(100, 210, 255) : QColor(50, 173, 230);
+    case AccentColor::pink: return m_dark ? QColor(255, 55, 95) : QColor(255, 45, 85);
+    case AccentColor::orange: return color(Role::Warning);
+    case AccentColor::indigo: return m_dark ? QColor(94, 92, 230) : QColor(88, 86, 214);
+    case AccentColor::teal: return m_dark ? QColor(64, 200, 224) : QColor(48, 176, 199);
+    case AccentColor::green: return color(Role::Success);
     }
     return named(AccentColor::purple);
 }
@@ -190,4 +146,4 @@ QString Theme::css(const QColor& color) {
         .arg(color.alphaF());
 }
 
-}   // namespace nubo
+}  // namespace nubo

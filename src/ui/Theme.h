@@ -92,4 +92,4 @@ private:
     QPalette m_palette;
 };
 
-}   // namespace nubo
+}  // namespace nubo

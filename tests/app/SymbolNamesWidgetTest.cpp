@@ -24,7 +24,7 @@ void expectEveryNameDraws(const QStringList& names, const char* table) {
     }
 }
 
-}   // namespace
+}  // namespace
 
 TEST(SymbolNames, EveryNameInTheProductsTablesDrawsAGlyph) {
     ASSERT_TRUE(symbolFontAvailable());

@@ -21,4 +21,4 @@ inline bool showsLiterally(const QString& text, const QString& name) {
     return shownText(text) == name && QKeySequence::mnemonic(text).isEmpty();
 }
 
-}   // namespace nubo
+}  // namespace nubo

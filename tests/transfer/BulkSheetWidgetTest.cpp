@@ -43,5 +43,5 @@ TEST(BulkSheetWidget, CollectionMenuDrawsItsSymbolsAndNamesAsWritten) {
     EXPECT_FALSE(entries()[2]->icon().isNull());
 }
 
-}   // namespace
-}   // namespace nubo
+}  // namespace
+}  // namespace nubo

@@ -16,7 +16,7 @@ QPalette darkDesktop() {
     return palette;
 }
 
-}   // namespace
+}  // namespace
 
 TEST(Theme, FollowsTheSettingAndTheDesktopOtherwise) {
     struct Case {

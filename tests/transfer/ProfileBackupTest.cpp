@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -73,6 +74,7 @@ protected:
         std::optional<bool> result;
         into.importProfileBackup(zip, [&](bool restored) { result = restored; });
         EXPECT_FALSE(result.has_value()) << "the restore ran on the calling thread";
+        EXPECT_EQ(notice, QString::fromUtf8("Restoring your backup\u2026"));
         EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 20'000));
         return result.value_or(false);
     }
@@ -221,7 +223,9 @@ TEST_F(ProfileBackupTest, UnpackReportsAFolderItCannotCreateAndKeepsFoldersPriva
     const QString zip = QDir(temp.path()).filePath("folders.zip");
     writeZip(zip, {{"p/", {}}, {"p/sub/", {}}, {"p/sub/a.txt", "a"}});
     const QString target = QDir(temp.path()).filePath("out/unpacked");
-    ASSERT_TRUE(ProfileBackup::unpackArchive(zip, target));
+    std::atomic<int> percent = 0;
+    ASSERT_TRUE(ProfileBackup::unpackArchive(zip, target, {}, &percent));
+    EXPECT_EQ(percent, 100);
     for (const QString& folder : {target, target + "/p", target + "/p/sub"})
     {
         struct stat info {};
@@ -264,23 +268,31 @@ TEST_F(ProfileBackupTest, ArchivesBeyondTheLimitsAreRefusedBeforeTheyFillTheDisk
 }
 
 TEST_F(ProfileBackupTest, ARestoreOvertakenByAProfileSwitchChangesNeitherProfile) {
-    writeFile(QDir(media()).filePath("logo.png"), "OLD");
-    db.setClips({Clip{.key = "/mine"}});
-    const QString first = db.dir();
     const QString zip = QDir(temp.path()).filePath("good.zip");
     writeZip(zip, {{"p/clips.json", oneClip}, {"p/Attachments/logo.png", "NEW"}});
-    std::optional<bool> result;
-    QList<int> progress;
-    QObject::connect(&backup, &ProfileBackup::progress, [&](int percent) { progress << percent; });
-    backup.importProfileBackup(zip, [&](bool restored) { result = restored; });
-    db.activateProfile("someone else");
-    ASSERT_NE(db.dir(), first);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 20'000));
-    EXPECT_FALSE(*result);
-    EXPECT_TRUE(std::none_of(db.clips().begin(), db.clips().end(), [](const Clip& clip) { return clip.key == "/n"; }));
-    EXPECT_EQ(readFile(QDir(first).filePath("Attachments/logo.png")), "OLD");
-    EXPECT_TRUE(QDir(first).entryList({".restore-previous-*"}, QDir::Dirs | QDir::Hidden).isEmpty());
-    EXPECT_TRUE(restoreFolders().isEmpty());
+    // The switch comes while the backup unpacks, or after its media were placed
+    // and before the main thread took the result.
+    for (const bool afterStaging : {false, true}) {
+        db.activateProfile(afterStaging ? "first-late" : "first-early");
+        writeFile(QDir(media()).filePath("logo.png"), "OLD");
+        db.setClips({Clip{.key = "/mine"}});
+        const QString first = db.dir();
+        std::optional<bool> result;
+        backup.importProfileBackup(zip, [&](bool restored) { result = restored; });
+        if (afterStaging) {
+            const QString logo = QDir(first).filePath("Attachments/logo.png");
+            for (int i = 0; i < 1000 && readFile(logo) != "NEW"; ++i) QThread::msleep(10);
+            QThread::msleep(300);   // no events: the result waits in the queue
+        }
+        db.activateProfile(afterStaging ? "second-late" : "second-early");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 20'000));
+        EXPECT_FALSE(*result) << afterStaging;
+        EXPECT_TRUE(std::none_of(db.clips().begin(), db.clips().end(), [](const Clip& c) { return c.key == "/n"; }))
+            << afterStaging;
+        EXPECT_EQ(readFile(QDir(first).filePath("Attachments/logo.png")), "OLD") << afterStaging;
+        EXPECT_TRUE(QDir(first).entryList({".restore-previous-*"}, QDir::Dirs | QDir::Hidden).isEmpty());
+        EXPECT_TRUE(restoreFolders().isEmpty());
+    }
 }
 
 TEST_F(ProfileBackupTest, ABackupIsNeverWrittenIntoTheProfileItBacksUp) {

@@ -9,7 +9,6 @@
 #include <optional>
 
 class QMimeData;
-class QNetworkAccessManager;
 class QWidget;
 
 namespace nubo {
@@ -87,7 +86,6 @@ private:
     std::optional<Clip> m_pendingDelete;
     QPointer<QWidget> m_dialogParent;
     QPointer<EditSheet> m_sheet;
-    QNetworkAccessManager* m_network = nullptr;
 };
 
 }  // namespace nubo

@@ -1,3 +1,4 @@
+#include "app/AppContext.h"
 #include "app/MainView.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
@@ -22,7 +23,8 @@ int main(int argc, char** argv) {
     nubo::Pasteboard* pasteboard = platform.pasteboard.get();
     nubo::LiveTokens::shared().setClipboardReader([pasteboard] { return pasteboard->text(); });
     nubo::NuboAppDelegate delegate(*platform.keyTap);
-    nubo::MainView window(platform);
+    nubo::AppContext context(platform, nubo::Defaults::shared());
+    nubo::MainView window(context);
 
     window.resize(nubo::MainView::minimumWidth, nubo::MainView::minimumHeight);
     window.show();

@@ -1,6 +1,7 @@
 #include "app/RegularWorkspace.h"
 
 #include "app/SidebarModel.h"
+#include "app/sections/SectionRegistry.h"
 #include "app/WorkspaceTopBar.h"
 #include "trigger/WindowState.h"
 
@@ -47,8 +48,8 @@ bool RegularWorkspace::pageScrolls() const { return qobject_cast<QScrollArea*>(m
 void RegularWorkspace::rebuildPage() {
     delete m_holder;
     const QString section = m_model.section();
-    if (section == SidebarModel::appBuilderSection) {
-        // The builder fills the rest of the window itself, without a scroll view.
+    if (!SectionRegistry::shared().scrolls(section)) {
+        // Such a page (the builder) fills the rest of the window itself.
         m_page = m_pages(section, this);
         m_holder = m_page;
     } else {

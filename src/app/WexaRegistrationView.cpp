@@ -242,6 +242,11 @@ QWidget* WexaRegistrationView::createBrandMark(const std::optional<QImage>& imag
 
 QColor WexaRegistrationView::messageColor(bool success) { return success ? Colors::success : Colors::warning; }
 
+void WexaRegistrationView::clearForm() {
+    for (QLineEdit* field : {m_username, m_password, m_confirm}) field->clear();
+    m_username->setFocus();
+}
+
 void WexaRegistrationView::refresh() {
     const bool creating = m_model->isCreating();
     m_title->setText(m_model->title());

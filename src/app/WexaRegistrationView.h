@@ -32,6 +32,9 @@ public:
     static QWidget* createBrandMark(const std::optional<QImage>& image, QWidget* parent);
     static QColor messageColor(bool success);
 
+    // Empties the username and both password fields (after a sign-out).
+    void clearForm();
+
 signals:
     void succeeded();
 

@@ -41,35 +41,6 @@ struct Look {
         QStringLiteral("#filterRow { border-radius: 11px; background: rgba(128,0,128,14); }");
 };
 
-struct Header {
-    const char* section;
-    const char* title;
-    const char* subtitle;
-    const char* symbol;
-    const char* eyebrow;
-    QColor from;
-    QColor to;
-};
-
-const Header& headerFor(const QString& section) {
-    static const QColor defaultFrom = QColor::fromRgbF(0.27f, 0.10f, 0.59f);
-    static const QColor defaultTo = QColor::fromRgbF(0.61f, 0.12f, 0.76f);
-    static const Header headers[] = {
-        {"My shortcuts", "Your words, ready when you are.", "Type a shortcut or search your saved phrases.",
-         "sparkles.rectangle.stack.fill", "YOUR PERSONAL AI ZINDLE", defaultFrom, defaultTo},
-        {"Shortcut ideas", "Shortcut ideas", "Ready-to-use starting points you can personalize.", "lightbulb.fill",
-         "GET INSPIRED", QColor::fromRgbF(0.31f, 0.14f, 0.73f), QColor::fromRgbF(0.74f, 0.20f, 0.72f)},
-        {"Settings", "Settings", "Personalize your private shortcut workspace.", "slider.horizontal.3",
-         "YOUR WEXA SPACE", defaultFrom, defaultTo},
-        {"Wexa Studio", "Wexa Studio", "Create and refine images, video, and files.", "sparkles.rectangle.stack",
-         "MAKE SOMETHING", defaultFrom, defaultTo},
-    };
-    for (const Header& header : headers)
-        if (section == QLatin1String(header.section)) return header;
-    static const Header none{"", "", "", "", "", defaultFrom, defaultTo};
-    return none;
-}
-
 QPushButton* labelledButton(const QString& title, QWidget* parent, const QString& symbol = {}) {
     auto* button = new QPushButton(title, parent);
     if (!symbol.isEmpty()) button->setIcon(symbolIcon(symbol, Look::secondary, Look::iconSize));
@@ -95,21 +66,13 @@ ShortcutsPage::ShortcutsPage(ShortcutListModel& list, ShortcutSelection& selecti
     auto* stack = new QVBoxLayout(content);
     stack->setSpacing(Look::blockSpacing);
 
-    // The keyboard permission card and the stat cards come from the main window's dashboard.
-    m_header = buildHeader();
-    stack->addWidget(m_header);
-    m_myShortcutsBlocks = {buildLiveValues(), buildSearchRow(), buildFilterPanel(), buildListBlock()};
-    for (QWidget* block : m_myShortcutsBlocks) stack->addWidget(block);
-    m_sectionBody = new QWidget(content);
-    m_sectionBodyLayout = new QVBoxLayout(m_sectionBody);
-    m_sectionBodyLayout->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(m_sectionBody);
+    for (QWidget* block : {buildLiveValues(), buildSearchRow(), buildFilterPanel(), buildListBlock()})
+        stack->addWidget(block);
     stack->addStretch();
 
     connect(&m_list, &ShortcutListModel::visibleClipsChanged, this, &ShortcutsPage::showList);
     connect(&m_list, &ShortcutListModel::currentPageChanged, this, &ShortcutsPage::showList);
     connect(&m_list, &ShortcutListModel::filtersChanged, this, &ShortcutsPage::showFilters);
-    connect(&m_list, &ShortcutListModel::sectionChanged, this, &ShortcutsPage::showSection);
     connect(&m_selection, &ShortcutSelection::changed, this, &ShortcutsPage::showRows);
     DB& db = m_list.db();
     connect(&db, &DB::searchChanged, this, [this, &db] {
@@ -118,30 +81,11 @@ ShortcutsPage::ShortcutsPage(ShortcutListModel& list, ShortcutSelection& selecti
     connect(&db, &DB::collectionsChanged, this, &ShortcutsPage::showFilters);
     connect(&db, &DB::hiddenCollectionsChanged, this, &ShortcutsPage::showFilters);
     connect(&db, &DB::collectionDefinitionsChanged, this, &ShortcutsPage::showFilters);
-    showSection();
     showFilters();
     showList();
 }
 
 ShortcutsPage::~ShortcutsPage() = default;
-
-QWidget* ShortcutsPage::buildHeader() {
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("sectionHero"));
-    auto* column = new QVBoxLayout(header);
-    m_eyebrow = new QLabel(header);
-    m_title = new QLabel(header);
-    m_subtitle = new QLabel(header);
-    QFont titleFont = m_title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.8);
-    titleFont.setBold(true);
-    m_title->setFont(titleFont);
-    for (QLabel* label : {m_eyebrow, m_title, m_subtitle}) {
-        label->setTextFormat(Qt::PlainText);
-        column->addWidget(label);
-    }
-    return header;
-}
 
 QWidget* ShortcutsPage::buildLiveValues() {
     auto* strip = new QFrame(this);
@@ -291,29 +235,6 @@ QWidget* ShortcutsPage::buildListBlock() {
     m_rowsLayout->setSpacing(Look::rowSpacing);
     column->addWidget(m_rows);
     return block;
-}
-
-void ShortcutsPage::setSectionBody(const QString& section, QWidget* body) {
-    delete m_sectionBodies.take(section);
-    body->setParent(m_sectionBody);
-    m_sectionBodyLayout->addWidget(body);
-    m_sectionBodies.insert(section, body);
-    showSection();
-}
-
-void ShortcutsPage::showSection() {
-    const QString section = m_list.section();
-    const bool mine = section == ShortcutListModel::myShortcuts;
-    for (QWidget* block : m_myShortcutsBlocks) block->setVisible(mine);
-    const Header& header = headerFor(section);
-    m_header->setVisible(*header.section != '\0');
-    m_eyebrow->setText(QString::fromUtf8(header.eyebrow));
-    m_title->setText(QString::fromUtf8(header.title));
-    m_subtitle->setText(QString::fromUtf8(header.subtitle));
-    m_header->setStyleSheet(QStringLiteral("#sectionHero { border-radius: 16px; background: qlineargradient(x1:0, y1:0, "
-                                           "x2:1, y2:1, stop:0 %1, stop:1 %2); } #sectionHero QLabel { color: white; }")
-                                .arg(header.from.name(), header.to.name()));
-    for (auto it = m_sectionBodies.cbegin(); it != m_sectionBodies.cend(); ++it) it.value()->setVisible(it.key() == section);
 }
 
 void ShortcutsPage::showFilters() {

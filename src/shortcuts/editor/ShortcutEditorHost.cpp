@@ -86,6 +86,18 @@ ShortcutEditorHost::~ShortcutEditorHost() {
 
 void ShortcutEditorHost::setDialogParent(QWidget* parent) { m_dialogParent = parent; }
 
+void ShortcutEditorHost::reset() {
+    if (m_sheet) m_sheet->close();
+    m_chosen.reset();
+    m_pendingDelete.reset();
+    m_editorDefaultGroup.clear();
+    if (m_editor) {
+        m_editor = false;
+        emit editorChanged(false);
+    }
+    emit pendingDeleteChanged();
+}
+
 void ShortcutEditorHost::setEditor(bool shown) {
     if (shown == m_editor) return;
     m_editor = shown;

@@ -1,4 +1,4 @@
-#include "app/SettingsSection.h"
+#include "app/SettingsPage.h"
 
 #include "core/WexaAccountStore.h"
 #include "picker/SymbolIcons.h"
@@ -28,7 +28,7 @@ QPushButton* borderedButton(const QString& title, QWidget* parent) {
 
 }  // namespace
 
-SettingsSection::SettingsSection(WexaAccountStore& account, Actions actions, QWidget* parent) : QWidget(parent) {
+SettingsPage::SettingsPage(WexaAccountStore& account, Actions actions, QWidget* parent) : QWidget(parent) {
     setMaximumWidth(Look::maxWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -189,16 +189,21 @@ void HttpClient::send(const HttpRequest& request, QObject* context, std::functio
     r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     QNetworkReply* reply = m_network->sendCustomRequest(r, request.method, request.body);
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-    if (request.deadlineMs > 0) {
-        QPointer<QNetworkReply> guard = reply;
-        QTimer::singleShot(request.deadlineMs, reply, [guard] {
-            if (guard && guard->isRunning()) guard->abort();
+    auto overDeadline = std::make_shared<bool>(false);
+    if (request.deadlineMs > 0)
+        QTimer::singleShot(request.deadlineMs, reply, [reply, overDeadline] {
+            if (!reply->isRunning()) return;
+            *overDeadline = true;
+            reply->abort();
         });
-    }
     const int idle = request.timeoutMs;
-    connect(reply, &QNetworkReply::finished, context, [reply, done, idle] {
+    const int deadline = request.deadlineMs;
+    connect(reply, &QNetworkReply::finished, context, [reply, done, idle, deadline, overDeadline] {
         HttpResponse response;
-        if (const auto status = statusOf(reply)) {
+        if (*overDeadline)
+            response.transportError = failure(timedOutCode, tr("The server did not answer within %1 seconds.")
+                                                                .arg(deadline / 1000.0));
+        else if (const auto status = statusOf(reply)) {
             response.status = *status;
             response.body = reply->readAll();
         } else {
@@ -267,8 +272,13 @@ void HttpClient::startHop(const std::shared_ptr<Download>& job, const QUrl& url)
         const auto status = statusOf(reply);
         const QByteArray chunk = reply->readAll();
         if (!isSuccess(status)) {
-            if (!isRedirect(reply, status))
-                job->result.errorBody += chunk.left(errorBodyLimit - job->result.errorBody.size());
+            if (isRedirect(reply, status)) return;
+            job->result.errorBody += chunk.left(errorBodyLimit - job->result.errorBody.size());
+            // An error page has said enough once the start of it is here.
+            if (job->result.errorBody.size() >= errorBodyLimit) {
+                job->result.status = *status;
+                job->fail(failure(badStatusCode, tr("The server answered with status %1.").arg(*status)));
+            }
             return;
         }
         job->received += chunk.size();

@@ -121,7 +121,7 @@ TEST_F(HttpClientDownload, RefusedAnswersLeaveNoFile) {
     EXPECT_TRUE(fetch("/streamed", capped).ok());
 }
 
-TEST_F(HttpClientDownload, EndsATricklingDownloadAtTheDeadline) {
+TEST_F(HttpClientDownload, EndsATricklingTransferAtTheDeadline) {
     server.handler = [](const RecordedRequest&) {
         FakeResponse slow(200, QByteArray(200, 's'), "application/octet-stream");
         slow.trickleMs = 20;   // never idle for long, never done
@@ -136,6 +136,14 @@ TEST_F(HttpClientDownload, EndsATricklingDownloadAtTheDeadline) {
     EXPECT_EQ(result.failure->code, HttpClient::timedOutCode);
     EXPECT_LT(clock.elapsed(), 2500);
     EXPECT_TRUE(files().isEmpty());
+
+    // A request held in memory keeps its deadline too.
+    std::optional<HttpResponse> answer;
+    client.send(HttpRequest{"GET", QUrl(server.baseURL() + "/slow"), {}, {}, 10'000, 300}, &context,
+                [&](HttpResponse r) { answer = std::move(r); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 2500));
+    ASSERT_TRUE(answer->transportError.has_value());
+    EXPECT_EQ(answer->transportError->code, HttpClient::timedOutCode);
 }
 
 TEST_F(HttpClientDownload, RedirectsKeepSecretHeadersAtTheirOrigin) {

@@ -87,6 +87,7 @@ struct HttpClient::Download {
     std::unique_ptr<QTemporaryFile> file;
     QPointer<QNetworkReply> reply;
     QTimer* deadline = nullptr;
+    QMetaObject::Connection contextGone;
     QUrl previous;
     int hops = 0;
     qint64 received = 0;
@@ -105,6 +106,7 @@ struct HttpClient::Download {
         }
         if (deadline) deadline->deleteLater();
         deadline = nullptr;
+        QObject::disconnect(contextGone);
         file.reset();
         if (context && done) std::exchange(done, nullptr)(std::move(result));
         done = nullptr;
@@ -220,6 +222,8 @@ void HttpClient::download(const QUrl& url, const QString& folder, const Download
     job->policy = policy;
     job->context = context;
     job->done = std::move(done);
+    // Nobody waits for the file once the caller is gone: the transfer stops.
+    job->contextGone = connect(context, &QObject::destroyed, this, [job] { job->complete(); });
     // Nothing starts inside the caller: even a refusal is heard later.
     QMetaObject::invokeMethod(this, [this, job, url] {
         if (!job->context) return;

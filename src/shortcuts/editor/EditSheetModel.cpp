@@ -59,7 +59,7 @@ EditSheetModel::EditSheetModel(std::optional<Clip> item, QStringList collections
     m_directMediaPaste = clip.directMediaPaste.value_or(false);
 }
 
-// A download still running when the sheet goes is simply not heard of.
+// A download still running when the sheet goes is stopped by the client.
 EditSheetModel::~EditSheetModel() = default;
 
 void EditSheetModel::setKey(const QString& key) {

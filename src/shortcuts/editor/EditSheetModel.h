@@ -20,7 +20,6 @@ class EditSheetModel : public QObject {
     Q_OBJECT
 public:
     static constexpr int maxAttachments = 10;
-    static constexpr qint64 maxDownloadBytes = 524'288'000;
     static inline const QString importedCollection = QStringLiteral("Imported");
 
     struct Token {

@@ -31,9 +31,11 @@ bool isRedirect(const QNetworkReply* reply, const std::optional<int>& status) {
     return status && *status >= 300 && *status <= 399 && reply->hasRawHeader("Location");
 }
 
+// Scheme, host and port equal, a missing port counting as the scheme's own.
 bool sameOrigin(const QUrl& a, const QUrl& b) {
+    const auto port = [](const QUrl& u) { return u.port(u.scheme().toLower() == QLatin1String("https") ? 443 : 80); };
     return a.isValid() && b.isValid() && a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(-1) == b.port(-1);
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
 }
 
 Failure transportFailure(const QNetworkReply* reply, int idleTimeoutMs) {
@@ -80,6 +82,7 @@ QList<Parameter> headerParameters(const QByteArray& header) {
 
 // What one download carries from hop to hop.
 struct HttpClient::Download {
+    HttpClient* client = nullptr;
     QString folder;
     DownloadPolicy policy;
     QPointer<QObject> context;
@@ -100,7 +103,7 @@ struct HttpClient::Download {
         if (over) return;
         over = true;
         if (reply) {
-            reply->disconnect();
+            reply->disconnect(client);   // only ours: the network manager keeps its own
             reply->abort();
             reply->deleteLater();
         }
@@ -218,6 +221,7 @@ void HttpClient::send(const HttpRequest& request, QObject* context, std::functio
 void HttpClient::download(const QUrl& url, const QString& folder, const DownloadPolicy& policy, QObject* context,
                           std::function<void(DownloadResult)> done) {
     auto job = std::make_shared<Download>();
+    job->client = this;
     job->folder = folder;
     job->policy = policy;
     job->context = context;

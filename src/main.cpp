@@ -1,5 +1,6 @@
 #include "app/AppContext.h"
 #include "app/MainView.h"
+#include "app/SingleInstance.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "platform/PlatformServices.h"
@@ -9,11 +10,24 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Nubo"));
     QApplication::setOrganizationName(QStringLiteral("Nubo"));
     QApplication::setDesktopFileName(QStringLiteral("nubo"));
+
+    // Before anything grabs keys or reads the profile: a second start only
+    // brings the running window forward.
+    nubo::SingleInstance instance;
+    switch (instance.claim()) {
+    case nubo::SingleInstance::Claim::First: break;
+    case nubo::SingleInstance::Claim::HandedOver: return 0;
+    case nubo::SingleInstance::Claim::Failed:
+        std::fputs("Nubo is already running but does not answer.\n", stderr);
+        return 1;
+    }
 
     nubo::LibsecretStore keyring;
     nubo::KeyStore::setBackend(&keyring);
@@ -30,6 +44,10 @@ int main(int argc, char** argv) {
     delegate.applicationDidFinishLaunching();
     window.resize(nubo::MainView::minimumWidth, nubo::MainView::minimumHeight);
     window.show();
+    QObject::connect(&instance, &nubo::SingleInstance::activationRequested, &window, [&window] {
+        if (window.isMinimized()) window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+        window.bringForward();
+    });
     const int status = app.exec();
     nubo::Defaults::shared().flush();
     nubo::KeyStore::setBackend(nullptr);

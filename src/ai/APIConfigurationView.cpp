@@ -147,7 +147,7 @@ AddCollectionModelSheet* APIConfigurationView::showAddSheet() {
     QPointer<APIConfigurationModel> model = m_model;
     auto* sheet = new AddCollectionModelSheet(
         [model](const CollectionAIModelProfile& profile, const QString& key) {
-            if (model) model->add(profile, key);
+            return model ? model->add(profile, key) : QString();
         },
         this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);

@@ -127,7 +127,13 @@ void AddCollectionModelSheet::refresh() {
 
 void AddCollectionModelSheet::save() {
     if (!m_model->canSave()) return;
-    if (m_onAdd) m_onAdd(m_model->makeProfile(), m_model->key());
+    const QString failure = m_onAdd ? m_onAdd(m_model->makeProfile(), m_model->key()) : QString();
+    if (!failure.isEmpty()) {
+        // Everything typed stays for another try.
+        m_problem->setText(failure);
+        m_problem->setVisible(true);
+        return;
+    }
     accept();
 }
 

@@ -27,6 +27,7 @@ protected:
               ++added.calls;
               added.profile = p;
               added.key = k;
+              return QString();
           }) {
         sheet.show();
     }

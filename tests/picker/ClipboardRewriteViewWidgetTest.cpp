@@ -5,6 +5,7 @@
 #include "picker/NuboPickerPanel.h"
 #include "picker/PickerSearch.h"
 #include "picker/WexaKeyablePickerWindow.h"
+#include "support/FakeRewriteModel.h"
 
 #include <gtest/gtest.h>
 
@@ -19,26 +20,6 @@
 using namespace nubo;
 
 namespace {
-
-struct FakeModel {
-    QString key = QStringLiteral("sk-test");
-    QStringList prompts;
-    std::function<void(Result<QString>)> pending;
-
-    RewriteModel model() {
-        return RewriteModel{
-            .currentKey = [this] { return key; },
-            .generate = [this](const QString& prompt, int, QObject*, std::function<void(Result<QString>)> done) {
-                prompts << prompt;
-                pending = std::move(done);
-            }};
-    }
-    void answer(Result<QString> result) {
-        auto done = std::move(pending);
-        pending = nullptr;
-        done(std::move(result));
-    }
-};
 
 class RewriteMode : public ::testing::Test {
 protected:
@@ -79,7 +60,7 @@ protected:
     DB db{defaults, folder.filePath("data")};
     NuboPickerPanel panel{defaults};
     PickerHandle::Callbacks callbacks;
-    FakeModel model;
+    test::FakeRewriteModel model;
     QStringList pasted;
 };
 

@@ -72,8 +72,7 @@ QStringList localFiles(const QMimeData* data) {
 
 }  // namespace
 
-EditSheet::EditSheet(EditSheetModel* model, QNetworkAccessManager& network, QWidget* parent)
-    : QDialog(parent), m_model(model), m_network(network) {
+EditSheet::EditSheet(EditSheetModel* model, QWidget* parent) : QDialog(parent), m_model(model) {
     m_model->setParent(this);
     m_pickFiles = [this] {
         return QFileDialog::getOpenFileNames(
@@ -340,7 +339,7 @@ void EditSheet::attach() {
 }
 
 void EditSheet::downloadMediaURL() {
-    if (m_model->canDownload()) m_model->downloadMediaURL(m_network);
+    if (m_model->canDownload()) m_model->downloadMediaURL();
 }
 
 void EditSheet::dragEnterEvent(QDragEnterEvent* event) {

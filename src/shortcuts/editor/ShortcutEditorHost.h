@@ -9,7 +9,6 @@
 #include <optional>
 
 class QMimeData;
-class QNetworkAccessManager;
 class QWidget;
 
 namespace nubo {
@@ -90,7 +89,6 @@ private:
     std::optional<Clip> m_pendingDelete;
     QPointer<QWidget> m_dialogParent;
     QPointer<EditSheet> m_sheet;
-    QNetworkAccessManager* m_network = nullptr;
 };
 
 }  // namespace nubo

@@ -140,7 +140,10 @@ FloatingPickerView::FloatingPickerView(DB& db, PickerSearch& search, Handlers ha
     m_promptView->hide();
     column->addWidget(m_promptView, 1);
     standard->addWidget(buildHeader());
-    standard->addWidget(buildSearchBar());
+    QWidget* searchBar = buildSearchBar();
+    // It shows the query like a field: a press there never moves the panel.
+    searchBar->setProperty(WexaKeyablePickerWindow::notBackgroundProperty, true);
+    standard->addWidget(searchBar);
 
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("resultsScroll"));

@@ -4,16 +4,21 @@
 #include "picker/SymbolIcons.h"
 #include "picker/PickerLogoButton.h"
 #include "picker/PickerCloseButton.h"
+#include "picker/PickerControlLook.h"
+#include "picker/PickerFlowLayout.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QFrame>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace nubo {
 
@@ -26,6 +31,17 @@ struct Look {
     inline static const QColor orange{0xff, 0x95, 0x00};
     inline static const QColor secondary{0x6e, 0x6e, 0x73};
 };
+
+// The checked segment is drawn bold: its width leaves room for that, so
+// choosing a tone never clips its name.
+void keepRoomForBold(QPushButton* segment) {
+    segment->ensurePolished();
+    QFont bold = segment->font();
+    bold.setWeight(QFont::DemiBold);
+    const int extra = QFontMetrics(bold).horizontalAdvance(segment->text()) -
+                      segment->fontMetrics().horizontalAdvance(segment->text());
+    segment->setMinimumWidth(segment->sizeHint().width() + std::max(0, extra));
+}
 
 QString prominentStyle() {
     return QStringLiteral("QPushButton { background: %1; color: white; font-weight: 600; border-radius: 7px; "
@@ -59,6 +75,9 @@ ClipboardRewriteView::ClipboardRewriteView(PickerSearch& search, RewriteModel mo
     QFont font = m_editor->font();
     font.setPixelSize(15);
     m_editor->setFont(font);
+    // A popup at its smallest share keeps one line of text in view; the
+    // controls around the editor keep their size.
+    m_editor->setMinimumHeight(QFontMetrics(font).height() + 2 * 10);
     m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit#rewriteEditor { background: rgba(142,68,239,11); "
                                            "border: 1px solid rgba(142,68,239,56); border-radius: %1px; "
                                            "padding: 8px; }")
@@ -104,6 +123,7 @@ QWidget* ClipboardRewriteView::buildHeader() {
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto* title = new QLabel(QStringLiteral("Rewrite clipboard text"));
+    elideWhenNarrow(title);
     title->setStyleSheet(QStringLiteral("font-size: 21px; font-weight: bold;"));
     auto* subtitle = new QLabel(QStringLiteral("Edit the copied text, choose a tone, then paste it back into your app."));
     subtitle->setWordWrap(true);
@@ -138,12 +158,12 @@ QWidget* ClipboardRewriteView::buildToneRow() {
     row->addWidget(label);
 
     // A segmented control: one checkable button per tone, exactly one checked.
+    // The segments wrap onto further lines rather than clip their names.
     auto* segments = new QWidget;
     segments->setObjectName(QStringLiteral("toneSegments"));
     segments->setAccessibleName(QStringLiteral("Tone"));
-    auto* segmentRow = new QHBoxLayout(segments);
-    segmentRow->setContentsMargins(0, 0, 0, 0);
-    segmentRow->setSpacing(0);
+    segments->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* segmentRow = new PickerFlowLayout(0, segments);
     m_tones = new QButtonGroup(this);
     m_tones->setExclusive(true);
     for (const QString& tone : rewriteTones) {
@@ -153,14 +173,13 @@ QWidget* ClipboardRewriteView::buildToneRow() {
         segment->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 8px; border: 1px solid rgba(0,0,0,40); "
                                               "background: rgba(255,255,255,200); } "
                                               "QPushButton:checked { background: white; font-weight: 600; }"));
+        keepRoomForBold(segment);
         m_tones->addButton(segment);
         segmentRow->addWidget(segment);
     }
     connect(m_tones, &QButtonGroup::buttonClicked, this,
             [this](QAbstractButton* button) { m_tone = button->text(); });
-    row->addWidget(segments);
-    row->addSpacing(4);
-    row->addStretch(1);
+    row->addWidget(segments, 1);
 
     m_rewrite = new QPushButton;
     m_rewrite->setObjectName(QStringLiteral("rewriteButton"));
@@ -176,9 +195,9 @@ QWidget* ClipboardRewriteView::buildFooter() {
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     auto* note = new QLabel(QStringLiteral("Text remains on this computer unless you paste it into another app."));
+    note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(Look::secondary.name()));
-    row->addWidget(note);
-    row->addStretch(1);
+    row->addWidget(note, 1);
     m_paste = new QPushButton(symbolIcon(QStringLiteral("doc.on.clipboard"), Qt::white, 14),
                               QStringLiteral("Paste into current app"));
     m_paste->setObjectName(QStringLiteral("pasteRewriteButton"));
@@ -194,8 +213,21 @@ QWidget* ClipboardRewriteView::buildFooter() {
 void ClipboardRewriteView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     m_editor->setFocus();
-    // The key may have been added since the popup was built.
+    // The key may have been added or removed since the popup was built.
     updateButtons();
+    noteMissingKey();
+}
+
+// Without a key the rewrite button stays off; the status says why at once
+// rather than only after a rewrite is asked for.
+void ClipboardRewriteView::noteMissingKey() {
+    if (m_busy)
+        return;
+    const bool missing = currentRewriteKey().isEmpty();
+    if (missing && m_status.isEmpty())
+        setStatus(noKeyStatus);
+    else if (!missing && m_status == noKeyStatus)
+        setStatus({});
 }
 
 void ClipboardRewriteView::setRewriteTone(const QString& tone) {

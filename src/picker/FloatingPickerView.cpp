@@ -27,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
@@ -650,6 +651,15 @@ void FloatingPickerView::loadMoreIfMarkerVisible() {
     QWidget* viewport = m_scroll->viewport();
     const QRect marker(m_endMarker->mapTo(viewport, QPoint(0, 0)), m_endMarker->size());
     if (viewport->rect().intersects(marker)) m_search.loadMore(m_db);
+}
+
+// While the popup holds the keyboard (the command modes) the key observer
+// leaves our own window's keys alone: Escape, which the editors pass on,
+// closes the picker here as it does from the user's application.
+void FloatingPickerView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier)
+        return QWidget::keyPressEvent(event);
+    if (m_handlers.close) m_handlers.close();
 }
 
 void FloatingPickerView::paintEvent(QPaintEvent*) {

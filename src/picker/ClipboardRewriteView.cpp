@@ -75,14 +75,14 @@ ClipboardRewriteView::ClipboardRewriteView(PickerSearch& search, RewriteModel mo
     QFont font = m_editor->font();
     font.setPixelSize(15);
     m_editor->setFont(font);
-    // A popup at its smallest share keeps one line of text in view; the
-    // controls around the editor keep their size.
-    m_editor->setMinimumHeight(QFontMetrics(font).height() + 2 * 10);
     m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit#rewriteEditor { background: rgba(142,68,239,11); "
                                            "border: 1px solid rgba(142,68,239,56); border-radius: %1px; "
                                            "padding: 8px; }")
                                 .arg(Look::editorRadius));
     column->addWidget(m_editor, 1);
+    // A popup at its smallest share keeps one line of text in view; the
+    // controls around the editor keep their size.
+    m_editor->setMinimumHeight(QFontMetrics(font).height() + 2 * 10);
 
     m_statusLabel = new QLabel;
     m_statusLabel->setObjectName(QStringLiteral("rewriteStatusLabel"));
@@ -173,9 +173,9 @@ QWidget* ClipboardRewriteView::buildToneRow() {
         segment->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 8px; border: 1px solid rgba(0,0,0,40); "
                                               "background: rgba(255,255,255,200); } "
                                               "QPushButton:checked { background: white; font-weight: 600; }"));
-        keepRoomForBold(segment);
         m_tones->addButton(segment);
         segmentRow->addWidget(segment);
+        keepRoomForBold(segment);
     }
     connect(m_tones, &QButtonGroup::buttonClicked, this,
             [this](QAbstractButton* button) { m_tone = button->text(); });
@@ -195,9 +195,9 @@ QWidget* ClipboardRewriteView::buildFooter() {
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     auto* note = new QLabel(QStringLiteral("Text remains on this computer unless you paste it into another app."));
-    note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(Look::secondary.name()));
-    row->addWidget(note, 1);
+    row->addWidget(note);
+    row->addStretch(1);
     m_paste = new QPushButton(symbolIcon(QStringLiteral("doc.on.clipboard"), Qt::white, 14),
                               QStringLiteral("Paste into current app"));
     m_paste->setObjectName(QStringLiteral("pasteRewriteButton"));
@@ -207,6 +207,7 @@ QWidget* ClipboardRewriteView::buildFooter() {
         m_handlers.pasteRewrite(m_search.rewriteText(), m_search.rewriteRemoveCount());
     });
     row->addWidget(m_paste);
+    note->setWordWrap(true);   // a narrow popup breaks the note rather than clip it
     return box;
 }
 

@@ -84,14 +84,14 @@ PromptComposerView::PromptComposerView(DB& db, PickerSearch& search, Defaults& d
     QFont font = m_editor->font();
     font.setPixelSize(Look::editorFont);
     m_editor->setFont(font);
-    // A popup at its smallest share keeps one line of text in view; the
-    // controls around the editor keep their size.
-    m_editor->setMinimumHeight(QFontMetrics(font).height() + 2 * 10);
     m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit#promptEditor { background: rgba(142,68,239,11); "
                                            "border: 1px solid %1; border-radius: %2px; padding: 8px; }")
                                 .arg(Look::purple.name())
                                 .arg(Look::editorRadius));
     column->addWidget(m_editor, 1);
+    // A popup at its smallest share keeps one line of text in view; the
+    // controls around the editor keep their size.
+    m_editor->setMinimumHeight(QFontMetrics(font).height() + 2 * 10);
     column->addWidget(buildFooter());
 
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {

@@ -4,17 +4,22 @@
 #include "ui/SymbolIcons.h"
 #include "picker/PickerLogoButton.h"
 #include "picker/PickerCloseButton.h"
+#include "picker/PickerControlLook.h"
+#include "ui/FlowLayout.h"
 #include "ui/Theme.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QFrame>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace nubo {
 
@@ -26,6 +31,17 @@ struct Look {
     static constexpr int padding = 2;
     static constexpr int editorRadius = 13;
 };
+
+// The checked segment is drawn bold: its width leaves room for that, so
+// choosing a tone never clips its name.
+void keepRoomForBold(QPushButton* segment) {
+    segment->ensurePolished();
+    QFont bold = segment->font();
+    bold.setWeight(QFont::DemiBold);
+    const int extra = QFontMetrics(bold).horizontalAdvance(segment->text()) -
+                      segment->fontMetrics().horizontalAdvance(segment->text());
+    segment->setMinimumWidth(segment->sizeHint().width() + std::max(0, extra));
+}
 
 QString prominentStyle() {
     const Theme& theme = Theme::light();
@@ -67,6 +83,9 @@ ClipboardRewriteView::ClipboardRewriteView(PickerSearch& search, RewriteModel mo
                                 .arg(Look::editorRadius)
                                 .arg(Theme::light().css(Role::Accent, 0.04), Theme::light().css(Role::Accent, 0.22)));
     column->addWidget(m_editor, 1);
+    // A popup at its smallest share keeps one line of text in view; the
+    // controls around the editor keep their size.
+    m_editor->setMinimumHeight(QFontMetrics(font).height() + 2 * 10);
 
     m_statusLabel = new QLabel;
     m_statusLabel->setObjectName(QStringLiteral("rewriteStatusLabel"));
@@ -107,6 +126,7 @@ QWidget* ClipboardRewriteView::buildHeader() {
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto* title = new QLabel(QStringLiteral("Rewrite clipboard text"));
+    elideWhenNarrow(title);
     title->setStyleSheet(QStringLiteral("font-size: 21px; font-weight: bold;"));
     auto* subtitle = new QLabel(QStringLiteral("Edit the copied text, choose a tone, then paste it back into your app."));
     subtitle->setWordWrap(true);
@@ -142,12 +162,12 @@ QWidget* ClipboardRewriteView::buildToneRow() {
     row->addWidget(label);
 
     // A segmented control: one checkable button per tone, exactly one checked.
+    // The segments wrap onto further lines rather than clip their names.
     auto* segments = new QWidget;
     segments->setObjectName(QStringLiteral("toneSegments"));
     segments->setAccessibleName(QStringLiteral("Tone"));
-    auto* segmentRow = new QHBoxLayout(segments);
-    segmentRow->setContentsMargins(0, 0, 0, 0);
-    segmentRow->setSpacing(0);
+    segments->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* segmentRow = new FlowLayout(segments, 0);
     m_tones = new QButtonGroup(this);
     m_tones->setExclusive(true);
     for (const QString& tone : rewriteTones) {
@@ -161,12 +181,11 @@ QWidget* ClipboardRewriteView::buildToneRow() {
                                         Theme::light().css(Role::Panel)));
         m_tones->addButton(segment);
         segmentRow->addWidget(segment);
+        keepRoomForBold(segment);
     }
     connect(m_tones, &QButtonGroup::buttonClicked, this,
             [this](QAbstractButton* button) { m_tone = button->text(); });
-    row->addWidget(segments);
-    row->addSpacing(4);
-    row->addStretch(1);
+    row->addWidget(segments, 1);
 
     m_rewrite = new QPushButton;
     m_rewrite->setObjectName(QStringLiteral("rewriteButton"));
@@ -194,14 +213,28 @@ QWidget* ClipboardRewriteView::buildFooter() {
         m_handlers.pasteRewrite(m_search.rewriteText(), m_search.rewriteRemoveCount());
     });
     row->addWidget(m_paste);
+    note->setWordWrap(true);   // a narrow popup breaks the note rather than clip it
     return box;
 }
 
 void ClipboardRewriteView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     m_editor->setFocus();
-    // The key may have been added since the popup was built.
+    // The key may have been added or removed since the popup was built.
     updateButtons();
+    noteMissingKey();
+}
+
+// Without a key the rewrite button stays off; the status says why at once
+// rather than only after a rewrite is asked for.
+void ClipboardRewriteView::noteMissingKey() {
+    if (m_busy)
+        return;
+    const bool missing = currentRewriteKey().isEmpty();
+    if (missing && m_status.isEmpty())
+        setStatus(noKeyStatus);
+    else if (!missing && m_status == noKeyStatus)
+        setStatus({});
 }
 
 void ClipboardRewriteView::setRewriteTone(const QString& tone) {

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -131,7 +132,10 @@ FloatingPickerView::FloatingPickerView(DB& db, PickerSearch& search, Handlers ha
     m_promptView->hide();
     column->addWidget(m_promptView, 1);
     standard->addWidget(buildHeader());
-    standard->addWidget(buildSearchBar());
+    QWidget* searchBar = buildSearchBar();
+    // It shows the query like a field: a press there never moves the panel.
+    searchBar->setProperty(WexaKeyablePickerWindow::notBackgroundProperty, true);
+    standard->addWidget(searchBar);
 
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("resultsScroll"));
@@ -647,6 +651,15 @@ void FloatingPickerView::loadMoreIfMarkerVisible() {
     QWidget* viewport = m_scroll->viewport();
     const QRect marker(m_endMarker->mapTo(viewport, QPoint(0, 0)), m_endMarker->size());
     if (viewport->rect().intersects(marker)) m_search.loadMore(m_db);
+}
+
+// While the popup holds the keyboard (the command modes) the key observer
+// leaves our own window's keys alone: Escape, which the editors pass on,
+// closes the picker here as it does from the user's application.
+void FloatingPickerView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier)
+        return QWidget::keyPressEvent(event);
+    if (m_handlers.close) m_handlers.close();
 }
 
 void FloatingPickerView::paintEvent(QPaintEvent*) {

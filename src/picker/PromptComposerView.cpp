@@ -4,9 +4,12 @@
 #include "ui/SymbolIcons.h"
 #include "picker/PickerLogoButton.h"
 #include "picker/PickerCloseButton.h"
+#include "picker/PickerControlLook.h"
+#include "ui/FlowLayout.h"
 #include "ui/Theme.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -28,9 +31,6 @@ struct Look {
     static constexpr int editorRadius = 12;
     static constexpr int editorFont = 14;
 };
-
-const QString usageNote =
-    QStringLiteral("Copy keeps the text prompt. Paste sends attached media when available, otherwise the text.");
 
 QPushButton* borderedButton(const QString& name, const QString& title, const QString& symbol = {}) {
     auto* button = new QPushButton(title);
@@ -91,6 +91,9 @@ PromptComposerView::PromptComposerView(DB& db, PickerSearch& search, Defaults& d
                                 .arg(Look::editorRadius)
                                 .arg(Theme::light().css(Role::Accent, 0.04)));
     column->addWidget(m_editor, 1);
+    // A popup at its smallest share keeps one line of text in view; the
+    // controls around the editor keep their size.
+    m_editor->setMinimumHeight(QFontMetrics(font).height() + 2 * 10);
     column->addWidget(buildFooter());
 
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
@@ -133,6 +136,7 @@ QWidget* PromptComposerView::buildHeader() {
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto* title = new QLabel(QStringLiteral("Prompt composer"));
+    elideWhenNarrow(title);
     title->setStyleSheet(QStringLiteral("font-size: 21px; font-weight: bold;"));
     auto* subtitle =
         new QLabel(QStringLiteral("Action, expanded shortcuts, variables, and reference media in one clear prompt."));
@@ -143,14 +147,18 @@ QWidget* PromptComposerView::buildHeader() {
     titles->addWidget(subtitle);
     row->addLayout(titles, 1);
 
+    // In a narrow popup the two buttons stack rather than clip their labels.
+    auto* buttons = new QWidget;
+    auto* flow = new FlowLayout(buttons, Look::rowSpacing);
     auto* expand = borderedButton(QStringLiteral("expandShortcutsButton"), QStringLiteral("Expand shortcuts"),
                                   QStringLiteral("text.magnifyingglass"));
     connect(expand, &QPushButton::clicked, m_composer, &PromptComposer::expandShortcuts);
-    row->addWidget(expand);
+    flow->addWidget(expand);
 
     auto* shortcuts = borderedButton(QStringLiteral("shortcutsButton"), QStringLiteral("Shortcuts"));
     connect(shortcuts, &QPushButton::clicked, m_composer, &PromptComposer::backToShortcuts);
-    row->addWidget(shortcuts);
+    flow->addWidget(shortcuts);
+    row->addWidget(buttons);
 
     auto* close = new PickerCloseButton(QStringLiteral("promptCloseButton"), Theme::light().color(Role::SecondaryText));
     connect(close, &QToolButton::clicked, this, [this] {
@@ -176,10 +184,10 @@ QWidget* PromptComposerView::buildMediaRow() {
 }
 
 QWidget* PromptComposerView::buildToneRow() {
+    // The tones wrap onto further lines rather than run out of a narrow popup.
     auto* content = new QWidget;
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(Look::rowSpacing);
+    content->setObjectName(QStringLiteral("quickToneRow"));
+    auto* row = new FlowLayout(content, Look::rowSpacing);
     auto* caption = new QLabel(QStringLiteral("Quick tone"));
     caption->setStyleSheet(
         QStringLiteral("font-size: 11px; font-weight: 600; color: %1;").arg(Theme::light().css(Role::SecondaryText)));
@@ -189,13 +197,11 @@ QWidget* PromptComposerView::buildToneRow() {
         button->setObjectName(QStringLiteral("quickToneButton"));
         button->setProperty("tone", tone);
         connect(button, &QPushButton::clicked, this, [this, tone] { m_composer->chooseQuickTone(tone); });
+        fadeWhenDisabled(button);
         m_toneButtons << button;
         row->addWidget(button);
     }
-    row->addStretch(1);
-    auto* scroll = horizontalRow(content);
-    scroll->setObjectName(QStringLiteral("quickToneRow"));
-    return scroll;
+    return content;
 }
 
 QWidget* PromptComposerView::buildFooter() {
@@ -209,14 +215,19 @@ QWidget* PromptComposerView::buildFooter() {
     m_status->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(Theme::light().css(Role::SecondaryText)));
     row->addWidget(m_status, 1);
 
+    // In a narrow popup the buttons wrap under each other rather than clip their labels.
+    auto* buttons = new QWidget;
+    auto* actions = new FlowLayout(buttons, Look::rowSpacing);
+    row->addWidget(buttons);
     m_rephrase = borderedButton(QStringLiteral("rephraseButton"), QString());
+    fadeWhenDisabled(m_rephrase);
     connect(m_rephrase, &QPushButton::clicked, this, [this] { m_composer->rephrasePrompt(); });
-    row->addWidget(m_rephrase);
+    actions->addWidget(m_rephrase);
 
     auto* copy = borderedButton(QStringLiteral("copyPromptButton"), QStringLiteral("Copy text prompt"),
                                 QStringLiteral("doc.on.doc"));
     connect(copy, &QPushButton::clicked, m_composer, &PromptComposer::copyTextPrompt);
-    row->addWidget(copy);
+    actions->addWidget(copy);
 
     m_paste = new QPushButton(symbolIcon(QStringLiteral("paperplane.fill"), Theme::light().color(Role::OnAccent), 14),
                               QStringLiteral("Paste"));
@@ -227,15 +238,16 @@ QWidget* PromptComposerView::buildFooter() {
                                .arg(Theme::light().css(Role::Accent), Theme::light().css(Role::OnAccent),
                                     Theme::light().css(Role::Accent, 0.35)));
     connect(m_paste, &QPushButton::clicked, m_composer, &PromptComposer::pastePrompt);
-    row->addWidget(m_paste);
+    actions->addWidget(m_paste);
     return box;
 }
 
 void PromptComposerView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     m_editor->setFocus();
-    // A key may have been added since the popup was built.
+    // A key may have been added or removed since the popup was built.
     updateButtons();
+    showStatus();
 }
 
 void PromptComposerView::setBrandImage(const QImage& image) {
@@ -292,7 +304,7 @@ void PromptComposerView::showMedia() {
 }
 
 void PromptComposerView::showStatus() {
-    m_status->setText(m_search.promptStatus().isEmpty() ? usageNote : m_search.promptStatus());
+    m_status->setText(m_composer->statusLine());
 }
 
 void PromptComposerView::showTones() {

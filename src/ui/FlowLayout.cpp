@@ -21,9 +21,15 @@ QLayoutItem* FlowLayout::takeAt(int index) {
 
 int FlowLayout::heightForWidth(int width) const { return arrange(QRect(0, 0, width, 0), false); }
 
+// As wide as the widest item that does not stretch: a flow never squeezes a
+// button below its hint, it only wraps.
 QSize FlowLayout::minimumSize() const {
     QSize size;
-    for (const QLayoutItem* item : m_items) size = size.expandedTo(item->minimumSize());
+    for (const QLayoutItem* item : m_items) {
+        if (item->isEmpty()) continue;
+        size = size.expandedTo(item->minimumSize());
+        if (!(item->expandingDirections() & Qt::Horizontal)) size = size.expandedTo(item->sizeHint());
+    }
     const QMargins margins = contentsMargins();
     return size + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
 }
@@ -64,10 +70,10 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const {
         const int spare = std::max(0, area.width() - lineWidth);
         int x = area.x();
         for (QLayoutItem* item : line) {
-            int width = std::min(item->sizeHint().width(), area.width());
-            width = std::max(width, std::min(item->minimumSize().width(), area.width()));
-            if (expanding && (item->expandingDirections() & Qt::Horizontal)) width += spare / expanding;
-            width = std::min(width, right - x);
+            const bool stretches = item->expandingDirections() & Qt::Horizontal;
+            // A fixed item keeps its hint even past a too-narrow edge; a stretching one fills the line.
+            int width = std::max(item->sizeHint().width(), item->minimumSize().width());
+            if (stretches) width = std::min(std::min(width, area.width()) + spare / expanding, right - x);
             if (apply) item->setGeometry(QRect(x, y + (lineHeight - item->sizeHint().height()) / 2, width,
                                                item->sizeHint().height()));
             x += width + m_gap;

@@ -6,9 +6,7 @@
 #include "app/RegularWorkspace.h"
 #include "app/Sidebar.h"
 #include "app/SidebarModel.h"
-#include "app/SlideAnimation.h"
 #include "app/WexaRegistrationView.h"
-#include "app/WindowAppearance.h"
 #include "app/sections/BrowserSection.h"
 #include "app/sections/SectionRegistry.h"
 #include "core/Defaults.h"
@@ -17,6 +15,8 @@
 #include "picker/NuboPickerPanel.h"
 #include "shortcuts/list/ShortcutListModel.h"
 #include "trigger/WindowState.h"
+#include "ui/SlideAnimation.h"
+#include "ui/Theme.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -39,8 +39,6 @@ struct Look {
     static constexpr int noticeInset = 12;
     static constexpr int noticeGap = 8;
     static constexpr int noticeSideRoom = 80;
-    static inline const QColor accent = QColor::fromRgbF(0.57, 0.16, 0.95);
-    static inline const QColor workspaceLight = QColor::fromRgbF(0.97, 0.95, 1.0);
 };
 
 }  // namespace
@@ -186,10 +184,12 @@ void MainView::placeNotice() {
         return;
     }
     const auto style = [this](int radius) {
-        m_notice->setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(0,0,0,0.85); padding: %1px;"
+        const Theme theme = Theme::of(this);
+        m_notice->setStyleSheet(QStringLiteral("QLabel { color: %3; background: %4; padding: %1px;"
                                                " border-radius: %2px; }")
                                     .arg(Look::noticeInset)
-                                    .arg(radius));
+                                    .arg(radius)
+                                    .arg(theme.css(Theme::Role::NoticeText), theme.css(Theme::Role::NoticeBackground)));
     };
     style(0);
     const int padding = 2 * Look::noticeInset + 2 * m_notice->frameWidth() + 2;
@@ -212,14 +212,10 @@ void MainView::resizeEvent(QResizeEvent* event) {
 }
 
 void MainView::applyTheme() {
-    QPalette chosen = paletteFor(appearanceForTheme(m_app.state().theme()), m_desktopPalette);
-    // The whole window is tinted with the accent.
-    chosen.setColor(QPalette::Highlight, Look::accent);
-    chosen.setColor(QPalette::Link, Look::accent);
-    setPalette(chosen);
-    // The workspace's pale lavender would leave light text unreadable in a dark window.
-    const bool dark = chosen.color(QPalette::Window).lightness() < 128;
-    m_regular->setBackground(dark ? chosen.color(QPalette::Window) : Look::workspaceLight);
+    const Theme theme = Theme::forSetting(m_app.state().theme(), m_desktopPalette);
+    setPalette(theme.windowPalette());
+    m_regular->setBackground(theme.color(Theme::Role::WorkspaceBackground));
+    placeNotice();
 }
 
 void MainView::showGateOrWorkspace() {

@@ -1,28 +1,21 @@
 #include "app/RegularWorkspace.h"
 
 #include "app/SidebarModel.h"
-#include "app/sections/SectionRegistry.h"
 #include "app/WorkspaceTopBar.h"
+#include "app/sections/SectionRegistry.h"
 #include "trigger/WindowState.h"
+#include "ui/Theme.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace nubo {
 
-namespace {
-
-struct Look {
-    static inline const QColor background = QColor::fromRgbF(0.97, 0.95, 1.0);
-};
-
-}  // namespace
-
 RegularWorkspace::RegularWorkspace(SidebarModel& model, PageFactory pages, QWidget* parent)
     : QWidget(parent), m_model(model), m_pages(std::move(pages)) {
     setObjectName(QStringLiteral("regularWorkspace"));
     setAutoFillBackground(true);
-    setBackground(Look::background);
+    setBackground(Theme::light().color(Theme::Role::WorkspaceBackground));
 
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,7 @@
 #include "app/SidebarModel.h"
 #include "app/WorkspaceTopBar.h"
 #include "trigger/WexaBrowserTabs.h"
+#include "ui/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,7 +45,7 @@ QWidget* BrowserSection::createPage(AppContext& app, QWidget* parent) {
     auto* bar = new QWidget(page);
     bar->setAutoFillBackground(true);
     QPalette shade = bar->palette();
-    shade.setColor(QPalette::Window, QColor::fromRgbF(0.15, 0.04, 0.35));
+    shade.setColor(QPalette::Window, Theme::light().color(Theme::Role::HeaderStart));
     bar->setPalette(shade);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(18, 9, 18, 9);
@@ -53,7 +54,8 @@ QWidget* BrowserSection::createPage(AppContext& app, QWidget* parent) {
     row->addWidget(makeSidebarToggle(navigation, true, bar));
     row->addWidget(makeSidebarToggle(navigation, false, bar));
     auto* label = new QLabel(SidebarModel::browserSection, bar);
-    label->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: bold;").arg(Theme::light().css(Theme::Role::ChromeText)));
     row->addWidget(label);
     row->addStretch(1);
     column->addWidget(bar);

@@ -8,6 +8,7 @@
 #include "core/Defaults.h"
 #include "picker/ImageReference.h"
 #include "picker/PickerSearch.h"
+#include "picker/ShortcutTextIndex.h"
 #include "support/GeneratedShortcuts.h"
 
 #include <benchmark/benchmark.h>
@@ -103,10 +104,10 @@ struct Fixture {
         db.setClips(nubo::bench::generatedShortcuts());
         db.setCollectionRecords(generatedRecords());
         app()->watched = &search;
-        // Build the shortcut key index once, as the first query after loading would.
+        // Build the key and text indexes once, as the first query after loading would.
         search.setValue("");
         search.restart(db);
-        waitUntil([&] { return !search.isLoading(); });
+        waitUntil([&] { return !search.isLoading() && search.textIndexReady(db); });
     }
 
     template <typename Done>
@@ -224,6 +225,20 @@ void BM_ColdRecordQuery(benchmark::State& state) {
     state.counters["restart_ms"] = restartMs;
 }
 BENCHMARK(BM_ColdRecordQuery)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Folding a whole list into its text index, as the worker thread does once
+// per shortcut list and once per record list.
+void BM_TextIndexBuild(benchmark::State& state) {
+    Fixture& f = fixture();
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        const ShortcutTextIndex clips(f.db.clips());
+        const ShortcutTextIndex records(f.db.collectionRecords());
+        rows = clips.size() + records.size();
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_TextIndexBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // While the image command is open the picker resolves "img-..." on every
 // query change: two codes, one saved and one a prompt word.

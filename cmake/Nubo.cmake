@@ -20,8 +20,13 @@ endfunction()
 # Test programs, one per folder and kind:
 #   *Test.cpp        -> "unit", a core application, no display
 #   *WidgetTest.cpp  -> "widget", offscreen platform
-#   *E2ETest.cpp     -> "e2e", each test under its own Xvfb + openbox + D-Bus
-#                       session with an unlocked keyring (tests/support/with-desktop.sh)
+#   *E2ETest.cpp     -> "e2e", NUBO_E2E_SHARDS CTest tests per program, each
+#                       running its share of the cases under one Xvfb + openbox
+#                       + D-Bus session with an unlocked keyring
+#                       (tests/support/with-desktop.sh); each case gets fresh
+#                       folders and keyring (tests/support/FreshTestFolders.h)
+#                       and a failure names its case in the output
+set(NUBO_E2E_SHARDS 3 CACHE STRING "Desktops (and CTest tests) per end-to-end test program")
 function(nubo_tests dir)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   string(REPLACE "/" "_" stem ${dir})
@@ -46,22 +51,29 @@ function(nubo_tests dir)
                                                  NUBO_BINARY_DIR="${PROJECT_BINARY_DIR}")
     set(env "LANG=C.UTF-8;TZ=UTC;ASAN_OPTIONS=detect_leaks=0")
     set(timeout 60)
-    set(launcher "")
     if(kind STREQUAL "widget")
       list(APPEND env "QT_QPA_PLATFORM=offscreen")
       target_compile_definitions(${target} PRIVATE NUBO_TEST_GUI)
       target_link_libraries(${target} PRIVATE Qt6::Widgets)
     elseif(kind STREQUAL "e2e")
       list(APPEND env "QT_QPA_PLATFORM=xcb")
-      target_compile_definitions(${target} PRIVATE NUBO_TEST_GUI)
+      target_compile_definitions(${target} PRIVATE NUBO_TEST_GUI NUBO_TEST_E2E)
       target_link_libraries(${target} PRIVATE Qt6::Widgets)
-      set(launcher ${PROJECT_SOURCE_DIR}/tests/support/with-desktop.sh)
-      set(timeout 180)
+      # One desktop per shard of the program, not per case; the shards (gtest
+      # splits the cases among them) keep the program's cases running side by side.
+      foreach(shard RANGE 1 ${NUBO_E2E_SHARDS})
+        math(EXPR index "${shard} - 1")
+        add_test(NAME ${target}/${shard}of${NUBO_E2E_SHARDS}
+                 COMMAND ${PROJECT_SOURCE_DIR}/tests/support/with-desktop.sh env ${env}
+                         GTEST_TOTAL_SHARDS=${NUBO_E2E_SHARDS} GTEST_SHARD_INDEX=${index} $<TARGET_FILE:${target}>)
+        set_tests_properties(${target}/${shard}of${NUBO_E2E_SHARDS} PROPERTIES LABELS ${kind} TIMEOUT 600)
+      endforeach()
+      continue()
     endif()
-    # The environment goes through `env` in the launcher: gtest_discover_tests
-    # flattens a list given as ENVIRONMENT, so only its first entry would reach
-    # the test, and discovery itself would run without any of it.
-    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher};env;${env}")
+    # The environment goes through `env`: gtest_discover_tests flattens a list
+    # given as ENVIRONMENT, so only its first entry would reach the test, and
+    # discovery itself would run without any of it.
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "env;${env}")
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 120

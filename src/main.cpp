@@ -1,14 +1,16 @@
+#include "app/AppContext.h"
 #include "app/MainView.h"
+#include "app/SingleInstance.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "platform/PlatformServices.h"
 #include "platform/linux/LibsecretStore.h"
 #include "trigger/LiveTokens.h"
 #include "trigger/NuboAppDelegate.h"
-#include "trigger/TriggerSession.h"
 
 #include <QApplication>
-#include <QTimer>
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -16,20 +18,35 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Nubo"));
     QApplication::setDesktopFileName(QStringLiteral("nubo"));
 
+    // Before anything grabs keys or reads the profile: a second start only
+    // brings the running window forward.
+    nubo::SingleInstance instance;
+    switch (instance.claim()) {
+    case nubo::SingleInstance::Claim::First: break;
+    case nubo::SingleInstance::Claim::HandedOver: return 0;
+    case nubo::SingleInstance::Claim::Failed:
+        std::fputs("Nubo is already running but does not answer.\n", stderr);
+        return 1;
+    }
+
     nubo::LibsecretStore keyring;
     nubo::KeyStore::setBackend(&keyring);
 
     nubo::PlatformServices platform = nubo::createX11Platform();
     nubo::Pasteboard* pasteboard = platform.pasteboard.get();
     nubo::LiveTokens::shared().setClipboardReader([pasteboard] { return pasteboard->text(); });
-    nubo::TriggerSession session(*platform.keyTap);
-    nubo::NuboAppDelegate delegate(*platform.keyTap, session);
-    delegate.setOwnWindowActive(nubo::NuboAppDelegate::activeWindowIsOurs(*platform.workspace));
-    nubo::MainView window(platform, session, delegate);
+    nubo::AppContext context(platform, nubo::Defaults::shared());
+    nubo::MainView window(context);
 
+    // The observer is installed before the window appears, so a desktop that
+    // allows it never sees the keyboard sheet flash up at start.
+    context.delegate().applicationDidFinishLaunching();
     window.resize(nubo::MainView::minimumWidth, nubo::MainView::minimumHeight);
     window.show();
-    QTimer::singleShot(0, &delegate, &nubo::NuboAppDelegate::applicationDidFinishLaunching);
+    QObject::connect(&instance, &nubo::SingleInstance::activationRequested, &window, [&window] {
+        if (window.isMinimized()) window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+        window.bringForward();
+    });
     const int status = app.exec();
     nubo::Defaults::shared().flush();
     nubo::KeyStore::setBackend(nullptr);

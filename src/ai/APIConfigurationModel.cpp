@@ -17,22 +17,28 @@ void APIConfigurationModel::setMessage(const QString& message) {
     emit messageChanged();
 }
 
-void APIConfigurationModel::add(const CollectionAIModelProfile& profile, const QString& key) {
+QString APIConfigurationModel::add(const CollectionAIModelProfile& profile, const QString& key) {
     const std::optional<QString> cleaned = cleanedAPIKey(key);
     if (!cleaned) {
         setMessage(QStringLiteral("Not saved: the API key of ") + profile.name +
                    QStringLiteral(" contains line breaks or other control characters."));
-        return;
+        return m_message;
+    }
+    // The key goes first: a profile whose key was lost would only fail later, in a builder.
+    if (!cleaned->isEmpty()) {
+        if (!KeyStore::save(*cleaned, profile.keyAccount)) {
+            setMessage(QStringLiteral("Not saved: the API key of ") + profile.name +
+                       QStringLiteral(" could not be stored in the system keyring."));
+            return m_message;
+        }
+        emit keyChanged(profile.keyAccount);
     }
     m_profiles = AIModelProfileStore::load();
     m_profiles.append(profile);
     AIModelProfileStore::save(m_profiles);
-    if (!cleaned->isEmpty()) {
-        KeyStore::save(*cleaned, profile.keyAccount);
-        emit keyChanged(profile.keyAccount);
-    }
     emit profilesChanged();
     setMessage(QStringLiteral("Saved ") + profile.name + QStringLiteral(". It is now available in both builders."));
+    return {};
 }
 
 void APIConfigurationModel::remove(const QString& id) {
@@ -74,9 +80,15 @@ bool APIConfigurationModel::setKey(const CollectionAIModelProfile& profile, cons
         setMessage(QStringLiteral("The API key was not saved: it contains line breaks or other control characters."));
         return false;
     }
-    const bool saved = KeyStore::save(*cleaned, profile.keyAccount);
+    if (!KeyStore::save(*cleaned, profile.keyAccount)) {
+        m_showsKeyFailure = true;
+        setMessage(QStringLiteral("The API key of ") + profile.name +
+                   QStringLiteral(" could not be stored in the system keyring."));
+        return false;
+    }
+    if (std::exchange(m_showsKeyFailure, false)) setMessage(QString());
     emit keyChanged(profile.keyAccount);
-    return saved;
+    return true;
 }
 
 void APIConfigurationModel::openBilling(const CollectionAIModelProfile& profile) const {

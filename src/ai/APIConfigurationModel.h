@@ -19,11 +19,14 @@ public:
     QString message() const { return m_message; }
 
     // Both re-read the stored list first, so a profile added elsewhere survives.
-    void add(const CollectionAIModelProfile& profile, const QString& key);
+    // A key the keyring refuses adds nothing; the reason is returned (empty
+    // when added) and becomes the message.
+    QString add(const CollectionAIModelProfile& profile, const QString& key);
     void remove(const QString& id);
 
     QString keyFor(const CollectionAIModelProfile& profile) const;
-    // Stores the typed key (trimmed; cleared when empty). False when it was refused or not stored.
+    // Stores the typed key (trimmed; cleared when empty). False, with the
+    // message saying why, when it was refused or not stored.
     bool setKey(const CollectionAIModelProfile& profile, const QString& typed);
     // Posts the billing page of the profile's provider for the built-in browser.
     void openBilling(const CollectionAIModelProfile& profile) const;
@@ -42,6 +45,7 @@ private:
 
     QList<CollectionAIModelProfile> m_profiles;
     QString m_message;
+    bool m_showsKeyFailure = false;
 };
 
 }  // namespace nubo

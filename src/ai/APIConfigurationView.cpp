@@ -2,6 +2,9 @@
 
 #include "ai/APIConfigurationModel.h"
 #include "ai/AddCollectionModelSheet.h"
+#include "ui/ElidedLabel.h"
+#include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -9,8 +12,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -25,21 +26,16 @@ struct Look {
     static constexpr int cardInset = 14;
     static constexpr int cardSpacing = 9;
     static constexpr int keyFieldWidth = 280;
+    static constexpr int keyFieldMinWidth = 150;
     static constexpr int tileSize = 42;
     static constexpr int headerTileSize = 52;
     static constexpr int billingRowIndent = 54;
-    static inline const char* pageBackground = "rgb(247, 240, 255)";   // sRGB 0.97, 0.94, 1.0
-    static inline const char* infoStyle =
-        "background: rgba(128, 0, 128, 0.07); border-radius: 13px; padding: 14px; color: palette(placeholder-text);";
-    static inline const char* cardStyle =
-        "QFrame#card { background: rgba(255, 255, 255, 0.88); border: 1px solid rgba(128, 0, 128, 0.15);"
-        " border-radius: 14px; }";
-    static inline const char* tileStyle =
-        "background: rgba(128, 0, 128, 0.08); border-radius: 11px; color: purple;";
-    static inline const char* headerTileStyle =
-        "background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 purple, stop:1 pink); border-radius: 15px;"
-        " color: white;";
+    static constexpr int tileRadius = 11;
+    static constexpr int headerTileRadius = 15;
+    static constexpr int buttonSymbol = 16;
 };
+
+using Role = Theme::Role;
 
 QLabel* secondary(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -47,12 +43,23 @@ QLabel* secondary(const QString& text, QWidget* parent) {
     return label;
 }
 
-// Symbol names stay data here; the icon table draws them where a glyph is mapped.
-QLabel* symbolTile(const QString& symbol, int size, const char* style, QWidget* parent) {
-    auto* tile = new QLabel(parent);
+// The header's tile is filled with the brand gradient, a card's tile with a faint brand tint.
+QLabel* symbolTile(const QString& symbol, int size, bool header, QWidget* parent) {
+    const Theme theme = Theme::of(parent);
+    auto* tile = new QLabel(symbolGlyph(symbol), parent);
     tile->setFixedSize(size, size);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(QLatin1String(style));
+    tile->setFont(symbolFont(size / 2));
+    tile->setStyleSheet(
+        header ? QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2);"
+                                " border-radius: %3px; color: %4;")
+                     .arg(theme.css(Role::Brand), Theme::css(theme.named(AccentColor::pink)))
+                     .arg(Look::headerTileRadius)
+                     .arg(theme.css(Role::OnAccent))
+               : QStringLiteral("background: %1; border-radius: %2px; color: %3;")
+                     .arg(theme.css(Role::Brand, 0.08))
+                     .arg(Look::tileRadius)
+                     .arg(theme.css(Role::Brand)));
     tile->setProperty("symbol", symbol);
     tile->setObjectName(QStringLiteral("tile"));
     return tile;
@@ -62,17 +69,15 @@ QLabel* symbolTile(const QString& symbol, int size, const char* style, QWidget* 
 
 APIConfigurationView::APIConfigurationView(QWidget* parent)
     : QWidget(parent), m_model(new APIConfigurationModel(this)) {
+    // The workspace scrolls the page; the column gives way to a narrow window.
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-
-    auto* page = new QWidget;
+    auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("page"));
-    page->setStyleSheet(QStringLiteral("QWidget#page { background: %1; }").arg(QLatin1String(Look::pageBackground)));
-    scroll->setWidget(page);
+    page->setAttribute(Qt::WA_StyledBackground);
+    const Theme theme = Theme::of(this);
+    page->setStyleSheet(QStringLiteral("QWidget#page { background: %1; }").arg(theme.css(Role::WorkspaceBackground)));
+    outer->addWidget(page);
     auto* pageLayout = new QHBoxLayout(page);
     pageLayout->setContentsMargins(Look::inset, Look::inset, Look::inset, Look::inset);
     auto* columnWidget = new QWidget(page);
@@ -83,8 +88,7 @@ APIConfigurationView::APIConfigurationView(QWidget* parent)
     column->setSpacing(Look::columnSpacing);
 
     auto* header = new QHBoxLayout;
-    header->addWidget(symbolTile(QStringLiteral("key.horizontal.fill"), Look::headerTileSize, Look::headerTileStyle,
-                                 columnWidget));
+    header->addWidget(symbolTile(QStringLiteral("key.horizontal.fill"), Look::headerTileSize, true, columnWidget));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
     auto* title = new QLabel(QStringLiteral("API configuration"), columnWidget);
@@ -93,10 +97,11 @@ APIConfigurationView::APIConfigurationView(QWidget* parent)
     titleFont.setPointSize(19);
     title->setFont(titleFont);
     titles->addWidget(title);
-    titles->addWidget(secondary(QStringLiteral("One shared model library for AppBuilder and Collection Builder."),
-                                columnWidget));
-    header->addLayout(titles);
-    header->addStretch(1);
+    auto* subtitle = secondary(QStringLiteral("One shared model library for AppBuilder and Collection Builder."),
+                               columnWidget);
+    subtitle->setWordWrap(true);
+    titles->addWidget(subtitle);
+    header->addLayout(titles, 1);
     auto* add = new QPushButton(QStringLiteral("Add model"), columnWidget);
     header->addWidget(add);
     column->addLayout(header);
@@ -105,7 +110,9 @@ APIConfigurationView::APIConfigurationView(QWidget* parent)
                                            "builder. Provider usage may be chargeable."),
                             columnWidget);
     info->setWordWrap(true);
-    info->setStyleSheet(QLatin1String(Look::infoStyle));
+    info->setStyleSheet(QStringLiteral("background: %1; border-radius: 13px; padding: 14px;"
+                                       " color: palette(placeholder-text);")
+                            .arg(theme.css(Role::Brand, 0.07)));
     column->addWidget(info);
 
     m_cards = new QVBoxLayout;
@@ -140,7 +147,7 @@ AddCollectionModelSheet* APIConfigurationView::showAddSheet() {
     QPointer<APIConfigurationModel> model = m_model;
     auto* sheet = new AddCollectionModelSheet(
         [model](const CollectionAIModelProfile& profile, const QString& key) {
-            if (model) model->add(profile, key);
+            return model ? model->add(profile, key) : QString();
         },
         this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -162,14 +169,16 @@ QWidget* APIConfigurationView::makeCard(int index) {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("card"));
     card->setProperty("profileId", profile.id);
-    card->setStyleSheet(QLatin1String(Look::cardStyle));
+    const Theme theme = Theme::of(this);
+    card->setStyleSheet(QStringLiteral("QFrame#card { background: %1; border: 1px solid %2; border-radius: 14px; }")
+                            .arg(theme.css(Role::Panel, 0.88), theme.css(Role::Brand, 0.15)));
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(Look::cardInset, Look::cardInset, Look::cardInset, Look::cardInset);
     layout->setSpacing(Look::cardSpacing);
 
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
-    top->addWidget(symbolTile(APIConfigurationModel::tileSymbol(profile.provider), Look::tileSize, Look::tileStyle, card));
+    top->addWidget(symbolTile(APIConfigurationModel::tileSymbol(profile.provider), Look::tileSize, false, card));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     auto* name = new QLabel(profile.name, card);
@@ -180,10 +189,10 @@ QWidget* APIConfigurationView::makeCard(int index) {
     auto* detail = secondary(profile.provider + QStringLiteral(" · ") + profile.model, card);
     detail->setFont(QFont(QStringLiteral("monospace")));
     texts->addWidget(detail);
-    auto* pricing = secondary(profile.pricingHelp(), card);
+    auto* pricing = new ElidedLabel(profile.pricingHelp(), card);
     pricing->setObjectName(QStringLiteral("pricing"));
-    pricing->setToolTip(profile.pricingHelp());
-    pricing->setMinimumWidth(1);
+    pricing->setForegroundRole(QPalette::PlaceholderText);
+    pricing->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     texts->addWidget(pricing);
     top->addLayout(texts, 1);
 
@@ -193,7 +202,8 @@ QWidget* APIConfigurationView::makeCard(int index) {
     key->setPlaceholderText(QStringLiteral("API key"));
     key->setAccessibleName(QStringLiteral("API key of ") + profile.name);
     key->setEchoMode(QLineEdit::Password);
-    key->setFixedWidth(Look::keyFieldWidth);
+    key->setMinimumWidth(Look::keyFieldMinWidth);
+    key->setMaximumWidth(Look::keyFieldWidth);
     key->setText(m_model->keyFor(profile));
     top->addWidget(key);
     connect(key, &QLineEdit::textEdited, this, [this, profile](const QString& text) { m_model->setKey(profile, text); });
@@ -204,7 +214,7 @@ QWidget* APIConfigurationView::makeCard(int index) {
         trash->setProperty("symbol", QStringLiteral("trash"));
         trash->setAccessibleName(QStringLiteral("Remove ") + profile.name);
         trash->setToolTip(QStringLiteral("Remove"));
-        trash->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+        trash->setIcon(symbolIcon(QStringLiteral("trash"), theme.color(Role::Danger), Look::buttonSymbol));
         trash->setAutoRaise(true);
         top->addWidget(trash);
         const QString id = profile.id;
@@ -217,6 +227,7 @@ QWidget* APIConfigurationView::makeCard(int index) {
     bottom->setContentsMargins(Look::billingRowIndent, 0, 0, 0);
     auto* billing = new QPushButton(QStringLiteral("Open billing"), card);
     billing->setProperty("symbol", QStringLiteral("creditcard"));
+    billing->setIcon(symbolIcon(QStringLiteral("creditcard"), theme.color(Role::Brand), Look::buttonSymbol));
     connect(billing, &QPushButton::clicked, this, [this, profile] { m_model->openBilling(profile); });
     bottom->addWidget(billing);
     bottom->addWidget(secondary(QStringLiteral("Opens in Wexa Browser"), card));

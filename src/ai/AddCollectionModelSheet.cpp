@@ -1,6 +1,7 @@
 #include "ai/AddCollectionModelSheet.h"
 
 #include "ai/AddModelSheetModel.h"
+#include "ui/Theme.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -74,7 +75,16 @@ AddCollectionModelSheet::AddCollectionModelSheet(OnAdd onAdd, QWidget* parent)
     m_problem = new QLabel(this);
     m_problem->setObjectName(QStringLiteral("problem"));
     m_problem->setWordWrap(true);
-    m_problem->setStyleSheet(QStringLiteral("color: #c2410c;"));
+    m_problem->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::of(this).css(Theme::Role::WarningText)));
+    // The line is reserved at the height of the longest message, so the fields
+    // below never jump when a problem appears or goes.
+    const int textWidth = Look::width - 2 * Look::inset;
+    int reserved = 0;
+    for (const QString& message : AddModelSheetModel::problemMessages())
+        reserved = std::max(reserved, m_problem->fontMetrics()
+                                          .boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, message)
+                                          .height());
+    m_problem->setMinimumHeight(reserved);
     layout->addWidget(m_problem);
     layout->addWidget(secondary(QStringLiteral("API use may be chargeable. A different provider may require an "
                                                "OpenAI-compatible Responses API endpoint. Review provider pricing "
@@ -107,15 +117,23 @@ void AddCollectionModelSheet::refresh() {
     setIfDifferent(m_baseURL, m_model->baseURL());
     setIfDifferent(m_key, m_model->key());
     m_baseURL->setVisible(m_model->showsBaseURL());
-    const QString problem = m_model->problem();
-    m_problem->setText(problem);
-    m_problem->setVisible(!problem.isEmpty());
+    m_problem->setText(m_model->problem());
     m_save->setEnabled(m_model->canSave());
+    // Tall enough for every wrapped line at the fixed width; grows with the base URL field.
+    const int height = layout()->totalHeightForWidth(Look::width);
+    setMinimumHeight(height);
+    if (this->height() < height) resize(Look::width, height);
 }
 
 void AddCollectionModelSheet::save() {
     if (!m_model->canSave()) return;
-    if (m_onAdd) m_onAdd(m_model->makeProfile(), m_model->key());
+    const QString failure = m_onAdd ? m_onAdd(m_model->makeProfile(), m_model->key()) : QString();
+    if (!failure.isEmpty()) {
+        // Everything typed stays for another try.
+        m_problem->setText(failure);
+        m_problem->setVisible(true);
+        return;
+    }
     accept();
 }
 

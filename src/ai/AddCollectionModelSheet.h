@@ -16,11 +16,12 @@ namespace nubo {
 class AddModelSheetModel;
 
 // The modal sheet in which the user defines a new model profile. It stores
-// nothing: the profile and the key as typed go to `onAdd`.
+// nothing: the profile and the key as typed go to `onAdd`, which answers why
+// they could not be kept (empty when they were); the sheet then stays open.
 class AddCollectionModelSheet : public QDialog {
     Q_OBJECT
 public:
-    using OnAdd = std::function<void(const CollectionAIModelProfile&, const QString& key)>;
+    using OnAdd = std::function<QString(const CollectionAIModelProfile&, const QString& key)>;
 
     explicit AddCollectionModelSheet(OnAdd onAdd, QWidget* parent = nullptr);
 

@@ -54,12 +54,19 @@ bool AddModelSheetModel::showsBaseURL() const {
     return m_provider == QLatin1String("xAI") || m_provider == QLatin1String("OpenAI-compatible");
 }
 
+const QStringList& AddModelSheetModel::problemMessages() {
+    static const QStringList messages = {
+        QStringLiteral("The API key must not contain line breaks or other control characters."),
+        QStringLiteral("The API base URL must be a full address starting with https:// "
+                       "(plain http:// only for a server on this computer)."),
+    };
+    return messages;
+}
+
 QString AddModelSheetModel::problem() const {
-    if (!cleanedAPIKey(m_key)) return QStringLiteral("The API key must not contain line breaks or other control characters.");
+    if (!cleanedAPIKey(m_key)) return problemMessages().at(0);
     const QString base = m_baseURL.trimmed();
-    if (showsBaseURL() && !base.isEmpty() && !SharedAIClient::responsesURL(base))
-        return QStringLiteral("The API base URL must be a full address starting with https:// "
-                              "(plain http:// only for a server on this computer).");
+    if (showsBaseURL() && !base.isEmpty() && !SharedAIClient::responsesURL(base)) return problemMessages().at(1);
     return {};
 }
 

@@ -40,6 +40,8 @@ public:
     bool canSave() const;
     // Why a filled-in field cannot be saved; empty when nothing is wrong.
     QString problem() const;
+    // Every text problem() can give.
+    static const QStringList& problemMessages();
     // A profile with a fresh id and a keyring account of its own.
     CollectionAIModelProfile makeProfile() const;
 

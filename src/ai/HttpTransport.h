@@ -1,50 +1,37 @@
 #pragma once
 
 #include "core/Result.h"
+#include "net/HttpClient.h"
 
 #include <QByteArray>
-#include <QList>
+#include <QString>
 #include <QUrl>
 
 #include <functional>
-#include <optional>
 #include <utility>
 
 class QObject;
 
 namespace nubo {
 
-struct HttpRequest {
-    QByteArray method = "POST";
-    QUrl url;
-    QList<std::pair<QByteArray, QByteArray>> headers;
-    QByteArray body;
-    int timeoutMs = 180'000;   // transfer timeout: the reply may not stall longer than this
-    bool carriesKey = true;    // refused unless the address may carry an API key
-};
-
-struct HttpResponse {
-    int status = -1;   // -1 when no HTTP response arrived
-    QByteArray body;
-    std::optional<Failure> transportError;
-
-    bool isSuccess() const { return !transportError && status >= 200 && status <= 299; }
-};
-
-// The providers' HTTP road: one network manager on the main thread, replies
-// delivered on the main thread to `context` (nothing is delivered once it is gone).
+// The providers' side of the application's HTTP client: what may carry an API
+// key where. Replies are delivered on the main thread to `context` (nothing is
+// delivered once it is gone).
 class HttpTransport {
 public:
-    static inline const QString urlErrorDomain = QStringLiteral("URLError");
-    static constexpr int badURLCode = -1000;
-    static constexpr int downloadTooLargeCode = -1103;
+    static inline const QString urlErrorDomain = HttpClient::errorDomain;
+    static constexpr int badURLCode = HttpClient::badURLCode;
+    static constexpr int downloadTooLargeCode = HttpClient::tooLargeCode;
 
+    // Refused unless the address may carry an API key and no header holds a
+    // line break or another control character.
     static void send(const HttpRequest& request, QObject* context, std::function<void(HttpResponse)> done);
 
     // GET streamed into `filePath` (written atomically). The download goes over
     // https only (or http to this computer), also across redirects; `keyHeader`
     // is sent only to addresses of the same origin as `keyOrigin`. More than
     // `maxBytes` of body fails with downloadTooLargeCode and leaves no file.
+    // An answer outside 2xx comes back as that status with its body.
     static void download(const QUrl& url, const std::pair<QByteArray, QByteArray>& keyHeader,
                          const QUrl& keyOrigin, const QString& filePath, qint64 maxBytes, int timeoutMs,
                          QObject* context, std::function<void(HttpResponse)> done);

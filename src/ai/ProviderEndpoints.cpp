@@ -42,11 +42,4 @@ bool ProviderEndpoints::mayCarryKey(const QUrl& url) {
     return scheme == QLatin1String("http") && isLoopbackHost(url.host());
 }
 
-bool ProviderEndpoints::sameOrigin(const QUrl& a, const QUrl& b) {
-    const auto defaultPort = [](const QUrl& u) { return u.scheme().toLower() == QLatin1String("https") ? 443 : 80; };
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
-           a.port(defaultPort(a)) == b.port(defaultPort(b));
-}
-
 }  // namespace nubo

@@ -19,8 +19,6 @@ public:
     static bool isLoopbackHost(const QString& host);
     // An API key may travel only over https, or over plain http to this computer.
     static bool mayCarryKey(const QUrl& url);
-    // Scheme, host and port equal.
-    static bool sameOrigin(const QUrl& a, const QUrl& b);
 };
 
 }  // namespace nubo

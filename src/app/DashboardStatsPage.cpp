@@ -3,6 +3,7 @@
 #include "core/WexaAccountStore.h"
 #include "trigger/UsageMetrics.h"
 #include "trigger/WindowState.h"
+#include "ui/Theme.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -19,8 +20,6 @@ struct Look {
     static constexpr int cardPadding = 18;
     static constexpr int cardRadius = 14;
     static constexpr int cardMinWidth = 180;
-    static inline const QColor cardBorder = QColor::fromRgbF(0.57, 0.16, 0.95, 0.25);
-    static inline const QColor valueColor = QColor::fromRgbF(0.38, 0.08, 0.70);
 };
 
 struct Counter {
@@ -53,20 +52,22 @@ DashboardStatsPage::DashboardStatsPage(WindowState& window, QWidget* parent) : Q
     auto* grid = new QGridLayout;
     grid->setSpacing(Look::cardSpacing);
     int index = 0;
+    const Theme theme = Theme::of(this);
     for (const Counter& counter : counters()) {
         auto* card = new QFrame(this);
         card->setObjectName(QStringLiteral("statCard"));
         card->setAccessibleName(counter.title);
         card->setMinimumWidth(Look::cardMinWidth);
-        card->setStyleSheet(QStringLiteral("#statCard { background: white; border: 1px solid %1; border-radius: %2px; }")
-                                .arg(Look::cardBorder.name(QColor::HexArgb))
+        card->setStyleSheet(QStringLiteral("#statCard { background: %1; border: 1px solid %2; border-radius: %3px; }")
+                                .arg(theme.css(Theme::Role::Panel), theme.css(Theme::Role::Accent, 0.25))
                                 .arg(Look::cardRadius));
         auto* inner = new QVBoxLayout(card);
         inner->setContentsMargins(Look::cardPadding, Look::cardPadding, Look::cardPadding, Look::cardPadding);
         auto* value = new QLabel(card);
-        value->setStyleSheet(QStringLiteral("font-size: 28px; font-weight: bold; color: %1;").arg(Look::valueColor.name()));
+        value->setStyleSheet(
+            QStringLiteral("font-size: 28px; font-weight: bold; color: %1;").arg(theme.css(Theme::Role::Brand)));
         auto* caption = new QLabel(counter.title, card);
-        caption->setStyleSheet(QStringLiteral("color: #555;"));
+        caption->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(Theme::Role::SecondaryText)));
         inner->addWidget(value);
         inner->addWidget(caption);
         grid->addWidget(card, index / 2, index % 2);

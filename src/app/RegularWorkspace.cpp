@@ -2,26 +2,20 @@
 
 #include "app/SidebarModel.h"
 #include "app/WorkspaceTopBar.h"
+#include "app/sections/SectionRegistry.h"
 #include "trigger/WindowState.h"
+#include "ui/Theme.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace nubo {
 
-namespace {
-
-struct Look {
-    static inline const QColor background = QColor::fromRgbF(0.97, 0.95, 1.0);
-};
-
-}  // namespace
-
 RegularWorkspace::RegularWorkspace(SidebarModel& model, PageFactory pages, QWidget* parent)
     : QWidget(parent), m_model(model), m_pages(std::move(pages)) {
     setObjectName(QStringLiteral("regularWorkspace"));
     setAutoFillBackground(true);
-    setBackground(Look::background);
+    setBackground(Theme::light().color(Theme::Role::WorkspaceBackground));
 
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -47,8 +41,8 @@ bool RegularWorkspace::pageScrolls() const { return qobject_cast<QScrollArea*>(m
 void RegularWorkspace::rebuildPage() {
     delete m_holder;
     const QString section = m_model.section();
-    if (section == SidebarModel::appBuilderSection) {
-        // The builder fills the rest of the window itself, without a scroll view.
+    if (!SectionRegistry::shared().scrolls(section)) {
+        // Such a page (the builder) fills the rest of the window itself.
         m_page = m_pages(section, this);
         m_holder = m_page;
     } else {
@@ -56,6 +50,8 @@ void RegularWorkspace::rebuildPage() {
         scroll->setObjectName(QStringLiteral("pageScroll"));
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
+        // Pages wrap or shorten their texts to the window; they never scroll sideways.
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto* content = new QWidget(scroll);
         content->setAutoFillBackground(false);
         auto* padded = new QVBoxLayout(content);

@@ -14,8 +14,8 @@ class WorkspaceTopBar;
 
 // The right-hand side of the main window for every section but "Browser": the
 // gradient top bar over the current section's page. The page is built anew on
-// each switch (a page's passing state does not outlive leaving it); every page
-// but the builder's scrolls, with a 28-point margin.
+// each switch (a page's passing state does not outlive leaving it); pages that
+// scroll get a 28-point margin.
 class RegularWorkspace : public QWidget {
     Q_OBJECT
 public:
@@ -27,7 +27,7 @@ public:
 
     // The current section's page, as the factory built it.
     QWidget* page() const { return m_page; }
-    // True when the page sits in a scroll view (every section but "AppBuilder").
+    // True when the page sits in a scroll view (every section that asks for one).
     bool pageScrolls() const;
 
     void setBackground(const QColor& color);

@@ -2,27 +2,29 @@
 
 #include "app/BrandImage.h"
 #include "app/SidebarModel.h"
-#include "app/SlideAnimation.h"
-#include "picker/SymbolIcons.h"
+#include "ui/Mnemonics.h"
+#include "ui/SlideAnimation.h"
+#include "ui/SymbolIcons.h"
 #include "trigger/WindowState.h"
+#include "ui/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace nubo {
 
 namespace {
 
-QColor rgb(double r, double g, double b, double a = 1.0) { return QColor::fromRgbF(r, g, b, a); }
-
 constexpr int collapseMs = 180;
 
 struct Look {
     static constexpr int spacing = 9;
+    static constexpr int rowSpacing = 4;
     static constexpr int padding = 18;
     static constexpr int headerSpacing = 10;
     static constexpr int headerBottom = 16;
@@ -35,24 +37,19 @@ struct Look {
     static constexpr QSize brandImage{102, 69};
     static constexpr int badgeSize = 42;
     static constexpr int badgeRadius = 13;
-    static inline const QColor gradientTop = rgb(0.13, 0.05, 0.30);
-    static inline const QColor gradientMiddle = rgb(0.19, 0.06, 0.42);
-    static inline const QColor gradientBottom = rgb(0.10, 0.09, 0.34);
-    static inline const QColor accent = rgb(0.57, 0.16, 0.95);
-    static inline const QColor badgeEnd = rgb(0.96, 0.37, 0.63);
-    static inline const QColor subtitle = rgb(1.0, 0.8, 0.38);
-    // The desktop's purple at 58 % behind the current row.
-    static inline const QColor currentRow = rgb(0.69, 0.32, 0.87, 0.58);
-    static inline const QColor rowText = rgb(1, 1, 1, 0.88);
+    static constexpr double rowTextOpacity = 0.88;
+    static constexpr double captionOpacity = 0.72;
+    static constexpr double workspaceLabelOpacity = 0.68;
+    static constexpr double hoverOpacity = 0.08;
+    static constexpr double scrollHandleOpacity = 0.28;
 };
 
-QString rgba(const QColor& c) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
-}
+using Role = Theme::Role;
 
 QLabel* whiteLabel(const QString& text, const QString& style, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: white; background: transparent; ") + style);
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent; ").arg(Theme::of(parent).css(Role::ChromeText)) + style);
     return label;
 }
 
@@ -67,11 +64,34 @@ Sidebar::Sidebar(SidebarModel& model, QWidget* parent) : QWidget(parent), m_mode
     column->addWidget(buildHeader());
 
     m_workspaceLabel = whiteLabel(QStringLiteral("WORKSPACE"), QStringLiteral("font-weight: bold; font-size: 11px;"), this);
-    m_workspaceLabel->setStyleSheet(m_workspaceLabel->styleSheet() + QStringLiteral("color: rgba(255,255,255,0.68);"));
+    const Theme theme = Theme::of(this);
+    m_workspaceLabel->setStyleSheet(
+        m_workspaceLabel->styleSheet() +
+        QStringLiteral("color: %1;").arg(theme.css(Role::ChromeText, Look::workspaceLabelOpacity)));
     column->addWidget(m_workspaceLabel);
 
+    // The rows scroll when the window is too short for all of them, so the brand
+    // block and the footer keep their full height.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("sidebarRows"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, #sidebarRowsContent { background: transparent; }"
+        "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+                              .arg(Theme::of(this).css(Role::ChromeText, Look::scrollHandleOpacity)));
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* rowsContent = new QWidget(scroll);
+    rowsContent->setObjectName(QStringLiteral("sidebarRowsContent"));
+    auto* rows = new QVBoxLayout(rowsContent);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(Look::rowSpacing);
     for (const QString& section : SidebarModel::sections()) {
-        auto* row = new QPushButton(this);
+        auto* row = new QPushButton(rowsContent);
         row->setObjectName(QStringLiteral("sectionRow"));
         row->setAccessibleName(section);
         row->setFlat(true);
@@ -79,10 +99,12 @@ Sidebar::Sidebar(SidebarModel& model, QWidget* parent) : QWidget(parent), m_mode
         row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         row->setIconSize(QSize(Look::symbolSize, Look::symbolSize));
         connect(row, &QPushButton::clicked, this, [this, section] { m_model.choose(section); });
-        column->addWidget(row);
+        rows->addWidget(row);
         m_rows.insert(section, row);
     }
-    column->addStretch(1);
+    rows->addStretch(1);
+    scroll->setWidget(rowsContent);
+    column->addWidget(scroll, 1);
 
     m_footer = new QWidget(this);
     auto* footer = new QVBoxLayout(m_footer);
@@ -91,12 +113,13 @@ Sidebar::Sidebar(SidebarModel& model, QWidget* parent) : QWidget(parent), m_mode
     auto* privateRow = new QHBoxLayout;
     privateRow->setSpacing(6);
     auto* lock = new QLabel(m_footer);
-    lock->setPixmap(symbolIcon(QStringLiteral("lock.shield"), Qt::white, 16).pixmap(16, 16));
+    lock->setPixmap(symbolIcon(QStringLiteral("lock.shield"), theme.color(Role::ChromeText), 16).pixmap(16, 16));
     privateRow->addWidget(lock);
     privateRow->addWidget(whiteLabel(QStringLiteral("Private by default"), QStringLiteral("font-weight: bold;"), m_footer));
     privateRow->addStretch(1);
     footer->addLayout(privateRow);
-    const QString caption = QStringLiteral("font-size: 11px; color: rgba(255,255,255,0.72);");
+    const QString caption =
+        QStringLiteral("font-size: 11px; color: %1;").arg(theme.css(Role::ChromeText, Look::captionOpacity));
     auto* stored = whiteLabel(QStringLiteral("Your shortcuts are stored on this computer."), caption, m_footer);
     stored->setWordWrap(true);
     footer->addWidget(stored);
@@ -131,10 +154,11 @@ QWidget* Sidebar::buildHeader() {
     m_badge->setObjectName(QStringLiteral("sidebarBadge"));
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setFixedSize(Look::badgeSize, Look::badgeSize);
-    m_badge->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 20px; border-radius: %1px;"
+    const Theme theme = Theme::of(this);
+    m_badge->setStyleSheet(QStringLiteral("color: %4; font-weight: bold; font-size: 20px; border-radius: %1px;"
                                           "background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %2, stop:1 %3);")
                                .arg(Look::badgeRadius)
-                               .arg(Look::accent.name(), Look::badgeEnd.name()));
+                               .arg(theme.css(Role::Accent), theme.css(Role::BadgeEnd), theme.css(Role::ChromeText)));
     row->addWidget(m_badge);
 
     m_productLines = new QWidget(header);
@@ -145,7 +169,7 @@ QWidget* Sidebar::buildHeader() {
     auto* tagline = whiteLabel(QStringLiteral("YOUR PERSONAL AI ZINDLE"),
                                QStringLiteral("font-weight: bold; font-size: 9px;"), m_productLines);
     tagline->setWordWrap(true);
-    tagline->setStyleSheet(tagline->styleSheet() + QStringLiteral("color: %1;").arg(Look::subtitle.name()));
+    tagline->setStyleSheet(tagline->styleSheet() + QStringLiteral("color: %1;").arg(theme.css(Role::Slogan)));
     lines->addWidget(tagline);
     row->addWidget(m_productLines);
     row->addStretch(1);
@@ -166,21 +190,22 @@ void Sidebar::refresh() {
     m_workspaceLabel->setVisible(!collapsed);
     m_footer->setVisible(!collapsed);
 
+    const Theme theme = Theme::of(this);
+    const QString currentFill = theme.css(Role::ChromeCurrentRow);
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
         QAbstractButton* row = it.value();
         const bool current = m_model.isCurrent(it.key());
-        const QColor foreground = current ? QColor(Qt::white) : Look::rowText;
+        const QColor foreground = theme.color(Role::ChromeText, current ? 1.0 : Look::rowTextOpacity);
         row->setIcon(symbolIcon(SidebarModel::icon(it.key()), foreground, Look::symbolSize));
-        // "&" in "Live & dynamic" is text, not a keyboard mnemonic.
-        row->setText(collapsed ? QString() : QString(it.key()).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        row->setText(collapsed ? QString() : escapeMnemonics(it.key()));
         row->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px;"
                                           " padding: %7px %4px; text-align: %5; }"
                                           "QPushButton:hover { background: %6; }")
-                               .arg(rgba(foreground), current ? rgba(Look::currentRow) : QStringLiteral("transparent"))
+                               .arg(Theme::css(foreground), current ? currentFill : QStringLiteral("transparent"))
                                .arg(Look::rowRadius)
                                .arg(Look::rowPadding)
                                .arg(collapsed ? QStringLiteral("center") : QStringLiteral("left"))
-                               .arg(current ? rgba(Look::currentRow) : QStringLiteral("rgba(255,255,255,0.08)"))
+                               .arg(current ? currentFill : theme.css(Role::ChromeText, Look::hoverOpacity))
                                .arg(Look::rowVerticalPadding));
     }
 }
@@ -188,9 +213,10 @@ void Sidebar::refresh() {
 void Sidebar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-    gradient.setColorAt(0.0, Look::gradientTop);
-    gradient.setColorAt(0.5, Look::gradientMiddle);
-    gradient.setColorAt(1.0, Look::gradientBottom);
+    const Theme theme = Theme::of(this);
+    gradient.setColorAt(0.0, theme.color(Role::ChromeTop));
+    gradient.setColorAt(0.5, theme.color(Role::ChromeMiddle));
+    gradient.setColorAt(1.0, theme.color(Role::ChromeBottom));
     painter.fillRect(rect(), gradient);
 }
 

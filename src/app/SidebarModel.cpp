@@ -1,59 +1,20 @@
 #include "app/SidebarModel.h"
 
+#include "app/sections/SectionRegistry.h"
 #include "core/Defaults.h"
 #include "trigger/WindowState.h"
 
-#include <QHash>
-
 namespace nubo {
-
-namespace {
-
-struct SectionEntry {
-    QString name;
-    QString symbol;
-};
-
-const QList<SectionEntry>& entries() {
-    static const QList<SectionEntry> list = {
-        {QStringLiteral("Dashboard"), QStringLiteral("chart.xyaxis.line")},
-        {QStringLiteral("My shortcuts"), QStringLiteral("square.grid.2x2")},
-        {QStringLiteral("Collections"), QStringLiteral("folder")},
-        {QStringLiteral("Marketplace"), QStringLiteral("storefront")},
-        {QStringLiteral("AppBuilder"), QStringLiteral("sparkles.rectangle.stack.fill")},
-        {QStringLiteral("API configuration"), QStringLiteral("key.horizontal")},
-        {QStringLiteral("Live & dynamic"), QStringLiteral("clock")},
-        {QStringLiteral("Sound & media"), QStringLiteral("waveform")},
-        {QStringLiteral("Shortcut ideas"), QStringLiteral("sparkles")},
-        {QStringLiteral("Apps & links"), QStringLiteral("square.grid.3x3")},
-        {QStringLiteral("Desktop apps"), QStringLiteral("macwindow.on.rectangle")},
-        {QStringLiteral("User guide"), QStringLiteral("questionmark.circle")},
-        {QStringLiteral("Browser"), QStringLiteral("globe")},
-        {QStringLiteral("Wexa Studio"), QStringLiteral("sparkles.rectangle.stack")},
-        {QStringLiteral("Settings"), QStringLiteral("slider.horizontal.3")},
-    };
-    return list;
-}
-
-}  // namespace
 
 SidebarModel::SidebarModel(WindowState& window, Defaults& defaults, QObject* parent)
     : QObject(parent), m_window(window), m_defaults(defaults) {}
 
 const QStringList& SidebarModel::sections() {
-    static const QStringList names = [] {
-        QStringList list;
-        for (const auto& entry : entries()) list.append(entry.name);
-        return list;
-    }();
+    static const QStringList names = SectionRegistry::shared().names();
     return names;
 }
 
-QString SidebarModel::icon(const QString& section) {
-    for (const auto& entry : entries())
-        if (entry.name == section) return entry.symbol;
-    return QStringLiteral("lock.shield");
-}
+QString SidebarModel::icon(const QString& section) { return SectionRegistry::shared().symbol(section); }
 
 QString SidebarModel::section() const { return m_window.section(); }
 

@@ -26,7 +26,7 @@ public:
 
     SidebarModel(WindowState& window, Defaults& defaults, QObject* parent = nullptr);
 
-    // The fifteen section names in sidebar order; they are the navigation keys.
+    // The section names in sidebar order (the section registry's); they are the navigation keys.
     static const QStringList& sections();
     // The symbol of a section; names outside the list (compared exactly) get "lock.shield".
     static QString icon(const QString& section);

@@ -2,6 +2,7 @@
 
 #include "app/BrandImage.h"
 #include "app/WexaRegistrationModel.h"
+#include "ui/Theme.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -30,17 +31,15 @@ struct Metrics {
     static constexpr int primaryHeight = 40;
 };
 
-struct Colors {
-    static inline const QColor success{0x24, 0x8a, 0x3d};
-    static inline const QColor warning{0xc9, 0x5a, 0x00};
-    static inline const QColor monogram{0x8e, 0x44, 0xe0};
-    static inline const QColor accent{0x5b, 0x5b, 0xf0};
-};
-
 // Blue at 4% to purple at 3.5%, top-leading to bottom-trailing.
-const char* const backgroundStyle =
-    "#registrationBackground { background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
-    " stop:0 rgba(0, 122, 255, 10), stop:1 rgba(175, 82, 222, 9)); }";
+QString backgroundStyle(const Theme& theme) {
+    QColor purple = theme.named(AccentColor::purple);
+    purple.setAlphaF(0.035f);
+    return QStringLiteral(
+               "#registrationBackground { background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
+               " stop:0 %1, stop:1 %2); }")
+        .arg(theme.css(Theme::Role::Selection, 0.04), Theme::css(purple));
+}
 
 QLabel* secondaryText(const QString& text, bool caption, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -85,7 +84,7 @@ WexaRegistrationView::WexaRegistrationView(WexaAccountStore& account, QWidget* p
     auto* background = new QWidget;
     background->setObjectName(QStringLiteral("registrationBackground"));
     background->setAttribute(Qt::WA_StyledBackground);
-    background->setStyleSheet(QString::fromLatin1(backgroundStyle));
+    background->setStyleSheet(backgroundStyle(Theme::of(this)));
     background->setMinimumHeight(Metrics::minimumHeight);
     scroll->setWidget(background);
 
@@ -190,11 +189,13 @@ WexaRegistrationView::WexaRegistrationView(WexaAccountStore& account, QWidget* p
     QFont primaryFont = m_primary->font();
     primaryFont.setBold(true);
     m_primary->setFont(primaryFont);
-    m_primary->setStyleSheet(QStringLiteral(
-        "QPushButton { color: white; background: %1; border: none; border-radius: 8px; padding: 0 16px; }"
-        "QPushButton:pressed { background: %2; }"
-        "QPushButton:disabled { color: palette(mid); background: palette(button); }")
-                                 .arg(Colors::accent.name(), Colors::accent.darker(120).name()));
+    const Theme theme = Theme::of(this);
+    m_primary->setStyleSheet(
+        QStringLiteral("QPushButton { color: %3; background: %1; border: none; border-radius: 8px; padding: 0 16px; }"
+                       "QPushButton:pressed { background: %2; }"
+                       "QPushButton:disabled { color: palette(mid); background: palette(button); }")
+            .arg(theme.css(Theme::Role::Accent), Theme::css(theme.color(Theme::Role::Accent).darker(120)),
+                 theme.css(Theme::Role::OnAccent)));
     connect(m_primary, &QPushButton::clicked, m_model, &WexaRegistrationModel::submit);
     layout->addWidget(m_primary);
 
@@ -234,13 +235,21 @@ QWidget* WexaRegistrationView::createBrandMark(const std::optional<QImage>& imag
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.6);
     mark->setFont(font);
-    mark->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: %2px; }")
-                            .arg(Colors::monogram.name())
+    const Theme theme = Theme::of(parent);
+    mark->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px; }")
+                            .arg(theme.css(Theme::Role::OnAccent), theme.css(Theme::Role::Accent))
                             .arg(Metrics::monogramRadius));
     return mark;
 }
 
-QColor WexaRegistrationView::messageColor(bool success) { return success ? Colors::success : Colors::warning; }
+QColor WexaRegistrationView::messageColor(bool success) const {
+    return Theme::of(this).color(success ? Theme::Role::SuccessText : Theme::Role::WarningText);
+}
+
+void WexaRegistrationView::clearForm() {
+    for (QLineEdit* field : {m_username, m_password, m_confirm}) field->clear();
+    m_username->setFocus();
+}
 
 void WexaRegistrationView::refresh() {
     const bool creating = m_model->isCreating();

@@ -30,7 +30,11 @@ public:
     // The brand row's mark: the brand image scaled into its frame, or the
     // "W." monogram when there is no image.
     static QWidget* createBrandMark(const std::optional<QImage>& image, QWidget* parent);
-    static QColor messageColor(bool success);
+    // Green for the store's success messages, orange for every other one.
+    QColor messageColor(bool success) const;
+
+    // Empties the username and both password fields (after a sign-out).
+    void clearForm();
 
 signals:
     void succeeded();

@@ -2,8 +2,10 @@
 
 #include "app/BrandImage.h"
 #include "app/SidebarModel.h"
-#include "picker/SymbolIcons.h"
+#include "ui/SymbolIcons.h"
 #include "trigger/WindowState.h"
+#include "ui/ElidedLabel.h"
+#include "ui/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,8 +19,6 @@ namespace nubo {
 
 namespace {
 
-QColor rgb(double r, double g, double b, double a = 1.0) { return QColor::fromRgbF(r, g, b, a); }
-
 struct Look {
     static constexpr int spacing = 13;
     static constexpr int horizontalPadding = 18;
@@ -26,11 +26,12 @@ struct Look {
     static constexpr int toggleSize = 30;
     static constexpr int toggleSymbol = 20;
     static constexpr QSize brandImage{76, 50};
-    static inline const QColor gradientStart = rgb(0.15, 0.04, 0.35);
-    static inline const QColor gradientMiddle = rgb(0.38, 0.08, 0.70);
-    static inline const QColor gradientEnd = rgb(0.60, 0.12, 0.87);
-    static inline const QColor slogan = rgb(1.0, 0.8, 0.38);
+    static constexpr double hoverOpacity = 0.15;
+    static constexpr double sectionOpacity = 0.95;
+    static constexpr double hintOpacity = 0.8;
 };
+
+using Role = Theme::Role;
 
 const QString title = QStringLiteral("Your Personal AI Zindle ✨");
 const QString sloganText = QStringLiteral("Type less, say more: your shortcuts everywhere.");
@@ -44,12 +45,14 @@ QToolButton* makeSidebarToggle(SidebarModel& model, bool collapseToggle, QWidget
     button->setAutoRaise(true);
     button->setFixedSize(Look::toggleSize, Look::toggleSize);
     button->setIconSize(QSize(Look::toggleSymbol, Look::toggleSymbol));
+    const Theme theme = Theme::of(parent);
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
-                                         "QToolButton:hover { background: rgba(255,255,255,0.15); border-radius: 6px; }"));
-    auto refresh = [&model, button, collapseToggle] {
+                                         "QToolButton:hover { background: %1; border-radius: 6px; }")
+                              .arg(theme.css(Role::ChromeText, Look::hoverOpacity)));
+    auto refresh = [&model, button, collapseToggle, chromeText = theme.color(Role::ChromeText)] {
         const QString symbol = collapseToggle ? model.collapseSymbol() : model.visibilitySymbol();
         const QString tip = collapseToggle ? model.collapseToolTip() : model.visibilityToolTip();
-        button->setIcon(symbolIcon(symbol, Qt::white, Look::toggleSymbol));
+        button->setIcon(symbolIcon(symbol, chromeText, Look::toggleSymbol));
         button->setToolTip(tip);
         button->setAccessibleName(tip);
     };
@@ -85,34 +88,41 @@ WorkspaceTopBar::WorkspaceTopBar(SidebarModel& model, QWidget* parent) : QWidget
 
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto* titleLabel = new QLabel(title, this);
-    titleLabel->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 16px;"));
-    auto* sloganLabel = new QLabel(sloganText, this);
-    sloganLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; font-size: 12px;").arg(Look::slogan.name()));
+    // Both lines give way first when the bar is narrow: shortened with "…", whole in a tooltip.
+    const Theme theme = Theme::of(this);
+    auto* titleLabel = new ElidedLabel(title, this);
+    titleLabel->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: bold; font-size: 16px;").arg(theme.css(Role::ChromeText)));
+    auto* sloganLabel = new ElidedLabel(sloganText, this);
+    sloganLabel->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: 600; font-size: 12px;").arg(theme.css(Role::Slogan)));
     titles->addWidget(titleLabel);
     titles->addWidget(sloganLabel);
-    row->addLayout(titles);
-    row->addStretch(1);
+    row->addLayout(titles, 1);
 
     m_sectionLabel = new QLabel(this);
     m_sectionLabel->setObjectName(QStringLiteral("topBarSection"));
-    m_sectionLabel->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.95); font-weight: bold;"));
+    m_sectionLabel->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: bold;").arg(theme.css(Role::ChromeText, Look::sectionOpacity)));
     m_sectionLabel->setTextFormat(Qt::PlainText);
     row->addWidget(m_sectionLabel);
 
     m_browserButton = new QPushButton(this);
     m_browserButton->setObjectName(QStringLiteral("browserPanelButton"));
-    m_browserButton->setIcon(symbolIcon(QStringLiteral("sidebar.right"), Qt::white, 16));
-    m_browserButton->setStyleSheet(QStringLiteral(
-        "QPushButton { color: white; background: rgba(255,255,255,0.14); border: 1px solid rgba(255,255,255,0.45);"
-        " border-radius: 6px; padding: 4px 10px; }"
-        "QPushButton:hover { background: rgba(255,255,255,0.24); }"));
+    m_browserButton->setIcon(symbolIcon(QStringLiteral("sidebar.right"), theme.color(Role::ChromeText), 16));
+    m_browserButton->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; padding: 4px 10px; }"
+            "QPushButton:hover { background: %4; }")
+            .arg(theme.css(Role::ChromeText), theme.css(Role::ChromeText, 0.14), theme.css(Role::ChromeText, 0.45),
+                 theme.css(Role::ChromeText, 0.24)));
     connect(m_browserButton, &QPushButton::clicked, &m_model, &SidebarModel::toggleBrowserSidePanel);
     row->addWidget(m_browserButton);
 
     m_hint = new QLabel(hint, this);
     m_hint->setObjectName(QStringLiteral("topBarHint"));
-    m_hint->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.8); font-size: 11px;"));
+    m_hint->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 11px;").arg(theme.css(Role::ChromeText, Look::hintOpacity)));
     row->addWidget(m_hint);
 
     connect(&m_model, &SidebarModel::browserSidePanelVisibleChanged, this, &WorkspaceTopBar::refresh);
@@ -138,9 +148,10 @@ void WorkspaceTopBar::resizeEvent(QResizeEvent* event) {
 void WorkspaceTopBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QLinearGradient gradient(rect().topLeft(), rect().topRight());
-    gradient.setColorAt(0.0, Look::gradientStart);
-    gradient.setColorAt(0.5, Look::gradientMiddle);
-    gradient.setColorAt(1.0, Look::gradientEnd);
+    const Theme theme = Theme::of(this);
+    gradient.setColorAt(0.0, theme.color(Role::HeaderStart));
+    gradient.setColorAt(0.5, theme.color(Role::HeaderMiddle));
+    gradient.setColorAt(1.0, theme.color(Role::HeaderEnd));
     painter.fillRect(rect(), gradient);
 }
 

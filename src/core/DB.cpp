@@ -173,13 +173,15 @@ void DB::clearNotice() {
 // ---- writing ------------------------------------------------------------------------------
 
 bool DB::writeFile(const QString& path, const QByteArray& data) {
-    if (m_keepOut.contains(path)) return false;
+    // Signed out: nothing is written until the next profile is active.
+    if (m_dir.isEmpty() || m_keepOut.contains(path)) return false;
     return AtomicFile::write(path, data);
 }
 
 void DB::save() { writeFile(joined(m_dir, clipsFile), encodeClipArray(m_clips)); }
 
 void DB::writeCollections() {
+    if (m_dir.isEmpty()) return;
     m_defaults.setStringList(m_collectionDefaultsKey, m_collections);
     writeFile(joined(m_dir, collectionsFile), QJsonDocument(QJsonArray::fromStringList(m_collections)).toJson(QJsonDocument::Compact));
 }
@@ -228,7 +230,7 @@ void DB::setCollectionRecords(QList<CollectionRecord> records) {
 
 void DB::setHiddenCollections(QStringList hidden) {
     m_hiddenCollections = std::move(hidden);
-    m_defaults.setStringList(m_hiddenDefaultsKey, m_hiddenCollections);
+    if (!m_dir.isEmpty()) m_defaults.setStringList(m_hiddenDefaultsKey, m_hiddenCollections);
     emit hiddenCollectionsChanged();
 }
 
@@ -315,6 +317,25 @@ void DB::activateProfile(const QString& identity, const std::optional<QString>& 
     loadCollectionLibrary();
 
     if (mediaMove) startMediaCopy(mediaMove->first, mediaMove->second, activation);
+}
+
+void DB::unloadProfile() {
+    ++m_activation;   // a media copy still running no longer touches the store
+    m_copyingMedia = false;
+    m_dir.clear();
+    emit dirChanged();
+    m_clips.clear();
+    m_collections.clear();
+    m_search.clear();
+    m_collectionDefinitions.clear();
+    m_collectionRecords.clear();
+    m_hiddenCollections.clear();
+    emit clipsChanged();
+    emit collectionsChanged();
+    emit searchChanged();
+    emit collectionDefinitionsChanged();
+    emit collectionRecordsChanged();
+    emit hiddenCollectionsChanged();
 }
 
 void DB::startMediaCopy(const QString& from, const QString& to, quint64 activation) {

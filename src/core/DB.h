@@ -67,6 +67,9 @@ public:
     // Points the store at the profile of `identity`, taking over older data the
     // first time (see ProfileActivation.h), and reloads everything from there.
     void activateProfile(const QString& identity, const std::optional<QString>& legacyEmail = std::nullopt);
+    // Empties the store after a sign-out; nothing is read or written until the
+    // next activation.
+    void unloadProfile();
 
     QStringList visibleCollections() const;
     bool isCollectionHidden(const QString& name) const;

@@ -146,4 +146,18 @@ StyledTrigger parseStyledTrigger(const QString& trigger) {
     return result;
 }
 
+QString untypableCodeReason(const QString& code) {
+    const QString stored = normalizedTrigger(code);
+    QStringView body = QStringView(stored).mid(1);
+    body.chop(typeSuffixLength(body));
+    if (body.isEmpty()) return QStringLiteral("has nothing to type after the trigger character");
+    for (const char32_t c : body.toUcs4()) {
+        if (QChar::isSpace(c)) return QStringLiteral("contains a space, which ends a trigger");
+        const auto category = QChar::category(c);
+        if (category == QChar::Other_Control || category == QChar::Other_Format)
+            return QStringLiteral("contains a control character");
+    }
+    return {};
+}
+
 }  // namespace nubo

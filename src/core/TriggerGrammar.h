@@ -32,6 +32,10 @@ QString displayTrigger(const QString& code);
 // The stored form carrying the type suffix of the collection it is placed in
 // (".app", ".ai", ".web", ".media", ".e", ".gif"), replacing any it had.
 QString collectionTrigger(const QString& code, const QString& collection);
+// Why `code` cannot be typed as a trigger: nothing left to type after the
+// trigger character and the type suffix ("/", "\", "/.web"), or a space or
+// control character, which ends or breaks the typing. Empty when it can be typed.
+QString untypableCodeReason(const QString& code);
 // Peels "-medium", "-high", "-low", "-b", "-i", "-u" off the end, any number
 // and in any order; the base keeps its letter case and its leading "\" or "/".
 StyledTrigger parseStyledTrigger(const QString& trigger);

@@ -1,13 +1,17 @@
 #include "picker/ClipboardRewriteView.h"
 
 #include "picker/PickerSearch.h"
-#include "picker/SymbolIcons.h"
+#include "ui/SymbolIcons.h"
 #include "picker/PickerLogoButton.h"
 #include "picker/PickerCloseButton.h"
+#include "picker/PickerControlLook.h"
+#include "ui/FlowLayout.h"
+#include "ui/Theme.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QFrame>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -15,22 +19,36 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace nubo {
 
 namespace {
 
+using Role = Theme::Role;
+
 struct Look {
     static constexpr int padding = 2;
     static constexpr int editorRadius = 13;
-    inline static const QColor purple{0x8e, 0x44, 0xef};
-    inline static const QColor orange{0xff, 0x95, 0x00};
-    inline static const QColor secondary{0x6e, 0x6e, 0x73};
 };
 
+// The checked segment is drawn bold: its width leaves room for that, so
+// choosing a tone never clips its name.
+void keepRoomForBold(QPushButton* segment) {
+    segment->ensurePolished();
+    QFont bold = segment->font();
+    bold.setWeight(QFont::DemiBold);
+    const int extra = QFontMetrics(bold).horizontalAdvance(segment->text()) -
+                      segment->fontMetrics().horizontalAdvance(segment->text());
+    segment->setMinimumWidth(segment->sizeHint().width() + std::max(0, extra));
+}
+
 QString prominentStyle() {
-    return QStringLiteral("QPushButton { background: %1; color: white; font-weight: 600; border-radius: 7px; "
-                          "padding: 5px 12px; } QPushButton:disabled { background: rgba(142,68,239,90); }")
-        .arg(Look::purple.name());
+    const Theme& theme = Theme::light();
+    return QStringLiteral(
+               "QPushButton { background: %1; color: %2; font-weight: 600; border-radius: 7px; "
+               "padding: 5px 12px; } QPushButton:disabled { background: %3; }")
+        .arg(theme.css(Role::Accent), theme.css(Role::OnAccent), theme.css(Role::Accent, 0.35));
 }
 
 }  // namespace
@@ -45,7 +63,7 @@ ClipboardRewriteView::ClipboardRewriteView(PickerSearch& search, RewriteModel mo
     column->addWidget(buildHeader());
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: rgba(142,68,239,60);"));
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::light().css(Role::Accent, 0.24)));
     column->addWidget(line);
     column->addWidget(buildToneRow());
 
@@ -59,11 +77,15 @@ ClipboardRewriteView::ClipboardRewriteView(PickerSearch& search, RewriteModel mo
     QFont font = m_editor->font();
     font.setPixelSize(15);
     m_editor->setFont(font);
-    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit#rewriteEditor { background: rgba(142,68,239,11); "
-                                           "border: 1px solid rgba(142,68,239,56); border-radius: %1px; "
+    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit#rewriteEditor { background: %2; "
+                                           "border: 1px solid %3; border-radius: %1px; "
                                            "padding: 8px; }")
-                                .arg(Look::editorRadius));
+                                .arg(Look::editorRadius)
+                                .arg(Theme::light().css(Role::Accent, 0.04), Theme::light().css(Role::Accent, 0.22)));
     column->addWidget(m_editor, 1);
+    // A popup at its smallest share keeps one line of text in view; the
+    // controls around the editor keep their size.
+    m_editor->setMinimumHeight(QFontMetrics(font).height() + 2 * 10);
 
     m_statusLabel = new QLabel;
     m_statusLabel->setObjectName(QStringLiteral("rewriteStatusLabel"));
@@ -98,16 +120,17 @@ QWidget* ClipboardRewriteView::buildHeader() {
 
     auto* icon = new QLabel(symbolGlyph(QStringLiteral("text.quote")));
     icon->setFont(symbolFont(22));
-    icon->setStyleSheet(QStringLiteral("color: %1;").arg(Look::purple.name()));
+    icon->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::light().css(Role::Accent)));
     row->addWidget(icon);
 
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto* title = new QLabel(QStringLiteral("Rewrite clipboard text"));
+    elideWhenNarrow(title);
     title->setStyleSheet(QStringLiteral("font-size: 21px; font-weight: bold;"));
     auto* subtitle = new QLabel(QStringLiteral("Edit the copied text, choose a tone, then paste it back into your app."));
     subtitle->setWordWrap(true);
-    subtitle->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(Look::secondary.name()));
+    subtitle->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(Theme::light().css(Role::SecondaryText)));
     titles->addWidget(title);
     titles->addWidget(subtitle);
     row->addLayout(titles, 1);
@@ -120,7 +143,8 @@ QWidget* ClipboardRewriteView::buildHeader() {
     });
     row->addWidget(shortcuts);
 
-    auto* close = new PickerCloseButton(QStringLiteral("rewriteCloseButton"), Look::secondary);
+    auto* close =
+        new PickerCloseButton(QStringLiteral("rewriteCloseButton"), Theme::light().color(Role::SecondaryText));
     connect(close, &QToolButton::clicked, this, [this] {
         if (m_handlers.close) m_handlers.close();
     });
@@ -138,29 +162,30 @@ QWidget* ClipboardRewriteView::buildToneRow() {
     row->addWidget(label);
 
     // A segmented control: one checkable button per tone, exactly one checked.
+    // The segments wrap onto further lines rather than clip their names.
     auto* segments = new QWidget;
     segments->setObjectName(QStringLiteral("toneSegments"));
     segments->setAccessibleName(QStringLiteral("Tone"));
-    auto* segmentRow = new QHBoxLayout(segments);
-    segmentRow->setContentsMargins(0, 0, 0, 0);
-    segmentRow->setSpacing(0);
+    segments->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* segmentRow = new FlowLayout(segments, 0);
     m_tones = new QButtonGroup(this);
     m_tones->setExclusive(true);
     for (const QString& tone : rewriteTones) {
         auto* segment = new QPushButton(tone);
         segment->setCheckable(true);
         segment->setChecked(tone == m_tone);
-        segment->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 8px; border: 1px solid rgba(0,0,0,40); "
-                                              "background: rgba(255,255,255,200); } "
-                                              "QPushButton:checked { background: white; font-weight: 600; }"));
+        segment->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 8px; border: 1px solid %1; "
+                                              "background: %2; } "
+                                              "QPushButton:checked { background: %3; font-weight: 600; }")
+                                   .arg(Theme::light().css(Role::Separator), Theme::light().css(Role::Panel, 0.78),
+                                        Theme::light().css(Role::Panel)));
         m_tones->addButton(segment);
         segmentRow->addWidget(segment);
+        keepRoomForBold(segment);
     }
     connect(m_tones, &QButtonGroup::buttonClicked, this,
             [this](QAbstractButton* button) { m_tone = button->text(); });
-    row->addWidget(segments);
-    row->addSpacing(4);
-    row->addStretch(1);
+    row->addWidget(segments, 1);
 
     m_rewrite = new QPushButton;
     m_rewrite->setObjectName(QStringLiteral("rewriteButton"));
@@ -176,10 +201,10 @@ QWidget* ClipboardRewriteView::buildFooter() {
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     auto* note = new QLabel(QStringLiteral("Text remains on this computer unless you paste it into another app."));
-    note->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(Look::secondary.name()));
+    note->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(Theme::light().css(Role::SecondaryText)));
     row->addWidget(note);
     row->addStretch(1);
-    m_paste = new QPushButton(symbolIcon(QStringLiteral("doc.on.clipboard"), Qt::white, 14),
+    m_paste = new QPushButton(symbolIcon(QStringLiteral("doc.on.clipboard"), Theme::light().color(Role::OnAccent), 14),
                               QStringLiteral("Paste into current app"));
     m_paste->setObjectName(QStringLiteral("pasteRewriteButton"));
     m_paste->setStyleSheet(prominentStyle());
@@ -188,14 +213,28 @@ QWidget* ClipboardRewriteView::buildFooter() {
         m_handlers.pasteRewrite(m_search.rewriteText(), m_search.rewriteRemoveCount());
     });
     row->addWidget(m_paste);
+    note->setWordWrap(true);   // a narrow popup breaks the note rather than clip it
     return box;
 }
 
 void ClipboardRewriteView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     m_editor->setFocus();
-    // The key may have been added since the popup was built.
+    // The key may have been added or removed since the popup was built.
     updateButtons();
+    noteMissingKey();
+}
+
+// Without a key the rewrite button stays off; the status says why at once
+// rather than only after a rewrite is asked for.
+void ClipboardRewriteView::noteMissingKey() {
+    if (m_busy)
+        return;
+    const bool missing = currentRewriteKey().isEmpty();
+    if (missing && m_status.isEmpty())
+        setStatus(noKeyStatus);
+    else if (!missing && m_status == noKeyStatus)
+        setStatus({});
 }
 
 void ClipboardRewriteView::setRewriteTone(const QString& tone) {
@@ -260,7 +299,8 @@ void ClipboardRewriteView::rewriteClipboardText() {
 void ClipboardRewriteView::setBusy(bool busy) {
     m_busy = busy;
     m_rewrite->setText(busy ? QStringLiteral("Rewriting…") : QStringLiteral("Rewrite with AI"));
-    m_rewrite->setIcon(symbolIcon(busy ? QStringLiteral("hourglass") : QStringLiteral("sparkles"), Qt::white, 14));
+    m_rewrite->setIcon(symbolIcon(busy ? QStringLiteral("hourglass") : QStringLiteral("sparkles"),
+                                  Theme::light().color(Role::OnAccent), 14));
     m_rewrite->setProperty("symbol", busy ? QStringLiteral("hourglass") : QStringLiteral("sparkles"));
     if (m_paste) updateButtons();
 }
@@ -270,8 +310,8 @@ void ClipboardRewriteView::setStatus(const QString& status) {
     const bool warning = isWarningStatus(status);
     m_statusLabel->setText(status);
     m_statusLabel->setProperty("warning", warning);
-    m_statusLabel->setStyleSheet(
-        QStringLiteral("font-size: 11px; color: %1;").arg((warning ? Look::orange : Look::secondary).name()));
+    m_statusLabel->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;")
+                                     .arg(Theme::light().css(warning ? Role::Warning : Role::SecondaryText)));
     m_statusLabel->setVisible(!status.isEmpty());
 }
 

@@ -67,6 +67,7 @@ private:
     QWidget* buildFooter();
     void setBusy(bool busy);
     void setStatus(const QString& status);
+    void noteMissingKey();
     void showText();
     void updateButtons();
 

@@ -9,9 +9,10 @@
 #include "picker/PickerSearch.h"
 #include "picker/PickerShortcutRow.h"
 #include "picker/PromptComposerView.h"
-#include "picker/SymbolIcons.h"
+#include "ui/SymbolIcons.h"
 #include "picker/WexaKeyablePickerWindow.h"
 #include "picker/PickerLogoButton.h"
+#include "ui/Theme.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -46,14 +48,9 @@ struct Look {
     static constexpr int filterMenuWidth = 145;
     static constexpr int transparencyWidth = 190;
     static constexpr int scrollGap = 6;
-    inline static const QColor purple{0x8e, 0x44, 0xef};
-    inline static const QColor pink{0xff, 0x2d, 0x55};
-    inline static const QColor secondary{0x6e, 0x6e, 0x73};
-    inline static const QColor queryColor = QColor::fromRgbF(0.15f, 0.1f, 0.35f);
-    inline static const QColor background[3] = {QColor::fromRgbF(0.99f, 0.97f, 1.0f),
-                                                QColor::fromRgbF(0.94f, 0.91f, 1.0f),
-                                                QColor::fromRgbF(0.99f, 0.94f, 0.99f)};
 };
+
+using Role = Theme::Role;
 
 constexpr double areaShares[] = {0.10, 0.15, 0.20, 0.25};
 constexpr int logoDelayMs = 80;
@@ -66,22 +63,23 @@ QToolButton* headerButton(const QString& name, const QString& symbol, const QCol
     button->setToolTip(help);
     button->setAccessibleName(help);
     button->setAutoRaise(true);
-    button->setStyleSheet(QStringLiteral("QToolButton { background: rgba(255,255,255,235); border-radius: 12px; "
-                                         "padding: 4px; } QToolButton::menu-indicator { image: none; }"));
+    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 12px; "
+                                         "padding: 4px; } QToolButton::menu-indicator { image: none; }")
+                              .arg(Theme::light().css(Role::Panel, 0.92)));
     return button;
 }
 
 QFrame* divider() {
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: rgba(142,68,239,60);"));
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::light().css(Role::Accent, 0.24)));
     return line;
 }
 
-QLabel* symbolLabel(const QString& symbol, const QColor& color, int pixelSize) {
+QLabel* symbolLabel(const QString& symbol, Role role, int pixelSize) {
     auto* label = new QLabel(symbolGlyph(symbol));
     label->setFont(symbolFont(pixelSize));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::light().css(role)));
     return label;
 }
 
@@ -93,13 +91,7 @@ FloatingPickerView::FloatingPickerView(DB& db, PickerSearch& search, Handlers ha
       m_thumbnails(thumbnails) {
     setObjectName(QStringLiteral("floatingPickerView"));
     // The popup is always drawn light, whatever the desktop theme.
-    QPalette light = palette();
-    light.setColor(QPalette::WindowText, Qt::black);
-    light.setColor(QPalette::Text, Qt::black);
-    light.setColor(QPalette::Base, Qt::white);
-    light.setColor(QPalette::Button, QColor(0xf2, 0xf2, 0xf7));
-    light.setColor(QPalette::ButtonText, Qt::black);
-    setPalette(light);
+    setPalette(Theme::light().windowPalette());
     setAutoFillBackground(false);
     m_clipCount = m_db.clips().size();
 
@@ -139,7 +131,10 @@ FloatingPickerView::FloatingPickerView(DB& db, PickerSearch& search, Handlers ha
     m_promptView->hide();
     column->addWidget(m_promptView, 1);
     standard->addWidget(buildHeader());
-    standard->addWidget(buildSearchBar());
+    QWidget* searchBar = buildSearchBar();
+    // It shows the query like a field: a press there never moves the panel.
+    searchBar->setProperty(WexaKeyablePickerWindow::notBackgroundProperty, true);
+    standard->addWidget(searchBar);
 
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("resultsScroll"));
@@ -161,7 +156,8 @@ FloatingPickerView::FloatingPickerView(DB& db, PickerSearch& search, Handlers ha
     // The builder command card goes here once builder commands can be parsed.
     auto* hint = new QLabel(QStringLiteral("Type to search shortcuts · Drag the background to move this popup"));
     hint->setObjectName(QStringLiteral("hintLabel"));
-    hint->setStyleSheet(QStringLiteral("font-size: 10px; color: %1; padding: 0 5px;").arg(Look::secondary.name()));
+    hint->setStyleSheet(
+        QStringLiteral("font-size: 10px; color: %1; padding: 0 5px;").arg(Theme::light().css(Role::SecondaryText)));
     body->addWidget(hint);
     body->addWidget(divider());
     auto* results = new QWidget;
@@ -259,10 +255,12 @@ void FloatingPickerView::setBrandImage(const QImage& image) {
 QWidget* FloatingPickerView::buildHeader() {
     auto* header = new QFrame;
     header->setObjectName(QStringLiteral("pickerHeader"));
-    header->setStyleSheet(QStringLiteral(
-        "QFrame#pickerHeader { border-radius: 14px; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
-        "stop:0 rgb(61,13,133), stop:0.5 rgb(115,31,199), stop:1 rgb(77,51,214)); } "
-        "QFrame#pickerHeader QLabel { color: white; }"));
+    header->setStyleSheet(
+        QStringLiteral("QFrame#pickerHeader { border-radius: 14px; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
+                       "stop:0 %1, stop:0.5 %2, stop:1 %3); } "
+                       "QFrame#pickerHeader QLabel { color: %4; }")
+            .arg(Theme::light().css(Role::PickerHeaderStart), Theme::light().css(Role::PickerHeaderMiddle),
+                 Theme::light().css(Role::PickerHeaderEnd), Theme::light().css(Role::OnAccent)));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(10);
@@ -279,13 +277,14 @@ QWidget* FloatingPickerView::buildHeader() {
     m_subtitle = new QLabel;
     m_subtitle->setObjectName(QStringLiteral("subtitleLabel"));
     m_subtitle->setTextFormat(Qt::PlainText);
-    m_subtitle->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 500; color: rgba(255,255,255,214);"));
+    m_subtitle->setStyleSheet(
+        QStringLiteral("font-size: 14px; font-weight: 500; color: %1;").arg(Theme::light().css(Role::OnAccent, 0.84)));
     titles->addWidget(title);
     titles->addWidget(m_subtitle);
     row->addLayout(titles, 1);
 
     auto* resize = headerButton(QStringLiteral("resizeButton"), QStringLiteral("arrow.up.left.and.arrow.down.right"),
-                                Look::purple, QStringLiteral("Resize popup"));
+                                Theme::light().color(Role::Accent), QStringLiteral("Resize popup"));
     resize->setPopupMode(QToolButton::InstantPopup);
     auto* sizes = new QMenu(resize);
     sizes->setObjectName(QStringLiteral("resizeMenu"));
@@ -297,15 +296,17 @@ QWidget* FloatingPickerView::buildHeader() {
     resize->setMenu(sizes);
     row->addWidget(resize);
 
-    auto* reset = headerButton(QStringLiteral("resetPositionButton"), QStringLiteral("scope"), Look::purple,
-                               QStringLiteral("Move popup to its default position · drag this header to place it"));
+    auto* reset =
+        headerButton(QStringLiteral("resetPositionButton"), QStringLiteral("scope"), Theme::light().color(Role::Accent),
+                     QStringLiteral("Move popup to its default position · drag this header to place it"));
     connect(reset, &QToolButton::clicked, this, [this] {
         if (m_handlers.resetPosition) m_handlers.resetPosition();
     });
     row->addWidget(reset);
 
-    auto* add = headerButton(QStringLiteral("quickAddButton"), QStringLiteral("plus.circle.fill"), Look::pink,
-                             QStringLiteral("Create a shortcut or import many"), 18);
+    auto* add =
+        headerButton(QStringLiteral("quickAddButton"), QStringLiteral("plus.circle.fill"),
+                     Theme::light().named(AccentColor::pink), QStringLiteral("Create a shortcut or import many"), 18);
     add->setPopupMode(QToolButton::InstantPopup);
     auto* adds = new QMenu(add);
     adds->setObjectName(QStringLiteral("quickAddMenu"));
@@ -320,14 +321,14 @@ QWidget* FloatingPickerView::buildHeader() {
                               {"Bulk media", "photo.stack", "media"}};
     for (const QuickAdd& item : items) {
         const QString action = QString::fromLatin1(item.action);
-        adds->addAction(symbolIcon(QString::fromLatin1(item.symbol), Look::purple), QString::fromUtf8(item.title),
-                        this, [this, action] { requestQuickAdd(action); });
+        adds->addAction(symbolIcon(QString::fromLatin1(item.symbol), Theme::light().color(Role::Accent)),
+                        QString::fromUtf8(item.title), this, [this, action] { requestQuickAdd(action); });
     }
     add->setMenu(adds);
     row->addWidget(add);
 
-    auto* close = headerButton(QStringLiteral("closeButton"), QStringLiteral("xmark.circle.fill"), Look::secondary,
-                               QStringLiteral("Close popup"), 18);
+    auto* close = headerButton(QStringLiteral("closeButton"), QStringLiteral("xmark.circle.fill"),
+                               Theme::light().color(Role::SecondaryText), QStringLiteral("Close popup"), 18);
     connect(close, &QToolButton::clicked, this, [this] {
         if (m_handlers.close) m_handlers.close();
     });
@@ -338,22 +339,23 @@ QWidget* FloatingPickerView::buildHeader() {
 QWidget* FloatingPickerView::buildSearchBar() {
     auto* bar = new QFrame;
     bar->setObjectName(QStringLiteral("searchBar"));
-    bar->setStyleSheet(QStringLiteral("QFrame#searchBar { background: rgba(255,255,255,240); border-radius: 16px; "
-                                      "border: 1.3px solid rgba(142,68,239,89); }"));
+    bar->setStyleSheet(QStringLiteral("QFrame#searchBar { background: %1; border-radius: 16px; "
+                                      "border: 1.3px solid %2; }")
+                           .arg(Theme::light().css(Role::Panel, 0.94), Theme::light().css(Role::Accent, 0.35)));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(7);
-    row->addWidget(symbolLabel(QStringLiteral("sparkle.magnifyingglass"), Look::purple, 18));
+    row->addWidget(symbolLabel(QStringLiteral("sparkle.magnifyingglass"), Role::Accent, 18));
     m_query = new QLabel;
     m_query->setObjectName(QStringLiteral("queryLabel"));
     m_query->setTextFormat(Qt::PlainText);
     row->addWidget(m_query, 1);
-    auto* capture = new QPushButton(symbolIcon(QStringLiteral("crop.rotate"), Qt::white, 12),
+    auto* capture = new QPushButton(symbolIcon(QStringLiteral("crop.rotate"), Theme::light().color(Role::OnAccent), 12),
                                     QStringLiteral("Select area"));
     capture->setObjectName(QStringLiteral("selectAreaButton"));
-    capture->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-size: 11px; "
+    capture->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; font-size: 11px; "
                                           "font-weight: 600; border-radius: 6px; padding: 3px 8px; }")
-                               .arg(Look::purple.name()));
+                               .arg(Theme::light().css(Role::Accent), Theme::light().css(Role::OnAccent)));
     connect(capture, &QPushButton::clicked, this,
             [] { NotificationCenter::shared().post(notifications::wexaCaptureRequested); });
     row->addWidget(capture);
@@ -364,7 +366,7 @@ QWidget* FloatingPickerView::buildTransparencyRow() {
     auto* box = new QWidget;
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(symbolLabel(QStringLiteral("circle.lefthalf.filled"), Look::purple, 14));
+    row->addWidget(symbolLabel(QStringLiteral("circle.lefthalf.filled"), Role::Accent, 14));
     auto* label = new QLabel(QStringLiteral("Transparency"));
     label->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 500;"));
     row->addWidget(label);
@@ -393,7 +395,7 @@ QWidget* FloatingPickerView::buildFilters() {
     auto* first = new QHBoxLayout;
     first->setSpacing(7);
     const QString small = QStringLiteral("font-size: 11px; font-weight: 500;");
-    first->addWidget(symbolLabel(QStringLiteral("square.grid.2x2"), Look::purple, 14));
+    first->addWidget(symbolLabel(QStringLiteral("square.grid.2x2"), Role::Accent, 14));
     auto* categoryLabel = new QLabel(QStringLiteral("Category"));
     categoryLabel->setStyleSheet(small);
     first->addWidget(categoryLabel);
@@ -404,7 +406,7 @@ QWidget* FloatingPickerView::buildFilters() {
     connect(m_category, &QComboBox::activated, this,
             [this](int index) { m_search.setCategory(m_category->itemText(index)); });
     first->addWidget(m_category);
-    first->addWidget(symbolLabel(QStringLiteral("folder"), Look::purple, 14));
+    first->addWidget(symbolLabel(QStringLiteral("folder"), Role::Accent, 14));
     auto* collectionLabel = new QLabel(QStringLiteral("Collection"));
     collectionLabel->setStyleSheet(small);
     first->addWidget(collectionLabel);
@@ -417,7 +419,8 @@ QWidget* FloatingPickerView::buildFilters() {
     first->addWidget(m_collection);
     m_shownCount = new QLabel;
     m_shownCount->setObjectName(QStringLiteral("shownCountLabel"));
-    m_shownCount->setStyleSheet(QStringLiteral("font-size: 10px; color: %1;").arg(Look::secondary.name()));
+    m_shownCount->setStyleSheet(
+        QStringLiteral("font-size: 10px; color: %1;").arg(Theme::light().css(Role::SecondaryText)));
     first->addWidget(m_shownCount);
     first->addStretch(1);
     rows->addLayout(first);
@@ -446,7 +449,8 @@ QWidget* FloatingPickerView::buildFooter() {
     row->setContentsMargins(2, 0, 2, 0);
     m_footer = new QLabel;
     m_footer->setObjectName(QStringLiteral("footerLabel"));
-    m_footer->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 500; color: %1;").arg(Look::secondary.name()));
+    m_footer->setStyleSheet(
+        QStringLiteral("font-size: 12px; font-weight: 500; color: %1;").arg(Theme::light().css(Role::SecondaryText)));
     row->addWidget(m_footer, 1);
     auto* manage = new QPushButton(QStringLiteral("Manage all shortcuts"));
     manage->setObjectName(QStringLiteral("manageButton"));
@@ -549,7 +553,7 @@ void FloatingPickerView::showQuery() {
                                         : QStringLiteral("Matches for “") + query + QStringLiteral("”"));
     m_query->setText(query.isEmpty() ? QStringLiteral("Search shortcuts…") : query);
     m_query->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 500; color: %1;")
-                               .arg((query.isEmpty() ? Look::secondary : Look::queryColor).name()));
+                               .arg(Theme::light().css(query.isEmpty() ? Role::SecondaryText : Role::PickerText)));
 }
 
 void FloatingPickerView::showTransparency() {
@@ -648,6 +652,15 @@ void FloatingPickerView::loadMoreIfMarkerVisible() {
     if (viewport->rect().intersects(marker)) m_search.loadMore(m_db);
 }
 
+// While the popup holds the keyboard (the command modes) the key observer
+// leaves our own window's keys alone: Escape, which the editors pass on,
+// closes the picker here as it does from the user's application.
+void FloatingPickerView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier)
+        return QWidget::keyPressEvent(event);
+    if (m_handlers.close) m_handlers.close();
+}
+
 void FloatingPickerView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -656,15 +669,14 @@ void FloatingPickerView::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(box, Look::radius, Look::radius);
     QLinearGradient fill(box.topLeft(), box.bottomRight());
-    fill.setColorAt(0, Look::background[0]);
-    fill.setColorAt(0.5, Look::background[1]);
-    fill.setColorAt(1, Look::background[2]);
+    const Theme& theme = Theme::light();
+    fill.setColorAt(0, theme.color(Role::PickerBackgroundStart));
+    fill.setColorAt(0.5, theme.color(Role::PickerBackgroundMiddle));
+    fill.setColorAt(1, theme.color(Role::PickerBackgroundEnd));
     painter.setOpacity(backgroundOpacity());
     painter.fillPath(path, fill);
     painter.setOpacity(1);
-    QColor outline = Look::purple;
-    outline.setAlphaF(0.86f);
-    painter.setPen(QPen(outline, Look::outlineWidth));
+    painter.setPen(QPen(theme.color(Role::Accent, 0.86), Look::outlineWidth));
     painter.drawPath(path);
 }
 

@@ -1,8 +1,9 @@
 #include "picker/KeyboardPermissionSetupView.h"
 
-#include "picker/SymbolIcons.h"
+#include "ui/SymbolIcons.h"
 #include "platform/KeyTap.h"
 #include "trigger/NuboAppDelegate.h"
+#include "ui/Theme.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -18,16 +19,14 @@ namespace nubo {
 
 namespace {
 
+using Role = Theme::Role;
+
 struct Look {
     static constexpr int padding = 24;
     static constexpr int spacing = 15;
     static constexpr int headerSpacing = 12;
     static constexpr int rowPadding = 12;
     static constexpr int rowRadius = 12;
-    inline static const QColor purple{0x8e, 0x44, 0xef};
-    inline static const QColor green{0x34, 0xc7, 0x59};
-    inline static const QColor orange{0xff, 0x95, 0x00};
-    inline static const QColor secondary{0x6e, 0x6e, 0x73};
 };
 
 const QString readyMessage =
@@ -45,9 +44,11 @@ QLabel* symbolLabel(const QString& symbol, const QColor& color, int pixelSize) {
 }
 
 QString prominentStyle() {
-    return QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 4px 12px; }"
-                          "QPushButton:disabled { background: #c9b5f2; }")
-        .arg(Look::purple.name());
+    const Theme& theme = Theme::light();
+    return QStringLiteral(
+               "QPushButton { background: %1; color: %2; border-radius: 6px; padding: 4px 12px; }"
+               "QPushButton:disabled { background: %3; }")
+        .arg(theme.css(Role::Accent), theme.css(Role::OnAccent), theme.css(Role::Accent, 0.35));
 }
 
 }  // namespace
@@ -63,7 +64,7 @@ KeyboardPermissionSetupView::KeyboardPermissionSetupView(NuboAppDelegate& delega
 
     auto* header = new QHBoxLayout;
     header->setSpacing(Look::headerSpacing);
-    header->addWidget(symbolLabel(QStringLiteral("keyboard.badge.ellipsis"), Look::purple, 30));
+    header->addWidget(symbolLabel(QStringLiteral("keyboard.badge.ellipsis"), Theme::light().color(Role::Accent), 30));
     auto* titles = new QVBoxLayout;
     auto* title = new QLabel(QStringLiteral("Enable Wexa shortcuts"));
     QFont titleFont = title->font();
@@ -71,7 +72,7 @@ KeyboardPermissionSetupView::KeyboardPermissionSetupView(NuboAppDelegate& delega
     titleFont.setBold(true);
     title->setFont(titleFont);
     auto* subtitle = new QLabel(QStringLiteral("Set up keyboard permissions in two clear steps."));
-    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(Look::secondary.name()));
+    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::light().css(Role::SecondaryText)));
     titles->addWidget(title);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
@@ -96,10 +97,10 @@ KeyboardPermissionSetupView::KeyboardPermissionSetupView(NuboAppDelegate& delega
     auto* help = new QLabel(helpText);
     help->setObjectName(QStringLiteral("helpLabel"));
     help->setWordWrap(true);
-    help->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(Look::secondary.name()));
+    help->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(Theme::light().css(Role::SecondaryText)));
     column->addWidget(help);
 
-    auto* reveal = new QPushButton(symbolIcon(QStringLiteral("finder"), Look::purple),
+    auto* reveal = new QPushButton(symbolIcon(QStringLiteral("finder"), Theme::light().color(Role::Accent)),
                                    QStringLiteral("Show Wexa in the file manager"));
     reveal->setObjectName(QStringLiteral("revealButton"));
     connect(reveal, &QPushButton::clicked, this, [this] {
@@ -117,7 +118,7 @@ KeyboardPermissionSetupView::KeyboardPermissionSetupView(NuboAppDelegate& delega
     m_status = new QLabel;
     m_status->setObjectName(QStringLiteral("statusLabel"));
     m_status->setWordWrap(true);
-    m_status->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(Look::orange.name()));
+    m_status->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(Theme::light().css(Role::Warning)));
     m_status->hide();
     column->addWidget(m_status);
 
@@ -125,7 +126,7 @@ KeyboardPermissionSetupView::KeyboardPermissionSetupView(NuboAppDelegate& delega
     auto* notNow = new QPushButton(QStringLiteral("Not now"));
     notNow->setObjectName(QStringLiteral("notNowButton"));
     connect(notNow, &QPushButton::clicked, this, &QDialog::reject);
-    auto* check = new QPushButton(symbolIcon(QStringLiteral("arrow.clockwise"), Qt::white),
+    auto* check = new QPushButton(symbolIcon(QStringLiteral("arrow.clockwise"), Theme::light().color(Role::OnAccent)),
                                   QStringLiteral("Check permissions"));
     check->setObjectName(QStringLiteral("checkButton"));
     check->setStyleSheet(prominentStyle());
@@ -143,9 +144,10 @@ KeyboardPermissionSetupView::StepRow KeyboardPermissionSetupView::addStep(const 
                                                                           const QString& description) {
     auto* card = new QFrame;
     card->setObjectName(name + QStringLiteral("Row"));
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: rgba(0, 0, 0, 9); border-radius: %2px; }")
+    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %3; border-radius: %2px; }")
                             .arg(card->objectName())
-                            .arg(Look::rowRadius));
+                            .arg(Look::rowRadius)
+                            .arg(Theme::light().css(Role::Separator, 0.035)));
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(Look::rowPadding, Look::rowPadding, Look::rowPadding, Look::rowPadding);
     row->setSpacing(12);
@@ -162,7 +164,7 @@ KeyboardPermissionSetupView::StepRow KeyboardPermissionSetupView::addStep(const 
     heading->setFont(headingFont);
     auto* detail = new QLabel(description);
     detail->setWordWrap(true);
-    detail->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(Look::secondary.name()));
+    detail->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(Theme::light().css(Role::SecondaryText)));
     texts->addWidget(heading);
     texts->addWidget(detail);
     row->addLayout(texts, 1);
@@ -177,7 +179,8 @@ KeyboardPermissionSetupView::StepRow KeyboardPermissionSetupView::addStep(const 
 
 void KeyboardPermissionSetupView::showStep(const StepRow& row, bool granted, bool enabled) {
     row.status->setText(symbolGlyph(granted ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle")));
-    row.status->setStyleSheet(QStringLiteral("color: %1;").arg((granted ? Look::green : Look::orange).name()));
+    row.status->setStyleSheet(
+        QStringLiteral("color: %1;").arg(Theme::light().css(granted ? Role::Success : Role::Warning)));
     row.status->setAccessibleName(granted ? QStringLiteral("Ready") : QStringLiteral("Not ready"));
     row.request->setVisible(!granted);
     row.request->setEnabled(enabled);
@@ -195,7 +198,7 @@ void KeyboardPermissionSetupView::refreshState() {
     QStringList lines;
     const auto ready = [&](const QString& text) {
         lines << QStringLiteral("<span style='color:%1'>%2</span> %3")
-                     .arg(Look::green.name(), QStringLiteral("✓"), text.toHtmlEscaped());
+                     .arg(Theme::light().css(Role::Success), QStringLiteral("✓"), text.toHtmlEscaped());
     };
     if (readiness.displayReachable) {
         ready(readiness.displayName.isEmpty()
@@ -206,7 +209,7 @@ void KeyboardPermissionSetupView::refreshState() {
     }
     for (const QString& missing : readiness.missing())
         lines << QStringLiteral("<span style='color:%1'>%2</span> %3")
-                     .arg(Look::orange.name(), QStringLiteral("✗"), missing.toHtmlEscaped());
+                     .arg(Theme::light().css(Role::Warning), QStringLiteral("✗"), missing.toHtmlEscaped());
     m_readiness->setText(lines.join(QStringLiteral("<br>")));
 }
 

@@ -9,7 +9,7 @@
 #include "picker/PickerGeometry.h"
 #include "picker/PickerSearch.h"
 #include "picker/PromptCommandComposition.h"
-#include "picker/RowThumbnailCache.h"
+#include "ui/RowThumbnailCache.h"
 #include "picker/WexaKeyablePickerWindow.h"
 #include "trigger/TriggerSession.h"
 

@@ -1,6 +1,6 @@
 #include "picker/PickerCloseButton.h"
 
-#include "picker/SymbolIcons.h"
+#include "ui/SymbolIcons.h"
 
 namespace nubo {
 

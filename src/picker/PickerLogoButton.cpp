@@ -1,5 +1,7 @@
 #include "picker/PickerLogoButton.h"
 
+#include "ui/Theme.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -12,13 +14,15 @@ PickerLogoButton::PickerLogoButton(QWidget* parent) : QPushButton(parent) {
     setAccessibleName(QStringLiteral("Open Wexa"));
     setFlat(true);
     setFixedSize(logoSize.width() + 10, logoSize.height());
-    setStyleSheet(QStringLiteral("QPushButton { background: rgba(255,255,255,245); border-radius: 10px; }"));
+    setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 10px; }")
+                      .arg(Theme::light().css(Theme::Role::Panel, 0.96)));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(5, 0, 5, 0);
     m_logo = new QLabel(QStringLiteral("Wexa"), this);
     m_logo->setObjectName(QStringLiteral("logoLabel"));
     m_logo->setAlignment(Qt::AlignCenter);
-    m_logo->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 900; color: rgb(115,31,199);"));
+    m_logo->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 900; color: %1;")
+                              .arg(Theme::light().css(Theme::Role::PickerHeaderMiddle)));
     layout->addWidget(m_logo);
 }
 

@@ -12,16 +12,12 @@
 #include "core/TriggerGrammar.h"
 
 #include <QMetaObject>
-#include <QtConcurrent/QtConcurrentRun>
+
+#include <string_view>
 
 namespace nubo {
 
 namespace {
-
-// Shortcuts looked through by one search of the text index: a few tens of
-// microseconds, so a step still yields on time, and a page that fills early
-// does not pay for searching far ahead.
-constexpr qsizetype textIndexWindow = 256;
 
 // The form in which batch requests compare codes: lower-cased, without one
 // leading "/" or "\" and without one type suffix.
@@ -37,17 +33,22 @@ QString keyIndexEntry(const QString& key, const QString& collection) {
     return key.toCaseFolded() + QChar(u'\0') + collection.toCaseFolded();
 }
 
-// A record's row text: its name, then one "field: value" line per field.
-void writeRecordText(const CollectionRecord& record, QString& text) {
-    text.resize(0);   // keeps the buffer: the scan reuses it for every record
-    text += record.name;
-    // QMap keeps the field names in ascending order of their UTF-16 units.
-    for (auto it = record.values.cbegin(); it != record.values.cend(); ++it) {
-        text += u'\n';
-        text += it.key();
-        text += QLatin1StringView(": ");
-        text += it.value();
+QSet<QString> makeKeyIndex(const QList<Clip>& clips) {
+    QSet<QString> index;
+    index.reserve(clips.size());
+    for (const Clip& clip : clips) {
+        index.insert(keyIndexEntry(clip.key, clip.group));
+        if (clip.groups) {
+            for (const QString& name : *clip.groups)
+                index.insert(keyIndexEntry(clip.key, name));
+        }
     }
+    return index;
+}
+
+template <typename Item>
+ShortcutTextIndex makeTextIndex(const QList<Item>& items) {
+    return ShortcutTextIndex(items);
 }
 
 Clip calculationRow(double value) {
@@ -74,37 +75,28 @@ void assign(PickerSearch* search, T& field, const T& value, Signal changed) {
 PickerSearch::PickerSearch(QObject* parent) : PickerSearch(Defaults::shared(), parent) {}
 
 PickerSearch::PickerSearch(Defaults& defaults, QObject* parent)
-    : QObject(parent), m_defaults(defaults) {
+    : QObject(parent), m_defaults(defaults),
+      m_keyIndex(makeKeyIndex,
+                 [this] {
+                     if (const auto waiting = std::exchange(m_waitingForKeyIndex, std::nullopt)) {
+                         const auto [token, target] = *waiting;
+                         if (token == m_generation)
+                             scanStep(token, target);
+                     }
+                 }),
+      m_clipTextIndex(makeTextIndex<Clip>, nullptr),
+      m_recordTextIndex(makeTextIndex<CollectionRecord>, nullptr) {
     m_showHiddenCollections = m_defaults.boolValue(showHiddenCollectionsKey).value_or(false);
     m_collection = m_defaults.stringValue(collectionKey).value_or(allCollections);
-    m_keyIndexWatcher = new QFutureWatcher<std::shared_ptr<const ShortcutKeyIndex>>(this);
-    connect(m_keyIndexWatcher, &QFutureWatcherBase::finished, this, [this] {
-        if (m_keyIndexWatcher->future().isCanceled() || m_keyIndexWatcher->future().resultCount() == 0)
-            return;
-        m_keyIndex = m_keyIndexWatcher->result();
-        m_keyIndexBuilding = false;
-        if (const auto waiting = std::exchange(m_waitingForKeyIndex, std::nullopt)) {
-            const auto [token, target] = *waiting;
-            if (token == m_generation)
-                scanStep(token, target);
-        }
-    });
-    m_textIndexWatcher = new QFutureWatcher<std::shared_ptr<const ShortcutTextIndex>>(this);
-    connect(m_textIndexWatcher, &QFutureWatcherBase::finished, this, [this] {
-        if (m_textIndexWatcher->future().isCanceled() || m_textIndexWatcher->future().resultCount() == 0)
-            return;
-        m_textIndex = m_textIndexWatcher->result();
-        ++m_textIndexGeneration;
-        m_textIndexBuilding = false;
+    m_reindexTimer.setSingleShot(true);
+    m_reindexTimer.setInterval(reindexDelayMs);
+    connect(&m_reindexTimer, &QTimer::timeout, this, [this] {
+        if (m_followedDb)
+            buildIndexes(*m_followedDb);
     });
 }
 
-PickerSearch::~PickerSearch() {
-    // The index build only reads its own snapshot; let it finish rather than
-    // leave a thread running into a destroyed watcher.
-    m_keyIndexWatcher->waitForFinished();
-    m_textIndexWatcher->waitForFinished();
-}
+PickerSearch::~PickerSearch() = default;
 
 void PickerSearch::restart(DB& db, const QString& /*collection*/) {
     ++m_generation;
@@ -134,13 +126,30 @@ void PickerSearch::loadMore(DB& db) {
     const qsizetype target = m_results.size() + pageSize;
     m_scanDb = &db;
     m_categories.clear();
-    if (!db.collectionRecords().isEmpty() && !keyIndexReady(db))
-        buildKeyIndex(db);   // ready long before the shortcuts are through
-    if (m_textIndexEnabled && !shortcutTextIndexReady(db))
-        buildTextIndex(db);   // this scan matches field by field; later ones use it
+    followStore(db);
+    buildIndexes(db);   // this scan matches field by field until they are ready
     setLoading(true);
     QMetaObject::invokeMethod(this, [this, token, target] { scanStep(token, target); },
                               Qt::QueuedConnection);
+}
+
+void PickerSearch::buildIndexes(const DB& db) {
+    if (!db.collectionRecords().isEmpty())
+        m_keyIndex.build(db.clips());   // ready long before the shortcuts are through
+    if (m_textIndexEnabled) {
+        m_clipTextIndex.build(db.clips());
+        m_recordTextIndex.build(db.collectionRecords());
+    }
+}
+
+void PickerSearch::followStore(DB& db) {
+    if (m_followedDb == &db)
+        return;
+    if (m_followedDb)
+        m_followedDb->disconnect(&m_reindexTimer);
+    m_followedDb = &db;
+    connect(&db, &DB::clipsChanged, &m_reindexTimer, qOverload<>(&QTimer::start));
+    connect(&db, &DB::collectionRecordsChanged, &m_reindexTimer, qOverload<>(&QTimer::start));
 }
 
 void PickerSearch::scanStep(quint64 token, qsizetype target) {
@@ -153,35 +162,27 @@ void PickerSearch::scanStep(quint64 token, qsizetype target) {
         return;
     }
     const QList<Clip>& clips = db->clips();
-    const QList<CollectionRecord>& records = db->collectionRecords();
-    const qsizetype total = clips.size() + records.size();
+    const qsizetype total = clips.size() + db->collectionRecords().size();
     if (m_results.size() >= target || m_scanIndex >= total) {
         finishScan(token);
         return;
     }
 
-    // Items are examined in groups of stepSize, and groups follow each other
-    // until the step has used its time budget: one step never holds the main
-    // thread for long, and a large profile is not paced by the event queue.
+    // Groups of items follow each other until the step has used its time
+    // budget: one step never holds the main thread for long, and a large
+    // profile is not paced by the event queue.
     QElapsedTimer clock;
     clock.start();
     while (m_scanIndex < total) {
-        const qsizetype end = std::min(total, m_scanIndex + stepSize);
-        while (m_scanIndex < end) {
-            const qsizetype position = m_scanIndex;
-            if (position >= clips.size() && !keyIndexReady(*db)) {
-                // Records need the shortcut key index; resume when it is built.
-                buildKeyIndex(*db);
-                m_waitingForKeyIndex = std::pair{token, target};
-                return;
-            }
-            ++m_scanIndex;
-            const bool found = position < clips.size() ? examineClip(position, clips.at(position))
-                                                        : examineRecord(records.at(position - clips.size()));
-            if (found && m_results.size() >= target) {
-                finishScan(token);
-                return;
-            }
+        if (m_scanIndex >= clips.size() && !m_keyIndex.readyFor(clips)) {
+            // Records need the shortcut key index; resume when it is built.
+            m_keyIndex.build(clips);
+            m_waitingForKeyIndex = std::pair{token, target};
+            return;
+        }
+        if (examineGroup(*db, target)) {
+            finishScan(token);
+            return;
         }
         if (clock.nsecsElapsed() >= m_stepBudgetNs)
             break;
@@ -194,6 +195,41 @@ void PickerSearch::scanStep(quint64 token, qsizetype target) {
                               Qt::QueuedConnection);
 }
 
+// Examines the next group of the shortcuts or of the records: through their
+// text index, the rows up to the next match within one window, so rows that
+// do not match cost nothing; otherwise stepSize rows matched field by field.
+// True once the page is full.
+bool PickerSearch::examineGroup(const DB& db, qsizetype target) {
+    const qsizetype clipCount = db.clips().size();
+    const bool inClips = m_scanIndex < clipCount;
+    const qsizetype first = inClips ? 0 : clipCount;
+    const qsizetype end = inClips ? clipCount : clipCount + db.collectionRecords().size();
+    if (const ShortcutTextIndex* index = textIndexAt(db, m_scanIndex)) {
+        const qsizetype to = std::min(end, m_scanIndex + textIndexWindow);
+        const QByteArray& needle = query().indexQuery;
+        const qsizetype match = index->firstMatch(std::string_view(needle.constData(), size_t(needle.size())),
+                                                  m_scanIndex - first, to - first);
+        if (match < 0) {
+            m_scanIndex = to;
+            return false;
+        }
+        m_scanIndex = first + match + 1;
+        return examine(db, first + match, true) && m_results.size() >= target;
+    }
+    const qsizetype groupEnd = std::min(end, m_scanIndex + stepSize);
+    while (m_scanIndex < groupEnd) {
+        if (examine(db, m_scanIndex++, false) && m_results.size() >= target)
+            return true;
+    }
+    return false;
+}
+
+bool PickerSearch::examine(const DB& db, qsizetype position, bool textMatched) {
+    const qsizetype clipCount = db.clips().size();
+    return position < clipCount ? examineClip(db.clips().at(position), textMatched)
+                                : examineRecord(db.collectionRecords().at(position - clipCount), textMatched);
+}
+
 void PickerSearch::finishScan(quint64 token) {
     if (token != m_generation)
         return;
@@ -203,16 +239,16 @@ void PickerSearch::finishScan(quint64 token) {
     setLoading(false);
 }
 
-bool PickerSearch::examineClip(qsizetype position, const Clip& clip) {
+bool PickerSearch::examineClip(const Clip& clip, bool textMatched) {
     static const QStringList none;
     if (!passesCollectionFilters(clip.group, clip.groups ? *clip.groups : none, *m_scanDb)
-        || !matchesClip(position, clip))
+        || !(textMatched || matches(clip.key, clip.name, clip.text)))
         return false;
     appendResult(clip);
     return true;
 }
 
-bool PickerSearch::examineRecord(const CollectionRecord& record) {
+bool PickerSearch::examineRecord(const CollectionRecord& record, bool textMatched) {
     static const QStringList none;
     if (!passesCollectionFilters(record.collection, none, *m_scanDb))
         return false;
@@ -221,12 +257,12 @@ bool PickerSearch::examineRecord(const CollectionRecord& record) {
     m_recordKey.resize(0);
     m_recordKey += u'/';
     m_recordKey += record.alias;
-    writeRecordText(record, m_recordText);
-    if (!matches(m_recordKey, record.name, m_recordText))
+    writeRecordRowText(record, m_recordText);
+    if (!textMatched && !matches(m_recordKey, record.name, m_recordText))
         return false;
     // A saved shortcut with the record's code in the record's collection
     // stands for the record.
-    if (m_keyIndex->contains(keyIndexEntry(m_recordKey, record.collection)))
+    if (m_keyIndex.readyFor(m_scanDb->clips())->contains(keyIndexEntry(m_recordKey, record.collection)))
         return false;
     appendResult(Clip{.key = QString(m_recordKey),
                       .name = record.name,
@@ -295,13 +331,9 @@ const PickerSearch::Query& PickerSearch::query() {
     } else {
         q->base = parseStyledTrigger(trimmed).base;
         q->matcher = QStringMatcher(q->base, Qt::CaseInsensitive);
-        const QString folded = ShortcutTextIndex::folded(q->base);
-        q->searchesTextIndex = ShortcutTextIndex::canSearch(folded);
-        if (q->searchesTextIndex)
-            q->foldedMatcher = QStringMatcher(folded, Qt::CaseSensitive);
+        q->indexQuery = ShortcutTextIndex::searchableQuery(q->base);
     }
     m_query = std::move(q);
-    m_textCursor = {};
     return *m_query;
 }
 
@@ -316,86 +348,15 @@ bool PickerSearch::matches(const QString& key, const QString& name, const QStrin
     return q.matcher.indexIn(key) >= 0 || q.matcher.indexIn(name) >= 0 || q.matcher.indexIn(text) >= 0;
 }
 
-// The shortcut at `position` of the scanned list, matched through the text
-// index when it is ready for that list: shortcuts between two matches then
-// cost nothing, where each would cost three case-insensitive searches.
-bool PickerSearch::matchesClip(qsizetype position, const Clip& clip) {
-    const Query& q = query();
-    if (!q.searchesTextIndex || !m_textIndexEnabled || !shortcutTextIndexReady(*m_scanDb))
-        return matches(clip.key, clip.name, clip.text);
-    TextIndexCursor& cursor = m_textCursor;
-    if (cursor.indexGeneration != m_textIndexGeneration || position < cursor.from || position >= cursor.to) {
-        cursor.indexGeneration = m_textIndexGeneration;
-        cursor.from = position;
-        cursor.to = std::min(m_textIndex->size(), position + textIndexWindow);
-        cursor.match = m_textIndex->firstMatch(q.foldedMatcher, cursor.from, cursor.to);
-    } else if (cursor.match >= 0 && cursor.match < position) {
-        // Past the last match found: look on from here within the same stretch.
-        cursor.from = position;
-        cursor.match = m_textIndex->firstMatch(q.foldedMatcher, cursor.from, cursor.to);
-    }
-    return cursor.match == position;
+const ShortcutTextIndex* PickerSearch::textIndexAt(const DB& db, qsizetype position) {
+    if (!m_textIndexEnabled || query().indexQuery.isEmpty())
+        return nullptr;
+    return position < db.clips().size() ? m_clipTextIndex.readyFor(db.clips())
+                                        : m_recordTextIndex.readyFor(db.collectionRecords());
 }
 
-bool PickerSearch::shortcutTextIndexReady(const DB& db) const {
-    return m_textIndex && m_textIndexClips.isSharedWith(db.clips());
-}
-
-bool PickerSearch::keyIndexReady(const DB& db) const {
-    return m_keyIndex && m_keyIndexClips.isSharedWith(db.clips());
-}
-
-void PickerSearch::buildKeyIndex(const DB& db) {
-    if (m_keyIndexClips.isSharedWith(db.clips()) && (m_keyIndex || m_keyIndexBuilding))
-        return;
-    // The outgoing index, its future and the old snapshot may be the last
-    // owners of a whole profile's worth of strings: the worker releases them,
-    // so the main thread never pays for freeing them.
-    struct Outgoing {
-        QList<Clip> clips;
-        std::shared_ptr<const ShortcutKeyIndex> index;
-        QFuture<std::shared_ptr<const ShortcutKeyIndex>> future;
-    };
-    auto outgoing = std::make_shared<Outgoing>(Outgoing{std::exchange(m_keyIndexClips, db.clips()),
-                                                        std::exchange(m_keyIndex, nullptr),
-                                                        m_keyIndexWatcher->future()});
-    m_keyIndexWatcher->setFuture(QFuture<std::shared_ptr<const ShortcutKeyIndex>>());
-    m_keyIndexBuilding = true;
-    auto build = [clips = m_keyIndexClips, outgoing = std::move(outgoing)]() mutable {
-        outgoing.reset();
-        auto index = std::make_shared<ShortcutKeyIndex>();
-        index->reserve(clips.size());
-        for (const Clip& clip : clips) {
-            index->insert(keyIndexEntry(clip.key, clip.group));
-            if (clip.groups) {
-                for (const QString& name : *clip.groups)
-                    index->insert(keyIndexEntry(clip.key, name));
-            }
-        }
-        return std::shared_ptr<const ShortcutKeyIndex>(std::move(index));
-    };
-    m_keyIndexWatcher->setFuture(QtConcurrent::run(std::move(build)));
-}
-
-void PickerSearch::buildTextIndex(const DB& db) {
-    if (m_textIndexClips.isSharedWith(db.clips()) && (m_textIndex || m_textIndexBuilding))
-        return;
-    // As for the key index: the worker releases what it replaces.
-    struct Outgoing {
-        QList<Clip> clips;
-        std::shared_ptr<const ShortcutTextIndex> index;
-        QFuture<std::shared_ptr<const ShortcutTextIndex>> future;
-    };
-    auto outgoing = std::make_shared<Outgoing>(Outgoing{std::exchange(m_textIndexClips, db.clips()),
-                                                        std::exchange(m_textIndex, nullptr),
-                                                        m_textIndexWatcher->future()});
-    m_textIndexWatcher->setFuture(QFuture<std::shared_ptr<const ShortcutTextIndex>>());
-    m_textIndexBuilding = true;
-    auto build = [clips = m_textIndexClips, outgoing = std::move(outgoing)]() mutable {
-        outgoing.reset();
-        return std::make_shared<const ShortcutTextIndex>(clips);
-    };
-    m_textIndexWatcher->setFuture(QtConcurrent::run(std::move(build)));
+bool PickerSearch::textIndexReady(const DB& db) const {
+    return m_clipTextIndex.readyFor(db.clips()) && m_recordTextIndex.readyFor(db.collectionRecords());
 }
 
 void PickerSearch::appendResult(Clip row) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/Clip.h"
+#include "core/CollectionRecord.h"
+#include "picker/PickerSearchIndex.h"
 #include "picker/ShortcutTextIndex.h"
 
-#include <QFutureWatcher>
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -12,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringMatcher>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -20,13 +23,14 @@ namespace nubo {
 
 class DB;
 class Defaults;
-struct CollectionRecord;
 
 // The observable state behind the floating picker: the typed query, the
 // filters, the rows found so far and the fields of the picker's command modes.
 // The search never scans the whole profile at once: each loadMore() finds up to
 // five more rows in small steps queued on the main event loop, so typing and
-// drawing stay responsive over a profile of any size. Main thread only.
+// drawing stay responsive over a profile of any size. A plain query looks
+// rows up in folded text indexes, built once per list off the main thread, so
+// rows that do not match cost nothing. Main thread only.
 class PickerSearch : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString value READ value WRITE setValue NOTIFY valueChanged)
@@ -56,9 +60,13 @@ public:
     static inline const QString collectionKey = QStringLiteral("wexaPickerCollection");
     static inline const QString showHiddenCollectionsKey = QStringLiteral("wexaPickerShowHiddenCollections");
 
-    // Rows asked for by one loadMore(), and items examined before yielding.
+    // Rows asked for by one loadMore(); items matched one by one, or looked up
+    // in a text index, between two looks at the clock.
     static constexpr qsizetype pageSize = 5;
     static constexpr qsizetype stepSize = 5;
+    static constexpr qsizetype textIndexWindow = 1024;
+    // A burst of store changes is indexed once, this long after the last.
+    static constexpr int reindexDelayMs = 250;
     // The most one queued scan step spends before yielding to the event loop.
     static constexpr qint64 defaultStepBudgetNs = 1'000'000;
 
@@ -148,10 +156,11 @@ signals:
 public:
     // 0 makes every step examine one group only (tests watch a scan mid-way).
     void setStepBudgetNs(qint64 budget) { m_stepBudgetNs = budget; }
-    // Off makes every shortcut be matched field by field (tests compare both ways).
-    void setShortcutTextIndexEnabled(bool on) { m_textIndexEnabled = on; }
-    // Whether the folded text index matches the store's current shortcut list.
-    bool shortcutTextIndexReady(const DB& db) const;
+    // Off makes every row be matched field by field (tests compare both ways).
+    void setTextIndexEnabled(bool on) { m_textIndexEnabled = on; }
+    // Whether the folded text indexes answer for the store's current
+    // shortcuts and records.
+    bool textIndexReady(const DB& db) const;
 
 private:
     // The query as matching needs it, prepared once per query text.
@@ -161,16 +170,7 @@ private:
         std::optional<QSet<QString>> batchKeys;   // canonical codes of a batch request
         QString base;                             // the text to look for otherwise
         QStringMatcher matcher;                   // the base, ignoring case
-        bool searchesTextIndex = false;           // the folded base can be looked up in the index
-        QStringMatcher foldedMatcher;             // the folded base, case-sensitive
-    };
-    // How far the current query has been looked for in the text index: the
-    // first matching shortcut in [from, to), or -1.
-    struct TextIndexCursor {
-        quint64 indexGeneration = 0;
-        qsizetype from = 0;
-        qsizetype to = 0;
-        qsizetype match = -1;
+        QByteArray indexQuery;                    // the base as the text indexes hold it; empty: not searchable
     };
     // Keys of saved shortcuts paired with each of their collections (both
     // case-folded): a record whose code and collection appear here is
@@ -179,17 +179,21 @@ private:
 
     void scanStep(quint64 token, qsizetype target);
     void finishScan(quint64 token);
-    bool examineClip(qsizetype position, const Clip& clip);
-    bool examineRecord(const CollectionRecord& record);
+    bool examineGroup(const DB& db, qsizetype target);
+    bool examine(const DB& db, qsizetype position, bool textMatched);
+    bool examineClip(const Clip& clip, bool textMatched);
+    bool examineRecord(const CollectionRecord& record, bool textMatched);
     bool passesCollectionFilters(const QString& primary, const QStringList& further, const DB& db);
     // Whether a row (its code, name and text) satisfies the query.
     bool matches(const QString& key, const QString& name, const QString& text);
-    bool matchesClip(qsizetype position, const Clip& clip);
+    // The text index that answers for the rows at `position` under the
+    // current query, or null when they are matched field by field.
+    const ShortcutTextIndex* textIndexAt(const DB& db, qsizetype position);
     const Query& query();
     const QString& categoryOf(const QString& collection, const DB& db);
-    bool keyIndexReady(const DB& db) const;
-    void buildKeyIndex(const DB& db);
-    void buildTextIndex(const DB& db);
+    // Starts whichever index builds the store's current lists need.
+    void buildIndexes(const DB& db);
+    void followStore(DB& db);
     void appendResult(Clip row);
     void setLoading(bool on);
     void setExhausted(bool on);
@@ -230,23 +234,17 @@ private:
     QString m_recordText;
     QHash<QString, QString> m_categories;   // per scan: collection name as spelt -> category
 
-    // Built on a worker thread from a shared snapshot of the shortcut list; it
-    // is current while the store still shares that snapshot's data.
-    QList<Clip> m_keyIndexClips;
-    std::shared_ptr<const ShortcutKeyIndex> m_keyIndex;
-    bool m_keyIndexBuilding = false;
-    QFutureWatcher<std::shared_ptr<const ShortcutKeyIndex>>* m_keyIndexWatcher = nullptr;
+    // Records wait for the key index; until a text index is ready for its
+    // list, those rows are matched field by field.
+    PickerSearchIndex<Clip, ShortcutKeyIndex> m_keyIndex;
     std::optional<std::pair<quint64, qsizetype>> m_waitingForKeyIndex;   // token, target
-
-    // The same pattern for the folded text of the shortcuts. Until it is ready
-    // for the current list, shortcuts are matched field by field.
-    QList<Clip> m_textIndexClips;
-    std::shared_ptr<const ShortcutTextIndex> m_textIndex;
-    quint64 m_textIndexGeneration = 0;   // advances with every index installed
-    bool m_textIndexBuilding = false;
+    PickerSearchIndex<Clip, ShortcutTextIndex> m_clipTextIndex;
+    PickerSearchIndex<CollectionRecord, ShortcutTextIndex> m_recordTextIndex;
     bool m_textIndexEnabled = true;
-    QFutureWatcher<std::shared_ptr<const ShortcutTextIndex>>* m_textIndexWatcher = nullptr;
-    TextIndexCursor m_textCursor;
+    // The store searched last: its changes are indexed at once, so the next
+    // query after an edit finds the indexes ready.
+    QPointer<DB> m_followedDb;
+    QTimer m_reindexTimer;
 };
 
 }  // namespace nubo

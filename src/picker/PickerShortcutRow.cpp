@@ -1,8 +1,9 @@
 #include "picker/PickerShortcutRow.h"
 
 #include "picker/PickerRowRules.h"
-#include "picker/RowThumbnailCache.h"
-#include "picker/SymbolIcons.h"
+#include "ui/RowThumbnailCache.h"
+#include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
 
 #include <QFile>
 #include <QFileIconProvider>
@@ -20,16 +21,12 @@ namespace nubo {
 
 namespace {
 
+using Role = Theme::Role;
+
 struct Look {
     static constexpr QSize icon{68, 58};
     static constexpr int iconRadius = 11;
     static constexpr int actionSize = 21;
-    inline static const QString codeColor = QStringLiteral("rgb(41, 23, 102)");
-    inline static const QString nameColor = QStringLiteral("rgb(110, 61, 173)");
-    inline static const QString detailColor = QStringLiteral("rgb(33, 28, 54)");
-    inline static const QColor purple{0x8e, 0x44, 0xef};
-    inline static const QColor indigo{0x58, 0x56, 0xd6};
-    inline static const QColor blue{0x00, 0x7a, 0xff};
 };
 
 QPixmap rounded(const QPixmap& source) {
@@ -82,9 +79,11 @@ PickerShortcutRow::PickerShortcutRow(Clip clip, bool savedShortcut, Actions acti
     setAccessibleName(shortcutDisplayCode(m_clip));
     m_chooseable = !isEmptyShortcut(m_clip);
     setCursor(m_chooseable ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setStyleSheet(QStringLiteral(
-        "QFrame#shortcutRow { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 rgba(255,255,255,247), "
-        "stop:1 rgba(250,240,255,245)); border: 1.2px solid rgba(142,68,239,71); border-radius: 16px; }"));
+    const Theme& theme = Theme::light();
+    setStyleSheet(QStringLiteral("QFrame#shortcutRow { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, "
+                                 "stop:1 %2); border: 1.2px solid %3; border-radius: 16px; }")
+                      .arg(theme.css(Role::Panel, 0.97), theme.css(Role::PickerBackgroundEnd, 0.96),
+                           theme.css(Role::Accent, 0.28)));
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(11, 9, 9, 8);
@@ -103,14 +102,15 @@ PickerShortcutRow::PickerShortcutRow(Clip clip, bool savedShortcut, Actions acti
     titleRow->setSpacing(8);
     auto* code = new QLabel(shortcutDisplayCode(m_clip));
     code->setObjectName(QStringLiteral("codeLabel"));
-    code->setStyleSheet(QStringLiteral("font-size: 23px; font-weight: bold; color: %1;").arg(Look::codeColor));
+    code->setStyleSheet(
+        QStringLiteral("font-size: 23px; font-weight: bold; color: %1;").arg(theme.css(Role::PickerText)));
     code->setTextFormat(Qt::PlainText);
     auto* name = new QLabel(m_clip.name);
     name->setObjectName(QStringLiteral("nameLabel"));
     name->setTextFormat(Qt::PlainText);
     name->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600; color: %1; padding: 3px 8px; "
-                                       "background: rgba(142,68,239,26); border-radius: 9px;")
-                            .arg(Look::nameColor));
+                                       "background: %2; border-radius: 9px;")
+                            .arg(theme.css(Role::PickerName), theme.css(Role::Accent, 0.1)));
     titleRow->addWidget(code);
     titleRow->addWidget(name);
     titleRow->addStretch(1);
@@ -119,7 +119,7 @@ PickerShortcutRow::PickerShortcutRow(Clip clip, bool savedShortcut, Actions acti
     detail->setTextFormat(Qt::PlainText);
     detail->setWordWrap(true);
     detail->setMaximumHeight(detail->fontMetrics().lineSpacing() * 2 + 4);   // at most two lines
-    detail->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 500; color: %1;").arg(Look::detailColor));
+    detail->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 500; color: %1;").arg(theme.css(Role::Text)));
     texts->addLayout(titleRow);
     texts->addWidget(detail);
     top->addLayout(texts, 1);
@@ -129,42 +129,43 @@ PickerShortcutRow::PickerShortcutRow(Clip clip, bool savedShortcut, Actions acti
     bar->setSpacing(5);
     bar->addStretch(1);
     if (savedShortcut) {
-        auto* edit = actionButton(QStringLiteral("editButton"), QStringLiteral("pencil"), Look::purple,
-                                  QStringLiteral("Edit shortcut"));
+        auto* edit = actionButton(QStringLiteral("editButton"), QStringLiteral("pencil"),
+                                  Theme::light().color(Role::Accent), QStringLiteral("Edit shortcut"));
         connect(edit, &QToolButton::clicked, this, [this] {
             if (m_actions.edit) m_actions.edit(m_clip);
         });
         bar->addWidget(edit);
     }
-    auto* copy = actionButton(QStringLiteral("copyButton"), QStringLiteral("doc.on.doc"), Look::indigo,
-                              QStringLiteral("Copy shortcut command"));
+    auto* copy = actionButton(QStringLiteral("copyButton"), QStringLiteral("doc.on.doc"),
+                              Theme::light().named(AccentColor::indigo), QStringLiteral("Copy shortcut command"));
     connect(copy, &QToolButton::clicked, this, &PickerShortcutRow::copyCommand);
     bar->addWidget(copy);
     if (!m_clip.files.isEmpty()) {
         auto* media = actionButton(QStringLiteral("pasteMediaButton"), QStringLiteral("photo.on.rectangle.angled"),
-                                   Look::blue, QStringLiteral("Paste attached media"));
+                                   Theme::light().color(Role::Selection), QStringLiteral("Paste attached media"));
         connect(media, &QToolButton::clicked, this, [this] {
             if (m_actions.select) m_actions.select(m_clip, true);
         });
         bar->addWidget(media);
     }
-    auto* more = actionButton(QStringLiteral("moreButton"), QStringLiteral("chevron.down"), Look::indigo,
-                              QStringLiteral("More shortcut actions"));
+    auto* more = actionButton(QStringLiteral("moreButton"), QStringLiteral("chevron.down"),
+                              Theme::light().named(AccentColor::indigo), QStringLiteral("More shortcut actions"));
     more->setPopupMode(QToolButton::InstantPopup);
     // The chevron already says "menu"; the style's own arrow beside it would say it twice.
     more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto* menu = new QMenu(more);
     if (savedShortcut)
-        menu->addAction(symbolIcon(QStringLiteral("pencil"), Look::purple), QStringLiteral("Edit shortcut"), this,
-                        [this] {
+        menu->addAction(symbolIcon(QStringLiteral("pencil"), Theme::light().color(Role::Accent)),
+                        QStringLiteral("Edit shortcut"), this, [this] {
                             if (m_actions.edit) m_actions.edit(m_clip);
                         });
-    menu->addAction(symbolIcon(QStringLiteral("doc.on.doc"), Look::indigo), QStringLiteral("Copy command"), this,
-                    &PickerShortcutRow::copyCommand);
+    menu->addAction(symbolIcon(QStringLiteral("doc.on.doc"), Theme::light().named(AccentColor::indigo)),
+                    QStringLiteral("Copy command"), this, &PickerShortcutRow::copyCommand);
     if (savedShortcut)
-        menu->addAction(symbolIcon(QStringLiteral("trash"), Qt::red), QStringLiteral("Delete shortcut"), this, [this] {
-            if (m_actions.remove) m_actions.remove(m_clip);
-        });
+        menu->addAction(symbolIcon(QStringLiteral("trash"), Theme::light().color(Role::Danger)),
+                        QStringLiteral("Delete shortcut"), this, [this] {
+                            if (m_actions.remove) m_actions.remove(m_clip);
+                        });
     more->setMenu(menu);
     bar->addWidget(more);
     outer->addLayout(bar);
@@ -193,7 +194,8 @@ void PickerShortcutRow::showIcon() {
         const QIcon icon = applicationIcon(*app);
         if (!icon.isNull()) {
             m_icon->setPixmap(icon.pixmap(Look::icon.height() - 16));
-            m_icon->setStyleSheet(QStringLiteral("background: rgba(255,255,255,199); border-radius: 11px;"));
+            m_icon->setStyleSheet(
+                QStringLiteral("background: %1; border-radius: 11px;").arg(Theme::light().css(Role::Panel, 0.78)));
             m_icon->setProperty("iconKind", QStringLiteral("application"));
             return;
         }
@@ -201,9 +203,11 @@ void PickerShortcutRow::showIcon() {
     const QString symbol = shortcutRowSymbol(m_clip);
     m_icon->setFont(symbolFont(25));
     m_icon->setText(symbolGlyph(symbol));
-    m_icon->setStyleSheet(QStringLiteral(
-        "color: rgb(142,68,239); border-radius: 11px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
-        "stop:0 rgba(142,68,239,33), stop:1 rgba(0,122,255,26));"));
+    const Theme& theme = Theme::light();
+    m_icon->setStyleSheet(
+        QStringLiteral("color: %1; border-radius: 11px; background: qlineargradient(x1:0, y1:0, x2:1, "
+                       "y2:1, stop:0 %2, stop:1 %3);")
+            .arg(theme.css(Role::Accent), theme.css(Role::Accent, 0.13), theme.css(Role::Selection, 0.1)));
     m_icon->setProperty("iconKind", symbol);
 }
 

@@ -19,6 +19,15 @@ QString PromptComposer::currentRewriteKey() const {
 
 bool PromptComposer::canPaste() const { return !m_search.promptText().trimmed().isEmpty(); }
 
+QString PromptComposer::statusLine() const {
+    const QString& status = m_search.promptStatus();
+    const bool replaceable =
+        status.isEmpty() || status.startsWith(QLatin1String("Expanded saved shortcut text and entered information"));
+    if (replaceable && !m_busy && currentRewriteKey().isEmpty())
+        return noKeyStatus;
+    return status.isEmpty() ? usageNote : status;
+}
+
 bool PromptComposer::includesHiddenCollections() const {
     return m_search.showHiddenCollections() ||
            m_defaults.boolValue(PickerSearch::showHiddenCollectionsKey).value_or(false);

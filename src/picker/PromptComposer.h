@@ -25,6 +25,8 @@ public:
                                                   QStringLiteral("Concise"), QStringLiteral("Warm"),
                                                   QStringLiteral("Respectful")};
     static constexpr int rephraseMaxTokens = 1800;
+    static inline const QString usageNote = QStringLiteral(
+        "Copy keeps the text prompt. Paste sends attached media when available, otherwise the text.");
     static inline const QString noKeyStatus = QStringLiteral(
         "Saved shortcut text and media references are expanded. Add an API key in API configuration for "
         "automatic AI rephrasing.");
@@ -46,6 +48,10 @@ public:
     QString currentRewriteKey() const;
     bool canRephrase() const { return !m_busy && !currentRewriteKey().isEmpty(); }
     bool canPaste() const;
+    // The bottom row's text: the status, or the usage hint while there is
+    // none. Without a key the restyle's own no-key status stands in for the
+    // hint and for the opening's expansion note, which it restates.
+    QString statusLine() const;
 
     // Expands the mentions in the current prompt in place and merges their media.
     PromptShortcutExpansion expandedPromptSnapshot();

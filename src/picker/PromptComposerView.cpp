@@ -1,11 +1,15 @@
 #include "picker/PromptComposerView.h"
 
 #include "picker/PickerSearch.h"
-#include "picker/SymbolIcons.h"
+#include "ui/SymbolIcons.h"
 #include "picker/PickerLogoButton.h"
 #include "picker/PickerCloseButton.h"
+#include "picker/PickerControlLook.h"
+#include "ui/FlowLayout.h"
+#include "ui/Theme.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -18,25 +22,21 @@ namespace nubo {
 
 namespace {
 
+using Role = Theme::Role;
+
 struct Look {
     static constexpr int padding = 2;
     static constexpr int spacing = 10;
     static constexpr int rowSpacing = 6;
     static constexpr int editorRadius = 12;
     static constexpr int editorFont = 14;
-    inline static const QColor purple{0x8e, 0x44, 0xef};
-    inline static const QColor blue{0x00, 0x7a, 0xff};
-    inline static const QColor secondary{0x6e, 0x6e, 0x73};
 };
-
-const QString usageNote =
-    QStringLiteral("Copy keeps the text prompt. Paste sends attached media when available, otherwise the text.");
 
 QPushButton* borderedButton(const QString& name, const QString& title, const QString& symbol = {}) {
     auto* button = new QPushButton(title);
     button->setObjectName(name);
     if (!symbol.isEmpty()) {
-        button->setIcon(symbolIcon(symbol, Look::purple, 14));
+        button->setIcon(symbolIcon(symbol, Theme::light().color(Role::Accent), 14));
         button->setProperty("symbol", symbol);
     }
     // Buttons keep their labels whole; the titles give way in a narrow popup.
@@ -73,7 +73,8 @@ PromptComposerView::PromptComposerView(DB& db, PickerSearch& search, Defaults& d
     m_summary->setObjectName(QStringLiteral("promptSummaryLabel"));
     m_summary->setTextFormat(Qt::PlainText);
     m_summary->setWordWrap(true);
-    m_summary->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 500; color: %1;").arg(Look::purple.name()));
+    m_summary->setStyleSheet(
+        QStringLiteral("font-size: 11px; font-weight: 500; color: %1;").arg(Theme::light().css(Role::Accent)));
     column->addWidget(m_summary);
     column->addWidget(buildMediaRow());
     column->addWidget(buildToneRow());
@@ -84,11 +85,15 @@ PromptComposerView::PromptComposerView(DB& db, PickerSearch& search, Defaults& d
     QFont font = m_editor->font();
     font.setPixelSize(Look::editorFont);
     m_editor->setFont(font);
-    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit#promptEditor { background: rgba(142,68,239,11); "
+    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit#promptEditor { background: %3; "
                                            "border: 1px solid %1; border-radius: %2px; padding: 8px; }")
-                                .arg(Look::purple.name())
-                                .arg(Look::editorRadius));
+                                .arg(Theme::light().css(Role::Accent))
+                                .arg(Look::editorRadius)
+                                .arg(Theme::light().css(Role::Accent, 0.04)));
     column->addWidget(m_editor, 1);
+    // A popup at its smallest share keeps one line of text in view; the
+    // controls around the editor keep their size.
+    m_editor->setMinimumHeight(QFontMetrics(font).height() + 2 * 10);
     column->addWidget(buildFooter());
 
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
@@ -125,32 +130,37 @@ QWidget* PromptComposerView::buildHeader() {
 
     auto* icon = new QLabel(symbolGlyph(QStringLiteral("text.badge.checkmark")));
     icon->setFont(symbolFont(22));
-    icon->setStyleSheet(QStringLiteral("color: %1;").arg(Look::purple.name()));
+    icon->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::light().css(Role::Accent)));
     row->addWidget(icon);
 
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto* title = new QLabel(QStringLiteral("Prompt composer"));
+    elideWhenNarrow(title);
     title->setStyleSheet(QStringLiteral("font-size: 21px; font-weight: bold;"));
     auto* subtitle =
         new QLabel(QStringLiteral("Action, expanded shortcuts, variables, and reference media in one clear prompt."));
     subtitle->setWordWrap(true);
     subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    subtitle->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(Look::secondary.name()));
+    subtitle->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(Theme::light().css(Role::SecondaryText)));
     titles->addWidget(title);
     titles->addWidget(subtitle);
     row->addLayout(titles, 1);
 
+    // In a narrow popup the two buttons stack rather than clip their labels.
+    auto* buttons = new QWidget;
+    auto* flow = new FlowLayout(buttons, Look::rowSpacing);
     auto* expand = borderedButton(QStringLiteral("expandShortcutsButton"), QStringLiteral("Expand shortcuts"),
                                   QStringLiteral("text.magnifyingglass"));
     connect(expand, &QPushButton::clicked, m_composer, &PromptComposer::expandShortcuts);
-    row->addWidget(expand);
+    flow->addWidget(expand);
 
     auto* shortcuts = borderedButton(QStringLiteral("shortcutsButton"), QStringLiteral("Shortcuts"));
     connect(shortcuts, &QPushButton::clicked, m_composer, &PromptComposer::backToShortcuts);
-    row->addWidget(shortcuts);
+    flow->addWidget(shortcuts);
+    row->addWidget(buttons);
 
-    auto* close = new PickerCloseButton(QStringLiteral("promptCloseButton"), Look::secondary);
+    auto* close = new PickerCloseButton(QStringLiteral("promptCloseButton"), Theme::light().color(Role::SecondaryText));
     connect(close, &QToolButton::clicked, this, [this] {
         if (m_handlers.close) m_handlers.close();
     });
@@ -174,25 +184,24 @@ QWidget* PromptComposerView::buildMediaRow() {
 }
 
 QWidget* PromptComposerView::buildToneRow() {
+    // The tones wrap onto further lines rather than run out of a narrow popup.
     auto* content = new QWidget;
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(Look::rowSpacing);
+    content->setObjectName(QStringLiteral("quickToneRow"));
+    auto* row = new FlowLayout(content, Look::rowSpacing);
     auto* caption = new QLabel(QStringLiteral("Quick tone"));
-    caption->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 600; color: %1;").arg(Look::secondary.name()));
+    caption->setStyleSheet(
+        QStringLiteral("font-size: 11px; font-weight: 600; color: %1;").arg(Theme::light().css(Role::SecondaryText)));
     row->addWidget(caption);
     for (const QString& tone : PromptComposer::quickTones) {
         auto* button = new QPushButton(tone);
         button->setObjectName(QStringLiteral("quickToneButton"));
         button->setProperty("tone", tone);
         connect(button, &QPushButton::clicked, this, [this, tone] { m_composer->chooseQuickTone(tone); });
+        fadeWhenDisabled(button);
         m_toneButtons << button;
         row->addWidget(button);
     }
-    row->addStretch(1);
-    auto* scroll = horizontalRow(content);
-    scroll->setObjectName(QStringLiteral("quickToneRow"));
-    return scroll;
+    return content;
 }
 
 QWidget* PromptComposerView::buildFooter() {
@@ -203,34 +212,42 @@ QWidget* PromptComposerView::buildFooter() {
     m_status->setObjectName(QStringLiteral("promptStatusLabel"));
     m_status->setTextFormat(Qt::PlainText);
     m_status->setWordWrap(true);
-    m_status->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(Look::secondary.name()));
+    m_status->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(Theme::light().css(Role::SecondaryText)));
     row->addWidget(m_status, 1);
 
+    // In a narrow popup the buttons wrap under each other rather than clip their labels.
+    auto* buttons = new QWidget;
+    auto* actions = new FlowLayout(buttons, Look::rowSpacing);
+    row->addWidget(buttons);
     m_rephrase = borderedButton(QStringLiteral("rephraseButton"), QString());
+    fadeWhenDisabled(m_rephrase);
     connect(m_rephrase, &QPushButton::clicked, this, [this] { m_composer->rephrasePrompt(); });
-    row->addWidget(m_rephrase);
+    actions->addWidget(m_rephrase);
 
     auto* copy = borderedButton(QStringLiteral("copyPromptButton"), QStringLiteral("Copy text prompt"),
                                 QStringLiteral("doc.on.doc"));
     connect(copy, &QPushButton::clicked, m_composer, &PromptComposer::copyTextPrompt);
-    row->addWidget(copy);
+    actions->addWidget(copy);
 
-    m_paste = new QPushButton(symbolIcon(QStringLiteral("paperplane.fill"), Qt::white, 14), QStringLiteral("Paste"));
+    m_paste = new QPushButton(symbolIcon(QStringLiteral("paperplane.fill"), Theme::light().color(Role::OnAccent), 14),
+                              QStringLiteral("Paste"));
     m_paste->setObjectName(QStringLiteral("pastePromptButton"));
-    m_paste->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: 600; "
+    m_paste->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; font-weight: 600; "
                                           "border-radius: 7px; padding: 5px 12px; } "
-                                          "QPushButton:disabled { background: rgba(142,68,239,90); }")
-                               .arg(Look::purple.name()));
+                                          "QPushButton:disabled { background: %3; }")
+                               .arg(Theme::light().css(Role::Accent), Theme::light().css(Role::OnAccent),
+                                    Theme::light().css(Role::Accent, 0.35)));
     connect(m_paste, &QPushButton::clicked, m_composer, &PromptComposer::pastePrompt);
-    row->addWidget(m_paste);
+    actions->addWidget(m_paste);
     return box;
 }
 
 void PromptComposerView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     m_editor->setFocus();
-    // A key may have been added since the popup was built.
+    // A key may have been added or removed since the popup was built.
     updateButtons();
+    showStatus();
 }
 
 void PromptComposerView::setBrandImage(const QImage& image) {
@@ -261,13 +278,14 @@ void PromptComposerView::showMedia() {
         auto* chip = new QWidget;
         chip->setObjectName(QStringLiteral("mediaChip"));
         chip->setAttribute(Qt::WA_StyledBackground);
-        chip->setStyleSheet(QStringLiteral("QWidget#mediaChip { background: rgba(0,122,255,26); border-radius: 11px; }"));
+        chip->setStyleSheet(QStringLiteral("QWidget#mediaChip { background: %1; border-radius: 11px; }")
+                                .arg(Theme::light().css(Role::Selection, 0.1)));
         auto* layout = new QHBoxLayout(chip);
         layout->setContentsMargins(8, 5, 8, 5);
         layout->setSpacing(4);
         auto* clip = new QLabel(symbolGlyph(QStringLiteral("paperclip")));
         clip->setFont(symbolFont(11));
-        clip->setStyleSheet(QStringLiteral("color: %1;").arg(Look::blue.name()));
+        clip->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::light().css(Role::Selection)));
         layout->addWidget(clip);
         auto* name = new QLabel(QFileInfo(path).fileName());
         name->setTextFormat(Qt::PlainText);
@@ -286,19 +304,20 @@ void PromptComposerView::showMedia() {
 }
 
 void PromptComposerView::showStatus() {
-    m_status->setText(m_search.promptStatus().isEmpty() ? usageNote : m_search.promptStatus());
+    m_status->setText(m_composer->statusLine());
 }
 
 void PromptComposerView::showTones() {
     for (QPushButton* button : m_toneButtons) {
         const bool current = button->property("tone").toString() == m_composer->promptTone();
         button->setProperty("current", current);
-        button->setStyleSheet(current ? QStringLiteral("QPushButton { color: %1; font-weight: 600; "
-                                                       "border: 1px solid %1; border-radius: 6px; padding: 3px 8px; }")
-                                            .arg(Look::purple.name())
-                                      : QStringLiteral("QPushButton { color: %1; border: 1px solid rgba(0,0,0,40); "
-                                                       "border-radius: 6px; padding: 3px 8px; }")
-                                            .arg(Look::secondary.name()));
+        button->setStyleSheet(
+            current ? QStringLiteral("QPushButton { color: %1; font-weight: 600; "
+                                     "border: 1px solid %1; border-radius: 6px; padding: 3px 8px; }")
+                          .arg(Theme::light().css(Role::Accent))
+                    : QStringLiteral("QPushButton { color: %1; border: 1px solid %2; "
+                                     "border-radius: 6px; padding: 3px 8px; }")
+                          .arg(Theme::light().css(Role::SecondaryText), Theme::light().css(Role::Separator)));
     }
 }
 
@@ -306,7 +325,7 @@ void PromptComposerView::updateButtons() {
     const bool busy = m_composer->promptBusy();
     const QString symbol = busy ? QStringLiteral("hourglass") : QStringLiteral("sparkles");
     m_rephrase->setText(busy ? QStringLiteral("Rephrasing…") : QStringLiteral("Rephrase with AI"));
-    m_rephrase->setIcon(symbolIcon(symbol, Look::purple, 14));
+    m_rephrase->setIcon(symbolIcon(symbol, Theme::light().color(Role::Accent), 14));
     m_rephrase->setProperty("symbol", symbol);
     // The key is read once per update: it is the dearest thing here.
     const bool canRephrase = m_composer->canRephrase();

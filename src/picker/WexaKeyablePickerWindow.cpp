@@ -1,8 +1,14 @@
 #include "picker/WexaKeyablePickerWindow.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
-#include <QWindow>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -87,21 +93,48 @@ void WexaKeyablePickerWindow::moveEvent(QMoveEvent* event) {
     emit moved(pos());
 }
 
+// Controls keep their presses even when disabled (a disabled widget passes
+// its presses on to its parent); lists and editors keep them too.
+bool WexaKeyablePickerWindow::isBackground(QPoint position) const {
+    for (const QWidget* widget = childAt(position); widget && widget != this; widget = widget->parentWidget()) {
+        if (qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QAbstractSlider*>(widget)
+            || qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractScrollArea*>(widget)
+            || qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)
+            || widget->property(notBackgroundProperty).toBool())
+            return false;
+    }
+    return true;
+}
+
+// The window follows the pointer itself rather than handing the move to the
+// window manager: a move started there after the button was already released
+// (a quick click) would hold the pointer and keyboard until Escape. Here a
+// move only starts once the pointer travels with the button down, and ends
+// with the release.
 void WexaKeyablePickerWindow::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-    // A window manager moves the window itself; without one we follow the mouse.
-    if (windowHandle() && windowHandle()->startSystemMove()) return;
-    m_dragging = true;
-    m_dragOffset = event->globalPosition().toPoint() - pos();
+    if (event->button() != Qt::LeftButton || !isBackground(event->position().toPoint()))
+        return QWidget::mousePressEvent(event);
+    m_pressed = true;
+    m_dragging = false;
+    m_pressPosition = event->globalPosition().toPoint();
+    m_dragOffset = m_pressPosition - pos();
 }
 
 void WexaKeyablePickerWindow::mouseMoveEvent(QMouseEvent* event) {
-    if (m_dragging) move(event->globalPosition().toPoint() - m_dragOffset);
-    else QWidget::mouseMoveEvent(event);
+    if (!m_pressed || !event->buttons().testFlag(Qt::LeftButton)) {
+        // A release we never saw (it went to a popup) ends the move too.
+        m_pressed = m_dragging = false;
+        return QWidget::mouseMoveEvent(event);
+    }
+    const QPoint global = event->globalPosition().toPoint();
+    if (!m_dragging && (global - m_pressPosition).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_dragging = true;
+    move(global - m_dragOffset);
 }
 
 void WexaKeyablePickerWindow::mouseReleaseEvent(QMouseEvent* event) {
-    m_dragging = false;
+    m_pressed = m_dragging = false;
     QWidget::mouseReleaseEvent(event);
 }
 

@@ -7,11 +7,15 @@ namespace nubo {
 
 // The floating picker's window: frameless, above other windows, on every
 // workspace, shown without taking the keyboard from the application the user
-// types in. Dragging any empty area moves it. makeKey() lets it hold the
+// types in. Dragging its background moves it. makeKey() lets it hold the
 // keyboard for the modes that need typing.
 class WexaKeyablePickerWindow : public QWidget {
     Q_OBJECT
 public:
+    // A widget with this property set to true is not background: a press on
+    // it never moves the window (the search bar, which only shows the query).
+    static constexpr const char* notBackgroundProperty = "nuboNotBackground";
+
     explicit WexaKeyablePickerWindow(QWidget* parent = nullptr);
 
     // Drops the no-focus flag, then activates the window and gives it the keyboard.
@@ -32,8 +36,11 @@ protected:
 
 private:
     void joinAllWorkspaces();
+    bool isBackground(QPoint position) const;
 
-    bool m_dragging = false;
+    bool m_pressed = false;    // the left button went down on the background
+    bool m_dragging = false;   // and the pointer has since travelled far enough
+    QPoint m_pressPosition;    // global
     QPoint m_dragOffset;
 };
 

@@ -1,6 +1,10 @@
 #include "transfer/BulkSheet.h"
 
 #include "transfer/BulkSheetModel.h"
+#include "ui/Mnemonics.h"
+#include "ui/SheetLook.h"
+#include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -21,18 +25,9 @@ struct Look {
     static constexpr int width = 640;
     static constexpr int height = 650;
     static constexpr int editorHeight = 170;
-    static constexpr const char* secondary = "color: palette(placeholder-text);";
-    static constexpr const char* menuTint = "QToolButton { text-align: left; padding: 6px; border-radius: 6px;"
-                                            " background: rgba(10, 132, 255, 20); }";   // accent at 0.08
-    static constexpr const char* progressRow = "background: rgba(0, 122, 255, 20); color: #007AFF; font-weight: 500;";
+    static constexpr int menuSymbol = 16;
+    static constexpr double tintOpacity = 0.08;
 };
-
-QLabel* caption(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setStyleSheet(Look::secondary);
-    return label;
-}
 
 }  // namespace
 
@@ -48,11 +43,13 @@ BulkSheet::BulkSheet(BulkSheetModel& model, QWidget* parent) : QDialog(parent), 
     titleFont.setBold(true);
     title->setFont(titleFont);
     column->addWidget(title);
-    column->addWidget(caption(QStringLiteral(
-        "Columns: shortcut, phrase or website URL, name, collection, media URL(s). Wexa adds / if missing. Choose "
-        "Websites & URLs for website shortcuts (.web). Put downloadable file links in the phrase column or column 5, "
-        "separated by semicolons. Downloaded media is attached to that row and pastes directly when its shortcut is "
-        "selected."), this));
+    column->addWidget(secondaryText(
+        QStringLiteral(
+            "Columns: shortcut, phrase or website URL, name, collection, media URL(s). Wexa adds / if missing. Choose "
+            "Websites & URLs for website shortcuts (.web). Put downloadable file links in the phrase column or column "
+            "5, separated by semicolons. Downloaded media is attached to that row and pastes directly when its "
+            "shortcut is selected."),
+        this));
 
     auto* heading = new QLabel(QStringLiteral("Add each imported shortcut to collections"), this);
     QFont headingFont = heading->font();
@@ -63,19 +60,34 @@ BulkSheet::BulkSheet(BulkSheetModel& model, QWidget* parent) : QDialog(parent), 
     m_collections = new QToolButton(this);
     m_collections->setAccessibleName(QStringLiteral("Collections"));
     m_collections->setPopupMode(QToolButton::InstantPopup);
-    m_collections->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const Theme theme = Theme::of(this);
+    const QColor tint = theme.color(Theme::Role::Selection);
+    m_collections->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_collections->setIcon(symbolIcon(QStringLiteral("folder.badge.plus"), tint, Look::menuSymbol));
     m_collections->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_collections->setStyleSheet(Look::menuTint);
+    m_collections->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding: 6px; border-radius: 6px;"
+                                                " background: %1; } QToolButton::menu-indicator { image: none; }")
+                                     .arg(theme.css(Theme::Role::Selection, Look::tintOpacity)));
+    // The chevron stands at the trailing edge, after a flexible space.
+    auto* chevronRow = new QHBoxLayout(m_collections);
+    chevronRow->setContentsMargins(0, 0, 8, 0);
+    chevronRow->addStretch(1);
+    auto* chevron = new QLabel(m_collections);
+    chevron->setObjectName(QStringLiteral("collectionsChevron"));
+    chevron->setPixmap(symbolIcon(QStringLiteral("chevron.down"), tint, Look::menuSymbol).pixmap(Look::menuSymbol));
+    chevronRow->addWidget(chevron);
     m_collections->setMenu(new QMenu(m_collections));
     column->addWidget(m_collections);
-    column->addWidget(caption(QStringLiteral(
-        "If no collections are selected, rows go into Imported only. Selected collections apply to every imported "
-        "row. A collection in the row\u2019s collection column is added to the selected collections; separate multiple "
-        "row collections with semicolons."), this));
+    column->addWidget(secondaryText(
+        QStringLiteral(
+            "If no collections are selected, rows go into Imported only. Selected collections apply to every imported "
+            "row. A collection in the row\u2019s collection column is added to the selected collections; separate "
+            "multiple row collections with semicolons."),
+        this));
 
     m_download = new QCheckBox(QStringLiteral("Download media URLs and attach them to each shortcut"), this);
     column->addWidget(m_download);
-    m_downloadCaption = caption(QString(), this);
+    m_downloadCaption = secondaryText(QString(), this);
     column->addWidget(m_downloadCaption);
 
     m_editor = new QPlainTextEdit(this);
@@ -86,14 +98,17 @@ BulkSheet::BulkSheet(BulkSheetModel& model, QWidget* parent) : QDialog(parent), 
     column->addWidget(m_editor);
     setFocusProxy(m_editor);   // typing starts in the rows
     m_editor->setFocus();
-    column->addWidget(caption(QStringLiteral(
-        "Examples:\n"
-        "ty, Thanks for your help!, Warm thank you, Personal\n"
-        "site, https://example.com, Example, Websites & URLs\n"
-        "intro, , Intro clip, Media files, https://example.com/intro.mp4; https://example.com/poster.png"), this));
+    column->addWidget(secondaryText(
+        QStringLiteral(
+            "Examples:\n"
+            "ty, Thanks for your help!, Warm thank you, Personal\n"
+            "site, https://example.com, Example, Websites & URLs\n"
+            "intro, , Intro clip, Media files, https://example.com/intro.mp4; https://example.com/poster.png"),
+        this));
 
     m_progress = new QWidget(this);
-    m_progress->setStyleSheet(Look::progressRow);
+    m_progress->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: 500;")
+                                  .arg(theme.css(Theme::Role::Selection, Look::tintOpacity), Theme::css(tint)));
     auto* progressRow = new QHBoxLayout(m_progress);
     auto* spinner = new QProgressBar(m_progress);
     spinner->setRange(0, 0);
@@ -132,22 +147,30 @@ void BulkSheet::reject() {
 void BulkSheet::rebuildMenu() {
     QMenu* menu = m_collections->menu();
     menu->clear();
+    const Theme theme = Theme::of(this);
+    const QColor tint = theme.color(Theme::Role::Selection);
+    const QColor secondary = theme.color(Theme::Role::SecondaryText);
+    // The entry's symbol says whether it is ticked.
+    const QIcon ticked = symbolIcon(QStringLiteral("checkmark.circle.fill"), tint, Look::menuSymbol);
+    const QIcon unticked = symbolIcon(QStringLiteral("circle"), secondary, Look::menuSymbol);
     for (const QString& name : m_model.collections()) {
-        QAction* action = menu->addAction(name);
-        action->setCheckable(true);
-        action->setChecked(m_model.isSelected(name));
+        const bool selected = m_model.isSelected(name);
+        QAction* action = menu->addAction(selected ? ticked : unticked, escapeMnemonics(name));
+        action->setCheckable(true);   // screen readers still hear the ticked state
+        action->setChecked(selected);
         connect(action, &QAction::triggered, &m_model, [this, name] { m_model.toggleCollection(name); });
     }
     if (!m_model.chosenCollections().isEmpty()) {
         menu->addSeparator();
-        connect(menu->addAction(QStringLiteral("Clear selection")), &QAction::triggered, &m_model,
-                &BulkSheetModel::clearSelection);
+        connect(menu->addAction(symbolIcon(QStringLiteral("xmark.circle"), secondary, Look::menuSymbol),
+                                QStringLiteral("Clear selection")),
+                &QAction::triggered, &m_model, &BulkSheetModel::clearSelection);
     }
 }
 
 void BulkSheet::refresh() {
     const bool busy = m_model.importing();
-    m_collections->setText(m_model.collectionLabel());
+    m_collections->setText(escapeMnemonics(m_model.collectionLabel()));
     m_collections->setEnabled(!busy);
     rebuildMenu();
     m_download->setChecked(m_model.downloadMediaURLs());
@@ -157,8 +180,7 @@ void BulkSheet::refresh() {
     m_editor->setEnabled(!busy);
     m_progress->setVisible(busy);
     m_cancel->setEnabled(!busy);
-    // A button reads "&" as a keyboard mnemonic; the title means the character.
-    m_import->setText(QString(m_model.mainButtonTitle()).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    m_import->setText(escapeMnemonics(m_model.mainButtonTitle()));
     m_import->setEnabled(m_model.canImport());
 }
 

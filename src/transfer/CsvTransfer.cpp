@@ -33,12 +33,19 @@ std::optional<QString> CsvTransfer::decodeFile(const QByteArray& data) {
 }
 
 void CsvTransfer::importFile(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_setNotice(QStringLiteral("Could not import %1: %2").arg(name, file.errorString()));
+        return;
+    }
     const auto text = decodeFile(file.readAll());
-    if (!text) return;
+    if (!text) {
+        m_setNotice(QStringLiteral("Could not import %1: the file is not UTF-8 text.").arg(name));
+        return;
+    }
     m_rows.importRows(ShortcutCsv::parseCSV(*text), false);
-    m_setNotice(QStringLiteral("Imported shortcuts from ") + QFileInfo(path).fileName());
+    m_setNotice(QStringLiteral("Imported shortcuts from ") + name);
 }
 
 }  // namespace nubo

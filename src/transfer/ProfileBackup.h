@@ -2,45 +2,92 @@
 
 #include "core/Result.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+
+class QTimer;
 
 namespace nubo {
 
 class DB;
 
+// What an archive may unpack to. A backup is the user's own profile: these
+// are far above a real one and keep a hostile zip from filling the disk.
+struct BackupLimits {
+    qint64 entries = 250'000;
+    qint64 bytes = qint64(16) << 30;
+    // Deflate reaches about 1000:1 on repeated bytes; real profiles stay
+    // far below this ratio once they hold more than `ratioFloor` bytes.
+    qint64 ratio = 200;
+    qint64 ratioFloor = qint64(64) << 20;
+};
+
 // "Export backup…" and "Import backup…": the whole profile folder as one zip
 // (one top-level folder named like the profile folder), and its restore of the
 // shortcuts, the collection list and the media. The main window asks for the
-// file and passes its path here.
+// file and passes its path here. Both run in the background; the window only
+// sees the notice line and the progress signal.
 class ProfileBackup : public QObject {
     Q_OBJECT
 public:
     static inline const QString notValidBackup = QStringLiteral("This file is not a valid Wexa backup.");
+    static inline const QString restoreFailed = QStringLiteral("Restore failed: ");
+
+    using Limits = BackupLimits;
+    // clips.json and collections.json are read whole and decoded in memory.
+    static constexpr qint64 maxListBytes = qint64(256) << 20;
 
     ProfileBackup(DB& db, std::function<void(const QString&)> setNotice, QObject* parent = nullptr);
+    ~ProfileBackup() override;
 
     static QString suggestedFileName(const QString& username);
 
     // Writes the archive in the background and reports on the main thread;
-    // `done` runs after the report.
+    // `done` runs after the report. A destination inside the profile folder is
+    // refused: the archive would hold itself and every older backup.
     void exportProfileBackup(const QString& zipPath, std::function<void()> done = {});
-    // Runs on the main thread and returns when the restore is over; true when
-    // the shortcuts were replaced. Nothing of the profile changes before the
-    // whole archive was checked and unpacked aside.
-    bool importProfileBackup(const QString& zipPath);
+    // Unpacks, checks and stages the backup in the background; `done` runs on
+    // the main thread with true when the shortcuts were replaced. Nothing of the
+    // profile changes on a failure, nor when the profile was switched meanwhile.
+    // A second restore waits for the first.
+    void importProfileBackup(const QString& zipPath, std::function<void(bool)> done = {});
 
     // The archive is committed in one rename: a failure leaves no half file.
-    static Result<bool> writeArchive(const QString& folder, const QString& zipPath);
-    // Unpacks into `target`; refuses the whole archive, before writing anything,
-    // when an entry is absolute, climbs out with "..", or is a link.
-    static Result<bool> unpackArchive(const QString& zipPath, const QString& target);
+    static Result<bool> writeArchive(const QString& folder, const QString& zipPath,
+                                     std::atomic<int>* percent = nullptr);
+    // Unpacks into `target`, entry by entry straight to files; refuses the whole
+    // archive, before writing anything, when an entry is absolute, climbs out
+    // with "..", is a link, or the archive exceeds `limits` or the free space.
+    // A local error (a folder or file that cannot be written) is a Failure with
+    // code `localError` and the system's reason.
+    static Result<bool> unpackArchive(const QString& zipPath, const QString& target, const Limits& limits = {},
+                                      std::atomic<int>* percent = nullptr,
+                                      const std::atomic<bool>* cancelled = nullptr);
+    enum Code { invalidArchive = 5, localError = 6, overLimit = 7, cancelledCode = 8 };
+
+    void setLimits(const Limits& limits) { m_limits = limits; }
+    bool isRestoring() const { return m_restoring; }
+
+signals:
+    // 0-100 of the running export or restore.
+    void progress(int percent);
 
 private:
+    void startRestore(const QString& zipPath, std::function<void(bool)> done);
+    void finishRestore(const std::function<void(bool)>& done, bool restored);
+    QTimer* watchProgress(std::shared_ptr<std::atomic<int>> percent, const QString& notice);
+
     DB& m_db;
     std::function<void(const QString&)> m_setNotice;
+    Limits m_limits;
+    bool m_restoring = false;
+    QList<std::pair<QString, std::function<void(bool)>>> m_waiting;
+    std::shared_ptr<std::atomic<bool>> m_cancelled;   // of the running restore
 };
 
 }  // namespace nubo

@@ -2,7 +2,6 @@
 
 #include "core/DB.h"
 #include "core/TriggerGrammar.h"
-#include "transfer/MediaDownloader.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -38,6 +37,11 @@ struct RowImport::Task {
     int imported = 0;
     int downloaded = 0;
     int failed = 0;
+    int refused = 0;
+    QString refusal;
+    // Finished rows not yet written, in row order.
+    QList<Clip> pending;
+    QStringList newCollections;
     // The row in progress.
     ImportRow row;
     qsizetype downloadIndex = 0;
@@ -45,7 +49,7 @@ struct RowImport::Task {
 };
 
 RowImport::RowImport(DB& db, std::function<void(const QString&)> setNotice, QObject* parent)
-    : QObject(parent), m_db(db), m_setNotice(std::move(setNotice)), m_downloader(new MediaDownloader(this)) {}
+    : QObject(parent), m_db(db), m_setNotice(std::move(setNotice)) {}
 
 RowImport::~RowImport() = default;
 
@@ -82,7 +86,7 @@ std::optional<RowImport::ImportRow> RowImport::readRow(const QStringList& row, c
         const QString trimmed = piece.trimmed();
         if (!trimmed.isEmpty()) pieces.append(trimmed);
     }
-    const bool allAddresses = !pieces.isEmpty() && std::all_of(pieces.cbegin(), pieces.cend(), MediaDownloader::isWebAddress);
+    const bool allAddresses = !pieces.isEmpty() && std::all_of(pieces.cbegin(), pieces.cend(), [](const QString& piece) { return HttpClient::isWebAddress(piece); });
     if (allAddresses) {
         result.downloads += pieces;
         result.text.clear();
@@ -90,9 +94,10 @@ std::optional<RowImport::ImportRow> RowImport::readRow(const QStringList& row, c
     return result;
 }
 
-QString RowImport::summary(int imported, int downloaded, int failed) {
+QString RowImport::summary(int imported, int downloaded, int failed, int refused, const QString& refusal) {
     QString text = QStringLiteral("Imported %1 shortcuts \u00B7 %2 media downloaded").arg(imported).arg(downloaded);
     if (failed > 0) text += QStringLiteral(" \u00B7 %1 download(s) failed").arg(failed);
+    if (refused > 0) text += QStringLiteral(" \u00B7 %1 row(s) refused: %2").arg(refused).arg(refusal);
     return text;
 }
 
@@ -120,6 +125,11 @@ void RowImport::nextRow(const std::shared_ptr<Task>& task) {
     while (task->index < task->rows.size()) {
         const auto row = readRow(task->rows[task->index++], task->defaultGroups, task->download);
         if (!row) continue;
+        // A code nobody can type would sit in the list unreachable.
+        if (const QString why = untypableCodeReason(row->code); !why.isEmpty()) {
+            if (task->refused++ == 0) task->refusal = u'"' + row->code + QStringLiteral("\" ") + why;
+            continue;
+        }
         task->row = *row;
         task->files.clear();
         task->downloadIndex = 0;
@@ -130,7 +140,8 @@ void RowImport::nextRow(const std::shared_ptr<Task>& task) {
         if (!task->row.downloads.isEmpty()) return nextDownload(task);
         finishRow(task);
     }
-    m_setNotice(summary(task->imported, task->downloaded, task->failed));
+    store(task);
+    m_setNotice(summary(task->imported, task->downloaded, task->failed, task->refused, task->refusal));
     if (task->done) task->done();
 }
 
@@ -139,10 +150,12 @@ void RowImport::nextDownload(const std::shared_ptr<Task>& task) {
         finishRow(task);
         return nextRow(task);
     }
+    // What is finished is kept before a wait that may be long.
+    store(task);
     const QString entry = task->row.downloads[task->downloadIndex++];
-    m_downloader->download(QUrl(entry), task->folder, [this, task](Result<QString> saved) {
+    HttpClient::shared().download(QUrl(entry), task->folder, m_policy, this, [this, task](DownloadResult saved) {
         if (saved.ok()) {
-            task->files.append(saved.value());
+            task->files.append(saved.path);
             ++task->downloaded;
         } else {
             ++task->failed;
@@ -153,14 +166,10 @@ void RowImport::nextDownload(const std::shared_ptr<Task>& task) {
 
 void RowImport::finishRow(const std::shared_ptr<Task>& task) {
     const ImportRow& row = task->row;
-    QStringList collections = m_db.collections();
-    bool added = false;
     for (const QString& name : row.collections) {
-        if (containsIgnoringCase(collections, name)) continue;
-        collections.append(name);
-        added = true;
+        if (containsIgnoringCase(m_db.collections(), name) || containsIgnoringCase(task->newCollections, name)) continue;
+        task->newCollections.append(name);
     }
-    if (added) m_db.setCollections(collections);
 
     Clip clip;
     clip.key = collectionTrigger(row.code, row.collections.front());
@@ -170,10 +179,26 @@ void RowImport::finishRow(const std::shared_ptr<Task>& task) {
     clip.files = task->files;
     clip.directMediaPaste = !clip.files.isEmpty();
     if (row.collections.size() >= 2) clip.groups = row.collections;
-    QList<Clip> clips = m_db.clips();
-    clips.prepend(clip);
-    m_db.setClips(std::move(clips));
+    task->pending.append(std::move(clip));
     ++task->imported;
+}
+
+void RowImport::store(const std::shared_ptr<Task>& task) {
+    if (!task->newCollections.isEmpty()) {
+        QStringList collections = m_db.collections();
+        for (const QString& name : std::as_const(task->newCollections))
+            if (!containsIgnoringCase(collections, name)) collections.append(name);
+        task->newCollections.clear();
+        m_db.setCollections(std::move(collections));
+    }
+    if (task->pending.isEmpty()) return;
+    // Each new shortcut goes to the front, so the last row ends up first.
+    QList<Clip> clips;
+    clips.reserve(task->pending.size() + m_db.clips().size());
+    std::move(task->pending.rbegin(), task->pending.rend(), std::back_inserter(clips));
+    clips.append(m_db.clips());
+    task->pending.clear();
+    m_db.setClips(std::move(clips));
 }
 
 }  // namespace nubo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clip.h"
+#include "net/HttpClient.h"
 
 #include <QList>
 #include <QObject>
@@ -14,13 +15,13 @@
 namespace nubo {
 
 class DB;
-class MediaDownloader;
 
 // Turns rows of text cells (code, expansion, name, collections, media
 // addresses) into new shortcuts at the front of the profile's list, optionally
 // downloading the addresses into the profile's "Attachments" folder. Runs on
 // the main thread; it only waits while a download is in flight, one at a time.
-// Each finished row is saved at once, so an interrupted import keeps them.
+// The profile is written once per import, and also before each wait for a
+// download, so an interrupted import keeps the rows finished so far.
 class RowImport : public QObject {
     Q_OBJECT
 public:
@@ -39,7 +40,8 @@ public:
     RowImport(DB& db, std::function<void(const QString&)> setNotice, QObject* parent = nullptr);
     ~RowImport() override;
 
-    MediaDownloader& downloader() const { return *m_downloader; }
+    // The rules of the media downloads; tests lower the limits.
+    DownloadPolicy& downloadPolicy() { return m_policy; }
 
     // Starts the import on a later turn of the event loop and returns at once.
     void importRows(const QList<QStringList>& rows, bool downloadMediaURLs);
@@ -51,17 +53,19 @@ public:
     // No value for rows that are skipped: fewer than two cells, empty code, a header.
     static std::optional<ImportRow> readRow(const QStringList& row, const QStringList& defaultGroups,
                                             bool downloadMediaURLs);
-    static QString summary(int imported, int downloaded, int failed);
+    // `refusal`: the first refused code and why, for the summary.
+    static QString summary(int imported, int downloaded, int failed, int refused = 0, const QString& refusal = {});
 
 private:
     struct Task;
     void nextRow(const std::shared_ptr<Task>& task);
     void nextDownload(const std::shared_ptr<Task>& task);
     void finishRow(const std::shared_ptr<Task>& task);
+    void store(const std::shared_ptr<Task>& task);
 
     DB& m_db;
     std::function<void(const QString&)> m_setNotice;
-    MediaDownloader* m_downloader = nullptr;
+    DownloadPolicy m_policy;
 };
 
 }  // namespace nubo

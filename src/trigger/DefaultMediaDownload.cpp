@@ -1,21 +1,15 @@
 #include "trigger/DefaultMediaDownload.h"
 
 #include "core/DB.h"
+#include "net/HttpClient.h"
 #include "trigger/WindowState.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTemporaryFile>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 namespace nubo {
@@ -24,45 +18,24 @@ namespace {
 
 const QString defaultEncyclopediaBase = QStringLiteral("https://en.wikipedia.org");
 const QString fallbackExtension = QStringLiteral("jpg");
-constexpr qsizetype maxExtensionLength = 5;
 
-bool isSuccessStatus(const QNetworkReply* reply) {
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) return false;   // not an HTTP response
-    const int code = status.toInt();
-    return code >= 200 && code <= 299;
-}
+bool isWebAddress(const QUrl& url) { return HttpClient::isWebAddress(url); }
 
-bool isWebAddress(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-           !url.host().isEmpty();
-}
-
-bool isAsciiAlnum(QChar c) {
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-           (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
-}
-
-// The extension of the address's last path segment, when it looks like one.
+// The extension of the address's last path segment when it names an image
+// type we read; anything else would give a picture a misleading name.
 QString imageExtension(const QUrl& url) {
     const QString segment = url.path().section(QLatin1Char('/'), -1);
     const qsizetype dot = segment.lastIndexOf(QLatin1Char('.'));
     if (dot < 0) return fallbackExtension;
-    const QString extension = segment.mid(dot + 1);
-    if (extension.isEmpty() || extension.size() > maxExtensionLength ||
-        !std::all_of(extension.cbegin(), extension.cend(), isAsciiAlnum))
-        return fallbackExtension;
-    return extension.toLower();
+    const QString extension = segment.mid(dot + 1).toLower();
+    return QImageReader::supportedImageFormats().contains(extension.toLatin1()) ? extension : fallbackExtension;
 }
 
-QNetworkRequest getRequest(const QUrl& url, int timeoutMs) {
-    QNetworkRequest request(url);
-    request.setRawHeader(QByteArrayLiteral("User-Agent"), DefaultMediaDownload::userAgent);
-    request.setTransferTimeout(timeoutMs);
-    // Redirects are followed only to http or https, and never from https down to http.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    return request;
+// Only bytes that decode as a picture become the shortcut's media.
+bool decodesAsImage(const QString& path) {
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return !reader.read().isNull();
 }
 
 }  // namespace
@@ -74,19 +47,14 @@ struct DefaultMediaDownload::Task {
     QString article;
     QString profileDir;
     std::function<void()> completion;
-    std::unique_ptr<QTemporaryFile> file;
-    qint64 received = 0;
-    bool tooLarge = false;
 
     // Every road out of a download ends here, so the completion runs once.
     void finish() {
-        file.reset();   // a temporary file that was not moved into place goes away
         if (auto done = std::exchange(completion, nullptr)) done();
     }
 };
 
-DefaultMediaDownload::DefaultMediaDownload(WindowState& window, QObject* parent)
-    : QObject(parent), m_window(window), m_network(new QNetworkAccessManager(this)) {}
+DefaultMediaDownload::DefaultMediaDownload(WindowState& window, QObject* parent) : QObject(parent), m_window(window) {}
 
 DefaultMediaDownload::~DefaultMediaDownload() = default;
 
@@ -141,11 +109,15 @@ void DefaultMediaDownload::requestSummary(std::shared_ptr<Task> task) {
     const QUrl url = summaryURL(encyclopediaBaseURL(), task->article);
     if (url.isEmpty()) return task->finish();
 
-    QNetworkReply* reply = m_network->get(getRequest(url, summaryTimeoutMs));
-    connect(reply, &QNetworkReply::finished, this, [this, reply, task] {
-        reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError || !isSuccessStatus(reply)) return task->finish();
-        const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    HttpRequest request;
+    request.method = "GET";
+    request.url = url;
+    request.headers = {{"User-Agent", userAgent}};
+    request.timeoutMs = summaryTimeoutMs;
+    request.deadlineMs = summaryTimeoutMs;
+    HttpClient::shared().send(request, this, [this, task](const HttpResponse& response) {
+        if (!response.isSuccess()) return task->finish();
+        const QJsonDocument document = QJsonDocument::fromJson(response.body);
         const QJsonValue source = document.object().value(QLatin1String("thumbnail"))
                                       .toObject().value(QLatin1String("source"));
         if (!document.isObject() || !source.isString()) return task->finish();
@@ -157,56 +129,17 @@ void DefaultMediaDownload::requestSummary(std::shared_ptr<Task> task) {
 }
 
 void DefaultMediaDownload::requestImage(std::shared_ptr<Task> task, const QUrl& image) {
-    // The temporary file lives next to its destination, so the final move is
-    // one rename on one file system.
+    DownloadPolicy policy;
+    policy.maxBytes = maxImageBytes;
+    policy.idleTimeoutMs = imageTimeoutMs;
+    policy.deadlineMs = imageDeadlineMs;
+    policy.headers = {{"User-Agent", userAgent}};
+    policy.savedName = savedFileName(task->key, image);
+    policy.accept = decodesAsImage;
     const QString folder = QDir(task->profileDir).filePath(DB::attachmentsFolder);
-    if (!QDir().mkpath(folder)) return task->finish();
-    task->file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral(".download-XXXXXX")));
-    if (!task->file->open()) return task->finish();
-
-    QNetworkReply* reply = m_network->get(getRequest(image, imageTimeoutMs));
-    auto stop = [reply, task] {
-        task->tooLarge = true;
-        reply->abort();
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, stop] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (isSuccessStatus(reply) && length.isValid() && length.toLongLong() > maxImageBytes) stop();
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [reply, task, stop] {
-        const QByteArray chunk = reply->readAll();
-        if (task->tooLarge || !task->file || !isSuccessStatus(reply)) return;
-        task->received += chunk.size();
-        if (task->received > maxImageBytes) return stop();
-        if (task->file->write(chunk) != chunk.size()) {
-            task->file.reset();
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, task, image] {
-        reply->deleteLater();
-        if (task->tooLarge || !task->file || reply->error() != QNetworkReply::NoError || !isSuccessStatus(reply))
-            return task->finish();
-        const QByteArray rest = reply->readAll();
-        task->received += rest.size();
-        if (task->received > maxImageBytes || task->file->write(rest) != rest.size() || !task->file->flush())
-            return task->finish();
+    HttpClient::shared().download(image, folder, policy, this, [this, task](const DownloadResult& result) {
         // The profile was switched meanwhile: the file belongs to neither.
-        if (!m_window.db || m_window.db->dir() != task->profileDir) return task->finish();
-
-        const QDir folder(QDir(task->profileDir).filePath(DB::attachmentsFolder));
-        const QString destination = folder.absoluteFilePath(savedFileName(task->key, image));
-        // The name is ours, but the check is cheap: the file must land in the folder itself.
-        if (QFileInfo(destination).dir().canonicalPath() != folder.canonicalPath() ||
-            folder.canonicalPath().isEmpty())
-            return task->finish();
-        // rename(2) replaces a file of the same name in one step.
-        std::error_code error;
-        std::filesystem::rename(QFile::encodeName(task->file->fileName()).constData(),
-                                QFile::encodeName(destination).constData(), error);
-        if (error) return task->finish();
-        task->file->setAutoRemove(false);
-        attach(task, destination);
+        if (result.ok() && m_window.db && m_window.db->dir() == task->profileDir) attach(task, result.path);
         task->finish();
     });
 }

@@ -10,8 +10,6 @@
 #include <functional>
 #include <memory>
 
-class QNetworkAccessManager;
-
 namespace nubo {
 
 class WindowState;
@@ -19,13 +17,14 @@ class WindowState;
 // Fetches the portrait of a shortcut that names an encyclopedia article in
 // `defaultMediaArticle`: the article's summary gives the lead image, which is
 // saved under "Attachments" in the profile folder and attached to the
-// shortcut. Failures are silent; the completion tells the caller it is over
+// shortcut when its bytes decode as a picture. Failures are silent; the completion tells the caller it is over
 // and the caller looks at the shortcut's files. Main thread only.
 class DefaultMediaDownload : public QObject {
     Q_OBJECT
 public:
     static constexpr int summaryTimeoutMs = 25'000;
     static constexpr int imageTimeoutMs = 45'000;
+    static constexpr int imageDeadlineMs = 120'000;
     static constexpr qint64 maxImageBytes = 25LL * 1024 * 1024;
     static inline const QByteArray userAgent = QByteArrayLiteral("Wexa macOS shortcut app");
     static inline const QString summaryPath = QStringLiteral("/api/rest_v1/page/summary/");
@@ -55,7 +54,6 @@ private:
     void attach(const std::shared_ptr<Task>& task, const QString& path);
 
     WindowState& m_window;
-    QNetworkAccessManager* m_network = nullptr;
 };
 
 }  // namespace nubo

@@ -138,4 +138,14 @@ void TriggerSession::returnToIdle() {
     });
 }
 
+void TriggerSession::reset() {
+    change([&] {
+        m_tracking = false;
+        m_pickerActive = false;
+        m_imagePromptMode = false;
+        m_triggerBuffer.clear();
+        m_queryBuffer.clear();
+    });
+}
+
 }  // namespace nubo

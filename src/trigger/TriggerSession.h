@@ -60,6 +60,9 @@ public:
 
     // Ends every mode at once: nothing tracked, nothing holds the keyboard.
     void returnToIdle();
+    // Idle with both buffers empty: after a sign-out nothing of the last
+    // trigger is left.
+    void reset();
 
 signals:
     void changed();

@@ -7,6 +7,7 @@
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
 #include "core/NotificationCenter.h"
+#include "ui/SymbolIcons.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -62,6 +63,19 @@ TEST_F(APIConfigurationViewTest, ShowsOneCardPerProfileAndNoTrashOnTheStarter) {
             << c->property("profileId").toString().toStdString();
     }
     EXPECT_EQ(card(view, "anthropic-opus")->findChild<QLabel*>("tile")->property("symbol"), "sun.max.fill");
+}
+
+TEST_F(APIConfigurationViewTest, TilesDrawTheirProvidersSymbols) {
+    APIConfigurationView view;
+    const auto tiles = view.findChildren<QLabel*>("tile");
+    ASSERT_EQ(tiles.size(), 10);   // the header's and one per card
+    for (QLabel* tile : tiles) {
+        const QString symbol = tile->property("symbol").toString();
+        EXPECT_FALSE(tile->text().isEmpty()) << symbol.toStdString();
+        EXPECT_EQ(tile->text(), symbolGlyph(symbol)) << symbol.toStdString();
+        EXPECT_EQ(tile->font().family(), symbolFont(12).family()) << symbol.toStdString();
+    }
+    for (auto* remove : view.findChildren<QToolButton*>("removeButton")) EXPECT_FALSE(remove->icon().isNull());
 }
 
 TEST_F(APIConfigurationViewTest, AddModelStoresProfileAndTrimmedKeyWithoutLosingOtherAdds) {
@@ -133,6 +147,43 @@ TEST_F(APIConfigurationViewTest, FailedKeyRemovalIsNotReportedAsRemoved) {
     EXPECT_EQ(AIModelProfileStore::load().front().id, "U");
     EXPECT_EQ(KeyStore::load("wexa.collection.profile.U"), QStringLiteral("sk-u"));   // cache untouched
     EXPECT_EQ(view.model()->profiles().front().id, "U");
+}
+
+TEST_F(APIConfigurationViewTest, AKeyTheKeyringRefusesIsNeverReportedAsSaved) {
+    APIConfigurationView view;
+    keyring.failing = true;
+    QPushButton* add = nullptr;
+    for (auto* b : view.findChildren<QPushButton*>()) if (b->text() == "Add model") add = b;
+    QTest::mouseClick(add, Qt::LeftButton);
+    auto* sheet = view.findChild<AddCollectionModelSheet*>();
+    ASSERT_TRUE(sheet);
+    QLineEdit* keyField = nullptr;
+    for (auto* e : sheet->findChildren<QLineEdit*>()) if (e->placeholderText() == "Provider API key") keyField = e;
+    QTest::keyClicks(keyField, "sk-typed");
+    QPushButton* save = nullptr;
+    for (auto* b : sheet->findChildren<QPushButton*>()) if (b->text() == "Save model") save = b;
+    QTest::mouseClick(save, Qt::LeftButton);
+    settle();
+
+    const QString failure = "Not saved: the API key of OpenAI model could not be stored in the system keyring.";
+    ASSERT_EQ(view.findChild<AddCollectionModelSheet*>(), sheet);   // still open for another try
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(keyField->text(), "sk-typed");
+    EXPECT_EQ(sheet->findChild<QLabel*>("problem")->text(), failure);
+    EXPECT_EQ(status(view), failure);
+    EXPECT_EQ(AIModelProfileStore::load().size(), 9);
+    EXPECT_EQ(view.findChildren<QFrame*>("card").size(), 9);
+
+    // Typed into a card: the field keeps the text and the page says it was not stored.
+    auto* cardKey = card(view, "openai-gpt41")->findChild<QLineEdit*>("keyField");
+    cardKey->setFocus();
+    QTest::keyClicks(cardKey, "sk-card");
+    EXPECT_EQ(cardKey->text(), "sk-card");
+    EXPECT_EQ(status(view), "The API key of GPT-4.1 could not be stored in the system keyring.");
+    keyring.failing = false;
+    QTest::keyClicks(cardKey, "2");
+    EXPECT_EQ(keyring.items.value("openai"), "sk-card2");
+    EXPECT_EQ(status(view), "");
 }
 
 TEST_F(APIConfigurationViewTest, KeyFieldSavesLiveAndSharedAccountsFollow) {

@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -26,6 +27,7 @@ protected:
               ++added.calls;
               added.profile = p;
               added.key = k;
+              return QString();
           }) {
         sheet.show();
     }
@@ -144,6 +146,36 @@ TEST_F(AddCollectionModelSheetTest, KeyWithALineBreakIsRefusedAndCancelAddsNothi
     QTest::mouseClick(button("Cancel"), Qt::LeftButton);
     EXPECT_EQ(sheet.result(), QDialog::Rejected);
     EXPECT_EQ(added.calls, 0);
+}
+
+}  // namespace
+}  // namespace nubo
+
+namespace nubo {
+namespace {
+
+// Every line of the sheet shows whole at its fixed width, and nothing below the
+// problem line moves when the https problem appears.
+TEST_F(AddCollectionModelSheetTest, ShowsEveryLineWholeAndKeepsTheFieldsStill) {
+    choose(QStringLiteral("OpenAI-compatible provider"));
+    QCoreApplication::processEvents();
+    const auto allFit = [&] {
+        sheet.layout()->activate();
+        for (QLabel* label : sheet.findChildren<QLabel*>()) {
+            if (!label->isVisibleTo(&sheet) || label->text().isEmpty()) continue;
+            const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+            if (label->height() < needed) return ::testing::AssertionFailure() << label->text().toStdString();
+        }
+        return ::testing::AssertionSuccess();
+    };
+    EXPECT_TRUE(allFit());
+    QPushButton* save = button(QStringLiteral("Save model"));
+    const int saveTop = save->y();
+    type(QStringLiteral("API base URL"), QStringLiteral("http://example.com/v1"));
+    ASSERT_FALSE(problem().isEmpty());
+    EXPECT_TRUE(allFit());
+    EXPECT_EQ(save->y(), saveTop);
+    EXPECT_GE(sheet.height(), sheet.layout()->totalHeightForWidth(sheet.width()));
 }
 
 }  // namespace

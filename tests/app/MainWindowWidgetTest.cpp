@@ -1,24 +1,28 @@
 #include "ai/APIConfigurationView.h"
+#include "app/AppActions.h"
+#include "app/AppContext.h"
 #include "app/DashboardStatsPage.h"
 #include "app/MainView.h"
 #include "app/RegularWorkspace.h"
 #include "app/SectionPlaceholder.h"
+#include "app/sections/SectionRegistry.h"
+#include "shortcuts/editor/ShortcutEditorHost.h"
+#include "ui/SectionPage.h"
 #include "shortcuts/dashboard/ShortcutsPage.h"
 #include "app/Sidebar.h"
 #include "app/SidebarModel.h"
 #include "app/WexaRegistrationView.h"
-#include "app/WindowAppearance.h"
+#include "core/DB.h"
+#include "ui/Theme.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
 #include "core/NotificationCenter.h"
 #include "core/WexaAccountStore.h"
-#include "picker/SymbolIcons.h"
+#include "ui/SymbolIcons.h"
 #include "platform/PlatformServices.h"
 #include "platform/fake/FakeKeyTap.h"
 #include "platform/fake/FakePlatform.h"
-#include "trigger/NuboAppDelegate.h"
-#include "trigger/TriggerSession.h"
 #include "trigger/UsageMetrics.h"
 #include "trigger/WindowState.h"
 #include "trigger/support/RecordingPicker.h"
@@ -27,6 +31,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLayout>
+#include <QLineEdit>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -47,23 +56,26 @@ PlatformServices fakePlatform() {
     return platform;
 }
 
-// The real main window over in-memory defaults and keyring, a temporary data
-// folder and fake desktop services; never shown, so no picker is created.
+// The real application context and main window over in-memory defaults and
+// keyring, a temporary data folder and fake desktop services; never shown, so
+// no picker is created.
 class MainWindow : public ::testing::Test {
 protected:
     MainWindow() {
         qputenv("NUBO_DATA_DIR", data.path().toUtf8());
         Defaults::setShared(&defaults);
         KeyStore::setBackend(&keyring);
-        view = std::make_unique<MainView>(platform, session, delegate);
+        app = std::make_unique<AppContext>(platform, defaults);
+        view = std::make_unique<MainView>(*app);
     }
     ~MainWindow() override {
         view.reset();
+        app.reset();
         KeyStore::setBackend(nullptr);
         Defaults::setShared(nullptr);
     }
 
-    void signIn() { ASSERT_TRUE(view->account().registerAccount(QStringLiteral("alice"), QStringLiteral("password1"))); }
+    void signIn() { ASSERT_TRUE(app->account().registerAccount(QStringLiteral("alice"), QStringLiteral("password1"))); }
     Sidebar* sidebar() { return view->findChild<Sidebar*>(); }
     RegularWorkspace* regular() { return view->findChild<RegularWorkspace*>(); }
     QWidget* named(const char* name) { return view->findChild<QWidget*>(QString::fromLatin1(name)); }
@@ -73,8 +85,15 @@ protected:
         ASSERT_NE(row, nullptr) << section.toStdString();
         QTest::mouseClick(row, Qt::LeftButton);
     }
+    // The page's own widget of type T, under its section header if it has one.
+    template <typename T>
+    T* page() {
+        QWidget* shown = regular()->page();
+        if (auto* own = qobject_cast<T*>(shown)) return own;
+        return shown ? shown->findChild<T*>() : nullptr;
+    }
     QString placeholderTitle() {
-        auto* placeholder = qobject_cast<SectionPlaceholder*>(regular()->page());
+        auto* placeholder = page<SectionPlaceholder>();
         return placeholder ? placeholder->findChild<QLabel*>(QStringLiteral("pageTitle"))->text() : QString();
     }
 
@@ -82,8 +101,7 @@ protected:
     Defaults defaults;
     MemorySecretStore keyring;
     PlatformServices platform = fakePlatform();
-    TriggerSession session{*platform.keyTap};
-    NuboAppDelegate delegate{*platform.keyTap, session};
+    std::unique_ptr<AppContext> app;
     std::unique_ptr<MainView> view;
 };
 
@@ -100,23 +118,23 @@ TEST_F(MainWindow, SignedOutShowsOnlyTheSignInScreen) {
     EXPECT_TRUE(shown(sidebar()));
     EXPECT_TRUE(shown(regular()));
 
-    view->account().signOut();
+    app->account().signOut();
     EXPECT_TRUE(shown(registration));
     EXPECT_FALSE(shown(sidebar()));
 }
 
 TEST_F(MainWindow, SidebarRowsSwitchTheSectionAndThePage) {
     signIn();
-    EXPECT_TRUE(qobject_cast<DashboardStatsPage*>(regular()->page()));
+    EXPECT_TRUE(page<DashboardStatsPage>());
     EXPECT_EQ(static_cast<QLabel*>(named("topBarSection"))->text(), QStringLiteral("Dashboard"));
 
     click(QStringLiteral("API configuration"));
-    EXPECT_EQ(view->state().section(), QStringLiteral("API configuration"));
-    EXPECT_TRUE(qobject_cast<APIConfigurationView*>(regular()->page()));
+    EXPECT_EQ(app->state().section(), QStringLiteral("API configuration"));
+    EXPECT_TRUE(page<APIConfigurationView>());
     EXPECT_EQ(static_cast<QLabel*>(named("topBarSection"))->text(), QStringLiteral("API configuration"));
 
     click(QStringLiteral("My shortcuts"));
-    EXPECT_TRUE(qobject_cast<ShortcutsPage*>(regular()->page()));
+    EXPECT_TRUE(page<ShortcutsPage>());
     EXPECT_TRUE(regular()->pageScrolls());
 
     click(QStringLiteral("Marketplace"));
@@ -134,18 +152,18 @@ TEST_F(MainWindow, SidebarRowsSwitchTheSectionAndThePage) {
     EXPECT_TRUE(shown(sidebar()));
 
     // Another part switching sections moves the sidebar's mark too.
-    view->state().setSection(QStringLiteral("Collections"));
+    app->state().setSection(QStringLiteral("Collections"));
     EXPECT_TRUE(shown(regular()));
     EXPECT_EQ(placeholderTitle(), QStringLiteral("Collections"));
-    EXPECT_TRUE(view->navigation().isCurrent(QStringLiteral("Collections")));
+    EXPECT_TRUE(app->navigation().isCurrent(QStringLiteral("Collections")));
 }
 
 TEST_F(MainWindow, DashboardCardsFollowTheUsageCounters) {
     signIn();
-    auto* dashboard = qobject_cast<DashboardStatsPage*>(regular()->page());
+    auto* dashboard = page<DashboardStatsPage>();
     ASSERT_NE(dashboard, nullptr);
     EXPECT_EQ(dashboard->shownValue(UsageMetrics::shortcutsUsed), QStringLiteral("0"));
-    UsageMetrics metrics(view->state());
+    UsageMetrics metrics(app->state());
     metrics.recordMetric(UsageMetrics::shortcutsUsed, 1234);
     metrics.recordMetric(UsageMetrics::liveOutputs);
     EXPECT_EQ(dashboard->shownValue(UsageMetrics::shortcutsUsed), QStringLiteral("1,234"));
@@ -171,7 +189,7 @@ TEST_F(MainWindow, SidebarHidesAndComesBackInTheFormItHad) {
     QTest::mouseClick(visibility, Qt::LeftButton);
     EXPECT_TRUE(shown(sidebar()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return sidebar()->width() == SidebarModel::collapsedWidth; }, 2000));
-    EXPECT_TRUE(view->navigation().sidebarCollapsed());
+    EXPECT_TRUE(app->navigation().sidebarCollapsed());
 }
 
 TEST_F(MainWindow, BrowserPanelStaysOutOfTheBrowserLayout) {
@@ -189,26 +207,44 @@ TEST_F(MainWindow, BrowserPanelStaysOutOfTheBrowserLayout) {
     EXPECT_TRUE(shown(named("browserSidePanel")));
 
     // Closed from elsewhere: the button's title follows.
-    view->navigation().setBrowserSidePanelVisible(false);
+    app->navigation().setBrowserSidePanelVisible(false);
     EXPECT_EQ(button->text(), QStringLiteral("Browser panel"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shown(named("browserSidePanel")); }, 2000));
 }
 
-TEST_F(MainWindow, NoticeShowsOnlyWhileItHasText) {
+TEST_F(MainWindow, NoticeFitsItsTextAndLeavesTheContentUncovered) {
+    view->resize(MainView::minimumWidth, MainView::minimumHeight);
+    signIn();
     auto* notice = view->findChild<QLabel*>(QStringLiteral("notice"));
-    ASSERT_NE(notice, nullptr);
+    auto* pages = view->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(notice && pages);
     EXPECT_FALSE(shown(notice));
-    view->state().setNotice(QStringLiteral("Renamed 2 selected shortcuts."));
+    const auto placed = [&] {
+        view->layout()->activate();
+        return pages->geometry();
+    };
+
+    app->state().setNotice(QStringLiteral("Imported 12 shortcuts; 3 rows without a code were skipped."));
     EXPECT_TRUE(shown(notice));
-    EXPECT_EQ(notice->text(), QStringLiteral("Renamed 2 selected shortcuts."));
-    view->state().setNotice(QString());
+    const int line = notice->fontMetrics().lineSpacing();
+    EXPECT_LT(notice->height(), 2 * line + 30) << "a sentence that fits stays on one line";
+    EXPECT_GE(notice->width(), notice->fontMetrics().horizontalAdvance(notice->text()));
+    EXPECT_LE(placed().bottom(), notice->geometry().top());
+
+    app->state().setNotice(QStringLiteral("a long report ").repeated(40));
+    EXPECT_LE(notice->width(), view->width());
+    EXPECT_GE(notice->geometry().left(), 0);
+    EXPECT_LE(placed().bottom(), notice->geometry().top());
+
+    app->state().setNotice(QString());
     EXPECT_FALSE(shown(notice));
+    EXPECT_EQ(placed().bottom(), view->rect().bottom());
 }
 
 TEST_F(MainWindow, CropRequestsHideThePickerAndStartOneCaptureWhileSignedIn) {
     RecordingPicker picker;
-    view->state().floatingPanel = &picker;
-    QSignalSpy captures(view.get(), &MainView::captureScreenRequested);
+    app->state().floatingPanel = &picker;
+    QSignalSpy captures(&app->actions(), &AppActions::captureScreenRequested);
 
     NotificationCenter::shared().post(notifications::wexaCaptureRequested);
     QCoreApplication::processEvents();
@@ -218,7 +254,7 @@ TEST_F(MainWindow, CropRequestsHideThePickerAndStartOneCaptureWhileSignedIn) {
     NotificationCenter::shared().post(notifications::wexaCaptureRequested);
     EXPECT_TRUE(QTest::qWaitFor([&] { return captures.count() == 1; }, 2000));
     EXPECT_TRUE(picker.calls.contains(QStringLiteral("hide")));
-    view->state().floatingPanel = nullptr;
+    app->state().floatingPanel = nullptr;
 }
 
 TEST_F(MainWindow, ThemeFollowsTheStoredSetting) {
@@ -243,4 +279,98 @@ TEST(SidebarSymbols, EverySectionAndToggleDrawsAGlyph) {
     names << QStringLiteral("lock.shield") << QStringLiteral("sidebar.left") << QStringLiteral("sidebar.leading")
           << QStringLiteral("sidebar.right");
     for (const QString& name : names) EXPECT_FALSE(symbolGlyph(name).isEmpty()) << name.toStdString();
+}
+
+TEST_F(MainWindow, EverySectionOfTheRegistryShowsItsPageUnderItsHero) {
+    signIn();
+    for (const auto& section : SectionRegistry::shared().sections()) {
+        const SectionInfo info = section->info();
+        const std::string name = info.name.toStdString();
+        click(info.name);
+        if (info.name == SidebarModel::browserSection) {
+            EXPECT_TRUE(shown(named("browserLayout")));
+            continue;
+        }
+        QWidget* shownPage = regular()->page();
+        ASSERT_NE(shownPage, nullptr) << name;
+        EXPECT_EQ(regular()->pageScrolls(), info.scrolls) << name;
+        auto* withHero = qobject_cast<SectionPage*>(shownPage);
+        ASSERT_EQ(withHero != nullptr, info.hero.has_value()) << name;
+        if (withHero) {
+            EXPECT_EQ(withHero->findChild<QLabel*>(QStringLiteral("heroTitle"))->text(), info.hero->title) << name;
+            EXPECT_NE(withHero->body(), nullptr) << name;
+        }
+    }
+}
+
+TEST_F(MainWindow, SignOutForgetsTheAccountAndTheNextOneSeesNothingOfIt) {
+    auto* registration = view->findChild<WexaRegistrationView*>();
+    const QList<QLineEdit*> fields = registration->findChildren<QLineEdit*>();
+    ASSERT_FALSE(fields.isEmpty());
+    for (QLineEdit* field : fields) field->setText(QStringLiteral("typed by alice"));
+    signIn();
+
+    Clip secret;
+    secret.key = QStringLiteral("/alicesecret");
+    secret.text = QStringLiteral("only for alice");
+    app->db().setClips(app->db().clips() + QList<Clip>{secret});
+    const QString aliceFolder = app->db().dir();
+    app->editor().editShortcut(secret);
+    ASSERT_TRUE(app->editor().editor());
+    app->state().setNotice(QStringLiteral("Shortcut saved"));
+
+    app->account().signOut();
+    for (QLineEdit* field : fields) EXPECT_TRUE(field->text().isEmpty()) << field->accessibleName().toStdString();
+    EXPECT_FALSE(app->editor().editor());
+    EXPECT_FALSE(app->editor().chosen().has_value());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (QDialog* dialog : view->findChildren<QDialog*>())
+            if (dialog->isVisible()) return false;
+        return true;
+    }, 2000));
+    EXPECT_TRUE(app->state().notice().isEmpty());
+    EXPECT_TRUE(app->db().clips().isEmpty());
+
+    // A change while nobody is signed in writes nowhere.
+    app->db().setClips({secret});
+    ASSERT_TRUE(app->account().registerAccount(QStringLiteral("bob"), QStringLiteral("password2")));
+    EXPECT_NE(app->db().dir(), aliceFolder);
+    for (const Clip& clip : app->db().clips()) EXPECT_NE(clip.key, secret.key);
+    QFile bobsFile(QDir(app->db().dir()).filePath(DB::clipsFile));
+    ASSERT_TRUE(bobsFile.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(bobsFile.readAll().contains("alicesecret"));
+}
+
+// At the window's minimum size every page fits its width: no control lies past
+// the workspace's right edge, the search keeps a usable width, and the
+// sidebar's brand block and footer keep their full height.
+TEST_F(MainWindow, EveryPageFitsTheMinimumWindow) {
+    signIn();
+    view->resize(MainView::minimumWidth, MainView::minimumHeight);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    for (const QString& section : SidebarModel::sections()) {
+        if (section == SidebarModel::browserSection) continue;
+        app->state().setSection(section);
+        QCoreApplication::processEvents();
+        view->layout()->activate();
+        QWidget* workspace = regular();
+        const int right = workspace->mapTo(view.get(), QPoint(workspace->width(), 0)).x();
+        for (QWidget* control : regular()->page()->findChildren<QWidget*>()) {
+            if (!control->isVisibleTo(view.get())) continue;
+            if (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QLineEdit*>(control)) continue;
+            const int controlRight = control->mapTo(view.get(), QPoint(control->width(), 0)).x();
+            EXPECT_LE(controlRight, right) << section.toStdString() << ": "
+                                           << control->accessibleName().toStdString();
+        }
+    }
+    app->state().setSection(QStringLiteral("My shortcuts"));
+    QCoreApplication::processEvents();
+    auto* search = view->findChild<QLineEdit*>();
+    for (QLineEdit* field : view->findChildren<QLineEdit*>())
+        if (field->accessibleName() == QStringLiteral("Search your shortcuts")) search = field;
+    EXPECT_GE(search->width(), 200);
+    for (QLabel* label : sidebar()->findChildren<QLabel*>())
+        if (label->isVisibleTo(view.get()))
+            EXPECT_GE(label->height(), label->minimumSizeHint().height()) << label->text().toStdString();
 }

@@ -110,7 +110,7 @@ TEST_F(SignInScreen, ChecksPasswordsBeforeAskingTheStore) {
         type("confirmPasswordField", c.confirm.isEmpty() ? QStringLiteral("x") : c.confirm);
         press();
         EXPECT_EQ(message(), c.expected) << c.password;
-        EXPECT_EQ(messageColor(), WexaRegistrationView::messageColor(false));
+        EXPECT_EQ(messageColor(), view.messageColor(false));
     }
     EXPECT_EQ(keyring.reads, 0) << "the store must not be asked";
     EXPECT_TRUE(keyring.items.isEmpty());
@@ -136,12 +136,12 @@ TEST_F(SignInScreen, SuccessSignsInAndTellsTheHost) {
     EXPECT_TRUE(account.isAuthenticated());
     EXPECT_EQ(account.currentUsername(), QStringLiteral("alice"));
     EXPECT_EQ(message(), QStringLiteral("Your local Wexa account is ready."));
-    EXPECT_EQ(messageColor(), WexaRegistrationView::messageColor(true));
+    EXPECT_EQ(messageColor(), view.messageColor(true));
 
     // The store's own messages show as they change: sign-out is not a success.
     account.signOut();
     EXPECT_EQ(message(), QStringLiteral("Signed out."));
-    EXPECT_EQ(messageColor(), WexaRegistrationView::messageColor(false));
+    EXPECT_EQ(messageColor(), view.messageColor(false));
 
     press();   // the same name again, still in create mode
     EXPECT_EQ(message(), QStringLiteral("That username already exists on this computer. Sign in instead."));
@@ -151,11 +151,11 @@ TEST_F(SignInScreen, SuccessSignsInAndTellsTheHost) {
     type("passwordField", QStringLiteral("password2"));
     press();
     EXPECT_EQ(message(), QStringLiteral("Username or password is incorrect."));
-    EXPECT_EQ(messageColor(), WexaRegistrationView::messageColor(false));
+    EXPECT_EQ(messageColor(), view.messageColor(false));
     type("passwordField", QStringLiteral("password1"));
     press();
     EXPECT_EQ(message(), QStringLiteral("Welcome back, alice."));
-    EXPECT_EQ(messageColor(), WexaRegistrationView::messageColor(true));
+    EXPECT_EQ(messageColor(), view.messageColor(true));
     EXPECT_EQ(succeeded.count(), 2);
     EXPECT_TRUE(account.isAuthenticated());
 }

@@ -1,4 +1,5 @@
 #include "core/Defaults.h"
+#include "core/Setting.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,4 +93,23 @@ TEST(Defaults, UnreadableFileIsKeptAside) {
     QFile kept(dir.filePath(aside.first()));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "{not json");
+}
+
+TEST(Setting, ReadsItsTypeOrFallsBackAndWritesUnderItsKey) {
+    Defaults defaults;
+    const Setting<bool> flag{QStringLiteral("a.flag"), true};
+    const Setting<int> percent{QStringLiteral("a/percent"), 70};
+    const Setting<QString> theme{QStringLiteral("theme"), QStringLiteral("System")};
+    EXPECT_TRUE(flag.read(defaults));
+    EXPECT_FALSE(flag.stored(defaults).has_value());
+    defaults.setString(flag.key, QStringLiteral("yes"));   // another type counts as absent
+    EXPECT_TRUE(flag.read(defaults));
+    flag.write(defaults, false);
+    EXPECT_FALSE(flag.read(defaults));
+    percent.write(defaults, 35);
+    EXPECT_EQ(percent.read(defaults), 35);
+    EXPECT_EQ(defaults.intValue(QStringLiteral("a/percent")), 35);
+    EXPECT_EQ(theme.read(defaults), QStringLiteral("System"));
+    theme.write(defaults, QStringLiteral("Dark"));
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("theme")), QStringLiteral("Dark"));
 }

@@ -7,9 +7,12 @@
 #include "trigger/TriggerSession.h"
 #include "picker/PickerSearch.h"
 #include "picker/WexaKeyablePickerWindow.h"
+#include "picker/support/CommandViewLook.h"
+#include "support/FakeRewriteModel.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -19,28 +22,11 @@
 #include <QToolButton>
 
 using namespace nubo;
+using nubo::test::darkestInk;
+using nubo::test::expectWholeButtons;
+using nubo::test::popupSizes;
 
 namespace {
-
-struct FakeModel {
-    QString key = QStringLiteral("sk-test");
-    QStringList prompts;
-    std::function<void(Result<QString>)> pending;
-
-    RewriteModel model() {
-        return RewriteModel{
-            .currentKey = [this] { return key; },
-            .generate = [this](const QString& prompt, int, QObject*, std::function<void(Result<QString>)> done) {
-                prompts << prompt;
-                pending = std::move(done);
-            }};
-    }
-    void answer(Result<QString> result) {
-        auto done = std::move(pending);
-        pending = nullptr;
-        done(std::move(result));
-    }
-};
 
 class RewriteMode : public ::testing::Test {
 protected:
@@ -83,7 +69,7 @@ protected:
     TriggerSession session{tap};
     NuboPickerPanel panel{defaults, session};
     PickerHandle::Callbacks callbacks;
-    FakeModel model;
+    test::FakeRewriteModel model;
     QStringList pasted;
 };
 
@@ -179,6 +165,46 @@ TEST_F(RewriteMode, RewriteShowsItsBusyStateAndEachOutcome) {
         EXPECT_EQ(editor()->toPlainText(), "Could you send the file?") << c.status;
         EXPECT_FALSE(view()->rewriteBusy()) << c.status;
     }
+}
+
+TEST_F(RewriteMode, WithoutAKeyTheStatusSaysSoAtOnce) {
+    model.key.clear();
+    enter("Some text");
+    EXPECT_FALSE(rewriteButton()->isEnabled());
+    EXPECT_TRUE(status()->isVisible());
+    EXPECT_EQ(status()->text(), ClipboardRewriteView::noKeyStatus);
+    EXPECT_TRUE(status()->property("warning").toBool());
+
+    model.key = "sk-test";   // added in API configuration meanwhile
+    panel.hide();
+    panel.show(db, QStringLiteral("Light"), callbacks);
+    enter("Some text");
+    EXPECT_FALSE(status()->isVisible());
+    EXPECT_TRUE(rewriteButton()->isEnabled());
+}
+
+TEST_F(RewriteMode, ToneNamesAndButtonsStayWholeAndInViewAtEveryPopupSize) {
+    enter("Some text");
+    for (const QSize size : popupSizes()) {
+        panel.panel()->resize(size);
+        QApplication::processEvents();
+        for (QPushButton* segment : find<QWidget>("toneSegments")->findChildren<QPushButton*>()) {
+            // Room for the name in the bold of the chosen tone.
+            QFont bold = segment->font();
+            bold.setWeight(QFont::DemiBold);
+            const int boldExtra = QFontMetrics(bold).horizontalAdvance(segment->text()) -
+                                  segment->fontMetrics().horizontalAdvance(segment->text());
+            EXPECT_GE(segment->width(), segment->sizeHint().width() + boldExtra) << segment->text().toStdString();
+        }
+        expectWholeButtons(view(), size);
+    }
+}
+
+TEST_F(RewriteMode, EscapeClosesTheViewAsThePickerDoes) {
+    enter("Some text", 4);
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    EXPECT_FALSE(panel.isShown());
+    EXPECT_FALSE(panel.search().rewriteMode());
 }
 
 TEST_F(RewriteMode, PasteHandsOverTheUntrimmedTextAndCloseHides) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QSlider>
@@ -20,6 +21,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -129,6 +131,51 @@ TEST_F(Picker, RemembersWhereTheUserMovedItAndIgnoresEarlierWindows) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull() || !first->isVisible(); }, 1000));
     if (first) first->move(300, 300);
     EXPECT_EQ(defaults.doubleValue(NuboPickerPanel::originXKey), 40);
+}
+
+// What the pointer sends: the event goes to the widget under it and climbs
+// to its parents while they ignore it, as from the window system.
+void sendMouse(QWidget* target, QEvent::Type type, QPoint global, Qt::MouseButtons held) {
+    QMouseEvent event(type, target->mapFromGlobal(global), global,
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+void dragBy(QWidget* target, QPoint distance) {
+    const QPoint start = target->mapToGlobal(target->rect().center());
+    sendMouse(target, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+        sendMouse(target, QEvent::MouseMove, start + distance * step / 4, Qt::LeftButton);
+    sendMouse(target, QEvent::MouseButtonRelease, start + distance, Qt::NoButton);
+}
+
+TEST_F(Picker, OnlyTheBackgroundMovesThePanelAndOnlyWhileTheButtonIsDown) {
+    open();
+    WexaKeyablePickerWindow* window = panel.panel();
+    const QPoint origin = window->pos();
+    const QPoint distance(60, 40);
+    // A disabled button hands its presses to its parent; it is a control all the same.
+    find<QPushButton>("manageButton")->setEnabled(false);
+    QWidget* controls[] = {find<QLabel>("queryLabel"), find<QPushButton>("selectAreaButton"),
+                           find<QScrollArea>("resultsScroll")->viewport(), find<QPushButton>("manageButton")};
+    for (QWidget* control : controls) {
+        dragBy(control, distance);
+        EXPECT_EQ(window->pos(), origin) << control->objectName().toStdString();
+    }
+
+    // A click on the background, press and release at once, starts no move.
+    QWidget* title = find<QLabel>("titleLabel");
+    const QPoint at = title->mapToGlobal(title->rect().center());
+    sendMouse(title, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    sendMouse(title, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    sendMouse(title, QEvent::MouseMove, at + distance, Qt::NoButton);
+    EXPECT_EQ(window->pos(), origin);
+
+    // A drag on the background moves the panel with the pointer until the release.
+    dragBy(title, distance);
+    EXPECT_EQ(window->pos(), origin + distance);
+    sendMouse(title, QEvent::MouseMove, title->mapToGlobal(QPoint(5, 5)) + distance, Qt::NoButton);
+    EXPECT_EQ(window->pos(), origin + distance);
 }
 
 TEST_F(Picker, ResizesForTheImageCommandKeepingTheTopEdge) {

@@ -214,6 +214,7 @@ TEST_F(PickerSearchTest, RestartEndsARunningScan) {
         clips << clip(QString("/n%1").arg(i), "Personal", i % 2 ? "new" : "old");
     db.setClips(clips);
     search.setStepBudgetNs(0);
+    search.setTextIndexEnabled(false);   // five rows a step: the scan is still under way below
     search.setValue("nothing");
     search.restart(db);
     ASSERT_TRUE(QTest::qWaitFor([&] { return search.scanIndex() > 20; }, 5000));
@@ -249,28 +250,34 @@ TEST_F(PickerSearchTest, FilterSettingsAreReadOnceAndWrittenBack) {
 }
 
 TEST_F(PickerSearchTest, FoldedTextIndexFindsTheSameRowsAsFieldByFieldMatching) {
-    // Matches sit on both sides of the index's search stretches (256 shortcuts)
-    // and a few texts only match if fields ran together.
+    // Matches sit on both sides of the index's search windows, records match
+    // on their code or row text, and a few texts only match if fields ran
+    // together.
+    constexpr int window = int(PickerSearch::textIndexWindow);
     QList<Clip> clips;
-    for (int i = 0; i < 600; ++i)
+    for (int i = 0; i < window + 100; ++i)
         clips << clip(QString("/f%1").arg(i), "Personal", "plain filler");
     const auto put = [&](int at, const QString& key, const QString& text, const QString& name = "N") {
         clips[at] = Clip{.key = key, .name = name, .text = text, .group = "Personal"};
     };
     put(0, "/ecole1", "L'ÉCOLE est fermée");
-    put(255, "/ecole2", "une école");
-    put(256, "/strasse", "Straße");
-    put(257, "/kelvin", "300 \u212A");   // Kelvin sign folds to "k"
+    put(window - 1, "/ecole2", "une école");
+    put(window, "/strasse", "Straße");
+    put(window + 1, "/kelvin", "300 \u212A");   // Kelvin sign folds to "k"
     put(300, "/sigma", "ΣΟΦΊΑ");
     put(511, "/final", "σοφίας");
     put(512, "/astral", QString::fromUtf8("\xF0\x90\x90\x80"));   // an upper-case letter outside the BMP
-    put(599, "/ab", "ef", "cd");
+    put(513, "/lone", QString("a") + QChar(0xD800) + "b");       // a lone surrogate
+    put(window + 99, "/ab", "ef", "cd");
     db.setClips(clips);
-    db.setCollectionRecords({record("Customers", "école", {{"Note", "ÉCOLE"}}), record("Customers", "rec")});
+    db.setCollectionRecords({record("Customers", "école", {{"Note", "ÉCOLE"}}), record("Customers", "rec"),
+                             record("Media", "m1", {{"B", "two"}, {"A", "one"}}),
+                             record("Media", "m2", {{"Caption", QString("x") + QChar(0xDC00)}})});
 
     const QString queries[] = {"ÉCOLE", "école", "ß", "\u1E9E", "k", "ς", "σοφ", "ΣΟΦΊ",
                                QString::fromUtf8("\xF0\x90\x90\xA8"), "bc", "de", "filler/f", "/ab",
-                               "filler", "", "/f1!/f2", "nowhere", QString("n") + QChar(u'\0')};
+                               "filler", "", "/f1!/f2", "nowhere", QString("n") + QChar(u'\0'),
+                               "one\nb: two", "m1name", "/REC", QString(QChar(0xFFFD)), "ab"};
     // Every page: the rows so far and where the scan stopped.
     const auto pages = [&](const QString& query) {
         search.setValue(query);
@@ -283,20 +290,68 @@ TEST_F(PickerSearchTest, FoldedTextIndexFindsTheSameRowsAsFieldByFieldMatching) 
         return out;
     };
     for (const QString& query : queries) {
-        search.setShortcutTextIndexEnabled(false);
+        search.setTextIndexEnabled(false);
         const auto plain = pages(query);
-        search.setShortcutTextIndexEnabled(true);
-        search.restart(db);   // starts the index build
-        ASSERT_TRUE(QTest::qWaitFor([&] { return search.shortcutTextIndexReady(db); }, 5000));
+        search.setTextIndexEnabled(true);
+        search.restart(db);   // starts the index builds
+        ASSERT_TRUE(QTest::qWaitFor([&] { return search.textIndexReady(db); }, 5000));
         EXPECT_EQ(pages(query), plain) << query.toStdString();
     }
 
     search.setValue("école");
     restart();
     EXPECT_EQ(keys(), (QStringList{"/ecole1", "/ecole2", "/école"}));
-    for (const char* across : {"bc", "de", "filler/f"}) {
+    search.setValue("one\nb: two");
+    restart();
+    EXPECT_EQ(keys(), (QStringList{"/m1"}));
+    for (const char* across : {"bc", "de", "filler/f", "m1name"}) {
         search.setValue(across);
         restart();
-        EXPECT_TRUE(keys().isEmpty()) << across << ": no match across fields or shortcuts";
+        EXPECT_TRUE(keys().isEmpty()) << across << ": no match across fields or rows";
     }
+}
+
+TEST_F(PickerSearchTest, SparseQueryPassesWholeWindowsOfRowsInOneStep) {
+    // Matched row by row, one scan step examines five rows; through the
+    // text indexes it passes a window of rows that cannot match, so a query
+    // with one hit in 6,000 rows is answered in a handful of steps.
+    QList<Clip> clips;
+    QList<CollectionRecord> records;
+    for (int i = 0; i < 3000; ++i) {
+        clips << clip(QString("/c%1").arg(i), "Personal", "plain filler text");
+        records << record("Customers", QString("r%1").arg(i), {{"Note", "plain"}});
+    }
+    clips[2500].text = "the one sparse hit";
+    records[2999].values = {{"Note", "a Sparse Hit too"}};
+    db.setClips(clips);
+    db.setCollectionRecords(records);
+    search.setValue("nowhere");   // runs to the records, so every index gets built
+    restart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return search.textIndexReady(db); }, 5000));
+
+    search.setStepBudgetNs(0);
+    search.setValue("sparse hit");
+    search.restart(db);
+    int steps = 0;
+    while (search.isLoading() && steps < 10'000) {
+        QCoreApplication::processEvents();
+        ++steps;
+    }
+    EXPECT_EQ(keys(), (QStringList{"/c2500", "/r2999"}));
+    EXPECT_TRUE(search.isExhausted());
+    EXPECT_LE(steps, 40);
+}
+
+TEST_F(PickerSearchTest, ChangedListsAreIndexedWithoutWaitingForAQuery) {
+    db.setClips({clip("/a")});
+    db.setCollectionRecords({record("Customers", "r")});
+    restart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return search.textIndexReady(db); }, 5000));
+
+    // An edit in the main window while the picker is closed.
+    db.setClips({clip("/a"), clip("/b")});
+    EXPECT_FALSE(search.textIndexReady(db));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return search.textIndexReady(db); }, 5000));
+    db.setCollectionRecords({});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return search.textIndexReady(db); }, 5000));
 }

@@ -7,9 +7,11 @@
 #include "picker/PickerSearch.h"
 #include "picker/PromptComposerView.h"
 #include "picker/WexaKeyablePickerWindow.h"
+#include "picker/support/CommandViewLook.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,6 +24,9 @@
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 using namespace nubo;
+using nubo::test::darkestInk;
+using nubo::test::expectWholeButtons;
+using nubo::test::popupSizes;
 
 namespace {
 
@@ -131,13 +136,44 @@ TEST_F(PromptMode, ToneButtonsRephraseAndDisableWhileBusy) {
     EXPECT_TRUE(prompts[1].contains("in a friendly tone."));
 }
 
-TEST_F(PromptMode, WithoutAKeyOnlyTheRephraseIsOff) {
+TEST_F(PromptMode, WithoutAKeyTheStatusSaysSoAndOnlyTheRestyleIsOffAndDrawnOff) {
     key.clear();
+    enter("", 2);
+    EXPECT_EQ(status(), PromptComposer::noKeyStatus);
     enter("Write-a-poem", 14);
+    EXPECT_EQ(status(), PromptComposer::noKeyStatus);
     EXPECT_FALSE(button("rephraseButton")->isEnabled());
     EXPECT_FALSE(tone("Concise")->isEnabled());
     EXPECT_TRUE(button("copyPromptButton")->isEnabled());
     EXPECT_TRUE(button("pastePromptButton")->isEnabled());
+    for (QPushButton* control : {button("rephraseButton"), tone("Concise")}) {
+        const int disabledInk = darkestInk(control);
+        control->setEnabled(true);
+        const int enabledInk = darkestInk(control);
+        control->setEnabled(false);
+        EXPECT_GT(disabledInk, enabledInk + 60) << control->text().toStdString();
+    }
+
+    // With a key the status is the composer's own again.
+    key = "sk-test";
+    enter("Write-a-poem", 14);
+    EXPECT_EQ(status(), "Expanded saved shortcut text and entered information.");
+}
+
+TEST_F(PromptMode, ButtonsStayWholeAndInViewAtEveryPopupSize) {
+    enter("Write-a-poem", 14);
+    for (const QSize size : popupSizes()) {
+        panel.panel()->resize(size);
+        QApplication::processEvents();
+        EXPECT_EQ(view()->findChildren<QPushButton*>("quickToneButton").size(), 5);
+        expectWholeButtons(view(), size);
+    }
+}
+
+TEST_F(PromptMode, EscapeClosesTheComposerAsThePickerDoes) {
+    enter("Write-a-poem", 14);
+    QTest::keyClick(find<QPlainTextEdit>("promptEditor"), Qt::Key_Escape);
+    EXPECT_FALSE(panel.isShown());
 }
 
 TEST_F(PromptMode, CopyPasteAndNavigationReachTheHandlers) {

@@ -3,6 +3,7 @@
 #include "shortcuts/sheets/CollectionAssignmentSheet.h"
 #include "shortcuts/sheets/CollectionCategoryManagerSheet.h"
 #include "shortcuts/sheets/CollectionManagerSheet.h"
+#include "support/MnemonicText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,6 +51,18 @@ TEST(CollectionSheets, AssignmentSheetPassesTickedNamesOnConfirmOnly) {
     confirm->click();
     EXPECT_EQ(assigned, QStringList({"Ideas", "Personal"}));
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+TEST(CollectionSheets, AssignmentSheetShowsAmpersandsInNamesAsWritten) {
+    CollectionAssignmentSheet sheet({"Websites & URLs", "Live & dynamic"}, {}, "Move selected shortcuts",
+                                    "Move to selected collections", [](const QStringList&) {});
+    for (const QString name : {"Websites & URLs", "Live & dynamic"}) {
+        QLabel* shown = nullptr;
+        for (QLabel* label : sheet.findChildren<QLabel*>())
+            if (label->buddy() == named<QCheckBox>(&sheet, name)) shown = label;
+        ASSERT_NE(shown, nullptr) << name.toStdString();
+        EXPECT_TRUE(showsLiterally(shown->text(), name)) << shown->text().toStdString();
+    }
 }
 
 TEST(CollectionSheets, ManagerSheetHandsBackNamesThenHiddenOnDone) {

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -197,11 +196,10 @@ TEST_F(EditSheetAttachments, PickedFilesAreCopiedUnderNewNamesUpToTheLimit) {
 }
 
 TEST_F(EditSheetAttachments, DownloadRefusesAddressesThatAreNotHttp) {
-    QNetworkAccessManager network;
     for (const char* address : {"ftp://example.com/a.png", "example.com/a.png", "not a url", "file:///etc/passwd"}) {
         EditSheetModel model(std::nullopt, {}, folder(), "");
         model.setMediaURL(address);
-        model.downloadMediaURL(network);
+        model.downloadMediaURL();
         EXPECT_EQ(model.mediaNotice(), "Enter a valid http or https URL.") << address;
         EXPECT_FALSE(model.downloadingURL()) << address;
         EXPECT_EQ(model.mediaURL(), address);
@@ -216,7 +214,6 @@ TEST_F(EditSheetAttachments, DownloadAttachesTheFileUnderOurOwnName) {
             return test::FakeResponse(200, "abc", "image/png", {{"Content-Disposition", "attachment; filename=\"../../evil.sh\""}});
         return test::FakeResponse(200, "PNGDATA", "image/png");
     };
-    QNetworkAccessManager network;
     struct Case {
         QString address;
         QString name;
@@ -225,7 +222,6 @@ TEST_F(EditSheetAttachments, DownloadAttachesTheFileUnderOurOwnName) {
     const QString base = server.baseURL();
     const Case cases[] = {
         {"HTTP" + base.mid(4) + "/media/cat.png", "cat.png", "PNGDATA"},
-        {base + "/missing", "missing", "<h1>Not found</h1>"},   // an error page is still a file
         {base + "/named", "evil.sh", "abc"},
         {base + "/", "downloaded-media", "PNGDATA"},
     };
@@ -233,7 +229,7 @@ TEST_F(EditSheetAttachments, DownloadAttachesTheFileUnderOurOwnName) {
         EditSheetModel model(std::nullopt, {}, folder(), "");
         QSignalSpy done(&model, &EditSheetModel::downloadFinished);
         model.setMediaURL(c.address);
-        model.downloadMediaURL(network);
+        model.downloadMediaURL();
         EXPECT_TRUE(model.downloadingURL());
         EXPECT_EQ(model.mediaNotice(), "Downloading media into Wexa…");
         ASSERT_TRUE(done.wait(10000)) << c.address.toStdString();
@@ -257,14 +253,13 @@ TEST_F(EditSheetAttachments, DownloadOverTheLimitIsRefused) {
         response.sendContentLength = request.target != "/unannounced";
         return response;
     };
-    QNetworkAccessManager network;
     const std::pair<const char*, bool> cases[] = {{"/exact", true}, {"/over", false}, {"/unannounced", false}};
     for (const auto& [path, accepted] : cases) {
         EditSheetModel model(std::nullopt, {}, folder(), "");
-        model.setDownloadLimit(100);
+        model.downloadPolicy().maxBytes = 100;
         QSignalSpy done(&model, &EditSheetModel::downloadFinished);
         model.setMediaURL(server.baseURL() + path);
-        model.downloadMediaURL(network);
+        model.downloadMediaURL();
         ASSERT_TRUE(done.wait(10000)) << path;
         EXPECT_EQ(model.files().size(), accepted ? 1 : 0) << path;
         if (!accepted) {
@@ -276,16 +271,25 @@ TEST_F(EditSheetAttachments, DownloadOverTheLimitIsRefused) {
 }
 
 TEST_F(EditSheetAttachments, FailedTransferKeepsTheAddressForAnotherTry) {
-    QNetworkAccessManager network;
-    EditSheetModel model(std::nullopt, {}, folder(), "");
-    QSignalSpy done(&model, &EditSheetModel::downloadFinished);
-    model.setMediaURL("http://127.0.0.1:1/a.png");
-    model.downloadMediaURL(network);
-    ASSERT_TRUE(done.wait(10000));
-    EXPECT_TRUE(model.mediaNotice().startsWith("Download failed: ")) << model.mediaNotice().toStdString();
-    EXPECT_EQ(model.mediaURL(), "http://127.0.0.1:1/a.png");
-    EXPECT_FALSE(model.downloadingURL());
-    EXPECT_TRUE(model.files().isEmpty());
+    test::FakeHttpServer server;
+    server.handler = [](const test::RecordedRequest&) { return test::FakeResponse(404, "<h1>Not found</h1>", "text/html"); };
+    // An error page is a failure, never an attachment.
+    const std::pair<QString, QString> cases[] = {
+        {"http://127.0.0.1:1/a.png", "Download failed: "},
+        {server.baseURL() + "/missing.png", "Download failed: The server answered with status 404."},
+    };
+    for (const auto& [address, notice] : cases) {
+        EditSheetModel model(std::nullopt, {}, folder(), "");
+        QSignalSpy done(&model, &EditSheetModel::downloadFinished);
+        model.setMediaURL(address);
+        model.downloadMediaURL();
+        ASSERT_TRUE(done.wait(10000));
+        EXPECT_TRUE(model.mediaNotice().startsWith(notice)) << model.mediaNotice().toStdString();
+        EXPECT_EQ(model.mediaURL(), address);
+        EXPECT_FALSE(model.downloadingURL());
+        EXPECT_TRUE(model.files().isEmpty());
+    }
+    EXPECT_TRUE(QDir(folder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 }  // namespace

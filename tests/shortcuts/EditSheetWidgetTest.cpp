@@ -4,6 +4,7 @@
 #include "shortcuts/editor/EditSheetModel.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
 #include "shortcuts/support/EditorFixture.h"
+#include "support/MnemonicText.h"
 
 #include <QCheckBox>
 #include <QDropEvent>
@@ -15,6 +16,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -84,6 +86,21 @@ TEST_F(EditSheetWidgetTest, CancelStoresNothing) {
     QTest::mouseClick(named<QPushButton>(s, "Cancel"), Qt::LeftButton);
     EXPECT_TRUE(f.db->clips().isEmpty());
     EXPECT_FALSE(host.editor());
+}
+
+TEST_F(EditSheetWidgetTest, CollectionMenuShowsNamesWithTheirAmpersand) {
+    f.db->setCollections({"Work", "Websites & URLs"});
+    host.newShortcut();
+    ASSERT_NE(sheet(), nullptr);
+    QStringList shown;
+    for (QMenu* menu : sheet()->findChildren<QMenu*>()) {
+        emit menu->aboutToShow();   // the menu is filled as it opens
+        for (QAction* action : menu->actions())
+            if (shownText(action->text()).contains(QLatin1Char('&')) || action->text().contains(QLatin1Char('&')))
+                shown << action->text();
+    }
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(showsLiterally(shown.first(), "Websites & URLs")) << shown.first().toStdString();
 }
 
 TEST_F(EditSheetWidgetTest, AttachmentsShowTheSwitchAndStripAndCanBeRemoved) {

@@ -177,6 +177,48 @@ TEST_F(ShortcutEditorHostTest, ClipboardFilesAreCopiedAndWinOverAnImage) {
     EXPECT_EQ(clip.directMediaPaste, false);   // the file URLs also arrive as text
 }
 
+TEST_F(ShortcutEditorHostTest, ClipboardImagesOfAnyTypeBecomePngs) {
+    QImage image(5, 2, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    auto encoded = [&](const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    };
+    QMimeData jpeg, bmp, native;
+    jpeg.setData("image/jpeg", encoded("JPEG"));
+    bmp.setData("image/bmp", encoded("BMP"));
+    native.setImageData(image);
+    for (const QMimeData* data : {&jpeg, &bmp, &native}) {
+        ASSERT_TRUE(host.addClipboardShortcut(*data)) << data->formats().join(",").toStdString();
+        ASSERT_EQ(host.chosen()->files.size(), 1);
+        EXPECT_TRUE(host.chosen()->files.first().endsWith("-clipboard-image.png"));
+        EXPECT_EQ(QImage(host.chosen()->files.first(), "PNG").size(), QSize(5, 2));
+        host.setEditor(false);
+    }
+}
+
+TEST_F(ShortcutEditorHostTest, ClipboardFoldersAreCopiedWithTheirContents) {
+    ASSERT_TRUE(QDir().mkpath(f.temp.filePath("source/album/inner")));
+    f.sourceFile("album/inner/deep.txt", "deep");
+    f.sourceFile("album/top.txt", "top");
+    const QString album = f.temp.filePath("source/album");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(album + "/")});
+
+    ASSERT_TRUE(host.addClipboardShortcut(data));
+    ASSERT_EQ(host.chosen()->files.size(), 1);
+    const QString copy = host.chosen()->files.first();
+    EXPECT_TRUE(copy.endsWith("-album"));
+    QFile deep(copy + "/inner/deep.txt");
+    ASSERT_TRUE(deep.open(QIODevice::ReadOnly));
+    EXPECT_EQ(deep.readAll(), "deep");
+    EXPECT_TRUE(QFile::exists(copy + "/top.txt"));
+    EXPECT_EQ(host.chosen()->directMediaPaste, false);   // the folder's address also arrives as text
+}
+
 TEST_F(ShortcutEditorHostTest, BlankClipboardOnlySetsTheNotice) {
     QMimeData data;
     data.setText("   \n ");

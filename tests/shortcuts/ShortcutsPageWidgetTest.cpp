@@ -129,3 +129,19 @@ TEST_F(ShortcutsPageTest, ClearAppearsWithAFilterAndRestoresBoth) {
 }
 
 }  // namespace
+
+TEST_F(ShortcutsPageTest, RowActionsAndNewShortcutDrawTheirSymbols) {
+    ASSERT_FALSE(rows(page).isEmpty());
+    for (const ShortcutRow::Action& action : ShortcutRow::actions()) {
+        QAbstractButton* shown = button(*rows(page).first(), action.tip);
+        ASSERT_NE(shown, nullptr) << action.tip.toStdString();
+        EXPECT_FALSE(shown->icon().isNull()) << action.tip.toStdString();
+    }
+
+    // Every character of the title must come from the button's own font, or it shows as a box.
+    QAbstractButton* create = button(page, QStringLiteral("New shortcut"));
+    ASSERT_NE(create, nullptr);
+    EXPECT_FALSE(create->icon().isNull());
+    const QFontMetrics metrics(create->font());
+    for (QChar c : create->text()) EXPECT_TRUE(metrics.inFont(c)) << QString(c).toStdString();
+}

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -42,6 +43,8 @@ struct FakeResponse {
     QList<std::pair<QByteArray, QByteArray>> headers;
     // Without a Content-Length the body ends where the connection closes.
     bool sendContentLength = true;
+    // Above 0: the body goes out one byte per this many milliseconds.
+    int trickleMs = 0;
 
     static FakeResponse json(const QByteArray& body, int status = 200) { return {status, body}; }
 };
@@ -109,10 +112,29 @@ private:
             if (response.sendContentLength)
                 out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
             for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
-            out += "\r\n" + response.body;
-            socket->write(out);
+            out += "\r\n";
+            if (response.trickleMs > 0) {
+                socket->write(out);
+                trickle(socket, response.body, response.trickleMs);
+                return;
+            }
+            socket->write(out + response.body);
             socket->disconnectFromHost();
         });
+    }
+
+    static void trickle(QTcpSocket* socket, const QByteArray& body, int intervalMs) {
+        auto* timer = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        connect(timer, &QTimer::timeout, socket, [socket, timer, body, sent] {
+            if (*sent >= body.size()) {
+                timer->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(body.mid((*sent)++, 1));
+        });
+        timer->start(intervalMs);
     }
 
     QTcpServer m_server;

@@ -5,12 +5,18 @@
 #ifdef NUBO_TEST_GUI
 #include <QApplication>
 #endif
+#ifdef NUBO_TEST_E2E
+#include "support/FreshTestFolders.h"
+#endif
 
 // One Qt application object for the whole test program: a widget application
 // for widget and end-to-end tests, a core one for unit tests.
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+#ifdef NUBO_TEST_E2E
+    ::testing::UnitTest::GetInstance()->listeners().Append(new nubo::test::FreshTestFolders);
+#endif
 #ifdef NUBO_TEST_GUI
     QApplication app(argc, argv);
 #else

@@ -6,12 +6,17 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <zip.h>
+
+#include <optional>
 
 using namespace nubo;
 
@@ -37,6 +42,10 @@ void writeZip(const QString& path, const QList<std::pair<QString, QByteArray>>& 
     for (const auto& [rawName, data] : entries) {
         const bool link = rawName.endsWith("@link");
         const QByteArray name = (link ? rawName.chopped(5) : rawName).toUtf8();
+        if (name.endsWith('/')) {
+            ASSERT_GE(zip_dir_add(archive, name.constData(), ZIP_FL_ENC_UTF_8), 0) << name.constData();
+            continue;
+        }
         void* copy = std::malloc(size_t(data.size()) + 1);   // libzip frees it with free()
         std::memcpy(copy, data.constData(), size_t(data.size()));
         zip_source_t* source = zip_source_buffer(archive, copy, zip_uint64_t(data.size()), 1);
@@ -60,6 +69,16 @@ protected:
     void TearDown() override { qunsetenv("TMPDIR"); }
 
     QString media() const { return QDir(db.dir()).filePath("Attachments"); }
+    // Starts a restore, which runs in the background, and waits for its end.
+    bool restore(ProfileBackup& into, const QString& zip) {
+        std::optional<bool> result;
+        into.importProfileBackup(zip, [&](bool restored) { result = restored; });
+        EXPECT_FALSE(result.has_value()) << "the restore ran on the calling thread";
+        EXPECT_EQ(notice, QString::fromUtf8("Restoring your backup\u2026"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 20'000));
+        return result.value_or(false);
+    }
+    bool restore(const QString& zip) { return restore(backup, zip); }
     QStringList restoreFolders() const { return QDir(temp.path()).entryList({"WexaRestore-*"}, QDir::Dirs); }
 };
 
@@ -87,9 +106,9 @@ TEST_F(ProfileBackupTest, RestoresShortcutsMediaAndCollectionsFromItsOwnBackup) 
     const QString otherMedia = QDir(other.dir()).filePath("Attachments");
     writeFile(QDir(otherMedia).filePath("logo.png"), "STALE");
     writeFile(QDir(otherMedia).filePath("keep.png"), "KEEP");
-    ProfileBackup restore(other, [this](const QString& text) { notice = text; });
+    ProfileBackup restoreInto(other, [this](const QString& text) { notice = text; });
 
-    ASSERT_TRUE(restore.importProfileBackup(zip));
+    ASSERT_TRUE(restore(restoreInto, zip));
     EXPECT_EQ(notice, "Restored 1 shortcuts and media from backup.");
     ASSERT_EQ(other.clips().size(), 1);
     EXPECT_EQ(other.clips()[0].id, saved.id);
@@ -107,7 +126,7 @@ TEST_F(ProfileBackupTest, FindsClipsInANestedFolderAndKeepsCollectionsWithoutThe
     writeZip(zip, {{"top/readme.txt", "hi"},
                    {"top/a/clips.json", R"([{"id":"7D1C3C7E-6F0B-4B47-9E57-3B1F1C2D9A10","key":"/n","name":"N","text":"t","group":"Personal","files":[]}])"},
                    {"top/b/clips.json", "[]"}});
-    ASSERT_TRUE(backup.importProfileBackup(zip));
+    ASSERT_TRUE(restore(zip));
     ASSERT_EQ(db.clips().size(), 1);
     EXPECT_EQ(db.clips()[0].key, "/n");
     EXPECT_EQ(db.collections(), QStringList{"Mine"});
@@ -121,19 +140,20 @@ TEST_F(ProfileBackupTest, RefusesHostileOrForeignArchivesWithoutTouchingTheProfi
         {"link", {{"p/clips.json", clips}, {"p/Attachments/out.png@link", "/etc/passwd"}}},
         {"unrelated files", {{"photos/a.txt", "x"}}},
         {"clips that do not decode", {{"p/clips.json", "{\"not\":\"a list\"}"}}},
+        {"a file that is also a folder", {{"p/clips.json", clips}, {"p/a", "x"}, {"p/a/b.txt", "y"}}},
     };
     db.setClips({Clip{.key = "/mine"}});
     for (const auto& [name, entries] : cases) {
         const QString zip = QDir(temp.path()).filePath("hostile.zip");
         writeZip(zip, entries);
         notice.clear();
-        EXPECT_FALSE(backup.importProfileBackup(zip)) << name;
+        EXPECT_FALSE(restore(zip)) << name;
         EXPECT_EQ(notice, ProfileBackup::notValidBackup) << name;
         EXPECT_EQ(db.clips().size(), 1) << name;
         EXPECT_TRUE(restoreFolders().isEmpty()) << name;
         EXPECT_FALSE(QFile::exists(QDir(temp.path()).filePath("evil.txt"))) << name;
     }
-    EXPECT_FALSE(backup.importProfileBackup(QDir(temp.path()).filePath("missing.zip")));
+    EXPECT_FALSE(restore(QDir(temp.path()).filePath("missing.zip")));
     EXPECT_EQ(notice, ProfileBackup::notValidBackup);
 }
 
@@ -142,4 +162,147 @@ TEST_F(ProfileBackupTest, ReportsAnArchiveThatCannotBeWritten) {
     backup.exportProfileBackup(QDir(temp.path()).filePath("no/such/folder/b.zip"), [&] { written = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return written; }, 10'000));
     EXPECT_TRUE(notice.startsWith("Backup failed: ")) << notice.toStdString();
+}
+
+namespace {
+
+const QByteArray oneClip =
+    R"([{"id":"7D1C3C7E-6F0B-4B47-9E57-3B1F1C2D9A10","key":"/n","name":"N","text":"t","group":"Personal","files":[]}])";
+
+// Writes to files of this process fail beyond `bytes`, as on a full disk.
+struct FileSizeLimit {
+    rlimit previous{};
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit limited = previous;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &previous); }
+};
+
+}  // namespace
+
+TEST_F(ProfileBackupTest, LocalFailuresSayRestoreFailedAndChangeNothing) {
+    writeFile(QDir(media()).filePath("logo.png"), "OLD");
+    db.setClips({Clip{.key = "/mine"}});
+    const QString zip = QDir(temp.path()).filePath("good.zip");
+    writeZip(zip, {{"p/clips.json", oneClip}, {"p/Attachments/logo.png", QByteArray(256 * 1024, 'x')}});
+
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<void()> undo;
+    };
+    std::unique_ptr<FileSizeLimit> limit;
+    const QString blocked = QDir(temp.path()).filePath("not-a-folder");
+    const Case cases[] = {
+        {"the temporary folder cannot be created",
+         [&] { writeFile(blocked, "file"); qputenv("TMPDIR", blocked.toUtf8()); },
+         [&] { qputenv("TMPDIR", temp.path().toUtf8()); }},
+        {"the disk is full", [&] { limit = std::make_unique<FileSizeLimit>(64 * 1024); }, [&] { limit.reset(); }},
+    };
+    for (const Case& c : cases) {
+        c.arrange();
+        notice.clear();
+        const bool restored = restore(zip);
+        c.undo();
+        EXPECT_FALSE(restored) << c.name;
+        EXPECT_TRUE(notice.startsWith(ProfileBackup::restoreFailed) && notice.size() > 18) << c.name << ": "
+                                                                                              << notice.toStdString();
+        ASSERT_EQ(db.clips().size(), 1) << c.name;
+        EXPECT_EQ(db.clips()[0].key, "/mine") << c.name;
+        EXPECT_EQ(readFile(QDir(media()).filePath("logo.png")), "OLD") << c.name;
+        EXPECT_TRUE(restoreFolders().isEmpty()) << c.name;
+    }
+    EXPECT_TRUE(restore(zip)) << notice.toStdString();
+}
+
+TEST_F(ProfileBackupTest, UnpackReportsAFolderItCannotCreateAndKeepsFoldersPrivate) {
+    const QString zip = QDir(temp.path()).filePath("folders.zip");
+    writeZip(zip, {{"p/", {}}, {"p/sub/", {}}, {"p/sub/a.txt", "a"}});
+    const QString target = QDir(temp.path()).filePath("out/unpacked");
+    std::atomic<int> percent = 0;
+    ASSERT_TRUE(ProfileBackup::unpackArchive(zip, target, {}, &percent));
+    EXPECT_EQ(percent, 100);
+    for (const QString& folder : {target, target + "/p", target + "/p/sub"})
+    {
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << folder.toStdString();
+    }
+
+    const QString blocked = QDir(temp.path()).filePath("blocked");
+    writeFile(blocked + "/p", "a file where the archive wants a folder");
+    const Result<bool> result = ProfileBackup::unpackArchive(zip, blocked);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.failure().code, ProfileBackup::localError);
+    EXPECT_FALSE(result.error().isEmpty());
+}
+
+TEST_F(ProfileBackupTest, ArchivesBeyondTheLimitsAreRefusedBeforeTheyFillTheDisk) {
+    db.setClips({Clip{.key = "/mine"}});
+    struct Case {
+        const char* name;
+        ProfileBackup::Limits limits;
+        QList<std::pair<QString, QByteArray>> entries;
+    };
+    const QByteArray zeros(4 << 20, '\0');
+    const Case cases[] = {
+        {"too many entries", {.entries = 3}, {{"p/clips.json", oneClip}, {"p/a", "a"}, {"p/b", "b"}, {"p/c", "c"}}},
+        {"too many bytes", {.bytes = 1 << 20}, {{"p/clips.json", oneClip}, {"p/Attachments/big.png", QByteArray(2 << 20, 'x')}}},
+        {"a zip bomb", {.ratioFloor = 1 << 20}, {{"p/clips.json", oneClip}, {"p/Attachments/a.png", zeros}, {"p/Attachments/b.png", zeros}}},
+    };
+    for (const Case& c : cases) {
+        const QString zip = QDir(temp.path()).filePath("big.zip");
+        writeZip(zip, c.entries);
+        backup.setLimits(c.limits);
+        notice.clear();
+        EXPECT_FALSE(restore(zip)) << c.name;
+        EXPECT_TRUE(notice.startsWith(ProfileBackup::restoreFailed)) << c.name << ": " << notice.toStdString();
+        EXPECT_EQ(db.clips().size(), 1) << c.name;
+        EXPECT_TRUE(restoreFolders().isEmpty()) << c.name;
+        EXPECT_FALSE(QFile::exists(QDir(media()).filePath("big.png"))) << c.name;
+    }
+}
+
+TEST_F(ProfileBackupTest, ARestoreOvertakenByAProfileSwitchChangesNeitherProfile) {
+    const QString zip = QDir(temp.path()).filePath("good.zip");
+    writeZip(zip, {{"p/clips.json", oneClip}, {"p/Attachments/logo.png", "NEW"}});
+    // The switch comes while the backup unpacks, or after its media were placed
+    // and before the main thread took the result.
+    for (const bool afterStaging : {false, true}) {
+        db.activateProfile(afterStaging ? "first-late" : "first-early");
+        writeFile(QDir(media()).filePath("logo.png"), "OLD");
+        db.setClips({Clip{.key = "/mine"}});
+        const QString first = db.dir();
+        std::optional<bool> result;
+        backup.importProfileBackup(zip, [&](bool restored) { result = restored; });
+        if (afterStaging) {
+            const QString logo = QDir(first).filePath("Attachments/logo.png");
+            for (int i = 0; i < 1000 && readFile(logo) != "NEW"; ++i) QThread::msleep(10);
+            QThread::msleep(300);   // no events: the result waits in the queue
+        }
+        db.activateProfile(afterStaging ? "second-late" : "second-early");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 20'000));
+        EXPECT_FALSE(*result) << afterStaging;
+        EXPECT_TRUE(std::none_of(db.clips().begin(), db.clips().end(), [](const Clip& c) { return c.key == "/n"; }))
+            << afterStaging;
+        EXPECT_EQ(readFile(QDir(first).filePath("Attachments/logo.png")), "OLD") << afterStaging;
+        EXPECT_TRUE(QDir(first).entryList({".restore-previous-*"}, QDir::Dirs | QDir::Hidden).isEmpty());
+        EXPECT_TRUE(restoreFolders().isEmpty());
+    }
+}
+
+TEST_F(ProfileBackupTest, ABackupIsNeverWrittenIntoTheProfileItBacksUp) {
+    for (const QString& zip : {QDir(db.dir()).filePath("b.zip"), QDir(media()).filePath("b.zip")}) {
+        QDir().mkpath(media());
+        bool finished = false;
+        notice.clear();
+        backup.exportProfileBackup(zip, [&] { finished = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 10'000));
+        EXPECT_TRUE(notice.startsWith("Backup failed: ")) << notice.toStdString();
+        EXPECT_FALSE(QFile::exists(zip));
+    }
 }

@@ -2,7 +2,6 @@
 #include "core/Defaults.h"
 #include "support/FakeHttpServer.h"
 #include "transfer/CsvTransfer.h"
-#include "transfer/MediaDownloader.h"
 #include "transfer/RowImport.h"
 #include "transfer/ShortcutCsv.h"
 
@@ -133,7 +132,7 @@ TEST_F(RowImportTest, DownloadsMediaIntoAttachmentsUnderOurOwnNames) {
 }
 
 TEST_F(RowImportTest, RefusesDownloadsOverTheSizeCap) {
-    import.downloader().setMaxBytes(8);
+    import.downloadPolicy().maxBytes = 8;
     server.handler = [](const test::RecordedRequest& request) {
         FakeResponse response(200, request.target == "/big" ? "123456789" : "12345678", "application/octet-stream");
         response.sendContentLength = request.target != "/streamed";   // the cap must hold without a length too
@@ -146,6 +145,38 @@ TEST_F(RowImportTest, RefusesDownloadsOverTheSizeCap) {
     EXPECT_EQ(db.clips()[0].files.size(), 1);
     EXPECT_TRUE(notice.endsWith(QString::fromUtf8("1 media downloaded \u00B7 2 download(s) failed"))) << notice.toStdString();
     EXPECT_EQ(leftovers().size(), 1);
+}
+
+TEST_F(RowImportTest, EndsATricklingDownloadAtTheDeadlineAndKeepsTheRow) {
+    server.handler = [](const test::RecordedRequest&) {
+        FakeResponse slow(200, QByteArray(100, 's'), "image/png");
+        slow.trickleMs = 20;   // a byte now and then: never idle long enough to time out
+        return slow;
+    };
+    import.downloadPolicy().deadlineMs = 300;
+    run({{"m", "", "", "", server.baseURL() + "/slow.png"}}, true);
+    ASSERT_EQ(db.clips().size(), 1);
+    EXPECT_TRUE(db.clips()[0].files.isEmpty());
+    EXPECT_EQ(notice, QString::fromUtf8("Imported 1 shortcuts \u00B7 0 media downloaded \u00B7 1 download(s) failed"));
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(RowImportTest, RefusesCodesThatCannotBeTypedAndWritesTheProfileOnce) {
+    int clipWrites = 0;
+    int collectionWrites = 0;
+    QObject::connect(&db, &DB::clipsChanged, [&] { ++clipWrites; });
+    QObject::connect(&db, &DB::collectionsChanged, [&] { ++collectionWrites; });
+    run({{"/", "slash"}, {"\\", "backslash"}, {"/.web", "suffix only"}, {"\\.media", "suffix only"},
+         {"a b", "space"}, {"ok", "fine", "", "New"}, {"ok2", "fine", "", "Newer"}},
+        false);
+    ASSERT_EQ(db.clips().size(), 2);
+    EXPECT_EQ(db.clips()[0].key, "/ok2");
+    EXPECT_EQ(db.clips()[1].key, "/ok");
+    EXPECT_EQ(db.collections(), (QStringList{"Personal", "Work", "New", "Newer"}));
+    EXPECT_EQ(notice, QString::fromUtf8("Imported 2 shortcuts \u00B7 0 media downloaded \u00B7 5 row(s) refused: "
+                                        "\"/\" has nothing to type after the trigger character"));
+    EXPECT_EQ(clipWrites, 1);
+    EXPECT_EQ(collectionWrites, 1);
 }
 
 TEST_F(RowImportTest, ReportsAMediaFolderThatCannotBeCreated) {
@@ -178,4 +209,21 @@ TEST_F(RowImportTest, CsvFileRoundTripsThroughTheImport) {
 
     csv.exportCSV(QDir(folder.path()).filePath("no-such-folder/out.csv"));
     EXPECT_TRUE(notice.startsWith("Export failed: ")) << notice.toStdString();
+}
+
+TEST_F(RowImportTest, ACsvFileThatCannotBeReadImportsNothingAndSaysWhy) {
+    CsvTransfer csv(db, import, [this](const QString& text) { notice = text; });
+    const QString latin1 = QDir(folder.path()).filePath("latin1.csv");
+    QFile file(latin1);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("caf\xe9,coffee\n");
+    file.close();
+
+    csv.importFile(latin1);
+    EXPECT_EQ(notice, "Could not import latin1.csv: the file is not UTF-8 text.");
+    csv.importFile(QDir(folder.path()).filePath("missing.csv"));
+    EXPECT_TRUE(notice.startsWith("Could not import missing.csv: ")) << notice.toStdString();
+    EXPECT_GT(notice.size(), QString("Could not import missing.csv: ").size());
+    QTest::qWait(50);
+    EXPECT_TRUE(db.clips().isEmpty());
 }

@@ -4,10 +4,12 @@
 #include "support/FakeHttpServer.h"
 #include "trigger/support/WindowFixture.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
@@ -32,7 +34,17 @@ FakeHttpServer& encyclopedia() {
     return *server;
 }
 
-const QByteArray portrait = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(3000, 'p');
+QByteArray pngOf(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkGray);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+const QByteArray portrait = pngOf(22, 30);
 
 QByteArray summaryWithImage(const QString& source) {
     return QJsonDocument(QJsonObject{{"title", "Albert Einstein"},
@@ -169,6 +181,8 @@ TEST_F(DefaultMediaDownloadTest, SavedFileNamesAreBuiltFromTheKeyAndASafeExtensi
         {"/einstein.media", "https://upload.example.org/a/b/Einstein", "default-einstein.media.jpg"},
         {"/curie.media", "https://h/x/Curie.JPEG?width=220.gif", "default-curie.media.jpeg"},
         {"/curie.media", "https://h/x/Curie.toolong", "default-curie.media.jpg"},
+        {"/curie.media", "https://h/x/Curie.exe", "default-curie.media.jpg"},   // not an image type
+        {"/curie.media", "https://h/x/Curie.html", "default-curie.media.jpg"},
         {"/curie.media", "https://h/x/Curie.p%2Fng", "default-curie.media.jpg"},
         {"/curie.media", "https://h/x.png/", "default-curie.media.jpg"},
         {"/Zoë Saldaña", "https://h/z.webp", "default-Zoë_Saldaña.webp"},
@@ -241,6 +255,8 @@ TEST_F(DefaultMediaDownloadTest, AFailedOrOversizedImageLeavesNoFile) {
         {"redirect to a local file", FakeResponse{302, "", "text/plain", {{"Location", "file:///etc/passwd"}}}},
         {"announced too large", FakeResponse{200, huge, "image/png"}},
         {"too large without length", unannounced},
+        {"not a picture", FakeResponse{200, "<html><script>alert(1)</script></html>", "image/png"}},
+        {"a damaged picture", FakeResponse{200, portrait.left(portrait.size() / 2), "image/png"}},
     };
     for (const auto& c : cases) {
         encyclopedia().requests.clear();

@@ -3,6 +3,7 @@
 #include "trigger/PasteBack.h"
 #include "trigger/ShortcutExpansion.h"
 #include "trigger/support/WindowFixture.h"
+#include "support/FakeRewriteModel.h"
 
 #include <QMimeData>
 #include <QTest>
@@ -13,33 +14,10 @@ using namespace nubo;
 
 namespace {
 
-// A model that records each request and answers when the test says so.
-struct FakeModel {
-    QString key = QStringLiteral("sk-test");
-    QStringList prompts;
-    QList<int> maxTokens;
-    std::function<void(Result<QString>)> pending;
-
-    RewriteModel model() {
-        return RewriteModel{
-            .currentKey = [this] { return key; },
-            .generate = [this](const QString& prompt, int tokens, QObject*, std::function<void(Result<QString>)> done) {
-                prompts << prompt;
-                maxTokens << tokens;
-                pending = std::move(done);
-            }};
-    }
-    void answer(Result<QString> result) {
-        auto done = std::move(pending);
-        pending = nullptr;
-        done(std::move(result));
-    }
-};
-
 struct InlineFixture : ::testing::Test {
     WindowFixture f;
     ShortcutExpansion expansion{*f.window};
-    FakeModel model;
+    test::FakeRewriteModel model;
 
     InlineFixture() {
         expansion.inlineCommands().setRewriteModel(model.model());

@@ -20,11 +20,8 @@ class ShortcutListModel;
 class ShortcutManagementToolbar;
 class ShortcutSelection;
 
-// The default page of the main window's content area. For "My shortcuts" it
-// is the shortcut library: header, live-values strip, search and actions,
-// filters with the selection toolbar, and the paged list. "Shortcut ideas",
-// "Settings", "Apps & links" and "Wexa Studio" show their header over a slot
-// that the main window fills with that section's view (setSectionBody).
+// The "My shortcuts" page under its section header: the live-values strip,
+// search and actions, filters with the selection toolbar, and the paged list.
 // The page keeps no state: filters, page and selection live in the models.
 class ShortcutsPage : public QWidget {
     Q_OBJECT
@@ -33,9 +30,6 @@ public:
     ShortcutsPage(ShortcutListModel& list, ShortcutSelection& selection, Pasteboard* pasteboard,
                   QWidget* parent = nullptr);
     ~ShortcutsPage() override;
-
-    // Puts `body` under the header of one of the other sections (the page takes it).
-    void setSectionBody(const QString& section, QWidget* body);
 
 signals:
     void importCSVRequested();
@@ -52,12 +46,10 @@ signals:
     void moveSelectedRequested();
 
 private:
-    QWidget* buildHeader();
     QWidget* buildLiveValues();
     QWidget* buildSearchRow();
     QWidget* buildFilterPanel();
     QWidget* buildListBlock();
-    void showSection();
     void showFilters();
     void showList();
     void showRows();
@@ -67,15 +59,6 @@ private:
     ShortcutSelection& m_selection;
     Pasteboard* m_pasteboard = nullptr;
     RowThumbnailCache* m_thumbnails = nullptr;
-
-    QList<QWidget*> m_myShortcutsBlocks;
-    QWidget* m_header = nullptr;
-    QLabel* m_eyebrow = nullptr;
-    QLabel* m_title = nullptr;
-    QLabel* m_subtitle = nullptr;
-    QWidget* m_sectionBody = nullptr;
-    QVBoxLayout* m_sectionBodyLayout = nullptr;
-    QHash<QString, QWidget*> m_sectionBodies;
 
     QLineEdit* m_search = nullptr;
     ShortcutManagementToolbar* m_toolbar = nullptr;

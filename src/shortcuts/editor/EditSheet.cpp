@@ -1,7 +1,9 @@
 #include "shortcuts/editor/EditSheet.h"
 
-#include "picker/SymbolIcons.h"
+#include "ui/Mnemonics.h"
+#include "ui/SymbolIcons.h"
 #include "shortcuts/editor/EditSheetModel.h"
+#include "ui/Theme.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,10 +42,6 @@ struct Look {
     static constexpr int thumbWidth = 150;
     static constexpr int thumbHeight = 105;
     static constexpr int iconSize = 40;
-    static inline const QColor green = QColor::fromRgbF(0.39f, 0.12f, 0.78f);
-    static inline const QColor secondary = QColor(110, 110, 115);
-    static inline const QColor red = QColor(220, 40, 40);
-    static constexpr const char* outline = "QPlainTextEdit { border: 1px solid rgba(0,0,0,40); border-radius: 8px; }";
 };
 
 QLabel* caption(const QString& text, QWidget* parent, bool bold = false) {
@@ -53,7 +51,7 @@ QLabel* caption(const QString& text, QWidget* parent, bool bold = false) {
     font.setPointSizeF(font.pointSizeF() * 0.85);
     font.setBold(bold);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(Look::secondary.name()));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::of(parent).css(Theme::Role::SecondaryText)));
     return label;
 }
 
@@ -74,8 +72,7 @@ QStringList localFiles(const QMimeData* data) {
 
 }  // namespace
 
-EditSheet::EditSheet(EditSheetModel* model, QNetworkAccessManager& network, QWidget* parent)
-    : QDialog(parent), m_model(model), m_network(network) {
+EditSheet::EditSheet(EditSheetModel* model, QWidget* parent) : QDialog(parent), m_model(model) {
     m_model->setParent(this);
     m_pickFiles = [this] {
         return QFileDialog::getOpenFileNames(
@@ -120,7 +117,7 @@ void EditSheet::build() {
                                             "are available from the backslash popup."),
                              content);
     intro->setWordWrap(true);
-    intro->setStyleSheet(QStringLiteral("color: %1;").arg(Look::secondary.name()));
+    intro->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::of(this).css(Theme::Role::SecondaryText)));
     column->addWidget(intro);
 
     m_key = field(QStringLiteral("Shortcut · e.g. \\thanks"), content);
@@ -143,7 +140,8 @@ void EditSheet::build() {
     m_text->setAccessibleName(QStringLiteral("Expands to"));
     m_text->setMinimumHeight(Look::textMinHeight);
     m_text->setMaximumHeight(Look::textMaxHeight);
-    m_text->setStyleSheet(QLatin1String(Look::outline));
+    m_text->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 8px; }")
+                              .arg(Theme::of(this).css(Theme::Role::Separator)));
     m_text->setPlainText(m_model->text());
     connect(m_text, &QPlainTextEdit::textChanged, this, [this] { m_model->setText(m_text->toPlainText()); });
     column->addWidget(m_text);
@@ -184,7 +182,7 @@ void EditSheet::build() {
     m_dropdown = new QToolButton(content);
     m_dropdown->setPopupMode(QToolButton::InstantPopup);
     m_dropdown->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_dropdown->setIcon(symbolIcon(QStringLiteral("chevron.down"), Look::secondary));
+    m_dropdown->setIcon(symbolIcon(QStringLiteral("chevron.down"), Theme::of(this).color(Theme::Role::SecondaryText)));
     m_dropdown->setLayoutDirection(Qt::RightToLeft);
     m_dropdown->setMenu(new QMenu(m_dropdown));
     connect(m_dropdown->menu(), &QMenu::aboutToShow, this, &EditSheet::rebuildDropdownMenu);
@@ -235,9 +233,11 @@ void EditSheet::build() {
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_save = new QPushButton(QStringLiteral("Save shortcut"), this);
     m_save->setDefault(true);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 5px 14px; }"
-                                         "QPushButton:disabled { background: %2; }")
-                              .arg(Look::green.name(), Look::green.lighter(170).name()));
+    const Theme theme = Theme::of(this);
+    m_save->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %3; border-radius: 6px; padding: 5px 14px; }"
+                       "QPushButton:disabled { background: %2; }")
+            .arg(theme.css(Theme::Role::Brand), theme.css(Theme::Role::Brand, 0.45), theme.css(Theme::Role::OnAccent)));
     connect(m_save, &QPushButton::clicked, this, &EditSheet::saveAndClose);
     footer->addWidget(cancel);
     footer->addWidget(m_save);
@@ -274,7 +274,7 @@ void EditSheet::rebuildDropdownMenu() {
     QMenu* menu = m_dropdown->menu();
     menu->clear();
     for (const QString& name : m_model->dropdownOptions()) {
-        QAction* action = menu->addAction(name);
+        QAction* action = menu->addAction(escapeMnemonics(name));
         action->setCheckable(true);
         action->setChecked(m_model->additionalGroups().contains(name));
         connect(action, &QAction::toggled, m_model, [this, name](bool on) { m_model->setAdditionalGroup(name, on); });
@@ -293,6 +293,7 @@ void EditSheet::rebuildStrip() {
     layout->setSpacing(Look::stripSpacing);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const Theme theme = Theme::of(this);
     for (const QString& path : m_shownFiles) {
         auto* cell = new QWidget(row);
         auto* cellLayout = new QVBoxLayout(cell);
@@ -301,7 +302,8 @@ void EditSheet::rebuildStrip() {
         auto* thumb = new QLabel(cell);
         thumb->setFixedSize(Look::thumbWidth, Look::thumbHeight);
         thumb->setAlignment(Qt::AlignCenter);
-        thumb->setStyleSheet(QStringLiteral("background: rgba(0,0,0,12); border-radius: 8px;"));
+        thumb->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 8px;").arg(theme.css(Theme::Role::Separator)));
         QImageReader reader(path);
         reader.setAutoTransform(true);
         if (reader.canRead()) {
@@ -309,7 +311,8 @@ void EditSheet::rebuildStrip() {
             if (size.isValid()) reader.setScaledSize(size.scaled(Look::thumbWidth, Look::thumbHeight, Qt::KeepAspectRatio));
             thumb->setPixmap(QPixmap::fromImage(reader.read()));
         } else {
-            thumb->setPixmap(symbolIcon(QStringLiteral("doc"), Look::secondary, Look::iconSize).pixmap(Look::iconSize));
+            thumb->setPixmap(symbolIcon(QStringLiteral("doc"), theme.color(Theme::Role::SecondaryText), Look::iconSize)
+                                 .pixmap(Look::iconSize));
         }
         thumb->setToolTip(path);
         auto* name = new QLabel(cell);
@@ -317,7 +320,7 @@ void EditSheet::rebuildStrip() {
         name->setText(name->fontMetrics().elidedText(QFileInfo(path).fileName(), Qt::ElideMiddle, Look::thumbWidth));
         auto* remove = new QPushButton(QStringLiteral("Remove"), cell);
         remove->setAccessibleName(QStringLiteral("Remove ") + QFileInfo(path).fileName());
-        remove->setStyleSheet(QStringLiteral("color: %1;").arg(Look::red.name()));
+        remove->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(Theme::Role::Danger)));
         connect(remove, &QPushButton::clicked, m_model, [this, path] { m_model->removeFile(path); });
         cellLayout->addWidget(thumb);
         cellLayout->addWidget(name);
@@ -336,7 +339,7 @@ void EditSheet::attach() {
 }
 
 void EditSheet::downloadMediaURL() {
-    if (m_model->canDownload()) m_model->downloadMediaURL(m_network);
+    if (m_model->canDownload()) m_model->downloadMediaURL();
 }
 
 void EditSheet::dragEnterEvent(QDragEnterEvent* event) {

@@ -12,7 +12,6 @@ class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
-class QNetworkAccessManager;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
@@ -30,7 +29,7 @@ class EditSheetModel;
 class EditSheet : public QDialog {
     Q_OBJECT
 public:
-    EditSheet(EditSheetModel* model, QNetworkAccessManager& network, QWidget* parent = nullptr);
+    EditSheet(EditSheetModel* model, QWidget* parent = nullptr);
     ~EditSheet() override;
 
     EditSheetModel& model() const { return *m_model; }
@@ -57,7 +56,6 @@ private:
     void saveAndClose();
 
     EditSheetModel* m_model;
-    QNetworkAccessManager& m_network;
     std::function<QStringList()> m_pickFiles;
     QStringList m_shownFiles;
 

@@ -5,10 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTemporaryFile>
 #include <QUrl>
 
 namespace nubo {
@@ -20,12 +16,6 @@ bool equalsIgnoringCase(const QString& a, const QString& b) { return a.compare(b
 const QString downloadFailedPrefix = QStringLiteral("Download failed: ");
 
 }  // namespace
-
-// The transfer streams into a temporary file, never into memory.
-struct EditSheetModel::Download {
-    QTemporaryFile file;
-    bool tooLarge = false;
-};
 
 const QList<QList<EditSheetModel::Token>>& EditSheetModel::tokenRows() {
     static const QList<QList<Token>> rows{
@@ -42,16 +32,10 @@ const QList<QList<EditSheetModel::Token>>& EditSheetModel::tokenRows() {
     return rows;
 }
 
-static QString plainAttachmentName(const QString& sourceName) {
-    // Whatever a server or a path suggests, only a plain name survives.
-    QString name = sourceName.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
-    name.remove(QChar(0));
-    if (name == QLatin1String(".") || name == QLatin1String("..")) name.clear();
-    return name.isEmpty() ? QStringLiteral("downloaded-media") : name;
-}
-
 QString attachmentFileName(const QString& sourceName) {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('-') + plainAttachmentName(sourceName);
+    // Whatever a path suggests, only a plain name survives.
+    const QString name = HttpClient::safeFileName(sourceName);
+    return HttpClient::uniqueFileName(name.isEmpty() ? HttpClient::fallbackName : name);
 }
 
 EditSheetModel::EditSheetModel(std::optional<Clip> item, QStringList collections, QString attachmentDirectory,
@@ -75,12 +59,8 @@ EditSheetModel::EditSheetModel(std::optional<Clip> item, QStringList collections
     m_directMediaPaste = clip.directMediaPaste.value_or(false);
 }
 
-EditSheetModel::~EditSheetModel() {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-    }
-}
+// A download still running when the sheet goes is stopped by the client.
+EditSheetModel::~EditSheetModel() = default;
 
 void EditSheetModel::setKey(const QString& key) {
     if (key == m_key) return;
@@ -197,10 +177,9 @@ void EditSheetModel::removeFile(const QString& path) {
     if (m_files.removeAll(path) > 0) emit changed();
 }
 
-void EditSheetModel::downloadMediaURL(QNetworkAccessManager& network) {
+void EditSheetModel::downloadMediaURL() {
     const QUrl url(m_mediaURL, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty()) {
+    if (!HttpClient::isWebAddress(url)) {
         m_mediaNotice = QStringLiteral("Enter a valid http or https URL.");
         emit changed();
         return;
@@ -208,86 +187,27 @@ void EditSheetModel::downloadMediaURL(QNetworkAccessManager& network) {
     m_downloadingURL = true;
     m_mediaNotice = QStringLiteral("Downloading media into Wexa…");
     emit changed();
-
-    m_download = std::make_unique<Download>();
-    if (!m_download->file.open()) {
-        endDownload(downloadFailedPrefix + m_download->file.errorString());
-        return;
-    }
-    QNetworkRequest request(url);
-    request.setTransferTimeout(downloadTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    m_reply = network.get(request);
-    QNetworkReply* reply = m_reply;
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
-        if (!m_download) return;
-        m_download->file.write(reply->readAll());
-        // A server that announces no length is still held to the limit.
-        if (m_download->file.size() > m_downloadLimit) {
-            m_download->tooLarge = true;
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { finishDownload(reply); });
+    HttpClient::shared().download(url, m_attachmentDirectory, m_policy, this,
+                                  [this](const DownloadResult& result) { finishDownload(result); });
 }
 
-void EditSheetModel::finishDownload(QNetworkReply* reply) {
-    reply->deleteLater();
-    if (!m_download) return;
-    if (m_download->tooLarge) {
-        endDownload(QStringLiteral("That file is over the 500 MB limit."));
-        return;
+void EditSheetModel::finishDownload(const DownloadResult& result) {
+    if (!result.ok()) {
+        if (result.failure->code == HttpClient::tooLargeCode)
+            return endDownload(QStringLiteral("That file is over the 500 MB limit."));
+        return endDownload(downloadFailedPrefix + result.failure->message);
     }
-    if (reply->error() != QNetworkReply::NoError) {
-        // An error status still brings a page: it is attached like any file.
-        const bool httpStatusOnly = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() &&
-                                    reply->error() >= QNetworkReply::ContentAccessDenied;
-        if (!httpStatusOnly) {
-            endDownload(downloadFailedPrefix + reply->errorString());
-            return;
-        }
-    }
-    m_download->file.write(reply->readAll());
-    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (announced.isValid() && announced.toLongLong() > m_downloadLimit) {
-        endDownload(QStringLiteral("That file is over the 500 MB limit."));
-        return;
-    }
-
-    QString name;
-    const QString disposition = QString::fromUtf8(reply->rawHeader("Content-Disposition"));
-    const qsizetype at = disposition.indexOf(QLatin1String("filename="), 0, Qt::CaseInsensitive);
-    if (at >= 0) {
-        name = disposition.mid(at + 9).section(QLatin1Char(';'), 0, 0).trimmed();
-        if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"'))) name = name.mid(1, name.size() - 2);
-    }
-    if (name.isEmpty()) name = reply->url().fileName();
-    name = plainAttachmentName(name);
-
-    if (!QDir().mkpath(m_attachmentDirectory)) {
-        endDownload(downloadFailedPrefix + QStringLiteral("The folder “%1” could not be created.").arg(m_attachmentDirectory));
-        return;
-    }
-    const QString destination = QDir(m_attachmentDirectory).filePath(attachmentFileName(name));
-    m_download->file.close();
-    if (!m_download->file.rename(destination)) {
-        endDownload(downloadFailedPrefix + m_download->file.errorString());
-        return;
-    }
-    m_download->file.setAutoRemove(false);
     // Files picked meanwhile may have filled the list; the limit still holds.
     if (m_files.size() >= maxAttachments) {
-        QFile::remove(destination);
-        endDownload(downloadFailedPrefix + QStringLiteral("this shortcut already has %1 attachments.").arg(maxAttachments));
-        return;
+        QFile::remove(result.path);
+        return endDownload(downloadFailedPrefix + QStringLiteral("this shortcut already has %1 attachments.").arg(maxAttachments));
     }
-    m_files << destination;
+    m_files << result.path;
     m_mediaURL.clear();
-    endDownload(QStringLiteral("Downloaded and attached: ") + name);
+    endDownload(QStringLiteral("Downloaded and attached: ") + result.name);
 }
 
 void EditSheetModel::endDownload(const QString& notice) {
-    m_download.reset();
     m_downloadingURL = false;
     m_mediaNotice = notice;
     emit changed();

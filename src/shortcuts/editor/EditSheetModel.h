@@ -1,16 +1,13 @@
 #pragma once
 
 #include "core/Clip.h"
+#include "net/HttpClient.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-
-class QNetworkAccessManager;
-class QNetworkReply;
 
 namespace nubo {
 
@@ -23,8 +20,6 @@ class EditSheetModel : public QObject {
     Q_OBJECT
 public:
     static constexpr int maxAttachments = 10;
-    static constexpr qint64 maxDownloadBytes = 524'288'000;
-    static constexpr int downloadTimeoutMs = 120'000;
     static inline const QString importedCollection = QStringLiteral("Imported");
 
     struct Token {
@@ -88,10 +83,10 @@ public:
     void removeFile(const QString& path);
 
     // Starts downloading `mediaURL` into the attachment folder; the outcome
-    // ends up in `mediaNotice` and `files`. `network` is used for the transfer.
-    void downloadMediaURL(QNetworkAccessManager& network);
-    // Lowers the size limit (tests).
-    void setDownloadLimit(qint64 bytes) { m_downloadLimit = bytes; }
+    // ends up in `mediaNotice` and `files`.
+    void downloadMediaURL();
+    // The rules of the download; tests lower the limits.
+    DownloadPolicy& downloadPolicy() { return m_policy; }
 
     // The shortcut the sheet hands back when the user saves.
     Clip finishedClip() const;
@@ -101,7 +96,7 @@ signals:
     void downloadFinished();
 
 private:
-    void finishDownload(QNetworkReply* reply);
+    void finishDownload(const DownloadResult& result);
     void endDownload(const QString& notice);
 
     std::optional<Clip> m_item;
@@ -120,10 +115,7 @@ private:
     bool m_downloadingURL = false;
     QString m_mediaNotice;
 
-    qint64 m_downloadLimit = maxDownloadBytes;
-    QPointer<QNetworkReply> m_reply;
-    struct Download;
-    std::unique_ptr<Download> m_download;
+    DownloadPolicy m_policy;
 };
 
 // The name a copy gets in the attachment folder: a new upper-case UUID, "-"

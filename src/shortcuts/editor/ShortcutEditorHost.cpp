@@ -13,7 +13,6 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QUrl>
@@ -47,6 +46,36 @@ QString suggestedStem(const QString& name) {
     return stem.isEmpty() ? QStringLiteral("clip") : stem;
 }
 
+// Copies a file, or a folder with everything in it; links inside a folder are
+// left out so that a copy never reaches outside it, and so is the copy itself
+// (a pasted folder may hold the attachment folder). A half-made copy is removed.
+bool copyItem(const QFileInfo& source, const QString& destination, QString copyRoot = {}) {
+    if (!source.isDir()) return QFile::copy(source.filePath(), destination);
+    bool copied = QDir().mkdir(destination);
+    if (copyRoot.isEmpty()) copyRoot = QFileInfo(destination).canonicalFilePath();
+    const QFileInfoList entries =
+        QDir(source.filePath()).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        if (!copied) break;
+        if (entry.isSymLink() || entry.canonicalFilePath() == copyRoot) continue;
+        copied = copyItem(entry, QDir(destination).filePath(entry.fileName()), copyRoot);
+    }
+    if (!copied) QDir(destination).removeRecursively();
+    return copied;
+}
+
+// The clipboard's picture in whatever image type it comes: PNG first, then
+// every other image type offered, then the application's own image form.
+QImage clipboardImage(const QMimeData& data) {
+    QStringList formats = data.formats().filter(QRegularExpression(QStringLiteral("^image/")));
+    std::stable_partition(formats.begin(), formats.end(), [](const QString& f) { return f == u"image/png"; });
+    for (const QString& format : std::as_const(formats)) {
+        QImage image;
+        if (image.loadFromData(data.data(format))) return image;
+    }
+    return data.hasImage() ? qvariant_cast<QImage>(data.imageData()) : QImage();
+}
+
 }  // namespace
 
 ShortcutEditorHost::ShortcutEditorHost(WindowState& window, QObject* parent) : QObject(parent), m_window(window) {}
@@ -56,6 +85,18 @@ ShortcutEditorHost::~ShortcutEditorHost() {
 }
 
 void ShortcutEditorHost::setDialogParent(QWidget* parent) { m_dialogParent = parent; }
+
+void ShortcutEditorHost::reset() {
+    if (m_sheet) m_sheet->close();
+    m_chosen.reset();
+    m_pendingDelete.reset();
+    m_editorDefaultGroup.clear();
+    if (m_editor) {
+        m_editor = false;
+        emit editorChanged(false);
+    }
+    emit pendingDeleteChanged();
+}
 
 void ShortcutEditorHost::setEditor(bool shown) {
     if (shown == m_editor) return;
@@ -148,14 +189,10 @@ bool ShortcutEditorHost::addClipboardShortcut(const QMimeData& data) {
         const QFileInfo source(QDir::cleanPath(url.toLocalFile()));
         if (!source.exists()) continue;
         const QString destination = QDir(folder).filePath(attachmentFileName(source.fileName()));
-        if (QFile::copy(source.filePath(), destination)) files << destination;
+        if (copyItem(source, destination)) files << destination;
     }
     if (files.isEmpty()) {
-        QImage image;
-        if (data.hasFormat(QStringLiteral("image/png")))
-            image.loadFromData(data.data(QStringLiteral("image/png")), "PNG");
-        else if (data.hasFormat(QStringLiteral("image/tiff")))
-            image.loadFromData(data.data(QStringLiteral("image/tiff")), "TIFF");
+        const QImage image = clipboardImage(data);
         const QString destination = QDir(folder).filePath(
             QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral("-clipboard-image.png"));
         if (!image.isNull() && image.save(destination, "PNG")) files << destination;
@@ -199,8 +236,7 @@ void ShortcutEditorHost::addClipboardShortcutFromSystem() {
 void ShortcutEditorHost::presentEditor() {
     if (!m_dialogParent) return;
     if (m_sheet) m_sheet->deleteLater();
-    if (!m_network) m_network = new QNetworkAccessManager(this);
-    auto* sheet = new EditSheet(makeSheetModel(nullptr), *m_network, m_dialogParent);
+    auto* sheet = new EditSheet(makeSheetModel(nullptr), m_dialogParent);
     m_sheet = sheet;
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &EditSheet::saveRequested, this, &ShortcutEditorHost::save);

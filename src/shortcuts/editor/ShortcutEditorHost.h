@@ -9,7 +9,6 @@
 #include <optional>
 
 class QMimeData;
-class QNetworkAccessManager;
 class QWidget;
 
 namespace nubo {
@@ -35,6 +34,9 @@ public:
     // Where the sheet and the confirmation are shown; without one nothing is
     // presented (the state still changes).
     void setDialogParent(QWidget* parent);
+    // Forgets the editor's shortcut and any pending delete and closes its sheet
+    // (a sign-out: nothing of one account may reach the next).
+    void reset();
 
     bool editor() const { return m_editor; }
     void setEditor(bool shown);
@@ -87,7 +89,6 @@ private:
     std::optional<Clip> m_pendingDelete;
     QPointer<QWidget> m_dialogParent;
     QPointer<EditSheet> m_sheet;
-    QNetworkAccessManager* m_network = nullptr;
 };
 
 }  // namespace nubo

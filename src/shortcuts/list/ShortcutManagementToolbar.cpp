@@ -1,8 +1,9 @@
 #include "shortcuts/list/ShortcutManagementToolbar.h"
 
-#include "picker/SymbolIcons.h"
+#include "ui/SymbolIcons.h"
 #include "shortcuts/list/ShortcutListModel.h"
 #include "shortcuts/list/ShortcutSelection.h"
+#include "ui/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,13 +17,10 @@ namespace {
 struct Look {
     static constexpr int spacing = 10;
     static constexpr int iconSize = 16;
-    static inline const QColor text = QColor(60, 60, 67);
-    static inline const QColor secondary = QColor(110, 110, 115);
-    static inline const QColor red = QColor(255, 59, 48);
 };
 
-QPushButton* button(const QString& title, const QString& symbol, const QColor& color, QWidget* parent) {
-    auto* b = new QPushButton(symbolIcon(symbol, color, Look::iconSize), title, parent);
+QPushButton* button(const QString& title, const QString& symbol, Theme::Role role, QWidget* parent) {
+    auto* b = new QPushButton(symbolIcon(symbol, Theme::of(parent).color(role), Look::iconSize), title, parent);
     b->setAccessibleName(title);
     return b;
 }
@@ -37,12 +35,13 @@ ShortcutManagementToolbar::ShortcutManagementToolbar(ShortcutListModel& list, Sh
     row->setSpacing(Look::spacing);
     m_mode = new QPushButton(this);
     m_count = new QLabel(this);
-    m_count->setStyleSheet(QStringLiteral("color: %1;").arg(Look::secondary.name()));
-    m_rename = button(QStringLiteral("Rename selected"), QStringLiteral("text.cursor"), Look::text, this);
-    m_shareSelected = button(QStringLiteral("Share selected"), QStringLiteral("square.and.arrow.up"), Look::text, this);
-    m_move = button(QStringLiteral("Move selected"), QStringLiteral("folder"), Look::text, this);
-    m_delete = button(QStringLiteral("Delete selected"), QStringLiteral("trash"), Look::red, this);
-    m_share = button(QStringLiteral("Share"), QStringLiteral("square.and.arrow.up"), Look::text, this);
+    m_count->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::of(this).css(Theme::Role::SecondaryText)));
+    using Role = Theme::Role;
+    m_rename = button(QStringLiteral("Rename selected"), QStringLiteral("text.cursor"), Role::Text, this);
+    m_shareSelected = button(QStringLiteral("Share selected"), QStringLiteral("square.and.arrow.up"), Role::Text, this);
+    m_move = button(QStringLiteral("Move selected"), QStringLiteral("folder"), Role::Text, this);
+    m_delete = button(QStringLiteral("Delete selected"), QStringLiteral("trash"), Role::Danger, this);
+    m_share = button(QStringLiteral("Share"), QStringLiteral("square.and.arrow.up"), Role::Text, this);
     for (QWidget* w : {static_cast<QWidget*>(m_mode), static_cast<QWidget*>(m_count), static_cast<QWidget*>(m_rename),
                        static_cast<QWidget*>(m_shareSelected), static_cast<QWidget*>(m_move),
                        static_cast<QWidget*>(m_delete), static_cast<QWidget*>(m_share)})
@@ -64,8 +63,8 @@ void ShortcutManagementToolbar::update() {
     const bool any = !m_selection.selectedShortcutIDs().isEmpty();
     m_mode->setText(selecting ? QStringLiteral("Done") : QStringLiteral("Select shortcuts"));
     m_mode->setAccessibleName(m_mode->text());
-    m_mode->setIcon(symbolIcon(selecting ? QStringLiteral("checkmark") : QStringLiteral("checkmark.circle"), Look::text,
-                               Look::iconSize));
+    m_mode->setIcon(symbolIcon(selecting ? QStringLiteral("checkmark") : QStringLiteral("checkmark.circle"),
+                               Theme::of(this).color(Theme::Role::Text), Look::iconSize));
     m_count->setText(QStringLiteral("%1 selected").arg(m_selection.selectedShortcutIDs().size()));
     for (QWidget* w : {static_cast<QWidget*>(m_count), static_cast<QWidget*>(m_rename),
                        static_cast<QWidget*>(m_shareSelected), static_cast<QWidget*>(m_move),

@@ -1,9 +1,11 @@
 #include "shortcuts/list/ShortcutRow.h"
 
 #include "core/TriggerGrammar.h"
-#include "picker/RowThumbnailCache.h"
-#include "picker/SymbolIcons.h"
+#include "ui/RowThumbnailCache.h"
+#include "ui/SymbolIcons.h"
 #include "shortcuts/list/ShortcutRowText.h"
+#include "ui/ElidedLabel.h"
+#include "ui/Theme.h"
 
 #include <QHBoxLayout>
 #include <QFontDatabase>
@@ -17,6 +19,7 @@ namespace nubo {
 namespace {
 
 struct Look {
+    static constexpr int badgeMaxWidth = 170;
     static constexpr int padding = 12;
     static constexpr int cornerRadius = 11;
     static constexpr int tileSize = 38;
@@ -25,11 +28,6 @@ struct Look {
     static constexpr int badgePadding = 7;
     static constexpr int markSize = 20;
     static constexpr int iconSize = 16;
-    static inline const QColor green = QColor::fromRgbF(0.39f, 0.12f, 0.78f);
-    static inline const QColor selectedBlue = QColor(0, 122, 255);
-    static inline const QColor secondary = QColor(110, 110, 115);
-    static inline const QColor red = QColor(255, 59, 48);
-    static inline const QColor quaternary = QColor(0, 0, 0, 26);
 };
 
 QToolButton* actionButton(const QString& symbol, const QColor& color, const QString& tip, QWidget* parent) {
@@ -46,16 +44,19 @@ QToolButton* actionButton(const QString& symbol, const QColor& color, const QStr
 ShortcutRow::ShortcutRow(Clip clip, bool selecting, bool selected, RowThumbnailCache* thumbnails, QWidget* parent)
     : QFrame(parent), m_clip(std::move(clip)) {
     setObjectName(QStringLiteral("shortcutRow"));
-    setStyleSheet(QStringLiteral("#shortcutRow { background: palette(base); border: 1px solid %1; border-radius: %2px; }")
-                      .arg(Look::quaternary.name(QColor::HexArgb))
-                      .arg(Look::cornerRadius));
+    const Theme theme = Theme::of(parent);
+    setStyleSheet(
+        QStringLiteral("#shortcutRow { background: palette(base); border: 1px solid %1; border-radius: %2px; }")
+            .arg(theme.css(Theme::Role::Separator))
+            .arg(Look::cornerRadius));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(Look::padding, Look::padding, Look::padding, Look::padding);
 
     if (selecting) {
-        auto* mark = actionButton(selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
-                                  selected ? Look::selectedBlue : Look::secondary,
-                                  selected ? QStringLiteral("Deselect shortcut") : QStringLiteral("Select shortcut"), this);
+        auto* mark =
+            actionButton(selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
+                         theme.color(selected ? Theme::Role::Selection : Theme::Role::SecondaryText),
+                         selected ? QStringLiteral("Deselect shortcut") : QStringLiteral("Select shortcut"), this);
         mark->setObjectName(QStringLiteral("selectionMark"));
         mark->setIconSize({Look::markSize, Look::markSize});
         mark->setCheckable(true);
@@ -74,24 +75,20 @@ ShortcutRow::ShortcutRow(Clip clip, bool selecting, bool selected, RowThumbnailC
     codeFont.setBold(true);
     code->setFont(codeFont);
     code->setTextFormat(Qt::PlainText);
-    auto* name = new QLabel(m_clip.name, this);
+    auto* name = new ElidedLabel(m_clip.name, this);
     name->setObjectName(QStringLiteral("name"));
-    name->setTextFormat(Qt::PlainText);
     QFont nameFont = name->font();
     nameFont.setWeight(QFont::Medium);
     name->setFont(nameFont);
     titleLine->addWidget(code);
-    titleLine->addWidget(name);
-    titleLine->addStretch();
+    titleLine->addWidget(name, 1);
     text->addLayout(titleLine);
 
-    // One line only: the first line of the summary, elided by the layout's width.
-    auto* summary = new QLabel(shortcutRowSummary(m_clip).section(QLatin1Char('\n'), 0, 0), this);
+    // One line only: the first line of the summary, elided to the row's width.
+    auto* summary = new ElidedLabel(shortcutRowSummary(m_clip).section(QLatin1Char('\n'), 0, 0), this);
     summary->setObjectName(QStringLiteral("summary"));
-    summary->setTextFormat(Qt::PlainText);
-    summary->setStyleSheet(QStringLiteral("color: %1;").arg(Look::secondary.name()));
-    summary->setMinimumWidth(1);
-    summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    summary->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(Theme::Role::SecondaryText)));
+    summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     text->addWidget(summary);
     if (const QString attachments = shortcutRowAttachments(m_clip); !attachments.isEmpty()) {
         auto* line = new QLabel(attachments, this);
@@ -103,39 +100,55 @@ ShortcutRow::ShortcutRow(Clip clip, bool selecting, bool selected, RowThumbnailC
     }
     row->addLayout(text, 1);
 
-    auto* badge = new QLabel(shortcutRowCollections(m_clip), this);
+    auto* badge = new ElidedLabel(shortcutRowCollections(m_clip), this);
     badge->setObjectName(QStringLiteral("collections"));
-    badge->setTextFormat(Qt::PlainText);
+    badge->setMaximumWidth(Look::badgeMaxWidth);
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 9px; padding: %2px;")
-                             .arg(Look::quaternary.name(QColor::HexArgb))
+                             .arg(theme.css(Theme::Role::Separator))
                              .arg(Look::badgePadding));
     row->addWidget(badge);
 
-    auto* copy = actionButton(QStringLiteral("doc.on.doc"), Look::secondary, QStringLiteral("Copy expansion"), this);
-    auto* share = actionButton(QStringLiteral("square.and.arrow.up"), Look::secondary,
-                               QStringLiteral("Share shortcut and its media"), this);
-    auto* edit = actionButton(QStringLiteral("pencil"), Look::secondary, QStringLiteral("Edit shortcut"), this);
-    auto* remove = actionButton(QStringLiteral("trash"), Look::red, QStringLiteral("Delete shortcut"), this);
-    connect(copy, &QToolButton::clicked, this, [this] { emit copyRequested(m_clip); });
-    connect(share, &QToolButton::clicked, this, [this] { emit shareRequested(m_clip); });
-    connect(edit, &QToolButton::clicked, this, [this] { emit editRequested(m_clip); });
-    connect(remove, &QToolButton::clicked, this, [this] { emit deleteRequested(m_clip); });
-    for (QToolButton* button : {copy, share, edit, remove}) row->addWidget(button);
+    // In the order of actions(): copy, share, edit, delete.
+    using Signal = void (ShortcutRow::*)(const Clip&);
+    const Signal emitters[] = {&ShortcutRow::copyRequested, &ShortcutRow::shareRequested, &ShortcutRow::editRequested,
+                               &ShortcutRow::deleteRequested};
+    for (qsizetype i = 0; i < actions().size(); ++i) {
+        const Action& action = actions()[i];
+        auto* button = actionButton(action.symbol,
+                                    theme.color(action.destructive ? Theme::Role::Danger : Theme::Role::SecondaryText),
+                                    action.tip, this);
+        connect(button, &QToolButton::clicked, this, [this, signal = emitters[i]] { emit(this->*signal)(m_clip); });
+        row->addWidget(button);
+    }
+}
+
+const QList<ShortcutRow::Action>& ShortcutRow::actions() {
+    static const QList<Action> list = {
+        {QStringLiteral("doc.on.doc"), QStringLiteral("Copy expansion"), false},
+        {QStringLiteral("square.and.arrow.up"), QStringLiteral("Share shortcut and its media"), false},
+        {QStringLiteral("pencil"), QStringLiteral("Edit shortcut"), false},
+        {QStringLiteral("trash"), QStringLiteral("Delete shortcut"), true},
+    };
+    return list;
 }
 
 QWidget* ShortcutRow::thumbnail(RowThumbnailCache* thumbnails) {
     auto* tile = new QLabel(this);
+    const Theme theme = Theme::of(this);
     tile->setObjectName(QStringLiteral("thumbnail"));
     tile->setFixedSize(Look::tileSize, Look::tileSize);
     tile->setAlignment(Qt::AlignCenter);
     if (m_clip.files.isEmpty()) {
-        tile->setPixmap(symbolIcon(QStringLiteral("text.alignleft"), Look::green, 20).pixmap(20, 20));
-        tile->setStyleSheet(QStringLiteral("background: rgba(52, 199, 89, 26); border-radius: %1px;").arg(Look::tileRadius));
+        tile->setPixmap(
+            symbolIcon(QStringLiteral("text.alignleft"), theme.color(Theme::Role::Brand), 20).pixmap(20, 20));
+        tile->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+                                .arg(theme.css(Theme::Role::Success, 0.1))
+                                .arg(Look::tileRadius));
         return tile;
     }
     const QString path = m_clip.files.first();
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px; font-size: 8px;")
-                            .arg(Look::quaternary.name(QColor::HexArgb))
+                            .arg(theme.css(Theme::Role::Separator))
                             .arg(Look::tileRadius));
     const QImage image = thumbnails ? thumbnails->thumbnail(path) : QImage();
     if (!image.isNull()) {

@@ -22,6 +22,14 @@ public:
 
     const Clip& clip() const { return m_clip; }
 
+    // The row's action buttons in order; every symbol must draw a glyph.
+    struct Action {
+        QString symbol;
+        QString tip;
+        bool destructive;
+    };
+    static const QList<Action>& actions();
+
 signals:
     void toggleSelectionRequested(const nubo::Clip& clip);
     void copyRequested(const nubo::Clip& clip);

@@ -1,6 +1,7 @@
 #include "shortcuts/sheets/BulkShortcutRenameSheet.h"
 
-#include "shortcuts/sheets/CollectionSheetLook.h"
+#include "ui/SheetLook.h"
+#include "ui/Theme.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -21,14 +22,11 @@ struct Look {
     static constexpr int spacing = 15;
     static constexpr int titlePoints = 23;
     static constexpr double caption = 0.85;
-    static inline const QColor green = QColor::fromRgbF(0.39f, 0.12f, 0.78f);
-    static inline const QColor orange = QColor(255, 149, 0);
-    static inline const QColor red = QColor(220, 40, 40);
 };
 
-QLabel* coloured(const QString& text, const QColor& color, QWidget* parent) {
+QLabel* coloured(const QString& text, Theme::Role role, QWidget* parent) {
     QLabel* label = secondaryText(text, parent, Look::caption);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::of(parent).css(role)));
     return label;
 }
 
@@ -94,9 +92,9 @@ BulkShortcutRenameSheet::BulkShortcutRenameSheet(QList<Clip> clips, QStringList 
     column->addWidget(m_nameNote);
     m_useNameHint = coloured(QStringLiteral("Choose Shortcut codes or Codes and names to create codes from each "
                                             "shortcut\u2019s current name."),
-                             Look::orange, this);
+                             Theme::Role::Warning, this);
     column->addWidget(m_useNameHint);
-    m_error = coloured({}, Look::red, this);
+    m_error = coloured({}, Theme::Role::Danger, this);
     column->addWidget(m_error);
 
     auto* footer = new QHBoxLayout;
@@ -107,7 +105,7 @@ BulkShortcutRenameSheet::BulkShortcutRenameSheet(QList<Clip> clips, QStringList 
     footer->addWidget(cancel);
     m_apply = new QPushButton(QStringLiteral("Apply to ") + count, this);
     m_apply->setAutoDefault(false);
-    m_apply->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: white; }").arg(Look::green.name()));
+    m_apply->setStyleSheet(prominentButtonStyle(this));
     connect(m_apply, &QPushButton::clicked, this, &BulkShortcutRenameSheet::apply);
     footer->addWidget(m_apply);
     column->addLayout(footer);

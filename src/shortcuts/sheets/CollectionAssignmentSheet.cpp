@@ -1,7 +1,8 @@
 #include "shortcuts/sheets/CollectionAssignmentSheet.h"
 
 #include "shortcuts/sheets/CollectionAssignmentModel.h"
-#include "shortcuts/sheets/CollectionSheetLook.h"
+#include "ui/Mnemonics.h"
+#include "ui/SheetLook.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -18,7 +19,6 @@ struct Look {
     static constexpr int width = 480;
     static constexpr int height = 550;
     static constexpr int spacing = 14;
-    static inline const QColor green = QColor::fromRgbF(0.39f, 0.12f, 0.78f);
 };
 
 }  // namespace
@@ -53,7 +53,7 @@ CollectionAssignmentSheet::CollectionAssignmentSheet(QStringList collections, QS
     footer->addWidget(cancel);
     m_confirm = new QPushButton(actionTitle, this);
     m_confirm->setDefault(true);
-    m_confirm->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: white; }").arg(Look::green.name()));
+    m_confirm->setStyleSheet(prominentButtonStyle(this));
     connect(m_confirm, &QPushButton::clicked, this, &CollectionAssignmentSheet::confirm);
     footer->addWidget(m_confirm);
     column->addLayout(footer);
@@ -76,7 +76,7 @@ void CollectionAssignmentSheet::showRows() {
         connect(tick, &QCheckBox::toggled, m_model, [this, name](bool on) { m_model->setTicked(name, on); });
         line->addWidget(tick);
         line->addWidget(collectionSymbolLabel(name, row));
-        auto* label = new QLabel(name, row);
+        auto* label = new QLabel(escapeMnemonics(name), row);
         label->setBuddy(tick);
         line->addWidget(label);
         if (m_model->isHidden(name)) {

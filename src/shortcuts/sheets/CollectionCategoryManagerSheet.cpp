@@ -1,8 +1,9 @@
 #include "shortcuts/sheets/CollectionCategoryManagerSheet.h"
 
-#include "picker/SymbolIcons.h"
+#include "ui/SymbolIcons.h"
 #include "shortcuts/sheets/CollectionCategoryModel.h"
-#include "shortcuts/sheets/CollectionSheetLook.h"
+#include "ui/SheetLook.h"
+#include "ui/Theme.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -27,7 +28,6 @@ struct Look {
     static constexpr int badgeHorizontal = 9;
     static constexpr int badgeVertical = 5;
     static constexpr double badgeFill = 0.1;
-    static inline const QColor green = QColor::fromRgbF(0.39f, 0.12f, 0.78f);
 };
 
 }  // namespace
@@ -55,7 +55,7 @@ CollectionCategoryManagerSheet::CollectionCategoryManagerSheet(QStringList colle
     form->addWidget(m_newCategory, 1);
     m_add = new QPushButton(QStringLiteral("Add category"), this);
     m_add->setAutoDefault(false);
-    m_add->setIcon(symbolIcon(QStringLiteral("plus"), Look::green, 14));
+    m_add->setIcon(symbolIcon(QStringLiteral("plus"), Theme::of(this).color(Theme::Role::Brand), 14));
     form->addWidget(m_add);
     column->addLayout(form);
     connect(m_newCategory, &QLineEdit::textEdited, m_model, &CollectionCategoryModel::setNewCategory);
@@ -75,7 +75,7 @@ CollectionCategoryManagerSheet::CollectionCategoryManagerSheet(QStringList colle
     footer->addStretch(1);
     auto* doneButton = new QPushButton(QStringLiteral("Done"), this);
     doneButton->setAutoDefault(false);
-    doneButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }").arg(Look::green.name()));
+    doneButton->setStyleSheet(prominentButtonStyle(this));
     connect(doneButton, &QPushButton::clicked, this, &CollectionCategoryManagerSheet::finish);
     footer->addWidget(doneButton);
     column->addLayout(footer);
@@ -98,8 +98,9 @@ QWidget* CollectionCategoryManagerSheet::collectionRow(const QString& name) {
     line->addWidget(new QLabel(name, row));
     line->addStretch(1);
     if (CollectionCategoryModel::isBuiltIn(name)) {
-        line->addWidget(capsuleBadge(CollectionCategoryModel::systemCategory, collectionColor(name), Look::badgeFill,
-                                     Look::badgePoints, Look::badgeHorizontal, Look::badgeVertical, row));
+        line->addWidget(capsuleBadge(CollectionCategoryModel::systemCategory, collectionColor(name, row),
+                                     Look::badgeFill, Look::badgePoints, Look::badgeHorizontal, Look::badgeVertical,
+                                     row));
         return row;
     }
     auto* picker = new QComboBox(row);

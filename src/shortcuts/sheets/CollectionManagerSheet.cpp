@@ -1,8 +1,9 @@
 #include "shortcuts/sheets/CollectionManagerSheet.h"
 
-#include "picker/SymbolIcons.h"
+#include "ui/SymbolIcons.h"
 #include "shortcuts/sheets/CollectionManagerModel.h"
-#include "shortcuts/sheets/CollectionSheetLook.h"
+#include "ui/SheetLook.h"
+#include "ui/Theme.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -25,15 +26,7 @@ struct Look {
     static constexpr int badgeVertical = 4;
     static constexpr double builtInFill = 0.1;
     static constexpr double hiddenFill = 0.12;
-    static inline const QColor green = QColor::fromRgbF(0.39f, 0.12f, 0.78f);
-    static inline const QColor orange = QColor(255, 149, 0);
-    static inline const QColor red = QColor(220, 40, 40);
-    static inline const QColor secondary = QColor(110, 110, 115);
 };
-
-QString prominent() {
-    return QStringLiteral("QPushButton:enabled { background: %1; color: white; }").arg(Look::green.name());
-}
 
 }  // namespace
 
@@ -61,20 +54,20 @@ CollectionManagerSheet::CollectionManagerSheet(QStringList collections, QSet<QSt
     form->addWidget(m_newName, 1);
     m_add = new QPushButton(QStringLiteral("Add"), this);
     m_add->setAutoDefault(false);
-    m_add->setStyleSheet(prominent());
+    m_add->setStyleSheet(prominentButtonStyle(this));
     connect(m_add, &QPushButton::clicked, m_model, &CollectionManagerModel::add);
     form->addWidget(m_add);
     column->addLayout(form);
 
     m_message = new QLabel(this);
-    m_message->setStyleSheet(QStringLiteral("color: %1;").arg(Look::orange.name()));
+    m_message->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::of(this).css(Theme::Role::Warning)));
     column->addWidget(m_message);
 
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
     auto* doneButton = new QPushButton(QStringLiteral("Done"), this);
     doneButton->setAutoDefault(false);
-    doneButton->setStyleSheet(prominent());
+    doneButton->setStyleSheet(prominentButtonStyle(this));
     connect(doneButton, &QPushButton::clicked, this, &CollectionManagerSheet::finish);
     footer->addWidget(doneButton);
     column->addLayout(footer);
@@ -109,7 +102,8 @@ QWidget* CollectionManagerSheet::collectionRow(const QString& name, bool builtIn
     row->setAccessibleName(name);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 2, 0, 2);
-    const QColor accent = collectionColor(name);
+    const Theme theme = Theme::of(this);
+    const QColor accent = collectionColor(name, this);
     line->addWidget(collectionSymbolLabel(name, row));
     auto* label = new QLabel(name, row);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
@@ -119,19 +113,20 @@ QWidget* CollectionManagerSheet::collectionRow(const QString& name, bool builtIn
                                      Look::badgeHorizontal, Look::badgeVertical, row));
     const bool hidden = m_model->isHidden(name);
     if (hidden)
-        line->addWidget(capsuleBadge(QStringLiteral("HIDDEN"), Look::orange, Look::hiddenFill, Look::badgePoints,
-                                     Look::badgeHorizontal, Look::badgeVertical, row));
+        line->addWidget(capsuleBadge(QStringLiteral("HIDDEN"), theme.color(Theme::Role::Warning), Look::hiddenFill,
+                                     Look::badgePoints, Look::badgeHorizontal, Look::badgeVertical, row));
     line->addStretch(1);
     if (builtIn) {
         auto* suffix = new QLabel(CollectionManagerModel::suffix(name), row);
         suffix->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-        suffix->setStyleSheet(QStringLiteral("color: %1;").arg(Look::secondary.name()));
+        suffix->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(Theme::Role::SecondaryText)));
         line->addWidget(suffix);
     }
     auto* toggle = new QPushButton(hidden ? QStringLiteral("Unhide") : QStringLiteral("Hide"), row);
     toggle->setAutoDefault(false);
     toggle->setAccessibleName((hidden ? QStringLiteral("Unhide ") : QStringLiteral("Hide ")) + name);
-    toggle->setIcon(symbolIcon(hidden ? QStringLiteral("eye") : QStringLiteral("eye.slash"), Look::secondary, 14));
+    toggle->setIcon(symbolIcon(hidden ? QStringLiteral("eye") : QStringLiteral("eye.slash"),
+                               theme.color(Theme::Role::SecondaryText), 14));
     connect(toggle, &QPushButton::clicked, m_model, [this, name] { m_model->toggleHidden(name); });
     line->addWidget(toggle);
     if (!builtIn) {
@@ -139,7 +134,7 @@ QWidget* CollectionManagerSheet::collectionRow(const QString& name, bool builtIn
         remove->setAutoDefault(false);
         remove->setAccessibleName(QStringLiteral("Delete ") + name);
         remove->setToolTip(QStringLiteral("Delete"));
-        const QIcon trash = symbolIcon(QStringLiteral("trash"), Look::red, 14);
+        const QIcon trash = symbolIcon(QStringLiteral("trash"), theme.color(Theme::Role::Danger), 14);
         if (trash.isNull())
             remove->setText(QStringLiteral("Delete"));
         else

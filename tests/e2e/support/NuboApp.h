@@ -35,6 +35,11 @@ public:
     }
 
     void stop() { stopProcess(m_process); }
+    // As a crash or `kill -9` would end it: nothing is cleaned up.
+    void kill() {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
 
     quint64 window() const { return m_window; }
     bool isRunning() const { return m_process.state() == QProcess::Running; }

@@ -1,4 +1,4 @@
-#include "picker/RowThumbnailCache.h"
+#include "ui/RowThumbnailCache.h"
 #include "core/WhenFinished.h"
 
 #include <QImageReader>

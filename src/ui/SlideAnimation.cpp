@@ -1,4 +1,4 @@
-#include "app/SlideAnimation.h"
+#include "ui/SlideAnimation.h"
 
 #include <QPointer>
 #include <QVariantAnimation>

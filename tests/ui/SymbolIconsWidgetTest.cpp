@@ -1,4 +1,4 @@
-#include "picker/SymbolIcons.h"
+#include "ui/SymbolIcons.h"
 
 #include <gtest/gtest.h>
 

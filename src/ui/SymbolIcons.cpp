@@ -1,4 +1,4 @@
-#include "picker/SymbolIcons.h"
+#include "ui/SymbolIcons.h"
 
 #include <QFontDatabase>
 #include <QHash>
@@ -53,7 +53,6 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("accessibility"), 0xe84e},
         {QStringLiteral("sparkles.rectangle.stack.fill"), 0xe65f},   // auto_awesome
         {QStringLiteral("text.quote"), 0xe244},               // format_quote
-        {QStringLiteral("sparkles"), 0xe65f},                 // auto_awesome
         {QStringLiteral("hourglass"), 0xe88b},                // hourglass_empty
         {QStringLiteral("exclamationmark.triangle.fill"), 0xe002},   // warning
         // The main window's sections, sidebar toggles and footer.
@@ -72,6 +71,40 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("sidebar.leading"), 0xe9bd},          // menu_open
         {QStringLiteral("sidebar.left"), 0xe5d2},             // menu
         {QStringLiteral("sidebar.right"), 0xf114},            // view_sidebar
+        // Buttons and menus of the pages and sheets.
+        {QStringLiteral("plus"), 0xe145},                     // add
+        {QStringLiteral("checkmark"), 0xe5ca},                // check
+        {QStringLiteral("checkmark.circle"), 0xe92d},         // check_circle_outline
+        {QStringLiteral("xmark.circle"), 0xe888},             // highlight_off
+        {QStringLiteral("chevron.left"), 0xe5cb},
+        {QStringLiteral("chevron.right"), 0xe5cc},
+        {QStringLiteral("square.and.arrow.up"), 0xe6b8},      // ios_share
+        {QStringLiteral("square.and.arrow.down"), 0xe2c4},    // file_download
+        {QStringLiteral("square.and.arrow.down.on.square"), 0xe171},   // save_alt
+        {QStringLiteral("folder.badge.plus"), 0xe2cc},        // create_new_folder
+        {QStringLiteral("text.cursor"), 0xe262},              // text_fields
+        {QStringLiteral("eye"), 0xe8f4},                      // visibility
+        {QStringLiteral("eye.slash"), 0xe8f5},                // visibility_off
+        {QStringLiteral("bolt.fill"), 0xea0b},                // bolt
+        {QStringLiteral("line.3.horizontal.decrease"), 0xe152},   // filter_list
+        {QStringLiteral("creditcard"), 0xe870},               // credit_card
+        {QStringLiteral("lightbulb.fill"), 0xe0f0},           // lightbulb
+        // API configuration: the header and the providers' tiles.
+        {QStringLiteral("key.horizontal.fill"), 0xe0da},      // vpn_key
+        {QStringLiteral("sun.max.fill"), 0xe430},             // wb_sunny
+        {QStringLiteral("sparkle"), 0xe65f},                  // auto_awesome
+        {QStringLiteral("circle.hexagongrid.fill"), 0xe1a0},  // workspaces
+        // The built-in collections.
+        {QStringLiteral("face.smiling"), 0xea22},             // emoji_emotions
+        {QStringLiteral("play.rectangle"), 0xe41b},           // slideshow
+        {QStringLiteral("doc.text.fill"), 0xe8b0},            // receipt
+        {QStringLiteral("person.2.fill"), 0xe7fb},            // people
+        {QStringLiteral("shippingbox.fill"), 0xe558},         // local_shipping
+        {QStringLiteral("wand.and.stars"), 0xe663},           // auto_fix_high
+        {QStringLiteral("person.crop.circle"), 0xe853},       // account_circle
+        {QStringLiteral("briefcase.fill"), 0xe8f9},           // work
+        {QStringLiteral("pencil.and.outline"), 0xe22b},       // border_color
+        {QStringLiteral("waveform.path"), 0xe1b8},            // graphic_eq
     };
     return table;
 }

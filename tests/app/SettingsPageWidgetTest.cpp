@@ -1,4 +1,4 @@
-#include "app/SettingsSection.h"
+#include "app/SettingsPage.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
@@ -22,7 +22,7 @@ QPushButton* button(QWidget& root, const QString& title) {
 
 }  // namespace
 
-TEST(SettingsSection, ShowsTheAccountAndCallsBackupAndSignOut) {
+TEST(SettingsPage, ShowsTheAccountAndCallsBackupAndSignOut) {
     MemorySecretStore keyring;
     KeyStore::setBackend(&keyring);
     Defaults defaults;
@@ -30,7 +30,7 @@ TEST(SettingsSection, ShowsTheAccountAndCallsBackupAndSignOut) {
     ASSERT_TRUE(account.registerAccount("ann", "correct horse"));
 
     int exports = 0, imports = 0;
-    SettingsSection settings(account, {[&] { ++exports; }, [&] { ++imports; }});
+    SettingsPage settings(account, {[&] { ++exports; }, [&] { ++imports; }});
     EXPECT_EQ(settings.findChild<QLabel*>("settingsUsername")->text(), "ann");
 
     QPushButton* exportButton = button(settings, QStringLiteral("Export backup\u2026"));

@@ -1,60 +1,44 @@
-#include "shortcuts/sheets/CollectionSheetLook.h"
+#include "ui/SheetLook.h"
 
-#include <QVBoxLayout>
-
-#include <QScrollArea>
-
-#include "picker/SymbolIcons.h"
+#include "core/BuiltInCollections.h"
+#include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
 
 #include <QLabel>
 #include <QLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace nubo {
 
-namespace {
-const QColor secondaryColor(110, 110, 115);
+QColor collectionColor(const QString& name, const QWidget* widget) {
+    return Theme::of(widget).named(collectionAccent(name));
 }
 
-QColor accentColor(AccentColor accent) {
-    switch (accent) {
-    case AccentColor::purple: return QColor(175, 82, 222);
-    case AccentColor::blue: return QColor(0, 122, 255);
-    case AccentColor::cyan: return QColor(50, 173, 230);
-    case AccentColor::pink: return QColor(255, 45, 85);
-    case AccentColor::orange: return QColor(255, 149, 0);
-    case AccentColor::indigo: return QColor(88, 86, 214);
-    case AccentColor::teal: return QColor(48, 176, 199);
-    case AccentColor::green: return QColor(52, 199, 89);
-    }
-    return QColor(175, 82, 222);
-}
-
-QColor collectionColor(const QString& name) {
-    return accentColor(collectionAccent(name));
+QString prominentButtonStyle(const QWidget* widget) {
+    const Theme theme = Theme::of(widget);
+    return QStringLiteral("QPushButton:enabled { background: %1; color: %2; }")
+        .arg(theme.css(Theme::Role::Brand), theme.css(Theme::Role::OnAccent));
 }
 
 QLabel* collectionSymbolLabel(const QString& name, QWidget* parent, int pixelSize) {
     auto* label = new QLabel(parent);
-    const QIcon icon = symbolIcon(collectionSymbol(name), collectionColor(name), pixelSize);
+    const QIcon icon = symbolIcon(collectionSymbol(name), collectionColor(name, parent), pixelSize);
     if (!icon.isNull()) label->setPixmap(icon.pixmap(pixelSize, pixelSize));
     label->setFixedWidth(24);
     label->setAccessibleName(collectionSymbol(name));
     return label;
 }
 
-QLabel* capsuleBadge(const QString& text, const QColor& color, double fillOpacity, int pointSize,
-                     int horizontalInset, int verticalInset, QWidget* parent) {
+QLabel* capsuleBadge(const QString& text, const QColor& color, double fillOpacity, int pointSize, int horizontalInset,
+                     int verticalInset, QWidget* parent) {
     auto* badge = new QLabel(text, parent);
     QColor fill = color;
     fill.setAlphaF(float(fillOpacity));
-    badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2,%3,%4,%5); font-weight: bold; "
-                                        "font-size: %6pt; padding: %7px %8px; border-radius: 8px; }")
-                             .arg(color.name())
-                             .arg(fill.red())
-                             .arg(fill.green())
-                             .arg(fill.blue())
-                             .arg(fill.alpha())
+    badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; font-weight: bold; "
+                                        "font-size: %3pt; padding: %4px %5px; border-radius: 8px; }")
+                             .arg(Theme::css(color), Theme::css(fill))
                              .arg(pointSize)
                              .arg(verticalInset)
                              .arg(horizontalInset));
@@ -67,7 +51,7 @@ QLabel* secondaryText(const QString& text, QWidget* parent, double scale) {
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * scale);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(secondaryColor.name()));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::of(parent).css(Theme::Role::SecondaryText)));
     return label;
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/BuiltInCollections.h"
-
 #include <QColor>
 #include <QString>
 
@@ -12,11 +10,13 @@ class QWidget;
 
 namespace nubo {
 
-// Drawing helpers shared by the collection sheets: accents, badges, and
-// replacing a list's rows while one of them may still be handling a click.
+// Drawing helpers shared by the sheets: accents, badges, texts, the sheet's
+// column, and replacing a list's rows while one of them may still be handling a click.
 
-QColor accentColor(AccentColor accent);
-QColor collectionColor(const QString& name);
+// A collection's accent in the theme `widget` is shown in.
+QColor collectionColor(const QString& name, const QWidget* widget);
+// The style of a sheet's prominent button: Brand fill while enabled.
+QString prominentButtonStyle(const QWidget* widget);
 // A collection's symbol drawn in its accent.
 QLabel* collectionSymbolLabel(const QString& name, QWidget* parent, int pixelSize = 16);
 // A capsule badge: bold text in `color` on `color` at `fillOpacity`.

@@ -1,7 +1,7 @@
-#include "app/SettingsSection.h"
+#include "app/SettingsPage.h"
 
 #include "core/WexaAccountStore.h"
-#include "picker/SymbolIcons.h"
+#include "ui/SymbolIcons.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,7 +28,7 @@ QPushButton* borderedButton(const QString& title, QWidget* parent) {
 
 }  // namespace
 
-SettingsSection::SettingsSection(WexaAccountStore& account, Actions actions, QWidget* parent) : QWidget(parent) {
+SettingsPage::SettingsPage(WexaAccountStore& account, Actions actions, QWidget* parent) : QWidget(parent) {
     setMaximumWidth(Look::maxWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -59,13 +59,16 @@ SettingsSection::SettingsSection(WexaAccountStore& account, Actions actions, QWi
     auto* backupRow = new QHBoxLayout(backupBox);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(new QLabel(QStringLiteral("Save or restore shortcuts and attached media."), backupBox));
+    auto* what = new QLabel(QStringLiteral("Save or restore shortcuts and attached media."), backupBox);
     auto* caption = new QLabel(QStringLiteral("Backup files stay on this computer unless you move them elsewhere."),
                                backupBox);
     caption->setStyleSheet(QLatin1String(Look::secondary));
-    texts->addWidget(caption);
-    backupRow->addLayout(texts);
-    backupRow->addStretch(1);
+    // The sentences wrap so that the buttons always stay in the window.
+    for (QLabel* line : {what, caption}) {
+        line->setWordWrap(true);
+        texts->addWidget(line);
+    }
+    backupRow->addLayout(texts, 1);
     auto* exportButton = borderedButton(QStringLiteral("Export backup\u2026"), backupBox);
     auto* importButton = borderedButton(QStringLiteral("Import backup\u2026"), backupBox);
     connect(exportButton, &QPushButton::clicked, this, [actions] {

@@ -10,7 +10,7 @@ class WexaAccountStore;
 
 // The body of the "Settings" page: the local account with sign-out, and the
 // profile backup. It keeps no state; its buttons call the main window.
-class SettingsSection : public QWidget {
+class SettingsPage : public QWidget {
     Q_OBJECT
 public:
     struct Actions {
@@ -18,7 +18,7 @@ public:
         std::function<void()> importProfileBackup;
     };
 
-    SettingsSection(WexaAccountStore& account, Actions actions, QWidget* parent = nullptr);
+    SettingsPage(WexaAccountStore& account, Actions actions, QWidget* parent = nullptr);
 };
 
 }  // namespace nubo

@@ -1,0 +1,45 @@
+#include "app/AppActions.h"
+
+#include "app/SidebarModel.h"
+#include "core/NotificationCenter.h"
+#include "core/WexaAccountStore.h"
+#include "trigger/PickerHandle.h"
+#include "trigger/TriggerSession.h"
+#include "trigger/WexaBrowserTabs.h"
+#include "trigger/WindowState.h"
+
+namespace nubo {
+
+AppActions::AppActions(WindowState& state, WexaAccountStore& account, WexaBrowserTabs& browser, QObject* parent)
+    : QObject(parent), m_state(state), m_account(account), m_browser(browser) {
+    connect(&m_state, &WindowState::activateSelfRequested, this, &AppActions::windowRequested);
+}
+
+void AppActions::observeNotifications() {
+    auto& bus = NotificationCenter::shared();
+    bus.observe(notifications::wexaCaptureRequested, this, [this](const Notification&) { captureScreen(); });
+    bus.observe(notifications::wexaOpenAPIConfiguration, this, [this](const Notification& n) {
+        openAPIConfiguration(n.has(QStringLiteral("url"), QMetaType::QString) ? n.stringValue(QStringLiteral("url"))
+                                                                              : QString());
+    });
+}
+
+void AppActions::captureScreen() {
+    // Only a workspace on screen answers; the sign-in screen shows neither.
+    if (!m_account.isAuthenticated()) return;
+    m_state.session().closePicker();
+    if (m_state.floatingPanel) m_state.floatingPanel->hide();
+    emit captureScreenRequested();
+}
+
+void AppActions::openAPIConfiguration(const QString& url) {
+    if (url.isNull()) {
+        m_state.setSection(SidebarModel::apiSection);
+        return;
+    }
+    m_browser.newTab(url);
+    m_state.setSection(SidebarModel::browserSection);
+    emit windowRequested();
+}
+
+}  // namespace nubo

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace nubo {
+
+class WexaAccountStore;
+class WexaBrowserTabs;
+class WindowState;
+
+// Application-wide actions that several parts start (the picker, the
+// notifications, later the builder): they live here rather than in the window
+// class, which only answers the requests to come forward or to capture.
+class AppActions : public QObject {
+    Q_OBJECT
+public:
+    AppActions(WindowState& state, WexaAccountStore& account, WexaBrowserTabs& browser, QObject* parent = nullptr);
+
+    // Listens to the crop and API-configuration notifications.
+    void observeNotifications();
+
+    // The interactive screen crop; only a signed-in workspace starts one.
+    void captureScreen();
+    // Opens `url` in a new browser tab, or the API configuration page without one.
+    void openAPIConfiguration(const QString& url);
+
+signals:
+    // The main window comes to the front.
+    void windowRequested();
+    // The crop overlay answers this.
+    void captureScreenRequested();
+
+private:
+    WindowState& m_state;
+    WexaAccountStore& m_account;
+    WexaBrowserTabs& m_browser;
+};
+
+}  // namespace nubo

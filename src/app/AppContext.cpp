@@ -1,0 +1,188 @@
+#include "app/AppContext.h"
+
+#include "ai/AIModelProfileStore.h"
+#include "ai/SharedAIClient.h"
+#include "app/AppActions.h"
+#include "app/SidebarModel.h"
+#include "app/sections/SectionRegistry.h"
+#include "core/DB.h"
+#include "core/Defaults.h"
+#include "core/KeyStore.h"
+#include "core/WexaAccountStore.h"
+#include "picker/NuboPickerPanel.h"
+#include "platform/PlatformServices.h"
+#include "shortcuts/editor/ShortcutEditorHost.h"
+#include "shortcuts/list/ShortcutListModel.h"
+#include "shortcuts/list/ShortcutSelection.h"
+#include "shortcuts/sheets/ShortcutSheetsHost.h"
+#include "transfer/CsvTransfer.h"
+#include "transfer/ProfileBackup.h"
+#include "transfer/RowImport.h"
+#include "transfer/TransferActions.h"
+#include "trigger/DefaultMediaDownload.h"
+#include "trigger/InlineAICommands.h"
+#include "trigger/NuboAppDelegate.h"
+#include "trigger/TriggerSession.h"
+#include "trigger/PickerHandle.h"
+#include "trigger/PickerActions.h"
+#include "trigger/ShortcutExpansion.h"
+#include "trigger/WexaBrowserTabs.h"
+#include "trigger/WindowState.h"
+#include "ui/FileChooser.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace nubo {
+
+namespace {
+
+// The profile the clipboard rewrites use, with its key (empty when none is stored).
+std::optional<std::pair<CollectionAIModelProfile, QString>> rewriteProfile() {
+    const QList<CollectionAIModelProfile> profiles = AIModelProfileStore::load();
+    QStringList ids;
+    for (const auto& profile : profiles) ids << profile.id;
+    const auto index =
+        InlineAICommands::rewriteProfileIndex(ids, Defaults::shared(), CollectionAIModelProfile::starter().id);
+    if (!index) return std::nullopt;
+    const CollectionAIModelProfile& profile = profiles[*index];
+    return std::make_pair(profile, KeyStore::load(profile.keyAccount).value_or(QString()));
+}
+
+RewriteModel rewriteModel() {
+    return RewriteModel{
+        .currentKey = [] {
+            const auto chosen = rewriteProfile();
+            return chosen ? chosen->second : QString();
+        },
+        .generate = [](const QString& prompt, int maxTokens, QObject* context,
+                       std::function<void(Result<QString>)> done) {
+            const auto chosen = rewriteProfile();
+            if (!chosen || chosen->second.isEmpty()) {
+                done(Failure{SharedAIClient::errorDomain, 1, QStringLiteral("No API key for the chosen model.")});
+                return;
+            }
+            SharedAIClient::generate(chosen->first, chosen->second, prompt, {}, maxTokens, context, std::move(done));
+        },
+        .currentProfileName = [] {
+            const auto chosen = rewriteProfile();
+            return chosen ? chosen->first.name : QString();
+        }};
+}
+
+}  // namespace
+
+AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
+    : m_defaults(defaults),
+      m_platform(platform),
+      m_session(std::make_unique<TriggerSession>(*platform.keyTap)),
+      m_delegate(std::make_unique<NuboAppDelegate>(*platform.keyTap, *m_session)),
+      m_account(std::make_unique<WexaAccountStore>(defaults)),
+      m_db(std::make_unique<DB>(defaults, DB::defaultDataFolder())),
+      m_state(std::make_unique<WindowState>(WindowState::Services{defaults, *platform.keyTap, *platform.keySender,
+                                                                  *platform.workspace, *platform.pasteboard,
+                                                                  *m_session})),
+      m_navigation(std::make_unique<SidebarModel>(*m_state, defaults)),
+      m_browser(std::make_unique<WexaBrowserTabs>()) {
+    m_delegate->setOwnWindowActive(NuboAppDelegate::activeWindowIsOurs(*platform.workspace));
+    m_state->account = m_account.get();
+    m_state->db = m_db.get();
+    m_state->browser = m_browser.get();
+
+    m_expansion = std::make_unique<ShortcutExpansion>(*m_state);
+    m_media = std::make_unique<DefaultMediaDownload>(*m_state);
+    m_expansion->setDefaultMediaDownloader(
+        [media = QPointer<DefaultMediaDownload>(m_media.get())](const Clip& clip, std::function<void()> done) {
+            if (media) media->downloadDefaultMedia(clip, std::move(done));
+            else if (done) done();
+        });
+    m_expansion->inlineCommands().setRewriteModel(rewriteModel());
+    m_pickerActions = std::make_unique<PickerActions>(*m_state, *m_expansion);
+
+    m_list = std::make_unique<ShortcutListModel>(*m_db);
+    m_list->setSection(m_state->section());
+    QObject::connect(m_state.get(), &WindowState::sectionChanged, m_list.get(), &ShortcutListModel::setSection);
+    m_selection = std::make_unique<ShortcutSelection>(*m_db);
+    m_editor = std::make_unique<ShortcutEditorHost>(*m_state);
+    m_sheets = std::make_unique<ShortcutSheetsHost>(*m_db, *m_selection);
+
+    const auto notice = [this](const QString& text) { setNotice(text); };
+    m_rowImport = std::make_unique<RowImport>(*m_db, notice);
+    m_csv = std::make_unique<CsvTransfer>(*m_db, *m_rowImport, notice);
+    m_backup = std::make_unique<ProfileBackup>(*m_db, notice);
+    m_files = std::make_unique<DialogFileChooser>();
+    m_transfer = std::make_unique<TransferActions>(TransferActions::Parts{
+        *m_db, *m_csv, *m_backup, *m_rowImport, *m_files, [this] { return m_account->currentUsername(); }});
+    m_actions = std::make_unique<AppActions>(*m_state, *m_account, *m_browser);
+
+    QObject::connect(m_sheets.get(), &ShortcutSheetsHost::notice, m_state.get(), &WindowState::setNotice);
+    QObject::connect(m_selection.get(), &ShortcutSelection::notice, m_state.get(), &WindowState::setNotice);
+    // The store's own reports (a data file set aside) reach the notice line.
+    const auto storeNotice = [this] {
+        if (!m_db->notice().isEmpty()) setNotice(m_db->notice());
+    };
+    QObject::connect(m_db.get(), &DB::noticeChanged, m_state.get(), storeNotice);
+    storeNotice();
+
+    // The picker's actions that need the window's sheets.
+    QObject::connect(m_pickerActions.get(), &PickerActions::manageRequested, m_actions.get(),
+                     &AppActions::windowRequested);
+    QObject::connect(m_pickerActions.get(), &PickerActions::bulkImportRequested, m_transfer.get(),
+                     &TransferActions::openBulkImport);
+    QObject::connect(m_pickerActions.get(), &PickerActions::editRequested, m_editor.get(),
+                     &ShortcutEditorHost::editShortcut);
+    QObject::connect(m_pickerActions.get(), &PickerActions::deleteRequested, m_editor.get(),
+                     &ShortcutEditorHost::askToDelete);
+    QObject::connect(m_pickerActions.get(), &PickerActions::newShortcutRequested, m_editor.get(),
+                     &ShortcutEditorHost::newShortcut);
+    QObject::connect(m_pickerActions.get(), &PickerActions::clipboardShortcutRequested, m_editor.get(),
+                     &ShortcutEditorHost::addClipboardShortcutFromSystem);
+    QObject::connect(m_account.get(), &WexaAccountStore::isAuthenticatedChanged, m_state.get(), [this](bool signedIn) {
+        if (!signedIn) unloadAccount();
+    });
+    m_pickerActions->observeNotifications();
+    m_actions->observeNotifications();
+
+    m_accessTimer = std::make_unique<QTimer>();
+    m_accessTimer->setInterval(accessRefreshMs);
+    QObject::connect(m_accessTimer.get(), &QTimer::timeout, m_state.get(), &WindowState::refreshAccess);
+    m_accessTimer->start();
+}
+
+AppContext::~AppContext() = default;
+
+const SectionRegistry& AppContext::sections() const { return SectionRegistry::shared(); }
+
+void AppContext::setNotice(const QString& text) { m_state->setNotice(text); }
+
+void AppContext::setDialogParent(QWidget* window) {
+    m_editor->setDialogParent(window);
+    m_sheets->setDialogParent(window);
+    m_transfer->setDialogParent(window);
+    m_files->setParent(window);
+}
+
+void AppContext::setPicker(NuboPickerPanel* picker) {
+    m_picker = picker;
+    m_state->floatingPanel = picker;
+    if (!picker) return;
+    picker->setRewriteModel(rewriteModel());
+    m_state->refreshAccess();
+}
+
+void AppContext::activateSignedInProfile() {
+    m_db->activateProfile(m_account->currentUsername(), m_account->legacyEmailToMigrate());
+}
+
+void AppContext::unloadAccount() {
+    if (m_state->floatingPanel) m_state->floatingPanel->hide();
+    m_session->reset();
+    m_editor->reset();
+    m_selection->finish();
+    m_transfer->clearBulkText();
+    m_state->returnApp = WindowRef();
+    m_state->setNotice(QString());
+    m_db->unloadProfile();
+}
+
+}  // namespace nubo

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QTimer;
+class QWidget;
+
+namespace nubo {
+
+class AppActions;
+class CsvTransfer;
+class DB;
+class Defaults;
+class DefaultMediaDownload;
+class DialogFileChooser;
+class NuboAppDelegate;
+class NuboPickerPanel;
+class PickerActions;
+class ProfileBackup;
+class RowImport;
+class SectionRegistry;
+class ShortcutEditorHost;
+class ShortcutExpansion;
+class ShortcutListModel;
+class ShortcutSelection;
+class ShortcutSheetsHost;
+class SidebarModel;
+class TransferActions;
+class TriggerSession;
+class WexaAccountStore;
+class WexaBrowserTabs;
+class WindowState;
+struct PlatformServices;
+
+// The composition root: owns the application's long-lived stores and services
+// and wires them to each other. Members are declared in construction order, so
+// they are destroyed in the reverse order and nothing outlives what it points
+// at. main() builds one over the real desktop, tests over fakes.
+class AppContext {
+public:
+    static constexpr int accessRefreshMs = 1000;
+
+    AppContext(PlatformServices& platform, Defaults& defaults);
+    ~AppContext();
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    Defaults& defaults() const { return m_defaults; }
+    PlatformServices& platform() const { return m_platform; }
+    const SectionRegistry& sections() const;
+
+    // The trigger state the key observer drives, and the delegate that installs the observer.
+    TriggerSession& session() const { return *m_session; }
+    NuboAppDelegate& delegate() const { return *m_delegate; }
+    WexaAccountStore& account() const { return *m_account; }
+    DB& db() const { return *m_db; }
+    WindowState& state() const { return *m_state; }
+    SidebarModel& navigation() const { return *m_navigation; }
+    WexaBrowserTabs& browser() const { return *m_browser; }
+    ShortcutExpansion& expansion() const { return *m_expansion; }
+    PickerActions& pickerActions() const { return *m_pickerActions; }
+    ShortcutListModel& shortcutList() const { return *m_list; }
+    ShortcutSelection& selection() const { return *m_selection; }
+    ShortcutEditorHost& editor() const { return *m_editor; }
+    ShortcutSheetsHost& sheets() const { return *m_sheets; }
+    RowImport& rowImport() const { return *m_rowImport; }
+    CsvTransfer& csv() const { return *m_csv; }
+    ProfileBackup& backup() const { return *m_backup; }
+    TransferActions& transfer() const { return *m_transfer; }
+    AppActions& actions() const { return *m_actions; }
+
+    // The notice line's single writer for parts that only report.
+    void setNotice(const QString& text);
+
+    // Sheets and dialogs open over this window (null while it is gone).
+    void setDialogParent(QWidget* window);
+
+    // The floating picker, created once the window first appears; the window
+    // owns its widget and hands it back (null) before it goes.
+    void setPicker(NuboPickerPanel* picker);
+    NuboPickerPanel* picker() const { return m_picker; }
+
+    // Loads the signed-in account's profile.
+    void activateSignedInProfile();
+    // After a sign-out: the picker goes, every per-account state is forgotten and
+    // the store is emptied until the next activation.
+    void unloadAccount();
+
+private:
+    Defaults& m_defaults;
+    PlatformServices& m_platform;
+    std::unique_ptr<TriggerSession> m_session;
+    std::unique_ptr<NuboAppDelegate> m_delegate;
+    std::unique_ptr<WexaAccountStore> m_account;
+    std::unique_ptr<DB> m_db;
+    std::unique_ptr<WindowState> m_state;
+    std::unique_ptr<SidebarModel> m_navigation;
+    std::unique_ptr<WexaBrowserTabs> m_browser;
+    std::unique_ptr<ShortcutExpansion> m_expansion;
+    std::unique_ptr<DefaultMediaDownload> m_media;
+    std::unique_ptr<PickerActions> m_pickerActions;
+    std::unique_ptr<ShortcutListModel> m_list;
+    std::unique_ptr<ShortcutSelection> m_selection;
+    std::unique_ptr<ShortcutEditorHost> m_editor;
+    std::unique_ptr<ShortcutSheetsHost> m_sheets;
+    std::unique_ptr<RowImport> m_rowImport;
+    std::unique_ptr<CsvTransfer> m_csv;
+    std::unique_ptr<ProfileBackup> m_backup;
+    std::unique_ptr<DialogFileChooser> m_files;
+    std::unique_ptr<TransferActions> m_transfer;
+    std::unique_ptr<AppActions> m_actions;
+    std::unique_ptr<QTimer> m_accessTimer;
+    NuboPickerPanel* m_picker = nullptr;
+};
+
+}  // namespace nubo

@@ -1,0 +1,44 @@
+#include "app/sections/MyShortcutsSection.h"
+
+#include "app/AppContext.h"
+#include "platform/PlatformServices.h"
+#include "shortcuts/dashboard/ShortcutsPage.h"
+#include "shortcuts/editor/ShortcutEditorHost.h"
+#include "shortcuts/sheets/ShortcutSheetsHost.h"
+#include "transfer/TransferActions.h"
+
+namespace nubo {
+
+SectionInfo MyShortcutsSection::info() const {
+    return {QStringLiteral("My shortcuts"), QStringLiteral("square.grid.2x2"),
+            SectionHero{QStringLiteral("YOUR PERSONAL AI ZINDLE"), QStringLiteral("Your words, ready when you are."),
+                        QStringLiteral("Type a shortcut or search your saved phrases."),
+                        QStringLiteral("sparkles.rectangle.stack.fill")}};
+}
+
+QWidget* MyShortcutsSection::createPage(AppContext& app, QWidget* parent) {
+    auto* page = new ShortcutsPage(app.shortcutList(), app.selection(), app.platform().pasteboard.get(), parent);
+    ShortcutEditorHost* editor = &app.editor();
+    QObject::connect(page, &ShortcutsPage::newShortcutRequested, editor, &ShortcutEditorHost::newShortcut);
+    QObject::connect(page, &ShortcutsPage::editRequested, editor, &ShortcutEditorHost::editShortcut);
+    QObject::connect(page, &ShortcutsPage::deleteRequested, editor, &ShortcutEditorHost::askToDelete);
+    TransferActions* transfer = &app.transfer();
+    QObject::connect(page, &ShortcutsPage::importCSVRequested, transfer, &TransferActions::importCSV);
+    QObject::connect(page, &ShortcutsPage::exportCSVRequested, transfer, &TransferActions::exportCSV);
+    QObject::connect(page, &ShortcutsPage::pasteManyRequested, transfer, &TransferActions::openBulkImport);
+    ShortcutSheetsHost* sheets = &app.sheets();
+    QObject::connect(page, &ShortcutsPage::renameSelectedRequested, sheets, &ShortcutSheetsHost::openBulkRename);
+    QObject::connect(page, &ShortcutsPage::moveSelectedRequested, sheets, &ShortcutSheetsHost::openMoveSelected);
+    // Sharing and bulk media come with their own features; until then their
+    // buttons say so rather than doing nothing.
+    const auto notYet = [&app](const QString& what) {
+        return [&app, what] { app.setNotice(what + QStringLiteral(" is not available yet.")); };
+    };
+    QObject::connect(page, &ShortcutsPage::importSharedRequested, page, notYet(QStringLiteral("Importing shared shortcuts")));
+    QObject::connect(page, &ShortcutsPage::bulkMediaRequested, page, notYet(QStringLiteral("Bulk media")));
+    QObject::connect(page, &ShortcutsPage::shareRequested, page, notYet(QStringLiteral("Sharing")));
+    QObject::connect(page, &ShortcutsPage::shareSelectedRequested, page, notYet(QStringLiteral("Sharing")));
+    return page;
+}
+
+}  // namespace nubo

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace nubo {
+
+class CsvTransfer;
+class DB;
+class FileChooser;
+class ProfileBackup;
+class RowImport;
+
+// The shortcut library's file actions as the user starts them: asks for the
+// file, then hands it to the CSV transfer or the profile backup; and the
+// "Paste many" sheet, whose typed rows outlive the sheet.
+class TransferActions : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString csvFilter = QStringLiteral("CSV or text (*.csv *.txt)");
+    static inline const QString zipFilter = QStringLiteral("Zip archive (*.zip)");
+
+    struct Parts {
+        DB& db;
+        CsvTransfer& csv;
+        ProfileBackup& backup;
+        RowImport& rows;
+        FileChooser& files;
+        // The signed-in username, for the backup's suggested file name.
+        std::function<QString()> username;
+    };
+
+    explicit TransferActions(Parts parts, QObject* parent = nullptr);
+
+    // Sheets open over this window.
+    void setDialogParent(QWidget* parent);
+
+    void exportCSV();
+    void importCSV();
+    void exportProfileBackup();
+    void importProfileBackup();
+    void openBulkImport();
+
+    QString bulkText() const { return m_bulkText; }
+    void clearBulkText() { m_bulkText.clear(); }
+
+private:
+    Parts m_parts;
+    QPointer<QWidget> m_dialogParent;
+    QString m_bulkText;
+};
+
+}  // namespace nubo

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+namespace nubo {
+
+// Asks the user for a file to open or a place to save. Features take this
+// interface so tests answer without a modal dialog.
+class FileChooser {
+public:
+    virtual ~FileChooser() = default;
+    // Each returns an empty path when the user cancels.
+    virtual QString openFile(const QString& title, const QString& folder, const QString& filter) = 0;
+    virtual QString saveFile(const QString& title, const QString& suggestedPath, const QString& filter) = 0;
+};
+
+// The desktop's file dialogs, over a parent window that may go away.
+class DialogFileChooser : public FileChooser {
+public:
+    explicit DialogFileChooser(QWidget* parent = nullptr) : m_parent(parent) {}
+    void setParent(QWidget* parent) { m_parent = parent; }
+
+    QString openFile(const QString& title, const QString& folder, const QString& filter) override;
+    QString saveFile(const QString& title, const QString& suggestedPath, const QString& filter) override;
+
+private:
+    QPointer<QWidget> m_parent;
+};
+
+}  // namespace nubo

@@ -1,0 +1,204 @@
+#include "net/HttpClient.h"
+
+#include "support/FakeHttpServer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace nubo {
+namespace {
+
+using test::FakeHttpServer;
+using test::FakeResponse;
+using test::RecordedRequest;
+
+struct NameCase {
+    QByteArray disposition;
+    const char* url;
+    QString expected;
+};
+
+TEST(HttpClientNames, TakeOnePlainComponentFromTheHeaderOrTheAddress) {
+    const QString longStem(300, u'n');
+    const NameCase cases[] = {
+        {"attachment; filename=\"cat.png\"", "http://h/x.bin", "cat.png"},
+        {"attachment; filename=plain.txt; size=3", "http://h/x.bin", "plain.txt"},
+        {"attachment; filename=\"a;b \\\"q\\\".png\"", "http://h/x.bin", "a;b \"q\".png"},
+        // The encoded form wins over the plain one, wherever it stands.
+        {"attachment; filename=\"fallback.png\"; filename*=UTF-8''caf%C3%A9.png", "http://h/x", "café.png"},
+        {"attachment; filename=\"../../evil/x.png\"", "http://h/y", "x.png"},
+        {"attachment; filename=\"..\\\\..\\\\win.exe\"", "http://h/y", "win.exe"},
+        {"attachment; filename=\"a\x01\x1f\x7f" "b.png\"", "http://h/y", "ab.png"},
+        {"attachment; filename=\"..\"", "http://h/from-url.gif", "from-url.gif"},
+        {"", "http://h/dir/photo.jpg?size=2", "photo.jpg"},
+        {"", "http://h/", "downloaded-media"},
+        {"", "http://h/dir/..", "downloaded-media"},
+        {"attachment; filename=\"" + longStem.toUtf8() + ".png\"", "http://h/", QString(176, u'n') + ".png"},
+    };
+    for (const NameCase& c : cases) {
+        const QString name = HttpClient::fileNameFor(HttpClient::suggestedFileName(c.disposition), QUrl(c.url));
+        EXPECT_EQ(name, c.expected) << c.disposition.constData() << " " << c.url;
+        EXPECT_LE(name.toUtf8().size(), HttpClient::maxNameBytes);
+    }
+}
+
+class HttpClientDownload : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    FakeHttpServer server;
+    HttpClient client;
+    QObject context;
+
+    DownloadResult fetch(const QString& path, const DownloadPolicy& policy = {}) {
+        return fetchURL(QUrl(server.baseURL() + path), policy);
+    }
+    DownloadResult fetchURL(const QUrl& url, const DownloadPolicy& policy = {}) {
+        std::optional<DownloadResult> result;
+        client.download(url, folder.path(), policy, &context, [&](DownloadResult r) { result = std::move(r); });
+        EXPECT_FALSE(result) << "the answer came inside the call";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 15'000));
+        return result.value_or(DownloadResult{});
+    }
+    // Hidden names too: a temporary file left behind must show.
+    QStringList files() const { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden); }
+    static QByteArray contents(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+TEST_F(HttpClientDownload, SavesTheBodyUnderOurOwnNameInsideTheFolder) {
+    server.handler = [](const RecordedRequest&) {
+        return FakeResponse(200, "PNGDATA", "image/png", {{"Content-Disposition", "attachment; filename=\"../up.png\""}});
+    };
+    const DownloadResult result = fetch("/any");
+    ASSERT_TRUE(result.ok()) << result.failure->message.toStdString();
+    EXPECT_EQ(result.name, "up.png");
+    EXPECT_EQ(result.status, 200);
+    EXPECT_EQ(QFileInfo(result.path).absolutePath(), QDir(folder.path()).absolutePath());
+    EXPECT_TRUE(QFileInfo(result.path).fileName().endsWith("-up.png"));
+    EXPECT_EQ(QFileInfo(result.path).fileName().size(), 36 + 1 + 6);
+    EXPECT_EQ(contents(result.path), "PNGDATA");
+    EXPECT_EQ(files(), QStringList{QFileInfo(result.path).fileName()});
+}
+
+TEST_F(HttpClientDownload, RefusedAnswersLeaveNoFile) {
+    server.handler = [](const RecordedRequest& r) {
+        if (r.target == "/missing") return FakeResponse(404, "<html>Not here</html>", "text/html");
+        if (r.target == "/to-ftp") return FakeResponse(302, {}, "text/plain", {{"Location", "ftp://h/x"}});
+        if (r.target == "/loop") return FakeResponse(302, {}, "text/plain", {{"Location", "/loop"}});
+        FakeResponse big(200, QByteArray(9, 'x'), "application/octet-stream");
+        big.sendContentLength = r.target != "/streamed";   // the cap holds without an announced length too
+        return big;
+    };
+    DownloadPolicy capped;
+    capped.maxBytes = 8;
+    struct Case {
+        const char* path;
+        int code;
+    };
+    const Case cases[] = {{"/missing", HttpClient::badStatusCode}, {"/to-ftp", HttpClient::badURLCode},
+                          {"/loop", HttpClient::tooManyRedirectsCode}, {"/announced", HttpClient::tooLargeCode},
+                          {"/streamed", HttpClient::tooLargeCode}};
+    for (const Case& c : cases) {
+        const DownloadResult result = fetch(c.path, capped);
+        ASSERT_FALSE(result.ok()) << c.path;
+        EXPECT_EQ(result.failure->code, c.code) << c.path;
+        EXPECT_TRUE(result.path.isEmpty());
+    }
+    EXPECT_EQ(fetch("/missing").errorBody, "<html>Not here</html>");
+    EXPECT_EQ(fetchURL(QUrl("ftp://127.0.0.1/x")).failure->code, HttpClient::badURLCode);
+    EXPECT_EQ(fetchURL(QUrl("file:///etc/passwd")).failure->code, HttpClient::badURLCode);
+    EXPECT_TRUE(files().isEmpty()) << files().join(",").toStdString();
+
+    capped.maxBytes = 9;   // exactly the cap passes
+    EXPECT_TRUE(fetch("/streamed", capped).ok());
+}
+
+TEST_F(HttpClientDownload, EndsATricklingTransferAtTheDeadline) {
+    server.handler = [](const RecordedRequest&) {
+        FakeResponse slow(200, QByteArray(200, 's'), "application/octet-stream");
+        slow.trickleMs = 20;   // never idle for long, never done
+        return slow;
+    };
+    DownloadPolicy policy;
+    policy.deadlineMs = 300;
+    QElapsedTimer clock;
+    clock.start();
+    const DownloadResult result = fetch("/slow", policy);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.failure->code, HttpClient::timedOutCode);
+    EXPECT_LT(clock.elapsed(), 2500);
+    EXPECT_TRUE(files().isEmpty());
+
+    // A request held in memory keeps its deadline too.
+    std::optional<HttpResponse> answer;
+    client.send(HttpRequest{"GET", QUrl(server.baseURL() + "/slow"), {}, {}, 10'000, 300}, &context,
+                [&](HttpResponse r) { answer = std::move(r); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 2500));
+    ASSERT_TRUE(answer->transportError.has_value());
+    EXPECT_EQ(answer->transportError->code, HttpClient::timedOutCode);
+}
+
+TEST_F(HttpClientDownload, RedirectsKeepSecretHeadersAtTheirOrigin) {
+    const QString port = QString::number(QUrl(server.baseURL()).port());
+    server.handler = [port](const RecordedRequest& r) {
+        if (r.target == "/moved")
+            return FakeResponse(302, {}, "text/plain", {{"Location", "http://localhost:" + port.toUtf8() + "/file"}});
+        return FakeResponse(200, "BODY", "application/octet-stream");
+    };
+    DownloadPolicy policy;
+    policy.headers = {{"User-Agent", "Nubo test"}};
+    policy.originHeaders = {{"x-api-key", "secret"}};
+    policy.origin = QUrl(server.baseURL());
+    const DownloadResult result = fetch("/moved", policy);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.name, "file");
+    ASSERT_EQ(server.requests.size(), 2);
+    EXPECT_EQ(server.requests[0].header("x-api-key"), "secret");
+    EXPECT_FALSE(server.requests[1].hasHeader("x-api-key"));
+    EXPECT_EQ(server.requests[1].header("User-Agent"), "Nubo test");
+
+    policy.allowURL = [](const QUrl& url) { return url.host() == "127.0.0.1"; };
+    EXPECT_EQ(fetch("/moved", policy).failure->code, HttpClient::badURLCode);
+}
+
+TEST_F(HttpClientDownload, ACallerChosenNameReplacesTheOldFileOnlyWhenAccepted) {
+    server.handler = [](const RecordedRequest& r) { return FakeResponse(200, r.target, "image/png"); };
+    const QString kept = QDir(folder.path()).filePath("default-x.png");
+    QFile old(kept);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("OLD");
+    old.close();
+
+    DownloadPolicy policy;
+    policy.savedName = "default-x.png";
+    policy.accept = [](const QString& path) { return contents(path) == "/good"; };
+    EXPECT_EQ(fetch("/bad", policy).failure->code, HttpClient::notAcceptedCode);
+    EXPECT_EQ(contents(kept), "OLD");
+    const DownloadResult good = fetch("/good", policy);
+    ASSERT_TRUE(good.ok());
+    EXPECT_EQ(good.path, kept);
+    EXPECT_EQ(contents(kept), "/good");
+    EXPECT_EQ(files(), QStringList{"default-x.png"});
+}
+
+TEST_F(HttpClientDownload, NothingIsDeliveredOnceTheContextIsGone) {
+    server.handler = [](const RecordedRequest&) { return FakeResponse(200, "x", "text/plain"); };
+    bool called = false;
+    {
+        QObject shortLived;
+        client.download(QUrl(server.baseURL() + "/x"), folder.path(), {}, &shortLived, [&](DownloadResult) { called = true; });
+    }
+    QTest::qWait(300);
+    EXPECT_FALSE(called);
+}
+
+}  // namespace
+}  // namespace nubo

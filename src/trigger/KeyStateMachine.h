@@ -27,7 +27,8 @@ enum class KeyFate { Pass, Swallow };
 // The trigger state machine: one key press against the trigger session
 // (image prompt, picker, tracking, idle, in that order of precedence).
 // Changes the session at once and posts what the key means through the
-// notification bus, which delivers later on the main thread.
+// notification bus, which delivers later on the main thread. Escape ends any
+// mode that takes every key and returns the session to idle.
 KeyFate nuboSlashTap(TriggerSession& session, const KeyEvent& event);
 
 // A key that starts tracking from idle: the "\" or "/" key, or either character,

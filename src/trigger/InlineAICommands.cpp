@@ -12,7 +12,6 @@
 #include "trigger/TriggerSession.h"
 #include "trigger/WindowState.h"
 
-
 namespace nubo {
 
 namespace {

@@ -6,6 +6,7 @@
 #include "support/PickerWindow.h"
 
 #include <QProcess>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,9 @@ TEST_F(SignedInFixture, StyledCodesOfferHtmlAndRtf) {
 
 TEST_F(SignedInFixture, ImageCommandStaysAsTypedAndCodesExpandAfterIt) {
     EXPECT_TRUE(typeAndExpect("\\img ", "\\img ")) << target.text().toStdString();
+    // The target shows the keys before Nubo has judged them; a person pauses
+    // longer than this before the next code.
+    QTest::qWait(500);
     EXPECT_TRUE(typeAndExpect("\\ty ", "\\img " + thanks + " ")) << target.text().toStdString();
 }
 

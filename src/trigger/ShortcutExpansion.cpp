@@ -190,7 +190,11 @@ void ShortcutExpansion::carryOut(const TypedCode& typed, const ExpansionResult& 
         break;
     case ExpansionResult::Picker::Keep: break;
     }
-    if (result.endsTracking) endTracking();
+    // This expansion waited behind the keys typed after its code: when they
+    // began the next code, that one stays tracked.
+    const TriggerSession& session = m_window.session();
+    const bool nextCodeTracked = session.tracking() && session.triggerBuffer() != typed.trigger;
+    if (result.endsTracking && !nextCodeTracked) endTracking();
     const bool delivered = result.deliver && result.deliver();
     if (!delivered) restoreEndingKey(typed.trigger, typed.suffix, typed.length);
 }

@@ -204,6 +204,7 @@ TEST_F(ExpansionFixture, StepsAddedFromAboveRunAtTheirStage) {
     });
 
     f.session.startTracking("\\");
+    f.session.extendTrigger("2*3");
     Outcome out = expand("\\2*3", " ", 5);   // before the calculation
     EXPECT_EQ(out.picker, QStringList{"query:\\2*3"});
     EXPECT_EQ(out.clipboard, "<untouched>");
@@ -218,6 +219,18 @@ TEST_F(ExpansionFixture, StepsAddedFromAboveRunAtTheirStage) {
     EXPECT_EQ(out.picker, QStringList{"query:\\draft"});
     EXPECT_TRUE(out.keys.isEmpty());
     EXPECT_EQ(expand("\\thanks", " ", 8).clipboard, "Thank you ");   // a saved shortcut comes first
+}
+
+TEST_F(ExpansionFixture, AnExpansionArrivingAfterTheNextCodeBeganLeavesThatCodeTracked) {
+    // "\\nosuch " then "\\t" typed before the first code's expansion came through.
+    f.session.startTracking("\\");
+    f.session.extendTrigger("t");
+    expand("\\nosuch", " ", 8);
+    EXPECT_TRUE(f.session.tracking());
+    EXPECT_TRUE(f.tap.grabsActive());
+    // The same code still tracked is ended as before.
+    expand("\\t", "\t", 2);
+    EXPECT_FALSE(f.session.tracking());
 }
 
 TEST_F(ExpansionFixture, AGivenBackKeyWaitsUntilTheUsersOwnPressIsReleased) {

@@ -2,6 +2,7 @@
 
 #include "core/ClipArrayWriter.h"
 #include "core/Defaults.h"
+#include "core/ProfileActivation.h"
 #include "core/support/FileBytes.h"
 
 #include <gtest/gtest.h>
@@ -325,6 +326,60 @@ TEST_F(DBTest, LargeShortcutFilesRoundTripAndStayAllOrNothing) {
         EXPECT_EQ(db.clips().size(), 4);
         EXPECT_EQ(QDir(dir.path()).entryList({"clips.json.unreadable-*"}).size(), 1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DBTest, TheFoldersOwnCollectionListWinsOverTheSettingsCopy) {
+    // After a kill the settings may hold an older list than the file.
+    defaults.setStringList("wexaShortcutCollections", {"Old"});
+    writeBytes(path("collections.json"), R"(["Newer","Work"])");
+    {
+        DB db(defaults, folder.path());
+        EXPECT_EQ(db.collections().mid(0, 2), (QStringList{"Newer", "Work"}));
+        EXPECT_EQ(defaults.stringList("wexaShortcutCollections"), db.collections());
+    }
+
+    // A profile's list survives settings that were lost.
+    const QString profile = folder.path() + "/Profiles/" + wexaProfileSlug("alice");
+    writeBytes(profile + "/clips.json", "[]");
+    writeBytes(profile + "/collections.json", R"(["Mine"])");
+    Defaults lost;
+    DB db(lost, folder.path());
+    db.activateProfile("alice");
+    EXPECT_EQ(db.collections(), QStringList{"Mine"});
+    EXPECT_EQ(readBytes(profile + "/collections.json"), R"(["Mine"])");
+    EXPECT_EQ(lost.stringList("wexaShortcutCollections." + wexaProfileSlug("alice")), QStringList{"Mine"});
+
+    // A list that does not read is set aside like the other files.
+    writeBytes(profile + "/collections.json", R"(["Mine", 3])");
+    db.activateProfile("alice");
+    EXPECT_EQ(QDir(profile).entryList({"collections.json.unreadable-*"}).size(), 1);
+    EXPECT_TRUE(db.notice().contains("collections.json"));
+    EXPECT_EQ(db.collections(), QStringList{"Mine"});   // the settings' copy, made above
+}
+
+TEST_F(DBTest, ADamagedSettingsFileIsSetAsideAndTheUserIsTold) {
+    const QString settings = folder.path() + "/config/defaults.json";
+    writeBytes(settings, "{\"wexaLocalSignedIn\": {\"t\":");
+    Defaults damaged(settings);
+    EXPECT_EQ(QDir(folder.path() + "/config").entryList({"defaults.json.unreadable-*"}).size(), 1);
+    EXPECT_FALSE(QFile::exists(settings));
+    EXPECT_TRUE(damaged.notice().contains("defaults.json"));
+    DB db(damaged, folder.path() + "/data");
+    EXPECT_TRUE(db.notice().contains("defaults.json"));
+}
+
+TEST_F(DBTest, StaleTemporariesOfOurOwnFilesAreRemovedAndNothingElse) {
+    const QStringList stale = {"clips.json.a1B2c3", "collections.json.XyZ789", "collection-records.json.000000"};
+    const QStringList kept = {"clips.json.unreadable-20250101T000000Z", "clips.json.tmp", "clips.json.a1B2c3d",
+                              "notes.txt.a1B2c3", "clips.json.a1-2c3", "marketplace-listings.json.a1B2c3"};
+    for (const QString& name : stale + kept) writeBytes(path(name), "x");
+    DB db(defaults, folder.path());
+    for (const QString& name : stale) EXPECT_FALSE(QFile::exists(path(name))) << name.toStdString();
+    for (const QString& name : kept) EXPECT_TRUE(QFile::exists(path(name))) << name.toStdString();
 }
 
 }  // namespace

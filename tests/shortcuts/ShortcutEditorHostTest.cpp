@@ -49,6 +49,28 @@ TEST_F(ShortcutEditorHostTest, SaveReplacesByIdOrAppendsAndWritesTheProfile) {
     EXPECT_EQ(written[0].toObject()["key"].toString(), "/a2");
 }
 
+TEST_F(ShortcutEditorHostTest, SaveAndDeleteWriteTheShortcutsOnceAndNeverClaimAFailedWrite) {
+    const Clip a{.key = "/a", .text = "A"};
+    f.db->setCollections({"Personal"});
+    FileQueue::Mark before = f.db->writeMark();
+    host.save(a);
+    EXPECT_EQ(f.db->writeMark() - before, 1u);
+    host.askToDelete(a);
+    before = f.db->writeMark();
+    host.confirmDelete();
+    EXPECT_EQ(f.db->writeMark() - before, 1u);
+
+    // The profile folder is replaced by a file: the write fails and the user hears why.
+    f.window->setNotice(QString());
+    QDir(f.db->dir()).removeRecursively();
+    QFile blocker(f.db->dir());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    host.save(Clip{.key = "/b", .text = "B"});
+    EXPECT_TRUE(f.window->notice().startsWith("Could not save shortcuts: ")) << f.window->notice().toStdString();
+    EXPECT_GT(f.window->notice().size(), QString("Could not save shortcuts: ").size());
+}
+
 TEST_F(ShortcutEditorHostTest, SaveAddsMissingCollectionsAsTheShortcutSpellsThem) {
     f.db->setCollections({"WORK", "Personal"});
     host.save(Clip{.key = "/x", .text = "x", .group = "Work", .groups = QStringList{"Work", "work"}});

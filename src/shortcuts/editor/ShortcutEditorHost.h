@@ -79,6 +79,9 @@ signals:
 private:
     void presentEditor();
     void presentDeleteConfirmation();
+    // After a change since the store's write mark `since`: `success` (when not
+    // empty) once it is written, the failure otherwise.
+    void reportWhenWritten(quint64 since, const QString& success);
 
     WindowState& m_window;
     bool m_editor = false;

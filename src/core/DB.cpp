@@ -126,6 +126,21 @@ bool onlySeededDefaults(const QList<Clip>& clips) {
     });
 }
 
+// Collection names repeat across thousands of shortcuts: one shared string each.
+void shareCollectionNames(QList<Clip>& clips) {
+    QSet<QString> names;
+    const auto shared = [&](QString& name) {
+        const auto it = names.constFind(name);
+        if (it != names.cend()) name = *it;
+        else names.insert(name);
+    };
+    for (Clip& clip : clips) {
+        shared(clip.group);
+        if (clip.groups)
+            for (QString& name : *clip.groups) shared(name);
+    }
+}
+
 std::optional<QStringList> stringArray(const QJsonDocument& document) {
     if (!document.isArray()) return std::nullopt;
     QStringList out;
@@ -186,6 +201,7 @@ struct DB::FolderRead {
             return [decodeOne](const QByteArray& data, auto& out) { return ParallelJsonArray::decode(data, decodeOne, out); };
         };
         read(clipsFile, decoder(clipFromJson), clips);
+        shareCollectionNames(clips.items);
         read(collectionsFile, [](const QByteArray& data, QList<QString>& out) {
             auto list = stringArray(QJsonDocument::fromJson(data));
             if (list) out = std::move(*list);

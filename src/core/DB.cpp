@@ -382,7 +382,9 @@ void DB::writeLibrary() {
 // ---- fields -------------------------------------------------------------------------------
 
 void DB::assignClips(QList<Clip> clips, bool write) {
-    m_clips = std::move(clips);
+    QList<Clip> replaced = std::exchange(m_clips, std::move(clips));
+    // Freeing 100,000 shortcuts costs the window a frame: let the queue's thread do it.
+    if (m_files->inBackground() && !replaced.isEmpty()) m_files->run([replaced = std::move(replaced)] {});
     if (write) writeFile(clipsFile, [clips = m_clips] { return encodeClipArray(clips); });
     emit clipsChanged();
 }

@@ -276,6 +276,7 @@ void DB::startRead(std::function<void(FolderRead&)> read, std::function<void(Fol
     if (!m_files->inBackground()) {
         FolderRead result;
         read(result);
+        takeNews(result);
         apply(result);
         setLoaded(true);
         return;
@@ -286,11 +287,18 @@ void DB::startRead(std::function<void(FolderRead&)> read, std::function<void(Fol
     m_files->run([self, result, read = std::move(read), apply = std::move(apply), activation] {
         read(*result);
         QMetaObject::invokeMethod(self, [self, result, apply, activation] {
-            if (!self || activation != self->m_activation) return;   // a newer load owns the store
+            if (!self) return;
+            self->takeNews(*result);   // a file set aside is news even when a newer load owns the store
+            if (activation != self->m_activation) return;
             apply(*result);
             self->setLoaded(true);
         }, Qt::QueuedConnection);
     });
+}
+
+void DB::takeNews(const FolderRead& read) {
+    for (const QString& text : read.notices) addNotice(text);
+    m_keepOut += read.keepOut;
 }
 
 void DB::setLoaded(bool loaded) {
@@ -306,8 +314,6 @@ bool DB::refuseWhileLoading() const {
 }
 
 void DB::applyStartUp(FolderRead& read) {
-    for (const QString& text : std::as_const(read.notices)) addNotice(text);
-    m_keepOut += read.keepOut;
     m_hiddenCollections = m_defaults.stringList(hiddenKey).value_or(QStringList());
     emit hiddenCollectionsChanged();
 
@@ -339,6 +345,8 @@ void DB::clearNotice() {
 }
 
 // ---- writing ------------------------------------------------------------------------------
+
+QString DB::notLoadedReason() { return QStringLiteral("the library is still loading."); }
 
 QString DB::saveFailedMessage(const QString& reason) { return QStringLiteral("Could not save shortcuts: ") + reason; }
 
@@ -439,11 +447,7 @@ void DB::loadCollectionLibrary() {
     startRead([folder](FolderRead& read) {
         read.folder = folder;
         read.readLibrary();
-    }, [this](FolderRead& read) {
-        for (const QString& text : std::as_const(read.notices)) addNotice(text);
-        m_keepOut += read.keepOut;
-        applyLibrary(read);
-    });
+    }, [this](FolderRead& read) { applyLibrary(read); });
 }
 
 void DB::applyLibrary(FolderRead& read) {
@@ -528,8 +532,6 @@ void DB::activateProfile(const QString& identity, const std::optional<QString>& 
 }
 
 void DB::applyActivation(FolderRead& read, const QString& slug) {
-    for (const QString& text : std::as_const(read.notices)) addNotice(text);
-    m_keepOut += read.keepOut;
     m_dir = read.folder;
     emit dirChanged();
     m_collectionDefaultsKey = collectionsKey + QLatin1Char('.') + slug;

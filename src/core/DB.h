@@ -105,6 +105,8 @@ public:
     void whenWritten(FileQueue::Mark since, QObject* context, std::function<void(const QString& failure)> done);
     // What the user is told about a failed write.
     static QString saveFailedMessage(const QString& reason);
+    // The reason a change before isLoaded() is refused.
+    static QString notLoadedReason();
 
     QStringList visibleCollections() const;
     bool isCollectionHidden(const QString& name) const;
@@ -145,6 +147,7 @@ private:
     void applyActivation(FolderRead& read, const QString& slug);
     void applyLibrary(FolderRead& read);
     void setLoaded(bool loaded);
+    void takeNews(const FolderRead& read);
     bool refuseWhileLoading() const;
 
     void assignCollections(QStringList collections, bool write = true);

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMimeData>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -69,6 +70,23 @@ TEST_F(ShortcutEditorHostTest, SaveAndDeleteWriteTheShortcutsOnceAndNeverClaimAF
     host.save(Clip{.key = "/b", .text = "B"});
     EXPECT_TRUE(f.window->notice().startsWith("Could not save shortcuts: ")) << f.window->notice().toStdString();
     EXPECT_GT(f.window->notice().size(), QString("Could not save shortcuts: ").size());
+}
+
+TEST_F(ShortcutEditorHostTest, WithBackgroundWritesSuccessIsToldOnlyOnceTheFileIsWritten) {
+    DB background(f.defaults, f.temp.filePath("background"), DB::Loading::Background);
+    f.window->db = &background;
+    host.save(Clip{.key = "/early", .text = "e"});   // before the library was read
+    EXPECT_EQ(f.window->notice(), "Could not save shortcuts: the library is still loading.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return background.isLoaded(); }, 5000));
+
+    f.window->setNotice(QString());
+    host.save(Clip{.key = "/late", .text = "l"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.window->notice().isEmpty(); }, 5000));
+    EXPECT_EQ(f.window->notice(), "Shortcut saved");
+    QFile file(QDir(background.dir()).filePath(DB::clipsFile));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("/late"));
+    f.window->db = f.db.get();
 }
 
 TEST_F(ShortcutEditorHostTest, SaveAddsMissingCollectionsAsTheShortcutSpellsThem) {

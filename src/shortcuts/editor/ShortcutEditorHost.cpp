@@ -89,7 +89,7 @@ void ShortcutEditorHost::editShortcutInGroup(const Clip& clip) {
 
 void ShortcutEditorHost::save(const Clip& clip) {
     DB* db = m_window.db;
-    if (!db) return;
+    if (!db || !readyToWrite(*db)) return;
     const FileQueue::Mark before = db->writeMark();
     // Each append is stored at once, and counts for the names after it.
     for (const QString& name : clip.allGroups()) {
@@ -106,6 +106,12 @@ void ShortcutEditorHost::save(const Clip& clip) {
         clips << clip;
     db->setClips(std::move(clips));
     reportWhenWritten(before, savedNotice);
+}
+
+bool ShortcutEditorHost::readyToWrite(DB& db) {
+    if (db.isLoaded()) return true;
+    m_window.setNotice(DB::saveFailedMessage(DB::notLoadedReason()));   // the store refuses changes until then
+    return false;
 }
 
 void ShortcutEditorHost::reportWhenWritten(quint64 since, const QString& success) {
@@ -134,7 +140,7 @@ void ShortcutEditorHost::confirmDelete() {
     m_pendingDelete.reset();
     emit pendingDeleteChanged();
     DB* db = m_window.db;
-    if (!db) return;
+    if (!db || !readyToWrite(*db)) return;
     const FileQueue::Mark before = db->writeMark();
     QList<Clip> clips = db->clips();
     clips.removeIf([&](const Clip& c) { return c.id == id; });

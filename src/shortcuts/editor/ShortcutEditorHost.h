@@ -14,6 +14,7 @@ class QWidget;
 
 namespace nubo {
 
+class DB;
 class EditSheet;
 class EditSheetModel;
 class WindowState;
@@ -79,6 +80,8 @@ signals:
 private:
     void presentEditor();
     void presentDeleteConfirmation();
+    // False, with the failure told, while the store is still loading.
+    bool readyToWrite(DB& db);
     // After a change since the store's write mark `since`: `success` (when not
     // empty) once it is written, the failure otherwise.
     void reportWhenWritten(quint64 since, const QString& success);

@@ -141,6 +141,12 @@ void shareCollectionNames(QList<Clip>& clips) {
     }
 }
 
+// A decoder of a JSON array whose elements `decodeOne` decodes.
+template <typename DecodeOne>
+auto arrayOf(DecodeOne decodeOne) {
+    return [decodeOne](const QByteArray& data, auto& out) { return ParallelJsonArray::decode(data, decodeOne, out); };
+}
+
 std::optional<QStringList> stringArray(const QJsonDocument& document) {
     if (!document.isArray()) return std::nullopt;
     QStringList out;
@@ -197,10 +203,7 @@ struct DB::FolderRead {
     void readAll() {
         QDir().mkpath(folder);
         AtomicFile::removeStaleTemporaries(folder, {clipsFile, collectionsFile, definitionsFile, recordsFile});
-        const auto decoder = [](auto decodeOne) {
-            return [decodeOne](const QByteArray& data, auto& out) { return ParallelJsonArray::decode(data, decodeOne, out); };
-        };
-        read(clipsFile, decoder(clipFromJson), clips);
+        read(clipsFile, arrayOf(clipFromJson), clips);
         shareCollectionNames(clips.items);
         read(collectionsFile, [](const QByteArray& data, QList<QString>& out) {
             auto list = stringArray(QJsonDocument::fromJson(data));
@@ -211,12 +214,10 @@ struct DB::FolderRead {
     }
 
     void readLibrary() {
-        const auto decodeWith = [](auto decodeOne) {
-            return [decodeOne](const QByteArray& data, auto& out) { return ParallelJsonArray::decode(data, decodeOne, out); };
-        };
-        read(definitionsFile, decodeWith(collectionDefinitionFromJson), definitions);
-        read(recordsFile, decodeWith(collectionRecordFromJson), records);
+        read(definitionsFile, arrayOf(collectionDefinitionFromJson), definitions);
+        read(recordsFile, arrayOf(collectionRecordFromJson), records);
     }
+
 
     // Another folder's shortcuts, nothing set aside: a source of a take-over is never changed.
     static std::optional<QList<Clip>> readSource(const QString& folder) {
@@ -323,8 +324,9 @@ void DB::applyStartUp(FolderRead& read) {
                                        : m_defaults.stringList(collectionsKey).value_or(builtInCollections());
     for (const QString& builtIn : builtInCollections())
         if (!collections.contains(builtIn, Qt::CaseSensitive)) collections.append(builtIn);
-    if (fromFile && collections == read.collections.items) m_defaults.setStringList(m_collectionDefaultsKey, collections);
-    assignCollections(collections, !fromFile || collections != read.collections.items);
+    const bool asRead = fromFile && collections == read.collections.items;
+    if (asRead) m_defaults.setStringList(m_collectionDefaultsKey, collections);   // the settings' copy follows the file
+    assignCollections(std::move(collections), !asRead);
 
     if (read.clips.items.isEmpty())
         assignClips(defaultClips(), true);
@@ -363,7 +365,10 @@ void DB::whenWritten(FileQueue::Mark since, QObject* context, std::function<void
 }
 
 void DB::save() {
-    if (refuseWhileLoading()) return;
+    if (!refuseWhileLoading()) writeClips();
+}
+
+void DB::writeClips() {
     writeFile(clipsFile, [clips = m_clips] { return encodeClipArray(clips); });   // a shared copy: O(1)
 }
 
@@ -391,9 +396,9 @@ void DB::writeLibrary() {
 
 void DB::assignClips(QList<Clip> clips, bool write) {
     QList<Clip> replaced = std::exchange(m_clips, std::move(clips));
+    if (write) writeClips();
     // Freeing 100,000 shortcuts costs the window a frame: let the queue's thread do it.
     if (m_files->inBackground() && !replaced.isEmpty()) m_files->run([replaced = std::move(replaced)] {});
-    if (write) writeFile(clipsFile, [clips = m_clips] { return encodeClipArray(clips); });
     emit clipsChanged();
 }
 

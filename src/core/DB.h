@@ -152,6 +152,7 @@ private:
 
     void assignCollections(QStringList collections, bool write = true);
     void assignClips(QList<Clip> clips, bool write);
+    void writeClips();
     void writeCollections();
     void writeLibrary();
     void writeFile(const QString& name, FileQueue::Encode encode);

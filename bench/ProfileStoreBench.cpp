@@ -2,6 +2,8 @@
 // Load and save of a large profile: 100,000 shortcuts with realistic texts and
 // 10,000 collection records. Prints the peak memory and, as a reference, how long
 // Python's json module takes to read the same "clips.json".
+// The memory figures are the load's alone with --benchmark_filter=NONE; after
+// the timed runs they also hold what those runs left in the heap.
 
 #include "core/DB.h"
 #include "core/Defaults.h"

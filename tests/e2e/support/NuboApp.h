@@ -2,6 +2,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/Clip.h"
+#include "core/ProfileActivation.h"
 #include "support/DesktopTarget.h"
 
 #include <QCryptographicHash>
@@ -9,6 +10,7 @@
 #include <QJsonDocument>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -59,13 +61,14 @@ public:
                type(password) && key("Tab") && key("space");
     }
 
-    // Shortcuts found in the data folder before the first sign-in become the
-    // new profile's own, so a test can choose them. Call before start().
-    static bool seedShortcuts(const QList<Clip>& clips) {
+    // The shortcuts of the profile that `identity` opens once registered (older
+    // data is only offered to a new account, never handed over). Call before start().
+    static bool seedShortcuts(const QString& identity, const QList<Clip>& clips) {
         QJsonArray array;
         for (const Clip& clip : clips) array.append(toJson(clip));
-        return QDir().mkpath(dataFolder()) &&
-               AtomicFile::write(dataFolder() + "/clips.json", QJsonDocument(array).toJson(QJsonDocument::Compact));
+        const QString file = profileClipsFile(wexaProfileSlug(identity));
+        return QDir().mkpath(QFileInfo(file).path()) &&
+               AtomicFile::write(file, QJsonDocument(array).toJson(QJsonDocument::Compact));
     }
 
     // The signed-in profile's folder exists once its shortcuts were written.

@@ -75,7 +75,7 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     : m_defaults(defaults),
       m_platform(platform),
       m_account(std::make_unique<WexaAccountStore>(defaults)),
-      m_db(std::make_unique<DB>(defaults, DB::defaultDataFolder())),
+      m_db(std::make_unique<DB>(defaults, DB::defaultDataFolder(), DB::Loading::Background)),
       m_state(std::make_unique<WindowState>(WindowState::Services{defaults, *platform.keyTap, *platform.keySender,
                                                                   *platform.workspace, *platform.pasteboard})),
       m_navigation(std::make_unique<SidebarModel>(*m_state, defaults)),
@@ -118,6 +118,8 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     };
     QObject::connect(m_db.get(), &DB::noticeChanged, m_state.get(), storeNotice);
     storeNotice();
+    QObject::connect(m_db.get(), &DB::writeFailed, m_state.get(),
+                     [this](const QString&, const QString& reason) { setNotice(DB::saveFailedMessage(reason)); });
 
     // The picker's actions that need the window's sheets.
     QObject::connect(m_pickerActions.get(), &PickerActions::manageRequested, m_actions.get(),

@@ -75,8 +75,10 @@ public:
     static QString profileClipsFile(const QString& slug) {
         return dataFolder() + "/Profiles/" + slug + "/clips.json";
     }
+    // Also waits for the sign-in itself, which finishes behind the keyring call:
+    // a seeded profile's file exists before anyone is signed in.
     static bool waitForProfile(const QString& slug, int timeoutMs = 15000) {
-        return waitUntil([&] { return QFile::exists(profileClipsFile(slug)); }, timeoutMs);
+        return waitUntil([&] { return QFile::exists(profileClipsFile(slug)) && signedInOnDisk(); }, timeoutMs);
     }
     static bool signedInOnDisk() {
         QFile file(defaultsFile());

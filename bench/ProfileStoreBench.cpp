@@ -2,6 +2,8 @@
 // Load and save of a large profile: 100,000 shortcuts with realistic texts and
 // 10,000 collection records. Prints the peak memory and, as a reference, how long
 // Python's json module takes to read the same "clips.json".
+// The memory figures are the load's alone with --benchmark_filter=NONE; after
+// the timed runs they also hold what those runs left in the heap.
 
 #include "core/DB.h"
 #include "core/Defaults.h"
@@ -116,6 +118,25 @@ void BM_ChangeOneShortcut(benchmark::State& state) {
 }
 BENCHMARK(BM_ChangeOneShortcut)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The same change as the application makes it: the main thread's share only,
+// the encoding and the write run on the store's background queue.
+void BM_ChangeOneShortcutMainThread(benchmark::State& state) {
+    Defaults defaults;
+    DB db(defaults, g_folder->path(), DB::Loading::Background);
+    while (!db.isLoaded()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    int n = 0;
+    for (auto _ : state) {
+        QList<Clip> clips = db.clips();
+        clips[n++ % shortcutCount].text += QLatin1Char('!');
+        db.setClips(std::move(clips));
+        state.PauseTiming();
+        db.flush();   // one write per change, as a user's edits come
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ChangeOneShortcutMainThread)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 double pythonLoadMs(const QString& path) {
     QElapsedTimer timer;
     QProcess python;
@@ -171,6 +192,9 @@ int main(int argc, char** argv) {
         Defaults defaults;
         DB db(defaults, folder.path());
         malloc_trim(0);   // hand back what the load's buffers and threads freed
+        const struct mallinfo2 info = mallinfo2();
+        std::printf("heap in use with the profile loaded: %.0f MB (+ %.0f MB in large blocks)\n", info.uordblks / 1e6,
+                    info.hblkhd / 1e6);
         QFile statm(QStringLiteral("/proc/self/statm"));
         if (statm.open(QIODevice::ReadOnly)) {
             const QList<QByteArray> pages = statm.readAll().split(' ');

@@ -78,7 +78,7 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
       m_session(std::make_unique<TriggerSession>(*platform.keyTap)),
       m_delegate(std::make_unique<NuboAppDelegate>(*platform.keyTap, *m_session)),
       m_account(std::make_unique<WexaAccountStore>(defaults)),
-      m_db(std::make_unique<DB>(defaults, DB::defaultDataFolder())),
+      m_db(std::make_unique<DB>(defaults, DB::defaultDataFolder(), DB::Loading::Background)),
       m_state(std::make_unique<WindowState>(WindowState::Services{defaults, *platform.keyTap, *platform.keySender,
                                                                   *platform.workspace, *platform.pasteboard,
                                                                   *m_session})),
@@ -123,6 +123,8 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     };
     QObject::connect(m_db.get(), &DB::noticeChanged, m_state.get(), storeNotice);
     storeNotice();
+    QObject::connect(m_db.get(), &DB::writeFailed, m_state.get(),
+                     [this](const QString&, const QString& reason) { setNotice(DB::saveFailedMessage(reason)); });
 
     // The picker's actions that need the window's sheets.
     QObject::connect(m_pickerActions.get(), &PickerActions::manageRequested, m_actions.get(),

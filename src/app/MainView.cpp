@@ -9,6 +9,7 @@
 #include "app/WexaRegistrationView.h"
 #include "app/sections/BrowserSection.h"
 #include "app/sections/SectionRegistry.h"
+#include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/WexaAccountStore.h"
 #include "picker/KeyboardPermissionSetupView.h"
@@ -25,6 +26,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -83,7 +86,10 @@ MainView::MainView(AppContext& app, QWidget* parent) : QWidget(parent), m_app(ap
     });
     applyTheme();
     connect(&m_app.actions(), &AppActions::windowRequested, this, &MainView::bringForward);
+    connect(&m_app.db(), &DB::takeOverOffered, this, &MainView::askTakeOver);
+    connect(&m_app.db(), &DB::loadedChanged, this, &MainView::showLoading);
     showGateOrWorkspace();
+    showLoading();
 }
 
 MainView::~MainView() {
@@ -266,6 +272,30 @@ void MainView::showPermissionSheet(bool show) {
     m_permissionSheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_permissionSheet, &QDialog::finished, &m_app.state(), [this] { m_app.state().setShowPermissionSetup(false); });
     m_permissionSheet->open();
+}
+
+// The window is up before a large library has loaded; the notice line says so
+// until it is ready.
+void MainView::showLoading() {
+    WindowState& state = m_app.state();
+    if (!m_app.db().isLoaded() && m_app.account().isAuthenticated()) state.setNotice(loadingNotice);
+    else if (state.notice() == loadingNotice) state.setNotice(QString());
+}
+
+// Shortcuts from before profiles (or an old e-mail profile) go to an account
+// only when its owner says so.
+void MainView::askTakeOver() {
+    DB& db = m_app.db();
+    auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Import earlier shortcuts?"),
+                                db.takeOverQuestion(), QMessageBox::NoButton, this);
+    QPushButton* import = box->addButton(QStringLiteral("Import"), QMessageBox::AcceptRole);
+    box->addButton(QStringLiteral("Not now"), QMessageBox::RejectRole);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, &db, [&db, box, import] {
+        if (box->clickedButton() == import) db.acceptTakeOver();
+        else db.declineTakeOver();
+    });
+    box->open();
 }
 
 void MainView::bringForward() {

@@ -9,6 +9,11 @@ namespace nubo {
 WexaRegistrationModel::WexaRegistrationModel(WexaAccountStore& account, QObject* parent)
     : QObject(parent), m_account(account) {
     connect(&m_account, &WexaAccountStore::messageChanged, this, &WexaRegistrationModel::changed);
+    connect(&m_account, &WexaAccountStore::busyChanged, this, &WexaRegistrationModel::changed);
+    connect(&m_account, &WexaAccountStore::attemptFinished, this, [this](bool signedIn) {
+        if (signedIn && m_submitted) emit succeeded();
+        m_submitted = false;
+    });
 }
 
 void WexaRegistrationModel::setCreating(bool creating) {
@@ -43,7 +48,10 @@ QString WexaRegistrationModel::primaryTitle() const {
     return m_isCreating ? QStringLiteral("Create local account") : QStringLiteral("Sign in");
 }
 
+bool WexaRegistrationModel::isBusy() const { return m_account.isBusy(); }
+
 bool WexaRegistrationModel::canSubmit() const {
+    if (isBusy()) return false;
     if (m_username.trimmed().isEmpty() || m_password.isEmpty()) return false;
     return !m_isCreating || !m_confirmPassword.isEmpty();
 }
@@ -59,11 +67,14 @@ bool WexaRegistrationModel::submit() {
         m_account.setMessage(QStringLiteral("The passwords do not match."));
         return false;
     }
+    if (isBusy()) return false;
     // The store trims and lower-cases the name itself.
-    const bool ok = m_isCreating ? m_account.registerAccount(m_username, m_password)
-                                 : m_account.signIn(m_username, m_password);
-    if (ok) emit succeeded();
-    return ok;
+    m_submitted = true;
+    if (m_isCreating)
+        m_account.startRegistration(m_username, m_password);
+    else
+        m_account.startSignIn(m_username, m_password);
+    return true;
 }
 
 bool WexaRegistrationModel::isSuccessMessage(const QString& message) {

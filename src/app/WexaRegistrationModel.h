@@ -31,12 +31,15 @@ public:
 
     QString title() const;
     QString primaryTitle() const;
-    bool canSubmit() const;
+    bool canSubmit() const;   // false while an attempt is under way
+    // The keyring is being asked: the screen takes no input meanwhile.
+    bool isBusy() const;
     QString message() const;
     bool messageIsSuccess() const { return isSuccessMessage(message()); }
 
-    // The primary button: checks the password, then registers or signs in.
-    // True (and `succeeded` emitted) when an account is now signed in.
+    // The primary button: checks the password, then starts the registration or
+    // sign-in; `succeeded` follows when an account is signed in. False when the
+    // checks stopped it before the keyring was asked.
     bool submit();
 
     static bool isSuccessMessage(const QString& message);
@@ -53,6 +56,7 @@ private:
     QString m_username;
     QString m_password;
     QString m_confirmPassword;
+    bool m_submitted = false;   // the store's attempt is this screen's
 };
 
 }  // namespace nubo

@@ -269,6 +269,20 @@ void WexaRegistrationView::refresh() {
     sync(m_confirm, m_model->confirmPassword());
     m_primary->setText(m_model->primaryTitle());
     m_primary->setEnabled(m_model->canSubmit());
+    const bool busy = m_model->isBusy();
+    // Disabling moves the focus away; it comes back where it was once the keyring answered.
+    if (busy && !m_focusBeforeBusy) m_focusBeforeBusy = focusWidget();
+    for (QWidget* input : {static_cast<QWidget*>(m_createMode), static_cast<QWidget*>(m_signInMode),
+                           static_cast<QWidget*>(m_username), static_cast<QWidget*>(m_password),
+                           static_cast<QWidget*>(m_confirm)})
+        input->setEnabled(!busy);
+    if (busy) {
+        setCursor(Qt::BusyCursor);
+    } else {
+        unsetCursor();
+        if (m_focusBeforeBusy && m_focusBeforeBusy->isEnabled()) m_focusBeforeBusy->setFocus();
+        m_focusBeforeBusy = nullptr;
+    }
 
     const QString message = m_model->message();
     m_message->setVisible(!message.isEmpty());

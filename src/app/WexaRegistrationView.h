@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -52,6 +53,7 @@ private:
     QLabel* m_note = nullptr;
     QPushButton* m_primary = nullptr;
     QLabel* m_message = nullptr;
+    QPointer<QWidget> m_focusBeforeBusy;
 };
 
 }  // namespace nubo

@@ -1,7 +1,9 @@
 #include "core/AtomicFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace nubo {
@@ -15,14 +17,32 @@ AtomicFile::Contents AtomicFile::read(const QString& path) {
     return {State::Read, std::move(data)};
 }
 
-bool AtomicFile::write(const QString& path, const QByteArray& data) {
+bool AtomicFile::write(const QString& path, const QByteArray& data, QString* failure) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    const auto failed = [&] {
+        if (failure) *failure = file.errorString();
+        return false;
+    };
+    if (!file.open(QIODevice::WriteOnly)) return failed();
     if (file.write(data) != data.size()) {
         file.cancelWriting();
-        return false;
+        return failed();
     }
-    return file.commit();
+    return file.commit() || failed();
+}
+
+void AtomicFile::removeStaleTemporaries(const QString& folder, const QStringList& names) {
+    // QSaveFile names its temporary "<name>." + six characters of [A-Za-z0-9].
+    static const QRegularExpression suffix(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
+    const QDir dir(folder);
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries) {
+        const QString fileName = entry.fileName();
+        for (const QString& name : names) {
+            if (fileName.size() != name.size() + 7 || !fileName.startsWith(name)) continue;
+            if (suffix.match(QStringView(fileName).mid(name.size())).hasMatch()) QFile::remove(entry.filePath());
+        }
+    }
 }
 
 QString AtomicFile::setAside(const QString& path, const QDateTime& now) {

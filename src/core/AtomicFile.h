@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 namespace nubo {
 
@@ -22,7 +23,12 @@ public:
     static Contents read(const QString& path);
 
     // Replaces `path` with `data` in one step. Does not create the folder.
-    static bool write(const QString& path, const QByteArray& data);
+    // On failure `failure`, when given, receives the system's reason.
+    static bool write(const QString& path, const QByteArray& data, QString* failure = nullptr);
+
+    // Removes what an interrupted write of one of `names` left in `folder`
+    // (the temporary "<name>.XXXXXX" files of QSaveFile); nothing else.
+    static void removeStaleTemporaries(const QString& folder, const QStringList& names);
 
     // Renames `path` to "<path>.unreadable-<UTC time>" (a counter is added when
     // that name is taken) and returns the new path, or an empty string when the

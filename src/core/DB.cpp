@@ -17,6 +17,8 @@
 #include <QFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMetaObject>
+#include <QPointer>
 #include <QPromise>
 #include <QStandardPaths>
 #include <QTextBoundaryFinder>
@@ -50,6 +52,20 @@ CollectionDefinition emptyDefinition(const QString& name) {
     definition.description = QString();
     definition.updatedAt = QDateTime::currentDateTimeUtc();
     return definition;
+}
+
+// One empty definition for each collection that has none (names compared without case); true when any was added.
+bool appendMissingDefinitions(QList<CollectionDefinition>& definitions, const QStringList& collections) {
+    bool added = false;
+    for (const QString& name : collections) {
+        const bool present = std::any_of(definitions.cbegin(), definitions.cend(), [&](const auto& d) {
+            return d.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (present) continue;
+        definitions.append(emptyDefinition(name));
+        added = true;
+    }
+    return added;
 }
 
 // A record's alias from a shortcut's code: no trigger characters at either end,
@@ -95,37 +111,157 @@ QByteArray encodeArray(const QList<T>& items) {
     return ParallelJsonArray::encode(items, [](const T& item) { return toJson(item); });
 }
 
-bool readArray(const QString& path, QList<Clip>& out) {
-    const AtomicFile::Contents contents = AtomicFile::read(path);
-    return contents.state == AtomicFile::State::Read && ParallelJsonArray::decode(contents.data, clipFromJson, out);
+QString joined(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
+
+enum class Loaded { Missing, Decoded, SetAside };
+
+// The seeded default shortcuts carry nothing personal, so data that holds only
+// those may go to any new profile unasked.
+bool onlySeededDefaults(const QList<Clip>& clips) {
+    const QList<Clip> seeded = defaultClips();
+    return std::all_of(clips.cbegin(), clips.cend(), [&](const Clip& clip) {
+        return clip.files.isEmpty() && std::any_of(seeded.cbegin(), seeded.cend(), [&](const Clip& s) {
+                   return s.key == clip.key && s.name == clip.name && s.text == clip.text && s.group == clip.group;
+               });
+    });
 }
 
-QString joined(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
+// Collection names repeat across thousands of shortcuts: one shared string each.
+void shareCollectionNames(QList<Clip>& clips) {
+    QSet<QString> names;
+    const auto shared = [&](QString& name) {
+        const auto it = names.constFind(name);
+        if (it != names.cend()) name = *it;
+        else names.insert(name);
+    };
+    for (Clip& clip : clips) {
+        shared(clip.group);
+        if (clip.groups)
+            for (QString& name : *clip.groups) shared(name);
+    }
+}
+
+// A decoder of a JSON array whose elements `decodeOne` decodes.
+template <typename DecodeOne>
+auto arrayOf(DecodeOne decodeOne) {
+    return [decodeOne](const QByteArray& data, auto& out) { return ParallelJsonArray::decode(data, decodeOne, out); };
+}
+
+std::optional<QStringList> stringArray(const QJsonDocument& document) {
+    if (!document.isArray()) return std::nullopt;
+    QStringList out;
+    for (const QJsonValue& value : document.array()) {
+        if (!value.isString()) return std::nullopt;
+        out << value.toString();
+    }
+    return out;
+}
 
 }  // namespace
 
-DB::DB(Defaults& defaults, QString dataFolder, QObject* parent)
-    : QObject(parent), m_defaults(defaults), m_dataFolder(QDir::cleanPath(dataFolder)) {
-    m_dir = m_dataFolder;
-    m_hiddenCollections = m_defaults.stringList(hiddenKey).value_or(QStringList());
+// What one read of a folder found, made off the main thread and applied on it.
+struct DB::FolderRead {
+    template <typename T>
+    struct Array {
+        Loaded state = Loaded::Missing;
+        QList<T> items;
+    };
+    QString folder;
+    Array<Clip> clips;
+    Array<QString> collections;
+    Array<CollectionDefinition> definitions;
+    Array<CollectionRecord> records;
+    // Sources of a take-over, read only when one may happen.
+    std::optional<QList<Clip>> legacyProfileClips;
+    std::optional<QList<Clip>> rootClips;
+    QStringList notices;
+    QSet<QString> keepOut;
 
-    QStringList collections = m_defaults.stringList(collectionsKey).value_or(builtInCollections());
-    for (const QString& builtIn : builtInCollections())
-        if (!collections.contains(builtIn, Qt::CaseSensitive)) collections.append(builtIn);
-    // The folder first, so the start-up writes below land; each file is written once.
-    QDir().mkpath(m_dir);
-    assignCollections(std::move(collections));
+    // Reads `name` in `folder`; a file that exists but does not decode is set aside.
+    template <typename T, typename Decode>
+    void read(const QString& name, Decode decode, Array<T>& out) {
+        const QString path = joined(folder, name);
+        AtomicFile::Contents contents = AtomicFile::read(path);
+        if (contents.state == AtomicFile::State::Missing) return;
+        if (contents.state == AtomicFile::State::Read && decode(contents.data, out.items)) {
+            out.state = Loaded::Decoded;
+            return;
+        }
+        out.items.clear();
+        out.state = Loaded::SetAside;
+        const QString kept = AtomicFile::setAside(path);
+        if (kept.isEmpty()) {
+            // Neither renamed nor copied: the only safe course is to leave it alone.
+            keepOut.insert(path);
+            notices << QStringLiteral("Could not read %1 and could not set it aside; it will not be changed.").arg(name);
+        } else {
+            notices << QStringLiteral("Could not read %1. It was set aside as %2 and defaults are used.")
+                           .arg(name, QFileInfo(kept).fileName());
+        }
+    }
 
+    void readAll() {
+        QDir().mkpath(folder);
+        AtomicFile::removeStaleTemporaries(folder, {clipsFile, collectionsFile, definitionsFile, recordsFile});
+        read(clipsFile, arrayOf(clipFromJson), clips);
+        shareCollectionNames(clips.items);
+        read(collectionsFile, [](const QByteArray& data, QList<QString>& out) {
+            auto list = stringArray(QJsonDocument::fromJson(data));
+            if (list) out = std::move(*list);
+            return list.has_value();
+        }, collections);
+        readLibrary();
+    }
+
+    void readLibrary() {
+        read(definitionsFile, arrayOf(collectionDefinitionFromJson), definitions);
+        read(recordsFile, arrayOf(collectionRecordFromJson), records);
+    }
+
+
+    // Another folder's shortcuts, nothing set aside: a source of a take-over is never changed.
+    static std::optional<QList<Clip>> readSource(const QString& folder) {
+        const AtomicFile::Contents contents = AtomicFile::read(joined(folder, clipsFile));
+        QList<Clip> clips;
+        if (contents.state != AtomicFile::State::Read || !ParallelJsonArray::decode(contents.data, clipFromJson, clips))
+            return std::nullopt;
+        return clips;
+    }
+};
+
+// Older data a new profile may take over once the user agrees.
+struct DB::TakeOver {
+    quint64 activation = 0;
+    QString profile;
     QList<Clip> clips;
-    loadArray(joined(m_dir, clipsFile), clipFromJson, clips);
-    if (clips.isEmpty())
-        assignClips(defaultClips(), true);
-    else
-        assignClips(std::move(clips), false);   // just read: writing it back changes nothing
-    loadCollectionLibrary();
+    QString media;               // the source's attachments folder
+    QString collectionsKey;      // where the source's collection names are kept
+    QString flagKey;             // set once taken
+};
+
+DB::DB(Defaults& defaults, QString dataFolder, QObject* parent) : DB(defaults, std::move(dataFolder), Loading::Blocking, parent) {}
+
+DB::DB(Defaults& defaults, QString dataFolder, Loading loading, QObject* parent)
+    : QObject(parent),
+      m_defaults(defaults),
+      m_files(new FileQueue(loading == Loading::Background, this)),
+      m_dataFolder(QDir::cleanPath(dataFolder)) {
+    m_dir = m_dataFolder;
+    connect(m_files, &FileQueue::writeFailed, this, [this](const QString& path, const QString& reason) {
+        emit writeFailed(QFileInfo(path).fileName(), reason);
+    });
+    // Settings that had to be set aside are the store's news too: the window shows them with the rest.
+    if (!m_defaults.notice().isEmpty()) addNotice(m_defaults.notice());
+    const QString folder = m_dir;
+    startRead([folder](FolderRead& read) {
+        read.folder = folder;
+        read.readAll();
+    }, [this](FolderRead& read) { applyStartUp(read); });
 }
 
 DB::DB(QObject* parent) : DB(Defaults::shared(), defaultDataFolder(), parent) {}
+
+DB::~DB() { m_files->flush(); }
 
 QString DB::defaultDataFolder() {
     const QString overridden = qEnvironmentVariable("NUBO_DATA_DIR");
@@ -135,28 +271,68 @@ QString DB::defaultDataFolder() {
 
 // ---- reading ------------------------------------------------------------------------------
 
-template <typename T, typename Decode>
-DB::Loaded DB::loadArray(const QString& path, Decode decode, QList<T>& out) {
-    const AtomicFile::Contents contents = AtomicFile::read(path);
-    if (contents.state == AtomicFile::State::Missing) return Loaded::Missing;
-    if (contents.state == AtomicFile::State::Read && ParallelJsonArray::decode(contents.data, decode, out))
-        return Loaded::Decoded;
-    return setAsideUnreadable(path);
+void DB::startRead(std::function<void(FolderRead&)> read, std::function<void(FolderRead&)> apply) {
+    const quint64 activation = m_activation;
+    setLoaded(false);
+    if (!m_files->inBackground()) {
+        FolderRead result;
+        read(result);
+        takeNews(result);
+        apply(result);
+        setLoaded(true);
+        return;
+    }
+    // Queued behind the pending writes, so it reads what they wrote.
+    auto result = std::make_shared<FolderRead>();
+    QPointer<DB> self(this);
+    m_files->run([self, result, read = std::move(read), apply = std::move(apply), activation] {
+        read(*result);
+        QMetaObject::invokeMethod(self, [self, result, apply, activation] {
+            if (!self) return;
+            self->takeNews(*result);   // a file set aside is news even when a newer load owns the store
+            if (activation != self->m_activation) return;
+            apply(*result);
+            self->setLoaded(true);
+        }, Qt::QueuedConnection);
+    });
 }
 
-DB::Loaded DB::setAsideUnreadable(const QString& path) {
-    const QString name = QFileInfo(path).fileName();
-    const QString kept = AtomicFile::setAside(path);
-    if (kept.isEmpty()) {
-        // Neither renamed nor copied: the only safe course is to leave it alone.
-        m_keepOut.insert(path);
-        addNotice(QStringLiteral("Could not read %1 and could not set it aside; it will not be changed.")
-                      .arg(name));
-    } else {
-        addNotice(QStringLiteral("Could not read %1. It was set aside as %2 and defaults are used.")
-                      .arg(name, QFileInfo(kept).fileName()));
-    }
-    return Loaded::SetAside;
+void DB::takeNews(const FolderRead& read) {
+    for (const QString& text : read.notices) addNotice(text);
+    m_keepOut += read.keepOut;
+}
+
+void DB::setLoaded(bool loaded) {
+    if (m_loaded == loaded) return;
+    m_loaded = loaded;
+    emit loadedChanged(loaded);
+}
+
+bool DB::refuseWhileLoading() const {
+    if (m_loaded) return false;
+    qWarning("DB: a change before the library was read is ignored");
+    return true;
+}
+
+void DB::applyStartUp(FolderRead& read) {
+    m_hiddenCollections = m_defaults.stringList(hiddenKey).value_or(QStringList());
+    emit hiddenCollectionsChanged();
+
+    // The folder's own list first: the copy in the settings may be older or lost.
+    const bool fromFile = read.collections.state == Loaded::Decoded;
+    QStringList collections = fromFile ? read.collections.items
+                                       : m_defaults.stringList(collectionsKey).value_or(builtInCollections());
+    for (const QString& builtIn : builtInCollections())
+        if (!collections.contains(builtIn, Qt::CaseSensitive)) collections.append(builtIn);
+    const bool asRead = fromFile && collections == read.collections.items;
+    if (asRead) m_defaults.setStringList(m_collectionDefaultsKey, collections);   // the settings' copy follows the file
+    assignCollections(std::move(collections), !asRead);
+
+    if (read.clips.items.isEmpty())
+        assignClips(defaultClips(), true);
+    else
+        assignClips(std::move(read.clips.items), false);   // just read: writing it back changes nothing
+    applyLibrary(read);
 }
 
 void DB::addNotice(const QString& text) {
@@ -172,43 +348,78 @@ void DB::clearNotice() {
 
 // ---- writing ------------------------------------------------------------------------------
 
-bool DB::writeFile(const QString& path, const QByteArray& data) {
+QString DB::notLoadedReason() { return QStringLiteral("the library is still loading."); }
+
+QString DB::saveFailedMessage(const QString& reason) { return QStringLiteral("Could not save shortcuts: ") + reason; }
+
+void DB::writeFile(const QString& name, FileQueue::Encode encode) {
     // Signed out: nothing is written until the next profile is active.
-    if (m_dir.isEmpty() || m_keepOut.contains(path)) return false;
-    return AtomicFile::write(path, data);
+    if (m_dir.isEmpty()) return;
+    const QString path = joined(m_dir, name);
+    if (m_keepOut.contains(path)) return;
+    m_files->write(path, std::move(encode));
 }
 
-void DB::save() { writeFile(joined(m_dir, clipsFile), encodeClipArray(m_clips)); }
+void DB::flush() { m_files->flush(); }
+
+void DB::whenWritten(FileQueue::Mark since, QObject* context, std::function<void(const QString&)> done) {
+    m_files->whenWritten(since, context, std::move(done));
+}
+
+void DB::save() {
+    if (!refuseWhileLoading()) writeClips();
+}
+
+void DB::writeClips() {
+    writeFile(clipsFile, [clips = m_clips] { return encodeClipArray(clips); });   // a shared copy: O(1)
+}
 
 void DB::writeCollections() {
     if (m_dir.isEmpty()) return;
     m_defaults.setStringList(m_collectionDefaultsKey, m_collections);
-    writeFile(joined(m_dir, collectionsFile), QJsonDocument(QJsonArray::fromStringList(m_collections)).toJson(QJsonDocument::Compact));
+    writeFile(collectionsFile, [collections = m_collections] {
+        return QJsonDocument(QJsonArray::fromStringList(collections)).toJson(QJsonDocument::Compact);
+    });
 }
 
 void DB::saveCollectionLibrary() {
-    QDir().mkpath(m_dir);
-    writeFile(joined(m_dir, definitionsFile), encodeArray(m_collectionDefinitions));
-    writeFile(joined(m_dir, recordsFile), encodeArray(m_collectionRecords));
+    if (!refuseWhileLoading()) writeLibrary();
+}
+
+void DB::writeLibrary() {
+    const QString dir = m_dir;
+    writeFile(definitionsFile, [dir, definitions = m_collectionDefinitions] {
+        QDir().mkpath(dir);
+        return encodeArray(definitions);
+    });
+    writeFile(recordsFile, [records = m_collectionRecords] { return encodeArray(records); });
 }
 
 // ---- fields -------------------------------------------------------------------------------
 
 void DB::assignClips(QList<Clip> clips, bool write) {
-    m_clips = std::move(clips);
-    if (write) save();
+    QList<Clip> replaced = std::exchange(m_clips, std::move(clips));
+    if (write) writeClips();
+    // Freeing 100,000 shortcuts costs the window a frame: let the queue's thread do it.
+    if (m_files->inBackground() && !replaced.isEmpty()) m_files->run([replaced = std::move(replaced)] {});
     emit clipsChanged();
 }
 
-void DB::setClips(QList<Clip> clips) { assignClips(std::move(clips), true); }
+void DB::setClips(QList<Clip> clips) {
+    if (refuseWhileLoading()) return;
+    assignClips(std::move(clips), true);
+}
 
-void DB::assignCollections(QStringList collections) {
+void DB::assignCollections(QStringList collections, bool write) {
     m_collections = std::move(collections);
-    writeCollections();
+    if (write) writeCollections();
     emit collectionsChanged();
 }
 
-void DB::setCollections(QStringList collections) { assignCollections(std::move(collections)); }
+void DB::setCollections(QStringList collections) {
+    if (refuseWhileLoading()) return;
+    assignCollections(std::move(collections));
+}
 
 void DB::setSearch(QString search) {
     if (search == m_search) return;
@@ -217,18 +428,21 @@ void DB::setSearch(QString search) {
 }
 
 void DB::setCollectionDefinitions(QList<CollectionDefinition> definitions) {
+    if (refuseWhileLoading()) return;
     m_collectionDefinitions = std::move(definitions);
-    saveCollectionLibrary();
+    writeLibrary();
     emit collectionDefinitionsChanged();
 }
 
 void DB::setCollectionRecords(QList<CollectionRecord> records) {
+    if (refuseWhileLoading()) return;
     m_collectionRecords = std::move(records);
-    saveCollectionLibrary();
+    writeLibrary();
     emit collectionRecordsChanged();
 }
 
 void DB::setHiddenCollections(QStringList hidden) {
+    if (refuseWhileLoading()) return;
     m_hiddenCollections = std::move(hidden);
     if (!m_dir.isEmpty()) m_defaults.setStringList(m_hiddenDefaultsKey, m_hiddenCollections);
     emit hiddenCollectionsChanged();
@@ -237,35 +451,32 @@ void DB::setHiddenCollections(QStringList hidden) {
 // ---- collection library -------------------------------------------------------------------
 
 void DB::loadCollectionLibrary() {
-    // Both files are read before anything is written, so no write replaces a file not yet read.
-    QList<CollectionDefinition> definitions;
-    QList<CollectionRecord> records;
-    const Loaded definitionsLoaded =
-        loadArray(joined(m_dir, definitionsFile), collectionDefinitionFromJson, definitions);
-    const Loaded recordsLoaded = loadArray(joined(m_dir, recordsFile), collectionRecordFromJson, records);
+    const QString folder = m_dir;
+    startRead([folder](FolderRead& read) {
+        read.folder = folder;
+        read.readLibrary();
+    }, [this](FolderRead& read) { applyLibrary(read); });
+}
 
+void DB::applyLibrary(FolderRead& read) {
+    // Both files were read before anything is written, so no write replaces a file not yet read.
+    QList<CollectionDefinition> definitions = std::move(read.definitions.items);
+    QList<CollectionRecord> records = std::move(read.records.items);
     bool changed = false;
-    if (definitionsLoaded != Loaded::Decoded) {
+    if (read.definitions.state != Loaded::Decoded) {
         definitions.clear();
         for (const QString& name : std::as_const(m_collections)) definitions.append(emptyDefinition(name));
         changed = true;
     }
-    if (recordsLoaded != Loaded::Decoded) {
+    if (read.records.state != Loaded::Decoded) {
         records = recordsFromClips(m_clips);
         changed = true;
     }
-    for (const QString& name : std::as_const(m_collections)) {
-        const bool present = std::any_of(definitions.cbegin(), definitions.cend(), [&](const auto& d) {
-            return d.name.compare(name, Qt::CaseInsensitive) == 0;
-        });
-        if (present) continue;
-        definitions.append(emptyDefinition(name));
-        changed = true;
-    }
+    if (appendMissingDefinitions(definitions, m_collections)) changed = true;
 
     m_collectionDefinitions = std::move(definitions);
     m_collectionRecords = std::move(records);
-    if (changed) saveCollectionLibrary();   // files that loaded unchanged are left as they are
+    if (changed) writeLibrary();   // files that loaded unchanged are left as they are
     emit collectionDefinitionsChanged();
     emit collectionRecordsChanged();
 }
@@ -273,55 +484,116 @@ void DB::loadCollectionLibrary() {
 // ---- activation ---------------------------------------------------------------------------
 
 void DB::activateProfile(const QString& identity, const std::optional<QString>& legacyEmail) {
-    const quint64 activation = ++m_activation;
+    ++m_activation;
     m_copyingMedia = false;
     const QString root = m_dataFolder;
     const QString slug = wexaProfileSlug(identity);
     const QString profile = joined(joined(root, profilesFolder), slug);
-    QDir().mkpath(profile);
+    if (m_offer && m_offer->profile != profile) m_offer.reset();
 
-    QList<Clip> clips;
-    std::optional<std::pair<QString, QString>> mediaMove;   // from, to
-    const QString profileAttachments = joined(profile, attachmentsFolder);
-    const Loaded own = loadArray(joined(profile, clipsFile), clipFromJson, clips);
-    if (own == Loaded::Decoded) {
-        // An existing profile, even an empty one, is never migrated into.
-    } else if (own == Loaded::SetAside) {
-        // Its own shortcuts were unreadable: older data must not be mistaken for them.
-    } else if (legacyEmail && !m_defaults.boolValue(legacyProfileMovedKey).value_or(false)) {
-        const QString legacySlug = wexaProfileSlug(*legacyEmail);
-        const QString legacy = joined(joined(root, profilesFolder), legacySlug);
-        QList<Clip> legacyClips;
-        if (readArray(joined(legacy, clipsFile), legacyClips)) {
-            clips = std::move(legacyClips);
-            mediaMove = {joined(legacy, attachmentsFolder), profileAttachments};
-            if (auto list = m_defaults.stringList(collectionsKey + QLatin1Char('.') + legacySlug))
-                m_defaults.setStringList(collectionsKey + QLatin1Char('.') + slug, *list);
-            m_defaults.setBool(legacyProfileMovedKey, true);
-        }
-    } else if (!m_defaults.boolValue(legacyDataClaimedKey).value_or(false)) {
-        readArray(joined(root, clipsFile), clips);   // unreadable: the take-over still completes, empty
-        mediaMove = {joined(root, attachmentsFolder), profileAttachments};
-        m_defaults.setStringList(collectionsKey + QLatin1Char('.') + slug,
-                                 m_defaults.stringList(collectionsKey).value_or(builtInCollections()));
-        m_defaults.setBool(legacyDataClaimedKey, true);
+    // Nothing of the previous profile stays in view while this one loads.
+    if (m_files->inBackground() && !m_clips.isEmpty()) {
+        m_clips.clear();
+        m_collectionRecords.clear();
+        emit clipsChanged();
+        emit collectionRecordsChanged();
     }
 
-    m_dir = profile;
+    // Which older sources may still be taken over is the settings' call, made here.
+    const std::optional<QString> legacyProfile =
+        legacyEmail && !m_defaults.boolValue(legacyProfileMovedKey).value_or(false)
+            ? std::optional(joined(joined(root, profilesFolder), wexaProfileSlug(*legacyEmail)))
+            : std::nullopt;
+    const bool rootUnclaimed = !m_defaults.boolValue(legacyDataClaimedKey).value_or(false);
+    startRead([profile, root, legacyProfile, rootUnclaimed](FolderRead& read) {
+        read.folder = profile;
+        read.readAll();
+        if (read.clips.state != Loaded::Missing) return;   // an existing profile is never migrated into
+        if (legacyProfile) read.legacyProfileClips = FolderRead::readSource(*legacyProfile);
+        else if (rootUnclaimed)
+            read.rootClips = FolderRead::readSource(root).value_or(QList<Clip>());
+    }, [this, slug, legacyProfile](FolderRead& read) {
+        if (read.legacyProfileClips) {
+            m_offer.reset(new TakeOver{.activation = m_activation, .profile = read.folder,
+                                       .clips = std::move(*read.legacyProfileClips),
+                                       .media = joined(*legacyProfile, attachmentsFolder),
+                                       .collectionsKey = collectionsKey + QLatin1Char('.') +
+                                                         QFileInfo(*legacyProfile).fileName(),
+                                       .flagKey = legacyProfileMovedKey});
+        } else if (read.rootClips && !onlySeededDefaults(*read.rootClips)) {
+            m_offer.reset(new TakeOver{.activation = m_activation, .profile = read.folder,
+                                       .clips = std::move(*read.rootClips),
+                                       .media = joined(m_dataFolder, attachmentsFolder),
+                                       .collectionsKey = collectionsKey, .flagKey = legacyDataClaimedKey});
+        } else if (read.rootClips) {
+            // Nothing but the seeded defaults: they go to the first profile as before.
+            read.clips.items = std::move(*read.rootClips);
+            m_defaults.setStringList(collectionsKey + QLatin1Char('.') + slug,
+                                     m_defaults.stringList(collectionsKey).value_or(builtInCollections()));
+            m_defaults.setBool(legacyDataClaimedKey, true);
+        }
+        const bool offered = m_offer && m_offer->activation == m_activation;
+        if (m_offer) m_offer->activation = m_activation;   // an earlier offer of this profile still stands
+        applyActivation(read, slug);
+        if (offered) emit takeOverOffered();
+    });
+}
+
+void DB::applyActivation(FolderRead& read, const QString& slug) {
+    m_dir = read.folder;
     emit dirChanged();
     m_collectionDefaultsKey = collectionsKey + QLatin1Char('.') + slug;
     m_hiddenDefaultsKey = hiddenKey + QLatin1Char('.') + slug;
-    setHiddenCollections(m_defaults.stringList(m_hiddenDefaultsKey).value_or(QStringList()));
-    assignCollections(m_defaults.stringList(m_collectionDefaultsKey).value_or(builtInCollections()));
-    assignClips(std::move(clips), own != Loaded::Decoded);
-    loadCollectionLibrary();
+    m_hiddenCollections = m_defaults.stringList(m_hiddenDefaultsKey).value_or(QStringList());
+    m_defaults.setStringList(m_hiddenDefaultsKey, m_hiddenCollections);
+    emit hiddenCollectionsChanged();
+    // The profile's own list wins over the settings' copy, which may be older or lost.
+    if (read.collections.state == Loaded::Decoded) {
+        m_defaults.setStringList(m_collectionDefaultsKey, read.collections.items);
+        assignCollections(std::move(read.collections.items), false);
+    } else {
+        assignCollections(m_defaults.stringList(m_collectionDefaultsKey).value_or(builtInCollections()));
+    }
+    // While a take-over waits for an answer the profile stays new, so it is offered again next time.
+    const bool waiting = m_offer && m_offer->profile == read.folder;
+    assignClips(std::move(read.clips.items), read.clips.state != Loaded::Decoded && !waiting);
+    applyLibrary(read);
+}
 
-    if (mediaMove) startMediaCopy(mediaMove->first, mediaMove->second, activation);
+QString DB::takeOverQuestion() const {
+    if (!m_offer) return {};
+    return QStringLiteral("%1 shortcuts from an earlier profile on this computer were found. "
+                          "Import them into this account?")
+        .arg(m_offer->clips.size());
+}
+
+void DB::acceptTakeOver() {
+    if (!m_offer || m_offer->activation != m_activation || !m_loaded) return;
+    const std::unique_ptr<TakeOver> offer = std::move(m_offer);
+    QStringList collections = m_defaults.stringList(offer->collectionsKey).value_or(QStringList());
+    for (const QString& name : std::as_const(m_collections))
+        if (!collections.contains(name, Qt::CaseInsensitive)) collections << name;
+    if (collections != m_collections) {
+        setCollections(std::move(collections));
+        QList<CollectionDefinition> definitions = m_collectionDefinitions;
+        if (appendMissingDefinitions(definitions, m_collections)) setCollectionDefinitions(std::move(definitions));
+    }
+    setClips(offer->clips + m_clips);
+    m_defaults.setBool(offer->flagKey, true);
+    startMediaCopy(offer->media, joined(m_dir, attachmentsFolder), m_activation);
+}
+
+void DB::declineTakeOver() {
+    if (!m_offer) return;
+    const bool current = m_offer->activation == m_activation && m_loaded;
+    m_offer.reset();
+    if (current) save();   // the profile now stands on its own and is not asked again
 }
 
 void DB::unloadProfile() {
-    ++m_activation;   // a media copy still running no longer touches the store
+    ++m_activation;   // a media copy or a load still running no longer touches the store
     m_copyingMedia = false;
+    m_offer.reset();
     m_dir.clear();
     emit dirChanged();
     m_clips.clear();

@@ -3,6 +3,7 @@
 #include "core/Clip.h"
 #include "core/CollectionDefinition.h"
 #include "core/CollectionRecord.h"
+#include "core/FileQueue.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace nubo {
@@ -20,8 +23,14 @@ class Defaults;
 // The one store of the signed-in user's data: shortcuts, collection names,
 // hidden collections, collection definitions and records, and the folder that
 // holds them. Every change is written at once (whole file or whole defaults
-// value); there is no save step for the user and nothing happens at quit.
-// Main thread only; the media copy of a profile take-over runs in the background.
+// value); there is no save step for the user. Main thread only.
+//
+// With Loading::Background the files are read, encoded and written on a
+// background thread: the store starts unloaded, `loadedChanged(true)` says the
+// library is ready, and a write that fails is reported by `writeFailed`.
+// Until it is loaded the lists are empty and changes are refused, so nothing
+// can replace a file that was not read yet. Destroying the store (or flush())
+// lands every pending write.
 class DB : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
@@ -37,9 +46,13 @@ public:
     static inline const QString legacyProfileMovedKey = QStringLiteral("wexaLocalLegacyProfileMoved");
     static inline const QString legacyDataClaimedKey = QStringLiteral("wexaLegacyDataClaimed");
 
+    enum class Loading { Blocking, Background };
+
     // Loads the data folder `dataFolder` (the files from before profiles),
     // seeding the built-in collections and the default shortcuts where missing.
     DB(Defaults& defaults, QString dataFolder, QObject* parent = nullptr);
+    DB(Defaults& defaults, QString dataFolder, Loading loading, QObject* parent = nullptr);
+    ~DB() override;
     // Over Defaults::shared() and defaultDataFolder().
     explicit DB(QObject* parent = nullptr);
 
@@ -64,12 +77,39 @@ public:
     void saveCollectionLibrary();
     void loadCollectionLibrary();
 
-    // Points the store at the profile of `identity`, taking over older data the
-    // first time (see ProfileActivation.h), and reloads everything from there.
+    // Points the store at the profile of `identity` and reloads everything
+    // from there (in the background with Loading::Background). A new profile
+    // takes over the data from before profiles only when that holds nothing
+    // but the seeded default shortcuts; otherwise the take-over is offered
+    // (takeOverOffered) and happens only when the user accepts it.
     void activateProfile(const QString& identity, const std::optional<QString>& legacyEmail = std::nullopt);
     // Empties the store after a sign-out; nothing is read or written until the
     // next activation.
     void unloadProfile();
+
+    // The library of the current folder has been read ("library ready").
+    bool isLoaded() const { return m_loaded; }
+
+    // A take-over of older data waiting for the user's answer.
+    bool hasTakeOverOffer() const { return m_offer != nullptr; }
+    QString takeOverQuestion() const;
+    // Imports the offered shortcuts (with their media and collection names) into
+    // the current profile, before what it already holds, and marks the source taken.
+    void acceptTakeOver();
+    // Leaves the older data where it is, unclaimed.
+    void declineTakeOver();
+
+    // Lands every pending write (blocking).
+    void flush();
+    // Everything written up to now; see whenWritten().
+    FileQueue::Mark writeMark() const { return m_files->mark(); }
+    // Calls `done` on the main thread once every write since `since` landed:
+    // with the reason of a failed one, or an empty text.
+    void whenWritten(FileQueue::Mark since, QObject* context, std::function<void(const QString& failure)> done);
+    // What the user is told about a failed write.
+    static QString saveFailedMessage(const QString& reason);
+    // The reason a change before isLoaded() is refused.
+    static QString notLoadedReason();
 
     QStringList visibleCollections() const;
     bool isCollectionHidden(const QString& name) const;
@@ -94,21 +134,36 @@ signals:
     void noticeChanged();
     // A take-over's media copy is done and the shortcuts point at the copies.
     void mediaCopyFinished();
+    // The library was read (true) or a new load started (false).
+    void loadedChanged(bool loaded);
+    // A data file (its name, e.g. "clips.json") could not be written.
+    void writeFailed(const QString& fileName, const QString& reason);
+    // An activation found older data the user may take over; see takeOverQuestion().
+    void takeOverOffered();
 
 private:
-    enum class Loaded { Missing, Decoded, SetAside };
-    template <typename T, typename Decode>
-    Loaded loadArray(const QString& path, Decode decode, QList<T>& out);
-    Loaded setAsideUnreadable(const QString& path);
+    struct FolderRead;
+    struct TakeOver;
 
-    void assignCollections(QStringList collections);
+    void startRead(std::function<void(FolderRead&)> read, std::function<void(FolderRead&)> apply);
+    void applyStartUp(FolderRead& read);
+    void applyActivation(FolderRead& read, const QString& slug);
+    void applyLibrary(FolderRead& read);
+    void setLoaded(bool loaded);
+    void takeNews(const FolderRead& read);
+    bool refuseWhileLoading() const;
+
+    void assignCollections(QStringList collections, bool write = true);
     void assignClips(QList<Clip> clips, bool write);
+    void writeClips();
     void writeCollections();
-    bool writeFile(const QString& path, const QByteArray& data);
+    void writeLibrary();
+    void writeFile(const QString& name, FileQueue::Encode encode);
     void addNotice(const QString& text);
     void startMediaCopy(const QString& from, const QString& to, quint64 activation);
 
     Defaults& m_defaults;
+    FileQueue* m_files;
     QString m_dataFolder;
     QString m_dir;
     QString m_collectionDefaultsKey = collectionsKey;
@@ -126,6 +181,8 @@ private:
     QSet<QString> m_keepOut;
     quint64 m_activation = 0;
     bool m_copyingMedia = false;
+    bool m_loaded = false;
+    std::unique_ptr<TakeOver> m_offer;
 };
 
 }  // namespace nubo

@@ -1,5 +1,7 @@
 #include "core/Defaults.h"
 
+#include "core/AtomicFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -168,23 +170,22 @@ void Defaults::reload() {
     m_writeTimer.stop();
     m_dirty = false;
     m_keepOut = false;
+    m_notice.clear();
     m_values.clear();
     if (m_path.isEmpty()) return;
-    QFile file(m_path);
-    if (!file.exists()) return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_keepOut = true;
-        return;
-    }
-    const QByteArray data = file.readAll();
-    const QJsonDocument doc = QJsonDocument::fromJson(data);
-    if (!doc.isObject()) {
-        // Never overwrite settings we could not read: keep them beside the new
-        // file, or, when even that fails, leave the file alone for this session.
-        if (!data.isEmpty() &&
-            !QFile::copy(m_path, m_path + ".unreadable-" +
-                                     QDateTime::currentDateTimeUtc().toString("yyyyMMdd'T'HHmmss'Z'")))
-            m_keepOut = true;
+    const AtomicFile::Contents contents = AtomicFile::read(m_path);
+    if (contents.state == AtomicFile::State::Missing) return;
+    const QJsonDocument doc = QJsonDocument::fromJson(contents.data);
+    if (contents.state == AtomicFile::State::Unreadable || !doc.isObject()) {
+        // Never overwrite settings we could not read: move them aside, or, when
+        // even that fails, leave the file alone for this session.
+        const QString name = QFileInfo(m_path).fileName();
+        const QString kept = AtomicFile::setAside(m_path);
+        m_keepOut = kept.isEmpty();
+        m_notice = m_keepOut
+                       ? QStringLiteral("Could not read %1 and could not set it aside; it will not be changed.").arg(name)
+                       : QStringLiteral("Could not read %1. It was set aside as %2 and defaults are used.")
+                             .arg(name, QFileInfo(kept).fileName());
         return;
     }
     const QJsonObject root = doc.object();

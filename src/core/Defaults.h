@@ -56,6 +56,9 @@ public:
     // Re-reads the file, dropping unsaved changes.
     void reload();
     QString filePath() const { return m_path; }
+    // What the user should hear about the settings file (it could not be read
+    // and was set aside); empty when nothing.
+    QString notice() const { return m_notice; }
 
 signals:
     void changed(const QString& key);
@@ -69,6 +72,7 @@ private:
     QTimer m_writeTimer;
     bool m_dirty = false;
     bool m_keepOut = false;   // the file could be neither read nor kept aside
+    QString m_notice;
 };
 
 }  // namespace nubo

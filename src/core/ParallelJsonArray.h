@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -92,7 +93,11 @@ bool ParallelJsonArray::decodeRun(const QByteArray& text, Decode& decode, QList<
 
 template <typename T, typename Decode>
 bool ParallelJsonArray::decode(QByteArrayView text, Decode decode, QList<T>& out) {
-    const int parts = partsFor(text.size() / 400);   // a rough element count
+    // Runs of about a megabyte: the pool decodes a few at a time, so only a few
+    // text copies and documents are alive at once beside the growing result.
+    constexpr qsizetype runBytes = qsizetype(1) << 20;
+    int parts = partsFor(text.size() / 400);   // a rough element count
+    if (parts > 1) parts = int(std::max<qsizetype>(parts, std::min<qsizetype>(text.size() / runBytes, 1024)));
     const auto runs = parts > 1 ? split(text, parts) : std::nullopt;
     if (!runs || runs->size() <= 1) return decodeRun(text.toByteArray(), decode, out);
 
@@ -111,7 +116,10 @@ bool ParallelJsonArray::decode(QByteArrayView text, Decode decode, QList<T>& out
     for (const auto& list : decoded) total += list.size();
     QList<T> items;
     items.reserve(total);
-    for (auto& list : decoded) std::move(list.begin(), list.end(), std::back_inserter(items));
+    for (auto& list : decoded) {
+        std::move(list.begin(), list.end(), std::back_inserter(items));
+        list = QList<T>();   // hand the run's memory back as the result grows
+    }
     out = std::move(items);
     return true;
 }

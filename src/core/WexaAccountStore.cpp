@@ -4,7 +4,15 @@
 #include "core/KeyStore.h"
 #include "core/PasswordHash.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+#include <thread>
 
 namespace nubo {
 
@@ -59,72 +67,112 @@ std::optional<QByteArray> WexaAccountStore::derive(const QString& password, cons
     return pbkdf2HmacSha256(password.toUtf8(), salt, iterations, keyLength);
 }
 
+WexaAccountStore::Outcome WexaAccountStore::perform(Attempt kind, const QString& name, const QString& password,
+                                                   const std::atomic<bool>& abandoned) {
+    if (kind == Attempt::Register) {
+        // A keyring that cannot be read must not look like a free name: writing
+        // anyway would replace another person's password hash.
+        const KeyStore::Lookup existing = KeyStore::lookup(accountName(name));
+        if (existing.status == SecretStore::Status::Error) return {false, keyringUnreachableMessage};
+        if (existing.status == SecretStore::Status::Ok) return {false, usernameTakenMessage};
+
+        const std::optional<QByteArray> salt = secureRandomBytes(saltLength);
+        const std::optional<QByteArray> key = salt ? derive(password, *salt) : std::nullopt;
+        if (!key) return {false, cannotSecureMessage};
+        // An attempt the screen already gave up on must not create the account behind its back.
+        if (abandoned) return {false, keyringUnreachableMessage};
+        const QString stored = QString::fromLatin1(salt->toBase64() + '.' + key->toBase64());
+        if (!KeyStore::save(stored, accountName(name))) return {false, cannotSaveMessage};
+        return {true, readyMessage};
+    }
+
+    const KeyStore::Lookup stored = KeyStore::lookup(accountName(name));
+    if (stored.status == SecretStore::Status::Error) return {false, keyringUnreachableMessage};
+    // Every way of failing gives the same text, so it does not tell whether the name exists.
+    const Outcome rejected{false, incorrectMessage};
+    if (stored.status != SecretStore::Status::Ok) return rejected;
+    const QStringList pieces = stored.value.split(QLatin1Char('.'), Qt::KeepEmptyParts);
+    if (pieces.size() != 2) return rejected;
+    const std::optional<QByteArray> salt = decodeBase64(pieces[0]);
+    const std::optional<QByteArray> expected = decodeBase64(pieces[1]);
+    if (!salt || !expected) return rejected;
+    const std::optional<QByteArray> key = derive(password, *salt);
+    if (!key || !constantTimeEquals(*key, *expected)) return rejected;
+    return {true, welcomePrefix + name + QLatin1Char('.')};
+}
+
+bool WexaAccountStore::finish(Attempt kind, const QString& name, const Outcome& outcome) {
+    if (!outcome.ok) {
+        setMessage(outcome.message);
+        return false;
+    }
+    if (kind == Attempt::Register && !m_defaults.boolValue(legacyProfileMovedKey).value_or(false))
+        m_legacyEmailToMigrate = m_defaults.stringValue(currentEmailKey);
+    else
+        m_legacyEmailToMigrate.reset();
+    signInAs(name);
+    setMessage(outcome.message);
+    return true;
+}
+
 bool WexaAccountStore::registerAccount(const QString& username, const QString& password) {
     const QString name = normalizedUsername(username);
     if (!validUsername(name)) {
         setMessage(invalidUsernameMessage);
         return false;
     }
-    // A keyring that cannot be read must not look like a free name: writing
-    // anyway would replace another person's password hash.
-    const KeyStore::Lookup existing = KeyStore::lookup(accountName(name));
-    if (existing.status == SecretStore::Status::Error) {
-        setMessage(keyringUnreachableMessage);
-        return false;
-    }
-    if (existing.status == SecretStore::Status::Ok) {
-        setMessage(usernameTakenMessage);
-        return false;
-    }
-
-    const std::optional<QByteArray> salt = secureRandomBytes(saltLength);
-    const std::optional<QByteArray> key = salt ? derive(password, *salt) : std::nullopt;
-    if (!key) {
-        setMessage(cannotSecureMessage);
-        return false;
-    }
-    const QString stored = QString::fromLatin1(salt->toBase64() + '.' + key->toBase64());
-    if (!KeyStore::save(stored, accountName(name))) {
-        setMessage(cannotSaveMessage);
-        return false;
-    }
-
-    if (!m_defaults.boolValue(legacyProfileMovedKey).value_or(false))
-        m_legacyEmailToMigrate = m_defaults.stringValue(currentEmailKey);
-    else
-        m_legacyEmailToMigrate.reset();
-
-    signInAs(name);
-    setMessage(readyMessage);
-    return true;
+    return finish(Attempt::Register, name, perform(Attempt::Register, name, password, std::atomic<bool>(false)));
 }
 
 bool WexaAccountStore::signIn(const QString& username, const QString& password) {
     const QString name = normalizedUsername(username);
-    const KeyStore::Lookup stored = KeyStore::lookup(accountName(name));
-    if (stored.status == SecretStore::Status::Error) {
-        setMessage(keyringUnreachableMessage);
-        return false;
+    return finish(Attempt::SignIn, name, perform(Attempt::SignIn, name, password, std::atomic<bool>(false)));
+}
+
+void WexaAccountStore::startRegistration(const QString& username, const QString& password) {
+    start(Attempt::Register, username, password);
+}
+
+void WexaAccountStore::startSignIn(const QString& username, const QString& password) {
+    start(Attempt::SignIn, username, password);
+}
+
+void WexaAccountStore::start(Attempt kind, const QString& username, const QString& password) {
+    if (m_busy) return;
+    const QString name = normalizedUsername(username);
+    if (kind == Attempt::Register && !validUsername(name)) {
+        setMessage(invalidUsernameMessage);
+        emit attemptFinished(false);
+        return;
     }
+    const quint64 attempt = ++m_attempt;
+    setBusy(true);
+    // Its own thread, left behind if the keyring never answers: a pool would
+    // keep the application from quitting while the call hangs.
+    QPointer<WexaAccountStore> self(this);
+    auto abandoned = std::make_shared<std::atomic<bool>>(false);
+    std::thread([self, attempt, kind, name, password, abandoned] {
+        const Outcome outcome = perform(kind, name, password, *abandoned);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, attempt, kind, name, outcome] {
+            if (!self || attempt != self->m_attempt) return;   // timed out, or the store is gone
+            self->setBusy(false);
+            emit self->attemptFinished(self->finish(kind, name, outcome));
+        }, Qt::QueuedConnection);
+    }).detach();
+    QTimer::singleShot(m_keyringTimeout, this, [this, attempt, abandoned] {
+        if (attempt != m_attempt || !m_busy) return;
+        *abandoned = true;
+        ++m_attempt;
+        setBusy(false);
+        setMessage(keyringUnreachableMessage);
+        emit attemptFinished(false);
+    });
+}
 
-    // Every way of failing gives the same text, so it does not tell whether the name exists.
-    const auto rejected = [this] {
-        setMessage(incorrectMessage);
-        return false;
-    };
-    if (stored.status != SecretStore::Status::Ok) return rejected();
-    const QStringList pieces = stored.value.split(QLatin1Char('.'), Qt::KeepEmptyParts);
-    if (pieces.size() != 2) return rejected();
-    const std::optional<QByteArray> salt = decodeBase64(pieces[0]);
-    const std::optional<QByteArray> expected = decodeBase64(pieces[1]);
-    if (!salt || !expected) return rejected();
-    const std::optional<QByteArray> key = derive(password, *salt);
-    if (!key || !constantTimeEquals(*key, *expected)) return rejected();
-
-    m_legacyEmailToMigrate.reset();
-    signInAs(name);
-    setMessage(welcomePrefix + name + QLatin1Char('.'));
-    return true;
+void WexaAccountStore::setBusy(bool busy) {
+    if (m_busy == busy) return;
+    m_busy = busy;
+    emit busyChanged(busy);
 }
 
 void WexaAccountStore::signOut() {

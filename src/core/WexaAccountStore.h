@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 namespace nubo {
@@ -12,7 +13,8 @@ class Defaults;
 // Local accounts: a username and a password that exist only on this computer.
 // The keyring holds a salted PBKDF2 hash of each password; the signed-in state
 // and the last username live in the user defaults, so a signed-in user stays
-// signed in across restarts. Main thread only.
+// signed in across restarts. Main thread only; the start...() operations do
+// their keyring calls and key derivation on a thread of their own.
 class WexaAccountStore : public QObject {
     Q_OBJECT
 public:
@@ -42,11 +44,21 @@ public:
     // The screen writes its own validation messages here.
     void setMessage(const QString& message);
 
-    // True when the account was created and signed in.
+    // True when the account was created and signed in. Blocking.
     bool registerAccount(const QString& username, const QString& password);
-    // True when the password is right; the user is then signed in.
+    // True when the password is right; the user is then signed in. Blocking.
     bool signIn(const QString& username, const QString& password);
     void signOut();
+
+    // The same, without blocking: the store is busy until `attemptFinished`.
+    // A keyring that has not answered after keyringTimeoutMs (it may be waiting
+    // for an unlock prompt, or gone) ends the attempt with the keyring message;
+    // its late answer is then ignored. Ignored while busy.
+    void startRegistration(const QString& username, const QString& password);
+    void startSignIn(const QString& username, const QString& password);
+    bool isBusy() const { return m_busy; }
+    static constexpr int keyringTimeoutMs = 30000;
+    void setKeyringTimeout(int ms) { m_keyringTimeout = ms; }
 
     static QString normalizedUsername(const QString& entered);
     static bool validUsername(const QString& normalized);
@@ -58,8 +70,22 @@ signals:
     void isAuthenticatedChanged(bool isAuthenticated);
     void currentUsernameChanged(const QString& username);
     void messageChanged(const QString& message);
+    void busyChanged(bool busy);
+    // A start...() attempt ended; true when an account is now signed in.
+    void attemptFinished(bool signedIn);
 
 private:
+    enum class Attempt { Register, SignIn };
+    struct Outcome {
+        bool ok = false;
+        QString message;
+    };
+    // The keyring and derivation part of an attempt: no settings, any thread.
+    static Outcome perform(Attempt kind, const QString& normalized, const QString& password,
+                           const std::atomic<bool>& abandoned);
+    bool finish(Attempt kind, const QString& normalized, const Outcome& outcome);
+    void start(Attempt kind, const QString& username, const QString& password);
+    void setBusy(bool busy);
     void signInAs(const QString& normalized);
 
     Defaults& m_defaults;
@@ -67,6 +93,9 @@ private:
     QString m_currentUsername;
     QString m_message;
     std::optional<QString> m_legacyEmailToMigrate;
+    bool m_busy = false;
+    quint64 m_attempt = 0;
+    int m_keyringTimeout = keyringTimeoutMs;
 };
 
 }  // namespace nubo

@@ -375,6 +375,11 @@ void ProfileBackup::exportProfileBackup(const QString& zipPath, std::function<vo
         return;
     }
     m_setNotice(QStringLiteral("Creating your backup\u2026"));
+    // The archive starts once every change made so far is on disk.
+    m_db.whenWritten(0, this, [this, folder, zipPath, done](const QString&) { writeBackup(folder, zipPath, done); });
+}
+
+void ProfileBackup::writeBackup(const QString& folder, const QString& zipPath, std::function<void()> done) {
     auto percent = std::make_shared<std::atomic<int>>(0);
     QTimer* timer = watchProgress(percent, {});
     whenFinished(QtConcurrent::run([folder, zipPath, percent] { return writeArchive(folder, zipPath, percent.get()); }),

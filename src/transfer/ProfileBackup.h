@@ -78,6 +78,7 @@ signals:
     void progress(int percent);
 
 private:
+    void writeBackup(const QString& folder, const QString& zipPath, std::function<void()> done);
     void startRestore(const QString& zipPath, std::function<void(bool)> done);
     void finishRestore(const std::function<void(bool)>& done, bool restored);
     QTimer* watchProgress(std::shared_ptr<std::atomic<int>> percent, const QString& notice);

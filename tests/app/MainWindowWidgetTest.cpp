@@ -75,7 +75,11 @@ protected:
         Defaults::setShared(nullptr);
     }
 
-    void signIn() { ASSERT_TRUE(app->account().registerAccount(QStringLiteral("alice"), QStringLiteral("password1"))); }
+    // Registers and waits until the profile has loaded behind the window.
+    void signIn(const char* name = "alice") {
+        ASSERT_TRUE(app->account().registerAccount(QString::fromLatin1(name), QStringLiteral("password1")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->db().isLoaded(); }, 5000));
+    }
     Sidebar* sidebar() { return view->findChild<Sidebar*>(); }
     RegularWorkspace* regular() { return view->findChild<RegularWorkspace*>(); }
     QWidget* named(const char* name) { return view->findChild<QWidget*>(QString::fromLatin1(name)); }
@@ -314,6 +318,7 @@ TEST_F(MainWindow, SignOutForgetsTheAccountAndTheNextOneSeesNothingOfIt) {
     secret.key = QStringLiteral("/alicesecret");
     secret.text = QStringLiteral("only for alice");
     app->db().setClips(app->db().clips() + QList<Clip>{secret});
+    ASSERT_EQ(app->db().clips().last().key, secret.key);
     const QString aliceFolder = app->db().dir();
     app->editor().editShortcut(secret);
     ASSERT_TRUE(app->editor().editor());
@@ -333,7 +338,8 @@ TEST_F(MainWindow, SignOutForgetsTheAccountAndTheNextOneSeesNothingOfIt) {
 
     // A change while nobody is signed in writes nowhere.
     app->db().setClips({secret});
-    ASSERT_TRUE(app->account().registerAccount(QStringLiteral("bob"), QStringLiteral("password2")));
+    signIn("bob");
+    app->db().flush();
     EXPECT_NE(app->db().dir(), aliceFolder);
     for (const Clip& clip : app->db().clips()) EXPECT_NE(clip.key, secret.key);
     QFile bobsFile(QDir(app->db().dir()).filePath(DB::clipsFile));

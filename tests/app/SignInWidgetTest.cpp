@@ -11,10 +11,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QElapsedTimer>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 
 using namespace nubo;
 
@@ -49,7 +53,11 @@ protected:
         return label->isVisibleTo(&view) ? label->text() : QString();
     }
     QColor messageColor() { return find<QLabel>("messageLabel")->palette().color(QPalette::WindowText); }
-    void press() { QTest::mouseClick(find<QPushButton>("primaryButton"), Qt::LeftButton); }
+    // The keyring is asked off the main thread: wait for its answer.
+    void press() {
+        QTest::mouseClick(find<QPushButton>("primaryButton"), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !account.isBusy(); }, 10000));
+    }
 
     MemorySecretStore keyring;
     Defaults defaults;
@@ -170,6 +178,51 @@ TEST_F(SignInScreen, UnreachableKeyringIsShownAndNobodyIsSignedIn) {
     EXPECT_TRUE(message().contains(QStringLiteral("system keyring"))) << message().toStdString();
     EXPECT_EQ(succeeded.count(), 0);
     EXPECT_FALSE(account.isAuthenticated());
+}
+
+// A keyring that never answers (an unlock prompt nobody sees, a hung service).
+class SilentKeyring : public MemorySecretStore {
+public:
+    QSemaphore answer;
+    std::atomic<bool> onMainThread{false};
+    Read read(const QString& account) override {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) onMainThread = true;
+        answer.acquire();
+        return MemorySecretStore::read(account);
+    }
+};
+
+TEST_F(SignInScreen, AKeyringThatDoesNotAnswerNeverFreezesTheScreen) {
+    SilentKeyring silent;
+    KeyStore::setBackend(&silent);
+    account.setKeyringTimeout(300);
+    QSignalSpy succeeded(&view, &WexaRegistrationView::succeeded);
+    type("usernameField", QStringLiteral("alice"));
+    type("passwordField", QStringLiteral("password1"));
+    type("confirmPasswordField", QStringLiteral("password1"));
+
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(find<QPushButton>("primaryButton"), Qt::LeftButton);
+    EXPECT_LT(clock.elapsed(), 100);
+    EXPECT_TRUE(account.isBusy());
+    EXPECT_FALSE(find<QPushButton>("primaryButton")->isEnabled());
+    EXPECT_FALSE(find<QLineEdit>("usernameField")->isEnabled());
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !account.isBusy(); }, 5000));
+    EXPECT_EQ(message(), QStringLiteral("Could not reach the system keyring. Make sure it is running and unlocked, "
+                                        "then try again."));
+    EXPECT_TRUE(find<QPushButton>("primaryButton")->isEnabled());
+    EXPECT_TRUE(find<QLineEdit>("usernameField")->isEnabled());
+
+    // The late answer changes nothing: no account appears behind the user's back.
+    silent.answer.release(2);
+    QTest::qWait(1500);
+    EXPECT_FALSE(silent.onMainThread);
+    EXPECT_FALSE(account.isAuthenticated());
+    EXPECT_EQ(succeeded.count(), 0);
+    EXPECT_TRUE(silent.items.isEmpty());
+    KeyStore::setBackend(&keyring);
 }
 
 TEST_F(SignInScreen, EveryInputAndButtonIsNamed) {

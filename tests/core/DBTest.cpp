@@ -2,6 +2,7 @@
 
 #include "core/ClipArrayWriter.h"
 #include "core/Defaults.h"
+#include "core/ProfileActivation.h"
 #include "core/support/FileBytes.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 
 using namespace nubo;
@@ -325,6 +327,133 @@ TEST_F(DBTest, LargeShortcutFilesRoundTripAndStayAllOrNothing) {
         EXPECT_EQ(db.clips().size(), 4);
         EXPECT_EQ(QDir(dir.path()).entryList({"clips.json.unreadable-*"}).size(), 1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DBTest, TheFoldersOwnCollectionListWinsOverTheSettingsCopy) {
+    // After a kill the settings may hold an older list than the file.
+    defaults.setStringList("wexaShortcutCollections", {"Old"});
+    writeBytes(path("collections.json"), R"(["Newer","Work"])");
+    {
+        DB db(defaults, folder.path());
+        EXPECT_EQ(db.collections().mid(0, 2), (QStringList{"Newer", "Work"}));
+        EXPECT_EQ(defaults.stringList("wexaShortcutCollections"), db.collections());
+    }
+
+    // A profile's list survives settings that were lost.
+    const QString profile = folder.path() + "/Profiles/" + wexaProfileSlug("alice");
+    writeBytes(profile + "/clips.json", "[]");
+    writeBytes(profile + "/collections.json", R"(["Mine"])");
+    Defaults lost;
+    DB db(lost, folder.path());
+    db.activateProfile("alice");
+    EXPECT_EQ(db.collections(), QStringList{"Mine"});
+    EXPECT_EQ(readBytes(profile + "/collections.json"), R"(["Mine"])");
+    EXPECT_EQ(lost.stringList("wexaShortcutCollections." + wexaProfileSlug("alice")), QStringList{"Mine"});
+
+    // A list that does not read is set aside like the other files.
+    writeBytes(profile + "/collections.json", R"(["Mine", 3])");
+    db.activateProfile("alice");
+    EXPECT_EQ(QDir(profile).entryList({"collections.json.unreadable-*"}).size(), 1);
+    EXPECT_TRUE(db.notice().contains("collections.json"));
+    EXPECT_EQ(db.collections(), QStringList{"Mine"});   // the settings' copy, made above
+}
+
+TEST_F(DBTest, ADamagedSettingsFileIsSetAsideAndTheUserIsTold) {
+    const QString settings = folder.path() + "/config/defaults.json";
+    writeBytes(settings, "{\"wexaLocalSignedIn\": {\"t\":");
+    Defaults damaged(settings);
+    EXPECT_EQ(QDir(folder.path() + "/config").entryList({"defaults.json.unreadable-*"}).size(), 1);
+    EXPECT_FALSE(QFile::exists(settings));
+    EXPECT_TRUE(damaged.notice().contains("defaults.json"));
+    DB db(damaged, folder.path() + "/data");
+    EXPECT_TRUE(db.notice().contains("defaults.json"));
+}
+
+TEST_F(DBTest, StaleTemporariesOfOurOwnFilesAreRemovedAndNothingElse) {
+    const QStringList stale = {"clips.json.a1B2c3", "collections.json.XyZ789", "collection-records.json.000000"};
+    const QStringList kept = {"clips.json.unreadable-20250101T000000Z", "clips.json.tmp", "clips.json.a1B2c3d",
+                              "notes.txt.a1B2c3", "clips.json.a1-2c3", "marketplace-listings.json.a1B2c3"};
+    for (const QString& name : stale + kept) writeBytes(path(name), "x");
+    DB db(defaults, folder.path());
+    for (const QString& name : stale) EXPECT_FALSE(QFile::exists(path(name))) << name.toStdString();
+    for (const QString& name : kept) EXPECT_TRUE(QFile::exists(path(name))) << name.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+bool waitLoaded(DB& db) { return QTest::qWaitFor([&] { return db.isLoaded(); }, 10000); }
+
+class DBBackgroundTest : public ::testing::Test {
+protected:
+    QString data() const { return folder.path() + "/data"; }
+    QTemporaryDir folder;
+    Defaults defaults;   // in memory
+};
+
+TEST_F(DBBackgroundTest, LoadsBehindTheCallerAndRefusesChangesUntilReady) {
+    writeBytes(data() + "/clips.json", clipsJson({Clip{.key = "/a", .text = "a"}, Clip{.key = "/b", .text = "b"}}));
+    DB db(defaults, data(), DB::Loading::Background);
+    QSignalSpy loaded(&db, &DB::loadedChanged);
+    EXPECT_FALSE(db.isLoaded());
+    EXPECT_TRUE(db.clips().isEmpty());
+    db.setClips({Clip{.key = "/early", .text = "x"}});   // would replace a file not read yet
+    ASSERT_TRUE(waitLoaded(db));
+    EXPECT_EQ(loaded.count(), 1);
+    EXPECT_EQ(keysOf(db.clips()), (QStringList{"/a", "/b"}));
+
+    // A change, then a reload of the same folder: the reload reads what the change wrote.
+    db.setClips({Clip{.key = "/c", .text = "c"}});
+    db.activateProfile("alice");
+    EXPECT_FALSE(db.isLoaded());
+    EXPECT_TRUE(db.clips().isEmpty());   // nothing of the last profile shows while the next loads
+    ASSERT_TRUE(waitLoaded(db));
+    db.setClips({Clip{.key = "/mine", .text = "m"}});
+    db.activateProfile("alice");
+    ASSERT_TRUE(waitLoaded(db));
+    EXPECT_EQ(keysOf(db.clips()), QStringList{"/mine"});
+    db.flush();
+    EXPECT_TRUE(readBytes(data() + "/clips.json").contains("/c"));
+}
+
+TEST_F(DBBackgroundTest, AFailedWriteIsReportedWithItsFileAndReason) {
+    for (const auto loading : {DB::Loading::Blocking, DB::Loading::Background}) {
+        QTemporaryDir dir;
+        const QString profile = dir.path() + "/data";
+        DB db(defaults, profile, loading);
+        ASSERT_TRUE(waitLoaded(db));
+        QSignalSpy failed(&db, &DB::writeFailed);
+        // The folder is gone and a file stands in its place: no write can land.
+        db.flush();
+        QDir(profile).removeRecursively();
+        writeBytes(profile, "not a folder");
+
+        const FileQueue::Mark mark = db.writeMark();
+        std::optional<QString> outcome;
+        db.setClips({Clip{.key = "/x", .text = "x"}});
+        db.whenWritten(mark, &db, [&](const QString& failure) { outcome = failure; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 5000));
+        EXPECT_FALSE(outcome->isEmpty());
+        ASSERT_EQ(failed.count(), 1);
+        EXPECT_EQ(failed[0][0].toString(), "clips.json");
+        EXPECT_EQ(DB::saveFailedMessage(*outcome), "Could not save shortcuts: " + *outcome);
+    }
+}
+
+TEST_F(DBBackgroundTest, DestroyingTheStoreLandsPendingWrites) {
+    QList<Clip> many;
+    for (int i = 0; i < 5000; ++i) many << Clip{.key = QString("/k%1").arg(i), .text = QString(200, 'x')};
+    {
+        DB db(defaults, data(), DB::Loading::Background);
+        ASSERT_TRUE(waitLoaded(db));
+        db.setClips(many);
+    }
+    EXPECT_EQ(QJsonDocument::fromJson(readBytes(data() + "/clips.json")).array().size(), 5000);
 }
 
 }  // namespace

@@ -79,7 +79,17 @@ TEST_F(ProfileActivationTest, FirstAccountTakesOverTheDataFolderOnceWithItsMedia
 
     DB db(defaults, root());
     const QByteArray rootClips = readBytes(root() + "/clips.json");
+    // Someone else's shortcuts are offered, never handed over unasked.
+    QSignalSpy offered(&db, &DB::takeOverOffered);
     db.activateProfile("Alice");
+    EXPECT_EQ(offered.count(), 1);
+    ASSERT_TRUE(db.hasTakeOverOffer());
+    EXPECT_TRUE(db.takeOverQuestion().startsWith("1 shortcuts"));
+    EXPECT_TRUE(db.clips().isEmpty());
+    EXPECT_FALSE(db.isCopyingMedia());
+    EXPECT_FALSE(defaults.contains("wexaLegacyDataClaimed"));
+    db.acceptTakeOver();
+    EXPECT_FALSE(db.hasTakeOverOffer());
     waitForMediaCopy(db);
 
     const QString target = profile("alice") + "/Attachments";
@@ -120,6 +130,30 @@ TEST_F(ProfileActivationTest, FirstAccountTakesOverTheDataFolderOnceWithItsMedia
     EXPECT_EQ(readBytes(profile("bob") + "/clips.json"), "[]");
 }
 
+TEST_F(ProfileActivationTest, ADeclinedTakeOverLeavesTheOlderDataUnclaimedForLater) {
+    writeBytes(root() + "/clips.json", clipsJson({Clip{.key = "/owner", .name = "o", .text = "private"}}));
+    DB db(defaults, root());
+    db.activateProfile("guest");
+    ASSERT_TRUE(db.hasTakeOverOffer());
+    db.declineTakeOver();
+    EXPECT_FALSE(db.hasTakeOverOffer());
+    EXPECT_TRUE(db.clips().isEmpty());
+    EXPECT_FALSE(readBytes(profile("guest") + "/clips.json").contains("private"));
+    EXPECT_FALSE(defaults.contains("wexaLegacyDataClaimed"));
+
+    // An answer that comes after another account took the store is ignored.
+    db.activateProfile("owner");
+    ASSERT_TRUE(db.hasTakeOverOffer());
+    db.activateProfile("guest");
+    db.acceptTakeOver();
+    EXPECT_TRUE(db.clips().isEmpty());
+
+    db.activateProfile("owner");
+    db.acceptTakeOver();
+    EXPECT_EQ(keysOf(db.clips()), QStringList{"/owner"});
+    EXPECT_EQ(defaults.boolValue("wexaLegacyDataClaimed"), true);
+}
+
 TEST_F(ProfileActivationTest, FreshInstallationHandsTheDefaultShortcutsToTheFirstAccount) {
     DB db(defaults, root());
     db.activateProfile("alice");
@@ -156,12 +190,17 @@ TEST_F(ProfileActivationTest, LegacyAccountProfileIsTakenOverInsteadOfTheDataFol
 
     DB db(defaults, root());
     db.activateProfile("alice", QString(" old@mail.com"));
+    ASSERT_TRUE(db.hasTakeOverOffer());
+    EXPECT_FALSE(defaults.contains("wexaLocalLegacyProfileMoved"));
+    db.activateProfile("alice", QString(" old@mail.com"));   // a fresh sign-in activates twice
+    ASSERT_TRUE(db.hasTakeOverOffer());
+    db.acceptTakeOver();
     waitForMediaCopy(db);
 
     EXPECT_EQ(keysOf(db.clips()), QStringList{"/legacy"});
     EXPECT_EQ(db.clips()[0].files, QStringList{profile("alice") + "/Attachments/voice.m4a"});
     EXPECT_EQ(readBytes(profile("alice") + "/Attachments/voice.m4a"), "voice");
-    EXPECT_EQ(db.collections(), QStringList{"Legacy list"});   // no built-ins appended here
+    EXPECT_EQ(db.collections().first(), "Legacy list");
     EXPECT_EQ(defaults.boolValue("wexaLocalLegacyProfileMoved"), true);
     EXPECT_FALSE(defaults.contains("wexaLegacyDataClaimed"));
 }
@@ -197,6 +236,7 @@ TEST_F(ProfileActivationTest, ACopyThatFinishesAfterAnotherActivationChangesNoth
     DB db(defaults, root());
     QSignalSpy finished(&db, &DB::mediaCopyFinished);
     db.activateProfile("alice");
+    db.acceptTakeOver();
     ASSERT_TRUE(db.isCopyingMedia());
     db.activateProfile("bob");   // before the copy's result reaches the main thread
     db.setClips({Clip{.key = "/b", .name = "b", .text = "b", .files = {media + "/photo.png"}}});

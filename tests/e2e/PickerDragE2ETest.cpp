@@ -25,7 +25,7 @@ struct PickerDragE2E : ::testing::Test {
     DesktopTarget target{QStringLiteral("Drag target")};
 
     void SetUp() override {
-        ASSERT_TRUE(NuboApp::seedShortcuts({Clip{.key = "/ty", .name = "Thanks", .text = "Thank you"}}));
+        ASSERT_TRUE(NuboApp::seedShortcuts("ann", {Clip{.key = "/ty", .name = "Thanks", .text = "Thank you"}}));
         ASSERT_TRUE(app.start());
         ASSERT_TRUE(app.registerAccount("ann", "correct horse"));
         ASSERT_TRUE(NuboApp::waitForProfile(wexaProfileSlug("ann")));

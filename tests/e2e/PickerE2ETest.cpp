@@ -31,7 +31,7 @@ struct PickerE2E : ::testing::Test {
     DesktopTarget target{QStringLiteral("Picker target")};
 
     void SetUp() override {
-        ASSERT_TRUE(NuboApp::seedShortcuts(shortcuts()));
+        ASSERT_TRUE(NuboApp::seedShortcuts("ann", shortcuts()));
         ASSERT_TRUE(app.start());
         ASSERT_TRUE(app.registerAccount("ann", "correct horse"));
         ASSERT_TRUE(NuboApp::waitForProfile(wexaProfileSlug("ann")));

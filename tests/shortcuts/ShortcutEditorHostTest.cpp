@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMimeData>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,45 @@ TEST_F(ShortcutEditorHostTest, SaveReplacesByIdOrAppendsAndWritesTheProfile) {
     const QJsonArray written = clipsFile();
     ASSERT_EQ(written.size(), 4);
     EXPECT_EQ(written[0].toObject()["key"].toString(), "/a2");
+}
+
+TEST_F(ShortcutEditorHostTest, SaveAndDeleteWriteTheShortcutsOnceAndNeverClaimAFailedWrite) {
+    const Clip a{.key = "/a", .text = "A"};
+    f.db->setCollections({"Personal"});
+    FileQueue::Mark before = f.db->writeMark();
+    host.save(a);
+    EXPECT_EQ(f.db->writeMark() - before, 1u);
+    host.askToDelete(a);
+    before = f.db->writeMark();
+    host.confirmDelete();
+    EXPECT_EQ(f.db->writeMark() - before, 1u);
+
+    // The profile folder is replaced by a file: the write fails and the user hears why.
+    f.window->setNotice(QString());
+    QDir(f.db->dir()).removeRecursively();
+    QFile blocker(f.db->dir());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    host.save(Clip{.key = "/b", .text = "B"});
+    EXPECT_TRUE(f.window->notice().startsWith("Could not save shortcuts: ")) << f.window->notice().toStdString();
+    EXPECT_GT(f.window->notice().size(), QString("Could not save shortcuts: ").size());
+}
+
+TEST_F(ShortcutEditorHostTest, WithBackgroundWritesSuccessIsToldOnlyOnceTheFileIsWritten) {
+    DB background(f.defaults, f.temp.filePath("background"), DB::Loading::Background);
+    f.window->db = &background;
+    host.save(Clip{.key = "/early", .text = "e"});   // before the library was read
+    EXPECT_EQ(f.window->notice(), "Could not save shortcuts: the library is still loading.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return background.isLoaded(); }, 5000));
+
+    f.window->setNotice(QString());
+    host.save(Clip{.key = "/late", .text = "l"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.window->notice().isEmpty(); }, 5000));
+    EXPECT_EQ(f.window->notice(), "Shortcut saved");
+    QFile file(QDir(background.dir()).filePath(DB::clipsFile));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("/late"));
+    f.window->db = f.db.get();
 }
 
 TEST_F(ShortcutEditorHostTest, SaveAddsMissingCollectionsAsTheShortcutSpellsThem) {

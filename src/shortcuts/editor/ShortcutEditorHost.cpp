@@ -130,7 +130,8 @@ void ShortcutEditorHost::editShortcutInGroup(const Clip& clip) {
 
 void ShortcutEditorHost::save(const Clip& clip) {
     DB* db = m_window.db;
-    if (!db) return;
+    if (!db || !readyToWrite(*db)) return;
+    const FileQueue::Mark before = db->writeMark();
     // Each append is stored at once, and counts for the names after it.
     for (const QString& name : clip.allGroups()) {
         if (containsIgnoringCase(db->collections(), name)) continue;
@@ -145,8 +146,23 @@ void ShortcutEditorHost::save(const Clip& clip) {
     else
         clips << clip;
     db->setClips(std::move(clips));
-    db->save();
-    m_window.setNotice(savedNotice);
+    reportWhenWritten(before, savedNotice);
+}
+
+bool ShortcutEditorHost::readyToWrite(DB& db) {
+    if (db.isLoaded()) return true;
+    m_window.setNotice(DB::saveFailedMessage(DB::notLoadedReason()));   // the store refuses changes until then
+    return false;
+}
+
+void ShortcutEditorHost::reportWhenWritten(quint64 since, const QString& success) {
+    // Success is only said once the files are on disk; a failure is said instead.
+    m_window.db->whenWritten(since, this, [this, success](const QString& failure) {
+        if (!failure.isEmpty())
+            m_window.setNotice(DB::saveFailedMessage(failure));
+        else if (!success.isEmpty())
+            m_window.setNotice(success);
+    });
 }
 
 void ShortcutEditorHost::askToDelete(const Clip& clip) {
@@ -165,11 +181,12 @@ void ShortcutEditorHost::confirmDelete() {
     m_pendingDelete.reset();
     emit pendingDeleteChanged();
     DB* db = m_window.db;
-    if (!db) return;
+    if (!db || !readyToWrite(*db)) return;
+    const FileQueue::Mark before = db->writeMark();
     QList<Clip> clips = db->clips();
     clips.removeIf([&](const Clip& c) { return c.id == id; });
     db->setClips(std::move(clips));
-    db->save();
+    reportWhenWritten(before, QString());
 }
 
 void ShortcutEditorHost::cancelDelete() {

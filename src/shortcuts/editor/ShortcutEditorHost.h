@@ -13,6 +13,7 @@ class QWidget;
 
 namespace nubo {
 
+class DB;
 class EditSheet;
 class EditSheetModel;
 class WindowState;
@@ -81,6 +82,11 @@ signals:
 private:
     void presentEditor();
     void presentDeleteConfirmation();
+    // False, with the failure told, while the store is still loading.
+    bool readyToWrite(DB& db);
+    // After a change since the store's write mark `since`: `success` (when not
+    // empty) once it is written, the failure otherwise.
+    void reportWhenWritten(quint64 since, const QString& success);
 
     WindowState& m_window;
     bool m_editor = false;

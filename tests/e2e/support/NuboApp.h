@@ -2,6 +2,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/Clip.h"
+#include "core/ProfileActivation.h"
 #include "support/DesktopTarget.h"
 
 #include <QCryptographicHash>
@@ -9,6 +10,7 @@
 #include <QJsonDocument>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -59,21 +61,24 @@ public:
                type(password) && key("Tab") && key("space");
     }
 
-    // Shortcuts found in the data folder before the first sign-in become the
-    // new profile's own, so a test can choose them. Call before start().
-    static bool seedShortcuts(const QList<Clip>& clips) {
+    // The shortcuts of the profile that `identity` opens once registered (older
+    // data is only offered to a new account, never handed over). Call before start().
+    static bool seedShortcuts(const QString& identity, const QList<Clip>& clips) {
         QJsonArray array;
         for (const Clip& clip : clips) array.append(toJson(clip));
-        return QDir().mkpath(dataFolder()) &&
-               AtomicFile::write(dataFolder() + "/clips.json", QJsonDocument(array).toJson(QJsonDocument::Compact));
+        const QString file = profileClipsFile(wexaProfileSlug(identity));
+        return QDir().mkpath(QFileInfo(file).path()) &&
+               AtomicFile::write(file, QJsonDocument(array).toJson(QJsonDocument::Compact));
     }
 
     // The signed-in profile's folder exists once its shortcuts were written.
     static QString profileClipsFile(const QString& slug) {
         return dataFolder() + "/Profiles/" + slug + "/clips.json";
     }
+    // Also waits for the sign-in itself, which finishes behind the keyring call:
+    // a seeded profile's file exists before anyone is signed in.
     static bool waitForProfile(const QString& slug, int timeoutMs = 15000) {
-        return waitUntil([&] { return QFile::exists(profileClipsFile(slug)); }, timeoutMs);
+        return waitUntil([&] { return QFile::exists(profileClipsFile(slug)) && signedInOnDisk(); }, timeoutMs);
     }
     static bool signedInOnDisk() {
         QFile file(defaultsFile());

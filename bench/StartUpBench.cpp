@@ -1,0 +1,144 @@
+// links: nubo_app nubo_platform Qt6::Widgets
+// Start-up with a large library: from the start of a process to the main
+// window on screen, and to "library ready" (the signed-in profile's
+// 100,000 shortcuts loaded into the store). Each round is a fresh process that
+// builds the real main window over fake desktop services, as main() does,
+// with a signed-in account whose profile holds the generated shortcuts.
+// Runs offscreen unless a display is given.
+//
+//   build/bench/bench/StartUpBench [--rounds N]
+
+#include "app/MainView.h"
+#include "core/DB.h"
+#include "core/Defaults.h"
+#include "core/ProfileActivation.h"
+#include "core/WexaAccountStore.h"
+#include "platform/PlatformServices.h"
+#include "platform/fake/FakeKeyTap.h"
+#include "platform/fake/FakePlatform.h"
+#include "support/GeneratedShortcuts.h"
+#include "trigger/WindowState.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+using namespace nubo;
+
+namespace {
+
+// One clock for parent and child: CLOCK_MONOTONIC is system-wide.
+double nowMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+void prepare(const QString& data, const QString& config) {
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    Defaults defaults(Defaults::defaultFilePath());
+    defaults.setBool(WexaAccountStore::signedInKey, true);
+    defaults.setString(WexaAccountStore::usernameKey, QStringLiteral("bench"));
+    defaults.flush();
+    QJsonArray clips;
+    for (const Clip& clip : bench::generatedShortcuts()) clips.append(toJson(clip));
+    const QString profile = data + QStringLiteral("/Profiles/") + wexaProfileSlug(QStringLiteral("bench"));
+    QDir().mkpath(profile);
+    QFile file(profile + QStringLiteral("/clips.json"));
+    if (!file.open(QIODevice::WriteOnly)) std::abort();
+    file.write(QJsonDocument(clips).toJson(QJsonDocument::Compact));
+}
+
+// The child: prints "window <ms>" and "ready <ms>" on the shared clock, then quits.
+int startOnce(int argc, char** argv) {
+    QApplication app(argc, argv);
+    PlatformServices platform;
+    platform.keyTap = std::make_unique<FakeKeyTap>();
+    platform.keySender = std::make_unique<RecordingKeySender>();
+    platform.workspace = std::make_unique<FakeWorkspace>();
+    platform.pasteboard = std::make_unique<MemoryPasteboard>();
+    MainView window(platform);
+    window.resize(MainView::minimumWidth, MainView::minimumHeight);
+    window.show();
+
+    DB* db = window.findChild<WindowState*>()->db;
+    bool shown = false;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!shown && window.windowHandle() && window.windowHandle()->isExposed()) {
+            shown = true;
+            std::printf("window %.3f\n", nowMs());
+        }
+        if (shown && db->isLoaded() && db->clips().size() >= 100'000) {
+            std::printf("ready %.3f\n", nowMs());
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            std::printf("peak %.1f\n", usage.ru_maxrss / 1024.0);
+            QFile statm(QStringLiteral("/proc/self/statm"));
+            if (statm.open(QIODevice::ReadOnly))
+                std::printf("resident %.1f\n", statm.readAll().split(' ').value(1).toDouble() * 4096 / 1048576.0);
+            std::fflush(stdout);
+            app.quit();
+        }
+    });
+    poll.start();
+    return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && QByteArray(argv[1]) == "--start") return startOnce(argc, argv);
+    QCoreApplication app(argc, argv);
+    int rounds = 5;
+    if (argc == 3 && QByteArray(argv[1]) == "--rounds") rounds = std::max(1, QByteArray(argv[2]).toInt());
+
+    QTemporaryDir data, config;
+    prepare(data.path(), config.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NUBO_DATA_DIR"), data.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    if (!env.contains(QStringLiteral("DISPLAY"))) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+    QList<double> toWindow, toReady, peak, resident;
+    for (int i = 0; i < rounds; ++i) {
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const double start = nowMs();
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start")});
+        if (!child.waitForFinished(120000)) return 1;
+        for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> words = line.split(' ');
+            if (words.size() != 2) continue;
+            const double value = words[1].toDouble();
+            if (words[0] == "window") toWindow << value - start;
+            else if (words[0] == "ready") toReady << value - start;
+            else if (words[0] == "peak") peak << value;
+            else if (words[0] == "resident") resident << value;
+        }
+    }
+    if (toWindow.size() != rounds || toReady.size() != rounds) return 1;
+    const auto median = [](QList<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("start-up with 100,000 shortcuts, median of %d processes:\n", rounds);
+    std::printf("  start to main window on screen: %.0f ms\n", median(toWindow));
+    std::printf("  start to library ready:         %.0f ms\n", median(toReady));
+    std::printf("  memory at library ready: resident %.0f MB, peak %.0f MB\n", median(resident), median(peak));
+    return 0;
+}

@@ -1,0 +1,116 @@
+#include "core/FileQueue.h"
+
+#include "core/AtomicFile.h"
+
+#include <QMetaObject>
+#include <QMutexLocker>
+
+namespace nubo {
+
+FileQueue::FileQueue(bool inBackground, QObject* parent) : QObject(parent), m_inBackground(inBackground) {
+    m_thread.setMaxThreadCount(1);
+    m_thread.setExpiryTimeout(10000);
+}
+
+FileQueue::~FileQueue() { flush(); }
+
+void FileQueue::write(const QString& path, Encode encode) {
+    const quint64 generation = ++m_generation;
+    m_queued.insert(path, generation);
+    enqueue(Job{.generation = generation, .path = path, .encode = std::move(encode)});
+}
+
+void FileQueue::run(std::function<void()> job) { enqueue(Job{.generation = ++m_generation, .task = std::move(job)}); }
+
+void FileQueue::enqueue(Job job) {
+    if (!m_inBackground) {
+        execute(job);
+        return;
+    }
+    QMutexLocker locker(&m_lock);
+    if (!job.path.isEmpty()) {
+        // A burst of changes writes the newest snapshot once, after what was queued before it.
+        std::erase_if(m_jobs, [&](const Job& queued) { return queued.path == job.path; });
+    }
+    m_jobs.push_back(std::move(job));
+    if (m_draining) return;
+    m_draining = true;
+    m_thread.start([this] { drain(); });
+}
+
+void FileQueue::drain() {
+    for (;;) {
+        Job job;
+        {
+            QMutexLocker locker(&m_lock);
+            if (m_jobs.empty()) {
+                m_draining = false;
+                m_idle.wakeAll();
+                return;
+            }
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        execute(job);
+    }
+}
+
+void FileQueue::execute(Job& job) {
+    if (job.task) {
+        job.task();
+        return;
+    }
+    QString failure;
+    AtomicFile::write(job.path, job.encode(), &failure);
+    if (!m_inBackground) {
+        landed(job.path, job.generation, failure);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, path = job.path, generation = job.generation, failure] { landed(path, generation, failure); },
+        Qt::QueuedConnection);
+}
+
+void FileQueue::flush() {
+    QMutexLocker locker(&m_lock);
+    while (m_draining) m_idle.wait(&m_lock);
+}
+
+void FileQueue::landed(const QString& path, quint64 generation, const QString& failure) {
+    m_landed.insert(path, Outcome{generation, failure});
+    if (!failure.isEmpty()) emit writeFailed(path, failure);
+    for (qsizetype i = 0; i < m_waiters.size();) {
+        Waiter& waiter = m_waiters[i];
+        const auto it = waiter.pending.constFind(path);
+        if (it != waiter.pending.constEnd() && *it <= generation) {
+            if (waiter.failure.isEmpty()) waiter.failure = failure;
+            waiter.pending.erase(it);
+        }
+        if (!waiter.pending.isEmpty()) {
+            ++i;
+            continue;
+        }
+        Waiter finished = m_waiters.takeAt(i);
+        if (finished.context) finished.done(finished.failure);
+    }
+}
+
+void FileQueue::whenWritten(Mark since, QObject* context, std::function<void(const QString&)> done) {
+    Waiter waiter{.context = context, .done = std::move(done)};
+    for (auto it = m_queued.cbegin(); it != m_queued.cend(); ++it) {
+        if (*it <= since) continue;
+        const Outcome outcome = m_landed.value(it.key());
+        if (outcome.generation >= *it) {
+            if (waiter.failure.isEmpty()) waiter.failure = outcome.failure;
+        } else {
+            waiter.pending.insert(it.key(), *it);
+        }
+    }
+    if (waiter.pending.isEmpty()) {
+        waiter.done(waiter.failure);
+        return;
+    }
+    m_waiters.append(std::move(waiter));
+}
+
+}  // namespace nubo

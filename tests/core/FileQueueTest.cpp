@@ -1,0 +1,74 @@
+#include "core/FileQueue.h"
+#include "core/support/FileBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <optional>
+
+using namespace nubo;
+
+namespace {
+
+using nubo::test::readBytes;
+
+TEST(FileQueue, WritesOffTheCallerInOrderAndOnlyTheNewestPendingSnapshot) {
+    QTemporaryDir dir;
+    FileQueue queue(true);
+    QSemaphore gate;
+    std::atomic<bool> offMain{true};
+    QStringList encoded;   // touched by the queue's thread only, read after flush()
+    const auto snapshot = [&](const QByteArray& bytes, bool wait = false) {
+        return [&, bytes, wait] {
+            if (QThread::currentThread() == QCoreApplication::instance()->thread()) offMain = false;
+            if (wait) gate.acquire();
+            encoded << QString::fromLatin1(bytes);
+            return bytes;
+        };
+    };
+    const QString a = dir.filePath("a.json"), b = dir.filePath("b.json");
+    queue.write(a, snapshot("a1", true));   // holds the thread while the rest queue up
+    QTest::qWait(20);
+    queue.write(a, snapshot("a2"));
+    queue.write(b, snapshot("b1"));
+    queue.write(a, snapshot("a3"));         // replaces a2, after b1
+    gate.release();
+    queue.flush();
+    EXPECT_TRUE(offMain);
+    EXPECT_EQ(encoded, (QStringList{"a1", "b1", "a3"}));
+    EXPECT_EQ(readBytes(a), "a3");
+    EXPECT_EQ(readBytes(b), "b1");
+}
+
+TEST(FileQueue, ReportsTheOutcomeOfWhatWasQueuedSinceAMark) {
+    QTemporaryDir dir;
+    FileQueue queue(true);
+    QSignalSpy failed(&queue, &FileQueue::writeFailed);
+    const QString good = dir.filePath("good.json"), bad = dir.filePath("missing/bad.json");
+    queue.write(bad, [] { return QByteArray("x"); });
+    const FileQueue::Mark mark = queue.mark();
+    std::optional<QString> outcome;
+    queue.write(good, [] { return QByteArray("ok"); });
+    queue.whenWritten(mark, &queue, [&](const QString& failure) { outcome = failure; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 5000));
+    EXPECT_EQ(*outcome, "");   // the earlier failure is not this change's
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed[0][0].toString(), bad);
+    EXPECT_FALSE(failed[0][1].toString().isEmpty());
+
+    outcome.reset();
+    const FileQueue::Mark second = queue.mark();
+    queue.write(bad, [] { return QByteArray("y"); });
+    queue.whenWritten(second, &queue, [&](const QString& failure) { outcome = failure; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 5000));
+    EXPECT_FALSE(outcome->isEmpty());
+}
+
+}  // namespace

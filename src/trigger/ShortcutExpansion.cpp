@@ -179,6 +179,12 @@ void ShortcutExpansion::autoExpand(const QString& trigger, const QString& suffix
         carryOut(typed, ExpansionResult::nothing());
         return;
     }
+    // Until the library has loaded no code can be judged: it stays as typed.
+    if (!m_window.db->isLoaded()) {
+        m_window.setNotice(stillLoadingNotice);
+        carryOut(typed, ExpansionResult::nothing());
+        return;
+    }
     carryOut(typed, m_steps.decide(typed).value_or(ExpansionResult::nothing()));
 }
 

@@ -28,6 +28,7 @@ public:
     static constexpr int endingKeyPollMs = 5;
     static constexpr int maxEndingKeyWaitMs = 1000;
     static inline const QString showHiddenKey = QStringLiteral("wexaPickerShowHiddenCollections");
+    static inline const QString stillLoadingNotice = QStringLiteral("Your shortcuts are still loading.");
     static inline const QString downloadFailedNotice = QStringLiteral("Could not download the default portrait.");
 
     // Fetches a shortcut's default media and calls `done` on the main thread

@@ -191,6 +191,19 @@ TEST_F(ExpansionFixture, AKeyThatEndedNothingIsGivenBackToTheApplication) {
     EXPECT_EQ(out.clipboard, "<untouched>");
 }
 
+TEST_F(ExpansionFixture, NothingExpandsBeforeTheLibraryHasLoaded) {
+    // A store that loads behind the window: until it is ready a code stays as typed.
+    f.db = std::make_unique<DB>(f.defaults, f.temp.path() + "/loading", DB::Loading::Background);
+    f.window->db = f.db.get();
+    ASSERT_FALSE(f.db->isLoaded());
+    const Outcome out = expand("\\ty", "\n", 3);
+    EXPECT_EQ(out.keys, QStringList{"return"});
+    EXPECT_EQ(out.clipboard, "<untouched>");
+    EXPECT_EQ(out.notice, ShortcutExpansion::stillLoadingNotice);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.db->isLoaded(); }, 5000));
+    EXPECT_NE(expand("\\ty", " ", 4).clipboard, "<untouched>");
+}
+
 TEST_F(ExpansionFixture, StepsAddedFromAboveRunAtTheirStage) {
     // A command of a feature above the trigger library, the way the builder adds its own.
     QStringList generated;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace nubo {
+
+// The words of a phrase as the recogniser's dictionary spells them: lowercase,
+// split at everything but letters, digits and apostrophes.
+QStringList spokenWords(const QString& phrase);
+
+// A JSGF grammar that accepts one of the phrases, optionally after "open",
+// "search", "search for", "show" or "go to". A phrase with a word that `known`
+// rejects is left out, because the decoder cannot hear a word it cannot
+// pronounce. Empty when no phrase is left.
+QString voiceGrammar(const QStringList& phrases, const std::function<bool(const QString&)>& known);
+
+}  // namespace nubo

@@ -72,6 +72,11 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("sidebar.leading"), 0xe9bd},          // menu_open
         {QStringLiteral("sidebar.left"), 0xe5d2},             // menu
         {QStringLiteral("sidebar.right"), 0xf114},            // view_sidebar
+        // Voice input.
+        {QStringLiteral("mic.fill"), 0xe029},                 // mic
+        {QStringLiteral("stop.circle.fill"), 0xef71},         // stop_circle
+        {QStringLiteral("waveform.circle.fill"), 0xe1b8},     // graphic_eq
+        {QStringLiteral("arrow.up.right"), 0xe0b2},           // call_made
     };
     return table;
 }

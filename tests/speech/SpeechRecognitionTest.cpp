@@ -114,3 +114,25 @@ TEST_F(Recognition, DictationWithoutPhrasesTakesAnySentence) {
     // The general model hears synthetic speech loosely; its last word is the clear one.
     EXPECT_TRUE(heard->contains("tomorrow")) << heard->toStdString();
 }
+
+TEST_F(Recognition, ASecondStartKeepsTheFirstCallbacksAndAStopInThePauseCancelsTheResume) {
+    int opened = 0;
+    AudioSourceFactory speak = speaking({"open settings"});
+    WexaSpeechDictation speech(SpeechModel::installed(), [&] {
+        ++opened;
+        return speak();
+    });
+    speech.setPhrases(voicePhrases());
+    QStringList first;
+    QStringList second;
+    speech.startContinuous([&](const QString& text) { first << text; });
+    speech.start([&](const QString& text) { second << text; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first.isEmpty(); }, 20000));
+    EXPECT_TRUE(second.isEmpty());
+    // In the pause before listening resumes.
+    ASSERT_FALSE(speech.isListening());
+    speech.stop();
+    QTest::qWait(WexaSpeechDictation::restartDelayMs * 3);
+    EXPECT_FALSE(speech.isListening());
+    EXPECT_EQ(opened, 1);
+}

@@ -114,6 +114,8 @@ TEST(VoiceSearchIndex, MatchesKeysNamesTextsAndEveryCollectionInListOrder) {
     QStringList keys;
     for (const Clip& c : index.matches("inv")) keys << c.key;
     EXPECT_EQ(keys, (QStringList{"/invoice", "/thanks", "/other"}));
+    ASSERT_EQ(index.matches("invoice is").size(), 1);
+    EXPECT_EQ(index.matches("invoice is").first().key, "/thanks");
     EXPECT_EQ(index.collectionSuggestion("INV"), QString("Invoices"));
     EXPECT_TRUE(index.matches("").isEmpty());
     EXPECT_FALSE(index.collectionSuggestion("").has_value());
@@ -131,6 +133,12 @@ TEST(VoiceSearchIndex, OffersAtMostFiveShortcutsInTheirOrder) {
     ASSERT_EQ(found.size(), VoiceSearchIndex::matchLimit);
     EXPECT_EQ(found.first().key, "/note0");
     EXPECT_EQ(found.last().key, "/note4");
+    // A growing phrase is matched among the earlier phrase's matches only when
+    // those were all of them: here they were not.
+    ASSERT_EQ(index.matches("note6").size(), 1);
+    EXPECT_EQ(index.matches("note6").first().key, "/note6");
+    EXPECT_TRUE(index.matches("note6x").isEmpty());
+    EXPECT_EQ(index.matches("te").size(), VoiceSearchIndex::matchLimit);
 }
 
 TEST(VoiceSearchIndex, TheLivePhraseWinsOverTheFinishedOne) {

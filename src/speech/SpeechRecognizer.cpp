@@ -29,8 +29,11 @@ bool SpeechRecognizer::load() {
     err_set_logfp(nullptr);
     const QByteArray hmm = m_model.acousticModel.toLocal8Bit();
     const QByteArray dict = m_model.dictionary.toLocal8Bit();
+    // Without the flat-lexicon pass: every phrase is decoded a second time as
+    // a whole (finish()), and one tree pass each keeps dictation well within
+    // real time on one core.
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-dict", dict.constData(),
-                                   "-samprate", "16000", nullptr);
+                                   "-samprate", "16000", "-fwdflat", "no", nullptr);
     if (!config) return false;
     m_decoder = ps_init(config);
     cmd_ln_free_r(config);

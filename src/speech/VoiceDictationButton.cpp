@@ -1,9 +1,10 @@
 #include "speech/VoiceDictationButton.h"
 
 #include "picker/SymbolIcons.h"
+#include "speech/DictationErrorAlert.h"
 #include "speech/WexaSpeechDictation.h"
 
-#include <QMessageBox>
+#include <QPointer>
 
 namespace nubo {
 
@@ -26,7 +27,7 @@ VoiceDictationButton::VoiceDictationButton(WexaSpeechDictation* speech, QWidget*
     setObjectName(QStringLiteral("voiceDictationButton"));
     connect(this, &QPushButton::clicked, this, &VoiceDictationButton::toggle);
     connect(m_speech, &WexaSpeechDictation::isListeningChanged, this, &VoiceDictationButton::showState);
-    connect(m_speech, &WexaSpeechDictation::errorMessageChanged, this, &VoiceDictationButton::showError);
+    m_alert = new DictationErrorAlert(*m_speech, alertTitle, this);
     showState();
 }
 
@@ -53,23 +54,6 @@ void VoiceDictationButton::showState() {
                        listening ? Look::listening : Look::idle, Look::symbolSize));
 }
 
-void VoiceDictationButton::showError(const QString& message) {
-    if (message.isEmpty()) {
-        if (m_alert) m_alert->close();
-        return;
-    }
-    if (!m_alert) {
-        m_alert = new QMessageBox(QMessageBox::NoIcon, alertTitle, QString(), QMessageBox::Ok, window());
-        m_alert->setObjectName(QStringLiteral("voiceInputAlert"));
-        m_alert->setAttribute(Qt::WA_DeleteOnClose);
-        m_alert->setWindowModality(Qt::WindowModal);
-        // Whichever way the alert goes, the message goes with it.
-        connect(m_alert, &QMessageBox::finished, m_speech, &WexaSpeechDictation::clearError);
-    }
-    m_alert->setText(message);
-    m_alert->open();
-}
-
-QMessageBox* VoiceDictationButton::alert() const { return m_alert.data(); }
+QMessageBox* VoiceDictationButton::alert() const { return m_alert->alert(); }
 
 }  // namespace nubo

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QPointer>
 #include <QPushButton>
 
 class QMessageBox;
 
 namespace nubo {
 
+class DictationErrorAlert;
 class WexaSpeechDictation;
 
 // The microphone button that a page puts next to a text field: one press
@@ -35,10 +35,9 @@ signals:
 private:
     void toggle();
     void showState();
-    void showError(const QString& message);
 
     WexaSpeechDictation* m_speech;
-    QPointer<QMessageBox> m_alert;
+    DictationErrorAlert* m_alert = nullptr;
 };
 
 }  // namespace nubo

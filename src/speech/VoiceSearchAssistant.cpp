@@ -2,6 +2,7 @@
 
 #include "core/TriggerGrammar.h"
 #include "picker/SymbolIcons.h"
+#include "speech/DictationErrorAlert.h"
 #include "speech/VoiceDestination.h"
 #include "speech/WexaSpeechDictation.h"
 #include "ui/ElidedLabel.h"
@@ -10,7 +11,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -75,7 +76,7 @@ VoiceSearchAssistant::VoiceSearchAssistant(WexaSpeechDictation* speech, QWidget*
     column->addWidget(m_button, 0, Qt::AlignRight);
 
     connect(m_speech, &WexaSpeechDictation::isListeningChanged, this, &VoiceSearchAssistant::showListening);
-    connect(m_speech, &WexaSpeechDictation::errorMessageChanged, this, &VoiceSearchAssistant::showError);
+    m_alert = new DictationErrorAlert(*m_speech, alertTitle, this);
     showListening();
     showQuery();
 }
@@ -276,22 +277,6 @@ QPushButton* VoiceSearchAssistant::resultRow(const Clip& clip) {
     return row;
 }
 
-void VoiceSearchAssistant::showError(const QString& message) {
-    if (message.isEmpty()) {
-        if (m_alert) m_alert->close();
-        return;
-    }
-    if (!m_alert) {
-        m_alert = new QMessageBox(QMessageBox::NoIcon, alertTitle, QString(), QMessageBox::Ok, window());
-        m_alert->setObjectName(QStringLiteral("voiceSearchAlert"));
-        m_alert->setAttribute(Qt::WA_DeleteOnClose);
-        m_alert->setWindowModality(Qt::WindowModal);
-        connect(m_alert, &QMessageBox::finished, m_speech, &WexaSpeechDictation::clearError);
-    }
-    m_alert->setText(message);
-    m_alert->open();
-}
-
-QMessageBox* VoiceSearchAssistant::alert() const { return m_alert.data(); }
+QMessageBox* VoiceSearchAssistant::alert() const { return m_alert->alert(); }
 
 }  // namespace nubo

@@ -3,7 +3,6 @@
 #include "core/Clip.h"
 #include "speech/VoiceSearchIndex.h"
 
-#include <QPointer>
 #include <QWidget>
 
 class QFrame;
@@ -15,6 +14,7 @@ class QVBoxLayout;
 
 namespace nubo {
 
+class DictationErrorAlert;
 class WexaSpeechDictation;
 
 // The voice search button of the main window's floating controls and the card
@@ -56,7 +56,6 @@ private:
     void open(const QString& destination);
     void showListening();
     void showQuery();
-    void showError(const QString& message);
     QPushButton* resultRow(const Clip& clip);
 
     WexaSpeechDictation* m_speech;
@@ -72,7 +71,7 @@ private:
     QVBoxLayout* m_results = nullptr;
     QPushButton* m_collection = nullptr;
     QToolButton* m_button = nullptr;
-    QPointer<QMessageBox> m_alert;
+    DictationErrorAlert* m_alert = nullptr;
 };
 
 }  // namespace nubo

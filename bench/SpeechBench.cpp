@@ -70,15 +70,22 @@ void decode(benchmark::State& state, const QStringList& phrases) {
 void BM_DecodeVoiceSearchGrammar(benchmark::State& state) { decode(state, voicePhrases()); }
 void BM_DecodeDictation(benchmark::State& state) { decode(state, {}); }
 
-// The grammar of a large library: built on the decoding thread when the names change.
-void BM_GrammarOf100kShortcutNames(benchmark::State& state) {
+// The grammar of a large library (its first phrases, see voiceGrammarLimit): built on
+// the decoding thread when the names change, before the next phrase is heard.
+void BM_GrammarOfShortcutNames(benchmark::State& state) {
     SpeechRecognizer recognizer(SpeechModel::installed());
     if (!recognizer.load()) {
         state.SkipWithError("no speech model");
         return;
     }
+    // Every name made of dictionary words and different from the others.
+    const QStringList words{"thanks", "invoice", "meeting", "address", "signature", "follow", "reply", "quote",
+                            "order", "refund", "schedule", "welcome", "price", "update", "report", "contract",
+                            "support", "intro", "weekly", "notes", "client", "team", "draft", "final"};
     QStringList names = voicePhrases();
-    for (const Clip& clip : bench::generatedShortcuts()) names << clip.name;
+    const qsizetype n = words.size();
+    for (qsizetype i = 0; i < state.range(0); ++i)
+        names << words[i % n] + ' ' + words[i / n % n] + ' ' + words[i / (n * n) % n] + ' ' + words[i / (n * n * n) % n];
     for (auto _ : state) {
         state.PauseTiming();
         recognizer.finish();
@@ -130,7 +137,7 @@ void BM_FirstPartialAfterAChange100k(benchmark::State& state) {
 
 BENCHMARK(BM_DecodeVoiceSearchGrammar)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DecodeDictation)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_GrammarOf100kShortcutNames)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_GrammarOfShortcutNames)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(100000);
 BENCHMARK(BM_PartialPhrasesAsHeard100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartialPhraseFullScan100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPartialAfterAChange100k)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -14,6 +14,7 @@ QString voiceGrammar(const QStringList& phrases, const std::function<bool(const 
     QSet<QString> seen;
     QStringList alternatives;
     for (const QString& phrase : phrases) {
+        if (alternatives.size() == voiceGrammarLimit) break;
         const QStringList words = spokenWords(phrase);
         if (words.isEmpty()) continue;
         const QString joined = words.join(QLatin1Char(' '));

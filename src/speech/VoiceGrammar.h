@@ -11,7 +11,12 @@ namespace nubo {
 // split at everything but letters, digits and apostrophes.
 QStringList spokenWords(const QString& phrase);
 
-// A JSGF grammar that accepts one of the phrases, optionally after "open",
+// The decoder compiles a grammar in time that grows faster than its size
+// (2,000 phrases: about 70 ms, 100,000: minutes), so only the first phrases
+// are taken: callers list sections and collections before shortcut names.
+constexpr int voiceGrammarLimit = 2500;
+
+// A JSGF grammar that accepts one of the first voiceGrammarLimit phrases, optionally after "open",
 // "search", "search for", "show" or "go to". A phrase with a word that `known`
 // rejects is left out, because the decoder cannot hear a word it cannot
 // pronounce. Empty when no phrase is left.

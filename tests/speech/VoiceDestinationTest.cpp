@@ -103,6 +103,13 @@ TEST(VoiceGrammar, ListsOnlyPhrasesTheDictionaryCanSayOnce) {
     EXPECT_TRUE(grammar.contains("<target> = settings | meeting notes;")) << grammar.toStdString();
     EXPECT_TRUE(grammar.contains("public <destination> = [<lead>] <target>;"));
     EXPECT_TRUE(voiceGrammar({"Wexa"}, knows).isEmpty());
+
+    // A large library gives the decoder only as many phrases as it can compile quickly.
+    QStringList many;
+    for (int i = 0; i < voiceGrammarLimit + 10; ++i) many << QStringLiteral("settings%1").arg(i);
+    const QString capped = voiceGrammar(many, [](const QString&) { return true; });
+    EXPECT_EQ(capped.count(" | settings"), voiceGrammarLimit - 1);
+    EXPECT_TRUE(capped.contains(QStringLiteral("settings%1;").arg(voiceGrammarLimit - 1)));
 }
 
 TEST(VoiceSearchIndex, MatchesKeysNamesTextsAndEveryCollectionInListOrder) {

@@ -33,10 +33,11 @@ public:
     QList<Clip> matches(const QString& query) const;
     std::optional<QString> collectionSuggestion(const QString& query) const;
 
+    // Built off the main thread.
     struct Haystack {
         QByteArray text;                  // UTF-8, one shortcut after another
         std::vector<qsizetype> starts;    // where each shortcut begins, plus the end
-        std::array<qsizetype, 256> byteCounts{};
+        std::array<qsizetype, 256> byteCounts{};   // the search hops between the query's rarest byte
     };
 
 private:

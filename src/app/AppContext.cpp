@@ -4,6 +4,7 @@
 #include "ai/SharedAIClient.h"
 #include "app/AppActions.h"
 #include "app/SidebarModel.h"
+#include "app/VoiceSearchActions.h"
 #include "app/sections/SectionRegistry.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
@@ -114,6 +115,8 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     m_transfer = std::make_unique<TransferActions>(TransferActions::Parts{
         *m_db, *m_csv, *m_backup, *m_rowImport, *m_files, [this] { return m_account->currentUsername(); }});
     m_actions = std::make_unique<AppActions>(*m_state, *m_account, *m_browser);
+    m_voiceSearch = std::make_unique<VoiceSearchActions>(
+        VoiceSearchActions::Parts{*m_state, *m_list, *m_db, *m_account, sections().names()});
 
     QObject::connect(m_sheets.get(), &ShortcutSheetsHost::notice, m_state.get(), &WindowState::setNotice);
     QObject::connect(m_selection.get(), &ShortcutSelection::notice, m_state.get(), &WindowState::setNotice);
@@ -162,6 +165,7 @@ void AppContext::setDialogParent(QWidget* window) {
     m_sheets->setDialogParent(window);
     m_transfer->setDialogParent(window);
     m_files->setParent(window);
+    m_voiceSearch->setWindow(window);
 }
 
 void AppContext::setPicker(NuboPickerPanel* picker) {

@@ -29,6 +29,7 @@ class ShortcutSheetsHost;
 class SidebarModel;
 class TransferActions;
 class TriggerSession;
+class VoiceSearchActions;
 class WexaAccountStore;
 class WexaBrowserTabs;
 class WindowState;
@@ -70,11 +71,13 @@ public:
     ProfileBackup& backup() const { return *m_backup; }
     TransferActions& transfer() const { return *m_transfer; }
     AppActions& actions() const { return *m_actions; }
+    VoiceSearchActions& voiceSearch() const { return *m_voiceSearch; }
 
     // The notice line's single writer for parts that only report.
     void setNotice(const QString& text);
 
-    // Sheets and dialogs open over this window (null while it is gone).
+    // Sheets and dialogs open over this window, and voice search floats in
+    // its corner (null while it is gone).
     void setDialogParent(QWidget* window);
 
     // The floating picker, created once the window first appears; the window
@@ -111,6 +114,7 @@ private:
     std::unique_ptr<DialogFileChooser> m_files;
     std::unique_ptr<TransferActions> m_transfer;
     std::unique_ptr<AppActions> m_actions;
+    std::unique_ptr<VoiceSearchActions> m_voiceSearch;
     std::unique_ptr<QTimer> m_accessTimer;
     NuboPickerPanel* m_picker = nullptr;
 };

@@ -105,6 +105,11 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("briefcase.fill"), 0xe8f9},           // work
         {QStringLiteral("pencil.and.outline"), 0xe22b},       // border_color
         {QStringLiteral("waveform.path"), 0xe1b8},            // graphic_eq
+        // Voice input.
+        {QStringLiteral("mic.fill"), 0xe029},                 // mic
+        {QStringLiteral("stop.circle.fill"), 0xef71},         // stop_circle
+        {QStringLiteral("waveform.circle.fill"), 0xe1b8},     // graphic_eq
+        {QStringLiteral("arrow.up.right"), 0xe0b2},           // call_made
     };
     return table;
 }

@@ -1,0 +1,282 @@
+#include "speech/VoiceSearchAssistant.h"
+
+#include "core/TriggerGrammar.h"
+#include "ui/SymbolIcons.h"
+#include "speech/DictationErrorAlert.h"
+#include "speech/VoiceDestination.h"
+#include "speech/WexaSpeechDictation.h"
+#include "ui/ElidedLabel.h"
+
+#include <QFontDatabase>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace nubo {
+
+namespace {
+
+struct Look {
+    static constexpr int spacing = 10;
+    static constexpr int cardInset = 13;
+    static constexpr int cardWidth = 310;
+    static constexpr int cardRadius = 17;
+    static constexpr int queryInset = 9;
+    static constexpr int queryRadius = 9;
+    static constexpr int queryPointSize = 14;
+    static constexpr int detailPointSize = 11;
+    static constexpr int hintPointSize = 10;
+    static constexpr int rowSpacing = 2;
+    static constexpr int headerSymbolSize = 18;
+    static constexpr int rowSymbolSize = 16;
+    static constexpr int buttonSize = 52;
+    static constexpr int buttonSymbolSize = 19;
+    static inline const QColor purple = QColor(Qt::magenta).darker(125);
+    static inline const QColor red = QColor(Qt::red);
+    static inline const QColor blue = QColor(Qt::blue);
+    static inline const QColor pink = QColor(255, 45, 85);
+    static inline const QColor secondary = QColor(128, 128, 128);
+};
+
+QString rgba(const QColor& color, double opacity) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(opacity);
+}
+
+QLabel* symbolLabel(const QString& name, const QColor& color, int size, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setPixmap(symbolIcon(name, color, size).pixmap(size, size));
+    return label;
+}
+
+}  // namespace
+
+VoiceSearchAssistant::VoiceSearchAssistant(QWidget* parent) : VoiceSearchAssistant(new WexaSpeechDictation, parent) {}
+
+VoiceSearchAssistant::VoiceSearchAssistant(WexaSpeechDictation* speech, QWidget* parent)
+    : QWidget(parent), m_speech(speech) {
+    m_speech->setParent(this);
+    setObjectName(QStringLiteral("voiceSearchAssistant"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(Look::spacing);
+    buildCard();
+    column->addWidget(m_card, 0, Qt::AlignRight);
+
+    m_button = new QToolButton(this);
+    m_button->setObjectName(QStringLiteral("voiceSearchButton"));
+    m_button->setAccessibleName(QStringLiteral("Voice search"));
+    m_button->setFixedSize(Look::buttonSize, Look::buttonSize);
+    m_button->setIconSize(QSize(Look::buttonSymbolSize, Look::buttonSymbolSize));
+    m_button->setCursor(Qt::PointingHandCursor);
+    connect(m_button, &QToolButton::clicked, this, &VoiceSearchAssistant::toggle);
+    column->addWidget(m_button, 0, Qt::AlignRight);
+
+    connect(m_speech, &WexaSpeechDictation::isListeningChanged, this, &VoiceSearchAssistant::showListening);
+    m_alert = new DictationErrorAlert(*m_speech, alertTitle, this);
+    showListening();
+    showQuery();
+}
+
+void VoiceSearchAssistant::buildCard() {
+    m_card = new QFrame(this);
+    m_card->setObjectName(QStringLiteral("voiceSearchCard"));
+    m_card->setFixedWidth(Look::cardWidth);
+    m_card->setAutoFillBackground(true);
+    m_card->setStyleSheet(QStringLiteral("#voiceSearchCard { background: palette(window); border: 1px solid %1;"
+                                         " border-radius: %2px; }")
+                              .arg(rgba(Look::purple, 0.2))
+                              .arg(Look::cardRadius));
+    auto* card = new QVBoxLayout(m_card);
+    card->setContentsMargins(Look::cardInset, Look::cardInset, Look::cardInset, Look::cardInset);
+    card->setSpacing(Look::spacing);
+
+    auto* header = new QHBoxLayout;
+    m_headerSymbol = new QLabel(m_card);
+    m_title = new QLabel(m_card);
+    m_title->setObjectName(QStringLiteral("voiceSearchTitle"));
+    QFont headline = m_title->font();
+    headline.setBold(true);
+    m_title->setFont(headline);
+    auto* close = new QToolButton(m_card);
+    close->setObjectName(QStringLiteral("voiceSearchClose"));
+    close->setAccessibleName(QStringLiteral("Close voice search"));
+    close->setAutoRaise(true);
+    close->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), Look::secondary, Look::headerSymbolSize));
+    connect(close, &QToolButton::clicked, this, &VoiceSearchAssistant::close);
+    header->addWidget(m_headerSymbol);
+    header->addWidget(m_title);
+    header->addStretch(1);
+    header->addWidget(close);
+    card->addLayout(header);
+
+    m_query = new QLabel(m_card);
+    m_query->setObjectName(QStringLiteral("voiceSearchQuery"));
+    m_query->setTextFormat(Qt::PlainText);
+    m_query->setWordWrap(true);
+    QFont queryFont = m_query->font();
+    queryFont.setPointSize(Look::queryPointSize);
+    queryFont.setWeight(QFont::DemiBold);
+    m_query->setFont(queryFont);
+    // At most two lines.
+    m_query->setMaximumHeight(2 * QFontMetrics(queryFont).lineSpacing() + 2 * Look::queryInset);
+    m_query->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: %2px; padding: %3px; }")
+                               .arg(rgba(Look::purple, 0.07))
+                               .arg(Look::queryRadius)
+                               .arg(Look::queryInset));
+    card->addWidget(m_query);
+
+    m_results = new QVBoxLayout;
+    m_results->setSpacing(Look::rowSpacing);
+    card->addLayout(m_results);
+
+    m_collection = new QPushButton(m_card);
+    m_collection->setObjectName(QStringLiteral("voiceSearchCollection"));
+    m_collection->setIcon(symbolIcon(QStringLiteral("folder"), Look::purple, Look::rowSymbolSize));
+    QFont caption = m_collection->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    m_collection->setFont(caption);
+    connect(m_collection, &QPushButton::clicked, this, [this] {
+        if (const auto name = m_index.collectionSuggestion(query())) open(voiceCollectionPrefix + *name);
+    });
+    card->addWidget(m_collection, 0, Qt::AlignLeft);
+
+    auto* hint = new QLabel(
+        QStringLiteral("Say “open dashboard”, “my shortcuts”, “collections”, “browser”, “media”, or a saved shortcut."),
+        m_card);
+    hint->setObjectName(QStringLiteral("voiceSearchHint"));
+    hint->setWordWrap(true);
+    QFont hintFont = hint->font();
+    hintFont.setPointSize(Look::hintPointSize);
+    hint->setFont(hintFont);
+    QPalette hintPalette = hint->palette();
+    hintPalette.setColor(QPalette::WindowText, Look::secondary);
+    hint->setPalette(hintPalette);
+    card->addWidget(hint);
+    m_card->hide();
+}
+
+void VoiceSearchAssistant::setClips(QList<Clip> clips) {
+    m_index.setClips(std::move(clips));
+    if (m_expanded) showQuery();
+}
+
+void VoiceSearchAssistant::setCollections(QStringList collections) {
+    m_index.setCollections(std::move(collections));
+    if (m_expanded) showQuery();
+}
+
+void VoiceSearchAssistant::toggle() {
+    if (m_expanded) {
+        close();
+        return;
+    }
+    m_expanded = true;
+    m_finalQuery.clear();
+    m_liveQuery.clear();
+    showQuery();
+    m_card->show();
+    emit expandedChanged(true);
+    QPointer<VoiceSearchAssistant> self(this);
+    m_speech->startContinuous(
+        [self](const QString& text) {
+            if (!self) return;
+            const QString phrase = text.trimmed();
+            if (phrase.isEmpty()) return;
+            self->m_finalQuery = phrase;
+            self->m_liveQuery.clear();
+            self->showQuery();
+            emit self->openRequested(phrase);
+        },
+        [self](const QString& text) {
+            if (!self) return;
+            self->m_liveQuery = text;
+            self->showQuery();
+        });
+}
+
+void VoiceSearchAssistant::close() {
+    m_speech->stop();
+    if (!m_expanded) return;
+    m_expanded = false;
+    m_card->hide();
+    emit expandedChanged(false);
+}
+
+void VoiceSearchAssistant::open(const QString& destination) {
+    close();
+    emit openRequested(destination);
+}
+
+void VoiceSearchAssistant::showListening() {
+    const bool listening = m_speech->isListening();
+    m_headerSymbol->setPixmap(symbolIcon(listening ? QStringLiteral("waveform") : QStringLiteral("mic.fill"),
+                                         listening ? Look::red : Look::purple, Look::headerSymbolSize)
+                                  .pixmap(Look::headerSymbolSize, Look::headerSymbolSize));
+    m_title->setText(listening ? QStringLiteral("Listening…") : QStringLiteral("Voice search"));
+    m_button->setIcon(symbolIcon(listening ? QStringLiteral("waveform.circle.fill") : QStringLiteral("mic.fill"),
+                                 Qt::white, Look::buttonSymbolSize));
+    m_button->setToolTip(listening ? QStringLiteral("Stop voice search") : QStringLiteral("Search Wexa by voice"));
+    const QColor from = listening ? Look::red : Look::blue;
+    const QColor to = listening ? Look::pink : Look::purple;
+    m_button->setStyleSheet(QStringLiteral("QToolButton { border: 2px solid rgba(255,255,255,0.82); border-radius: %1px;"
+                                           " background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %2, stop:1 %3); }")
+                                .arg(Look::buttonSize / 2)
+                                .arg(from.name(), to.name()));
+}
+
+void VoiceSearchAssistant::showQuery() {
+    const QString shown = query();
+    m_query->setText(shown.isEmpty() ? prompt : shown);
+    while (QLayoutItem* item = m_results->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const Clip& clip : m_index.matches(shown)) m_results->addWidget(resultRow(clip));
+    const auto collection = m_index.collectionSuggestion(shown);
+    m_collection->setVisible(collection.has_value());
+    if (collection) m_collection->setText(QStringLiteral("Open collection · ") + *collection);
+}
+
+QPushButton* VoiceSearchAssistant::resultRow(const Clip& clip) {
+    auto* row = new QPushButton(m_card);
+    row->setObjectName(QStringLiteral("voiceSearchResult"));
+    row->setFlat(true);
+    row->setAccessibleName(displayTrigger(clip.key));
+    row->setCursor(Qt::PointingHandCursor);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(4, 2, 4, 2);
+    line->addWidget(symbolLabel(clip.files.isEmpty() ? QStringLiteral("text.alignleft") : QStringLiteral("paperclip"),
+                                Look::purple, Look::rowSymbolSize, row));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(Look::rowSpacing);
+    auto* code = new QLabel(displayTrigger(clip.key), row);
+    code->setTextFormat(Qt::PlainText);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setBold(true);
+    mono.setPointSizeF(font().pointSizeF() * 0.85);
+    code->setFont(mono);
+    auto* detail = new ElidedLabel(clip.name + QStringLiteral(" · ") + clip.allGroups().join(QStringLiteral(", ")), row);
+    QFont small = detail->font();
+    small.setPointSize(Look::detailPointSize);
+    detail->setFont(small);
+    QPalette secondary = detail->palette();
+    secondary.setColor(QPalette::WindowText, Look::secondary);
+    detail->setPalette(secondary);
+    texts->addWidget(code);
+    texts->addWidget(detail);
+    line->addLayout(texts, 1);
+    line->addWidget(symbolLabel(QStringLiteral("arrow.up.right"), palette().color(QPalette::WindowText),
+                                Look::rowSymbolSize * 3 / 4, row));
+    row->setMinimumHeight(line->sizeHint().height());
+    const QString key = clip.key;
+    connect(row, &QPushButton::clicked, this, [this, key] { open(key); });
+    return row;
+}
+
+QMessageBox* VoiceSearchAssistant::alert() const { return m_alert->alert(); }
+
+}  // namespace nubo

@@ -10,8 +10,9 @@
 
 namespace nubo {
 
-AppActions::AppActions(WindowState& state, WexaAccountStore& account, WexaBrowserTabs& browser, QObject* parent)
-    : QObject(parent), m_state(state), m_account(account), m_browser(browser) {
+AppActions::AppActions(WindowState& state, SidebarModel& navigation, WexaAccountStore& account,
+                       WexaBrowserTabs& browser, QObject* parent)
+    : QObject(parent), m_state(state), m_navigation(navigation), m_account(account), m_browser(browser) {
     connect(&m_state, &WindowState::activateSelfRequested, this, &AppActions::windowRequested);
 }
 
@@ -34,11 +35,11 @@ void AppActions::captureScreen() {
 
 void AppActions::openAPIConfiguration(const QString& url) {
     if (url.isNull()) {
-        m_state.setSection(SidebarModel::apiSection);
+        m_navigation.setSection(SidebarModel::apiSection);
         return;
     }
     m_browser.newTab(url);
-    m_state.setSection(SidebarModel::browserSection);
+    m_navigation.setSection(SidebarModel::browserSection);
     emit windowRequested();
 }
 

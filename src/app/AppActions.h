@@ -5,6 +5,7 @@
 
 namespace nubo {
 
+class SidebarModel;
 class WexaAccountStore;
 class WexaBrowserTabs;
 class WindowState;
@@ -15,7 +16,8 @@ class WindowState;
 class AppActions : public QObject {
     Q_OBJECT
 public:
-    AppActions(WindowState& state, WexaAccountStore& account, WexaBrowserTabs& browser, QObject* parent = nullptr);
+    AppActions(WindowState& state, SidebarModel& navigation, WexaAccountStore& account, WexaBrowserTabs& browser,
+               QObject* parent = nullptr);
 
     // Listens to the crop and API-configuration notifications.
     void observeNotifications();
@@ -33,6 +35,7 @@ signals:
 
 private:
     WindowState& m_state;
+    SidebarModel& m_navigation;
     WexaAccountStore& m_account;
     WexaBrowserTabs& m_browser;
 };

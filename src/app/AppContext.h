@@ -4,7 +4,6 @@
 
 #include <memory>
 
-class QTimer;
 class QWidget;
 
 namespace nubo {
@@ -41,8 +40,6 @@ struct PlatformServices;
 // at. main() builds one over the real desktop, tests over fakes.
 class AppContext {
 public:
-    static constexpr int accessRefreshMs = 1000;
-
     AppContext(PlatformServices& platform, Defaults& defaults);
     ~AppContext();
     AppContext(const AppContext&) = delete;
@@ -85,6 +82,9 @@ public:
     void setPicker(NuboPickerPanel* picker);
     NuboPickerPanel* picker() const { return m_picker; }
 
+    // The key observer is installed and the desktop still offers what it needs.
+    bool slashReady() const;
+
     // Loads the signed-in account's profile.
     void activateSignedInProfile();
     // After a sign-out: the picker goes, every per-account state is forgotten and
@@ -115,7 +115,6 @@ private:
     std::unique_ptr<TransferActions> m_transfer;
     std::unique_ptr<AppActions> m_actions;
     std::unique_ptr<VoiceSearchActions> m_voiceSearch;
-    std::unique_ptr<QTimer> m_accessTimer;
     NuboPickerPanel* m_picker = nullptr;
 };
 

@@ -2,12 +2,10 @@
 
 #include "app/sections/SectionRegistry.h"
 #include "core/Defaults.h"
-#include "trigger/WindowState.h"
 
 namespace nubo {
 
-SidebarModel::SidebarModel(WindowState& window, Defaults& defaults, QObject* parent)
-    : QObject(parent), m_window(window), m_defaults(defaults) {}
+SidebarModel::SidebarModel(Defaults& defaults, QObject* parent) : QObject(parent), m_defaults(defaults) {}
 
 const QStringList& SidebarModel::sections() {
     static const QStringList names = SectionRegistry::shared().names();
@@ -16,12 +14,16 @@ const QStringList& SidebarModel::sections() {
 
 QString SidebarModel::icon(const QString& section) { return SectionRegistry::shared().symbol(section); }
 
-QString SidebarModel::section() const { return m_window.section(); }
+void SidebarModel::setSection(const QString& section) {
+    if (section == m_section) return;
+    m_section = section;
+    emit sectionChanged(section);
+}
 
-bool SidebarModel::isCurrent(const QString& section) const { return m_window.section() == section; }
+bool SidebarModel::isCurrent(const QString& section) const { return m_section == section; }
 
 void SidebarModel::choose(const QString& section) {
-    m_window.setSection(section);
+    setSection(section);
     if (section != appBuilderSection) return;
     // Every visit through the sidebar lands on the builder's home tab.
     m_defaults.setString(QStringLiteral("wexaAIBuilderApp"), QStringLiteral("Home"));
@@ -67,7 +69,7 @@ QString SidebarModel::browserPanelButtonTitle() const {
 }
 
 bool SidebarModel::showsBrowserSidePanel() const {
-    return m_browserSidePanelVisible && m_window.section() != browserSection;
+    return m_browserSidePanelVisible && m_section != browserSection;
 }
 
 }  // namespace nubo

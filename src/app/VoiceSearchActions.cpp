@@ -1,5 +1,6 @@
 #include "app/VoiceSearchActions.h"
 
+#include "app/SidebarModel.h"
 #include "core/DB.h"
 #include "core/WexaAccountStore.h"
 #include "shortcuts/list/ShortcutListModel.h"
@@ -33,12 +34,12 @@ void VoiceSearchActions::openVoiceDestination(const QString& destination) {
     switch (target.kind) {
     case VoiceDestination::Kind::Nothing: return;
     case VoiceDestination::Kind::Collection:
-        state.setSection(QStringLiteral("Collections"));
+        m_parts.navigation.setSection(QStringLiteral("Collections"));
         list.setCollectionFilter(target.name);
         m_parts.db.setSearch(QString());
         break;
     case VoiceDestination::Kind::Section:
-        state.setSection(target.name);
+        m_parts.navigation.setSection(target.name);
         if (target.name == ShortcutListModel::myShortcuts) {
             list.chooseCollection(ShortcutListModel::allCollections);
             list.setShowHiddenInShortcuts(false);
@@ -46,7 +47,7 @@ void VoiceSearchActions::openVoiceDestination(const QString& destination) {
         }
         break;
     case VoiceDestination::Kind::ShortcutSearch:
-        state.setSection(ShortcutListModel::myShortcuts);
+        m_parts.navigation.setSection(ShortcutListModel::myShortcuts);
         list.chooseCollection(ShortcutListModel::allCollections);
         list.setShowHiddenInShortcuts(false);
         m_parts.db.setSearch(target.search);

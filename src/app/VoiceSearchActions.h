@@ -12,6 +12,7 @@ class DB;
 class ShortcutListModel;
 class VoiceSearchAssistant;
 class WexaAccountStore;
+class SidebarModel;
 class WindowState;
 
 // Voice search in the main window: turns a destination text (a spoken
@@ -25,6 +26,7 @@ public:
 
     struct Parts {
         WindowState& state;
+        SidebarModel& navigation;
         ShortcutListModel& list;
         DB& db;
         WexaAccountStore& account;

@@ -9,9 +9,10 @@
 #include "picker/PickerGeometry.h"
 #include "picker/PickerSearch.h"
 #include "picker/PromptCommandComposition.h"
-#include "ui/RowThumbnailCache.h"
 #include "picker/WexaKeyablePickerWindow.h"
 #include "trigger/TriggerSession.h"
+#include "ui/RowThumbnailCache.h"
+#include "ui/Theme.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -58,7 +59,7 @@ void NuboPickerPanel::resetModeFields() {
     m_search->setPromptReferencePaths({});
 }
 
-void NuboPickerPanel::show(DB& db, const QString& theme, Callbacks callbacks) {
+void NuboPickerPanel::show(DB& db, Callbacks callbacks) {
     resetModeFields();
     m_imageCommandWasActivated = false;
     const QSizeF size = normalSize();
@@ -81,7 +82,7 @@ void NuboPickerPanel::show(DB& db, const QString& theme, Callbacks callbacks) {
 
     // The popup always draws itself in its light scheme, so the theme changes nothing
     // visible; it is kept with the window for menus and tooltips that follow it.
-    window->setProperty("nuboTheme", theme);
+    window->setProperty("nuboTheme", Theme::setting.read(m_defaults));
 
     QPointer<NuboPickerPanel> self(this);
     FloatingPickerView::Handlers handlers{

@@ -35,7 +35,7 @@ public:
     ~NuboPickerPanel() override;
 
     // PickerHandle
-    void show(DB& db, const QString& theme, Callbacks callbacks) override;
+    void show(DB& db, Callbacks callbacks) override;
     void hide() override;
     bool isShown() const override { return !m_panel.isNull(); }
     void setQuery(const QString& query) override;

@@ -68,7 +68,7 @@ void DesktopShortcutLauncher::openWebsiteShortcut(const Clip& clip, int removeCo
     removeThen(removeCount, websiteAfterRemovalMs, [window, address, name] {
         if (!window) return;
         if (window->browser) window->browser->newTab(address);
-        window->setSection(QStringLiteral("Browser"));
+        emit window->browserRequested();
         window->activateSelf();
         window->setNotice(QStringLiteral("Opened ") + name + QStringLiteral(" in Wexa Browser"));
     });

@@ -36,7 +36,7 @@ PickerActions::PickerActions(WindowState& window, ShortcutExpansion& expansion, 
 void PickerActions::observeNotifications() {
     using namespace notifications;
     observe<TapFailed>(this, [this](const TapFailed&) {
-        m_window.setShowPermissionSetup(true);
+        emit m_window.permissionSetupRequested();
         m_window.setNotice(tapFailedNotice);
     });
     observe<OpenPicker>(this, [this](const OpenPicker& n) {
@@ -73,7 +73,7 @@ void PickerActions::openPicker(const WindowRef& returnApp, bool slashTriggered) 
     if (slashTriggered) UsageMetrics(m_window).recordMetric(UsageMetrics::backslashInvocations, 1);
     m_window.returnApp = returnApp;
     if (m_window.floatingPanel && m_window.db)
-        m_window.floatingPanel->show(*m_window.db, m_window.theme(), callbacks(slashTriggered));
+        m_window.floatingPanel->show(*m_window.db, callbacks(slashTriggered));
 }
 
 PickerHandle::Callbacks PickerActions::callbacks(bool slashTriggered) {

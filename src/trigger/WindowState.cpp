@@ -29,34 +29,10 @@ QString WindowState::attachmentFolder() const {
     return db ? QDir(db->dir()).filePath(DB::attachmentsFolder) : QString();
 }
 
-QString WindowState::theme() const {
-    return defaults().stringValue(QStringLiteral("nuboTheme")).value_or(QStringLiteral("Light"));
-}
-
 void WindowState::setNotice(const QString& notice) {
     if (notice == m_notice) return;
     m_notice = notice;
     emit noticeChanged(notice);
-}
-
-void WindowState::refreshAccess() {
-    const KeyTap& tap = keyTap();
-    const bool ready = tap.isInstalled() && tap.readiness().trusted();
-    if (ready == m_slashReady) return;
-    m_slashReady = ready;
-    emit slashReadyChanged(ready);
-}
-
-void WindowState::setShowPermissionSetup(bool show) {
-    if (show == m_showPermissionSetup) return;
-    m_showPermissionSetup = show;
-    emit showPermissionSetupChanged(show);
-}
-
-void WindowState::setSection(const QString& section) {
-    if (section == m_section) return;
-    m_section = section;
-    emit sectionChanged(section);
 }
 
 void WindowState::bumpMetricsRevision() { emit metricsRevisionChanged(++m_metricsRevision); }

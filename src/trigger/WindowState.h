@@ -61,22 +61,9 @@ public:
     bool isSignedIn() const;
     // The signed-in profile's media folder; empty before the store exists.
     QString attachmentFolder() const;
-    // "nuboTheme": "Light", "Dark" or anything else to follow the desktop.
-    QString theme() const;
 
     QString notice() const { return m_notice; }
     void setNotice(const QString& notice);
-
-    bool slashReady() const { return m_slashReady; }
-    // Recomputes slashReady: the key observer is installed and the desktop
-    // still offers what it needs.
-    void refreshAccess();
-
-    bool showPermissionSetup() const { return m_showPermissionSetup; }
-    void setShowPermissionSetup(bool show);
-
-    QString section() const { return m_section; }
-    void setSection(const QString& section);
 
     int metricsRevision() const { return m_metricsRevision; }
     void bumpMetricsRevision();
@@ -87,9 +74,10 @@ public:
 
 signals:
     void noticeChanged(const QString& notice);
-    void slashReadyChanged(bool ready);
-    void showPermissionSetupChanged(bool show);
-    void sectionChanged(const QString& section);
+    // The key observer could not be installed: the keyboard sheet should explain why.
+    void permissionSetupRequested();
+    // A website shortcut opened a browser tab; the browser should come into view.
+    void browserRequested();
     void metricsRevisionChanged(int revision);
     void activateSelfRequested();
 
@@ -97,9 +85,6 @@ private:
     Services m_services;
     PasteBack* m_pasteBack = nullptr;
     QString m_notice;
-    bool m_slashReady = false;
-    bool m_showPermissionSetup = false;
-    QString m_section = QStringLiteral("Dashboard");
     int m_metricsRevision = 0;
 };
 

@@ -133,7 +133,7 @@ TEST_F(MainWindow, SidebarRowsSwitchTheSectionAndThePage) {
     EXPECT_EQ(static_cast<QLabel*>(named("topBarSection"))->text(), QStringLiteral("Dashboard"));
 
     click(QStringLiteral("API configuration"));
-    EXPECT_EQ(app->state().section(), QStringLiteral("API configuration"));
+    EXPECT_EQ(app->navigation().section(), QStringLiteral("API configuration"));
     EXPECT_TRUE(page<APIConfigurationView>());
     EXPECT_EQ(static_cast<QLabel*>(named("topBarSection"))->text(), QStringLiteral("API configuration"));
 
@@ -156,7 +156,7 @@ TEST_F(MainWindow, SidebarRowsSwitchTheSectionAndThePage) {
     EXPECT_TRUE(shown(sidebar()));
 
     // Another part switching sections moves the sidebar's mark too.
-    app->state().setSection(QStringLiteral("Collections"));
+    app->navigation().setSection(QStringLiteral("Collections"));
     EXPECT_TRUE(shown(regular()));
     EXPECT_EQ(placeholderTitle(), QStringLiteral("Collections"));
     EXPECT_TRUE(app->navigation().isCurrent(QStringLiteral("Collections")));
@@ -357,7 +357,7 @@ TEST_F(MainWindow, EveryPageFitsTheMinimumWindow) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     for (const QString& section : SidebarModel::sections()) {
         if (section == SidebarModel::browserSection) continue;
-        app->state().setSection(section);
+        app->navigation().setSection(section);
         QCoreApplication::processEvents();
         view->layout()->activate();
         QWidget* workspace = regular();
@@ -370,7 +370,7 @@ TEST_F(MainWindow, EveryPageFitsTheMinimumWindow) {
                                            << control->accessibleName().toStdString();
         }
     }
-    app->state().setSection(QStringLiteral("My shortcuts"));
+    app->navigation().setSection(QStringLiteral("My shortcuts"));
     QCoreApplication::processEvents();
     auto* search = view->findChild<QLineEdit*>();
     for (QLineEdit* field : view->findChildren<QLineEdit*>())

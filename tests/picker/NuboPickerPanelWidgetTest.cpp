@@ -54,7 +54,7 @@ protected:
     void TearDown() override { panel.hide(); }
 
     void open() {
-        panel.show(db, QStringLiteral("Light"), callbacks);
+        panel.show(db, callbacks);
         settle();
     }
     void settle() {

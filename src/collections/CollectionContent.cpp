@@ -1,0 +1,155 @@
+#include "collections/CollectionContent.h"
+
+#include "core/BuiltInCollections.h"
+
+#include <QCollator>
+
+#include <algorithm>
+#include <functional>
+
+namespace nubo {
+
+namespace {
+
+const QString allCollectionsName = QStringLiteral("All collections");
+constexpr QChar fieldBreak(0);
+
+// The order a file browser uses: case ignored, runs of digits by value.
+std::vector<qsizetype> standardOrder(qsizetype count, const std::function<const QString&(qsizetype)>& nameAt) {
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) keys.push_back(collator.sortKey(nameAt(i)));
+    std::vector<qsizetype> order(count);
+    for (qsizetype i = 0; i < count; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return keys[a].compare(keys[b]) < 0; });
+    return order;
+}
+
+template <typename Visit>
+void forEachGroup(const Clip& clip, Visit visit) {
+    visit(clip.group);
+    if (!clip.groups) return;
+    const QStringList& extra = *clip.groups;
+    for (qsizetype i = 0; i < extra.size(); ++i) {
+        bool seen = extra[i].compare(clip.group, Qt::CaseInsensitive) == 0;
+        for (qsizetype j = 0; !seen && j < i; ++j)
+            seen = extra[j].compare(extra[i], Qt::CaseInsensitive) == 0;
+        if (!seen) visit(extra[i]);
+    }
+}
+
+// One refresh over the copies of its request.
+class Refresh {
+public:
+    explicit Refresh(const CollectionContentRequest& r) : m_r(r), m_all(r.currentCollection == allCollectionsName) {}
+
+    bool hidden(const QString& name) const {
+        return !m_r.showHiddenCollections && m_r.hidden.contains(name, Qt::CaseInsensitive);
+    }
+    QString category(const QString& name) const {
+        const auto found = m_r.categoryByLowerName.constFind(name.toLower());
+        return found != m_r.categoryByLowerName.cend() ? *found : suggestedWexaCategory(name, QString());
+    }
+    bool passes(const QString& category) const {
+        if (m_r.categoryFilters.isEmpty()) return true;
+        for (const QString& filter : m_r.categoryFilters)
+            if (filter.compare(category, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    }
+    bool categoryPasses(const QString& name) const { return m_r.categoryFilters.isEmpty() || passes(category(name)); }
+
+    bool visible(const Clip& clip) const {
+        if (m_r.showHiddenCollections || m_r.hidden.isEmpty()) return true;
+        bool any = false;
+        forEachGroup(clip, [&](const QString& name) { any = any || !hidden(name); });
+        return any;
+    }
+
+    CollectionContentResult run() {
+        CollectionContentResult result;
+        result.index = m_r.index ? m_r.index : buildCollectionContentIndex(m_r.clips, m_r.records);
+        result.duplicates = m_r.duplicates ? m_r.duplicates : duplicates();
+        const QString needle = searchFolded(m_r.query);
+        const bool searching = !needle.isEmpty();
+        const bool currentPasses = !m_all && categoryPasses(m_r.currentCollection);
+
+        // Every visible shortcut is counted; the list keeps those of the current collection.
+        std::vector<const Clip*> picked;
+        for (qsizetype i : result.index->clipOrder) {
+            const Clip& clip = m_r.clips[i];
+            if (!visible(clip)) continue;
+            bool inBase = !m_all || m_r.categoryFilters.isEmpty();
+            bool member = m_all;
+            forEachGroup(clip, [&](const QString& name) {
+                if (m_all && !inBase && categoryPasses(name)) inBase = true;
+                if (!m_all && !member && currentPasses && name.compare(m_r.currentCollection, Qt::CaseInsensitive) == 0)
+                    member = true;
+            });
+            if (!inBase) continue;
+            forEachGroup(clip, [&](const QString& name) {
+                if (!hidden(name) && categoryPasses(name)) ++result.shortcutCounts[name];
+            });
+            if (member && (!searching || result.index->clipText[i].contains(needle))) picked.push_back(&clip);
+        }
+        result.shortcuts.reserve(qsizetype(picked.size()));
+        for (const Clip* clip : picked) result.shortcuts.append(*clip);
+
+        for (qsizetype i : result.index->recordOrder) {
+            const CollectionRecord& record = m_r.records[i];
+            const bool member = m_all ? categoryPasses(record.collection)
+                                      : record.collection.compare(m_r.currentCollection, Qt::CaseInsensitive) == 0;
+            if (!member || hidden(record.collection)) continue;
+            if (searching && !result.index->recordText[i].contains(needle)) continue;
+            result.records.append(record);
+        }
+        return result;
+    }
+
+private:
+    std::shared_ptr<const CollectionDuplicates> duplicates() const {
+        auto found = std::make_shared<CollectionDuplicates>();
+        QStringList visibleNames;
+        for (const QString& name : m_r.collections)
+            if (!hidden(name)) visibleNames.append(name);
+        found->collectionGroups = findDuplicateCollections(visibleNames, m_r.clips, m_r.records);
+        QList<Clip> visibleClips;
+        for (const Clip& clip : m_r.clips)
+            if (visible(clip)) visibleClips.append(clip);
+        found->shortcutGroups = findDuplicateShortcuts(visibleClips);
+        return found;
+    }
+
+    const CollectionContentRequest& m_r;
+    const bool m_all;
+};
+
+}  // namespace
+
+QString searchFolded(const QString& text) {
+    return text.normalized(QString::NormalizationForm_C).toCaseFolded();
+}
+
+std::shared_ptr<const CollectionContentIndex> buildCollectionContentIndex(const QList<Clip>& clips,
+                                                                          const QList<CollectionRecord>& records) {
+    auto index = std::make_shared<CollectionContentIndex>();
+    index->clipOrder = standardOrder(clips.size(), [&](qsizetype i) -> const QString& { return clips[i].name; });
+    index->recordOrder = standardOrder(records.size(), [&](qsizetype i) -> const QString& { return records[i].name; });
+    index->clipText.reserve(clips.size());
+    for (const Clip& clip : clips) index->clipText.append(searchFolded(clip.key + fieldBreak + clip.name));
+    index->recordText.reserve(records.size());
+    for (const CollectionRecord& record : records) {
+        QString text = record.name + fieldBreak + record.alias;
+        for (const QString& value : record.values) text += fieldBreak + value;
+        index->recordText.append(searchFolded(text));
+    }
+    return index;
+}
+
+CollectionContentResult computeCollectionContent(const CollectionContentRequest& request) {
+    return Refresh(request).run();
+}
+
+}  // namespace nubo

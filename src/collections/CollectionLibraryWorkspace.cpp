@@ -219,6 +219,7 @@ void CollectionLibraryWorkspace::applyResult(qint64 generation, quint64 contentR
     m_duplicateCollectionGroups = result.duplicates->collectionGroups;
     m_duplicateShortcutGroups = result.duplicates->shortcutGroups;
     m_collectionLoading = false;
+    m_appliedGeneration = generation;
     releaseOffThread(std::move(result.shortcuts), std::move(result.records));
     emit contentChanged();
 }

@@ -92,6 +92,8 @@ public:
     const QList<DuplicateShortcutGroup>& duplicateShortcutGroups() const { return m_duplicateShortcutGroups; }
     bool collectionLoading() const { return m_collectionLoading; }
     qint64 collectionLoadGeneration() const { return m_collectionLoadGeneration; }
+    // The refresh whose lists are shown (0 before the first).
+    qint64 appliedGeneration() const { return m_appliedGeneration; }
     int collectionPage() const { return m_collectionPage; }
 
     // ---- derived ----
@@ -205,6 +207,7 @@ private:
     bool m_collectionLoading = false;
     int m_collectionPage = 0;
     qint64 m_collectionLoadGeneration = 0;
+    qint64 m_appliedGeneration = 0;
 
     // Reuse across refreshes while the store's data stays the same: a search
     // keystroke never re-sorts, re-folds or re-runs the duplicate searches.

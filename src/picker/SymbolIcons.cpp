@@ -72,6 +72,38 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("sidebar.leading"), 0xe9bd},          // menu_open
         {QStringLiteral("sidebar.left"), 0xe5d2},             // menu
         {QStringLiteral("sidebar.right"), 0xf114},            // view_sidebar
+        // The Collections page and the collections' own symbols.
+        {QStringLiteral("gearshape"), 0xe8b8},                // settings
+        {QStringLiteral("doc.on.doc.fill"), 0xe173},          // file_copy
+        {QStringLiteral("text.duplicate"), 0xe3bb},           // control_point_duplicate
+        {QStringLiteral("line.3.horizontal.decrease"), 0xe152},   // filter_list
+        {QStringLiteral("line.3.horizontal.decrease.circle"), 0xe0b8},   // clear_all
+        {QStringLiteral("eye.slash"), 0xe8f5},                // visibility_off
+        {QStringLiteral("square.and.arrow.up"), 0xe80d},      // share
+        {QStringLiteral("square.and.arrow.down"), 0xe2c4},    // file_download
+        {QStringLiteral("plus"), 0xe145},                     // add
+        {QStringLiteral("lock.fill"), 0xe897},                // lock
+        {QStringLiteral("tag.fill"), 0xe54e},                 // local_offer
+        {QStringLiteral("checkmark.circle"), 0xe92d},         // check_circle_outline
+        {QStringLiteral("checkmark"), 0xe5ca},                // check
+        {QStringLiteral("minus.circle"), 0xe15d},             // remove_circle_outline
+        {QStringLiteral("text.cursor"), 0xe262},              // text_fields
+        {QStringLiteral("folder.badge.plus"), 0xe2cc},        // create_new_folder
+        {QStringLiteral("ellipsis.circle"), 0xe5d3},          // more_horiz
+        {QStringLiteral("person.text.rectangle"), 0xe0ba},    // contacts
+        {QStringLiteral("person.crop.rectangle"), 0xe851},    // account_box
+        {QStringLiteral("text.badge.plus"), 0xe03b},          // playlist_add
+        {QStringLiteral("info.circle"), 0xe88f},              // info_outline
+        {QStringLiteral("face.smiling"), 0xe7f2},             // mood
+        {QStringLiteral("play.rectangle"), 0xe41b},           // slideshow
+        {QStringLiteral("doc.text.fill"), 0xe8b0},            // receipt
+        {QStringLiteral("person.2.fill"), 0xe7fb},            // people
+        {QStringLiteral("shippingbox.fill"), 0xe558},         // local_shipping
+        {QStringLiteral("wand.and.stars"), 0xe663},           // auto_fix_high
+        {QStringLiteral("person.crop.circle"), 0xe853},       // account_circle
+        {QStringLiteral("briefcase.fill"), 0xe8f9},           // work
+        {QStringLiteral("pencil.and.outline"), 0xe150},       // create
+        {QStringLiteral("waveform.path"), 0xe1b8},            // graphic_eq
     };
     return table;
 }

@@ -1,0 +1,56 @@
+#include "collections/CollectionLook.h"
+
+#include "picker/SymbolIcons.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace nubo {
+
+QFont collectionFont(double pointSize, QFont::Weight weight) {
+    QFont font = QApplication::font();
+    font.setPointSizeF(pointSize);
+    font.setWeight(weight);
+    return font;
+}
+
+void setSymbol(QAbstractButton* button, const QString& symbol, const QColor& color, int pixelSize) {
+    button->setIcon(symbolIcon(symbol, color, pixelSize));
+    button->setIconSize({pixelSize, pixelSize});
+    button->setProperty("symbol", symbol);
+}
+
+QPushButton* symbolButton(const QString& symbol, const QString& title, QWidget* parent, bool prominent) {
+    auto* button = new QPushButton(title, parent);
+    button->setAutoDefault(false);
+    setSymbol(button, symbol, prominent ? CollectionLook::white : CollectionLook::secondary);
+    if (prominent) {
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 7px; "
+                                             "padding: 5px 12px; font-weight: 600; }"
+                                             "QPushButton:disabled { background: %2; }")
+                                  .arg(CollectionLook::purple.name(), CollectionLook::rgba(CollectionLook::tint(CollectionLook::purple, 0.4))));
+    }
+    return button;
+}
+
+QToolButton* symbolToolButton(const QString& symbol, const QColor& color, const QString& tooltip, QWidget* parent,
+                              int pixelSize) {
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    setSymbol(button, symbol, color, pixelSize);
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    return button;
+}
+
+QLabel* captionLabel(const QString& text, QWidget* parent, bool secondary, double pointSize) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(collectionFont(pointSize));
+    if (secondary) label->setStyleSheet(QStringLiteral("color: %1;").arg(CollectionLook::secondary.name()));
+    return label;
+}
+
+}  // namespace nubo

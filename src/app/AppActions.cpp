@@ -1,6 +1,7 @@
 #include "app/AppActions.h"
 
 #include "app/SidebarModel.h"
+#include "core/Defaults.h"
 #include "core/NotificationCenter.h"
 #include "core/WexaAccountStore.h"
 #include "trigger/NuboAppDelegate.h"
@@ -39,6 +40,12 @@ void AppActions::openAPIConfiguration(const QString& url) {
     }
     m_browser.newTab(url);
     m_state.setSection(SidebarModel::browserSection);
+    emit windowRequested();
+}
+
+void AppActions::openCollectionBuilder() {
+    m_state.defaults().setString(QStringLiteral("wexaAIBuilderApp"), QStringLiteral("Collection Builder"));
+    m_state.setSection(SidebarModel::appBuilderSection);
     emit windowRequested();
 }
 

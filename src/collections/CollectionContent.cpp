@@ -3,6 +3,7 @@
 #include "core/BuiltInCollections.h"
 
 #include <QCollator>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <functional>
@@ -41,6 +42,25 @@ void forEachGroup(const Clip& clip, Visit visit) {
     }
 }
 
+// Counts per spelling. Shortcuts of one collection mostly follow each other,
+// so the last entry is kept at hand instead of hashing the name again.
+class Counter {
+public:
+    explicit Counter(QHash<QString, int>& counts) : m_counts(counts) {}
+    void add(const QString& name) {
+        if (!m_last || name != m_lastName) {
+            m_last = &m_counts[name];   // earlier pointers may move on insertion; only this one is kept
+            m_lastName = name;
+        }
+        ++*m_last;
+    }
+
+private:
+    QHash<QString, int>& m_counts;
+    QString m_lastName;
+    int* m_last = nullptr;
+};
+
 // One refresh over the copies of its request.
 class Refresh {
 public:
@@ -70,15 +90,23 @@ public:
 
     CollectionContentResult run() {
         CollectionContentResult result;
+        // The duplicate searches take as long as everything else together: they
+        // run beside it, on another worker (or here, when none is free).
+        QFuture<std::shared_ptr<const CollectionDuplicates>> pendingDuplicates;
+        if (m_r.duplicates) result.duplicates = m_r.duplicates;
+        else pendingDuplicates = QtConcurrent::run([this] { return duplicates(); });
         result.index = m_r.index ? m_r.index : buildCollectionContentIndex(m_r.clips, m_r.records);
-        result.duplicates = m_r.duplicates ? m_r.duplicates : duplicates();
         const QString needle = searchFolded(m_r.query);
         const bool searching = !needle.isEmpty();
         const bool currentPasses = !m_all && categoryPasses(m_r.currentCollection);
 
-        // Every visible shortcut is counted; the list keeps those of the current collection.
-        std::vector<const Clip*> picked;
-        for (qsizetype i : result.index->clipOrder) {
+        // One pass in store order (the lists are far larger than any cache),
+        // marking what stays; the marks are then read in name order.
+        const qsizetype clipCount = m_r.clips.size();
+        std::vector<char> keep(size_t(clipCount), 0);
+        qsizetype kept = 0;
+        Counter counts(result.shortcutCounts);
+        for (qsizetype i = 0; i < clipCount; ++i) {
             const Clip& clip = m_r.clips[i];
             if (!visible(clip)) continue;
             bool inBase = !m_all || m_r.categoryFilters.isEmpty();
@@ -89,22 +117,39 @@ public:
                     member = true;
             });
             if (!inBase) continue;
+            // Every shortcut of the base list is counted; the list keeps those of the current collection.
             forEachGroup(clip, [&](const QString& name) {
-                if (!hidden(name) && categoryPasses(name)) ++result.shortcutCounts[name];
+                if (!hidden(name) && categoryPasses(name)) counts.add(name);
             });
-            if (member && (!searching || result.index->clipText[i].contains(needle))) picked.push_back(&clip);
+            if (member && (!searching || result.index->clipText[i].contains(needle))) {
+                keep[size_t(i)] = 1;
+                ++kept;
+            }
         }
-        result.shortcuts.reserve(qsizetype(picked.size()));
-        for (const Clip* clip : picked) result.shortcuts.append(*clip);
+        result.shortcuts.reserve(kept);
+        for (qsizetype i = 0; kept > 0 && i < clipCount; ++i) {
+            const qsizetype at = result.index->clipOrder[size_t(i)];
+            if (keep[size_t(at)]) result.shortcuts.append(m_r.clips[at]);
+        }
 
-        for (qsizetype i : result.index->recordOrder) {
+        const qsizetype recordCount = m_r.records.size();
+        keep.assign(size_t(recordCount), 0);
+        kept = 0;
+        for (qsizetype i = 0; i < recordCount; ++i) {
             const CollectionRecord& record = m_r.records[i];
             const bool member = m_all ? categoryPasses(record.collection)
                                       : record.collection.compare(m_r.currentCollection, Qt::CaseInsensitive) == 0;
             if (!member || hidden(record.collection)) continue;
             if (searching && !result.index->recordText[i].contains(needle)) continue;
-            result.records.append(record);
+            keep[size_t(i)] = 1;
+            ++kept;
         }
+        result.records.reserve(kept);
+        for (qsizetype i = 0; kept > 0 && i < recordCount; ++i) {
+            const qsizetype at = result.index->recordOrder[size_t(i)];
+            if (keep[size_t(at)]) result.records.append(m_r.records[at]);
+        }
+        if (!result.duplicates) result.duplicates = pendingDuplicates.result();
         return result;
     }
 

@@ -163,9 +163,9 @@ QWidget* CollectionContentPane::buildSelectionToolbar() {
     more->setPopupMode(QToolButton::InstantPopup);
     setSymbol(more, QStringLiteral("ellipsis.circle"), CollectionLook::secondary);
     auto* menu = new QMenu(more);
-    connect(menu->addAction(symbolIcon(QStringLiteral("folder"), CollectionLook::secondary), QStringLiteral("Move to collections")),
+    connect(menu->addAction(cachedSymbolIcon(QStringLiteral("folder"), CollectionLook::secondary), QStringLiteral("Move to collections")),
             &QAction::triggered, this, [this] { m_workspace.openBulkMove(CollectionLibraryWorkspace::moveMode); });
-    connect(menu->addAction(symbolIcon(QStringLiteral("folder.badge.plus"), CollectionLook::secondary),
+    connect(menu->addAction(cachedSymbolIcon(QStringLiteral("folder.badge.plus"), CollectionLook::secondary),
                             QStringLiteral("Add to collections")),
             &QAction::triggered, this, [this] { m_workspace.openBulkMove(CollectionLibraryWorkspace::addMode); });
     more->setMenu(menu);
@@ -254,7 +254,7 @@ void CollectionContentPane::showState() {
     m_categoryRow->setVisible(!all);
     if (!all) {
         const QColor accent = collectionColor(selected);
-        m_categoryIcon->setPixmap(symbolIcon(builtIn ? QStringLiteral("lock.fill") : QStringLiteral("tag.fill"), accent, 13)
+        m_categoryIcon->setPixmap(cachedSymbolIcon(builtIn ? QStringLiteral("lock.fill") : QStringLiteral("tag.fill"), accent, 13)
                                       .pixmap(13, 13));
         const QString category = m_workspace.categoryOf(selected);
         m_categoryLabel->setText(category);
@@ -264,8 +264,12 @@ void CollectionContentPane::showState() {
             const QSignalBlocker block(m_categoryPicker);
             QStringList options = allCollectionCategories(m_workspace.defaults());
             options.removeAll(systemGeneratedCategory);
-            m_categoryPicker->clear();
-            m_categoryPicker->addItems(options);
+            QStringList shownOptions;
+            for (int i = 0; i < m_categoryPicker->count(); ++i) shownOptions.append(m_categoryPicker->itemText(i));
+            if (shownOptions != options) {
+                m_categoryPicker->clear();
+                m_categoryPicker->addItems(options);
+            }
             m_categoryPicker->setCurrentIndex(int(options.indexOf(category)));
         }
     }
@@ -302,7 +306,7 @@ void CollectionContentPane::showState() {
         m_emptyText->setText(records ? QStringLiteral("Add one record for each company, customer, product, or other reusable item.")
                                      : QStringLiteral("Add a phrase or attach media to create your first shortcut here."));
         const QString symbol = records ? QStringLiteral("person.text.rectangle") : QStringLiteral("text.badge.plus");
-        m_emptyIcon->setPixmap(symbolIcon(symbol, CollectionLook::secondary, 34).pixmap(34, 34));
+        m_emptyIcon->setPixmap(cachedSymbolIcon(symbol, CollectionLook::secondary, 34).pixmap(34, 34));
         m_content->setCurrentIndex(1);
     } else {
         m_content->setCurrentIndex(2);

@@ -2,10 +2,10 @@
 
 #include "collections/CollectionLibraryWorkspace.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 
-class QDialog;
 
 namespace nubo {
 

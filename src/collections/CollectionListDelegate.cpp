@@ -47,7 +47,7 @@ void CollectionListDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     }
 
     int x = rect.left() + Look::inset;
-    const QIcon icon = symbolIcon(index.data(CollectionListModel::SymbolRole).toString(), accent, Look::iconPixels);
+    const QIcon icon = cachedSymbolIcon(index.data(CollectionListModel::SymbolRole).toString(), accent, Look::iconPixels);
     icon.paint(painter, QRect(x, rect.top(), Look::iconWidth, rect.height()));
     x += Look::iconWidth + Look::gap;
 

@@ -3,11 +3,20 @@
 #include "picker/SymbolIcons.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 
 namespace nubo {
+
+QIcon cachedSymbolIcon(const QString& name, const QColor& color, int pixelSize) {
+    static QHash<QString, QIcon> icons;
+    const QString key = name + u'|' + color.name(QColor::HexArgb) + u'|' + QString::number(pixelSize);
+    auto found = icons.constFind(key);
+    if (found == icons.cend()) found = icons.insert(key, symbolIcon(name, color, pixelSize));
+    return *found;
+}
 
 QFont collectionFont(double pointSize, QFont::Weight weight) {
     QFont font = QApplication::font();
@@ -17,13 +26,14 @@ QFont collectionFont(double pointSize, QFont::Weight weight) {
 }
 
 void setSymbol(QAbstractButton* button, const QString& symbol, const QColor& color, int pixelSize) {
-    button->setIcon(symbolIcon(symbol, color, pixelSize));
+    button->setIcon(cachedSymbolIcon(symbol, color, pixelSize));
     button->setIconSize({pixelSize, pixelSize});
     button->setProperty("symbol", symbol);
 }
 
 QPushButton* symbolButton(const QString& symbol, const QString& title, QWidget* parent, bool prominent) {
-    auto* button = new QPushButton(title, parent);
+    auto* button = new QPushButton(QString(title).replace(u'&', QStringLiteral("&&")), parent);   // "&" is shown, not a mnemonic
+    button->setAccessibleName(title);
     button->setAutoDefault(false);
     setSymbol(button, symbol, prominent ? CollectionLook::white : CollectionLook::secondary);
     if (prominent) {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QString>
 
 class QAbstractButton;
@@ -33,6 +34,9 @@ struct CollectionLook {
     }
 };
 
+// symbolIcon() drawn once per name, colour and size: rows and buttons ask
+// for the same few icons on every repaint. Main thread only.
+QIcon cachedSymbolIcon(const QString& name, const QColor& color, int pixelSize = 16);
 // A font of the application's family at `pointSize`, with `weight`.
 QFont collectionFont(double pointSize, QFont::Weight weight = QFont::Normal);
 // A button with a symbol and a title; `prominent` fills it with purple.

@@ -70,9 +70,9 @@ void drawButton(QPainter* painter, const QRect& rect, const QString& symbol, con
     painter->setPen(QPen(CollectionLook::outline, 1));
     painter->setBrush(CollectionLook::white);
     painter->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    const QIcon icon = symbolIcon(symbol, color, 13);
+    const QIcon icon = cachedSymbolIcon(symbol, color, 13);
     if (title.isEmpty()) {
-        icon.paint(painter, rect);
+        icon.paint(painter, QRect(rect.center().x() - 6, rect.center().y() - 6, 13, 13));
         return;
     }
     const QFont font = collectionFont(Look::captionSize);
@@ -133,7 +133,7 @@ void CollectionRowDelegate::paintShortcut(QPainter* painter, const QRect& rect, 
     int x = area.left();
     if (rows->selecting()) {
         const bool selected = rows->isSelected(index.row());
-        symbolIcon(selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
+        cachedSymbolIcon(selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
                    selected ? CollectionLook::purple : CollectionLook::secondary, Look::markSize)
             .paint(painter, partRect(Part::Mark, rect, index));
         x += Look::markSize + Look::gap;
@@ -155,7 +155,7 @@ void CollectionRowDelegate::paintShortcut(QPainter* painter, const QRect& rect, 
                                                         (scaled.height() - frame.height()) / 2, frame.width(), frame.height()));
                 painter->restore();
             } else {
-                symbolIcon(QStringLiteral("doc"), CollectionLook::secondary, 20).paint(painter, frame);
+                cachedSymbolIcon(QStringLiteral("doc"), CollectionLook::secondary, 20).paint(painter, frame);
             }
             x += Look::thumbnail + Look::thumbnailGap;
         }
@@ -213,7 +213,7 @@ void CollectionRowDelegate::paintRecord(QPainter* painter, const QRect& rect, co
     painter->setPen(Qt::NoPen);
     painter->setBrush(CollectionLook::tint(CollectionLook::purple, Look::tileTint));
     painter->drawRoundedRect(tile, 9, 9);
-    symbolIcon(QStringLiteral("person.crop.rectangle"), CollectionLook::purple, 20).paint(painter, tile);
+    cachedSymbolIcon(QStringLiteral("person.crop.rectangle"), CollectionLook::purple, 20).paint(painter, tile);
 
     const QRect edit = partRect(Part::Edit, rect, index);
     const int x = tile.right() + 1 + Look::gap;
@@ -245,7 +245,7 @@ void CollectionRowDelegate::paintRecord(QPainter* painter, const QRect& rect, co
     y += 2 * QFontMetrics(textFont).lineSpacing();
     if (!record.files.isEmpty()) {
         const QFont caption = collectionFont(Look::captionSize);
-        symbolIcon(QStringLiteral("paperclip"), CollectionLook::secondary, 12).paint(painter, QRect(x, y, 12, 14));
+        cachedSymbolIcon(QStringLiteral("paperclip"), CollectionLook::secondary, 12).paint(painter, QRect(x, y, 12, 14));
         painter->setFont(caption);
         painter->drawText(QRect(x + 16, y, width - 16, 14), Qt::AlignLeft | Qt::AlignVCenter,
                           attachmentCountText(record.files.size()));

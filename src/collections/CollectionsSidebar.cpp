@@ -25,7 +25,7 @@ struct Look {
     static constexpr int margin = 16;
     static constexpr int spacing = 12;
     static constexpr int rowSpacing = 2;   // 4 points between rows
-    static constexpr double titleSize = 16.5;   // 22 points
+    static constexpr double titleSize = 15;   // 22 points, fitted to the column
     static constexpr double caption = 8.5;
     static constexpr double backgroundTint = 0.035;
     static constexpr double gearFill = 0.08;
@@ -140,7 +140,7 @@ void CollectionsSidebar::showState() {
 void CollectionsSidebar::fillCategoryMenu() {
     QMenu* menu = m_categories->menu();
     menu->clear();
-    QAction* clear = menu->addAction(symbolIcon(QStringLiteral("line.3.horizontal.decrease.circle"), CollectionLook::secondary),
+    QAction* clear = menu->addAction(cachedSymbolIcon(QStringLiteral("line.3.horizontal.decrease.circle"), CollectionLook::secondary),
                                      QStringLiteral("Clear category filters"));
     clear->setEnabled(!m_workspace.selectedCategoryFilters().isEmpty());
     connect(clear, &QAction::triggered, &m_workspace, &CollectionLibraryWorkspace::clearCategoryFilters);
@@ -148,9 +148,9 @@ void CollectionsSidebar::fillCategoryMenu() {
     for (const QString& category : allCollectionCategories(m_workspace.defaults())) {
         const bool on = m_workspace.selectedCategoryFilters().contains(category);
         QAction* action = menu->addAction(
-            symbolIcon(on ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
+            cachedSymbolIcon(on ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
                        on ? CollectionLook::purple : CollectionLook::secondary),
-            category);
+            QString(category).replace(u'&', QStringLiteral("&&")));
         connect(action, &QAction::triggered, &m_workspace,
                 [this, category] { m_workspace.toggleCategoryFilter(category); });
     }

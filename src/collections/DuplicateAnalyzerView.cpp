@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace nubo {
 
 namespace {
@@ -33,6 +35,7 @@ QToolButton* disclosure(const QString& symbol, QWidget* parent) {
     button->setCheckable(true);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setFont(collectionFont(Look::caption, QFont::DemiBold));
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     setSymbol(button, symbol, CollectionLook::purple, 14);
     return button;
 }
@@ -60,6 +63,12 @@ QFrame* card(QWidget* parent) {
                              .arg(CollectionLook::rgba(CollectionLook::tint(CollectionLook::purple, Look::cardFill)))
                              .arg(Look::cardRadius));
     return frame;
+}
+
+// The section keeps the height of its cards, up to its limit, instead of
+// yielding it to the collection list below.
+void fitSection(QScrollArea* scroll, int maxHeight) {
+    scroll->setMinimumHeight(std::min(scroll->widget()->sizeHint().height(), maxHeight));
 }
 
 }  // namespace
@@ -117,7 +126,6 @@ void DuplicateAnalyzerView::showState() {
     m_badge->setText(QString::number(repeats + copies));
     const QSignalBlocker headerBlock(m_header), shortcutBlock(m_shortcutToggle), collectionBlock(m_collectionToggle);
     m_header->setChecked(m_workspace.showDuplicateAnalyzer);
-    setSymbol(m_header, QStringLiteral("doc.on.doc.fill"), CollectionLook::purple, 14);
     m_body->setVisible(m_workspace.showDuplicateAnalyzer);
     m_shortcutToggle->setText(QStringLiteral("Repeated shortcuts · ") + QString::number(repeats));
     m_shortcutToggle->setChecked(m_workspace.showDuplicateShortcutSection);
@@ -181,7 +189,9 @@ void DuplicateAnalyzerView::fillShortcutCards() {
             column->addLayout(row);
         }
         m_shortcutCards->addWidget(frame);
+        frame->show();   // now, so the section's height below counts it
     }
+    fitSection(m_shortcutScroll, shortcutSectionMaxHeight);
 }
 
 void DuplicateAnalyzerView::fillCollectionCards() {
@@ -210,7 +220,7 @@ void DuplicateAnalyzerView::fillCollectionCards() {
             auto* row = new QHBoxLayout(open);
             row->setContentsMargins(2, 2, 2, 2);
             auto* icon = new QLabel(open);
-            icon->setPixmap(symbolIcon(QStringLiteral("folder.fill"), CollectionLook::purple, 13).pixmap(13, 13));
+            icon->setPixmap(cachedSymbolIcon(QStringLiteral("folder.fill"), CollectionLook::purple, 13).pixmap(13, 13));
             row->addWidget(icon);
             row->addWidget(captionLabel(name, open, false, Look::caption), 1);
             row->addWidget(captionLabel(QStringLiteral("Open to edit"), open, true, Look::small));
@@ -219,7 +229,9 @@ void DuplicateAnalyzerView::fillCollectionCards() {
             column->addWidget(open);
         }
         m_collectionCards->addWidget(frame);
+        frame->show();
     }
+    fitSection(m_collectionScroll, collectionSectionMaxHeight);
 }
 
 }  // namespace nubo

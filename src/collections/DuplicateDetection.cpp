@@ -41,21 +41,74 @@ QString fileList(const QStringList& files) {
     return names.join(u',');
 }
 
+bool isAscii(QStringView text) {
+    for (QChar c : text)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
+// Appends canonical(text) without the intermediate copies: signatures are
+// built for every item of the profile on each data change.
+void appendCanonical(QString& out, const QString& text) {
+    const QChar* data = text.constData();
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && data[begin].isSpace()) ++begin;
+    while (end > begin && data[end - 1].isSpace()) --end;
+    if (!isAscii(QStringView(data + begin, end - begin))) {
+        out += canonical(text);
+        return;
+    }
+    bool blank = false;
+    for (qsizetype i = begin; i < end; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c == u' ' || (c >= 0x09 && c <= 0x0D)) {
+            blank = true;
+            continue;
+        }
+        if (blank) out += u' ';
+        blank = false;
+        out += QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+    }
+}
+
+QString composed(QString text) {
+    return isAscii(text) ? text : text.normalized(QString::NormalizationForm_C);
+}
+
 QString shortcutSignature(const Clip& clip) {
-    return QStringLiteral("shortcut|") + canonical(clip.key) + u'|' + canonical(clip.name) + u'|'
-        + canonical(clip.text) + u'|' + fileList(clip.files);
+    QString signature;
+    signature.reserve(16 + clip.key.size() + clip.name.size() + clip.text.size());
+    signature += QLatin1StringView("shortcut|");
+    appendCanonical(signature, clip.key);
+    signature += u'|';
+    appendCanonical(signature, clip.name);
+    signature += u'|';
+    appendCanonical(signature, clip.text);
+    signature += u'|';
+    signature += fileList(clip.files);
+    return composed(std::move(signature));
 }
 
 QString recordSignature(const CollectionRecord& record, const QCollator& order) {
     QStringList fields = record.values.keys();
     std::stable_sort(fields.begin(), fields.end(),
                      [&](const QString& a, const QString& b) { return order.compare(a, b) < 0; });
-    QStringList entries;
-    entries.reserve(fields.size());
-    for (const QString& field : fields)
-        entries.append(canonical(field) + u'=' + canonical(record.values.value(field)));
-    return QStringLiteral("record|") + canonical(record.alias) + u'|' + canonical(record.name) + u'|'
-        + entries.join(u';') + u'|' + fileList(record.files);
+    QString signature;
+    signature.reserve(64 + record.alias.size() + record.name.size());
+    signature += QLatin1StringView("record|");
+    appendCanonical(signature, record.alias);
+    signature += u'|';
+    appendCanonical(signature, record.name);
+    signature += u'|';
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0) signature += u';';
+        appendCanonical(signature, fields[i]);
+        signature += u'=';
+        appendCanonical(signature, record.values.value(fields[i]));
+    }
+    signature += u'|';
+    signature += fileList(record.files);
+    return composed(std::move(signature));
 }
 
 // Calls `visit` with each collection of the clip once, as allGroups() lists
@@ -99,28 +152,41 @@ QString canonical(const QString& text) {
 }
 
 QString normalizedDuplicateCode(const QString& key) {
-    QString code = key.trimmed();
-    if (code.startsWith(u'\\') || code.startsWith(u'/')) code.remove(0, 1);
-    code = code.toLower();
-    code.chop(typeSuffixLength(code));
-    return code;
+    QStringView code = QStringView(key).trimmed();
+    if (code.startsWith(u'\\') || code.startsWith(u'/')) code = code.mid(1);
+    QString lowered = code.toString().toLower();
+    lowered.chop(typeSuffixLength(lowered));
+    return lowered;
 }
 
 QList<DuplicateShortcutGroup> findDuplicateShortcuts(const QList<Clip>& clips) {
-    QHash<QString, std::vector<qsizetype>> byCode;
-    QStringList codes;   // first appearance, so equal sort keys keep a stable order
+    // A code met once costs one hash entry; only repeats get a member list.
+    struct Entry {
+        qsizetype first = -1;
+        std::vector<qsizetype> more;
+    };
+    QHash<QString, qsizetype> entryOf;
+    std::vector<Entry> entries;
+    std::vector<QString> codes;   // by entry, in first appearance, so equal sort keys keep a stable order
     for (qsizetype i = 0; i < clips.size(); ++i) {
         const QString code = normalizedDuplicateCode(clips[i].key);
         if (code.isEmpty()) continue;
-        auto& entry = byCode[code];
-        if (entry.empty()) codes.append(code);
-        entry.push_back(i);
+        const auto found = entryOf.constFind(code);
+        if (found == entryOf.cend()) {
+            entryOf.insert(code, qsizetype(entries.size()));
+            entries.push_back({i, {}});
+            codes.push_back(code);
+        } else {
+            entries[size_t(*found)].more.push_back(i);
+        }
     }
     const QCollator order = localeOrder();
     QList<DuplicateShortcutGroup> groups;
-    for (const QString& code : codes) {
-        const std::vector<qsizetype>& members = byCode.value(code);
-        if (members.size() < 2) continue;
+    for (size_t e = 0; e < entries.size(); ++e) {
+        if (entries[e].more.empty()) continue;
+        const QString& code = codes[e];
+        std::vector<qsizetype> members{entries[e].first};
+        members.insert(members.end(), entries[e].more.begin(), entries[e].more.end());
         DuplicateShortcutGroup group{code, code, {}, {}};
         for (qsizetype index : members) {
             const Clip& clip = clips[index];
@@ -146,21 +212,29 @@ QList<DuplicateCollectionGroup> findDuplicateCollections(const QStringList& coll
     // collection: the same multisets, in one pass.
     QHash<QString, QStringList> itemsByCollection;
     for (const QString& name : collections) itemsByCollection.insert(name.toCaseFolded(), {});
+    // Items of one collection mostly follow each other: the last bucket is kept at hand.
+    QString lastName;
+    QStringList* lastBucket = nullptr;
+    const auto bucketOf = [&](const QString& name) {
+        if (lastName.isNull() || name != lastName) {
+            const auto found = itemsByCollection.find(name.toCaseFolded());
+            lastBucket = found == itemsByCollection.end() ? nullptr : &*found;
+            lastName = name;
+        }
+        return lastBucket;
+    };
     for (const Clip& clip : clips) {
         QString signature;
         forEachGroup(clip, [&](const QString& name) {
-            const auto found = itemsByCollection.find(name.toCaseFolded());
-            if (found == itemsByCollection.end()) return;
-            if (signature.isNull()) signature = shortcutSignature(clip).normalized(QString::NormalizationForm_C);
-            found->append(signature);
+            QStringList* bucket = bucketOf(name);
+            if (!bucket) return;
+            if (signature.isNull()) signature = shortcutSignature(clip);
+            bucket->append(signature);
         });
     }
     const QCollator order = localeOrder();
-    for (const CollectionRecord& record : records) {
-        const auto found = itemsByCollection.find(record.collection.toCaseFolded());
-        if (found != itemsByCollection.end())
-            found->append(recordSignature(record, order).normalized(QString::NormalizationForm_C));
-    }
+    for (const CollectionRecord& record : records)
+        if (QStringList* bucket = bucketOf(record.collection)) bucket->append(recordSignature(record, order));
 
     QHash<QString, QString> signatureOf;   // by case-folded name: a name listed twice is joined once
     QHash<QString, QStringList> namesBySignature;

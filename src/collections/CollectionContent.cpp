@@ -1,5 +1,6 @@
 #include "collections/CollectionContent.h"
 
+#include "collections/ClipGroups.h"
 #include "core/BuiltInCollections.h"
 
 #include <QCollator>
@@ -27,19 +28,6 @@ std::vector<qsizetype> standardOrder(qsizetype count, const std::function<const 
     for (qsizetype i = 0; i < count; ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return keys[a].compare(keys[b]) < 0; });
     return order;
-}
-
-template <typename Visit>
-void forEachGroup(const Clip& clip, Visit visit) {
-    visit(clip.group);
-    if (!clip.groups) return;
-    const QStringList& extra = *clip.groups;
-    for (qsizetype i = 0; i < extra.size(); ++i) {
-        bool seen = extra[i].compare(clip.group, Qt::CaseInsensitive) == 0;
-        for (qsizetype j = 0; !seen && j < i; ++j)
-            seen = extra[j].compare(extra[i], Qt::CaseInsensitive) == 0;
-        if (!seen) visit(extra[i]);
-    }
 }
 
 // Counts per spelling. Shortcuts of one collection mostly follow each other,

@@ -3,6 +3,8 @@
 #include "picker/SymbolIcons.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QDialog>
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
@@ -61,6 +63,24 @@ QLabel* captionLabel(const QString& text, QWidget* parent, bool secondary, doubl
     label->setFont(collectionFont(pointSize));
     if (secondary) label->setStyleSheet(QStringLiteral("color: %1;").arg(CollectionLook::secondary.name()));
     return label;
+}
+
+QPushButton* addSheetFooter(QDialog* sheet, QBoxLayout* column, QLabel*& error, const QString& primaryTitle) {
+    error = captionLabel(QString(), sheet, false, 8.5);
+    error->setObjectName(QStringLiteral("sheetError"));
+    error->setStyleSheet(QStringLiteral("color: %1;").arg(CollectionLook::red.name()));
+    error->hide();
+    column->addWidget(error);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), sheet);
+    cancel->setAutoDefault(false);
+    QPushButton* primary = symbolButton(QString(), primaryTitle, sheet, true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(primary);
+    column->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
+    return primary;
 }
 
 }  // namespace nubo

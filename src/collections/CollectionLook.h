@@ -6,6 +6,8 @@
 #include <QString>
 
 class QAbstractButton;
+class QBoxLayout;
+class QDialog;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -46,5 +48,8 @@ QToolButton* symbolToolButton(const QString& symbol, const QColor& color, const 
                               int pixelSize = 16);
 void setSymbol(QAbstractButton* button, const QString& symbol, const QColor& color, int pixelSize = 16);
 QLabel* captionLabel(const QString& text, QWidget* parent, bool secondary = true, double pointSize = 9);
+// The foot of a sheet: its hidden red error line, then "Cancel" (rejects) and
+// the prominent `primaryTitle`, which is returned for the caller to connect.
+QPushButton* addSheetFooter(QDialog* sheet, QBoxLayout* column, QLabel*& error, const QString& primaryTitle);
 
 }  // namespace nubo

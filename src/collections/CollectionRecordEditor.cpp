@@ -90,20 +90,7 @@ CollectionRecordEditor::CollectionRecordEditor(CollectionDefinition definition, 
     scroll->setWidget(inputs);
     column->addWidget(scroll, 1);
 
-    m_error = captionLabel(QString(), this, false, 8.5);
-    m_error->setObjectName(QStringLiteral("recordError"));
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(CollectionLook::red.name()));
-    m_error->hide();
-    column->addWidget(m_error);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setAutoDefault(false);
-    QPushButton* saveButton = symbolButton(QString(), QStringLiteral("Save record"), this, true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(saveButton);
-    column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    QPushButton* saveButton = addSheetFooter(this, column, m_error, QStringLiteral("Save record"));
     connect(saveButton, &QPushButton::clicked, this, &CollectionRecordEditor::saveRecord);
 }
 

@@ -42,20 +42,7 @@ CollectionRenameSheet::CollectionRenameSheet(QString currentName, QStringList ex
     m_name = new QLineEdit(m_currentName, this);
     m_name->setPlaceholderText(QStringLiteral("Collection name"));
     column->addWidget(m_name);
-    m_error = captionLabel(QString(), this, false, 8.5);
-    m_error->setObjectName(QStringLiteral("renameError"));
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(CollectionLook::red.name()));
-    m_error->hide();
-    column->addWidget(m_error);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setAutoDefault(false);
-    QPushButton* save = symbolButton(QString(), QStringLiteral("Save name"), this, true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
-    column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    QPushButton* save = addSheetFooter(this, column, m_error, QStringLiteral("Save name"));
     connect(save, &QPushButton::clicked, this, &CollectionRenameSheet::saveName);
 }
 

@@ -1,5 +1,6 @@
 #include "collections/DuplicateDetection.h"
 
+#include "collections/ClipGroups.h"
 #include "core/TriggerGrammar.h"
 
 #include <QCollator>
@@ -109,21 +110,6 @@ QString recordSignature(const CollectionRecord& record, const QCollator& order) 
     signature += u'|';
     signature += fileList(record.files);
     return composed(std::move(signature));
-}
-
-// Calls `visit` with each collection of the clip once, as allGroups() lists
-// them, without building the list.
-template <typename Visit>
-void forEachGroup(const Clip& clip, Visit visit) {
-    visit(clip.group);
-    if (!clip.groups) return;
-    const QStringList& extra = *clip.groups;
-    for (qsizetype i = 0; i < extra.size(); ++i) {
-        bool seen = extra[i].compare(clip.group, Qt::CaseInsensitive) == 0;
-        for (qsizetype j = 0; !seen && j < i; ++j)
-            seen = extra[j].compare(extra[i], Qt::CaseInsensitive) == 0;
-        if (!seen) visit(extra[i]);
-    }
 }
 
 }  // namespace

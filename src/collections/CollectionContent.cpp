@@ -36,7 +36,7 @@ class Counter {
 public:
     explicit Counter(QHash<QString, int>& counts) : m_counts(counts) {}
     void add(const QString& name) {
-        if (!m_last || name != m_lastName) {
+        if (!m_last || (name.constData() != m_lastName.constData() && name != m_lastName)) {
             m_last = &m_counts[name];   // earlier pointers may move on insertion; only this one is kept
             m_lastName = name;
         }
@@ -93,6 +93,8 @@ public:
         const qsizetype clipCount = m_r.clips.size();
         std::vector<char> keep(size_t(clipCount), 0);
         qsizetype kept = 0;
+        const bool counting = !m_r.shortcutCounts;
+        if (!counting) result.shortcutCounts = *m_r.shortcutCounts;
         Counter counts(result.shortcutCounts);
         for (qsizetype i = 0; i < clipCount; ++i) {
             const Clip& clip = m_r.clips[i];
@@ -106,18 +108,21 @@ public:
             });
             if (!inBase) continue;
             // Every shortcut of the base list is counted; the list keeps those of the current collection.
-            forEachGroup(clip, [&](const QString& name) {
-                if (!hidden(name) && categoryPasses(name)) counts.add(name);
-            });
+            if (counting) {
+                forEachGroup(clip, [&](const QString& name) {
+                    if (!hidden(name) && categoryPasses(name)) counts.add(name);
+                });
+            }
             if (member && (!searching || result.index->clipText[i].contains(needle))) {
                 keep[size_t(i)] = 1;
                 ++kept;
             }
         }
-        result.shortcuts.reserve(kept);
+        result.shortcuts.source = m_r.clips;
+        result.shortcuts.rows.reserve(kept);
         for (qsizetype i = 0; kept > 0 && i < clipCount; ++i) {
             const qsizetype at = result.index->clipOrder[size_t(i)];
-            if (keep[size_t(at)]) result.shortcuts.append(m_r.clips[at]);
+            if (keep[size_t(at)]) result.shortcuts.rows.append(at);
         }
 
         const qsizetype recordCount = m_r.records.size();
@@ -132,10 +137,11 @@ public:
             keep[size_t(i)] = 1;
             ++kept;
         }
-        result.records.reserve(kept);
+        result.records.source = m_r.records;
+        result.records.rows.reserve(kept);
         for (qsizetype i = 0; kept > 0 && i < recordCount; ++i) {
             const qsizetype at = result.index->recordOrder[size_t(i)];
-            if (keep[size_t(at)]) result.records.append(m_r.records[at]);
+            if (keep[size_t(at)]) result.records.rows.append(at);
         }
         if (!result.duplicates) result.duplicates = pendingDuplicates.result();
         return result;

@@ -10,7 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace nubo {
@@ -30,6 +32,28 @@ struct CollectionDuplicates {
     QList<DuplicateShortcutGroup> shortcutGroups;
 };
 
+// A filtered, sorted list kept as positions into the snapshot it came from:
+// a search that keeps 100,000 items shares them instead of copying each one.
+template <typename T>
+struct CollectionRows {
+    QList<T> source;
+    QList<qsizetype> rows;
+
+    qsizetype size() const { return rows.size(); }
+    bool isEmpty() const { return rows.isEmpty(); }
+    const T& operator[](qsizetype i) const { return source[rows[i]]; }
+    // Items [from, from + count), clipped to the list.
+    QList<T> mid(qsizetype from, qsizetype count = -1) const {
+        QList<T> items;
+        if (from < 0 || from >= rows.size()) return items;
+        const qsizetype end = count < 0 ? rows.size() : std::min(rows.size(), from + count);
+        items.reserve(end - from);
+        for (qsizetype i = from; i < end; ++i) items.append(source[rows[i]]);
+        return items;
+    }
+    QList<T> list() const { return mid(0); }
+};
+
 // The copies a refresh works on; taken on the main thread, read on a worker.
 struct CollectionContentRequest {
     QList<Clip> clips;
@@ -43,11 +67,12 @@ struct CollectionContentRequest {
     QHash<QString, QString> categoryByLowerName;   // every stored collection's category
     std::shared_ptr<const CollectionContentIndex> index;       // reused when set
     std::shared_ptr<const CollectionDuplicates> duplicates;    // reused when set
+    std::optional<QHash<QString, int>> shortcutCounts;         // reused when set (they ignore the search)
 };
 
 struct CollectionContentResult {
-    QList<Clip> shortcuts;
-    QList<CollectionRecord> records;
+    CollectionRows<Clip> shortcuts;
+    CollectionRows<CollectionRecord> records;
     QHash<QString, int> shortcutCounts;
     std::shared_ptr<const CollectionContentIndex> index;
     std::shared_ptr<const CollectionDuplicates> duplicates;

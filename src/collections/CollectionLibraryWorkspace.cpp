@@ -53,17 +53,19 @@ CollectionLibraryWorkspace::CollectionLibraryWorkspace(DB& db, Defaults& default
     // Names and definitions alone change what the sidebar lists, not the loaded lists.
     connect(&m_db, &DB::collectionsChanged, this, [this] {
         ++m_libraryRevision;
+        ++m_categoryRevision;
         m_categoryTableStale = true;
         emit collectionListChanged();
     });
     connect(&m_db, &DB::collectionDefinitionsChanged, this, [this] {
+        ++m_categoryRevision;
         m_categoryTableStale = true;
         emit collectionListChanged();
     });
 }
 
 CollectionLibraryWorkspace::~CollectionLibraryWorkspace() {
-    releaseOffThread(std::move(m_collectionShortcuts), std::move(m_collectionRecords));
+    releaseOffThread(std::move(m_collectionShortcuts.source), std::move(m_collectionRecords.source));
 }
 
 // ---- derived ----------------------------------------------------------------------------------
@@ -173,6 +175,7 @@ bool CollectionLibraryWorkspace::currentPageFullySelected() const {
 
 void CollectionLibraryWorkspace::refreshCollectionContent() {
     const qint64 generation = ++m_collectionLoadGeneration;
+    const CountsKey countsKey{m_libraryRevision, m_categoryRevision, m_showHiddenCollections, m_selectedCategoryFilters};
     CollectionContentRequest request{m_db.clips(),
                                      m_db.collectionRecords(),
                                      m_db.collections(),
@@ -186,41 +189,42 @@ void CollectionLibraryWorkspace::refreshCollectionContent() {
                                      m_duplicatesRevision == m_libraryRevision
                                              && m_duplicatesShowHidden == m_showHiddenCollections
                                          ? m_duplicates
-                                         : nullptr};
+                                         : nullptr,
+                                     m_countsKey == countsKey ? std::optional(m_shortcutCounts) : std::nullopt};
     m_collectionPage = 0;
     m_collectionLoading = true;
     whenFinished(m_runner(std::move(request)), this,
-                 [this, generation, contentRevision = m_contentRevision, libraryRevision = m_libraryRevision,
-                  showHidden = m_showHiddenCollections](CollectionContentResult result) {
-                     applyResult(generation, contentRevision, libraryRevision, showHidden, std::move(result));
+                 [this, generation, contentRevision = m_contentRevision, countsKey](CollectionContentResult result) {
+                     applyResult(generation, contentRevision, countsKey, std::move(result));
                  });
     emit contentChanged();
 }
 
-void CollectionLibraryWorkspace::applyResult(qint64 generation, quint64 contentRevision, quint64 libraryRevision,
-                                             bool showHidden, CollectionContentResult result) {
+void CollectionLibraryWorkspace::applyResult(qint64 generation, quint64 contentRevision, const CountsKey& counts,
+                                             CollectionContentResult result) {
     // Even a superseded refresh leaves its reusable parts, if the data still matches.
     if (contentRevision == m_contentRevision && result.index) {
         m_index = result.index;
         m_indexRevision = contentRevision;
     }
-    if (libraryRevision == m_libraryRevision && result.duplicates) {
+    if (counts.libraryRevision == m_libraryRevision && result.duplicates) {
         m_duplicates = result.duplicates;
-        m_duplicatesRevision = libraryRevision;
-        m_duplicatesShowHidden = showHidden;
+        m_duplicatesRevision = counts.libraryRevision;
+        m_duplicatesShowHidden = counts.showHidden;
     }
     if (generation != m_collectionLoadGeneration) {
-        releaseOffThread(std::move(result.shortcuts), std::move(result.records));
+        releaseOffThread(std::move(result.shortcuts.source), std::move(result.records.source));
         return;   // a newer refresh owns the lists
     }
     std::swap(m_collectionShortcuts, result.shortcuts);
     std::swap(m_collectionRecords, result.records);
     m_shortcutCounts = std::move(result.shortcutCounts);
+    m_countsKey = counts;
     m_duplicateCollectionGroups = result.duplicates->collectionGroups;
     m_duplicateShortcutGroups = result.duplicates->shortcutGroups;
     m_collectionLoading = false;
     m_appliedGeneration = generation;
-    releaseOffThread(std::move(result.shortcuts), std::move(result.records));
+    releaseOffThread(std::move(result.shortcuts.source), std::move(result.records.source));
     emit contentChanged();
 }
 

@@ -85,8 +85,8 @@ public:
     QString bulkAssignmentMode = moveMode;
 
     // ---- refresh results ----
-    const QList<Clip>& collectionShortcuts() const { return m_collectionShortcuts; }
-    const QList<CollectionRecord>& collectionRecords() const { return m_collectionRecords; }
+    const CollectionRows<Clip>& collectionShortcuts() const { return m_collectionShortcuts; }
+    const CollectionRows<CollectionRecord>& collectionRecords() const { return m_collectionRecords; }
     const QHash<QString, int>& shortcutCounts() const { return m_shortcutCounts; }
     const QList<DuplicateCollectionGroup>& duplicateCollectionGroups() const { return m_duplicateCollectionGroups; }
     const QList<DuplicateShortcutGroup>& duplicateShortcutGroups() const { return m_duplicateShortcutGroups; }
@@ -181,8 +181,15 @@ signals:
     void collectionListChanged();
 
 private:
-    void applyResult(qint64 generation, quint64 contentRevision, quint64 libraryRevision, bool showHidden,
-                     CollectionContentResult result);
+    // What the per-collection counts depend on.
+    struct CountsKey {
+        quint64 libraryRevision = ~0ull;
+        quint64 categoryRevision = ~0ull;
+        bool showHidden = false;
+        QSet<QString> filters;
+        bool operator==(const CountsKey&) const = default;
+    };
+    void applyResult(qint64 generation, quint64 contentRevision, const CountsKey& counts, CollectionContentResult result);
     void endSelection();
     const QHash<QString, QString>& categoryTable() const;
 
@@ -199,8 +206,8 @@ private:
     bool m_selectingShortcuts = false;
     QSet<QUuid> m_selectedShortcutIDs;
 
-    QList<Clip> m_collectionShortcuts;
-    QList<CollectionRecord> m_collectionRecords;
+    CollectionRows<Clip> m_collectionShortcuts;
+    CollectionRows<CollectionRecord> m_collectionRecords;
     QHash<QString, int> m_shortcutCounts;
     QList<DuplicateCollectionGroup> m_duplicateCollectionGroups;
     QList<DuplicateShortcutGroup> m_duplicateShortcutGroups;
@@ -218,6 +225,8 @@ private:
     quint64 m_duplicatesRevision = ~0ull;
     bool m_duplicatesShowHidden = false;
     std::shared_ptr<const CollectionDuplicates> m_duplicates;
+    CountsKey m_countsKey;   // of m_shortcutCounts
+    quint64 m_categoryRevision = 0;   // collection names or definitions changed
     mutable bool m_categoryTableStale = true;
     mutable QHash<QString, QString> m_categoryTable;
     mutable QHash<QString, qsizetype> m_definitionByFoldedName;

@@ -11,15 +11,10 @@ Clip shortcut(const QString& name, const QString& group, std::optional<QStringLi
                 .groups = groups};
 }
 
-QStringList namesOf(const QList<Clip>& clips) {
+template <typename T>
+QStringList namesOf(const CollectionRows<T>& rows) {
     QStringList names;
-    for (const Clip& clip : clips) names.append(clip.name);
-    return names;
-}
-
-QStringList namesOf(const QList<CollectionRecord>& records) {
-    QStringList names;
-    for (const CollectionRecord& record : records) names.append(record.name);
+    for (const T& item : rows.list()) names.append(item.name);
     return names;
 }
 

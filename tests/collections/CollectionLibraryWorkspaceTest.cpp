@@ -72,7 +72,7 @@ TEST_F(CollectionLibraryWorkspaceTest, OnlyTheLatestRefreshAppliesItsResult) {
     ASSERT_EQ(pending.size(), 2u);
     const auto finish = [](QPromise<CollectionContentResult>& promise, const QString& name) {
         CollectionContentResult result;
-        result.shortcuts = {shortcut(name, "Work")};
+        result.shortcuts = {{shortcut(name, "Work")}, {0}};
         result.duplicates = std::make_shared<CollectionDuplicates>();
         promise.addResult(result);
         promise.finish();
@@ -133,6 +133,24 @@ TEST_F(CollectionLibraryWorkspaceTest, CategoryToggleAndHiddenSwitchMoveTheSelec
     workspace.setShowHiddenCollections(true);
     workspace.setShowHiddenCollections(false);
     EXPECT_EQ(workspace.selected(), "Work");
+}
+
+TEST_F(CollectionLibraryWorkspaceTest, CountsFollowDataAndCategoriesButNotTheSearch) {
+    db.setCollectionDefinitions({CollectionDefinition{.name = "Leads", .category = QString("Productivity")}});
+    db.setClips({shortcut("A", "Leads"), shortcut("B", "Clients")});
+    workspace.toggleCategoryFilter("Productivity");
+    settle();
+    EXPECT_EQ(workspace.shortcutCount("leads"), 1);
+    EXPECT_EQ(workspace.shortcutCount("Clients"), 0);
+    workspace.setQuery("nothing like it");
+    settle();
+    EXPECT_TRUE(workspace.collectionShortcuts().isEmpty());
+    EXPECT_EQ(workspace.shortcutCount("Leads"), 1);
+    db.setCollectionDefinitions({CollectionDefinition{.name = "Leads", .category = QString("Productivity")},
+                                 CollectionDefinition{.name = "Clients", .category = QString("Productivity")}});
+    workspace.refreshCollectionContent();
+    settle();
+    EXPECT_EQ(workspace.shortcutCount("Clients"), 1);
 }
 
 TEST_F(CollectionLibraryWorkspaceTest, MoveAndAddRewriteTheSelectedShortcutsInOneWrite) {

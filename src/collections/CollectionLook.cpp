@@ -21,10 +21,17 @@ QIcon cachedSymbolIcon(const QString& name, const QColor& color, int pixelSize) 
 }
 
 QFont collectionFont(double pointSize, QFont::Weight weight) {
-    QFont font = QApplication::font();
-    font.setPointSizeF(pointSize);
-    font.setWeight(weight);
-    return font;
+    // Delegates ask for their fonts on every row they paint: made once each.
+    static QHash<QString, QFont> fonts;
+    const QString key = QString::number(pointSize) + u'/' + QString::number(int(weight));
+    auto found = fonts.constFind(key);
+    if (found == fonts.cend()) {
+        QFont font = QApplication::font();
+        font.setPointSizeF(pointSize);
+        font.setWeight(weight);
+        found = fonts.insert(key, font);
+    }
+    return *found;
 }
 
 void setSymbol(QAbstractButton* button, const QString& symbol, const QColor& color, int pixelSize) {

@@ -51,6 +51,11 @@ QRect inner(const QRect& rect) { return rect.adjusted(Look::padding, Look::paddi
 // Draws up to `lines` wrapped lines of `text` in `rect`, eliding the last.
 void drawWrapped(QPainter* painter, const QRect& rect, const QString& text, const QFont& font, int lines) {
     const QFontMetrics metrics(font);
+    if (!text.contains(u'\n') && metrics.horizontalAdvance(text) <= rect.width()) {   // one line: no layout needed
+        painter->drawText(QRect(rect.left(), rect.top(), rect.width(), metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          text);
+        return;
+    }
     QTextLayout layout(QString(text).replace(u'\n', QChar::LineSeparator), font);
     layout.beginLayout();
     int y = rect.top();
@@ -171,9 +176,12 @@ void CollectionRowDelegate::paintShortcut(QPainter* painter, const QRect& rect, 
         x += Look::gap - Look::thumbnailGap;
     }
 
-    QFont codeFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    codeFont.setPointSizeF(Look::textSize);
-    codeFont.setWeight(QFont::DemiBold);
+    static const QFont codeFont = [] {
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPointSizeF(Look::textSize);
+        font.setWeight(QFont::DemiBold);
+        return font;
+    }();
     const QString code = displayTrigger(clip.key);
     const int codeWidth = std::max(Look::codeMinWidth, QFontMetrics(codeFont).horizontalAdvance(code));
     const QRect edit = partRect(Part::Edit, rect, index);
@@ -219,8 +227,11 @@ void CollectionRowDelegate::paintRecord(QPainter* painter, const QRect& rect, co
     const int x = tile.right() + 1 + Look::gap;
     const int width = std::max(0, edit.left() - Look::gap - x);
     const QFont nameFont = collectionFont(Look::textSize + 1, QFont::DemiBold);
-    QFont aliasFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    aliasFont.setPointSizeF(Look::captionSize);
+    static const QFont aliasFont = [] {
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPointSizeF(Look::captionSize);
+        return font;
+    }();
     const QFontMetrics nameMetrics(nameFont), aliasMetrics(aliasFont);
     int y = area.top();
     const QString name = nameMetrics.elidedText(record.name, Qt::ElideRight, width * 2 / 3);

@@ -402,6 +402,7 @@ void CollectionLibraryWorkspace::setShowDuplicateShortcutSection(bool shown) {
 // ---- sheets' results --------------------------------------------------------------------------
 
 void CollectionLibraryWorkspace::saveDefinition(const CollectionDefinition& definition) {
+    if (definition.name == allCollections) return;   // the page's own entry, never a stored collection
     for (const QString& name : m_db.collections()) {
         if (equalsIgnoringCase(name, definition.name)) {
             selectCollection(name);
@@ -505,7 +506,7 @@ void CollectionLibraryWorkspace::shareSelectedShortcuts() {
 
 void CollectionLibraryWorkspace::renameCollection(const QString& from, const QString& to) {
     const QString name = to.trimmed();
-    if (name.isEmpty()) return;
+    if (name.isEmpty() || name == allCollections || from == allCollections) return;
     const QStringList collections = m_db.collections();
     if (std::any_of(collections.cbegin(), collections.cend(), [&](const QString& existing) {
             return equalsIgnoringCase(existing, name) && !equalsIgnoringCase(existing, from);

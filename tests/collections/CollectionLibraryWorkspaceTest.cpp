@@ -228,8 +228,9 @@ TEST_F(CollectionLibraryWorkspaceTest, RenameCarriesEveryReferenceAlong) {
     EXPECT_EQ(defaults.intValue("wexaBuilderCollections.Odd"), 3);
     EXPECT_EQ(workspace.selected(), "Prospects");
 
-    // Another collection's name, in any case, changes nothing.
+    // Another collection's name, in any case, or the page's all-collections entry changes nothing.
     workspace.renameCollection("Prospects", "work");
+    workspace.renameCollection("Prospects", Workspace::allCollections);
     EXPECT_EQ(db.collections()[2], "Prospects");
 }
 
@@ -241,6 +242,8 @@ TEST_F(CollectionLibraryWorkspaceTest, DefinitionSaveCreatesOrSelectsTheExisting
     EXPECT_EQ(db.collections().last(), "Customers");
     EXPECT_EQ(db.collectionDefinitions().size(), 1);
     EXPECT_EQ(workspace.selected(), "Customers");
+    workspace.saveDefinition(CollectionDefinition{.name = Workspace::allCollections});
+    EXPECT_FALSE(db.collections().contains(Workspace::allCollections));
 }
 
 TEST_F(CollectionLibraryWorkspaceTest, RecordEditedUnderAllCollectionsStaysInItsOwnCollection) {

@@ -1,6 +1,7 @@
 #include "app/AppActions.h"
 
 #include "app/SidebarModel.h"
+#include "core/Defaults.h"
 #include "core/NotificationCenter.h"
 #include "core/WexaAccountStore.h"
 #include "trigger/PickerHandle.h"
@@ -40,6 +41,12 @@ void AppActions::openAPIConfiguration(const QString& url) {
     }
     m_browser.newTab(url);
     m_navigation.setSection(SidebarModel::browserSection);
+    emit windowRequested();
+}
+
+void AppActions::openCollectionBuilder() {
+    m_state.defaults().setString(QStringLiteral("wexaAIBuilderApp"), QStringLiteral("Collection Builder"));
+    m_navigation.setSection(SidebarModel::appBuilderSection);
     emit windowRequested();
 }
 

@@ -26,6 +26,8 @@ public:
     void captureScreen();
     // Opens `url` in a new browser tab, or the API configuration page without one.
     void openAPIConfiguration(const QString& url);
+    // The builder home on its collection-builder tab, with the window in front.
+    void openCollectionBuilder();
 
 signals:
     // The main window comes to the front.

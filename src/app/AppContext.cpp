@@ -145,6 +145,8 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
                      &ShortcutEditorHost::newShortcut);
     QObject::connect(m_pickerActions.get(), &PickerActions::clipboardShortcutRequested, m_editor.get(),
                      &ShortcutEditorHost::addClipboardShortcutFromSystem);
+    QObject::connect(m_editor.get(), &ShortcutEditorHost::openCollectionBuilderRequested, m_actions.get(),
+                     &AppActions::openCollectionBuilder);
     QObject::connect(m_account.get(), &WexaAccountStore::isAuthenticatedChanged, m_state.get(), [this](bool signedIn) {
         if (!signedIn) unloadAccount();
     });

@@ -96,6 +96,19 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("circle.hexagongrid.fill"), 0xe1a0},  // workspaces
         // The built-in collections.
         {QStringLiteral("face.smiling"), 0xea22},             // emoji_emotions
+        // The Collections page and the collections' own symbols.
+        {QStringLiteral("gearshape"), 0xe8b8},                // settings
+        {QStringLiteral("doc.on.doc.fill"), 0xe173},          // file_copy
+        {QStringLiteral("text.duplicate"), 0xe3bb},           // control_point_duplicate
+        {QStringLiteral("line.3.horizontal.decrease.circle"), 0xe0b8},   // clear_all
+        {QStringLiteral("lock.fill"), 0xe897},                // lock
+        {QStringLiteral("tag.fill"), 0xe54e},                 // local_offer
+        {QStringLiteral("minus.circle"), 0xe15d},             // remove_circle_outline
+        {QStringLiteral("ellipsis.circle"), 0xe5d3},          // more_horiz
+        {QStringLiteral("person.text.rectangle"), 0xe0ba},    // contacts
+        {QStringLiteral("person.crop.rectangle"), 0xe851},    // account_box
+        {QStringLiteral("text.badge.plus"), 0xe03b},          // playlist_add
+        {QStringLiteral("info.circle"), 0xe88f},              // info_outline
         {QStringLiteral("play.rectangle"), 0xe41b},           // slideshow
         {QStringLiteral("doc.text.fill"), 0xe8b0},            // receipt
         {QStringLiteral("person.2.fill"), 0xe7fb},            // people

@@ -6,6 +6,7 @@
 #include "app/RegularWorkspace.h"
 #include "app/SectionPlaceholder.h"
 #include "app/sections/SectionRegistry.h"
+#include "collections/CollectionLibraryPage.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
 #include "ui/SectionPage.h"
 #include "shortcuts/dashboard/ShortcutsPage.h"
@@ -158,7 +159,7 @@ TEST_F(MainWindow, SidebarRowsSwitchTheSectionAndThePage) {
     // Another part switching sections moves the sidebar's mark too.
     app->navigation().setSection(QStringLiteral("Collections"));
     EXPECT_TRUE(shown(regular()));
-    EXPECT_EQ(placeholderTitle(), QStringLiteral("Collections"));
+    EXPECT_TRUE(page<CollectionLibraryPage>());
     EXPECT_TRUE(app->navigation().isCurrent(QStringLiteral("Collections")));
 }
 

@@ -7,14 +7,14 @@
 #include "trigger/PickerHandle.h"
 #include "trigger/TriggerSession.h"
 #include "trigger/WexaBrowserTabs.h"
-#include "trigger/WindowState.h"
+#include "trigger/TriggerContext.h"
 
 namespace nubo {
 
-AppActions::AppActions(WindowState& state, SidebarModel& navigation, WexaAccountStore& account,
+AppActions::AppActions(TriggerContext& state, SidebarModel& navigation, WexaAccountStore& account,
                        WexaBrowserTabs& browser, QObject* parent)
     : QObject(parent), m_state(state), m_navigation(navigation), m_account(account), m_browser(browser) {
-    connect(&m_state, &WindowState::activateSelfRequested, this, &AppActions::windowRequested);
+    connect(&m_state, &TriggerContext::activateSelfRequested, this, &AppActions::windowRequested);
 }
 
 void AppActions::observeNotifications() {

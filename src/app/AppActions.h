@@ -8,7 +8,7 @@ namespace nubo {
 class SidebarModel;
 class WexaAccountStore;
 class WexaBrowserTabs;
-class WindowState;
+class TriggerContext;
 
 // Application-wide actions that several parts start (the picker, the
 // notifications, later the builder): they live here rather than in the window
@@ -16,7 +16,7 @@ class WindowState;
 class AppActions : public QObject {
     Q_OBJECT
 public:
-    AppActions(WindowState& state, SidebarModel& navigation, WexaAccountStore& account, WexaBrowserTabs& browser,
+    AppActions(TriggerContext& state, SidebarModel& navigation, WexaAccountStore& account, WexaBrowserTabs& browser,
                QObject* parent = nullptr);
 
     // Listens to the crop and API-configuration notifications.
@@ -36,7 +36,7 @@ signals:
     void captureScreenRequested();
 
 private:
-    WindowState& m_state;
+    TriggerContext& m_state;
     SidebarModel& m_navigation;
     WexaAccountStore& m_account;
     WexaBrowserTabs& m_browser;

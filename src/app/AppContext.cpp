@@ -29,7 +29,7 @@
 #include "trigger/PickerActions.h"
 #include "trigger/ShortcutExpansion.h"
 #include "trigger/WexaBrowserTabs.h"
-#include "trigger/WindowState.h"
+#include "trigger/TriggerContext.h"
 #include "ui/FileChooser.h"
 
 #include <QPointer>
@@ -80,7 +80,7 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
       m_delegate(std::make_unique<NuboAppDelegate>(*platform.keyTap, *m_session)),
       m_account(std::make_unique<WexaAccountStore>(defaults)),
       m_db(std::make_unique<DB>(defaults, DB::defaultDataFolder(), DB::Loading::Background)),
-      m_state(std::make_unique<WindowState>(WindowState::Services{defaults, *platform.keyTap, *platform.keySender,
+      m_state(std::make_unique<TriggerContext>(TriggerContext::Services{defaults, *platform.keyTap, *platform.keySender,
                                                                   *platform.workspace, *platform.pasteboard,
                                                                   *m_session})),
       m_navigation(std::make_unique<SidebarModel>(defaults)),
@@ -116,13 +116,13 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
         *m_db, *m_csv, *m_backup, *m_rowImport, *m_files, [this] { return m_account->currentUsername(); }});
     m_actions = std::make_unique<AppActions>(*m_state, *m_navigation, *m_account, *m_browser);
     // A website shortcut opened its tab: the browser comes into view.
-    QObject::connect(m_state.get(), &WindowState::browserRequested, m_navigation.get(),
+    QObject::connect(m_state.get(), &TriggerContext::browserRequested, m_navigation.get(),
                      [this] { m_navigation->setSection(SidebarModel::browserSection); });
     m_voiceSearch = std::make_unique<VoiceSearchActions>(
         VoiceSearchActions::Parts{*m_state, *m_navigation, *m_list, *m_db, *m_account, sections().names()});
 
-    QObject::connect(m_sheets.get(), &ShortcutSheetsHost::notice, m_state.get(), &WindowState::setNotice);
-    QObject::connect(m_selection.get(), &ShortcutSelection::notice, m_state.get(), &WindowState::setNotice);
+    QObject::connect(m_sheets.get(), &ShortcutSheetsHost::notice, m_state.get(), &TriggerContext::setNotice);
+    QObject::connect(m_selection.get(), &ShortcutSelection::notice, m_state.get(), &TriggerContext::setNotice);
     // The store's own reports (a data file set aside) reach the notice line.
     const auto storeNotice = [this] {
         if (!m_db->notice().isEmpty()) setNotice(m_db->notice());

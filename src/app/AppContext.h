@@ -31,7 +31,7 @@ class TriggerSession;
 class VoiceSearchActions;
 class WexaAccountStore;
 class WexaBrowserTabs;
-class WindowState;
+class TriggerContext;
 struct PlatformServices;
 
 // The composition root: owns the application's long-lived stores and services
@@ -54,7 +54,7 @@ public:
     NuboAppDelegate& delegate() const { return *m_delegate; }
     WexaAccountStore& account() const { return *m_account; }
     DB& db() const { return *m_db; }
-    WindowState& state() const { return *m_state; }
+    TriggerContext& state() const { return *m_state; }
     SidebarModel& navigation() const { return *m_navigation; }
     WexaBrowserTabs& browser() const { return *m_browser; }
     ShortcutExpansion& expansion() const { return *m_expansion; }
@@ -98,7 +98,7 @@ private:
     std::unique_ptr<NuboAppDelegate> m_delegate;
     std::unique_ptr<WexaAccountStore> m_account;
     std::unique_ptr<DB> m_db;
-    std::unique_ptr<WindowState> m_state;
+    std::unique_ptr<TriggerContext> m_state;
     std::unique_ptr<SidebarModel> m_navigation;
     std::unique_ptr<WexaBrowserTabs> m_browser;
     std::unique_ptr<ShortcutExpansion> m_expansion;

@@ -15,7 +15,7 @@
 #include "core/WexaAccountStore.h"
 #include "picker/NuboPickerPanel.h"
 #include "shortcuts/list/ShortcutListModel.h"
-#include "trigger/WindowState.h"
+#include "trigger/TriggerContext.h"
 #include "ui/SlideAnimation.h"
 #include "ui/Theme.h"
 
@@ -72,12 +72,12 @@ MainView::MainView(AppContext& app, QWidget* parent) : QWidget(parent), m_app(ap
     m_notice->setWordWrap(true);
     m_notice->setAlignment(Qt::AlignCenter);
     m_notice->hide();
-    WindowState& state = m_app.state();
-    connect(&state, &WindowState::noticeChanged, this, &MainView::showNotice);
+    TriggerContext& state = m_app.state();
+    connect(&state, &TriggerContext::noticeChanged, this, &MainView::showNotice);
     showNotice(state.notice());
 
     connect(&m_app.account(), &WexaAccountStore::isAuthenticatedChanged, this, &MainView::signedInChanged);
-    connect(&state, &WindowState::permissionSetupRequested, this, &MainView::showPermissionSheet);
+    connect(&state, &TriggerContext::permissionSetupRequested, this, &MainView::showPermissionSheet);
     connect(&m_navigation, &SidebarModel::sectionChanged, this, &MainView::showLayout);
     connect(&m_navigation, &SidebarModel::sidebarHiddenChanged, this, &MainView::slideSidebar);
     connect(&m_navigation, &SidebarModel::browserSidePanelVisibleChanged, this, &MainView::slideBrowserPanel);
@@ -272,7 +272,7 @@ void MainView::showPermissionSheet() {
 // The window is up before a large library has loaded; the notice line says so
 // until it is ready.
 void MainView::showLoading() {
-    WindowState& state = m_app.state();
+    TriggerContext& state = m_app.state();
     if (!m_app.db().isLoaded() && m_app.account().isAuthenticated()) state.setNotice(loadingNotice);
     else if (state.notice() == loadingNotice) state.setNotice(QString());
 }

@@ -7,7 +7,7 @@
 #include "speech/VoiceDestination.h"
 #include "speech/VoiceSearchAssistant.h"
 #include "speech/WexaSpeechDictation.h"
-#include "trigger/WindowState.h"
+#include "trigger/TriggerContext.h"
 
 #include <QEvent>
 #include <QFuture>
@@ -29,7 +29,7 @@ VoiceSearchAssistant* VoiceSearchActions::assistant() const { return m_assistant
 void VoiceSearchActions::openVoiceDestination(const QString& destination) {
     const VoiceDestination target = resolveVoiceDestination(destination, voiceSectionTable(m_parts.sectionNames),
                                                             m_parts.db.visibleCollections());
-    WindowState& state = m_parts.state;
+    TriggerContext& state = m_parts.state;
     ShortcutListModel& list = m_parts.list;
     switch (target.kind) {
     case VoiceDestination::Kind::Nothing: return;

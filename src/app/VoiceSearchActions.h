@@ -13,7 +13,7 @@ class ShortcutListModel;
 class VoiceSearchAssistant;
 class WexaAccountStore;
 class SidebarModel;
-class WindowState;
+class TriggerContext;
 
 // Voice search in the main window: turns a destination text (a spoken
 // sentence, a shortcut's key, "collection:<name>") into navigation, and keeps
@@ -25,7 +25,7 @@ public:
     static constexpr int floatingInset = 22;
 
     struct Parts {
-        WindowState& state;
+        TriggerContext& state;
         SidebarModel& navigation;
         ShortcutListModel& list;
         DB& db;

@@ -13,7 +13,7 @@
 #include "trigger/ShortcutExpansion.h"
 #include "trigger/TriggerSession.h"
 #include "trigger/UsageMetrics.h"
-#include "trigger/WindowState.h"
+#include "trigger/TriggerContext.h"
 
 #include <QPointer>
 
@@ -30,7 +30,7 @@ Clip transientClip(const QString& key, const QString& name, const QString& text,
 
 }  // namespace
 
-PickerActions::PickerActions(WindowState& window, ShortcutExpansion& expansion, QObject* parent)
+PickerActions::PickerActions(TriggerContext& window, ShortcutExpansion& expansion, QObject* parent)
     : QObject(parent), m_window(window), m_expansion(expansion) {}
 
 void PickerActions::observeNotifications() {

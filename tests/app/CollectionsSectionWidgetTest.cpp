@@ -10,7 +10,7 @@
 #include "platform/fake/FakeKeyTap.h"
 #include "platform/fake/FakePlatform.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
-#include "trigger/WindowState.h"
+#include "trigger/TriggerContext.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -25,7 +25,7 @@
 #include "platform/fake/FakeKeyTap.h"
 #include "platform/fake/FakePlatform.h"
 #include "trigger/UsageMetrics.h"
-#include "trigger/WindowState.h"
+#include "trigger/TriggerContext.h"
 #include "trigger/support/RecordingPicker.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "platform/fake/FakePlatform.h"
 #include "shortcuts/list/ShortcutListModel.h"
 #include "speech/VoiceSearchAssistant.h"
-#include "trigger/WindowState.h"
+#include "trigger/TriggerContext.h"
 
 #include <QTemporaryDir>
 
@@ -86,7 +86,7 @@ TEST_F(VoiceSearchInWindow, TheButtonFloatsInTheLowerTrailingCornerOnlyWhileSign
 TEST_F(VoiceSearchInWindow, DestinationsSwitchSectionsFiltersAndTheSearch) {
     signIn();
     DB& db = app->db();
-    WindowState& state = app->state();
+    TriggerContext& state = app->state();
     ShortcutListModel& list = app->shortcutList();
     VoiceSearchActions& voice = app->voiceSearch();
 

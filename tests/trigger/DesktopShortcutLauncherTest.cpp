@@ -29,7 +29,7 @@ struct LaunchFixture : ::testing::Test {
     WindowFixture f;
     WexaBrowserTabs browser;
     DesktopShortcutLauncher launcher{*f.window};
-    QSignalSpy raised{f.window.get(), &WindowState::activateSelfRequested};
+    QSignalSpy raised{f.window.get(), &TriggerContext::activateSelfRequested};
 
     LaunchFixture() {
         f.window->browser = &browser;
@@ -152,7 +152,7 @@ TEST_F(LaunchFixture, AShortcutForThisApplicationOnlyBringsItForward) {
 }
 
 TEST_F(LaunchFixture, AWebsiteOpensABrowserTabAfterTheTriggerIsRemoved) {
-    QSignalSpy browserShown(f.window.get(), &WindowState::browserRequested);
+    QSignalSpy browserShown(f.window.get(), &TriggerContext::browserRequested);
     launcher.openWebsiteShortcut(Clip{.name = "Docs", .webURL = "https://docs.example.com/a?b=1"}, 7);
     EXPECT_TRUE(browser.tabs().isEmpty());
     ASSERT_TRUE(f.waitForNotice());
@@ -175,7 +175,7 @@ TEST_F(LaunchFixture, AWebsiteOpensABrowserTabAfterTheTriggerIsRemoved) {
 }
 
 TEST_F(LaunchFixture, AnUnusableWebAddressDoesNothingAtAll) {
-    QSignalSpy browserShown(f.window.get(), &WindowState::browserRequested);
+    QSignalSpy browserShown(f.window.get(), &TriggerContext::browserRequested);
     for (const char* address : {"ftp://files.example", "docs.example.com", "", "https://bad host.example"}) {
         launcher.openWebsiteShortcut(Clip{.name = "X", .webURL = QString::fromUtf8(address)}, 5);
         EXPECT_TRUE(f.window->notice().isEmpty()) << address;

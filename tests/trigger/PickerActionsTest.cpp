@@ -158,7 +158,7 @@ TEST_F(PickerFixture, ClosingActionsAndTheMainWindowsRequests) {
     EXPECT_EQ(clipboard.count() + fresh.count() + many.count() + media.count(), 4);
     EXPECT_EQ(fresh.value(0).value(0).toString(), QString());
 
-    QSignalSpy permission(f.window.get(), &WindowState::permissionSetupRequested);
+    QSignalSpy permission(f.window.get(), &TriggerContext::permissionSetupRequested);
     NotificationCenter::shared().post(notifications::wexaTapFailed);
     QCoreApplication::processEvents();
     EXPECT_EQ(permission.count(), 1);
@@ -167,7 +167,7 @@ TEST_F(PickerFixture, ClosingActionsAndTheMainWindowsRequests) {
     // Edit and delete open the main window's sheets, for saved shortcuts only.
     QSignalSpy edits(&actions, &PickerActions::editRequested);
     QSignalSpy deletes(&actions, &PickerActions::deleteRequested);
-    QSignalSpy raised(f.window.get(), &WindowState::activateSelfRequested);
+    QSignalSpy raised(f.window.get(), &TriggerContext::activateSelfRequested);
     actions.edit(thanks);
     actions.askToDelete(thanks);
     actions.edit(ShortcutExpansion::calculationClip(4));

@@ -20,10 +20,12 @@ class WexaAccountStore;
 class WexaBrowserTabs;
 class Workspace;
 
-// The main window's shared state that the trigger road, the picker and the
-// pages read and write: the stores, the single notice line, the window to paste
-// back into and the keyboard-access flag. One instance, owned by the main window.
-class WindowState : public QObject {
+// What the trigger road works with: fixed references to the desktop services
+// and the stores, the picker, the window to paste back into, and a notice sink.
+// It asks the application for what it does not own (the window, the browser,
+// the keyboard sheet) through its request signals. One instance, owned by the
+// application context.
+class TriggerContext : public QObject {
     Q_OBJECT
 public:
     struct Services {
@@ -37,8 +39,8 @@ public:
         Delays* delays = nullptr;
     };
 
-    explicit WindowState(Services services, QObject* parent = nullptr);
-    ~WindowState() override;
+    explicit TriggerContext(Services services, QObject* parent = nullptr);
+    ~TriggerContext() override;
 
     Defaults& defaults() const { return m_services.defaults; }
     KeyTap& keyTap() const { return m_services.keyTap; }

@@ -1,4 +1,4 @@
-#include "trigger/WindowState.h"
+#include "trigger/TriggerContext.h"
 
 #include "core/DB.h"
 #include "core/Defaults.h"
@@ -11,7 +11,7 @@
 
 namespace nubo {
 
-WindowState::WindowState(Services services, QObject* parent) : QObject(parent), m_services(services) {
+TriggerContext::TriggerContext(Services services, QObject* parent) : QObject(parent), m_services(services) {
     m_pasteBack = new PasteBack(
         m_services.workspace, m_services.keys,
         [this] { return m_services.keyTap.readiness().trusted(); },
@@ -19,22 +19,22 @@ WindowState::WindowState(Services services, QObject* parent) : QObject(parent), 
     connect(&m_services.keyTap, &KeyTap::keyPressed, m_pasteBack, &PasteBack::countTyping);
 }
 
-Delays& WindowState::delays() const { return m_services.delays ? *m_services.delays : Delays::timers(); }
+Delays& TriggerContext::delays() const { return m_services.delays ? *m_services.delays : Delays::timers(); }
 
-WindowState::~WindowState() = default;
+TriggerContext::~TriggerContext() = default;
 
-bool WindowState::isSignedIn() const { return account && account->isAuthenticated(); }
+bool TriggerContext::isSignedIn() const { return account && account->isAuthenticated(); }
 
-QString WindowState::attachmentFolder() const {
+QString TriggerContext::attachmentFolder() const {
     return db ? QDir(db->dir()).filePath(DB::attachmentsFolder) : QString();
 }
 
-void WindowState::setNotice(const QString& notice) {
+void TriggerContext::setNotice(const QString& notice) {
     if (notice == m_notice) return;
     m_notice = notice;
     emit noticeChanged(notice);
 }
 
-void WindowState::bumpMetricsRevision() { emit metricsRevisionChanged(++m_metricsRevision); }
+void TriggerContext::bumpMetricsRevision() { emit metricsRevisionChanged(++m_metricsRevision); }
 
 }  // namespace nubo

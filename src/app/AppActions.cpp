@@ -1,13 +1,14 @@
 #include "app/AppActions.h"
 
 #include "app/SidebarModel.h"
+#include "core/BuilderSettings.h"
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
 #include "core/WexaAccountStore.h"
 #include "trigger/PickerHandle.h"
+#include "trigger/TriggerContext.h"
 #include "trigger/TriggerSession.h"
 #include "trigger/WexaBrowserTabs.h"
-#include "trigger/TriggerContext.h"
 
 namespace nubo {
 
@@ -45,7 +46,7 @@ void AppActions::openAPIConfiguration(const QString& url) {
 }
 
 void AppActions::openCollectionBuilder() {
-    m_state.defaults().setString(QStringLiteral("wexaAIBuilderApp"), QStringLiteral("Collection Builder"));
+    builderSettings::currentApp.write(m_state.defaults(), QStringLiteral("Collection Builder"));
     m_navigation.setSection(SidebarModel::appBuilderSection);
     emit windowRequested();
 }

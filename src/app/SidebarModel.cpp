@@ -1,6 +1,7 @@
 #include "app/SidebarModel.h"
 
 #include "app/sections/SectionRegistry.h"
+#include "core/BuilderSettings.h"
 #include "core/Defaults.h"
 
 namespace nubo {
@@ -26,8 +27,8 @@ void SidebarModel::choose(const QString& section) {
     setSection(section);
     if (section != appBuilderSection) return;
     // Every visit through the sidebar lands on the builder's home tab.
-    m_defaults.setString(QStringLiteral("wexaAIBuilderApp"), QStringLiteral("Home"));
-    m_defaults.setBool(QStringLiteral("wexaAppBuilderHasSeenHome"), true);
+    builderSettings::currentApp.write(m_defaults, QStringLiteral("Home"));
+    builderSettings::hasSeenHome.write(m_defaults, true);
 }
 
 void SidebarModel::setSidebarCollapsed(bool collapsed) {

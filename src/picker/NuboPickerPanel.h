@@ -26,9 +26,6 @@ class WexaKeyablePickerWindow;
 class NuboPickerPanel : public QObject, public PickerHandle {
     Q_OBJECT
 public:
-    static inline const QString originXKey = QStringLiteral("wexaPickerOriginX");
-    static inline const QString originYKey = QStringLiteral("wexaPickerOriginY");
-    static inline const QString areaPercentKey = QStringLiteral("wexaPickerAreaPercent");
     static constexpr int commandFocusDelayMs = 80;
 
     NuboPickerPanel(Defaults& defaults, TriggerSession& session, QObject* parent = nullptr);

@@ -15,9 +15,10 @@
 #include "trigger/InlineAICommands.h"
 #include "trigger/PasteBack.h"
 #include "trigger/PickerHandle.h"
-#include "trigger/TriggerSession.h"
-#include "trigger/UsageMetrics.h"
 #include "trigger/TriggerContext.h"
+#include "trigger/TriggerSession.h"
+#include "trigger/TriggerSettings.h"
+#include "trigger/UsageMetrics.h"
 
 #include <QPointer>
 
@@ -45,7 +46,7 @@ ShortcutExpansion::ShortcutExpansion(TriggerContext& window, QObject* parent)
 }
 
 bool ShortcutExpansion::hiddenAllowed() const {
-    return m_window.defaults().boolValue(showHiddenKey).value_or(false) ||
+    return triggerSettings::showHiddenCollections.read(m_window.defaults()) ||
            (m_window.floatingPanel && m_window.floatingPanel->currentShowHiddenOnly());
 }
 

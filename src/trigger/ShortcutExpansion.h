@@ -27,7 +27,6 @@ class ShortcutExpansion : public QObject {
 public:
     static constexpr int endingKeyPollMs = 5;
     static constexpr int maxEndingKeyWaitMs = 1000;
-    static inline const QString showHiddenKey = QStringLiteral("wexaPickerShowHiddenCollections");
     static inline const QString stillLoadingNotice = QStringLiteral("Your shortcuts are still loading.");
     static inline const QString downloadFailedNotice = QStringLiteral("Could not download the default portrait.");
 

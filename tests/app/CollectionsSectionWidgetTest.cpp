@@ -3,51 +3,23 @@
 #include "app/SidebarModel.h"
 #include "app/sections/CollectionsSection.h"
 #include "core/DB.h"
-#include "core/Defaults.h"
-#include "core/KeyStore.h"
-#include "core/MemorySecretStore.h"
-#include "platform/PlatformServices.h"
-#include "platform/fake/FakeKeyTap.h"
-#include "platform/fake/FakePlatform.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
+#include "support/TestApplication.h"
 #include "trigger/TriggerContext.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <QTest>
 
 namespace nubo {
 namespace {
 
 // The Collections page's six callbacks as the application wires them.
-struct CollectionsSectionTest : ::testing::Test {
-    CollectionsSectionTest() {
-        qputenv("NUBO_DATA_DIR", data.path().toUtf8());
-        Defaults::setShared(&defaults);
-        KeyStore::setBackend(&keyring);
-        platform.keyTap = std::make_unique<FakeKeyTap>();
-        platform.keySender = std::make_unique<RecordingKeySender>();
-        platform.workspace = std::make_unique<FakeWorkspace>();
-        platform.pasteboard = std::make_unique<MemoryPasteboard>();
-        app = std::make_unique<AppContext>(platform, defaults);
-        // The store reads its folder behind the window first.
-        EXPECT_TRUE(QTest::qWaitFor([this] { return app->db().isLoaded(); }, 5000));
+struct CollectionsSectionTest : ::testing::Test, test::TestApplication {
+    CollectionsSectionTest() : TestApplication(/*withWindow=*/false) {
+        waitUntilLoaded();
         app->db().setCollections({"Work", "Clients"});
     }
-    ~CollectionsSectionTest() override {
-        app.reset();
-        KeyStore::setBackend(nullptr);
-        Defaults::setShared(nullptr);
-    }
-
-    QTemporaryDir data;
-    Defaults defaults;
-    MemorySecretStore keyring;
-    PlatformServices platform;
-    std::unique_ptr<AppContext> app;
 };
 
 TEST_F(CollectionsSectionTest, EditAndNewShortcutOpenTheEditorWithTheRightCollection) {

@@ -1,32 +1,26 @@
 #include "ai/APIConfigurationView.h"
 #include "app/AppActions.h"
-#include "app/AppContext.h"
 #include "app/DashboardStatsPage.h"
-#include "app/MainView.h"
 #include "app/RegularWorkspace.h"
 #include "app/SectionPlaceholder.h"
-#include "app/sections/SectionRegistry.h"
-#include "collections/CollectionLibraryPage.h"
-#include "shortcuts/editor/ShortcutEditorHost.h"
-#include "ui/SectionPage.h"
-#include "shortcuts/dashboard/ShortcutsPage.h"
 #include "app/Sidebar.h"
 #include "app/SidebarModel.h"
 #include "app/WexaRegistrationView.h"
+#include "app/sections/SectionRegistry.h"
+#include "collections/CollectionLibraryPage.h"
 #include "core/DB.h"
-#include "ui/Theme.h"
 #include "core/Defaults.h"
-#include "core/KeyStore.h"
-#include "core/MemorySecretStore.h"
 #include "core/NotificationCenter.h"
 #include "core/WexaAccountStore.h"
-#include "ui/SymbolIcons.h"
-#include "platform/PlatformServices.h"
-#include "platform/fake/FakeKeyTap.h"
-#include "platform/fake/FakePlatform.h"
-#include "trigger/UsageMetrics.h"
+#include "shortcuts/dashboard/ShortcutsPage.h"
+#include "shortcuts/editor/ShortcutEditorHost.h"
+#include "support/TestApplication.h"
 #include "trigger/TriggerContext.h"
+#include "trigger/UsageMetrics.h"
 #include "trigger/support/RecordingPicker.h"
+#include "ui/SectionPage.h"
+#include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +34,6 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -48,39 +41,9 @@ using namespace nubo;
 
 namespace {
 
-PlatformServices fakePlatform() {
-    PlatformServices platform;
-    platform.keyTap = std::make_unique<FakeKeyTap>();
-    platform.keySender = std::make_unique<RecordingKeySender>();
-    platform.workspace = std::make_unique<FakeWorkspace>();
-    platform.pasteboard = std::make_unique<MemoryPasteboard>();
-    return platform;
-}
-
-// The real application context and main window over in-memory defaults and
-// keyring, a temporary data folder and fake desktop services; never shown, so
-// no picker is created.
-class MainWindow : public ::testing::Test {
+// The main window over the application context with fake desktop services.
+class MainWindow : public ::testing::Test, protected test::TestApplication {
 protected:
-    MainWindow() {
-        qputenv("NUBO_DATA_DIR", data.path().toUtf8());
-        Defaults::setShared(&defaults);
-        KeyStore::setBackend(&keyring);
-        app = std::make_unique<AppContext>(platform, defaults);
-        view = std::make_unique<MainView>(*app);
-    }
-    ~MainWindow() override {
-        view.reset();
-        app.reset();
-        KeyStore::setBackend(nullptr);
-        Defaults::setShared(nullptr);
-    }
-
-    // Registers and waits until the profile has loaded behind the window.
-    void signIn(const char* name = "alice") {
-        ASSERT_TRUE(app->account().registerAccount(QString::fromLatin1(name), QStringLiteral("password1")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app->db().isLoaded(); }, 5000));
-    }
     Sidebar* sidebar() { return view->findChild<Sidebar*>(); }
     RegularWorkspace* regular() { return view->findChild<RegularWorkspace*>(); }
     QWidget* named(const char* name) { return view->findChild<QWidget*>(QString::fromLatin1(name)); }
@@ -101,13 +64,6 @@ protected:
         auto* placeholder = page<SectionPlaceholder>();
         return placeholder ? placeholder->findChild<QLabel*>(QStringLiteral("pageTitle"))->text() : QString();
     }
-
-    QTemporaryDir data;
-    Defaults defaults;
-    MemorySecretStore keyring;
-    PlatformServices platform = fakePlatform();
-    std::unique_ptr<AppContext> app;
-    std::unique_ptr<MainView> view;
 };
 
 }  // namespace

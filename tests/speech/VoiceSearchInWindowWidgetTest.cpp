@@ -5,18 +5,12 @@
 #include "app/SidebarModel.h"
 #include "app/VoiceSearchActions.h"
 #include "core/DB.h"
-#include "core/Defaults.h"
-#include "core/KeyStore.h"
-#include "core/MemorySecretStore.h"
 #include "core/WexaAccountStore.h"
-#include "platform/PlatformServices.h"
-#include "platform/fake/FakeKeyTap.h"
-#include "platform/fake/FakePlatform.h"
 #include "shortcuts/list/ShortcutListModel.h"
 #include "speech/VoiceSearchAssistant.h"
+#include "support/TestApplication.h"
 #include "trigger/TriggerContext.h"
 
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -28,43 +22,8 @@ namespace {
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
-PlatformServices fakePlatform() {
-    PlatformServices platform;
-    platform.keyTap = std::make_unique<FakeKeyTap>();
-    platform.keySender = std::make_unique<RecordingKeySender>();
-    platform.workspace = std::make_unique<FakeWorkspace>();
-    platform.pasteboard = std::make_unique<MemoryPasteboard>();
-    return platform;
-}
-
-class VoiceSearchInWindow : public ::testing::Test {
-protected:
-    VoiceSearchInWindow() {
-        qputenv("NUBO_DATA_DIR", data.path().toUtf8());
-        Defaults::setShared(&defaults);
-        KeyStore::setBackend(&keyring);
-        app = std::make_unique<AppContext>(platform, defaults);
-        view = std::make_unique<MainView>(*app);
-    }
-    ~VoiceSearchInWindow() override {
-        view.reset();
-        app.reset();
-        KeyStore::setBackend(nullptr);
-        Defaults::setShared(nullptr);
-    }
-    // Registers and waits until the profile has loaded behind the window.
-    void signIn() {
-        ASSERT_TRUE(app->account().registerAccount(QStringLiteral("alice"), QStringLiteral("password1")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app->db().isLoaded(); }, 5000));
-    }
-
-    QTemporaryDir data;
-    Defaults defaults;
-    MemorySecretStore keyring;
-    PlatformServices platform = fakePlatform();
-    std::unique_ptr<AppContext> app;
-    std::unique_ptr<MainView> view;
-};
+// The main window over the application context with fake desktop services.
+class VoiceSearchInWindow : public ::testing::Test, protected test::TestApplication {};
 
 }  // namespace
 

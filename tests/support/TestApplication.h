@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/AppContext.h"
+#include "app/MainView.h"
+#include "core/DB.h"
+#include "core/Defaults.h"
+#include "core/KeyStore.h"
+#include "core/MemorySecretStore.h"
+#include "core/WexaAccountStore.h"
+#include "platform/PlatformServices.h"
+#include "platform/fake/FakeKeyTap.h"
+#include "platform/fake/FakePlatform.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace nubo::test {
+
+// The real application context over in-memory settings and keyring, a
+// temporary data folder and fake desktop services, with its main window
+// (never shown unless a test shows it, so no picker exists by default).
+struct TestApplication {
+    explicit TestApplication(bool withWindow = true) {
+        platform.keyTap = std::make_unique<FakeKeyTap>();
+        platform.keySender = std::make_unique<RecordingKeySender>();
+        platform.workspace = std::make_unique<FakeWorkspace>();
+        platform.pasteboard = std::make_unique<MemoryPasteboard>();
+        qputenv("NUBO_DATA_DIR", data.path().toUtf8());
+        Defaults::setShared(&defaults);
+        KeyStore::setBackend(&keyring);
+        app = std::make_unique<AppContext>(platform, defaults);
+        if (withWindow) view = std::make_unique<MainView>(*app);
+    }
+    ~TestApplication() {
+        view.reset();
+        app.reset();
+        KeyStore::setBackend(nullptr);
+        Defaults::setShared(nullptr);
+    }
+
+    // Registers `name` and waits until the profile has loaded behind the window.
+    void signIn(const char* name = "alice") {
+        ASSERT_TRUE(app->account().registerAccount(QString::fromLatin1(name), QStringLiteral("password1")));
+        waitUntilLoaded();
+    }
+    void waitUntilLoaded() { ASSERT_TRUE(QTest::qWaitFor([this] { return app->db().isLoaded(); }, 5000)); }
+
+    QTemporaryDir data;
+    Defaults defaults;
+    MemorySecretStore keyring;
+    PlatformServices platform;
+    std::unique_ptr<AppContext> app;
+    std::unique_ptr<MainView> view;
+};
+
+}  // namespace nubo::test

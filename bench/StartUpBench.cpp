@@ -8,6 +8,7 @@
 //
 //   build/bench/bench/StartUpBench [--rounds N]
 
+#include "app/AppContext.h"
 #include "app/MainView.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
@@ -17,7 +18,6 @@
 #include "platform/fake/FakeKeyTap.h"
 #include "platform/fake/FakePlatform.h"
 #include "support/GeneratedShortcuts.h"
-#include "trigger/TriggerContext.h"
 
 #include <QApplication>
 #include <QDir>
@@ -69,11 +69,12 @@ int startOnce(int argc, char** argv) {
     platform.keySender = std::make_unique<RecordingKeySender>();
     platform.workspace = std::make_unique<FakeWorkspace>();
     platform.pasteboard = std::make_unique<MemoryPasteboard>();
-    MainView window(platform);
+    AppContext context(platform, Defaults::shared());
+    MainView window(context);
     window.resize(MainView::minimumWidth, MainView::minimumHeight);
     window.show();
 
-    DB* db = window.findChild<TriggerContext*>()->db;
+    DB* db = &context.db();
     bool shown = false;
     QTimer poll;
     poll.setInterval(1);

@@ -1,29 +1,34 @@
 #pragma once
 
-#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 namespace nubo::test {
 
-// A short silent test-pattern clip at `path`, made by ffmpeg; the container
-// follows the file's extension. Returns false when it could not be made.
-inline bool makeTestClip(const QString& path, double seconds = 1.0) {
+// Runs ffmpeg on a generated source and says whether it wrote `path`.
+inline bool ffmpegWrote(QStringList arguments, const QString& path) {
+    arguments.prepend(QStringLiteral("-y"));
+    arguments.prepend(QStringLiteral("error"));
+    arguments.prepend(QStringLiteral("-v"));
+    arguments.append(path);
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-v", "error", "-y", "-f", "lavfi", "-i",
-                  QStringLiteral("testsrc=size=160x90:rate=25:duration=%1").arg(seconds), "-pix_fmt", "yuv420p",
-                  path});
+    ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
     return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0 && QFileInfo(path).size() > 0;
 }
 
-// A one-frame GIF at `path` (Qt writes no GIF), made by ffmpeg.
+// A short silent test-pattern clip at `path`; the container follows the
+// file's extension.
+inline bool makeTestClip(const QString& path, double seconds = 1.0) {
+    return ffmpegWrote({"-f", "lavfi", "-i", QStringLiteral("testsrc=size=160x90:rate=25:duration=%1").arg(seconds),
+                        "-pix_fmt", "yuv420p"},
+                       path);
+}
+
+// A one-frame GIF at `path` (Qt writes no GIF).
 inline bool makeTestGif(const QString& path) {
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=blue:s=64x36:d=0.1",
-                                            "-frames:v", "1", path});
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0 && QFileInfo(path).size() > 0;
+    return ffmpegWrote({"-f", "lavfi", "-i", "color=c=blue:s=64x36:d=0.1", "-frames:v", "1"}, path);
 }
 
 }  // namespace nubo::test

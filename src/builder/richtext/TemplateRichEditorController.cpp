@@ -51,6 +51,16 @@ void changeSelection(QTextEdit* edit, const std::function<void(QTextCursor&)>& c
     edit->setTextCursor(restored);
 }
 
+// One format over the whole selection, in one attribute change.
+void mergeIntoSelection(QTextEdit* edit, const QTextCharFormat& format) {
+    const QTextCursor selection = edit->textCursor();
+    changeSelection(edit, [&](QTextCursor& cursor) {
+        cursor.setPosition(selection.anchor());
+        cursor.setPosition(selection.position(), QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(format);
+    });
+}
+
 }  // namespace
 
 TemplateRichEditorController::TemplateRichEditorController(QObject* parent) : QObject(parent) {}
@@ -118,15 +128,10 @@ void TemplateRichEditorController::toggleUnderline() {
     // What is typed next decides, also for a selection: the toolbar shows that state.
     QTextCharFormat typing = edit->currentCharFormat();
     const bool wasOn = typing.fontUnderline();
-    const QTextCursor selection = edit->textCursor();
-    if (selection.hasSelection()) {
-        changeSelection(edit, [&](QTextCursor& cursor) {
-            cursor.setPosition(selection.anchor());
-            cursor.setPosition(selection.position(), QTextCursor::KeepAnchor);
-            QTextCharFormat format;
-            format.setUnderlineStyle(wasOn ? QTextCharFormat::NoUnderline : QTextCharFormat::SingleUnderline);
-            cursor.mergeCharFormat(format);
-        });
+    if (edit->textCursor().hasSelection()) {
+        QTextCharFormat format;
+        format.setUnderlineStyle(wasOn ? QTextCharFormat::NoUnderline : QTextCharFormat::SingleUnderline);
+        mergeIntoSelection(edit, format);
         return;
     }
     if (wasOn) {
@@ -142,15 +147,10 @@ void TemplateRichEditorController::toggleUnderline() {
 void TemplateRichEditorController::setColor(const QColor& color) {
     QTextEdit* edit = m_textView;
     if (!edit) return;
-    const QTextCursor selection = edit->textCursor();
-    if (selection.hasSelection()) {
-        changeSelection(edit, [&](QTextCursor& cursor) {
-            cursor.setPosition(selection.anchor());
-            cursor.setPosition(selection.position(), QTextCursor::KeepAnchor);
-            QTextCharFormat format;
-            format.setForeground(color);
-            cursor.mergeCharFormat(format);
-        });
+    if (edit->textCursor().hasSelection()) {
+        QTextCharFormat format;
+        format.setForeground(color);
+        mergeIntoSelection(edit, format);
         return;
     }
     QTextCharFormat typing = edit->currentCharFormat();

@@ -17,7 +17,7 @@
 #include "platform/fake/FakeKeyTap.h"
 #include "platform/fake/FakePlatform.h"
 #include "support/GeneratedShortcuts.h"
-#include "trigger/WindowState.h"
+#include "trigger/TriggerContext.h"
 
 #include <QApplication>
 #include <QDir>
@@ -73,7 +73,7 @@ int startOnce(int argc, char** argv) {
     window.resize(MainView::minimumWidth, MainView::minimumHeight);
     window.show();
 
-    DB* db = window.findChild<WindowState*>()->db;
+    DB* db = window.findChild<TriggerContext*>()->db;
     bool shown = false;
     QTimer poll;
     poll.setInterval(1);

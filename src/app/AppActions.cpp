@@ -1,18 +1,21 @@
 #include "app/AppActions.h"
 
 #include "app/SidebarModel.h"
+#include "core/BuilderSettings.h"
+#include "core/Defaults.h"
 #include "core/NotificationCenter.h"
 #include "core/WexaAccountStore.h"
 #include "trigger/PickerHandle.h"
+#include "trigger/TriggerContext.h"
 #include "trigger/TriggerSession.h"
 #include "trigger/WexaBrowserTabs.h"
-#include "trigger/WindowState.h"
 
 namespace nubo {
 
-AppActions::AppActions(WindowState& state, WexaAccountStore& account, WexaBrowserTabs& browser, QObject* parent)
-    : QObject(parent), m_state(state), m_account(account), m_browser(browser) {
-    connect(&m_state, &WindowState::activateSelfRequested, this, &AppActions::windowRequested);
+AppActions::AppActions(TriggerContext& state, SidebarModel& navigation, WexaAccountStore& account,
+                       WexaBrowserTabs& browser, QObject* parent)
+    : QObject(parent), m_state(state), m_navigation(navigation), m_account(account), m_browser(browser) {
+    connect(&m_state, &TriggerContext::activateSelfRequested, this, &AppActions::windowRequested);
 }
 
 void AppActions::observeNotifications() {
@@ -34,11 +37,17 @@ void AppActions::captureScreen() {
 
 void AppActions::openAPIConfiguration(const QString& url) {
     if (url.isNull()) {
-        m_state.setSection(SidebarModel::apiSection);
+        m_navigation.setSection(SidebarModel::apiSection);
         return;
     }
     m_browser.newTab(url);
-    m_state.setSection(SidebarModel::browserSection);
+    m_navigation.setSection(SidebarModel::browserSection);
+    emit windowRequested();
+}
+
+void AppActions::openCollectionBuilder() {
+    builderSettings::currentApp.write(m_state.defaults(), QStringLiteral("Collection Builder"));
+    m_navigation.setSection(SidebarModel::appBuilderSection);
     emit windowRequested();
 }
 

@@ -5,9 +5,10 @@
 
 namespace nubo {
 
+class SidebarModel;
 class WexaAccountStore;
 class WexaBrowserTabs;
-class WindowState;
+class TriggerContext;
 
 // Application-wide actions that several parts start (the picker, the
 // notifications, later the builder): they live here rather than in the window
@@ -15,7 +16,8 @@ class WindowState;
 class AppActions : public QObject {
     Q_OBJECT
 public:
-    AppActions(WindowState& state, WexaAccountStore& account, WexaBrowserTabs& browser, QObject* parent = nullptr);
+    AppActions(TriggerContext& state, SidebarModel& navigation, WexaAccountStore& account, WexaBrowserTabs& browser,
+               QObject* parent = nullptr);
 
     // Listens to the crop and API-configuration notifications.
     void observeNotifications();
@@ -24,6 +26,8 @@ public:
     void captureScreen();
     // Opens `url` in a new browser tab, or the API configuration page without one.
     void openAPIConfiguration(const QString& url);
+    // The builder home on its collection-builder tab, with the window in front.
+    void openCollectionBuilder();
 
 signals:
     // The main window comes to the front.
@@ -32,7 +36,8 @@ signals:
     void captureScreenRequested();
 
 private:
-    WindowState& m_state;
+    TriggerContext& m_state;
+    SidebarModel& m_navigation;
     WexaAccountStore& m_account;
     WexaBrowserTabs& m_browser;
 };

@@ -11,6 +11,7 @@
 #include "core/KeyStore.h"
 #include "core/WexaAccountStore.h"
 #include "picker/NuboPickerPanel.h"
+#include "platform/KeyTap.h"
 #include "platform/PlatformServices.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
 #include "shortcuts/list/ShortcutListModel.h"
@@ -28,11 +29,10 @@
 #include "trigger/PickerActions.h"
 #include "trigger/ShortcutExpansion.h"
 #include "trigger/WexaBrowserTabs.h"
-#include "trigger/WindowState.h"
+#include "trigger/TriggerContext.h"
 #include "ui/FileChooser.h"
 
 #include <QPointer>
-#include <QTimer>
 
 namespace nubo {
 
@@ -80,10 +80,10 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
       m_delegate(std::make_unique<NuboAppDelegate>(*platform.keyTap, *m_session)),
       m_account(std::make_unique<WexaAccountStore>(defaults)),
       m_db(std::make_unique<DB>(defaults, DB::defaultDataFolder(), DB::Loading::Background)),
-      m_state(std::make_unique<WindowState>(WindowState::Services{defaults, *platform.keyTap, *platform.keySender,
+      m_state(std::make_unique<TriggerContext>(TriggerContext::Services{defaults, *platform.keyTap, *platform.keySender,
                                                                   *platform.workspace, *platform.pasteboard,
                                                                   *m_session})),
-      m_navigation(std::make_unique<SidebarModel>(*m_state, defaults)),
+      m_navigation(std::make_unique<SidebarModel>(defaults)),
       m_browser(std::make_unique<WexaBrowserTabs>()) {
     m_delegate->setOwnWindowActive(NuboAppDelegate::activeWindowIsOurs(*platform.workspace));
     m_state->account = m_account.get();
@@ -101,8 +101,8 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     m_pickerActions = std::make_unique<PickerActions>(*m_state, *m_expansion);
 
     m_list = std::make_unique<ShortcutListModel>(*m_db);
-    m_list->setSection(m_state->section());
-    QObject::connect(m_state.get(), &WindowState::sectionChanged, m_list.get(), &ShortcutListModel::setSection);
+    m_list->setSection(m_navigation->section());
+    QObject::connect(m_navigation.get(), &SidebarModel::sectionChanged, m_list.get(), &ShortcutListModel::setSection);
     m_selection = std::make_unique<ShortcutSelection>(*m_db);
     m_editor = std::make_unique<ShortcutEditorHost>(*m_state);
     m_sheets = std::make_unique<ShortcutSheetsHost>(*m_db, *m_selection);
@@ -114,12 +114,15 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     m_files = std::make_unique<DialogFileChooser>();
     m_transfer = std::make_unique<TransferActions>(TransferActions::Parts{
         *m_db, *m_csv, *m_backup, *m_rowImport, *m_files, [this] { return m_account->currentUsername(); }});
-    m_actions = std::make_unique<AppActions>(*m_state, *m_account, *m_browser);
+    m_actions = std::make_unique<AppActions>(*m_state, *m_navigation, *m_account, *m_browser);
+    // A website shortcut opened its tab: the browser comes into view.
+    QObject::connect(m_state.get(), &TriggerContext::browserRequested, m_navigation.get(),
+                     [this] { m_navigation->setSection(SidebarModel::browserSection); });
     m_voiceSearch = std::make_unique<VoiceSearchActions>(
-        VoiceSearchActions::Parts{*m_state, *m_list, *m_db, *m_account, sections().names()});
+        VoiceSearchActions::Parts{*m_state, *m_navigation, *m_list, *m_db, *m_account, sections().names()});
 
-    QObject::connect(m_sheets.get(), &ShortcutSheetsHost::notice, m_state.get(), &WindowState::setNotice);
-    QObject::connect(m_selection.get(), &ShortcutSelection::notice, m_state.get(), &WindowState::setNotice);
+    QObject::connect(m_sheets.get(), &ShortcutSheetsHost::notice, m_state.get(), &TriggerContext::setNotice);
+    QObject::connect(m_selection.get(), &ShortcutSelection::notice, m_state.get(), &TriggerContext::setNotice);
     // The store's own reports (a data file set aside) reach the notice line.
     const auto storeNotice = [this] {
         if (!m_db->notice().isEmpty()) setNotice(m_db->notice());
@@ -142,16 +145,13 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
                      &ShortcutEditorHost::newShortcut);
     QObject::connect(m_pickerActions.get(), &PickerActions::clipboardShortcutRequested, m_editor.get(),
                      &ShortcutEditorHost::addClipboardShortcutFromSystem);
+    QObject::connect(m_editor.get(), &ShortcutEditorHost::openCollectionBuilderRequested, m_actions.get(),
+                     &AppActions::openCollectionBuilder);
     QObject::connect(m_account.get(), &WexaAccountStore::isAuthenticatedChanged, m_state.get(), [this](bool signedIn) {
         if (!signedIn) unloadAccount();
     });
     m_pickerActions->observeNotifications();
     m_actions->observeNotifications();
-
-    m_accessTimer = std::make_unique<QTimer>();
-    m_accessTimer->setInterval(accessRefreshMs);
-    QObject::connect(m_accessTimer.get(), &QTimer::timeout, m_state.get(), &WindowState::refreshAccess);
-    m_accessTimer->start();
 }
 
 AppContext::~AppContext() = default;
@@ -173,7 +173,11 @@ void AppContext::setPicker(NuboPickerPanel* picker) {
     m_state->floatingPanel = picker;
     if (!picker) return;
     picker->setRewriteModel(rewriteModel());
-    m_state->refreshAccess();
+}
+
+bool AppContext::slashReady() const {
+    const KeyTap& tap = *m_platform.keyTap;
+    return tap.isInstalled() && tap.readiness().trusted();
 }
 
 void AppContext::activateSignedInProfile() {

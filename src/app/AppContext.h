@@ -4,7 +4,6 @@
 
 #include <memory>
 
-class QTimer;
 class QWidget;
 
 namespace nubo {
@@ -32,7 +31,7 @@ class TriggerSession;
 class VoiceSearchActions;
 class WexaAccountStore;
 class WexaBrowserTabs;
-class WindowState;
+class TriggerContext;
 struct PlatformServices;
 
 // The composition root: owns the application's long-lived stores and services
@@ -41,8 +40,6 @@ struct PlatformServices;
 // at. main() builds one over the real desktop, tests over fakes.
 class AppContext {
 public:
-    static constexpr int accessRefreshMs = 1000;
-
     AppContext(PlatformServices& platform, Defaults& defaults);
     ~AppContext();
     AppContext(const AppContext&) = delete;
@@ -57,7 +54,7 @@ public:
     NuboAppDelegate& delegate() const { return *m_delegate; }
     WexaAccountStore& account() const { return *m_account; }
     DB& db() const { return *m_db; }
-    WindowState& state() const { return *m_state; }
+    TriggerContext& state() const { return *m_state; }
     SidebarModel& navigation() const { return *m_navigation; }
     WexaBrowserTabs& browser() const { return *m_browser; }
     ShortcutExpansion& expansion() const { return *m_expansion; }
@@ -85,6 +82,9 @@ public:
     void setPicker(NuboPickerPanel* picker);
     NuboPickerPanel* picker() const { return m_picker; }
 
+    // The key observer is installed and the desktop still offers what it needs.
+    bool slashReady() const;
+
     // Loads the signed-in account's profile.
     void activateSignedInProfile();
     // After a sign-out: the picker goes, every per-account state is forgotten and
@@ -98,7 +98,7 @@ private:
     std::unique_ptr<NuboAppDelegate> m_delegate;
     std::unique_ptr<WexaAccountStore> m_account;
     std::unique_ptr<DB> m_db;
-    std::unique_ptr<WindowState> m_state;
+    std::unique_ptr<TriggerContext> m_state;
     std::unique_ptr<SidebarModel> m_navigation;
     std::unique_ptr<WexaBrowserTabs> m_browser;
     std::unique_ptr<ShortcutExpansion> m_expansion;
@@ -115,7 +115,6 @@ private:
     std::unique_ptr<TransferActions> m_transfer;
     std::unique_ptr<AppActions> m_actions;
     std::unique_ptr<VoiceSearchActions> m_voiceSearch;
-    std::unique_ptr<QTimer> m_accessTimer;
     NuboPickerPanel* m_picker = nullptr;
 };
 

@@ -2,7 +2,7 @@
 
 #include "core/WexaAccountStore.h"
 #include "trigger/UsageMetrics.h"
-#include "trigger/WindowState.h"
+#include "trigger/TriggerContext.h"
 #include "ui/Theme.h"
 
 #include <QFrame>
@@ -39,7 +39,7 @@ const QList<Counter>& counters() {
 
 }  // namespace
 
-DashboardStatsPage::DashboardStatsPage(WindowState& window, QWidget* parent) : QWidget(parent), m_window(window) {
+DashboardStatsPage::DashboardStatsPage(TriggerContext& window, QWidget* parent) : QWidget(parent), m_window(window) {
     setObjectName(QStringLiteral("dashboardPage"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -77,7 +77,7 @@ DashboardStatsPage::DashboardStatsPage(WindowState& window, QWidget* parent) : Q
     column->addLayout(grid);
     column->addStretch(1);
 
-    connect(&m_window, &WindowState::metricsRevisionChanged, this, &DashboardStatsPage::refresh);
+    connect(&m_window, &TriggerContext::metricsRevisionChanged, this, &DashboardStatsPage::refresh);
     if (m_window.account)
         connect(m_window.account, &WexaAccountStore::currentUsernameChanged, this, &DashboardStatsPage::refresh);
     refresh();

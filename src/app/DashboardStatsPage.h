@@ -7,7 +7,7 @@ class QLabel;
 
 namespace nubo {
 
-class WindowState;
+class TriggerContext;
 
 // The "Dashboard" page for now: the signed-in user's four usage counters as
 // stat cards, re-read whenever a counter changes (metricsRevision) or another
@@ -15,7 +15,7 @@ class WindowState;
 class DashboardStatsPage : public QWidget {
     Q_OBJECT
 public:
-    explicit DashboardStatsPage(WindowState& window, QWidget* parent = nullptr);
+    explicit DashboardStatsPage(TriggerContext& window, QWidget* parent = nullptr);
 
     // The shown value of a counter ("backslashInvocations", ...).
     QString shownValue(const QString& counter) const;
@@ -23,7 +23,7 @@ public:
 private:
     void refresh();
 
-    WindowState& m_window;
+    TriggerContext& m_window;
     QHash<QString, QLabel*> m_values;
 };
 

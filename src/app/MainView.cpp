@@ -3,6 +3,7 @@
 #include "app/AppActions.h"
 #include "app/AppContext.h"
 #include "app/BrandImage.h"
+#include "app/KeyboardPermissionSetupView.h"
 #include "app/RegularWorkspace.h"
 #include "app/Sidebar.h"
 #include "app/SidebarModel.h"
@@ -12,10 +13,9 @@
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/WexaAccountStore.h"
-#include "picker/KeyboardPermissionSetupView.h"
 #include "picker/NuboPickerPanel.h"
 #include "shortcuts/list/ShortcutListModel.h"
-#include "trigger/WindowState.h"
+#include "trigger/TriggerContext.h"
 #include "ui/SlideAnimation.h"
 #include "ui/Theme.h"
 
@@ -72,17 +72,17 @@ MainView::MainView(AppContext& app, QWidget* parent) : QWidget(parent), m_app(ap
     m_notice->setWordWrap(true);
     m_notice->setAlignment(Qt::AlignCenter);
     m_notice->hide();
-    WindowState& state = m_app.state();
-    connect(&state, &WindowState::noticeChanged, this, &MainView::showNotice);
+    TriggerContext& state = m_app.state();
+    connect(&state, &TriggerContext::noticeChanged, this, &MainView::showNotice);
     showNotice(state.notice());
 
     connect(&m_app.account(), &WexaAccountStore::isAuthenticatedChanged, this, &MainView::signedInChanged);
-    connect(&state, &WindowState::showPermissionSetupChanged, this, &MainView::showPermissionSheet);
-    connect(&state, &WindowState::sectionChanged, this, &MainView::showLayout);
+    connect(&state, &TriggerContext::permissionSetupRequested, this, &MainView::showPermissionSheet);
+    connect(&m_navigation, &SidebarModel::sectionChanged, this, &MainView::showLayout);
     connect(&m_navigation, &SidebarModel::sidebarHiddenChanged, this, &MainView::slideSidebar);
     connect(&m_navigation, &SidebarModel::browserSidePanelVisibleChanged, this, &MainView::slideBrowserPanel);
     connect(&m_app.defaults(), &Defaults::changed, this, [this](const QString& key) {
-        if (key == QLatin1String("nuboTheme")) applyTheme();
+        if (key == Theme::setting.key) applyTheme();
     });
     applyTheme();
     connect(&m_app.actions(), &AppActions::windowRequested, this, &MainView::bringForward);
@@ -134,7 +134,7 @@ QWidget* MainView::buildWorkspace() {
 
 void MainView::showLayout() {
     // Moving to or from "Browser" swaps the whole workspace; the sidebar stays.
-    const bool browser = m_app.state().section() == SidebarModel::browserSection;
+    const bool browser = m_navigation.section() == SidebarModel::browserSection;
     m_layouts->setCurrentWidget(browser ? m_browserLayout : m_regular);
     const bool panel = m_navigation.showsBrowserSidePanel();
     m_panelDivider->setVisible(panel);
@@ -218,7 +218,7 @@ void MainView::resizeEvent(QResizeEvent* event) {
 }
 
 void MainView::applyTheme() {
-    const Theme theme = Theme::forSetting(m_app.state().theme(), m_desktopPalette);
+    const Theme theme = Theme::forSetting(Theme::setting.read(m_app.defaults()), m_desktopPalette);
     setPalette(theme.windowPalette());
     m_regular->setBackground(theme.color(Theme::Role::WorkspaceBackground));
     placeNotice();
@@ -241,7 +241,7 @@ void MainView::showEvent(QShowEvent* event) {
     m_picker->setBrandImage(wexaBrandImage().value_or(QImage()));
     m_app.setPicker(m_picker);
     if (!m_app.account().isAuthenticated()) return;
-    if (!m_app.state().slashReady()) m_app.state().setShowPermissionSetup(true);
+    if (!m_app.slashReady()) showPermissionSheet();
     m_app.activateSignedInProfile();
     m_app.shortcutList().refreshVisibleClips();
 }
@@ -255,29 +255,24 @@ void MainView::signedInChanged(bool signedIn) {
     }
     showGateOrWorkspace();
     if (!signedIn) return;
-    if (!m_app.state().slashReady()) m_app.state().setShowPermissionSetup(true);
+    if (!m_app.slashReady()) showPermissionSheet();
     m_app.activateSignedInProfile();
 }
 
-void MainView::showPermissionSheet(bool show) {
-    if (!show) {
-        if (m_permissionSheet) m_permissionSheet->close();
-        return;
-    }
+void MainView::showPermissionSheet() {
     if (m_permissionSheet) return;
     auto reveal = [] {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(QCoreApplication::applicationFilePath()).absolutePath()));
     };
     m_permissionSheet = new KeyboardPermissionSetupView(m_app.delegate(), reveal, this);
     m_permissionSheet->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_permissionSheet, &QDialog::finished, &m_app.state(), [this] { m_app.state().setShowPermissionSetup(false); });
     m_permissionSheet->open();
 }
 
 // The window is up before a large library has loaded; the notice line says so
 // until it is ready.
 void MainView::showLoading() {
-    WindowState& state = m_app.state();
+    TriggerContext& state = m_app.state();
     if (!m_app.db().isLoaded() && m_app.account().isAuthenticated()) state.setNotice(loadingNotice);
     else if (state.notice() == loadingNotice) state.setNotice(QString());
 }

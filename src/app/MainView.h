@@ -51,7 +51,7 @@ private:
     void applyTheme();
     void signedInChanged(bool signedIn);
     void showGateOrWorkspace();
-    void showPermissionSheet(bool show);
+    void showPermissionSheet();
     void showLoading();
     void askTakeOver();
 

@@ -3,7 +3,6 @@
 #include "app/SidebarModel.h"
 #include "app/WorkspaceTopBar.h"
 #include "app/sections/SectionRegistry.h"
-#include "trigger/WindowState.h"
 #include "ui/Theme.h"
 
 #include <QScrollArea>
@@ -23,7 +22,7 @@ RegularWorkspace::RegularWorkspace(SidebarModel& model, PageFactory pages, QWidg
     m_topBar = new WorkspaceTopBar(model, this);
     m_layout->addWidget(m_topBar);
 
-    connect(&m_model.window(), &WindowState::sectionChanged, this, [this](const QString& section) {
+    connect(&m_model, &SidebarModel::sectionChanged, this, [this](const QString& section) {
         // The browser layout replaces this workspace; its page waits until we return.
         if (section != SidebarModel::browserSection) rebuildPage();
     });

@@ -5,7 +5,6 @@
 #include "ui/Mnemonics.h"
 #include "ui/SlideAnimation.h"
 #include "ui/SymbolIcons.h"
-#include "trigger/WindowState.h"
 #include "ui/Theme.h"
 
 #include <QHBoxLayout>
@@ -130,7 +129,7 @@ Sidebar::Sidebar(SidebarModel& model, QWidget* parent) : QWidget(parent), m_mode
     column->addWidget(m_footer);
 
     connect(&m_model, &SidebarModel::sidebarCollapsedChanged, this, &Sidebar::refresh);
-    connect(&m_model.window(), &WindowState::sectionChanged, this, &Sidebar::refresh);
+    connect(&m_model, &SidebarModel::sectionChanged, this, &Sidebar::refresh);
     refresh();
 }
 

@@ -1,13 +1,12 @@
 #include "app/SidebarModel.h"
 
 #include "app/sections/SectionRegistry.h"
+#include "core/BuilderSettings.h"
 #include "core/Defaults.h"
-#include "trigger/WindowState.h"
 
 namespace nubo {
 
-SidebarModel::SidebarModel(WindowState& window, Defaults& defaults, QObject* parent)
-    : QObject(parent), m_window(window), m_defaults(defaults) {}
+SidebarModel::SidebarModel(Defaults& defaults, QObject* parent) : QObject(parent), m_defaults(defaults) {}
 
 const QStringList& SidebarModel::sections() {
     static const QStringList names = SectionRegistry::shared().names();
@@ -16,16 +15,20 @@ const QStringList& SidebarModel::sections() {
 
 QString SidebarModel::icon(const QString& section) { return SectionRegistry::shared().symbol(section); }
 
-QString SidebarModel::section() const { return m_window.section(); }
+void SidebarModel::setSection(const QString& section) {
+    if (section == m_section) return;
+    m_section = section;
+    emit sectionChanged(section);
+}
 
-bool SidebarModel::isCurrent(const QString& section) const { return m_window.section() == section; }
+bool SidebarModel::isCurrent(const QString& section) const { return m_section == section; }
 
 void SidebarModel::choose(const QString& section) {
-    m_window.setSection(section);
+    setSection(section);
     if (section != appBuilderSection) return;
     // Every visit through the sidebar lands on the builder's home tab.
-    m_defaults.setString(QStringLiteral("wexaAIBuilderApp"), QStringLiteral("Home"));
-    m_defaults.setBool(QStringLiteral("wexaAppBuilderHasSeenHome"), true);
+    builderSettings::currentApp.write(m_defaults, QStringLiteral("Home"));
+    builderSettings::hasSeenHome.write(m_defaults, true);
 }
 
 void SidebarModel::setSidebarCollapsed(bool collapsed) {
@@ -67,7 +70,7 @@ QString SidebarModel::browserPanelButtonTitle() const {
 }
 
 bool SidebarModel::showsBrowserSidePanel() const {
-    return m_browserSidePanelVisible && m_window.section() != browserSection;
+    return m_browserSidePanelVisible && m_section != browserSection;
 }
 
 }  // namespace nubo

@@ -7,10 +7,9 @@
 namespace nubo {
 
 class Defaults;
-class WindowState;
 
-// The navigation state of the main window: the fixed list of sections, which
-// one is current, and whether the sidebar is collapsed to symbols or hidden,
+// The navigation state of the main window: the list of sections, which one is
+// current, and whether the sidebar is collapsed to symbols or hidden,
 // plus the compact browser panel beside the regular workspace. None of it is
 // saved; every window starts expanded, shown and without the panel.
 class SidebarModel : public QObject {
@@ -24,14 +23,16 @@ public:
     static constexpr int expandedWidth = 220;
     static constexpr int collapsedWidth = 76;
 
-    SidebarModel(WindowState& window, Defaults& defaults, QObject* parent = nullptr);
+    explicit SidebarModel(Defaults& defaults, QObject* parent = nullptr);
 
     // The section names in sidebar order (the section registry's); they are the navigation keys.
     static const QStringList& sections();
     // The symbol of a section; names outside the list (compared exactly) get "lock.shield".
     static QString icon(const QString& section);
 
-    QString section() const;
+    QString section() const { return m_section; }
+    // Switches to `section` as it is, whatever another part names.
+    void setSection(const QString& section);
     // Exact comparison: a section name that is not in the list marks no row.
     bool isCurrent(const QString& section) const;
     // The row action: switch at once; the builder section also lands on its home tab.
@@ -57,15 +58,14 @@ public:
     // layout never shows it, whatever the flag holds.
     bool showsBrowserSidePanel() const;
 
-    WindowState& window() const { return m_window; }
-
 signals:
+    void sectionChanged(const QString& section);
     void sidebarCollapsedChanged(bool collapsed);
     void sidebarHiddenChanged(bool hidden);
     void browserSidePanelVisibleChanged(bool visible);
 
 private:
-    WindowState& m_window;
+    QString m_section = dashboardSection;
     Defaults& m_defaults;
     bool m_sidebarCollapsed = false;
     bool m_sidebarHidden = false;

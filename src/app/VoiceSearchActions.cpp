@@ -1,12 +1,13 @@
 #include "app/VoiceSearchActions.h"
 
+#include "app/SidebarModel.h"
 #include "core/DB.h"
 #include "core/WexaAccountStore.h"
 #include "shortcuts/list/ShortcutListModel.h"
 #include "speech/VoiceDestination.h"
 #include "speech/VoiceSearchAssistant.h"
 #include "speech/WexaSpeechDictation.h"
-#include "trigger/WindowState.h"
+#include "trigger/TriggerContext.h"
 
 #include <QEvent>
 #include <QFuture>
@@ -28,17 +29,17 @@ VoiceSearchAssistant* VoiceSearchActions::assistant() const { return m_assistant
 void VoiceSearchActions::openVoiceDestination(const QString& destination) {
     const VoiceDestination target = resolveVoiceDestination(destination, voiceSectionTable(m_parts.sectionNames),
                                                             m_parts.db.visibleCollections());
-    WindowState& state = m_parts.state;
+    TriggerContext& state = m_parts.state;
     ShortcutListModel& list = m_parts.list;
     switch (target.kind) {
     case VoiceDestination::Kind::Nothing: return;
     case VoiceDestination::Kind::Collection:
-        state.setSection(QStringLiteral("Collections"));
+        m_parts.navigation.setSection(QStringLiteral("Collections"));
         list.setCollectionFilter(target.name);
         m_parts.db.setSearch(QString());
         break;
     case VoiceDestination::Kind::Section:
-        state.setSection(target.name);
+        m_parts.navigation.setSection(target.name);
         if (target.name == ShortcutListModel::myShortcuts) {
             list.chooseCollection(ShortcutListModel::allCollections);
             list.setShowHiddenInShortcuts(false);
@@ -46,7 +47,7 @@ void VoiceSearchActions::openVoiceDestination(const QString& destination) {
         }
         break;
     case VoiceDestination::Kind::ShortcutSearch:
-        state.setSection(ShortcutListModel::myShortcuts);
+        m_parts.navigation.setSection(ShortcutListModel::myShortcuts);
         list.chooseCollection(ShortcutListModel::allCollections);
         list.setShowHiddenInShortcuts(false);
         m_parts.db.setSearch(target.search);

@@ -12,7 +12,8 @@ class DB;
 class ShortcutListModel;
 class VoiceSearchAssistant;
 class WexaAccountStore;
-class WindowState;
+class SidebarModel;
+class TriggerContext;
 
 // Voice search in the main window: turns a destination text (a spoken
 // sentence, a shortcut's key, "collection:<name>") into navigation, and keeps
@@ -24,7 +25,8 @@ public:
     static constexpr int floatingInset = 22;
 
     struct Parts {
-        WindowState& state;
+        TriggerContext& state;
+        SidebarModel& navigation;
         ShortcutListModel& list;
         DB& db;
         WexaAccountStore& account;

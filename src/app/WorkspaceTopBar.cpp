@@ -3,7 +3,6 @@
 #include "app/BrandImage.h"
 #include "app/SidebarModel.h"
 #include "ui/SymbolIcons.h"
-#include "trigger/WindowState.h"
 #include "ui/ElidedLabel.h"
 #include "ui/Theme.h"
 
@@ -126,7 +125,7 @@ WorkspaceTopBar::WorkspaceTopBar(SidebarModel& model, QWidget* parent) : QWidget
     row->addWidget(m_hint);
 
     connect(&m_model, &SidebarModel::browserSidePanelVisibleChanged, this, &WorkspaceTopBar::refresh);
-    connect(&m_model.window(), &WindowState::sectionChanged, this, &WorkspaceTopBar::refresh);
+    connect(&m_model, &SidebarModel::sectionChanged, this, &WorkspaceTopBar::refresh);
     refresh();
 }
 

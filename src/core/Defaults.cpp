@@ -106,6 +106,8 @@ Defaults& Defaults::shared() {
 
 void Defaults::setShared(Defaults* defaults) { g_shared = defaults; }
 
+QStringList Defaults::keys() const { return m_values.keys(); }
+
 bool Defaults::contains(const QString& key) const { return m_values.contains(key); }
 QVariant Defaults::value(const QString& key) const { return m_values.value(key); }
 

@@ -31,6 +31,8 @@ public:
     static QString defaultFilePath();
 
     bool contains(const QString& key) const;
+    // Every stored key, for readers that find their entries by prefix.
+    QStringList keys() const;
     QVariant value(const QString& key) const;
 
     // Typed readers: absent when the key is missing or holds another type.

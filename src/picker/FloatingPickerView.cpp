@@ -6,12 +6,13 @@
 #include "picker/ClipboardRewriteView.h"
 #include "picker/PickerFilters.h"
 #include "picker/PickerGeometry.h"
+#include "picker/PickerLogoButton.h"
 #include "picker/PickerSearch.h"
+#include "picker/PickerSettings.h"
 #include "picker/PickerShortcutRow.h"
 #include "picker/PromptComposerView.h"
-#include "ui/SymbolIcons.h"
 #include "picker/WexaKeyablePickerWindow.h"
-#include "picker/PickerLogoButton.h"
+#include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -229,11 +230,11 @@ FloatingPickerView::Mode FloatingPickerView::mode() const {
 }
 
 double FloatingPickerView::popupAreaPercent() const {
-    return m_defaults.doubleValue(areaPercentKey).value_or(pickerGeometry::defaultAreaPercent);
+    return pickerSettings::areaPercent.read(m_defaults);
 }
 
 double FloatingPickerView::popupTransparency() const {
-    return m_defaults.doubleValue(transparencyKey).value_or(defaultTransparency);
+    return pickerSettings::transparency.read(m_defaults);
 }
 
 double FloatingPickerView::backgroundOpacity() const { return m_opaque ? 1.0 : 1.0 - popupTransparency(); }
@@ -291,7 +292,7 @@ QWidget* FloatingPickerView::buildHeader() {
     for (const double share : areaShares) {
         const int percent = static_cast<int>(share * 100 + 1e-9);
         sizes->addAction(QString::number(percent) + QStringLiteral("% of screen"), this,
-                         [this, share] { m_defaults.setDouble(areaPercentKey, share); });
+                         [this, share] { pickerSettings::areaPercent.write(m_defaults, share); });
     }
     resize->setMenu(sizes);
     row->addWidget(resize);
@@ -377,7 +378,7 @@ QWidget* FloatingPickerView::buildTransparencyRow() {
     m_transparency->setRange(0, static_cast<int>(maximumTransparency * 1000));
     m_transparency->setMaximumWidth(Look::transparencyWidth);
     connect(m_transparency, &QSlider::valueChanged, this,
-            [this](int value) { m_defaults.setDouble(transparencyKey, value / 1000.0); });
+            [this](int value) { pickerSettings::transparency.write(m_defaults, value / 1000.0); });
     row->addWidget(m_transparency, 1);
     m_transparencyValue = new QLabel;
     m_transparencyValue->setObjectName(QStringLiteral("transparencyValue"));
@@ -524,8 +525,8 @@ void FloatingPickerView::wireReactions() {
     connect(&m_search, &PickerSearch::isLoadingChanged, this, &FloatingPickerView::showLoadingState);
     connect(&m_search, &PickerSearch::isExhaustedChanged, this, &FloatingPickerView::showLoadingState);
     connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
-        if (key == transparencyKey) showTransparency();
-        if (key == areaPercentKey && m_handlers.resizePopup) m_handlers.resizePopup(popupAreaPercent());
+        if (key == pickerSettings::transparency.key) showTransparency();
+        if (key == pickerSettings::areaPercent.key && m_handlers.resizePopup) m_handlers.resizePopup(popupAreaPercent());
     });
 }
 

@@ -40,8 +40,6 @@ class RowThumbnailCache;
 class FloatingPickerView : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString areaPercentKey = QStringLiteral("wexaPickerAreaPercent");
-    static inline const QString transparencyKey = QStringLiteral("wexaPickerTransparency");
     static constexpr double defaultTransparency = 0.1;
     static constexpr double maximumTransparency = 0.65;
     static constexpr int builderTickMs = 1000;

@@ -5,6 +5,7 @@
 #include "core/ShortcutBatchRequest.h"
 #include "core/TriggerGrammar.h"
 #include "picker/PickerSearch.h"
+#include "picker/PickerSettings.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -119,7 +120,7 @@ ImageCommandResolution resolveImageExpression(const QString& expression, const D
         bool found = false;
         for (const QString& each : codes) {
             const bool includeHidden =
-                defaults.boolValue(PickerSearch::showHiddenCollectionsKey).value_or(false);
+                pickerSettings::showHiddenCollections.read(defaults);
             const Clip* clip = findShortcut(*db, imageKey(each), includeHidden);
             if (!clip)
                 continue;

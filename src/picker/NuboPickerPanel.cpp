@@ -8,10 +8,12 @@
 #include "picker/PickerFilters.h"
 #include "picker/PickerGeometry.h"
 #include "picker/PickerSearch.h"
+#include "picker/PickerSettings.h"
 #include "picker/PromptCommandComposition.h"
-#include "ui/RowThumbnailCache.h"
 #include "picker/WexaKeyablePickerWindow.h"
 #include "trigger/TriggerSession.h"
+#include "ui/RowThumbnailCache.h"
+#include "ui/Theme.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -39,7 +41,7 @@ QRectF NuboPickerPanel::visibleFrameUnderMouse(const QRectF& fallback) {
 }
 
 double NuboPickerPanel::configuredAreaPercent() const {
-    return m_defaults.doubleValue(areaPercentKey).value_or(defaultAreaPercent);
+    return pickerSettings::areaPercent.read(m_defaults);
 }
 
 QSizeF NuboPickerPanel::normalSize() const {
@@ -58,7 +60,7 @@ void NuboPickerPanel::resetModeFields() {
     m_search->setPromptReferencePaths({});
 }
 
-void NuboPickerPanel::show(DB& db, const QString& theme, Callbacks callbacks) {
+void NuboPickerPanel::show(DB& db, Callbacks callbacks) {
     resetModeFields();
     m_imageCommandWasActivated = false;
     const QSizeF size = normalSize();
@@ -81,7 +83,7 @@ void NuboPickerPanel::show(DB& db, const QString& theme, Callbacks callbacks) {
 
     // The popup always draws itself in its light scheme, so the theme changes nothing
     // visible; it is kept with the window for menus and tooltips that follow it.
-    window->setProperty("nuboTheme", theme);
+    window->setProperty("nuboTheme", Theme::setting.read(m_defaults));
 
     QPointer<NuboPickerPanel> self(this);
     FloatingPickerView::Handlers handlers{
@@ -122,8 +124,8 @@ void NuboPickerPanel::show(DB& db, const QString& theme, Callbacks callbacks) {
     layout->addWidget(view);
 
     const QRectF visible = visibleFrameUnderMouse(noScreenPositionFrame);
-    const auto x = m_defaults.doubleValue(originXKey);
-    const auto y = m_defaults.doubleValue(originYKey);
+    const auto x = pickerSettings::originX.stored(m_defaults);
+    const auto y = pickerSettings::originY.stored(m_defaults);
     const QPointF origin = x && y ? clampedPickerOrigin({*x, *y}, visible, size) : defaultPickerOrigin(visible, size);
     window->move(origin.toPoint());
     m_panel = window;
@@ -135,8 +137,8 @@ void NuboPickerPanel::show(DB& db, const QString& theme, Callbacks callbacks) {
 void NuboPickerPanel::windowDidMove(QObject* window) {
     if (!m_panel || window != m_panel.data()) return;   // an earlier picker being taken down
     const QPoint origin = m_panel->pos();
-    m_defaults.setDouble(originXKey, origin.x());
-    m_defaults.setDouble(originYKey, origin.y());
+    pickerSettings::originX.write(m_defaults, origin.x());
+    pickerSettings::originY.write(m_defaults, origin.y());
 }
 
 void NuboPickerPanel::hide() {
@@ -255,7 +257,7 @@ void NuboPickerPanel::enterPromptCommand(const QString& payload, int removeCount
             "Type or paste a prompt. Add an app command after \\p- to include its action, collections, and variables."));
     } else {
         const bool hidden = m_search->showHiddenCollections() ||
-                            m_defaults.boolValue(PickerSearch::showHiddenCollectionsKey).value_or(false);
+                            pickerSettings::showHiddenCollections.read(m_defaults);
         QList<Clip> clips;
         QList<CollectionRecord> records;
         if (m_database) {

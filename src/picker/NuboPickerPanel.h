@@ -26,16 +26,13 @@ class WexaKeyablePickerWindow;
 class NuboPickerPanel : public QObject, public PickerHandle {
     Q_OBJECT
 public:
-    static inline const QString originXKey = QStringLiteral("wexaPickerOriginX");
-    static inline const QString originYKey = QStringLiteral("wexaPickerOriginY");
-    static inline const QString areaPercentKey = QStringLiteral("wexaPickerAreaPercent");
     static constexpr int commandFocusDelayMs = 80;
 
     NuboPickerPanel(Defaults& defaults, TriggerSession& session, QObject* parent = nullptr);
     ~NuboPickerPanel() override;
 
     // PickerHandle
-    void show(DB& db, const QString& theme, Callbacks callbacks) override;
+    void show(DB& db, Callbacks callbacks) override;
     void hide() override;
     bool isShown() const override { return !m_panel.isNull(); }
     void setQuery(const QString& query) override;

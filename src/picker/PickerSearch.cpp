@@ -10,6 +10,7 @@
 #include "core/MathExpression.h"
 #include "core/ShortcutBatchRequest.h"
 #include "core/TriggerGrammar.h"
+#include "picker/PickerSettings.h"
 
 #include <QMetaObject>
 
@@ -86,8 +87,8 @@ PickerSearch::PickerSearch(Defaults& defaults, QObject* parent)
                  }),
       m_clipTextIndex(makeTextIndex<Clip>, nullptr),
       m_recordTextIndex(makeTextIndex<CollectionRecord>, nullptr) {
-    m_showHiddenCollections = m_defaults.boolValue(showHiddenCollectionsKey).value_or(false);
-    m_collection = m_defaults.stringValue(collectionKey).value_or(allCollections);
+    m_showHiddenCollections = pickerSettings::showHiddenCollections.read(m_defaults);
+    m_collection = pickerSettings::collection.stored(m_defaults).value_or(allCollections);
     m_reindexTimer.setSingleShot(true);
     m_reindexTimer.setInterval(reindexDelayMs);
     connect(&m_reindexTimer, &QTimer::timeout, this, [this] {
@@ -379,7 +380,7 @@ void PickerSearch::setImagePromptText(const QString& text) {
     assign(this, m_imagePromptText, text, &PickerSearch::imagePromptTextChanged);
 }
 void PickerSearch::setShowHiddenCollections(bool on) {
-    m_defaults.setBool(showHiddenCollectionsKey, on);
+    pickerSettings::showHiddenCollections.write(m_defaults, on);
     assign(this, m_showHiddenCollections, on, &PickerSearch::showHiddenCollectionsChanged);
 }
 void PickerSearch::setShowHiddenOnly(bool on) {
@@ -412,7 +413,7 @@ void PickerSearch::setPromptAutoRewritePending(bool on) {
     assign(this, m_promptAutoRewritePending, on, &PickerSearch::promptAutoRewritePendingChanged);
 }
 void PickerSearch::setCollection(const QString& collection) {
-    m_defaults.setString(collectionKey, collection);
+    pickerSettings::collection.write(m_defaults, collection);
     assign(this, m_collection, collection, &PickerSearch::collectionChanged);
 }
 

@@ -57,8 +57,6 @@ class PickerSearch : public QObject {
 public:
     static inline const QString allCategories = QStringLiteral("All categories");
     static inline const QString allCollections = QStringLiteral("All collections");
-    static inline const QString collectionKey = QStringLiteral("wexaPickerCollection");
-    static inline const QString showHiddenCollectionsKey = QStringLiteral("wexaPickerShowHiddenCollections");
 
     // Rows asked for by one loadMore(); items matched one by one, or looked up
     // in a text index, between two looks at the clock.
@@ -96,7 +94,7 @@ public:
     const QString& imagePromptText() const { return m_imagePromptText; }
     void setImagePromptText(const QString& text);
     bool showHiddenCollections() const { return m_showHiddenCollections; }
-    void setShowHiddenCollections(bool on);   // also stored under showHiddenCollectionsKey
+    void setShowHiddenCollections(bool on);   // also stored as a setting
     bool showHiddenOnly() const { return m_showHiddenOnly; }
     void setShowHiddenOnly(bool on);
     bool rewriteMode() const { return m_rewriteMode; }

@@ -3,6 +3,7 @@
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "picker/PickerSearch.h"
+#include "picker/PickerSettings.h"
 
 #include <QFileInfo>
 
@@ -30,7 +31,7 @@ QString PromptComposer::statusLine() const {
 
 bool PromptComposer::includesHiddenCollections() const {
     return m_search.showHiddenCollections() ||
-           m_defaults.boolValue(PickerSearch::showHiddenCollectionsKey).value_or(false);
+           pickerSettings::showHiddenCollections.read(m_defaults);
 }
 
 PromptShortcutExpansion PromptComposer::expandedPromptSnapshot() {

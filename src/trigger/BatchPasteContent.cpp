@@ -1,7 +1,7 @@
 #include "trigger/BatchPasteContent.h"
 
 #include "trigger/LiveTokens.h"
-#include "trigger/WindowState.h"
+#include "trigger/TriggerContext.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -12,7 +12,7 @@
 namespace nubo {
 
 class LiveTokens;
-class WindowState;
+class TriggerContext;
 
 // The clipboard content of a batch request: the shortcuts' texts joined into
 // one text, and their attachments gathered into at most one media item (a
@@ -58,7 +58,7 @@ public:
     static std::optional<QString> writeContactSheet(const QStringList& imagePaths, const QString& attachmentFolder);
     static std::optional<QString> writeArchive(const QStringList& paths, const QString& attachmentFolder);
 
-    explicit BatchPasteContent(WindowState& window) : m_window(window) {}
+    explicit BatchPasteContent(TriggerContext& window) : m_window(window) {}
 
     // Puts the batch of `clips` (resolved, in request order, not empty) on the
     // clipboard and sets the window's notice. The report tells whether
@@ -68,7 +68,7 @@ public:
     QStringList aggregateBatchMedia(const QStringList& paths) const;
 
 private:
-    WindowState& m_window;
+    TriggerContext& m_window;
 };
 
 }  // namespace nubo

@@ -2,7 +2,7 @@
 
 #include "core/DB.h"
 #include "net/HttpClient.h"
-#include "trigger/WindowState.h"
+#include "trigger/TriggerContext.h"
 
 #include <QDir>
 #include <QImageReader>
@@ -54,7 +54,7 @@ struct DefaultMediaDownload::Task {
     }
 };
 
-DefaultMediaDownload::DefaultMediaDownload(WindowState& window, QObject* parent) : QObject(parent), m_window(window) {}
+DefaultMediaDownload::DefaultMediaDownload(TriggerContext& window, QObject* parent) : QObject(parent), m_window(window) {}
 
 DefaultMediaDownload::~DefaultMediaDownload() = default;
 

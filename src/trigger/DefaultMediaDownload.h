@@ -12,7 +12,7 @@
 
 namespace nubo {
 
-class WindowState;
+class TriggerContext;
 
 // Fetches the portrait of a shortcut that names an encyclopedia article in
 // `defaultMediaArticle`: the article's summary gives the lead image, which is
@@ -30,7 +30,7 @@ public:
     static inline const QString summaryPath = QStringLiteral("/api/rest_v1/page/summary/");
     static inline const QString savedFilePrefix = QStringLiteral("default-");
 
-    explicit DefaultMediaDownload(WindowState& window, QObject* parent = nullptr);
+    explicit DefaultMediaDownload(TriggerContext& window, QObject* parent = nullptr);
     ~DefaultMediaDownload() override;
 
     // Returns at once. `completion` (when given) runs exactly once on the main
@@ -53,7 +53,7 @@ private:
     void requestImage(std::shared_ptr<Task> task, const QUrl& image);
     void attach(const std::shared_ptr<Task>& task, const QString& path);
 
-    WindowState& m_window;
+    TriggerContext& m_window;
 };
 
 }  // namespace nubo

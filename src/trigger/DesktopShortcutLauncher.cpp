@@ -5,7 +5,7 @@
 #include "trigger/DesktopEntry.h"
 #include "trigger/PasteBack.h"
 #include "trigger/WexaBrowserTabs.h"
-#include "trigger/WindowState.h"
+#include "trigger/TriggerContext.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,7 +32,7 @@ QString nonEmpty(const std::optional<QString>& value) { return value.value_or(QS
 
 }  // namespace
 
-DesktopShortcutLauncher::DesktopShortcutLauncher(WindowState& window) : m_window(window) {
+DesktopShortcutLauncher::DesktopShortcutLauncher(TriggerContext& window) : m_window(window) {
     const QString name = QGuiApplication::desktopFileName();
     if (!name.isEmpty()) {
         m_ownDesktopId = name.endsWith(QStringLiteral(".desktop")) ? name : name + QStringLiteral(".desktop");
@@ -46,7 +46,7 @@ void DesktopShortcutLauncher::setOwnApplication(const QString& desktopId, const 
 }
 
 void DesktopShortcutLauncher::removeThen(int removeCount, int extraDelayMs, std::function<void()> action) {
-    QPointer<WindowState> window(&m_window);
+    QPointer<TriggerContext> window(&m_window);
     m_window.pasteBack().removeTriggerFromReturnApp(
         m_window.returnApp, removeCount, [window, extraDelayMs, action = std::move(action)] {
             if (!window) return;
@@ -64,11 +64,11 @@ void DesktopShortcutLauncher::openWebsiteShortcut(const Clip& clip, int removeCo
     if (scheme != u"http" && scheme != u"https") return;
     const QString address = url.toString(QUrl::FullyEncoded);
     const QString name = clip.name;
-    QPointer<WindowState> window(&m_window);
+    QPointer<TriggerContext> window(&m_window);
     removeThen(removeCount, websiteAfterRemovalMs, [window, address, name] {
         if (!window) return;
         if (window->browser) window->browser->newTab(address);
-        window->setSection(QStringLiteral("Browser"));
+        emit window->browserRequested();
         window->activateSelf();
         window->setNotice(QStringLiteral("Opened ") + name + QStringLiteral(" in Wexa Browser"));
     });
@@ -80,7 +80,7 @@ void DesktopShortcutLauncher::launchDesktopShortcut(const Clip& clip, int remove
     const bool ownApplication = (!desktopId.isEmpty() && desktopId == m_ownDesktopId) ||
                                 (!appPath.isEmpty() && appPath == m_ownDesktopPath);
     if (ownApplication) {
-        QPointer<WindowState> window(&m_window);
+        QPointer<TriggerContext> window(&m_window);
         removeThen(removeCount, websiteAfterRemovalMs, [window] {
             if (window) window->activateSelf();
         });
@@ -104,7 +104,7 @@ void DesktopShortcutLauncher::launchDesktopShortcut(const Clip& clip, int remove
 
     const QString workingDirectory = entry->workingDirectory;
     const QStringList command = *arguments;
-    QPointer<WindowState> window(&m_window);
+    QPointer<TriggerContext> window(&m_window);
     removeThen(removeCount, launchAfterRemovalMs, [window, clip, command, workingDirectory] {
         if (!window) return;
         QProcess process;

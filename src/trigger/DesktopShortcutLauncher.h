@@ -6,7 +6,7 @@
 
 namespace nubo {
 
-class WindowState;
+class TriggerContext;
 struct Clip;
 
 // Shortcuts that deliver no text: a website opens a tab of the built-in
@@ -17,7 +17,7 @@ public:
     static constexpr int websiteAfterRemovalMs = 0;     // trigger removal already waits 50 ms
     static constexpr int launchAfterRemovalMs = 10;     // 60 ms after the Deletes in all
 
-    explicit DesktopShortcutLauncher(WindowState& window);
+    explicit DesktopShortcutLauncher(TriggerContext& window);
 
     // A shortcut naming this application brings the main window forward
     // instead of starting a second copy. Defaults: the desktop file name of the
@@ -34,7 +34,7 @@ public:
 private:
     void removeThen(int removeCount, int extraDelayMs, std::function<void()> action);
 
-    WindowState& m_window;
+    TriggerContext& m_window;
     QString m_ownDesktopId;
     QString m_ownDesktopPath;
 };

@@ -10,7 +10,7 @@
 #include "trigger/PasteBack.h"
 #include "trigger/PickerHandle.h"
 #include "trigger/TriggerSession.h"
-#include "trigger/WindowState.h"
+#include "trigger/TriggerContext.h"
 
 namespace nubo {
 
@@ -39,7 +39,7 @@ std::optional<QString> nonEmptyString(const Defaults& defaults, const QString& k
 
 }  // namespace
 
-InlineAICommands::InlineAICommands(WindowState& window, QObject* parent) : QObject(parent), m_window(window) {}
+InlineAICommands::InlineAICommands(TriggerContext& window, QObject* parent) : QObject(parent), m_window(window) {}
 
 bool InlineAICommands::canRemoveTypedCommand() const {
     return m_window.returnApp.isValid() && m_window.keyTap().readiness().trusted();

@@ -16,7 +16,7 @@ namespace nubo {
 
 class Defaults;
 class Pasteboard;
-class WindowState;
+class TriggerContext;
 
 // The language model behind the clipboard rewrites. The main window builds it
 // over the AI client, which the trigger road and the picker do not link.
@@ -69,7 +69,7 @@ public:
     static inline const QString typedMeanwhileNotice = QStringLiteral(
         "The rewrite is on the clipboard: you typed on while it was written, so it was not pasted. Paste it where you need it.");
 
-    explicit InlineAICommands(WindowState& window, QObject* parent = nullptr);
+    explicit InlineAICommands(TriggerContext& window, QObject* parent = nullptr);
 
     void setRewriteModel(RewriteModel model) { m_model = std::move(model); }
 
@@ -109,7 +109,7 @@ private:
     void finishRewrite(const Result<QString>& answer, const QString& tone, const QString& suffix, int removeCount,
                        const PasteTarget& target);
 
-    WindowState& m_window;
+    TriggerContext& m_window;
     RewriteModel m_model;
 };
 

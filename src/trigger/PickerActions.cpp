@@ -13,7 +13,7 @@
 #include "trigger/ShortcutExpansion.h"
 #include "trigger/TriggerSession.h"
 #include "trigger/UsageMetrics.h"
-#include "trigger/WindowState.h"
+#include "trigger/TriggerContext.h"
 
 #include <QPointer>
 
@@ -30,13 +30,13 @@ Clip transientClip(const QString& key, const QString& name, const QString& text,
 
 }  // namespace
 
-PickerActions::PickerActions(WindowState& window, ShortcutExpansion& expansion, QObject* parent)
+PickerActions::PickerActions(TriggerContext& window, ShortcutExpansion& expansion, QObject* parent)
     : QObject(parent), m_window(window), m_expansion(expansion) {}
 
 void PickerActions::observeNotifications() {
     using namespace notifications;
     observe<TapFailed>(this, [this](const TapFailed&) {
-        m_window.setShowPermissionSetup(true);
+        emit m_window.permissionSetupRequested();
         m_window.setNotice(tapFailedNotice);
     });
     observe<OpenPicker>(this, [this](const OpenPicker& n) {
@@ -73,7 +73,7 @@ void PickerActions::openPicker(const WindowRef& returnApp, bool slashTriggered) 
     if (slashTriggered) UsageMetrics(m_window).recordMetric(UsageMetrics::backslashInvocations, 1);
     m_window.returnApp = returnApp;
     if (m_window.floatingPanel && m_window.db)
-        m_window.floatingPanel->show(*m_window.db, m_window.theme(), callbacks(slashTriggered));
+        m_window.floatingPanel->show(*m_window.db, callbacks(slashTriggered));
 }
 
 PickerHandle::Callbacks PickerActions::callbacks(bool slashTriggered) {

@@ -11,7 +11,7 @@
 namespace nubo {
 
 class ShortcutExpansion;
-class WindowState;
+class TriggerContext;
 
 // The main window's side of the picker: opening it for the window the user
 // types in, the handlers it is given (a picked row is pasted back there), and
@@ -26,7 +26,7 @@ public:
     static inline const QString tapFailedNotice =
         QStringLiteral("Wexa needs keyboard access to open the shortcut picker.");
 
-    PickerActions(WindowState& window, ShortcutExpansion& expansion, QObject* parent = nullptr);
+    PickerActions(TriggerContext& window, ShortcutExpansion& expansion, QObject* parent = nullptr);
 
     // Subscribes to "NuboOpenPicker", "NuboPickerQuery", "NuboChooseFirst",
     // "NuboClosePicker", "NuboAutoExpand" and "WexaTapFailed".
@@ -61,7 +61,7 @@ private:
     void closePicker(const QString& action);
     bool isSavedShortcut(const Clip& clip) const;
 
-    WindowState& m_window;
+    TriggerContext& m_window;
     ShortcutExpansion& m_expansion;
 };
 

@@ -30,7 +30,7 @@ public:
 
     // Shows the panel in its shortcut list without taking the keyboard from the
     // application the user types in.
-    virtual void show(DB& db, const QString& theme, Callbacks callbacks) = 0;
+    virtual void show(DB& db, Callbacks callbacks) = 0;
     virtual void hide() = 0;
     virtual bool isShown() const = 0;
     virtual void setQuery(const QString& query) = 0;

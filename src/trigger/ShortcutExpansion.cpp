@@ -15,9 +15,10 @@
 #include "trigger/InlineAICommands.h"
 #include "trigger/PasteBack.h"
 #include "trigger/PickerHandle.h"
+#include "trigger/TriggerContext.h"
 #include "trigger/TriggerSession.h"
+#include "trigger/TriggerSettings.h"
 #include "trigger/UsageMetrics.h"
-#include "trigger/WindowState.h"
 
 #include <QPointer>
 
@@ -36,7 +37,7 @@ QString strippedAlias(const QString& base) {
 
 }  // namespace
 
-ShortcutExpansion::ShortcutExpansion(WindowState& window, QObject* parent)
+ShortcutExpansion::ShortcutExpansion(TriggerContext& window, QObject* parent)
     : QObject(parent), m_window(window), m_inline(new InlineAICommands(window, this)) {
     // Until the main window hands over its downloader a download ends at
     // once, without a file, and the user hears that it failed.
@@ -45,7 +46,7 @@ ShortcutExpansion::ShortcutExpansion(WindowState& window, QObject* parent)
 }
 
 bool ShortcutExpansion::hiddenAllowed() const {
-    return m_window.defaults().boolValue(showHiddenKey).value_or(false) ||
+    return triggerSettings::showHiddenCollections.read(m_window.defaults()) ||
            (m_window.floatingPanel && m_window.floatingPanel->currentShowHiddenOnly());
 }
 
@@ -150,7 +151,7 @@ void ShortcutExpansion::expandDefaultMedia(const Clip& clip, int length) {
     const PasteTarget target = m_window.pasteBack().captureTarget(m_window.returnApp);
     downloadDefaultMedia(clip, [self, id, length, target] {
         if (!self) return;
-        WindowState& window = self->m_window;
+        TriggerContext& window = self->m_window;
         const QList<Clip> clips = window.db ? window.db->clips() : QList<Clip>();
         const auto it = std::find_if(clips.begin(), clips.end(), [&](const Clip& c) { return c.id == id; });
         if (it == clips.end() || it->files.isEmpty()) {

@@ -15,7 +15,7 @@
 namespace nubo {
 
 class InlineAICommands;
-class WindowState;
+class TriggerContext;
 
 // The expansion of a finished trigger: asks its steps, in order, what a typed
 // code means (an inline command, a calculation, a batch, a collection record,
@@ -27,7 +27,6 @@ class ShortcutExpansion : public QObject {
 public:
     static constexpr int endingKeyPollMs = 5;
     static constexpr int maxEndingKeyWaitMs = 1000;
-    static inline const QString showHiddenKey = QStringLiteral("wexaPickerShowHiddenCollections");
     static inline const QString stillLoadingNotice = QStringLiteral("Your shortcuts are still loading.");
     static inline const QString downloadFailedNotice = QStringLiteral("Could not download the default portrait.");
 
@@ -35,7 +34,7 @@ public:
     // when it has finished, whether or not a file arrived.
     using MediaDownloader = std::function<void(const Clip& clip, std::function<void()> done)>;
 
-    explicit ShortcutExpansion(WindowState& window, QObject* parent = nullptr);
+    explicit ShortcutExpansion(TriggerContext& window, QObject* parent = nullptr);
 
     // `length` is what the other application shows for the trigger: the
     // trigger's UTF-16 length, plus the ending key's when that key reached the
@@ -92,7 +91,7 @@ private:
     void hidePicker();
     void expandDefaultMedia(const Clip& clip, int length);
 
-    WindowState& m_window;
+    TriggerContext& m_window;
     ExpansionSteps m_steps;
     MediaDownloader m_downloader;
     InlineAICommands* m_inline = nullptr;

@@ -2,7 +2,7 @@
 
 #include "core/Defaults.h"
 #include "core/WexaAccountStore.h"
-#include "trigger/WindowState.h"
+#include "trigger/TriggerContext.h"
 
 #include <limits>
 

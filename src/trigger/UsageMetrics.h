@@ -5,7 +5,7 @@
 
 namespace nubo {
 
-class WindowState;
+class TriggerContext;
 
 // Per-account usage counters for the dashboard's scorecard, kept in the user
 // defaults under "wexa.stats.<username>.<counter>".
@@ -16,7 +16,7 @@ public:
     static inline const QString sharePackages = QStringLiteral("sharePackages");
     static inline const QString liveOutputs = QStringLiteral("liveOutputs");
 
-    explicit UsageMetrics(WindowState& window) : m_window(window) {}
+    explicit UsageMetrics(TriggerContext& window) : m_window(window) {}
 
     // The key of `name` for the account signed in now (or the last one: signing
     // out keeps the username, so its counters keep growing under that name).
@@ -28,7 +28,7 @@ public:
     qint64 value(const QString& name) const;
 
 private:
-    WindowState& m_window;
+    TriggerContext& m_window;
 };
 
 }  // namespace nubo

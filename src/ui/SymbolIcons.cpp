@@ -96,6 +96,19 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("circle.hexagongrid.fill"), 0xe1a0},  // workspaces
         // The built-in collections.
         {QStringLiteral("face.smiling"), 0xea22},             // emoji_emotions
+        // The Collections page and the collections' own symbols.
+        {QStringLiteral("gearshape"), 0xe8b8},                // settings
+        {QStringLiteral("doc.on.doc.fill"), 0xe173},          // file_copy
+        {QStringLiteral("text.duplicate"), 0xe3bb},           // control_point_duplicate
+        {QStringLiteral("line.3.horizontal.decrease.circle"), 0xe0b8},   // clear_all
+        {QStringLiteral("lock.fill"), 0xe897},                // lock
+        {QStringLiteral("tag.fill"), 0xe54e},                 // local_offer
+        {QStringLiteral("minus.circle"), 0xe15d},             // remove_circle_outline
+        {QStringLiteral("ellipsis.circle"), 0xe5d3},          // more_horiz
+        {QStringLiteral("person.text.rectangle"), 0xe0ba},    // contacts
+        {QStringLiteral("person.crop.rectangle"), 0xe851},    // account_box
+        {QStringLiteral("text.badge.plus"), 0xe03b},          // playlist_add
+        {QStringLiteral("info.circle"), 0xe88f},              // info_outline
         {QStringLiteral("play.rectangle"), 0xe41b},           // slideshow
         {QStringLiteral("doc.text.fill"), 0xe8b0},            // receipt
         {QStringLiteral("person.2.fill"), 0xe7fb},            // people
@@ -113,7 +126,6 @@ const QHash<QString, char16_t>& glyphTable() {
         // The builder apps' icons and the builder's media controls.
         {QStringLiteral("doc.richtext.fill"), 0xef42},        // article
         {QStringLiteral("doc.plaintext"), 0xf1c6},            // text_snippet
-        {QStringLiteral("doc.on.doc.fill"), 0xe173},          // file_copy
         {QStringLiteral("square.stack.3d.up.fill"), 0xe53b},  // layers
         {QStringLiteral("cube.fill"), 0xe9fe},                // view_in_ar
         {QStringLiteral("cube.transparent.fill"), 0xe84d},    // 3d_rotation
@@ -148,7 +160,6 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("receipt.fill"), 0xef6e},             // receipt_long
         {QStringLiteral("cart.fill"), 0xe8cc},                // shopping_cart
         {QStringLiteral("bag.fill"), 0xf1cc},                 // shopping_bag
-        {QStringLiteral("tag.fill"), 0xf05b},                 // sell
         {QStringLiteral("gift.fill"), 0xe8f6},                // card_giftcard
         {QStringLiteral("person.fill"), 0xe7fd},
         {QStringLiteral("person.badge.plus"), 0xe7fe},        // person_add
@@ -167,7 +178,6 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("brain.head.profile"), 0xea4a},       // psychology
         {QStringLiteral("cpu.fill"), 0xe322},                 // memory
         {QStringLiteral("server.rack"), 0xe875},              // dns
-        {QStringLiteral("lock.fill"), 0xe897},
         {QStringLiteral("key.fill"), 0xe73c},
         {QStringLiteral("shield.fill"), 0xe9e0},
         {QStringLiteral("heart.fill"), 0xe87d},               // favorite

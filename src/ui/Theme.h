@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/BuiltInCollections.h"
+#include "core/Setting.h"
 
 #include <QColor>
 #include <QPalette>
@@ -60,6 +61,9 @@ public:
         PickerText,   // the query and the shortcut codes on the picker's pale fill
         PickerName,   // shortcut names in the picker
     };
+
+    // The stored choice: "Light", "Dark" or anything else to follow the desktop.
+    static inline const Setting<QString> setting{QStringLiteral("nuboTheme"), QStringLiteral("Light")};
 
     // The theme of "nuboTheme" over the desktop's palette; System reads light or
     // dark from the desktop's window colour.

@@ -6,6 +6,7 @@
 #include "app/RegularWorkspace.h"
 #include "app/SectionPlaceholder.h"
 #include "app/sections/SectionRegistry.h"
+#include "collections/CollectionLibraryPage.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
 #include "ui/SectionPage.h"
 #include "shortcuts/dashboard/ShortcutsPage.h"
@@ -24,7 +25,7 @@
 #include "platform/fake/FakeKeyTap.h"
 #include "platform/fake/FakePlatform.h"
 #include "trigger/UsageMetrics.h"
-#include "trigger/WindowState.h"
+#include "trigger/TriggerContext.h"
 #include "trigger/support/RecordingPicker.h"
 
 #include <gtest/gtest.h>
@@ -133,7 +134,7 @@ TEST_F(MainWindow, SidebarRowsSwitchTheSectionAndThePage) {
     EXPECT_EQ(static_cast<QLabel*>(named("topBarSection"))->text(), QStringLiteral("Dashboard"));
 
     click(QStringLiteral("API configuration"));
-    EXPECT_EQ(app->state().section(), QStringLiteral("API configuration"));
+    EXPECT_EQ(app->navigation().section(), QStringLiteral("API configuration"));
     EXPECT_TRUE(page<APIConfigurationView>());
     EXPECT_EQ(static_cast<QLabel*>(named("topBarSection"))->text(), QStringLiteral("API configuration"));
 
@@ -156,9 +157,9 @@ TEST_F(MainWindow, SidebarRowsSwitchTheSectionAndThePage) {
     EXPECT_TRUE(shown(sidebar()));
 
     // Another part switching sections moves the sidebar's mark too.
-    app->state().setSection(QStringLiteral("Collections"));
+    app->navigation().setSection(QStringLiteral("Collections"));
     EXPECT_TRUE(shown(regular()));
-    EXPECT_EQ(placeholderTitle(), QStringLiteral("Collections"));
+    EXPECT_TRUE(page<CollectionLibraryPage>());
     EXPECT_TRUE(app->navigation().isCurrent(QStringLiteral("Collections")));
 }
 
@@ -357,7 +358,7 @@ TEST_F(MainWindow, EveryPageFitsTheMinimumWindow) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     for (const QString& section : SidebarModel::sections()) {
         if (section == SidebarModel::browserSection) continue;
-        app->state().setSection(section);
+        app->navigation().setSection(section);
         QCoreApplication::processEvents();
         view->layout()->activate();
         QWidget* workspace = regular();
@@ -370,7 +371,7 @@ TEST_F(MainWindow, EveryPageFitsTheMinimumWindow) {
                                            << control->accessibleName().toStdString();
         }
     }
-    app->state().setSection(QStringLiteral("My shortcuts"));
+    app->navigation().setSection(QStringLiteral("My shortcuts"));
     QCoreApplication::processEvents();
     auto* search = view->findChild<QLineEdit*>();
     for (QLineEdit* field : view->findChildren<QLineEdit*>())

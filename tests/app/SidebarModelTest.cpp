@@ -1,9 +1,5 @@
 #include "app/SidebarModel.h"
 #include "core/Defaults.h"
-#include "platform/fake/FakeKeyTap.h"
-#include "platform/fake/FakePlatform.h"
-#include "trigger/TriggerSession.h"
-#include "trigger/WindowState.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +9,7 @@ namespace {
 
 struct Navigation : ::testing::Test {
     Defaults defaults;
-    FakeKeyTap tap;
-    RecordingKeySender keys;
-    FakeWorkspace workspace;
-    MemoryPasteboard pasteboard;
-    TriggerSession session{tap};
-    WindowState window{{defaults, tap, keys, workspace, pasteboard, session}};
-    SidebarModel model{window, defaults};
+    SidebarModel model{defaults};
 };
 
 const QString builderApp = QStringLiteral("wexaAIBuilderApp");
@@ -61,7 +51,7 @@ TEST_F(Navigation, ChoosingSwitchesAtOnceAndOnlyTheBuilderWritesItsKeys) {
     EXPECT_TRUE(model.isCurrent(QStringLiteral("Dashboard")));
 
     model.choose(QStringLiteral("Settings"));
-    EXPECT_EQ(window.section(), QStringLiteral("Settings"));
+    EXPECT_EQ(model.section(), QStringLiteral("Settings"));
     EXPECT_FALSE(defaults.contains(builderApp));
     EXPECT_FALSE(defaults.contains(builderSeen));
 
@@ -78,7 +68,7 @@ TEST_F(Navigation, ChoosingSwitchesAtOnceAndOnlyTheBuilderWritesItsKeys) {
     EXPECT_EQ(defaults.stringValue(builderApp), QStringLiteral("Collection Builder"));
 
     // A name set elsewhere that is not a section marks no row.
-    window.setSection(QStringLiteral("collections"));
+    model.setSection(QStringLiteral("collections"));
     for (const QString& section : SidebarModel::sections()) EXPECT_FALSE(model.isCurrent(section)) << section.toStdString();
 }
 

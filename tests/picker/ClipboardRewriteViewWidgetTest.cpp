@@ -36,7 +36,7 @@ protected:
         callbacks.onRewritePaste = [this](const QString& text, int count) {
             pasted << QStringLiteral("%1|%2").arg(text).arg(count);
         };
-        panel.show(db, QStringLiteral("Light"), callbacks);
+        panel.show(db, callbacks);
     }
     void TearDown() override { panel.hide(); }
 
@@ -177,7 +177,7 @@ TEST_F(RewriteMode, WithoutAKeyTheStatusSaysSoAtOnce) {
 
     model.key = "sk-test";   // added in API configuration meanwhile
     panel.hide();
-    panel.show(db, QStringLiteral("Light"), callbacks);
+    panel.show(db, callbacks);
     enter("Some text");
     EXPECT_FALSE(status()->isVisible());
     EXPECT_TRUE(rewriteButton()->isEnabled());

@@ -3,6 +3,7 @@
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "picker/PickerSearch.h"
+#include "picker/PickerSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +115,7 @@ TEST_F(ImageReferenceTest, BatchTokensAndHiddenCollections) {
         {"caf", false, "", "caf"},
     };
     for (const auto& c : cases) {
-        defaults.setBool(PickerSearch::showHiddenCollectionsKey, c.showHidden);
+        defaults.setBool(pickerSettings::showHiddenCollections.key, c.showHidden);
         const ImageCommandResolution r = resolve(c.expression);
         EXPECT_EQ(r.shortcutText, c.text) << c.expression;
         EXPECT_EQ(r.promptWords, c.words) << c.expression;

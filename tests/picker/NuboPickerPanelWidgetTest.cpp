@@ -10,6 +10,7 @@
 #include "picker/WexaKeyablePickerWindow.h"
 #include "platform/fake/FakeKeyTap.h"
 #include "trigger/TriggerSession.h"
+#include "picker/PickerSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ protected:
     void TearDown() override { panel.hide(); }
 
     void open() {
-        panel.show(db, QStringLiteral("Light"), callbacks);
+        panel.show(db, callbacks);
         settle();
     }
     void settle() {
@@ -107,13 +108,13 @@ TEST_F(Picker, OpensCentredBelowTheTopOrAtTheRememberedOriginPulledOntoTheScreen
     EXPECT_EQ(panel.panel()->pos(), defaultPickerOrigin(visible(), size).toPoint());
 
     // Only one coordinate remembered: the default position.
-    defaults.remove(NuboPickerPanel::originYKey);
-    defaults.setDouble(NuboPickerPanel::originXKey, 3);
+    defaults.remove(pickerSettings::originY.key);
+    defaults.setDouble(pickerSettings::originX.key, 3);
     open();
     EXPECT_EQ(panel.panel()->pos(), defaultPickerOrigin(visible(), size).toPoint());
 
-    defaults.setDouble(NuboPickerPanel::originXKey, -5000);
-    defaults.setDouble(NuboPickerPanel::originYKey, 99999);
+    defaults.setDouble(pickerSettings::originX.key, -5000);
+    defaults.setDouble(pickerSettings::originY.key, 99999);
     open();
     EXPECT_EQ(panel.panel()->pos(), QPointF(visible().left(), visible().bottom() - size.height()).toPoint());
 }
@@ -122,15 +123,15 @@ TEST_F(Picker, RemembersWhereTheUserMovedItAndIgnoresEarlierWindows) {
     open();
     QPointer<WexaKeyablePickerWindow> first = panel.panel();
     panel.panel()->move(40, 50);
-    EXPECT_EQ(defaults.doubleValue(NuboPickerPanel::originXKey), 40);
-    EXPECT_EQ(defaults.doubleValue(NuboPickerPanel::originYKey), 50);
+    EXPECT_EQ(defaults.doubleValue(pickerSettings::originX.key), 40);
+    EXPECT_EQ(defaults.doubleValue(pickerSettings::originY.key), 50);
 
     open();   // a second trigger while the first picker is up
     EXPECT_NE(panel.panel(), first.data());
     EXPECT_EQ(panel.panel()->pos(), QPoint(40, 50));
     ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull() || !first->isVisible(); }, 1000));
     if (first) first->move(300, 300);
-    EXPECT_EQ(defaults.doubleValue(NuboPickerPanel::originXKey), 40);
+    EXPECT_EQ(defaults.doubleValue(pickerSettings::originX.key), 40);
 }
 
 // What the pointer sends: the event goes to the widget under it and climbs
@@ -208,7 +209,7 @@ TEST_F(Picker, ShowingStartsInTheListWithAnEmptyQueryAndAValidCollection) {
         panel.search().setValue("old");
         open();
         EXPECT_EQ(panel.search().collection(), c.expected) << c.remembered.toStdString();
-        EXPECT_EQ(defaults.stringValue(PickerSearch::collectionKey), c.expected);
+        EXPECT_EQ(defaults.stringValue(pickerSettings::collection.key), c.expected);
         EXPECT_FALSE(panel.search().rewriteMode());
         EXPECT_EQ(panel.search().value(), "");
         EXPECT_EQ(panel.view()->mode(), FloatingPickerView::Mode::list);
@@ -305,7 +306,7 @@ TEST_F(Picker, ResizeMenuOffersFourSharesAndResizesThePopup) {
     for (QAction* action : menu->actions()) titles << action->text();
     EXPECT_EQ(titles, (QStringList{"10% of screen", "15% of screen", "20% of screen", "25% of screen"}));
     menu->actions()[1]->trigger();
-    EXPECT_EQ(defaults.doubleValue(FloatingPickerView::areaPercentKey), 0.15);
+    EXPECT_EQ(defaults.doubleValue(pickerSettings::areaPercent.key), 0.15);
     EXPECT_EQ(panel.panel()->size(), pickerPopupSize(visible(), 0.15, pickerGeometry::listAspect).toSize());
 }
 
@@ -317,7 +318,7 @@ TEST_F(Picker, TransparencySliderShowsAndStoresTheShare) {
     EXPECT_DOUBLE_EQ(view->backgroundOpacity(), 0.9);
     QSlider* slider = find<QSlider>("transparencySlider");
     slider->setValue(slider->maximum());
-    EXPECT_DOUBLE_EQ(*defaults.doubleValue(FloatingPickerView::transparencyKey), 0.65);
+    EXPECT_DOUBLE_EQ(*defaults.doubleValue(pickerSettings::transparency.key), 0.65);
     EXPECT_EQ(text("transparencyValue"), "65%");
     view->setOpaqueBackground(true);   // no compositor: drawn opaque, setting kept
     EXPECT_DOUBLE_EQ(view->backgroundOpacity(), 1.0);

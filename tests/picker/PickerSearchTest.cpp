@@ -4,6 +4,7 @@
 #include "core/CollectionRecord.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
+#include "picker/PickerSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -231,8 +232,8 @@ TEST_F(PickerSearchTest, RestartEndsARunningScan) {
 }
 
 TEST_F(PickerSearchTest, FilterSettingsAreReadOnceAndWrittenBack) {
-    defaults.setBool(PickerSearch::showHiddenCollectionsKey, true);
-    defaults.setString(PickerSearch::collectionKey, "Work");
+    defaults.setBool(pickerSettings::showHiddenCollections.key, true);
+    defaults.setString(pickerSettings::collection.key, "Work");
     PickerSearch fresh(defaults);
     EXPECT_TRUE(fresh.showHiddenCollections());
     EXPECT_EQ(fresh.collection(), "Work");
@@ -240,8 +241,8 @@ TEST_F(PickerSearchTest, FilterSettingsAreReadOnceAndWrittenBack) {
 
     fresh.setShowHiddenCollections(false);
     fresh.setCollection("All collections");
-    EXPECT_EQ(defaults.boolValue(PickerSearch::showHiddenCollectionsKey), false);
-    EXPECT_EQ(defaults.stringValue(PickerSearch::collectionKey), "All collections");
+    EXPECT_EQ(defaults.boolValue(pickerSettings::showHiddenCollections.key), false);
+    EXPECT_EQ(defaults.stringValue(pickerSettings::collection.key), "All collections");
 
     Defaults empty;
     PickerSearch unset(empty);

@@ -48,7 +48,7 @@ protected:
         };
         callbacks.onPromptCopy = [this](const QString& t, const QStringList&) { calls << "copy|" + t; };
         callbacks.onPromptMediaCopy = [this](const QStringList& p) { calls << "media|" + p.join(','); };
-        panel.show(db, QStringLiteral("Light"), callbacks);
+        panel.show(db, callbacks);
     }
     void TearDown() override { panel.hide(); }
 

@@ -2,6 +2,7 @@
 // button floats and what each destination does to the window's state.
 #include "app/AppContext.h"
 #include "app/MainView.h"
+#include "app/SidebarModel.h"
 #include "app/VoiceSearchActions.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
@@ -13,7 +14,7 @@
 #include "platform/fake/FakePlatform.h"
 #include "shortcuts/list/ShortcutListModel.h"
 #include "speech/VoiceSearchAssistant.h"
-#include "trigger/WindowState.h"
+#include "trigger/TriggerContext.h"
 
 #include <QTemporaryDir>
 
@@ -85,7 +86,7 @@ TEST_F(VoiceSearchInWindow, TheButtonFloatsInTheLowerTrailingCornerOnlyWhileSign
 TEST_F(VoiceSearchInWindow, DestinationsSwitchSectionsFiltersAndTheSearch) {
     signIn();
     DB& db = app->db();
-    WindowState& state = app->state();
+    TriggerContext& state = app->state();
     ShortcutListModel& list = app->shortcutList();
     VoiceSearchActions& voice = app->voiceSearch();
 
@@ -93,30 +94,30 @@ TEST_F(VoiceSearchInWindow, DestinationsSwitchSectionsFiltersAndTheSearch) {
     list.setShowHiddenInShortcuts(true);
     db.setSearch(QStringLiteral("old"));
     voice.openVoiceDestination(QStringLiteral("Open my shortcuts"));
-    EXPECT_EQ(state.section(), "My shortcuts");
+    EXPECT_EQ(app->navigation().section(), "My shortcuts");
     EXPECT_EQ(list.shortcutCollectionFilter(), "All collections");
     EXPECT_FALSE(list.showHiddenInShortcuts());
     EXPECT_EQ(db.search(), "");
     EXPECT_EQ(state.notice(), "Opened My shortcuts");
 
     voice.openVoiceDestination(QStringLiteral("collection:Nowhere"));
-    EXPECT_EQ(state.section(), "Collections");
+    EXPECT_EQ(app->navigation().section(), "Collections");
     EXPECT_EQ(list.collectionFilter(), "Nowhere");
     EXPECT_EQ(state.notice(), "Opened collection · Nowhere");
 
     voice.openVoiceDestination(QStringLiteral("open settings"));
-    EXPECT_EQ(state.section(), "Settings");
+    EXPECT_EQ(app->navigation().section(), "Settings");
     EXPECT_EQ(state.notice(), "Opened Settings");
 
     list.chooseCollection(QStringLiteral("Personal"));
     voice.openVoiceDestination(QStringLiteral("Open search for thanks"));
-    EXPECT_EQ(state.section(), "My shortcuts");
+    EXPECT_EQ(app->navigation().section(), "My shortcuts");
     EXPECT_EQ(list.shortcutCollectionFilter(), "All collections");
     EXPECT_EQ(db.search(), "for thanks");
     EXPECT_EQ(state.notice(), "Searching shortcuts for “for thanks”");
 
     voice.openVoiceDestination(QStringLiteral("  \n"));
-    EXPECT_EQ(state.section(), "My shortcuts");
+    EXPECT_EQ(app->navigation().section(), "My shortcuts");
     EXPECT_EQ(db.search(), "for thanks");
     EXPECT_EQ(state.notice(), "Searching shortcuts for “for thanks”");
 }
@@ -127,10 +128,10 @@ TEST_F(VoiceSearchInWindow, ASpokenCollectionOfTheProfileWinsOverASection) {
     collections << QStringLiteral("Home office");
     app->db().setCollections(collections);
     app->voiceSearch().openVoiceDestination(QStringLiteral("open home office"));
-    EXPECT_EQ(app->state().section(), "Collections");
+    EXPECT_EQ(app->navigation().section(), "Collections");
     EXPECT_EQ(app->shortcutList().collectionFilter(), "Home office");
     // A hidden collection is not heard: "home" then names the dashboard.
     app->db().setHiddenCollections({QStringLiteral("home office")});
     app->voiceSearch().openVoiceDestination(QStringLiteral("open home office"));
-    EXPECT_EQ(app->state().section(), "Dashboard");
+    EXPECT_EQ(app->navigation().section(), "Dashboard");
 }

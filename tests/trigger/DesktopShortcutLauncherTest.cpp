@@ -29,7 +29,7 @@ struct LaunchFixture : ::testing::Test {
     WindowFixture f;
     WexaBrowserTabs browser;
     DesktopShortcutLauncher launcher{*f.window};
-    QSignalSpy raised{f.window.get(), &WindowState::activateSelfRequested};
+    QSignalSpy raised{f.window.get(), &TriggerContext::activateSelfRequested};
 
     LaunchFixture() {
         f.window->browser = &browser;
@@ -152,6 +152,7 @@ TEST_F(LaunchFixture, AShortcutForThisApplicationOnlyBringsItForward) {
 }
 
 TEST_F(LaunchFixture, AWebsiteOpensABrowserTabAfterTheTriggerIsRemoved) {
+    QSignalSpy browserShown(f.window.get(), &TriggerContext::browserRequested);
     launcher.openWebsiteShortcut(Clip{.name = "Docs", .webURL = "https://docs.example.com/a?b=1"}, 7);
     EXPECT_TRUE(browser.tabs().isEmpty());
     ASSERT_TRUE(f.waitForNotice());
@@ -161,7 +162,7 @@ TEST_F(LaunchFixture, AWebsiteOpensABrowserTabAfterTheTriggerIsRemoved) {
     EXPECT_EQ(browser.tabs()[0].address, "https://docs.example.com/a?b=1");
     EXPECT_EQ(browser.tabs()[0].title, "New tab");
     EXPECT_EQ(browser.selectedID(), browser.tabs()[0].id);
-    EXPECT_EQ(f.window->section(), "Browser");
+    EXPECT_EQ(browserShown.count(), 1);
     EXPECT_EQ(raised.count(), 1);
 
     // Nothing typed: at once. A trigger of 100 characters: only 80 Deletes.
@@ -174,6 +175,7 @@ TEST_F(LaunchFixture, AWebsiteOpensABrowserTabAfterTheTriggerIsRemoved) {
 }
 
 TEST_F(LaunchFixture, AnUnusableWebAddressDoesNothingAtAll) {
+    QSignalSpy browserShown(f.window.get(), &TriggerContext::browserRequested);
     for (const char* address : {"ftp://files.example", "docs.example.com", "", "https://bad host.example"}) {
         launcher.openWebsiteShortcut(Clip{.name = "X", .webURL = QString::fromUtf8(address)}, 5);
         EXPECT_TRUE(f.window->notice().isEmpty()) << address;
@@ -182,5 +184,5 @@ TEST_F(LaunchFixture, AnUnusableWebAddressDoesNothingAtAll) {
     settle();
     EXPECT_TRUE(browser.tabs().isEmpty());
     EXPECT_TRUE(f.keys.sent.isEmpty());
-    EXPECT_EQ(f.window->section(), "Dashboard");
+    EXPECT_EQ(browserShown.count(), 0);
 }

@@ -158,15 +158,16 @@ TEST_F(PickerFixture, ClosingActionsAndTheMainWindowsRequests) {
     EXPECT_EQ(clipboard.count() + fresh.count() + many.count() + media.count(), 4);
     EXPECT_EQ(fresh.value(0).value(0).toString(), QString());
 
+    QSignalSpy permission(f.window.get(), &TriggerContext::permissionSetupRequested);
     NotificationCenter::shared().post(notifications::wexaTapFailed);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(f.window->showPermissionSetup());
+    EXPECT_EQ(permission.count(), 1);
     EXPECT_EQ(f.window->notice(), PickerActions::tapFailedNotice);
 
     // Edit and delete open the main window's sheets, for saved shortcuts only.
     QSignalSpy edits(&actions, &PickerActions::editRequested);
     QSignalSpy deletes(&actions, &PickerActions::deleteRequested);
-    QSignalSpy raised(f.window.get(), &WindowState::activateSelfRequested);
+    QSignalSpy raised(f.window.get(), &TriggerContext::activateSelfRequested);
     actions.edit(thanks);
     actions.askToDelete(thanks);
     actions.edit(ShortcutExpansion::calculationClip(4));

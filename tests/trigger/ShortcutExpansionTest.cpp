@@ -6,6 +6,7 @@
 #include "trigger/UsageMetrics.h"
 #include "trigger/support/NotificationRecorder.h"
 #include "trigger/support/WindowFixture.h"
+#include "trigger/TriggerSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,10 +154,10 @@ TEST_F(ExpansionFixture, MediaOrTextFollowsTheCollectionAndTheShortcutsFlags) {
         EXPECT_EQ(out.keys, pasted(QString(c.trigger).size() + 1)) << c.trigger;
     }
     // With hidden collections allowed, the hidden shortcut and record expand too.
-    f.defaults.setBool(ShortcutExpansion::showHiddenKey, true);
+    f.defaults.setBool(triggerSettings::showHiddenCollections.key, true);
     EXPECT_EQ(expand("\\secret", " ", 8).clipboard, "hidden text ");
     EXPECT_EQ(expand("\\hid", " ", 5).clipboard, "Hidden Co");
-    f.defaults.setBool(ShortcutExpansion::showHiddenKey, false);
+    f.defaults.setBool(triggerSettings::showHiddenCollections.key, false);
     f.picker.showHiddenOnly = true;
     EXPECT_EQ(expand("\\secret", " ", 8).clipboard, "hidden text ");
 }

@@ -1,5 +1,6 @@
 #include "app/sections/APIConfigurationSection.h"
 #include "app/sections/BrowserSection.h"
+#include "app/sections/CollectionsSection.h"
 #include "app/sections/DashboardSection.h"
 #include "app/sections/MyShortcutsSection.h"
 #include "app/sections/PlaceholderSection.h"
@@ -22,7 +23,7 @@ std::vector<std::unique_ptr<Section>> allSections() {
     std::vector<std::unique_ptr<Section>> list;
     list.push_back(std::make_unique<DashboardSection>());
     list.push_back(std::make_unique<MyShortcutsSection>());
-    list.push_back(comingSoon("Collections", "folder"));
+    list.push_back(std::make_unique<CollectionsSection>());
     list.push_back(comingSoon("Marketplace", "storefront"));
     // The builder fills the workspace itself, without a scroll view.
     list.push_back(comingSoon("AppBuilder", "sparkles.rectangle.stack.fill", std::nullopt, false));

@@ -3,7 +3,7 @@
 #include "core/DB.h"
 #include "shortcuts/editor/EditSheet.h"
 #include "shortcuts/editor/EditSheetModel.h"
-#include "trigger/WindowState.h"
+#include "trigger/TriggerContext.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -78,7 +78,7 @@ QImage clipboardImage(const QMimeData& data) {
 
 }  // namespace
 
-ShortcutEditorHost::ShortcutEditorHost(WindowState& window, QObject* parent) : QObject(parent), m_window(window) {}
+ShortcutEditorHost::ShortcutEditorHost(TriggerContext& window, QObject* parent) : QObject(parent), m_window(window) {}
 
 ShortcutEditorHost::~ShortcutEditorHost() {
     if (m_sheet) delete m_sheet.data();

@@ -16,7 +16,7 @@ namespace nubo {
 class DB;
 class EditSheet;
 class EditSheetModel;
-class WindowState;
+class TriggerContext;
 
 // The main window's side of the shortcut editor: what the sheet opens on
 // (a blank new shortcut, an existing one, one prepared from the clipboard),
@@ -29,7 +29,7 @@ public:
     static inline const QString savedNotice = QStringLiteral("Shortcut saved");
     static inline const QString emptyClipboardNotice = QStringLiteral("Copy some text, an image, or a file first.");
 
-    explicit ShortcutEditorHost(WindowState& window, QObject* parent = nullptr);
+    explicit ShortcutEditorHost(TriggerContext& window, QObject* parent = nullptr);
     ~ShortcutEditorHost() override;
 
     // Where the sheet and the confirmation are shown; without one nothing is
@@ -88,7 +88,7 @@ private:
     // empty) once it is written, the failure otherwise.
     void reportWhenWritten(quint64 since, const QString& success);
 
-    WindowState& m_window;
+    TriggerContext& m_window;
     bool m_editor = false;
     std::optional<Clip> m_chosen;
     QString m_editorDefaultGroup;

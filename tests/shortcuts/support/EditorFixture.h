@@ -5,7 +5,7 @@
 #include "platform/fake/FakeKeyTap.h"
 #include "platform/fake/FakePlatform.h"
 #include "trigger/TriggerSession.h"
-#include "trigger/WindowState.h"
+#include "trigger/TriggerContext.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +19,7 @@ namespace nubo::test {
 // folder and a few source files to attach.
 struct EditorFixture {
     EditorFixture() {
-        window = std::make_unique<WindowState>(WindowState::Services{defaults, tap, keys, workspace, pasteboard, session});
+        window = std::make_unique<TriggerContext>(TriggerContext::Services{defaults, tap, keys, workspace, pasteboard, session});
         db = std::make_unique<DB>(defaults, temp.filePath(QStringLiteral("data")));
         db->setClips({});
         window->db = db.get();
@@ -43,7 +43,7 @@ struct EditorFixture {
     RecordingKeySender keys;
     FakeWorkspace workspace;
     MemoryPasteboard pasteboard;
-    std::unique_ptr<WindowState> window;
+    std::unique_ptr<TriggerContext> window;
     std::unique_ptr<DB> db;
 };
 

@@ -16,7 +16,7 @@ public:
     bool shown = false;
     bool showHiddenOnly = false;
 
-    void show(DB&, const QString&, Callbacks given) override {
+    void show(DB&, Callbacks given) override {
         calls << "show";
         callbacks = std::move(given);
         shown = true;

@@ -6,7 +6,7 @@ namespace nubo {
 
 WindowFixture::WindowFixture() {
     tap.ready.displayReachable = tap.ready.recordAvailable = tap.ready.xtestAvailable = true;
-    window = std::make_unique<WindowState>(WindowState::Services{defaults, tap, keys, workspace, pasteboard, session, &delays});
+    window = std::make_unique<TriggerContext>(TriggerContext::Services{defaults, tap, keys, workspace, pasteboard, session, &delays});
     db = std::make_unique<DB>(defaults, temp.filePath(QStringLiteral("data")));
     db->setClips({});
     window->db = db.get();

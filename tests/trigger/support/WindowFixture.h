@@ -7,7 +7,7 @@
 #include "platform/fake/FakePlatform.h"
 #include "trigger/NuboAppDelegate.h"
 #include "trigger/TriggerSession.h"
-#include "trigger/WindowState.h"
+#include "trigger/TriggerContext.h"
 #include "trigger/support/InstantDelays.h"
 #include "trigger/support/RecordingPicker.h"
 
@@ -50,7 +50,7 @@ struct WindowFixture {
     InstantDelays delays;
     TriggerSession session{tap};
     std::unique_ptr<WexaAccountStore> account;
-    std::unique_ptr<WindowState> window;
+    std::unique_ptr<TriggerContext> window;
     std::unique_ptr<DB> db;
     NuboAppDelegate delegate{tap, session};
     WindowRef editor{42, 100, "Mousepad", "mousepad", "notes.txt - Mousepad", "Mousepad"};

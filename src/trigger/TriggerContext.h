@@ -20,10 +20,12 @@ class WexaAccountStore;
 class WexaBrowserTabs;
 class Workspace;
 
-// The main window's shared state that the trigger road, the picker and the
-// pages read and write: the stores, the single notice line, the window to paste
-// back into and the keyboard-access flag. One instance, owned by the main window.
-class WindowState : public QObject {
+// What the trigger road works with: fixed references to the desktop services
+// and the stores, the picker, the window to paste back into, and a notice sink.
+// It asks the application for what it does not own (the window, the browser,
+// the keyboard sheet) through its request signals. One instance, owned by the
+// application context.
+class TriggerContext : public QObject {
     Q_OBJECT
 public:
     struct Services {
@@ -37,8 +39,8 @@ public:
         Delays* delays = nullptr;
     };
 
-    explicit WindowState(Services services, QObject* parent = nullptr);
-    ~WindowState() override;
+    explicit TriggerContext(Services services, QObject* parent = nullptr);
+    ~TriggerContext() override;
 
     Defaults& defaults() const { return m_services.defaults; }
     KeyTap& keyTap() const { return m_services.keyTap; }
@@ -61,22 +63,9 @@ public:
     bool isSignedIn() const;
     // The signed-in profile's media folder; empty before the store exists.
     QString attachmentFolder() const;
-    // "nuboTheme": "Light", "Dark" or anything else to follow the desktop.
-    QString theme() const;
 
     QString notice() const { return m_notice; }
     void setNotice(const QString& notice);
-
-    bool slashReady() const { return m_slashReady; }
-    // Recomputes slashReady: the key observer is installed and the desktop
-    // still offers what it needs.
-    void refreshAccess();
-
-    bool showPermissionSetup() const { return m_showPermissionSetup; }
-    void setShowPermissionSetup(bool show);
-
-    QString section() const { return m_section; }
-    void setSection(const QString& section);
 
     int metricsRevision() const { return m_metricsRevision; }
     void bumpMetricsRevision();
@@ -87,9 +76,10 @@ public:
 
 signals:
     void noticeChanged(const QString& notice);
-    void slashReadyChanged(bool ready);
-    void showPermissionSetupChanged(bool show);
-    void sectionChanged(const QString& section);
+    // The key observer could not be installed: the keyboard sheet should explain why.
+    void permissionSetupRequested();
+    // A website shortcut opened a browser tab; the browser should come into view.
+    void browserRequested();
     void metricsRevisionChanged(int revision);
     void activateSelfRequested();
 
@@ -97,9 +87,6 @@ private:
     Services m_services;
     PasteBack* m_pasteBack = nullptr;
     QString m_notice;
-    bool m_slashReady = false;
-    bool m_showPermissionSetup = false;
-    QString m_section = QStringLiteral("Dashboard");
     int m_metricsRevision = 0;
 };
 

@@ -1,4 +1,4 @@
-#include "picker/KeyboardPermissionSetupView.h"
+#include "app/KeyboardPermissionSetupView.h"
 #include "platform/fake/FakeKeyTap.h"
 #include "trigger/NuboAppDelegate.h"
 #include "trigger/TriggerSession.h"

@@ -1,8 +1,8 @@
-#include "picker/KeyboardPermissionSetupView.h"
+#include "app/KeyboardPermissionSetupView.h"
 
-#include "ui/SymbolIcons.h"
 #include "platform/KeyTap.h"
 #include "trigger/NuboAppDelegate.h"
+#include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
 #include <QCoreApplication>

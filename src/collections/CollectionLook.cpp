@@ -1,0 +1,93 @@
+#include "collections/CollectionLook.h"
+
+#include "ui/SymbolIcons.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDialog>
+#include <QHash>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace nubo {
+
+QIcon cachedSymbolIcon(const QString& name, const QColor& color, int pixelSize) {
+    static QHash<QString, QIcon> icons;
+    const QString key = name + u'|' + color.name(QColor::HexArgb) + u'|' + QString::number(pixelSize);
+    auto found = icons.constFind(key);
+    if (found == icons.cend()) found = icons.insert(key, symbolIcon(name, color, pixelSize));
+    return *found;
+}
+
+QFont collectionFont(double pointSize, QFont::Weight weight) {
+    // Delegates ask for their fonts on every row they paint: made once each.
+    static QHash<QString, QFont> fonts;
+    const QString key = QString::number(pointSize) + u'/' + QString::number(int(weight));
+    auto found = fonts.constFind(key);
+    if (found == fonts.cend()) {
+        QFont font = QApplication::font();
+        font.setPointSizeF(pointSize);
+        font.setWeight(weight);
+        found = fonts.insert(key, font);
+    }
+    return *found;
+}
+
+void setSymbol(QAbstractButton* button, const QString& symbol, const QColor& color, int pixelSize) {
+    button->setIcon(cachedSymbolIcon(symbol, color, pixelSize));
+    button->setIconSize({pixelSize, pixelSize});
+    button->setProperty("symbol", symbol);
+}
+
+QPushButton* symbolButton(const QString& symbol, const QString& title, QWidget* parent, bool prominent) {
+    auto* button = new QPushButton(QString(title).replace(u'&', QStringLiteral("&&")), parent);   // "&" is shown, not a mnemonic
+    button->setAccessibleName(title);
+    button->setAutoDefault(false);
+    setSymbol(button, symbol, prominent ? CollectionLook::white : CollectionLook::secondary);
+    if (prominent) {
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 7px; "
+                                             "padding: 5px 12px; font-weight: 600; }"
+                                             "QPushButton:disabled { background: %2; }")
+                                  .arg(CollectionLook::purple.name(), CollectionLook::rgba(CollectionLook::tint(CollectionLook::purple, 0.4))));
+    }
+    return button;
+}
+
+QToolButton* symbolToolButton(const QString& symbol, const QColor& color, const QString& tooltip, QWidget* parent,
+                              int pixelSize) {
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    setSymbol(button, symbol, color, pixelSize);
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    return button;
+}
+
+QLabel* captionLabel(const QString& text, QWidget* parent, bool secondary, double pointSize) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(collectionFont(pointSize));
+    if (secondary) label->setStyleSheet(QStringLiteral("color: %1;").arg(CollectionLook::secondary.name()));
+    return label;
+}
+
+QPushButton* addSheetFooter(QDialog* sheet, QBoxLayout* column, QLabel*& error, const QString& primaryTitle) {
+    error = captionLabel(QString(), sheet, false, 8.5);
+    error->setObjectName(QStringLiteral("sheetError"));
+    error->setStyleSheet(QStringLiteral("color: %1;").arg(CollectionLook::red.name()));
+    error->hide();
+    column->addWidget(error);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), sheet);
+    cancel->setAutoDefault(false);
+    QPushButton* primary = symbolButton(QString(), primaryTitle, sheet, true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(primary);
+    column->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
+    return primary;
+}
+
+}  // namespace nubo

@@ -1,0 +1,159 @@
+#include "collections/CollectionsSidebar.h"
+
+#include "collections/CollectionLibraryWorkspace.h"
+#include "collections/CollectionListDelegate.h"
+#include "collections/CollectionListModel.h"
+#include "collections/CollectionLook.h"
+#include "collections/DuplicateAnalyzerView.h"
+#include "core/BuiltInCollections.h"
+#include "ui/SymbolIcons.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace nubo {
+
+namespace {
+
+struct Look {
+    static constexpr int margin = 16;
+    static constexpr int spacing = 12;
+    static constexpr int rowSpacing = 2;   // 4 points between rows
+    static constexpr double titleSize = 15;   // 22 points, fitted to the column
+    static constexpr double caption = 8.5;
+    static constexpr double backgroundTint = 0.035;
+    static constexpr double gearFill = 0.08;
+    static constexpr double allSelectedFill = 0.12;
+};
+
+}  // namespace
+
+CollectionsSidebar::CollectionsSidebar(CollectionLibraryWorkspace& workspace, QWidget* parent)
+    : QWidget(parent), m_workspace(workspace) {
+    setObjectName(QStringLiteral("collectionsSidebar"));
+    setFixedWidth(width);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#collectionsSidebar { background: %1; }")
+                      .arg(CollectionLook::rgba(CollectionLook::tint(CollectionLook::purple, Look::backgroundTint))));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(Look::margin, Look::margin, Look::margin, Look::margin);
+    column->setSpacing(Look::spacing);
+
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Collections"), this);
+    title->setFont(collectionFont(Look::titleSize, QFont::Bold));
+    header->addWidget(title);
+    header->addStretch();
+    QToolButton* gear = symbolToolButton(QStringLiteral("gearshape"), CollectionLook::secondary,
+                                         QStringLiteral("Manage categories"), this, 15);
+    gear->setFixedSize(28, 28);
+    gear->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 14px; border: none; }")
+                            .arg(CollectionLook::rgba(CollectionLook::tint(CollectionLook::purple, Look::gearFill))));
+    connect(gear, &QToolButton::clicked, this,
+            [this] { m_workspace.present(&CollectionLibraryWorkspace::showCategoryManager); });
+    QToolButton* create = symbolToolButton(QStringLiteral("plus.circle.fill"), CollectionLook::purple,
+                                           QStringLiteral("Create a collection"), this, 22);
+    connect(create, &QToolButton::clicked, this,
+            [this] { m_workspace.present(&CollectionLibraryWorkspace::showCollectionForm); });
+    header->addWidget(gear);
+    header->addWidget(create);
+    column->addLayout(header);
+
+    QPushButton* build = symbolButton(QStringLiteral("sparkles"), QStringLiteral("Build a collection with AI"), this, true);
+    build->setFont(collectionFont(Look::caption, QFont::DemiBold));
+    connect(build, &QPushButton::clicked, this, [this] {
+        if (m_workspace.callbacks().onOpenCollectionBuilder) m_workspace.callbacks().onOpenCollectionBuilder();
+    });
+    column->addWidget(build);
+
+    QPushButton* manage = symbolButton(QStringLiteral("slider.horizontal.3"), QStringLiteral("Manage visibility & built-ins"), this);
+    manage->setFont(collectionFont(Look::caption));
+    manage->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 5px 8px; }"));
+    connect(manage, &QPushButton::clicked, this, [this] {
+        if (m_workspace.callbacks().manageLegacy) m_workspace.callbacks().manageLegacy();
+    });
+    column->addWidget(manage);
+
+    m_showHidden = new QCheckBox(QStringLiteral("Show hidden collections"), this);
+    m_showHidden->setFont(collectionFont(Look::caption));
+    connect(m_showHidden, &QCheckBox::toggled, &m_workspace, &CollectionLibraryWorkspace::setShowHiddenCollections);
+    column->addWidget(m_showHidden);
+
+    column->addWidget(new DuplicateAnalyzerView(m_workspace, this));
+
+    m_categories = new QToolButton(this);
+    m_categories->setObjectName(QStringLiteral("categoryFilter"));
+    m_categories->setAutoRaise(true);
+    m_categories->setPopupMode(QToolButton::InstantPopup);
+    m_categories->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_categories->setFont(collectionFont(Look::caption));
+    m_categories->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setSymbol(m_categories, QStringLiteral("line.3.horizontal.decrease"), CollectionLook::secondary, 14);
+    m_categories->setMenu(new QMenu(m_categories));
+    connect(m_categories->menu(), &QMenu::aboutToShow, this, &CollectionsSidebar::fillCategoryMenu);
+    column->addWidget(m_categories);
+
+    m_all = symbolButton(QStringLiteral("square.grid.2x2"), CollectionLibraryWorkspace::allCollections, this);
+    m_all->setFlat(true);
+    m_all->setObjectName(QStringLiteral("allCollectionsRow"));
+    connect(m_all, &QPushButton::clicked, &m_workspace, &CollectionLibraryWorkspace::selectAllCollections);
+    column->addWidget(m_all);
+
+    m_model = new CollectionListModel(m_workspace, this);
+    m_list = new QListView(this);
+    m_list->setObjectName(QStringLiteral("collectionList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new CollectionListDelegate(m_list));
+    m_list->setUniformItemSizes(true);
+    m_list->setSpacing(Look::rowSpacing);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    connect(m_list, &QListView::clicked, this,
+            [this](const QModelIndex& index) { m_workspace.selectCollection(index.data().toString()); });
+    column->addWidget(m_list, 1);
+
+    connect(&m_workspace, &CollectionLibraryWorkspace::changed, this, &CollectionsSidebar::showState);
+    showState();
+}
+
+void CollectionsSidebar::showState() {
+    const QSignalBlocker block(m_showHidden);
+    m_showHidden->setChecked(m_workspace.showHiddenCollections());
+    const auto filters = m_workspace.selectedCategoryFilters().size();
+    m_categories->setText(filters == 0 ? QStringLiteral("All categories")
+                                       : QStringLiteral("Categories · ") + QString::number(filters));
+    m_all->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 8px; border: none; border-radius: 8px; "
+                                        "background: %1; }")
+                             .arg(m_workspace.isAllCollections()
+                                      ? CollectionLook::rgba(CollectionLook::tint(CollectionLook::purple, Look::allSelectedFill))
+                                      : QStringLiteral("transparent")));
+}
+
+void CollectionsSidebar::fillCategoryMenu() {
+    QMenu* menu = m_categories->menu();
+    menu->clear();
+    QAction* clear = menu->addAction(cachedSymbolIcon(QStringLiteral("line.3.horizontal.decrease.circle"), CollectionLook::secondary),
+                                     QStringLiteral("Clear category filters"));
+    clear->setEnabled(!m_workspace.selectedCategoryFilters().isEmpty());
+    connect(clear, &QAction::triggered, &m_workspace, &CollectionLibraryWorkspace::clearCategoryFilters);
+    menu->addSeparator();
+    for (const QString& category : allCollectionCategories(m_workspace.defaults())) {
+        const bool on = m_workspace.selectedCategoryFilters().contains(category);
+        QAction* action = menu->addAction(
+            cachedSymbolIcon(on ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
+                       on ? CollectionLook::purple : CollectionLook::secondary),
+            QString(category).replace(u'&', QStringLiteral("&&")));
+        connect(action, &QAction::triggered, &m_workspace,
+                [this, category] { m_workspace.toggleCategoryFilter(category); });
+    }
+}
+
+}  // namespace nubo

@@ -1,0 +1,220 @@
+#include "collections/CollectionContentPane.h"
+#include "collections/CollectionDefinitionEditor.h"
+#include "collections/CollectionLibraryPage.h"
+#include "collections/CollectionPager.h"
+#include "collections/CollectionRenameSheet.h"
+#include "collections/CollectionRowDelegate.h"
+#include "collections/CollectionsSidebar.h"
+#include "core/DB.h"
+#include "core/Defaults.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace nubo {
+namespace {
+
+using Workspace = CollectionLibraryWorkspace;
+
+template <typename Button = QPushButton>
+Button* buttonNamed(QWidget* root, const QString& text) {
+    for (Button* button : root->findChildren<Button*>())
+        if (button->text() == text || button->accessibleName() == text) return button;
+    return nullptr;
+}
+
+bool shown(QWidget* widget) { return widget && widget->isVisibleTo(widget->window()); }
+
+QList<Clip> numberedClips(int count, const QString& group = QStringLiteral("Leads")) {
+    QList<Clip> clips;
+    for (int i = 0; i < count; ++i)
+        clips.append(Clip{.key = QStringLiteral("/c%1").arg(i), .name = QStringLiteral("Clip %1").arg(i), .group = group});
+    return clips;
+}
+
+struct CollectionsPageTest : ::testing::Test {
+    QTemporaryDir temp;
+    Defaults defaults;
+    DB db{defaults, temp.path()};
+    QList<Clip> edited;
+
+    CollectionsPageTest() {
+        db.setCollections({"Work", "Clients", "Leads"});
+        db.setCollectionDefinitions({});
+        db.setCollectionRecords({});
+        db.setClips({});
+    }
+
+    std::unique_ptr<CollectionLibraryPage> makePage() {
+        auto page = std::make_unique<CollectionLibraryPage>(
+            db, defaults, CollectionLibraryCallbacks{.onEditShortcut = [this](const Clip& clip) { edited.append(clip); }});
+        page->resize(1100, 800);
+        page->show();
+        settle(*page);
+        return page;
+    }
+    static void settle(CollectionLibraryPage& page) {
+        QTRY_VERIFY_WITH_TIMEOUT(!page.workspace().collectionLoading(), 5000);
+    }
+    // Clicks the part of row `row` in the content list.
+    static void clickRowPart(CollectionLibraryPage& page, int row, CollectionRowDelegate::Part part) {
+        QListView* list = page.contentPane()->rowList();
+        const QModelIndex index = list->model()->index(row, 0);
+        const QRect rect = CollectionRowDelegate::partRect(part, list->visualRect(index).adjusted(1, 1, -1, -1), index);
+        ASSERT_FALSE(rect.isEmpty());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+};
+
+TEST_F(CollectionsPageTest, PagerAppearsFromFiftyOneItems) {
+    db.setClips(numberedClips(50));
+    auto page = makePage();
+    CollectionPager* pager = page->contentPane()->pager();
+    EXPECT_FALSE(shown(pager));
+    EXPECT_EQ(page->contentPane()->rowList()->model()->rowCount(), 50);
+
+    db.setClips(numberedClips(51));
+    settle(*page);
+    ASSERT_TRUE(shown(pager));
+    EXPECT_EQ(pager->pageText(), "Page 1 of 2");
+    EXPECT_FALSE(pager->previousButton()->isEnabled());
+    QTest::mouseClick(pager->nextButton(), Qt::LeftButton);
+    EXPECT_EQ(pager->pageText(), "Page 2 of 2");
+    EXPECT_EQ(page->contentPane()->rowList()->model()->rowCount(), 1);
+    EXPECT_FALSE(pager->nextButton()->isEnabled());
+    EXPECT_TRUE(pager->previousButton()->isEnabled());
+}
+
+TEST_F(CollectionsPageTest, HeaderFollowsSelectionAndMode) {
+    db.setClips(numberedClips(3));
+    auto page = makePage();
+    QWidget* pane = page->contentPane();
+    auto* subtitle = pane->findChild<QLabel*>("collectionSubtitle");
+    EXPECT_EQ(subtitle->text(), "3 shortcuts · reusable phrases and media");
+    EXPECT_FALSE(shown(buttonNamed(pane, "Rename collection")));
+    EXPECT_TRUE(shown(buttonNamed(pane, "Share collection")));
+    EXPECT_TRUE(shown(buttonNamed(pane, "New shortcut")));
+    EXPECT_FALSE(shown(pane->findChild<QLabel*>("categoryLabel")));
+
+    QTest::mouseClick(buttonNamed(pane, "Records"), Qt::LeftButton);
+    EXPECT_EQ(subtitle->text(), "Keep reusable records here, then select them in an app’s command slots.");
+    EXPECT_TRUE(shown(buttonNamed(pane, "Add record")));
+    EXPECT_FALSE(shown(buttonNamed(pane, "Share collection")));
+    EXPECT_EQ(pane->findChild<QLineEdit*>("collectionSearch")->placeholderText(), "Search records…");
+    EXPECT_EQ(pane->findChild<QLabel*>("emptyTitle")->text(), "No records yet");
+
+    page->workspace().selectCollection("Leads");
+    settle(*page);
+    EXPECT_TRUE(shown(buttonNamed(pane, "Rename collection")));
+    EXPECT_TRUE(shown(pane->findChild<QLabel*>("categoryLabel")));
+    page->workspace().selectCollection("work");   // built in, in any case
+    settle(*page);
+    EXPECT_FALSE(shown(buttonNamed(pane, "Rename collection")));
+    EXPECT_EQ(pane->findChild<QLabel*>("categoryLabel")->text(), "System generated");
+}
+
+TEST_F(CollectionsPageTest, SelectionToolbarEnablesWithASelectionAndDeletesIt) {
+    db.setClips(numberedClips(5));
+    auto page = makePage();
+    QWidget* pane = page->contentPane();
+    QTest::mouseClick(pane->findChild<QPushButton*>("selectSwitch"), Qt::LeftButton);
+    EXPECT_EQ(pane->findChild<QPushButton*>("selectSwitch")->text(), "Done selecting");
+    QPushButton* remove = buttonNamed(pane, "Delete");
+    ASSERT_TRUE(shown(remove));
+    EXPECT_FALSE(remove->isEnabled());
+    EXPECT_FALSE(buttonNamed(pane, "Rename")->isEnabled());
+    EXPECT_TRUE(buttonNamed(pane, "Select page")->isEnabled());
+
+    for (int row = 0; row < 3; ++row) clickRowPart(*page, row, CollectionRowDelegate::Part::Mark);
+    EXPECT_EQ(pane->findChild<QLabel*>("selectedCount")->text(), "3 selected");
+    EXPECT_TRUE(remove->isEnabled());
+    clickRowPart(*page, 0, CollectionRowDelegate::Part::Edit);   // still edits in selection mode
+    ASSERT_EQ(edited.size(), 1);
+
+    QTest::mouseClick(remove, Qt::LeftButton);
+    auto* confirm = qobject_cast<QMessageBox*>(page->openSheet());
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->text(), "Delete selected shortcuts?");
+    QPushButton* destructive = buttonNamed(confirm, "Delete 3 selected shortcuts");
+    ASSERT_TRUE(destructive);
+    QTest::mouseClick(destructive, Qt::LeftButton);
+    EXPECT_EQ(db.clips().size(), 2);
+    EXPECT_FALSE(page->workspace().selectingShortcuts());
+}
+
+TEST_F(CollectionsPageTest, DefinitionSheetOffersTheExistingCollection) {
+    auto page = makePage();
+    QTest::mouseClick(buttonNamed<QToolButton>(page->sidebar(), "Create a collection"), Qt::LeftButton);
+    auto* sheet = qobject_cast<CollectionDefinitionEditor*>(page->openSheet());
+    ASSERT_TRUE(sheet);
+    auto* primary = sheet->findChild<QPushButton*>("primaryButton");
+    EXPECT_FALSE(primary->isEnabled());
+    QLineEdit* name = sheet->findChildren<QLineEdit*>().value(0);
+    QTest::keyClicks(name, " clients");
+    auto* matchLine = sheet->findChild<QLabel*>("matchLine");
+    EXPECT_TRUE(shown(matchLine));
+    EXPECT_EQ(matchLine->text(), "Clients already exists. Open it to add shortcuts or records there.");
+    EXPECT_EQ(primary->text(), "Open existing collection");
+    EXPECT_TRUE(buttonNamed(sheet, "Open existing in Builder"));
+    QTest::mouseClick(primary, Qt::LeftButton);
+    EXPECT_EQ(page->workspace().selected(), "Clients");
+    EXPECT_TRUE(db.collectionDefinitions().isEmpty());
+    EXPECT_FALSE(page->workspace().showCollectionForm);
+}
+
+TEST_F(CollectionsPageTest, RenameSheetShowsBothErrors) {
+    auto page = makePage();
+    page->workspace().selectCollection("Leads");
+    page->workspace().startRename();
+    auto* sheet = qobject_cast<CollectionRenameSheet*>(page->openSheet());
+    ASSERT_TRUE(sheet);
+    QLineEdit* field = sheet->findChild<QLineEdit*>();
+    EXPECT_EQ(field->text(), "Leads");
+    field->setText("   ");
+    QTest::mouseClick(buttonNamed(sheet, "Save name"), Qt::LeftButton);
+    EXPECT_EQ(sheet->error(), "Enter a collection name.");
+    field->setText("WORK");
+    QTest::mouseClick(buttonNamed(sheet, "Save name"), Qt::LeftButton);
+    EXPECT_EQ(sheet->error(), "A collection with that name already exists.");
+    field->setText(" Prospects ");
+    QTest::mouseClick(buttonNamed(sheet, "Save name"), Qt::LeftButton);
+    EXPECT_EQ(db.collections(), QStringList({"Work", "Clients", "Prospects"}));
+    EXPECT_EQ(page->workspace().selected(), "Prospects");
+}
+
+TEST_F(CollectionsPageTest, AnalyserCountsCopiesAndOpensACollectionWithoutTheSearch) {
+    QList<Clip> clips{Clip{.key = "/x", .name = "X", .group = "Clients"}, Clip{.key = "/x", .name = "X", .group = "Leads"},
+                      Clip{.key = "/X.web", .name = "Y", .group = "Work"}};
+    db.setClips(clips);
+    auto page = makePage();
+    auto* badge = page->sidebar()->findChild<QLabel*>("duplicateBadge");
+    EXPECT_EQ(badge->text(), "3");   // a code used three times, two identical collections
+    page->workspace().setQuery("zzz");
+    page->workspace().setMode(Workspace::recordsMode);
+    settle(*page);
+
+    QTest::mouseClick(page->sidebar()->findChild<QToolButton*>("duplicateAnalyzerHeader"), Qt::LeftButton);
+    QTest::mouseClick(page->sidebar()->findChild<QToolButton*>("identicalCollectionsToggle"), Qt::LeftButton);
+    QTRY_VERIFY(shown(buttonNamed(page->sidebar(), "Leads")));   // cards show once the event loop runs
+    QTest::mouseClick(buttonNamed(page->sidebar(), "Leads"), Qt::LeftButton);
+    EXPECT_EQ(page->workspace().selected(), "Leads");
+    EXPECT_EQ(page->workspace().query(), "");
+    EXPECT_EQ(page->workspace().mode(), Workspace::shortcutsMode);
+    EXPECT_EQ(page->contentPane()->findChild<QLineEdit*>("collectionSearch")->text(), "");
+
+    QTRY_VERIFY(shown(buttonNamed<QToolButton>(page->sidebar(), "Edit this repeated shortcut")));
+    QTest::mouseClick(buttonNamed<QToolButton>(page->sidebar(), "Edit this repeated shortcut"), Qt::LeftButton);
+    ASSERT_EQ(edited.size(), 1);
+    EXPECT_EQ(edited[0].key, "/x");
+}
+
+}  // namespace
+}  // namespace nubo

@@ -1,0 +1,123 @@
+#include "collections/DuplicateDetection.h"
+
+#include <gtest/gtest.h>
+
+namespace nubo {
+namespace {
+
+Clip shortcut(const QString& key, const QString& group = QStringLiteral("Work"), const QString& name = {},
+              const QString& text = {}) {
+    return Clip{.key = key, .name = name.isEmpty() ? key : name, .text = text, .group = group};
+}
+
+QStringList codesOf(const QList<DuplicateShortcutGroup>& groups) {
+    QStringList codes;
+    for (const auto& group : groups) codes.append(group.shortcut);
+    return codes;
+}
+
+TEST(DuplicateDetection, NormalisesCodesForGrouping) {
+    const struct {
+        const char* key;
+        const char* code;
+    } cases[] = {
+        {"/Hello", "hello"},      {"\\hello", "hello"},   {"  /hello \n", "hello"}, {"/hello.WEB", "hello"},
+        {"/hello.app", "hello"},  {"/x.gif.e", "x.gif"},  {"/x.e.gif", "x.e"},      {"/ hi", " hi"},
+        {"//a", "/a"},            {"/", ""},              {"/.web", ""},            {"   ", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(normalizedDuplicateCode(QString::fromUtf8(c.key)), c.code) << c.key;
+}
+
+TEST(DuplicateDetection, GroupsRepeatedCodesInInputOrderAndSortsGroups) {
+    const QList<Clip> clips{
+        shortcut("/zeta", "Work"),       shortcut("/Hello.web", "Work"), shortcut("/once"),
+        shortcut("\\hello.app", "work"), shortcut(" /ZETA ", "Ideas"),   shortcut("/hello", "Clients"),
+        shortcut("/"),                   shortcut("/.gif"),              shortcut("  "),
+        shortcut("/ zeta"),
+    };
+    const auto groups = findDuplicateShortcuts(clips);
+    ASSERT_EQ(codesOf(groups), QStringList({"hello", "zeta"}));
+    EXPECT_EQ(groups[0].id, "hello");
+    ASSERT_EQ(groups[0].clips.size(), 3);
+    EXPECT_EQ(groups[0].clips[0].key, "/Hello.web");
+    EXPECT_EQ(groups[0].clips[2].key, "/hello");
+    // "Work" met first stays; "work" is the same collection.
+    EXPECT_EQ(groups[0].collections, QStringList({"Clients", "Work"}));
+    EXPECT_EQ(groups[1].clips.size(), 2);
+    EXPECT_EQ(groups[1].collections, QStringList({"Ideas", "Work"}));
+}
+
+TEST(DuplicateDetection, CanonicalTextIgnoresCaseAndWhiteSpaceRuns) {
+    EXPECT_EQ(canonical(" Hello \t World\n\nAgain "), "hello world again");
+    EXPECT_EQ(canonical(QString::fromUtf8("A\u00a0\u00a0B")), "a b");
+    EXPECT_EQ(canonical("plain text"), "plain text");
+}
+
+struct CollectionsCase {
+    const char* what;
+    QList<Clip> clips;
+    QList<CollectionRecord> records;
+    QStringList collections;
+    QList<QStringList> groups;   // collection names of each group
+    int matchingItems = 0;       // of the first group
+};
+
+CollectionRecord record(const QString& collection, const QString& alias, QMap<QString, QString> values = {},
+                        QStringList files = {}) {
+    return CollectionRecord{.collection = collection, .name = "Acme", .alias = alias, .values = values, .files = files};
+}
+
+TEST(DuplicateDetection, FindsCollectionsWithIdenticalContents) {
+    Clip both = shortcut("/shared", "A");
+    both.groups = QStringList{"B"};
+    Clip withFile = shortcut("/f", "A");
+    withFile.files = {"/one/Photo.PNG"};
+    Clip sameFile = shortcut("/f", "B");
+    sameFile.files = {"/two/photo.png"};
+    Clip otherFile = shortcut("/f", "B");
+    otherFile.files = {"/two/other.png"};
+    const QString separator(QChar(0x1F));
+    const CollectionsCase cases[] = {
+        {"case and white space",
+         {shortcut("/Hi", "A", "Hello  there", "Text"), shortcut("/hi", "B", "hello there ", " text")},
+         {record("A", "ast", {{"City", "Oslo"}, {"zip", "1"}}), record("b", "AST", {{"zip", "1"}, {"city", " oslo"}})},
+         {"B", "A"}, {{"A", "B"}}, 2},
+        {"folders and file name case do not matter", {withFile, sameFile}, {}, {"A", "B"}, {{"A", "B"}}, 1},
+        {"another file name differs", {withFile, otherFile}, {}, {"A", "B"}, {}},
+        {"another alias differs", {}, {record("A", "x"), record("B", "y")}, {"A", "B"}, {}},
+        {"one extra record differs", {}, {record("A", "x"), record("B", "x"), record("B", "x")}, {"A", "B"}, {}},
+        {"a shortcut never matches a record", {shortcut("/x", "A", "Acme")}, {record("B", "x")}, {"A", "B"}, {}},
+        {"one shortcut filed under both", {both}, {}, {"A", "B"}, {{"A", "B"}}, 1},
+        {"empty collections", {}, {}, {"A", "B"}, {}},
+        {"a name listed twice", {shortcut("/x", "A")}, {}, {"A", "a"}, {{"A", "a"}}, 1},
+        {"three identical, sorted", {shortcut("/x", "c"), shortcut("/x", "A"), shortcut("/x", "b")}, {},
+         {"c", "b", "A"}, {{"A", "b", "c"}}, 1},
+        {"a separator in a text counts as a piece", {shortcut("/x", "A", "a" + separator + "b"),
+                                                      shortcut("/x", "B", "a" + separator + "b")},
+         {}, {"A", "B"}, {{"A", "B"}}, 2},
+    };
+    for (const auto& c : cases) {
+        const auto groups = findDuplicateCollections(c.collections, c.clips, c.records);
+        ASSERT_EQ(groups.size(), c.groups.size()) << c.what;
+        for (qsizetype i = 0; i < groups.size(); ++i) EXPECT_EQ(groups[i].collectionNames, c.groups[i]) << c.what;
+        if (!groups.isEmpty()) EXPECT_EQ(groups[0].matchingItems, c.matchingItems) << c.what;
+    }
+}
+
+TEST(DuplicateDetection, CollectionGroupsAreSortedByTheirFirstName) {
+    const QList<Clip> clips{shortcut("/x", "Zed"), shortcut("/x", "Zoo"), shortcut("/y", "beta"),
+                            shortcut("/y", "Alpha")};
+    const auto groups = findDuplicateCollections({"Zed", "Zoo", "beta", "Alpha"}, clips, {});
+    ASSERT_EQ(groups.size(), 2);
+    EXPECT_EQ(groups[0].collectionNames, QStringList({"Alpha", "beta"}));
+    EXPECT_EQ(groups[1].collectionNames, QStringList({"Zed", "Zoo"}));
+}
+
+TEST(DuplicateDetection, CodePointOrderPutsSupplementaryCharactersLast) {
+    EXPECT_LT(compareCodePoints(QString::fromUtf8("\uffff"), QString::fromUtf8("\U0001F600")), 0);
+    EXPECT_LT(compareCodePoints(u"Z", u"a"), 0);
+    EXPECT_LT(compareCodePoints(u"a", u"ab"), 0);
+}
+
+}  // namespace
+}  // namespace nubo

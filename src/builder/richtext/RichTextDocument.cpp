@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QFontDatabase>
+#include <QHash>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -73,15 +74,25 @@ void setDocumentRichText(QTextDocument& document, const RichText& text) {
 
 RichText richTextFromDocument(const QTextDocument& document) {
     const QFont defaultFont = document.defaultFont();
+    // A document shares a few formats among many fragments: each is converted
+    // once, which keeps the write-back after a keystroke cheap in long templates.
+    QHash<int, RichTextFormat> formats;
+    auto formatOf = [&](int index, const QTextCharFormat& format) -> const RichTextFormat& {
+        auto found = formats.find(index);
+        if (found == formats.end()) found = formats.insert(index, richTextFormat(format, defaultFont));
+        return *found;
+    };
     RichText text;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         // The paragraph end before a block carries that block's own format,
         // as the RTF reader gives "\par" the format in force where it stands.
-        if (block != document.begin()) text.append(QStringLiteral("\n"), richTextFormat(block.charFormat(), defaultFont));
+        if (block != document.begin())
+            text.append(QStringLiteral("\n"), formatOf(block.charFormatIndex(), block.charFormat()));
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (fragment.isValid())
-                text.append(withoutObjects(fragment.text()), richTextFormat(fragment.charFormat(), defaultFont));
+                text.append(withoutObjects(fragment.text()),
+                            formatOf(fragment.charFormatIndex(), fragment.charFormat()));
         }
     }
     return text;

@@ -193,8 +193,12 @@ TEST_F(RichTemplateEditorTest, HostUpdatesFollowTheGuard) {
     EXPECT_EQ(templatePlainText(*editor->document()), QStringLiteral("other"));
     EXPECT_FALSE(boldAt(0));
     EXPECT_EQ(writes.size(), writeCount);
-    // Host content is where the history starts.
+    // Host content is where the history starts, and typing goes on from there.
     EXPECT_EQ(editor->document()->availableUndoSteps(), 0);
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor.get(), QStringLiteral("!"));
+    ASSERT_EQ(writes.size(), writeCount + 1);
+    EXPECT_EQ(writes.back().text, QStringLiteral("other!"));
 }
 
 TEST_F(RichTemplateEditorTest, LoadsPlainTextWhenThereIsNoReadableRtf) {

@@ -123,6 +123,85 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("stop.circle.fill"), 0xef71},         // stop_circle
         {QStringLiteral("waveform.circle.fill"), 0xe1b8},     // graphic_eq
         {QStringLiteral("arrow.up.right"), 0xe0b2},           // call_made
+        // The builder apps' icons and the builder's media controls.
+        {QStringLiteral("doc.richtext.fill"), 0xef42},        // article
+        {QStringLiteral("doc.plaintext"), 0xf1c6},            // text_snippet
+        {QStringLiteral("square.stack.3d.up.fill"), 0xe53b},  // layers
+        {QStringLiteral("cube.fill"), 0xe9fe},                // view_in_ar
+        {QStringLiteral("cube.transparent.fill"), 0xe84d},    // 3d_rotation
+        {QStringLiteral("tray.full.fill"), 0xe156},           // inbox
+        {QStringLiteral("archivebox.fill"), 0xe149},          // archive
+        {QStringLiteral("envelope.fill"), 0xe0be},            // email
+        {QStringLiteral("message.fill"), 0xe0b7},             // chat
+        {QStringLiteral("bubble.left.and.bubble.right.fill"), 0xe0bf}, // forum
+        {QStringLiteral("phone.fill"), 0xe0cd},
+        {QStringLiteral("video.fill"), 0xe04b},               // videocam
+        {QStringLiteral("photo.fill"), 0xe410},
+        {QStringLiteral("camera.fill"), 0xe412},              // photo_camera
+        {QStringLiteral("camera.macro"), 0xe545},             // local_florist
+        {QStringLiteral("play.rectangle.fill"), 0xf06a},      // smart_display
+        {QStringLiteral("film.fill"), 0xe02c},                // movie
+        {QStringLiteral("music.note"), 0xe405},               // music_note
+        {QStringLiteral("headphones"), 0xf01f},
+        {QStringLiteral("network"), 0xeb2f},                  // lan
+        {QStringLiteral("link"), 0xe157},
+        {QStringLiteral("link.circle.fill"), 0xe178},         // add_link
+        {QStringLiteral("browser"), 0xe051},                  // web
+        {QStringLiteral("safari.fill"), 0xe87a},              // explore
+        {QStringLiteral("magnifyingglass"), 0xe8b6},          // search
+        {QStringLiteral("chart.bar.fill"), 0xe26b},           // bar_chart
+        {QStringLiteral("chart.pie.fill"), 0xe6c4},           // pie_chart
+        {QStringLiteral("chart.line.uptrend.xyaxis"), 0xe8e5}, // trending_up
+        {QStringLiteral("dollarsign.circle.fill"), 0xe263},   // monetization_on
+        {QStringLiteral("banknote.fill"), 0xef63},            // payments
+        {QStringLiteral("creditcard.fill"), 0xe870},          // credit_card
+        {QStringLiteral("percent"), 0xeb58},
+        {QStringLiteral("calculator.fill"), 0xea5f},          // calculate
+        {QStringLiteral("receipt.fill"), 0xef6e},             // receipt_long
+        {QStringLiteral("cart.fill"), 0xe8cc},                // shopping_cart
+        {QStringLiteral("bag.fill"), 0xf1cc},                 // shopping_bag
+        {QStringLiteral("gift.fill"), 0xe8f6},                // card_giftcard
+        {QStringLiteral("person.fill"), 0xe7fd},
+        {QStringLiteral("person.badge.plus"), 0xe7fe},        // person_add
+        {QStringLiteral("building.2.fill"), 0xea40},          // apartment
+        {QStringLiteral("calendar"), 0xe935},                 // calendar_today
+        {QStringLiteral("calendar.badge.clock"), 0xf1bb},     // pending_actions
+        {QStringLiteral("clock.fill"), 0xefd6},               // access_time_filled
+        {QStringLiteral("list.bullet.rectangle.fill"), 0xe0ee}, // list_alt
+        {QStringLiteral("checklist"), 0xe6b1},
+        {QStringLiteral("highlighter"), 0xe25f},              // highlight
+        {QStringLiteral("signature"), 0xe746},                // draw
+        {QStringLiteral("doc.badge.gearshape.fill"), 0xe8b9}, // settings_applications
+        {QStringLiteral("hammer.fill"), 0xea59},              // hardware
+        {QStringLiteral("wrench.and.screwdriver.fill"), 0xe869}, // build
+        {QStringLiteral("gearshape.fill"), 0xe8b8},           // settings
+        {QStringLiteral("brain.head.profile"), 0xea4a},       // psychology
+        {QStringLiteral("cpu.fill"), 0xe322},                 // memory
+        {QStringLiteral("server.rack"), 0xe875},              // dns
+        {QStringLiteral("key.fill"), 0xe73c},
+        {QStringLiteral("shield.fill"), 0xe9e0},
+        {QStringLiteral("heart.fill"), 0xe87d},               // favorite
+        {QStringLiteral("star.fill"), 0xe838},
+        {QStringLiteral("crown.fill"), 0xe7af},               // workspace_premium
+        {QStringLiteral("flag.fill"), 0xe153},
+        {QStringLiteral("location.fill"), 0xe569},            // near_me
+        {QStringLiteral("map.fill"), 0xe55b},
+        {QStringLiteral("airplane"), 0xe539},                 // flight
+        {QStringLiteral("car.fill"), 0xe531},                 // directions_car
+        {QStringLiteral("truck.box.fill"), 0xe558},           // local_shipping
+        {QStringLiteral("fork.knife"), 0xe56c},               // restaurant
+        {QStringLiteral("cup.and.saucer.fill"), 0xe541},      // local_cafe
+        {QStringLiteral("cross.case.fill"), 0xf109},          // medical_services
+        {QStringLiteral("graduationcap.fill"), 0xe80c},       // school
+        {QStringLiteral("book.closed.fill"), 0xe865},         // book
+        {QStringLiteral("book.fill"), 0xea19},                // menu_book
+        {QStringLiteral("newspaper.fill"), 0xeb81},
+        {QStringLiteral("moon.stars.fill"), 0xef44},          // bedtime
+        {QStringLiteral("leaf.fill"), 0xea35},                // eco
+        {QStringLiteral("globe.americas.fill"), 0xe894},      // language
+        {QStringLiteral("party.popper.fill"), 0xea65},        // celebration
+        {QStringLiteral("play.fill"), 0xe037},                // play_arrow
+        {QStringLiteral("pause.fill"), 0xe034},
     };
     return table;
 }

@@ -1,0 +1,53 @@
+#include "builder/richtext/RichTemplateEditor.h"
+
+#include "builder/richtext/RichTextDocument.h"
+#include "builder/richtext/TemplateRichEditorController.h"
+
+#include <QSignalBlocker>
+#include <QTextDocument>
+
+namespace nubo {
+
+RichTemplateEditor::RichTemplateEditor(TemplateRichEditorController* controller, const QString& text,
+                                       const std::optional<QByteArray>& rtfData, QWidget* parent)
+    : QTextEdit(parent), m_controller(controller) {
+    setAccessibleName(QStringLiteral("Template"));
+    setAcceptRichText(true);
+    setUndoRedoEnabled(true);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFont(defaultTemplateFont());
+    document()->setDefaultFont(defaultTemplateFont());
+    if (m_controller) m_controller->setTextView(this);
+    replaceContent(text, rtfData, false);
+    connect(this, &QTextEdit::textChanged, this, &RichTemplateEditor::writeBack);
+}
+
+void RichTemplateEditor::setTemplate(const QString& text, const std::optional<QByteArray>& rtfData) {
+    if (m_controller) m_controller->setTextView(this);
+    if (templatePlainText(*document()) == text) return;
+    replaceContent(text, rtfData, true);
+}
+
+void RichTemplateEditor::replaceContent(const QString& text, const std::optional<QByteArray>& rtfData,
+                                        bool requireMatch) {
+    const QSignalBlocker blocker(this);
+    // Content from the host is where the user's history starts, not a step of it.
+    document()->setUndoRedoEnabled(false);
+    const std::optional<RichText> rich = TemplateRichEditorController::attributed(rtfData);
+    if (rich && (!requireMatch || rich->plainText() == text)) {
+        setDocumentRichText(*document(), *rich);
+    } else {
+        setPlainText(text);
+    }
+    document()->setUndoRedoEnabled(true);
+}
+
+void RichTemplateEditor::writeBack() {
+    const RichText rich = richTextFromDocument(*document());
+    emit templateEdited(rich.plainText(), TemplateRichEditorController::rtf(rich));
+}
+
+}  // namespace nubo

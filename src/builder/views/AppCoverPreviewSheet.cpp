@@ -1,0 +1,170 @@
+#include "builder/views/AppCoverPreviewSheet.h"
+
+#include "builder/views/CoverMedia.h"
+#include "ui/SheetLook.h"
+#include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
+#include "ui/VideoFrameView.h"
+
+#include <QAudioOutput>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace nubo {
+
+namespace {
+
+struct Look {
+    static constexpr int inset = 18;
+    static constexpr int spacing = 12;
+    static constexpr int minimumWidth = 760;
+    static constexpr int minimumHeight = 470;
+    static constexpr int videoWidth = 720;
+    static constexpr int videoHeight = 405;
+    static constexpr int pictureWidth = 900;
+    static constexpr int pictureHeight = 580;
+    static constexpr int titlePoints = 17;   // the title-2 text style
+    static constexpr int noticeSymbolPixels = 40;
+};
+
+}  // namespace
+
+AppCoverPreviewSheet::AppCoverPreviewSheet(const QString& path, QWidget* parent) : QDialog(parent), m_path(path) {
+    const bool video = isVideoPath(path);
+    setWindowTitle(video ? QStringLiteral("Cover video") : QStringLiteral("Cover preview"));
+    setMinimumSize(Look::minimumWidth, Look::minimumHeight);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(Look::inset, Look::inset, Look::inset, Look::inset);
+    column->setSpacing(Look::spacing);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(titleText(windowTitle(), this, Look::titlePoints));
+    header->addStretch(1);
+    auto* done = new QPushButton(QStringLiteral("Done"), this);
+    header->addWidget(done);
+    column->addLayout(header);
+    column->addWidget(video ? videoContent() : pictureContent(), 1, Qt::AlignCenter);
+
+    connect(done, &QPushButton::clicked, this, [this] {
+        if (m_player) m_player->pause();
+        accept();
+    });
+}
+
+// The player goes before the view it draws into.
+AppCoverPreviewSheet::~AppCoverPreviewSheet() { delete m_player; }
+
+QWidget* AppCoverPreviewSheet::videoContent() {
+    m_videoPages = new QStackedWidget(this);
+
+    auto* opening = new QWidget(m_videoPages);
+    opening->setFixedSize(Look::videoWidth, Look::videoHeight);
+    auto* openingColumn = new QVBoxLayout(opening);
+    openingColumn->addStretch(1);
+    auto* busy = new QProgressBar(opening);
+    busy->setRange(0, 0);
+    busy->setMaximumWidth(Look::videoWidth / 3);
+    openingColumn->addWidget(busy, 0, Qt::AlignHCenter);
+    openingColumn->addWidget(new QLabel(QStringLiteral("Opening video…"), opening), 0, Qt::AlignHCenter);
+    openingColumn->addStretch(1);
+    m_videoPages->addWidget(opening);
+
+    auto* playing = new QWidget(m_videoPages);
+    auto* playingColumn = new QVBoxLayout(playing);
+    playingColumn->setContentsMargins(0, 0, 0, 0);
+    m_view = new VideoFrameView(VideoFrameView::Scaling::Fit, playing);
+    m_view->setMinimumSize(Look::videoWidth, Look::videoHeight);
+    playingColumn->addWidget(m_view, 1);
+    auto* controls = new QHBoxLayout;
+    m_playPause = new QToolButton(playing);
+    m_playPause->setAutoRaise(true);
+    m_position = new QSlider(Qt::Horizontal, playing);
+    m_position->setAccessibleName(QStringLiteral("Position"));
+    controls->addWidget(m_playPause);
+    controls->addWidget(m_position, 1);
+    playingColumn->addLayout(controls);
+    m_videoPages->addWidget(playing);
+
+    connect(m_playPause, &QToolButton::clicked, this, [this] {
+        if (!m_player) return;
+        if (m_player->playbackState() == QMediaPlayer::PlayingState) m_player->pause();
+        else m_player->play();
+    });
+    connect(m_position, &QSlider::sliderMoved, this, [this](int ms) {
+        if (m_player) m_player->setPosition(ms);
+    });
+    return m_videoPages;
+}
+
+QWidget* AppCoverPreviewSheet::pictureContent() {
+    const QImage image = readCoverImage(m_path);
+    if (!image.isNull()) {
+        auto* picture = new QLabel(this);
+        picture->setAccessibleName(QStringLiteral("Cover"));
+        picture->setPixmap(QPixmap::fromImage(
+            image.size().boundedTo(QSize(Look::pictureWidth, Look::pictureHeight)) == image.size()
+                ? image
+                : image.scaled(Look::pictureWidth, Look::pictureHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        return picture;
+    }
+    auto* notice = new QWidget(this);
+    auto* column = new QVBoxLayout(notice);
+    column->setSpacing(6);
+    auto* symbol = new QLabel(notice);
+    symbol->setPixmap(symbolIcon(QStringLiteral("photo"), Theme::of(this).color(Theme::Role::SecondaryText),
+                                 Look::noticeSymbolPixels)
+                          .pixmap(Look::noticeSymbolPixels, Look::noticeSymbolPixels));
+    column->addWidget(symbol, 0, Qt::AlignHCenter);
+    column->addWidget(titleText(QStringLiteral("Cover unavailable"), notice, Look::titlePoints), 0, Qt::AlignHCenter);
+    auto* description = secondaryText(QStringLiteral("Wexa could not load this cover file."), notice);
+    description->setWordWrap(false);
+    column->addWidget(description, 0, Qt::AlignHCenter);
+    return notice;
+}
+
+void AppCoverPreviewSheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_videoPages) startVideo();
+}
+
+void AppCoverPreviewSheet::hideEvent(QHideEvent* event) {
+    if (m_player) m_player->pause();
+    QDialog::hideEvent(event);
+}
+
+void AppCoverPreviewSheet::startVideo() {
+    // Every appearance starts over with a new player; the cover plays once, with sound.
+    delete m_player;
+    m_view->clearFrame();
+    m_player = new QMediaPlayer(this);
+    m_player->setAudioOutput(new QAudioOutput(m_player));
+    m_player->setVideoSink(m_view->videoSink());
+    connect(m_player, &QMediaPlayer::playbackStateChanged, this, &AppCoverPreviewSheet::refreshControls);
+    connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 ms) { m_position->setRange(0, int(ms)); });
+    connect(m_player, &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
+        if (!m_position->isSliderDown()) m_position->setValue(int(ms));
+    });
+    m_player->setSource(QUrl::fromLocalFile(m_path));
+    m_player->play();
+    m_videoPages->setCurrentIndex(1);
+    refreshControls();
+}
+
+void AppCoverPreviewSheet::refreshControls() {
+    const bool playing = m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
+    const QString name = playing ? QStringLiteral("Pause") : QStringLiteral("Play");
+    m_playPause->setAccessibleName(name);
+    m_playPause->setToolTip(name);
+    m_playPause->setIcon(symbolIcon(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"),
+                                    Theme::of(this).color(Theme::Role::Text), 20));
+}
+
+}  // namespace nubo

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QImage>
+#include <QVideoFrame>
+#include <QWidget>
+
+class QVideoSink;
+
+namespace nubo {
+
+// A plain widget that paints the frames of its video sink, filling its
+// rectangle (the overflow cut off) or fitting inside it. A QVideoWidget is a
+// native window in Qt 6.4: it ignores clipping, cannot carry a badge over it
+// and shows nothing offscreen; this one is drawn like any other widget.
+class VideoFrameView : public QWidget {
+    Q_OBJECT
+public:
+    enum class Scaling { Fill, Fit };
+
+    explicit VideoFrameView(Scaling scaling, QWidget* parent = nullptr);
+    ~VideoFrameView() override;
+
+    // Hand this to a QMediaPlayer; its frames show here.
+    QVideoSink* videoSink() const { return m_sink; }
+    Scaling scaling() const { return m_scaling; }
+    bool hasFrame() const { return m_frame.isValid(); }
+    // Drops the last frame, so a stopped video leaves no still picture.
+    void clearFrame();
+
+signals:
+    // A new frame has arrived and will be painted.
+    void frameArrived();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Scaling m_scaling;
+    QVideoSink* m_sink;
+    QVideoFrame m_frame;
+    QImage m_image;   // m_frame converted, made when first painted
+};
+
+}  // namespace nubo

@@ -6,9 +6,11 @@
 #include "collections/CollectionRowDelegate.h"
 #include "collections/CollectionRowsModel.h"
 #include "core/BuiltInCollections.h"
+#include "ui/ElidedLabel.h"
+#include "ui/FlowLayout.h"
 #include "ui/RowThumbnailCache.h"
-#include "ui/SymbolIcons.h"
 #include "ui/SheetLook.h"
+#include "ui/SymbolIcons.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -33,6 +35,8 @@ struct Look {
     static constexpr double titleSize = 20;
     static constexpr double caption = 8.5;
     static constexpr double emptyTitleSize = 13;
+    static constexpr int searchMinWidth = 180;
+    static constexpr int controlSpacing = 6;
 };
 
 const QString systemGeneratedCategory = QStringLiteral("System generated");
@@ -66,19 +70,19 @@ CollectionContentPane::CollectionContentPane(CollectionLibraryWorkspace& workspa
 }
 
 QWidget* CollectionContentPane::buildHeader() {
+    // The title shortens with "…" beside the buttons; the subtitle wraps under
+    // both, so a narrow window keeps every word readable.
     auto* header = new QWidget(this);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* titles = new QVBoxLayout;
-    m_title = plainLabel(header);
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    m_title = new ElidedLabel(QString(), header);
     m_title->setObjectName(QStringLiteral("collectionTitle"));
     m_title->setFont(collectionFont(Look::titleSize, QFont::Bold));
     m_subtitle = captionLabel(QString(), header, true, 9.5);
     m_subtitle->setObjectName(QStringLiteral("collectionSubtitle"));
     m_subtitle->setWordWrap(true);
-    titles->addWidget(m_title);
-    titles->addWidget(m_subtitle);
-    row->addLayout(titles, 1);
+    row->addWidget(m_title, 1);
     m_rename = symbolButton(QStringLiteral("pencil"), QStringLiteral("Rename collection"), header);
     connect(m_rename, &QPushButton::clicked, &m_workspace, &CollectionLibraryWorkspace::startRename);
     m_share = symbolButton(QStringLiteral("square.and.arrow.up"), QStringLiteral("Share collection"), header);
@@ -89,6 +93,8 @@ QWidget* CollectionContentPane::buildHeader() {
     m_addRecord = symbolButton(QStringLiteral("plus"), QStringLiteral("Add record"), header, true);
     connect(m_addRecord, &QPushButton::clicked, &m_workspace, &CollectionLibraryWorkspace::addRecord);
     for (QPushButton* button : {m_rename, m_share, m_newShortcut, m_addRecord}) row->addWidget(button, 0, Qt::AlignTop);
+    column->addLayout(row);
+    column->addWidget(m_subtitle);
     return header;
 }
 
@@ -113,8 +119,8 @@ QWidget* CollectionContentPane::buildCategoryRow() {
 
 QWidget* CollectionContentPane::buildControls() {
     auto* controls = new QWidget(this);
-    auto* row = new QHBoxLayout(controls);
-    row->setContentsMargins(0, 0, 0, 0);
+    // The search keeps a usable width; the buttons after it wrap when the pane is narrow.
+    auto* row = new FlowLayout(controls, Look::controlSpacing);
     m_recordsMode = new QPushButton(CollectionLibraryWorkspace::recordsMode, controls);
     m_shortcutsMode = new QPushButton(CollectionLibraryWorkspace::shortcutsMode, controls);
     for (QPushButton* mode : {m_recordsMode, m_shortcutsMode}) {
@@ -126,9 +132,10 @@ QWidget* CollectionContentPane::buildControls() {
     }
     m_search = new QLineEdit(controls);
     m_search->setObjectName(QStringLiteral("collectionSearch"));
+    m_search->setMinimumWidth(Look::searchMinWidth);
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, &m_workspace, &CollectionLibraryWorkspace::setQuery);
-    row->addWidget(m_search, 1);
+    row->addWidget(m_search);
     m_plainNewShortcut = new QPushButton(QStringLiteral("New shortcut"), controls);
     m_plainNewShortcut->setObjectName(QStringLiteral("controlsNewShortcut"));
     m_plainNewShortcut->setAutoDefault(false);
@@ -242,7 +249,7 @@ void CollectionContentPane::showState() {
     const QString selected = m_workspace.selected();
     const bool builtIn = m_workspace.isBuiltIn(selected);
 
-    m_title->setText(selected);
+    m_title->setFullText(selected);
     m_subtitle->setText(shortcuts ? QString::number(m_workspace.collectionShortcuts().size())
                                         + QStringLiteral(" shortcuts · reusable phrases and media")
                                   : QStringLiteral("Keep reusable records here, then select them in an app’s command slots."));

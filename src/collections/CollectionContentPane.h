@@ -17,6 +17,7 @@ class CollectionLibraryWorkspace;
 class CollectionPager;
 class CollectionRowDelegate;
 class CollectionRowsModel;
+class ElidedLabel;
 class RowThumbnailCache;
 
 // The Collections page's right-hand side: the selected collection's header
@@ -44,7 +45,7 @@ private:
     CollectionRowsModel* m_rows = nullptr;
     CollectionRowDelegate* m_delegate = nullptr;
 
-    QLabel* m_title = nullptr;
+    ElidedLabel* m_title = nullptr;
     QLabel* m_subtitle = nullptr;
     QPushButton* m_rename = nullptr;
     QPushButton* m_share = nullptr;

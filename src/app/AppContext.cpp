@@ -113,7 +113,7 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     m_backup = std::make_unique<ProfileBackup>(*m_db, notice);
     m_files = std::make_unique<DialogFileChooser>();
     m_transfer = std::make_unique<TransferActions>(TransferActions::Parts{
-        *m_db, *m_csv, *m_backup, *m_rowImport, *m_files, [this] { return m_account->currentUsername(); }});
+        *m_db, *m_csv, *m_backup, *m_rowImport, *m_files, [this] { return m_account->currentUsername(); }, notice});
     m_actions = std::make_unique<AppActions>(*m_state, *m_account, *m_browser);
     m_voiceSearch = std::make_unique<VoiceSearchActions>(
         VoiceSearchActions::Parts{*m_state, *m_list, *m_db, *m_account, sections().names()});
@@ -134,6 +134,8 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
                      &AppActions::windowRequested);
     QObject::connect(m_pickerActions.get(), &PickerActions::bulkImportRequested, m_transfer.get(),
                      &TransferActions::openBulkImport);
+    QObject::connect(m_pickerActions.get(), &PickerActions::bulkMediaRequested, m_transfer.get(),
+                     &TransferActions::openBulkMedia);
     QObject::connect(m_pickerActions.get(), &PickerActions::editRequested, m_editor.get(),
                      &ShortcutEditorHost::editShortcut);
     QObject::connect(m_pickerActions.get(), &PickerActions::deleteRequested, m_editor.get(),

@@ -109,6 +109,7 @@ BulkMediaSheet::BulkMediaSheet(BulkMediaSheetModel& model, FileChooser& files, Q
                                        std::pair{QStringLiteral("Paste URLs"), BulkMediaSheetModel::urlsMode}}) {
         auto* segment = new QPushButton(label, this);
         segment->setCheckable(true);
+        segment->setAutoDefault(false);
         segment->setProperty("sourceMode", value);
         m_source->addButton(segment);
         sourceRow->addWidget(segment);
@@ -147,6 +148,7 @@ BulkMediaSheet::BulkMediaSheet(BulkMediaSheetModel& model, FileChooser& files, Q
     auto* chooseRow = new QHBoxLayout;
     m_choose = new QPushButton(QStringLiteral("＋ Choose up to 10 files"), m_filesPage);
     m_choose->setStyleSheet(prominentButtonStyle(this));
+    m_choose->setAutoDefault(false);
     chooseRow->addWidget(m_choose);
     m_fileCounter = secondaryText(QString(), m_filesPage, 0.85);
     m_fileCounter->setAccessibleName(QStringLiteral("Picked files"));
@@ -236,7 +238,7 @@ BulkMediaSheet::BulkMediaSheet(BulkMediaSheetModel& model, FileChooser& files, Q
 
     connect(m_source, &QButtonGroup::buttonClicked, this,
             [this](QAbstractButton* segment) { m_model.setSourceMode(segment->property("sourceMode").toString()); });
-    connect(m_collection, &QComboBox::activated, this,
+    connect(m_collection, &QComboBox::currentIndexChanged, this,
             [this](int index) { m_model.setSelectedCollection(m_collection->itemData(index).toString()); });
     connect(m_choose, &QPushButton::clicked, this, &BulkMediaSheet::chooseFiles);
     connect(m_urls, &QPlainTextEdit::textChanged, this, [this] { m_model.setUrlsText(m_urls->toPlainText()); });
@@ -255,6 +257,8 @@ BulkMediaSheet::BulkMediaSheet(BulkMediaSheetModel& model, FileChooser& files, Q
     });
     rebuildDrafts();
     refresh();
+    // The sheet starts at choosing; no other button takes Return from the primary one.
+    m_choose->setFocus();
 }
 
 QString BulkMediaSheet::mediaFileFilter() {
@@ -294,6 +298,7 @@ void BulkMediaSheet::rebuildPickedFiles() {
         remove->setObjectName(QStringLiteral("removeFile"));
         remove->setAccessibleName(QStringLiteral("Remove %1").arg(QFileInfo(path).fileName()));
         remove->setFlat(true);
+        remove->setAutoDefault(false);
         remove->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), theme.color(Theme::Role::Danger), Look::rowSymbol));
         connect(remove, &QPushButton::clicked, &m_model, [this, path] { m_model.removePickedFile(path); });
         line->addWidget(remove);
@@ -319,6 +324,7 @@ void BulkMediaSheet::rebuildDrafts() {
         shown.remove->setObjectName(QStringLiteral("removeDraft"));
         shown.remove->setAccessibleName(QStringLiteral("Remove"));
         shown.remove->setFlat(true);
+        shown.remove->setAutoDefault(false);
         shown.remove->setIcon(symbolIcon(QStringLiteral("trash"), theme.color(Theme::Role::Danger), Look::rowSymbol));
         fileLine->addWidget(shown.remove);
         lines->addLayout(fileLine);
@@ -354,6 +360,8 @@ void BulkMediaSheet::rebuildDrafts() {
         m_draftRows->addWidget(row);
         m_drafts.append(shown);
     }
+    // Review starts at the first code; Return from there saves.
+    if (!m_drafts.isEmpty() && !m_drafts.front().shortcut->hasFocus()) m_drafts.front().shortcut->setFocus();
 }
 
 void BulkMediaSheet::refresh() {

@@ -7,6 +7,8 @@
 #include "app/SectionPlaceholder.h"
 #include "app/sections/SectionRegistry.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
+#include "transfer/BulkMediaSheet.h"
+#include "trigger/PickerActions.h"
 #include "ui/SectionPage.h"
 #include "shortcuts/dashboard/ShortcutsPage.h"
 #include "app/Sidebar.h"
@@ -173,6 +175,23 @@ TEST_F(MainWindow, DashboardCardsFollowTheUsageCounters) {
     EXPECT_EQ(dashboard->shownValue(UsageMetrics::shortcutsUsed), QStringLiteral("1,234"));
     EXPECT_EQ(dashboard->shownValue(UsageMetrics::liveOutputs), QStringLiteral("1"));
     EXPECT_EQ(dashboard->shownValue(UsageMetrics::backslashInvocations), QStringLiteral("0"));
+}
+
+TEST_F(MainWindow, BulkMediaOpensOneSheetFromThePageAndThePicker) {
+    signIn();
+    app->state().setSection(QStringLiteral("My shortcuts"));
+    QCoreApplication::processEvents();
+    QAbstractButton* bulkMedia = nullptr;
+    for (QAbstractButton* button : regular()->page()->findChildren<QAbstractButton*>())
+        if (button->text() == QStringLiteral("Bulk media…")) bulkMedia = button;
+    ASSERT_NE(bulkMedia, nullptr);
+    bulkMedia->click();
+    const auto sheets = [&] { return view->findChildren<BulkMediaSheet*>(); };
+    ASSERT_EQ(sheets().size(), 1);
+    EXPECT_TRUE(sheets()[0]->isVisible());
+    emit app->pickerActions().bulkMediaRequested();   // the picker's "media": the same sheet
+    EXPECT_EQ(sheets().size(), 1);
+    sheets()[0]->reject();
 }
 
 TEST_F(MainWindow, SidebarHidesAndComesBackInTheFormItHad) {

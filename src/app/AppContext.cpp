@@ -113,7 +113,7 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     m_backup = std::make_unique<ProfileBackup>(*m_db, notice);
     m_files = std::make_unique<DialogFileChooser>();
     m_transfer = std::make_unique<TransferActions>(TransferActions::Parts{
-        *m_db, *m_csv, *m_backup, *m_rowImport, *m_files, [this] { return m_account->currentUsername(); }});
+        *m_db, *m_csv, *m_backup, *m_rowImport, *m_files, [this] { return m_account->currentUsername(); }, notice});
     m_actions = std::make_unique<AppActions>(*m_state, *m_navigation, *m_account, *m_browser);
     // A website shortcut opened its tab: the browser comes into view.
     QObject::connect(m_state.get(), &TriggerContext::browserRequested, m_navigation.get(),
@@ -137,6 +137,8 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
                      &AppActions::windowRequested);
     QObject::connect(m_pickerActions.get(), &PickerActions::bulkImportRequested, m_transfer.get(),
                      &TransferActions::openBulkImport);
+    QObject::connect(m_pickerActions.get(), &PickerActions::bulkMediaRequested, m_transfer.get(),
+                     &TransferActions::openBulkMedia);
     QObject::connect(m_pickerActions.get(), &PickerActions::editRequested, m_editor.get(),
                      &ShortcutEditorHost::editShortcut);
     QObject::connect(m_pickerActions.get(), &PickerActions::deleteRequested, m_editor.get(),

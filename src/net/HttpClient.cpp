@@ -176,9 +176,10 @@ QString HttpClient::safeFileName(const QString& name) {
     return stem + extension;
 }
 
-QString HttpClient::fileNameFor(const QString& suggested, const QUrl& url) {
+QString HttpClient::fileNameFor(const QString& suggested, const QUrl& url, const QString& fallback) {
     QString name = safeFileName(suggested);
     if (name.isEmpty()) name = safeFileName(url.path());
+    if (name.isEmpty()) name = safeFileName(fallback);
     return name.isEmpty() ? fallbackName : name;
 }
 
@@ -325,7 +326,8 @@ void HttpClient::startHop(const std::shared_ptr<Download>& job, const QUrl& url)
         if (job->policy.accept && !job->policy.accept(job->file->fileName()))
             return job->fail(failure(notAcceptedCode, tr("The downloaded file is not of the expected kind.")));
 
-        job->result.name = fileNameFor(suggestedFileName(reply->rawHeader("Content-Disposition")), reply->url());
+        job->result.name = fileNameFor(suggestedFileName(reply->rawHeader("Content-Disposition")), reply->url(),
+                                       job->policy.fallbackName);
         const QString name = job->policy.savedName.isEmpty() ? uniqueFileName(job->result.name)
                                                              : safeFileName(job->policy.savedName);
         if (name.isEmpty()) return job->fail(failure(cannotWriteFileCode, tr("The file name is not usable.")));

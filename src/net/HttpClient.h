@@ -50,6 +50,8 @@ struct DownloadPolicy {
     // The saved file's name, chosen by the caller; empty: a new UUID, "-" and
     // the served or addressed name made safe.
     QString savedName;
+    // The name when neither the server nor the address gives one; empty: fallbackName.
+    QString fallbackName;
     // Looks at the finished file before it takes its name; false refuses it.
     std::function<bool(const QString& path)> accept;
 };
@@ -112,8 +114,8 @@ public:
     // nothing is left.
     static QString safeFileName(const QString& name);
     // The safe suggested name, else the safe last part of the address's path,
-    // else the fallback.
-    static QString fileNameFor(const QString& suggested, const QUrl& url);
+    // else `fallback` (fallbackName when empty).
+    static QString fileNameFor(const QString& suggested, const QUrl& url, const QString& fallback = {});
     // A new upper-case UUID, "-" and `name`.
     static QString uniqueFileName(const QString& name);
 

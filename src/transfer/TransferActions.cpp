@@ -1,6 +1,10 @@
 #include "transfer/TransferActions.h"
 
 #include "core/DB.h"
+#include "core/TextCharacters.h"
+#include "core/TriggerGrammar.h"
+#include "transfer/BulkMediaSheet.h"
+#include "transfer/BulkMediaSheetModel.h"
 #include "transfer/BulkSheet.h"
 #include "transfer/BulkSheetModel.h"
 #include "transfer/CsvTransfer.h"
@@ -10,8 +14,37 @@
 #include "ui/FileChooser.h"
 
 #include <QDir>
+#include <QSet>
+
+#include <algorithm>
 
 namespace nubo {
+
+namespace {
+
+constexpr qsizetype maxCodeCharacters = BulkMediaSheetModel::maxShortcutCharacters;
+
+// The room a collection's type suffix takes at the end of a numbered code.
+qsizetype suffixRoom(const QString& collection) {
+    const QString lower = collection.toLower();
+    if (lower == QLatin1String("media files")) return 6;
+    if (lower == QLatin1String("applications") || lower == QLatin1String("websites & urls")) return 4;
+    if (lower == QLatin1String("ai engines")) return 3;
+    return 0;
+}
+
+// At most 20 characters; a ".media", ".app", ".ai" or ".web" suffix stays whole.
+QString fittedCode(const QString& code) {
+    for (const QLatin1StringView suffix : {QLatin1StringView(".media"), QLatin1StringView(".app"),
+                                           QLatin1StringView(".ai"), QLatin1StringView(".web")}) {
+        if (!code.endsWith(suffix)) continue;
+        const QString stem = code.left(code.size() - suffix.size());
+        return leftCharacters(stem, std::max<qsizetype>(1, maxCodeCharacters - suffix.size())) + suffix;
+    }
+    return leftCharacters(code, maxCodeCharacters);
+}
+
+}  // namespace
 
 TransferActions::TransferActions(Parts parts, QObject* parent) : QObject(parent), m_parts(std::move(parts)) {}
 
@@ -55,6 +88,65 @@ void TransferActions::openBulkImport() {
     model->setParent(sheet);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
+}
+
+
+void TransferActions::openBulkMedia() {
+    if (m_bulkMedia) {
+        m_bulkMedia->raise();
+        m_bulkMedia->activateWindow();
+        return;
+    }
+    if (m_parts.db.dir().isEmpty()) return;   // nobody is signed in
+    auto* model = new BulkMediaSheetModel(
+        QDir(m_parts.db.dir()).filePath(DB::attachmentsFolder), m_parts.db.collections(),
+        [this](const QList<BulkMediaDraft>& drafts, const QString& group) { saveBulkMedia(drafts, group); });
+    auto* sheet = new BulkMediaSheet(*model, m_parts.files, m_dialogParent);
+    model->setParent(sheet);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_bulkMedia = sheet;
+    sheet->open();
+}
+
+void TransferActions::saveBulkMedia(const QList<BulkMediaDraft>& drafts, const QString& group) {
+    DB& db = m_parts.db;
+    QString target = group.isEmpty() ? RowImport::fallbackCollection : group;
+    // The stored spelling of the collection wins, so "imported" never gains an "Imported" twin.
+    bool known = false;
+    for (const QString& name : db.collections()) {
+        if (name.compare(target, Qt::CaseInsensitive) != 0) continue;
+        target = name;
+        known = true;
+        break;
+    }
+
+    QSet<QString> taken;
+    for (const Clip& clip : db.clips()) taken.insert(clip.key.toLower());
+    QList<Clip> created;
+    for (const BulkMediaDraft& draft : drafts) {
+        const QString base = normalizedTrigger(leftCharacters(draft.shortcut.trimmed(), maxCodeCharacters));
+        QString code = fittedCode(collectionTrigger(base, target));
+        for (int n = 2; taken.contains(code.toLower()); ++n) {
+            const QString number = QLatin1Char('-') + QString::number(n);
+            const qsizetype room = std::max<qsizetype>(1, maxCodeCharacters - number.size() - suffixRoom(target));
+            code = fittedCode(collectionTrigger(leftCharacters(base, room) + number, target));
+        }
+        taken.insert(code.toLower());
+
+        Clip clip;
+        clip.key = code;
+        clip.name = draft.name.trimmed();
+        if (clip.name.isEmpty()) clip.name = code;
+        clip.group = target;
+        clip.files = {draft.mediaPath};
+        clip.directMediaPaste = true;
+        created.prepend(std::move(clip));   // each goes to the front: the last draft ends up first
+    }
+    if (!created.isEmpty()) db.setClips(created + db.clips());
+    if (!known) db.setCollections(db.collections() + QStringList{target});
+    if (m_parts.setNotice)
+        m_parts.setNotice(QStringLiteral("Created %1 media shortcuts in %2. Type each shortcut to paste its file.")
+                              .arg(QString::number(drafts.size()), target));
 }
 
 }  // namespace nubo

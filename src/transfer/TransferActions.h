@@ -1,5 +1,8 @@
 #pragma once
 
+#include "transfer/BulkMediaDraft.h"
+
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -10,6 +13,7 @@ class QWidget;
 
 namespace nubo {
 
+class BulkMediaSheet;
 class CsvTransfer;
 class DB;
 class FileChooser;
@@ -17,8 +21,9 @@ class ProfileBackup;
 class RowImport;
 
 // The shortcut library's file actions as the user starts them: asks for the
-// file, then hands it to the CSV transfer or the profile backup; and the
-// "Paste many" sheet, whose typed rows outlive the sheet.
+// file, then hands it to the CSV transfer or the profile backup; the
+// "Paste many" sheet, whose typed rows outlive the sheet; and the bulk media
+// sheet with the saving of its drafts.
 class TransferActions : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +38,8 @@ public:
         FileChooser& files;
         // The signed-in username, for the backup's suggested file name.
         std::function<QString()> username;
+        // The window's notice line.
+        std::function<void(const QString&)> setNotice = {};
     };
 
     explicit TransferActions(Parts parts, QObject* parent = nullptr);
@@ -45,6 +52,11 @@ public:
     void exportProfileBackup();
     void importProfileBackup();
     void openBulkImport();
+    // One sheet at a time: a second request shows the open one.
+    void openBulkMedia();
+    // Each draft becomes a media shortcut at the front of the list, in `group`
+    // ("Imported" when empty), with a code made unique ignoring case.
+    void saveBulkMedia(const QList<BulkMediaDraft>& drafts, const QString& group);
 
     QString bulkText() const { return m_bulkText; }
     void clearBulkText() { m_bulkText.clear(); }
@@ -53,6 +65,7 @@ private:
     Parts m_parts;
     QPointer<QWidget> m_dialogParent;
     QString m_bulkText;
+    QPointer<BulkMediaSheet> m_bulkMedia;
 };
 
 }  // namespace nubo

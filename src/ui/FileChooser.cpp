@@ -12,4 +12,8 @@ QString DialogFileChooser::saveFile(const QString& title, const QString& suggest
     return QFileDialog::getSaveFileName(m_parent, title, suggestedPath, filter);
 }
 
+QStringList DialogFileChooser::openFiles(const QString& title, const QString& folder, const QString& filter) {
+    return QFileDialog::getOpenFileNames(m_parent, title, folder, filter);
+}
+
 }  // namespace nubo

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace nubo {
@@ -14,6 +15,12 @@ public:
     // Each returns an empty path when the user cancels.
     virtual QString openFile(const QString& title, const QString& folder, const QString& filter) = 0;
     virtual QString saveFile(const QString& title, const QString& suggestedPath, const QString& filter) = 0;
+    // Several existing files, no folders; empty when the user cancels. A
+    // chooser without it offers one file.
+    virtual QStringList openFiles(const QString& title, const QString& folder, const QString& filter) {
+        const QString path = openFile(title, folder, filter);
+        return path.isEmpty() ? QStringList() : QStringList{path};
+    }
 };
 
 // The desktop's file dialogs, over a parent window that may go away.
@@ -24,6 +31,7 @@ public:
 
     QString openFile(const QString& title, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& title, const QString& suggestedPath, const QString& filter) override;
+    QStringList openFiles(const QString& title, const QString& folder, const QString& filter) override;
 
 private:
     QPointer<QWidget> m_parent;

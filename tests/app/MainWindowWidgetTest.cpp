@@ -15,6 +15,8 @@
 #include "shortcuts/dashboard/ShortcutsPage.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
 #include "support/TestApplication.h"
+#include "transfer/BulkMediaSheet.h"
+#include "trigger/PickerActions.h"
 #include "trigger/TriggerContext.h"
 #include "trigger/UsageMetrics.h"
 #include "trigger/support/RecordingPicker.h"
@@ -130,6 +132,23 @@ TEST_F(MainWindow, DashboardCardsFollowTheUsageCounters) {
     EXPECT_EQ(dashboard->shownValue(UsageMetrics::shortcutsUsed), QStringLiteral("1,234"));
     EXPECT_EQ(dashboard->shownValue(UsageMetrics::liveOutputs), QStringLiteral("1"));
     EXPECT_EQ(dashboard->shownValue(UsageMetrics::backslashInvocations), QStringLiteral("0"));
+}
+
+TEST_F(MainWindow, BulkMediaOpensOneSheetFromThePageAndThePicker) {
+    signIn();
+    app->state().setSection(QStringLiteral("My shortcuts"));
+    QCoreApplication::processEvents();
+    QAbstractButton* bulkMedia = nullptr;
+    for (QAbstractButton* button : regular()->page()->findChildren<QAbstractButton*>())
+        if (button->text() == QStringLiteral("Bulk media…")) bulkMedia = button;
+    ASSERT_NE(bulkMedia, nullptr);
+    bulkMedia->click();
+    const auto sheets = [&] { return view->findChildren<BulkMediaSheet*>(); };
+    ASSERT_EQ(sheets().size(), 1);
+    EXPECT_TRUE(sheets()[0]->isVisible());
+    emit app->pickerActions().bulkMediaRequested();   // the picker's "media": the same sheet
+    EXPECT_EQ(sheets().size(), 1);
+    sheets()[0]->reject();
 }
 
 TEST_F(MainWindow, SidebarHidesAndComesBackInTheFormItHad) {

@@ -46,6 +46,11 @@ TEST(HttpClientNames, TakeOnePlainComponentFromTheHeaderOrTheAddress) {
         EXPECT_EQ(name, c.expected) << c.disposition.constData() << " " << c.url;
         EXPECT_LE(name.toUtf8().size(), HttpClient::maxNameBytes);
     }
+    // A caller's own fallback stands only where neither the server nor the address names the file.
+    EXPECT_EQ(HttpClient::fileNameFor({}, QUrl("http://h"), "media-3"), "media-3");
+    EXPECT_EQ(HttpClient::fileNameFor({}, QUrl("http://h/"), "../media-3"), "media-3");
+    EXPECT_EQ(HttpClient::fileNameFor({}, QUrl("http://h/a.png"), "media-3"), "a.png");
+    EXPECT_EQ(HttpClient::fileNameFor("b.png", QUrl("http://h"), "media-3"), "b.png");
 }
 
 class HttpClientDownload : public ::testing::Test {

@@ -26,6 +26,7 @@ QWidget* MyShortcutsSection::createPage(AppContext& app, QWidget* parent) {
     QObject::connect(page, &ShortcutsPage::importCSVRequested, transfer, &TransferActions::importCSV);
     QObject::connect(page, &ShortcutsPage::exportCSVRequested, transfer, &TransferActions::exportCSV);
     QObject::connect(page, &ShortcutsPage::pasteManyRequested, transfer, &TransferActions::openBulkImport);
+    QObject::connect(page, &ShortcutsPage::bulkMediaRequested, transfer, &TransferActions::openBulkMedia);
     ShortcutSheetsHost* sheets = &app.sheets();
     QObject::connect(page, &ShortcutsPage::renameSelectedRequested, sheets, &ShortcutSheetsHost::openBulkRename);
     QObject::connect(page, &ShortcutsPage::moveSelectedRequested, sheets, &ShortcutSheetsHost::openMoveSelected);
@@ -35,7 +36,6 @@ QWidget* MyShortcutsSection::createPage(AppContext& app, QWidget* parent) {
         return [&app, what] { app.setNotice(what + QStringLiteral(" is not available yet.")); };
     };
     QObject::connect(page, &ShortcutsPage::importSharedRequested, page, notYet(QStringLiteral("Importing shared shortcuts")));
-    QObject::connect(page, &ShortcutsPage::bulkMediaRequested, page, notYet(QStringLiteral("Bulk media")));
     QObject::connect(page, &ShortcutsPage::shareRequested, page, notYet(QStringLiteral("Sharing")));
     QObject::connect(page, &ShortcutsPage::shareSelectedRequested, page, notYet(QStringLiteral("Sharing")));
     return page;

@@ -55,7 +55,9 @@ void PickerActions::observeNotifications() {
 }
 
 void PickerActions::closePicker(const QString& action) {
-    m_window.session().closePicker();
+    // Closing the picker abandons the trigger that opened it: the grabs go, so
+    // Return and Tab reach the sheet a quick-add action opens.
+    m_window.session().returnToIdle();
     hidePicker();
     if (action == u"clipboard") emit clipboardShortcutRequested();
     else if (action == u"new") emit newShortcutRequested(QString());

@@ -136,7 +136,7 @@ TEST_F(MainWindow, DashboardCardsFollowTheUsageCounters) {
 
 TEST_F(MainWindow, BulkMediaOpensOneSheetFromThePageAndThePicker) {
     signIn();
-    app->state().setSection(QStringLiteral("My shortcuts"));
+    app->navigation().setSection(QStringLiteral("My shortcuts"));
     QCoreApplication::processEvents();
     QAbstractButton* bulkMedia = nullptr;
     for (QAbstractButton* button : regular()->page()->findChildren<QAbstractButton*>())

@@ -25,8 +25,8 @@ using namespace nubo::test;
 namespace {
 
 // The sidebar marks the current section with a light purple row on its dark
-// gradient. Looking down a column near the sidebar's right edge, where no
-// label reaches, finds that row: its top and height.
+// gradient. Looking down a column right of the longest label and clear of the
+// section list's scroll bar finds that row: its top and height.
 struct Band {
     int top = 0;
     int height = 0;
@@ -35,17 +35,22 @@ struct Band {
 
 std::optional<Band> currentRow(quint64 window) {
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(WId(window)).toImage();
-    const int x = SidebarModel::expandedWidth - 26;
+    const int x = SidebarModel::expandedWidth - 34;
     if (shot.isNull() || shot.width() <= x) return std::nullopt;
+    // Runs of lit pixels down the column; short ones are text (the brand
+    // tagline, the footer), the first tall one is the row.
     std::optional<Band> band;
-    for (int y = 0; y < shot.height(); ++y) {
-        const bool lit = QColor(shot.pixel(x, y)).red() > 90;
-        if (lit && !band) band = Band{y, 0};
-        if (lit && band) band->height = y - band->top + 1;
-        if (!lit && band && band->height > 0 && y > band->top + band->height) break;
+    for (int y = 0; y <= shot.height(); ++y) {
+        const bool lit = y < shot.height() && QColor(shot.pixel(x, y)).red() > 90;
+        if (lit) {
+            if (!band) band = Band{y, 0};
+            band->height = y - band->top + 1;
+        } else if (band) {
+            if (band->height >= 16) return band;
+            band.reset();
+        }
     }
-    if (band && band->height < 16) return std::nullopt;   // a stray pixel, not a row
-    return band;
+    return std::nullopt;
 }
 
 }  // namespace

@@ -149,10 +149,15 @@ TEST_F(PickerFixture, ClosingActionsAndTheMainWindowsRequests) {
     QSignalSpy many(&actions, &PickerActions::bulkImportRequested);
     QSignalSpy media(&actions, &PickerActions::bulkMediaRequested);
     for (const char* action : {"clipboard", "new", "many", "media", "other"}) {
+        // The picker was opened by a typed "\": closing it ends that trigger too,
+        // so Return and Tab reach the sheet that opens.
+        f.session.startTracking("\\");
         f.session.openPicker();
         NotificationCenter::shared().post(notifications::nuboClosePicker, {{"action", action}});
         QCoreApplication::processEvents();
         EXPECT_FALSE(f.session.pickerActive()) << action;
+        EXPECT_FALSE(f.session.tracking()) << action;
+        EXPECT_FALSE(f.tap.grabsActive()) << action;
     }
     EXPECT_EQ(f.picker.calls, QStringList(5, "hide"));
     EXPECT_EQ(clipboard.count() + fresh.count() + many.count() + media.count(), 4);

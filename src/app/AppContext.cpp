@@ -10,6 +10,7 @@
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/WexaAccountStore.h"
+#include "marketplace/ShortcutSharing.h"
 #include "picker/NuboPickerPanel.h"
 #include "platform/PlatformServices.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
@@ -24,12 +25,14 @@
 #include "trigger/InlineAICommands.h"
 #include "trigger/NuboAppDelegate.h"
 #include "trigger/TriggerSession.h"
+#include "trigger/UsageMetrics.h"
 #include "trigger/PickerHandle.h"
 #include "trigger/PickerActions.h"
 #include "trigger/ShortcutExpansion.h"
 #include "trigger/WexaBrowserTabs.h"
 #include "trigger/WindowState.h"
 #include "ui/FileChooser.h"
+#include "ui/ShareMenu.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -117,6 +120,11 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     m_actions = std::make_unique<AppActions>(*m_state, *m_account, *m_browser);
     m_voiceSearch = std::make_unique<VoiceSearchActions>(
         VoiceSearchActions::Parts{*m_state, *m_list, *m_db, *m_account, sections().names()});
+    m_shareMenu = std::make_unique<DesktopShareMenu>(
+        [this](QMimeData* data) { m_platform.pasteboard->write(data); }, *m_files);
+    m_sharing = std::make_unique<ShortcutSharing>(ShortcutSharing::Parts{
+        *m_db, *m_selection, *m_shareMenu, *m_files, notice,
+        [this](const QString& counter, qint64 amount) { UsageMetrics(*m_state).recordMetric(counter, amount); }});
 
     QObject::connect(m_sheets.get(), &ShortcutSheetsHost::notice, m_state.get(), &WindowState::setNotice);
     QObject::connect(m_selection.get(), &ShortcutSelection::notice, m_state.get(), &WindowState::setNotice);
@@ -166,6 +174,7 @@ void AppContext::setDialogParent(QWidget* window) {
     m_transfer->setDialogParent(window);
     m_files->setParent(window);
     m_voiceSearch->setWindow(window);
+    m_shareMenu->setWindow(window);
 }
 
 void AppContext::setPicker(NuboPickerPanel* picker) {

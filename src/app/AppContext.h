@@ -12,6 +12,7 @@ namespace nubo {
 class AppActions;
 class CsvTransfer;
 class DB;
+class DesktopShareMenu;
 class Defaults;
 class DefaultMediaDownload;
 class DialogFileChooser;
@@ -25,6 +26,7 @@ class ShortcutEditorHost;
 class ShortcutExpansion;
 class ShortcutListModel;
 class ShortcutSelection;
+class ShortcutSharing;
 class ShortcutSheetsHost;
 class SidebarModel;
 class TransferActions;
@@ -72,6 +74,7 @@ public:
     TransferActions& transfer() const { return *m_transfer; }
     AppActions& actions() const { return *m_actions; }
     VoiceSearchActions& voiceSearch() const { return *m_voiceSearch; }
+    ShortcutSharing& sharing() const { return *m_sharing; }
 
     // The notice line's single writer for parts that only report.
     void setNotice(const QString& text);
@@ -115,6 +118,8 @@ private:
     std::unique_ptr<TransferActions> m_transfer;
     std::unique_ptr<AppActions> m_actions;
     std::unique_ptr<VoiceSearchActions> m_voiceSearch;
+    std::unique_ptr<DesktopShareMenu> m_shareMenu;
+    std::unique_ptr<ShortcutSharing> m_sharing;
     std::unique_ptr<QTimer> m_accessTimer;
     NuboPickerPanel* m_picker = nullptr;
 };

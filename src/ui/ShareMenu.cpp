@@ -21,10 +21,14 @@ DesktopShareMenu::DesktopShareMenu(std::function<void(QMimeData*)> copy, FileCho
 
 DesktopShareMenu::~DesktopShareMenu() = default;
 
+QMenu* DesktopShareMenu::sharingPicker() const { return m_sharingPicker; }
+
 void DesktopShareMenu::share(const QString& file) {
     if (!m_window) return;
-    m_sharingPicker = std::make_unique<QMenu>(m_window);
-    QMenu* menu = m_sharingPicker.get();
+    // The later picker replaces the earlier one.
+    if (m_sharingPicker) m_sharingPicker->deleteLater();
+    auto* menu = new QMenu(m_window);
+    m_sharingPicker = menu;
     menu->setAccessibleName(QStringLiteral("Share"));
     menu->addAction(saveAsLabel, menu, [this, file] { saveCopy(file); });
     menu->addAction(showInFolderLabel, menu, [file] { showInFolder(file); });

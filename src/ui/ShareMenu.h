@@ -4,7 +4,6 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 class QMenu;
 class QMimeData;
@@ -39,7 +38,7 @@ public:
     void setWindow(QWidget* window) { m_window = window; }
     void share(const QString& file) override;
     // The menu shown last, kept alive while it is on screen.
-    QMenu* sharingPicker() const { return m_sharingPicker.get(); }
+    QMenu* sharingPicker() const;
 
     // The menu's actions, one by one.
     void copyFile(const QString& file);
@@ -51,7 +50,7 @@ private:
     std::function<void(QMimeData*)> m_copy;
     FileChooser& m_files;
     QPointer<QWidget> m_window;
-    std::unique_ptr<QMenu> m_sharingPicker;
+    QPointer<QMenu> m_sharingPicker;   // owned by the window
 };
 
 }  // namespace nubo

@@ -10,6 +10,9 @@
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/WexaAccountStore.h"
+#include "marketplace/MarketplaceActions.h"
+#include "marketplace/MarketplaceGIF.h"
+#include "marketplace/MarketplaceStore.h"
 #include "marketplace/ShortcutSharing.h"
 #include "picker/NuboPickerPanel.h"
 #include "platform/PlatformServices.h"
@@ -125,6 +128,18 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     m_sharing = std::make_unique<ShortcutSharing>(ShortcutSharing::Parts{
         *m_db, *m_selection, *m_shareMenu, *m_files, notice,
         [this](const QString& counter, qint64 amount) { UsageMetrics(*m_state).recordMetric(counter, amount); }});
+    m_marketplace = std::make_unique<MarketplaceStore>();
+    m_marketplaceActions = std::make_unique<MarketplaceActions>(MarketplaceActions::Parts{
+        *m_db, *m_marketplace, *m_shareMenu, [this] { return m_account->currentUsername(); }, notice,
+        [this](const QString& section) { m_state->setSection(section); },
+        [this](const QString& collection) { m_list->setCollectionFilter(collection); },
+        [](const QString& emoji, const QString& path) { return createMarketplaceGIF(emoji, path).ok(); }});
+    // Each profile has its own listings.
+    QObject::connect(m_db.get(), &DB::dirChanged, m_marketplace.get(), [this] {
+        if (m_db->dir().isEmpty()) m_marketplace->unload();
+        else m_marketplace->load(m_db->dir());
+    });
+    QObject::connect(m_marketplace.get(), &MarketplaceStore::notice, m_state.get(), &WindowState::setNotice);
 
     QObject::connect(m_sheets.get(), &ShortcutSheetsHost::notice, m_state.get(), &WindowState::setNotice);
     QObject::connect(m_selection.get(), &ShortcutSelection::notice, m_state.get(), &WindowState::setNotice);

@@ -16,6 +16,8 @@ class DesktopShareMenu;
 class Defaults;
 class DefaultMediaDownload;
 class DialogFileChooser;
+class MarketplaceActions;
+class MarketplaceStore;
 class NuboAppDelegate;
 class NuboPickerPanel;
 class PickerActions;
@@ -75,6 +77,8 @@ public:
     AppActions& actions() const { return *m_actions; }
     VoiceSearchActions& voiceSearch() const { return *m_voiceSearch; }
     ShortcutSharing& sharing() const { return *m_sharing; }
+    MarketplaceStore& marketplace() const { return *m_marketplace; }
+    MarketplaceActions& marketplaceActions() const { return *m_marketplaceActions; }
 
     // The notice line's single writer for parts that only report.
     void setNotice(const QString& text);
@@ -120,6 +124,8 @@ private:
     std::unique_ptr<VoiceSearchActions> m_voiceSearch;
     std::unique_ptr<DesktopShareMenu> m_shareMenu;
     std::unique_ptr<ShortcutSharing> m_sharing;
+    std::unique_ptr<MarketplaceStore> m_marketplace;
+    std::unique_ptr<MarketplaceActions> m_marketplaceActions;
     std::unique_ptr<QTimer> m_accessTimer;
     NuboPickerPanel* m_picker = nullptr;
 };

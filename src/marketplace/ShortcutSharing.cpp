@@ -2,6 +2,7 @@
 
 #include "core/DB.h"
 #include "core/WhenFinished.h"
+#include "marketplace/UniqueCode.h"
 #include "marketplace/WexaShortcutShare.h"
 #include "shortcuts/list/ShortcutSelection.h"
 #include "ui/FileChooser.h"
@@ -15,8 +16,6 @@
 namespace nubo {
 
 namespace {
-
-constexpr int maxCodeLength = 20;
 
 // Both readers in turn: the single-shortcut one only when the file is no
 // collection package at all.
@@ -100,15 +99,6 @@ void ShortcutSharing::importPackage(const QString& zipPath, std::function<void()
                  });
 }
 
-QString ShortcutSharing::uniqueCode(const QString& code, const QSet<QString>& taken) {
-    QString candidate = code;
-    for (int n = 2; taken.contains(candidate.toLower()); ++n) {
-        const QString suffix = QStringLiteral("-%1").arg(n);
-        candidate = code.left(std::max<qsizetype>(1, maxCodeLength - suffix.size())) + suffix;
-    }
-    return candidate;
-}
-
 void ShortcutSharing::mergeImported(QList<Clip> clips) {
     DB& db = m_parts.db;
     QSet<QString> taken;
@@ -117,7 +107,7 @@ void ShortcutSharing::mergeImported(QList<Clip> clips) {
     QStringList collections = db.collections();
     const qsizetype collectionCount = collections.size();
     for (Clip& clip : clips) {
-        clip.key = uniqueCode(clip.key, taken);
+        clip.key = uniqueCode(clip.key, taken, 1);
         taken.insert(clip.key.toLower());
         // A name that differs only in case is the same collection.
         if (!collections.contains(clip.group, Qt::CaseInsensitive)) collections.append(clip.group);

@@ -45,10 +45,6 @@ public:
     // Imports the package at `zipPath`; `done` runs on the main thread afterwards.
     void importPackage(const QString& zipPath, std::function<void()> done = {});
 
-    // `code` made unique, ignoring case, against `taken` (lower-cased codes):
-    // "-2", "-3", … appended within 20 characters.
-    static QString uniqueCode(const QString& code, const QSet<QString>& taken);
-
 private:
     void mergeImported(QList<Clip> clips);
 

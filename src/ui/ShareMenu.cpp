@@ -23,6 +23,8 @@ DesktopShareMenu::~DesktopShareMenu() = default;
 
 QMenu* DesktopShareMenu::sharingPicker() const { return m_sharingPicker; }
 
+void DesktopShareMenu::setWindow(QWidget* window) { m_window = window; }
+
 void DesktopShareMenu::share(const QString& file) {
     if (!m_window) return;
     // The later picker replaces the earlier one.

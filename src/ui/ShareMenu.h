@@ -35,7 +35,7 @@ public:
     DesktopShareMenu(std::function<void(QMimeData*)> copy, FileChooser& files);
     ~DesktopShareMenu() override;
 
-    void setWindow(QWidget* window) { m_window = window; }
+    void setWindow(QWidget* window);
     void share(const QString& file) override;
     // The menu shown last, kept alive while it is on screen.
     QMenu* sharingPicker() const;

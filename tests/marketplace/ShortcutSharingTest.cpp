@@ -1,6 +1,7 @@
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "marketplace/ShortcutSharing.h"
+#include "marketplace/UniqueCode.h"
 #include "marketplace/WexaShortcutShare.h"
 #include "shortcuts/list/ShortcutSelection.h"
 #include "ui/FileChooser.h"
@@ -123,7 +124,7 @@ TEST_F(ShortcutSharingTest, ImportsMakeCodesUniqueAndAddMissingCollectionsOnce) 
     for (const Case& c : codes) {
         QSet<QString> taken;
         for (const QString& code : c.taken) taken.insert(code.toLower());
-        EXPECT_EQ(ShortcutSharing::uniqueCode(c.code, taken), c.expected) << c.code.toStdString();
+        EXPECT_EQ(uniqueCode(c.code, taken, 1), c.expected) << c.code.toStdString();
     }
 
     writeFile(QDir(temp.path()).filePath("logo.png"), "PNG");

@@ -110,6 +110,14 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("stop.circle.fill"), 0xef71},         // stop_circle
         {QStringLiteral("waveform.circle.fill"), 0xe1b8},     // graphic_eq
         {QStringLiteral("arrow.up.right"), 0xe0b2},           // call_made
+        // The Marketplace page.
+        {QStringLiteral("storefront.fill"), 0xea12},          // storefront
+        {QStringLiteral("film"), 0xe02c},                     // movie
+        {QStringLiteral("gift.fill"), 0xe8b1},                // redeem
+        {QStringLiteral("indianrupeesign.circle.fill"), 0xeaf7},   // currency_rupee
+        {QStringLiteral("command.square"), 0xeae7},           // keyboard_command_key
+        {QStringLiteral("square.stack.3d.up"), 0xe53b},       // layers
+        {QStringLiteral("tag.fill"), 0xf05b},                 // sell
     };
     return table;
 }

@@ -17,6 +17,7 @@
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
+#include "marketplace/MarketplacePage.h"
 #include "core/NotificationCenter.h"
 #include "core/WexaAccountStore.h"
 #include "ui/SymbolIcons.h"
@@ -142,7 +143,7 @@ TEST_F(MainWindow, SidebarRowsSwitchTheSectionAndThePage) {
     EXPECT_TRUE(regular()->pageScrolls());
 
     click(QStringLiteral("Marketplace"));
-    EXPECT_EQ(placeholderTitle(), QStringLiteral("Marketplace"));
+    EXPECT_TRUE(page<MarketplacePage>());
 
     click(QStringLiteral("AppBuilder"));
     EXPECT_EQ(placeholderTitle(), QStringLiteral("AppBuilder"));

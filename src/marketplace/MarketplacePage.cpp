@@ -5,6 +5,7 @@
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/EmptyStateView.h"
 #include "ui/Mnemonics.h"
+#include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -67,18 +68,6 @@ QFrame* card(const QString& objectName, const QString& style, QWidget* parent) {
     frame->setObjectName(objectName);
     frame->setStyleSheet(QStringLiteral("QFrame#%1 { %2 }").arg(objectName, style));
     return frame;
-}
-
-void clear(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        // A card's own button may be what changed the store: it goes once the click is over.
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 }  // namespace
@@ -402,7 +391,7 @@ QWidget* MarketplacePage::buildPublishForm() {
 }
 
 void MarketplacePage::refreshContent() {
-    clear(m_packGrid);
+    clearRows(m_packGrid);
     const QList<MarketplaceModel::Pack> packs = m_model.visiblePacks();
     // Shown at once: a layout would show its new widgets only on the next turn of the event loop.
     for (const MarketplaceModel::Pack& pack : packs) {
@@ -412,7 +401,7 @@ void MarketplacePage::refreshContent() {
     }
     m_packs->setVisible(!packs.isEmpty());
 
-    clear(m_listingGrid);
+    clearRows(m_listingGrid);
     const QList<MarketplaceListing> listings = m_model.visibleListings();
     for (const MarketplaceListing& listing : listings) {
         QWidget* card = listingCard(listing);

@@ -44,10 +44,11 @@ public:
     void importSharedShortcut();
     // Imports the package at `zipPath`; `done` runs on the main thread afterwards.
     void importPackage(const QString& zipPath, std::function<void()> done = {});
-
-private:
+    // Puts imported shortcuts first with codes made unique and adds their
+    // missing collections: one change of the shortcut list.
     void mergeImported(QList<Clip> clips);
 
+private:
     Parts m_parts;
 };
 

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include "support/ZipFixtures.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zip.h>
@@ -14,6 +16,7 @@
 #include <cstring>
 
 using namespace nubo;
+using nubo::test::writeZip;
 
 namespace {
 
@@ -27,32 +30,6 @@ void writeFile(const QString& path, const QByteArray& data) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(data);
-}
-
-// A zip of the given entries; "@link" and "@fifo" at the end of a name set
-// that kind of file in the entry's Unix attributes.
-void writeZip(const QString& path, const QList<std::pair<QString, QByteArray>>& entries) {
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(archive, nullptr);
-    for (const auto& [rawName, data] : entries) {
-        unsigned kind = 0;
-        QString name = rawName;
-        if (name.endsWith("@link")) kind = S_IFLNK;
-        if (name.endsWith("@fifo")) kind = S_IFIFO;
-        if (kind) name.chop(5);
-        if (name.endsWith('/')) {
-            ASSERT_GE(zip_dir_add(archive, name.toUtf8().constData(), ZIP_FL_ENC_RAW), 0);
-            continue;
-        }
-        void* copy = std::malloc(size_t(data.size()) + 1);
-        std::memcpy(copy, data.constData(), size_t(data.size()));
-        zip_source_t* source = zip_source_buffer(archive, copy, zip_uint64_t(data.size()), 1);
-        const zip_int64_t index = zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_RAW);
-        ASSERT_GE(index, 0) << name.toStdString();
-        if (kind) zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, (kind | 0777u) << 16);
-    }
-    ASSERT_EQ(zip_close(archive), 0);
 }
 
 // Rewrites every uncompressed size in the zip's headers to `size`: the data

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "support/ZipFixtures.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zip.h>
@@ -15,6 +17,7 @@
 #include <cstring>
 
 using namespace nubo;
+using nubo::test::writeZip;
 namespace share = WexaShortcutShare;
 
 namespace {
@@ -29,25 +32,6 @@ void writeFile(const QString& path, const QByteArray& data) {
 QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A zip of the given entries; "@link" at the end of a name makes it a symbolic link.
-void writeZip(const QString& path, const QList<std::pair<QString, QByteArray>>& entries) {
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(archive, nullptr);
-    for (const auto& [rawName, data] : entries) {
-        const bool link = rawName.endsWith("@link");
-        const QByteArray name = (link ? rawName.chopped(5) : rawName).toUtf8();
-        void* copy = std::malloc(size_t(data.size()) + 1);
-        std::memcpy(copy, data.constData(), size_t(data.size()));
-        const zip_int64_t index = zip_file_add(archive, name.constData(),
-                                               zip_source_buffer(archive, copy, zip_uint64_t(data.size()), 1),
-                                               ZIP_FL_ENC_RAW);
-        ASSERT_GE(index, 0);
-        if (link) zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16);
-    }
-    ASSERT_EQ(zip_close(archive), 0);
 }
 
 // Entries of a zip, name to content ("" for folders).

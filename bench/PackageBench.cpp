@@ -143,6 +143,24 @@ void BM_MainThreadMergeIntoALargeProfile(benchmark::State& state) {
 }
 BENCHMARK(BM_MainThreadMergeIntoALargeProfile)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+void BM_StoreChangeAloneForComparison(benchmark::State& state) {
+    // What replacing the list of 101,000 shortcuts costs the store itself.
+    QTemporaryDir folder;
+    Defaults defaults;
+    DB db(defaults, folder.path());
+    QList<Clip> grown = bench::generatedShortcuts();
+    grown.append(media().clips);
+    for (auto _ : state) {
+        state.PauseTiming();
+        db.setClips(bench::generatedShortcuts());
+        QList<Clip> copy = grown;
+        copy.detach();
+        state.ResumeTiming();
+        db.setClips(std::move(copy));
+    }
+}
+BENCHMARK(BM_StoreChangeAloneForComparison)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void BM_MarketplacePageRefresh(benchmark::State& state) {
     QTemporaryDir folder;
     Defaults defaults;
@@ -152,13 +170,19 @@ void BM_MarketplacePageRefresh(benchmark::State& state) {
     db.setCollections(collections);
     QList<Clip> clips = bench::generatedShortcuts();
     for (qsizetype i = 0; i < clips.size(); ++i) clips[i].group = collections[i % 1000];
+    db.setClips(clips);
+    db.flush();   // the store's own background write is not the page's work
     MarketplaceStore store;
-    MarketplaceModel model(db, store);
+    for (int i = 0; i < 50; ++i) store.add(MarketplaceListing{.title = QStringLiteral("Listing %1").arg(i)});
+    qsizetype eligible = 0;
     for (auto _ : state) {
-        db.setClips(clips);   // one change of the store: installed packs and eligible collections again
+        // What one change of the stores costs: installed packs, eligible collections, visible lists.
+        MarketplaceModel model(db, store);
         benchmark::DoNotOptimize(model.visiblePacks());
+        benchmark::DoNotOptimize(model.visibleListings());
+        eligible = model.eligibleCollections().size();
     }
-    state.counters["eligible"] = double(model.eligibleCollections().size());
+    state.counters["eligible"] = double(eligible);
 }
 BENCHMARK(BM_MarketplacePageRefresh)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -50,20 +50,25 @@ MarketplaceModel::MarketplaceModel(DB& db, MarketplaceStore& store, QObject* par
 }
 
 void MarketplaceModel::refreshFromStore() {
-    QSet<QString> codes;
-    QSet<QString> groups;
-    codes.reserve(m_db.clips().size());
+    // One pass over the shortcuts: the distinct collection names as spelled,
+    // and the codes that could belong to a pack (".e" or ".gif" at the end).
+    QSet<QString> spelled;
+    QSet<QString> packCodes;
     for (const Clip& clip : m_db.clips()) {
-        codes.insert(clip.key.toLower());
-        groups.insert(clip.group.toLower());
+        spelled.insert(clip.group);
         if (clip.groups)
-            for (const QString& group : *clip.groups) groups.insert(group.toLower());
+            for (const QString& group : *clip.groups) spelled.insert(group);
+        if (clip.key.endsWith(QLatin1String(".e"), Qt::CaseInsensitive) ||
+            clip.key.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive))
+            packCodes.insert(clip.key.toLower());
     }
+    QSet<QString> groups;
+    for (const QString& name : std::as_const(spelled)) groups.insert(name.toLower());
     for (size_t i = 0; i < packs().size(); ++i) {
         const Pack& pack = packs()[i];
         const auto& rows = i == 0 ? MarketplaceStarterPacks::emoticons() : MarketplaceStarterPacks::gifs();
         m_installed[i] = std::all_of(rows.begin(), rows.end(), [&](const MarketplaceStarterPacks::Row& row) {
-            return codes.contains(collectionTrigger(u'/' + row.shortcut, pack.collection).toLower());
+            return packCodes.contains(collectionTrigger(u'/' + row.shortcut, pack.collection).toLower());
         });
     }
     QStringList eligible;

@@ -5,6 +5,7 @@
 #include "marketplace/UniqueCode.h"
 #include "marketplace/WexaShortcutShare.h"
 #include "shortcuts/list/ShortcutSelection.h"
+#include "trigger/UsageMetrics.h"
 #include "ui/FileChooser.h"
 #include "ui/ShareMenu.h"
 
@@ -39,7 +40,7 @@ void ShortcutSharing::shareShortcuts(const QList<Clip>& clips, const QString& ti
         return;
     }
     // Counted before the package exists: a share that fails later still counts.
-    if (m_parts.recordMetric) m_parts.recordMetric(QStringLiteral("sharePackages"), clips.size());
+    if (m_parts.recordMetric) m_parts.recordMetric(UsageMetrics::sharePackages, clips.size());
     m_parts.setNotice(QStringLiteral("Preparing %1 shortcut(s) with attached media\u2026").arg(clips.size()));
     whenFinished(QtConcurrent::run([clips, title] { return WexaShortcutShare::makeArchive(clips, title); }), this,
                  [this](const Result<QString>& zip) {

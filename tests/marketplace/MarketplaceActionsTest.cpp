@@ -186,6 +186,8 @@ TEST_F(MarketplaceActionsTest, CommitsGeneratedShortcutsWithNewIdsAndFreeCodes) 
     EXPECT_EQ(notice, "Added 1 shortcuts and published the collection package.");
     actions.commitGeneratedCollection({Clip{.key = "/q"}}, "Sales", QString("Inf"), std::numeric_limits<double>::infinity());
     EXPECT_EQ(store.listings()[0].priceINR, 0);
+    // Both packages are written before the temporary folder goes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu.shared.size() == 2; }, 10'000));
 
     actions.commitGeneratedCollection({}, "Sales", std::nullopt, 0);
     EXPECT_EQ(notice, "There are no generated shortcuts to add.");

@@ -10,6 +10,10 @@
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/WexaAccountStore.h"
+#include "marketplace/MarketplaceActions.h"
+#include "marketplace/MarketplaceGIF.h"
+#include "marketplace/MarketplaceStore.h"
+#include "marketplace/ShortcutSharing.h"
 #include "picker/NuboPickerPanel.h"
 #include "platform/KeyTap.h"
 #include "platform/PlatformServices.h"
@@ -25,12 +29,14 @@
 #include "trigger/InlineAICommands.h"
 #include "trigger/NuboAppDelegate.h"
 #include "trigger/TriggerSession.h"
+#include "trigger/UsageMetrics.h"
 #include "trigger/PickerHandle.h"
 #include "trigger/PickerActions.h"
 #include "trigger/ShortcutExpansion.h"
 #include "trigger/WexaBrowserTabs.h"
 #include "trigger/TriggerContext.h"
 #include "ui/FileChooser.h"
+#include "ui/ShareMenu.h"
 
 #include <QPointer>
 
@@ -120,6 +126,23 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
                      [this] { m_navigation->setSection(SidebarModel::browserSection); });
     m_voiceSearch = std::make_unique<VoiceSearchActions>(
         VoiceSearchActions::Parts{*m_state, *m_navigation, *m_list, *m_db, *m_account, sections().names()});
+    m_shareMenu = std::make_unique<DesktopShareMenu>(
+        [this](QMimeData* data) { m_platform.pasteboard->write(data); }, *m_files);
+    m_sharing = std::make_unique<ShortcutSharing>(ShortcutSharing::Parts{
+        *m_db, *m_selection, *m_shareMenu, *m_files, notice,
+        [this](const QString& counter, qint64 amount) { UsageMetrics(*m_state).recordMetric(counter, amount); }});
+    m_marketplace = std::make_unique<MarketplaceStore>();
+    m_marketplaceActions = std::make_unique<MarketplaceActions>(MarketplaceActions::Parts{
+        *m_db, *m_marketplace, *m_shareMenu, [this] { return m_account->currentUsername(); }, notice,
+        [this](const QString& section) { m_navigation->setSection(section); },
+        [this](const QString& collection) { m_list->setCollectionFilter(collection); },
+        [](const QString& emoji, const QString& path) { return createMarketplaceGIF(emoji, path).ok(); }});
+    // Each profile has its own listings.
+    QObject::connect(m_db.get(), &DB::dirChanged, m_marketplace.get(), [this] {
+        if (m_db->dir().isEmpty()) m_marketplace->unload();
+        else m_marketplace->load(m_db->dir());
+    });
+    QObject::connect(m_marketplace.get(), &MarketplaceStore::notice, m_state.get(), &TriggerContext::setNotice);
 
     QObject::connect(m_sheets.get(), &ShortcutSheetsHost::notice, m_state.get(), &TriggerContext::setNotice);
     QObject::connect(m_selection.get(), &ShortcutSelection::notice, m_state.get(), &TriggerContext::setNotice);
@@ -168,6 +191,7 @@ void AppContext::setDialogParent(QWidget* window) {
     m_transfer->setDialogParent(window);
     m_files->setParent(window);
     m_voiceSearch->setWindow(window);
+    m_shareMenu->setWindow(window);
 }
 
 void AppContext::setPicker(NuboPickerPanel* picker) {

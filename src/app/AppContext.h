@@ -11,9 +11,12 @@ namespace nubo {
 class AppActions;
 class CsvTransfer;
 class DB;
+class DesktopShareMenu;
 class Defaults;
 class DefaultMediaDownload;
 class DialogFileChooser;
+class MarketplaceActions;
+class MarketplaceStore;
 class NuboAppDelegate;
 class NuboPickerPanel;
 class PickerActions;
@@ -24,6 +27,7 @@ class ShortcutEditorHost;
 class ShortcutExpansion;
 class ShortcutListModel;
 class ShortcutSelection;
+class ShortcutSharing;
 class ShortcutSheetsHost;
 class SidebarModel;
 class TransferActions;
@@ -69,6 +73,9 @@ public:
     TransferActions& transfer() const { return *m_transfer; }
     AppActions& actions() const { return *m_actions; }
     VoiceSearchActions& voiceSearch() const { return *m_voiceSearch; }
+    ShortcutSharing& sharing() const { return *m_sharing; }
+    MarketplaceStore& marketplace() const { return *m_marketplace; }
+    MarketplaceActions& marketplaceActions() const { return *m_marketplaceActions; }
 
     // The notice line's single writer for parts that only report.
     void setNotice(const QString& text);
@@ -115,6 +122,10 @@ private:
     std::unique_ptr<TransferActions> m_transfer;
     std::unique_ptr<AppActions> m_actions;
     std::unique_ptr<VoiceSearchActions> m_voiceSearch;
+    std::unique_ptr<DesktopShareMenu> m_shareMenu;
+    std::unique_ptr<ShortcutSharing> m_sharing;
+    std::unique_ptr<MarketplaceStore> m_marketplace;
+    std::unique_ptr<MarketplaceActions> m_marketplaceActions;
     NuboPickerPanel* m_picker = nullptr;
 };
 

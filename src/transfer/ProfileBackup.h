@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Result.h"
+#include "core/ZipArchive.h"
 
 #include <QList>
 #include <QObject>
@@ -16,16 +17,7 @@ namespace nubo {
 
 class DB;
 
-// What an archive may unpack to. A backup is the user's own profile: these
-// are far above a real one and keep a hostile zip from filling the disk.
-struct BackupLimits {
-    qint64 entries = 250'000;
-    qint64 bytes = qint64(16) << 30;
-    // Deflate reaches about 1000:1 on repeated bytes; real profiles stay
-    // far below this ratio once they hold more than `ratioFloor` bytes.
-    qint64 ratio = 200;
-    qint64 ratioFloor = qint64(64) << 20;
-};
+using BackupLimits = ZipLimits;
 
 // "Export backup…" and "Import backup…": the whole profile folder as one zip
 // (one top-level folder named like the profile folder), and its restore of the
@@ -60,15 +52,16 @@ public:
     // The archive is committed in one rename: a failure leaves no half file.
     static Result<bool> writeArchive(const QString& folder, const QString& zipPath,
                                      std::atomic<int>* percent = nullptr);
-    // Unpacks into `target`, entry by entry straight to files; refuses the whole
-    // archive, before writing anything, when an entry is absolute, climbs out
-    // with "..", is a link, or the archive exceeds `limits` or the free space.
-    // A local error (a folder or file that cannot be written) is a Failure with
-    // code `localError` and the system's reason.
+    // ZipArchive::unpack with the backup's limits.
     static Result<bool> unpackArchive(const QString& zipPath, const QString& target, const Limits& limits = {},
                                       std::atomic<int>* percent = nullptr,
                                       const std::atomic<bool>* cancelled = nullptr);
-    enum Code { invalidArchive = 5, localError = 6, overLimit = 7, cancelledCode = 8 };
+    enum Code {
+        invalidArchive = ZipArchive::invalidArchive,
+        localError = ZipArchive::localError,
+        overLimit = ZipArchive::overLimit,
+        cancelledCode = ZipArchive::cancelledCode,
+    };
 
     void setLimits(const Limits& limits) { m_limits = limits; }
     bool isRestoring() const { return m_restoring; }

@@ -1,10 +1,10 @@
 #include "trigger/BatchPasteContent.h"
 
+#include "core/ZipArchive.h"
 #include "trigger/LiveTokens.h"
 #include "trigger/TriggerContext.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -15,8 +15,6 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QUuid>
-
-#include <zip.h>
 
 #include <algorithm>
 #include <cmath>
@@ -61,31 +59,6 @@ QImage loadFitted(const QString& path, QSizeF box) {
     const QImage image = reader.read();
     if (image.isNull() || image.width() <= 0 || image.height() <= 0) return {};
     return image.scaled(box.toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-}
-
-// Adds a file, or a folder with everything in it, under `entryName`.
-bool addToArchive(zip_t* archive, const QString& path, const QString& entryName) {
-    const QFileInfo info(path);
-    // A link inside an attached folder may point back up the tree: links are
-    // not followed, so the archive can never recurse forever.
-    if (info.isSymLink() && info.isDir()) return true;
-    if (info.isDir()) {
-        if (zip_dir_add(archive, entryName.toUtf8().constData(), ZIP_FL_ENC_UTF_8) < 0) return false;
-        QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-        while (it.hasNext()) {
-            it.next();
-            if (!addToArchive(archive, it.filePath(), entryName + QLatin1Char('/') + it.fileName())) return false;
-        }
-        return true;
-    }
-    zip_source_t* source = zip_source_file(archive, QFile::encodeName(path).constData(), 0, -1);
-    if (!source) return false;
-    // Without ZIP_FL_OVERWRITE a second file of the same name fails the archive.
-    if (zip_file_add(archive, entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
-        zip_source_free(source);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -175,24 +148,13 @@ std::optional<QString> BatchPasteContent::writeArchive(const QStringList& paths,
     // One top folder, as an archive of a folder of copies would hold; entries
     // are added straight from the originals, so no staging copy is needed.
     const QString top = batchFileName(QString());
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_EXCL, &error);
-    if (!archive) return std::nullopt;
-    bool complete = zip_dir_add(archive, top.toUtf8().constData(), ZIP_FL_ENC_UTF_8) >= 0;
+    ZipArchive archive(path, ZipArchive::Mode::exclusive);
+    bool complete = archive.addFolder(top);
     for (const QString& file : paths) {
         if (!complete) break;
-        complete = addToArchive(archive, file, top + QLatin1Char('/') + QFileInfo(file).fileName());
+        complete = archive.addPath(file, top + QLatin1Char('/') + QFileInfo(file).fileName(), ZipArchive::Links::followFiles);
     }
-    if (!complete) {
-        zip_discard(archive);
-        return std::nullopt;
-    }
-    // libzip writes to a temporary file and renames it into place on success.
-    if (zip_close(archive) < 0) {
-        zip_discard(archive);
-        QFile::remove(path);
-        return std::nullopt;
-    }
+    if (!complete || !archive.commit()) return std::nullopt;
     return path;
 }
 

@@ -202,6 +202,12 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("party.popper.fill"), 0xea65},        // celebration
         {QStringLiteral("play.fill"), 0xe037},                // play_arrow
         {QStringLiteral("pause.fill"), 0xe034},
+        // The Marketplace page.
+        {QStringLiteral("storefront.fill"), 0xea12},          // storefront
+        {QStringLiteral("film"), 0xe02c},                     // movie
+        {QStringLiteral("indianrupeesign.circle.fill"), 0xeaf7},   // currency_rupee
+        {QStringLiteral("command.square"), 0xeae7},           // keyboard_command_key
+        {QStringLiteral("square.stack.3d.up"), 0xe53b},       // layers
     };
     return table;
 }

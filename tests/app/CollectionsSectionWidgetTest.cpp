@@ -53,13 +53,13 @@ TEST_F(CollectionsSectionTest, BuilderOpensOnItsCollectionTabFromThePageAndTheEd
     EXPECT_EQ(forward.count(), 2);
 }
 
-TEST_F(CollectionsSectionTest, SharingSaysItIsNotAvailableYet) {
+TEST_F(CollectionsSectionTest, SharingGoesToTheShortcutPackages) {
     const CollectionLibraryCallbacks callbacks = CollectionsSection::callbacks(*app);
     callbacks.onShareShortcuts({});
-    EXPECT_EQ(app->state().notice(), "Sharing is not available yet.");
+    EXPECT_EQ(app->state().notice(), "Select at least one shortcut to share.");
     app->state().setNotice(QString());
-    callbacks.onShareCollection("Work");
-    EXPECT_EQ(app->state().notice(), "Sharing is not available yet.");
+    callbacks.onShareCollection("Clients");   // a collection without shortcuts
+    EXPECT_EQ(app->state().notice(), "Select at least one shortcut to share.");
 }
 
 }  // namespace

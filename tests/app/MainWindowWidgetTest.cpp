@@ -12,6 +12,7 @@
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
 #include "core/WexaAccountStore.h"
+#include "marketplace/MarketplacePage.h"
 #include "shortcuts/dashboard/ShortcutsPage.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
 #include "support/TestApplication.h"
@@ -55,13 +56,6 @@ protected:
         ASSERT_NE(row, nullptr) << section.toStdString();
         QTest::mouseClick(row, Qt::LeftButton);
     }
-    // The page's own widget of type T, under its section header if it has one.
-    template <typename T>
-    T* page() {
-        QWidget* shown = regular()->page();
-        if (auto* own = qobject_cast<T*>(shown)) return own;
-        return shown ? shown->findChild<T*>() : nullptr;
-    }
     QString placeholderTitle() {
         auto* placeholder = page<SectionPlaceholder>();
         return placeholder ? placeholder->findChild<QLabel*>(QStringLiteral("pageTitle"))->text() : QString();
@@ -101,7 +95,7 @@ TEST_F(MainWindow, SidebarRowsSwitchTheSectionAndThePage) {
     EXPECT_TRUE(regular()->pageScrolls());
 
     click(QStringLiteral("Marketplace"));
-    EXPECT_EQ(placeholderTitle(), QStringLiteral("Marketplace"));
+    EXPECT_TRUE(page<MarketplacePage>());
 
     click(QStringLiteral("AppBuilder"));
     EXPECT_EQ(placeholderTitle(), QStringLiteral("AppBuilder"));

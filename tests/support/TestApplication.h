@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "app/MainView.h"
+#include "app/RegularWorkspace.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
@@ -49,6 +50,15 @@ struct TestApplication {
         waitUntilLoaded();
     }
     void waitUntilLoaded() { ASSERT_TRUE(QTest::qWaitFor([this] { return app->db().isLoaded(); }, 5000)); }
+
+    // The current section's own widget of type T, under its hero if it has one.
+    template <typename T>
+    T* page() const {
+        auto* workspace = view ? view->findChild<RegularWorkspace*>() : nullptr;
+        QWidget* shown = workspace ? workspace->page() : nullptr;
+        if (auto* own = qobject_cast<T*>(shown)) return own;
+        return shown ? shown->findChild<T*>() : nullptr;
+    }
 
     QTemporaryDir data;
     Defaults defaults;

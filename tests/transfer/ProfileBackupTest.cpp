@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QThread>
 
+#include "support/ZipFixtures.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -19,6 +21,7 @@
 #include <optional>
 
 using namespace nubo;
+using nubo::test::writeZip;
 
 namespace {
 
@@ -32,28 +35,6 @@ void writeFile(const QString& path, const QByteArray& data) {
 QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A zip with the given entries; a name ending in "@link" becomes a symbolic link.
-void writeZip(const QString& path, const QList<std::pair<QString, QByteArray>>& entries) {
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(archive, nullptr);
-    for (const auto& [rawName, data] : entries) {
-        const bool link = rawName.endsWith("@link");
-        const QByteArray name = (link ? rawName.chopped(5) : rawName).toUtf8();
-        if (name.endsWith('/')) {
-            ASSERT_GE(zip_dir_add(archive, name.constData(), ZIP_FL_ENC_UTF_8), 0) << name.constData();
-            continue;
-        }
-        void* copy = std::malloc(size_t(data.size()) + 1);   // libzip frees it with free()
-        std::memcpy(copy, data.constData(), size_t(data.size()));
-        zip_source_t* source = zip_source_buffer(archive, copy, zip_uint64_t(data.size()), 1);
-        const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
-        ASSERT_GE(index, 0) << name.constData();
-        if (link) zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16);
-    }
-    ASSERT_EQ(zip_close(archive), 0);
 }
 
 class ProfileBackupTest : public ::testing::Test {

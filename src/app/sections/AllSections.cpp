@@ -2,6 +2,7 @@
 #include "app/sections/BrowserSection.h"
 #include "app/sections/CollectionsSection.h"
 #include "app/sections/DashboardSection.h"
+#include "app/sections/MarketplaceSection.h"
 #include "app/sections/MyShortcutsSection.h"
 #include "app/sections/PlaceholderSection.h"
 #include "app/sections/SectionRegistry.h"
@@ -24,7 +25,7 @@ std::vector<std::unique_ptr<Section>> allSections() {
     list.push_back(std::make_unique<DashboardSection>());
     list.push_back(std::make_unique<MyShortcutsSection>());
     list.push_back(std::make_unique<CollectionsSection>());
-    list.push_back(comingSoon("Marketplace", "storefront"));
+    list.push_back(std::make_unique<MarketplaceSection>());
     // The builder fills the workspace itself, without a scroll view.
     list.push_back(comingSoon("AppBuilder", "sparkles.rectangle.stack.fill", std::nullopt, false));
     list.push_back(std::make_unique<APIConfigurationSection>());

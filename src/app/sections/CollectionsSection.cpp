@@ -3,6 +3,7 @@
 #include "app/AppActions.h"
 #include "app/AppContext.h"
 #include "collections/CollectionLibraryPage.h"
+#include "marketplace/ShortcutSharing.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
 #include "shortcuts/sheets/ShortcutSheetsHost.h"
 
@@ -13,12 +14,11 @@ SectionInfo CollectionsSection::info() const {
 }
 
 CollectionLibraryCallbacks CollectionsSection::callbacks(AppContext& app) {
-    // Sharing comes with the packages feature; until then it says so.
-    const auto sharingNotYet = [&app] { app.setNotice(QStringLiteral("Sharing is not available yet.")); };
     return {
         .manageLegacy = [&app] { app.sheets().openCollectionManager(); },
-        .onShareCollection = [sharingNotYet](const QString&) { sharingNotYet(); },
-        .onShareShortcuts = [sharingNotYet](const QList<Clip>&) { sharingNotYet(); },
+        .onShareCollection = [&app](const QString& name) { app.sharing().shareCollection(name); },
+        .onShareShortcuts =
+            [&app](const QList<Clip>& clips) { app.sharing().shareShortcuts(clips, ShortcutSharing::selectedTitle); },
         .onOpenCollectionBuilder = [&app] { app.actions().openCollectionBuilder(); },
         .onEditShortcut = [&app](const Clip& clip) { app.editor().editShortcutInGroup(clip); },
         .onNewShortcut = [&app](const QString& collection) { app.editor().newShortcut(collection); },

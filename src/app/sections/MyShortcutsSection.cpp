@@ -1,6 +1,7 @@
 #include "app/sections/MyShortcutsSection.h"
 
 #include "app/AppContext.h"
+#include "marketplace/ShortcutSharing.h"
 #include "platform/PlatformServices.h"
 #include "shortcuts/dashboard/ShortcutsPage.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
@@ -30,14 +31,10 @@ QWidget* MyShortcutsSection::createPage(AppContext& app, QWidget* parent) {
     ShortcutSheetsHost* sheets = &app.sheets();
     QObject::connect(page, &ShortcutsPage::renameSelectedRequested, sheets, &ShortcutSheetsHost::openBulkRename);
     QObject::connect(page, &ShortcutsPage::moveSelectedRequested, sheets, &ShortcutSheetsHost::openMoveSelected);
-    // Sharing and bulk media come with their own features; until then their
-    // buttons say so rather than doing nothing.
-    const auto notYet = [&app](const QString& what) {
-        return [&app, what] { app.setNotice(what + QStringLiteral(" is not available yet.")); };
-    };
-    QObject::connect(page, &ShortcutsPage::importSharedRequested, page, notYet(QStringLiteral("Importing shared shortcuts")));
-    QObject::connect(page, &ShortcutsPage::shareRequested, page, notYet(QStringLiteral("Sharing")));
-    QObject::connect(page, &ShortcutsPage::shareSelectedRequested, page, notYet(QStringLiteral("Sharing")));
+    ShortcutSharing* sharing = &app.sharing();
+    QObject::connect(page, &ShortcutsPage::importSharedRequested, sharing, &ShortcutSharing::importSharedShortcut);
+    QObject::connect(page, &ShortcutsPage::shareRequested, sharing, &ShortcutSharing::shareShortcuts);
+    QObject::connect(page, &ShortcutsPage::shareSelectedRequested, sharing, &ShortcutSharing::shareSelectedShortcuts);
     return page;
 }
 

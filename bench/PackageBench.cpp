@@ -1,0 +1,208 @@
+// links: nubo_marketplace
+// Shortcut packages and the marketplace at scale: packaging 1,000 shortcuts
+// with 1 GB of media (against cp of the same files, with peak RSS), importing
+// that package into a 100,000-shortcut profile (the main-thread merge), the
+// marketplace page's refresh over 100,000 shortcuts and 1,000 collections,
+// and the GIF pack's rendering.
+#include "core/DB.h"
+#include "core/Defaults.h"
+#include "marketplace/MarketplaceGIF.h"
+#include "marketplace/MarketplaceModel.h"
+#include "marketplace/MarketplaceStarterPacks.h"
+#include "marketplace/MarketplaceStore.h"
+#include "marketplace/WexaShortcutShare.h"
+#include "shortcuts/list/ShortcutSelection.h"
+#include "marketplace/ShortcutSharing.h"
+#include "support/GeneratedShortcuts.h"
+#include "ui/FileChooser.h"
+#include "ui/ShareMenu.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+using namespace nubo;
+
+namespace {
+
+constexpr int shortcutCount = 1000;
+constexpr qint64 mediaBytes = qint64(1) << 20;   // per shortcut: 1 GB in all
+
+struct Media {
+    QTemporaryDir folder;
+    QList<Clip> clips;
+    Media() {
+        QByteArray block(int(mediaBytes), '\0');
+        for (int i = 0; i < block.size(); ++i) block[i] = char((i * 2654435761u) >> 13);   // does not compress
+        for (int i = 0; i < shortcutCount; ++i) {
+            const QString path = QDir(folder.path()).filePath(QStringLiteral("m%1.png").arg(i));
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write(block);
+            clips.append(Clip{.key = QStringLiteral("/pkg%1").arg(i), .name = QStringLiteral("P%1").arg(i),
+                              .text = QStringLiteral("t"), .files = {path}});
+        }
+    }
+};
+
+Media& media() {
+    static Media shared;
+    return shared;
+}
+
+long peakRssMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+void BM_PackageThousandShortcutsWithOneGigabyte(benchmark::State& state) {
+    QString zip;
+    for (auto _ : state) {
+        const auto result = WexaShortcutShare::makeArchive(media().clips, QStringLiteral("bench"));
+        if (!result) state.SkipWithError("packaging failed");
+        else zip = *result;
+        state.PauseTiming();
+        QFile::remove(zip);
+        state.ResumeTiming();
+    }
+    state.counters["peakRssMB"] = double(peakRssMegabytes());
+}
+BENCHMARK(BM_PackageThousandShortcutsWithOneGigabyte)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_CopyTheSameFilesWithCp(benchmark::State& state) {
+    for (auto _ : state) {
+        QTemporaryDir target;
+        QStringList arguments = QDir(media().folder.path()).entryList(QDir::Files);
+        for (QString& name : arguments) name = QDir(media().folder.path()).filePath(name);
+        arguments.append(target.path());
+        QProcess::execute(QStringLiteral("cp"), arguments);
+    }
+}
+BENCHMARK(BM_CopyTheSameFilesWithCp)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+struct NoMenu : ShareMenu {
+    void share(const QString&) override {}
+};
+struct NoFiles : FileChooser {
+    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
+};
+
+void BM_ImportIntoALargeProfile(benchmark::State& state) {
+    const auto zip = WexaShortcutShare::makeArchive(media().clips, QStringLiteral("bench"));
+    QTemporaryDir folder;
+    Defaults defaults;
+    DB db(defaults, folder.path());
+    ShortcutSelection selection(db);
+    NoMenu menu;
+    NoFiles files;
+    ShortcutSharing sharing({db, selection, menu, files, [](const QString&) {}, {}});
+    const QList<Clip> profile = bench::generatedShortcuts();
+    int changes = 0;
+    QObject::connect(&db, &DB::clipsChanged, [&] { ++changes; });
+    for (auto _ : state) {
+        state.PauseTiming();
+        db.setClips(profile);
+        changes = 0;
+        state.ResumeTiming();
+        QEventLoop loop;
+        sharing.importPackage(*zip, [&] { loop.quit(); });
+        loop.exec();
+    }
+    state.counters["shortcuts"] = double(db.clips().size());
+    state.counters["storeChanges"] = changes;
+    QFile::remove(*zip);
+}
+BENCHMARK(BM_ImportIntoALargeProfile)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_MainThreadMergeIntoALargeProfile(benchmark::State& state) {
+    // The main thread's share of an import: codes made unique, one insertion.
+    QTemporaryDir folder;
+    Defaults defaults;
+    DB db(defaults, folder.path());
+    const QList<Clip> profile = bench::generatedShortcuts();
+    ShortcutSelection selection(db);
+    NoMenu menu;
+    NoFiles files;
+    ShortcutSharing sharing({db, selection, menu, files, [](const QString&) {}, {}});
+    for (auto _ : state) {
+        state.PauseTiming();
+        db.setClips(profile);
+        QList<Clip> incoming = media().clips;
+        state.ResumeTiming();
+        sharing.mergeImported(std::move(incoming));
+    }
+}
+BENCHMARK(BM_MainThreadMergeIntoALargeProfile)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_StoreChangeAloneForComparison(benchmark::State& state) {
+    // What replacing the list of 101,000 shortcuts costs the store itself.
+    QTemporaryDir folder;
+    Defaults defaults;
+    DB db(defaults, folder.path());
+    QList<Clip> grown = bench::generatedShortcuts();
+    grown.append(media().clips);
+    for (auto _ : state) {
+        state.PauseTiming();
+        db.setClips(bench::generatedShortcuts());
+        QList<Clip> copy = grown;
+        copy.detach();
+        state.ResumeTiming();
+        db.setClips(std::move(copy));
+    }
+}
+BENCHMARK(BM_StoreChangeAloneForComparison)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_MarketplacePageRefresh(benchmark::State& state) {
+    QTemporaryDir folder;
+    Defaults defaults;
+    DB db(defaults, folder.path());
+    QStringList collections;
+    for (int i = 0; i < 1000; ++i) collections.append(QStringLiteral("Collection %1").arg(i));
+    db.setCollections(collections);
+    QList<Clip> clips = bench::generatedShortcuts();
+    for (qsizetype i = 0; i < clips.size(); ++i) clips[i].group = collections[i % 1000];
+    db.setClips(clips);
+    db.flush();   // the store's own background write is not the page's work
+    MarketplaceStore store;
+    for (int i = 0; i < 50; ++i) store.add(MarketplaceListing{.title = QStringLiteral("Listing %1").arg(i)});
+    qsizetype eligible = 0;
+    for (auto _ : state) {
+        // What one change of the stores costs: installed packs, eligible collections, visible lists.
+        MarketplaceModel model(db, store);
+        benchmark::DoNotOptimize(model.visiblePacks());
+        benchmark::DoNotOptimize(model.visibleListings());
+        eligible = model.eligibleCollections().size();
+    }
+    state.counters["eligible"] = double(eligible);
+}
+BENCHMARK(BM_MarketplacePageRefresh)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_GifPackRendering(benchmark::State& state) {
+    for (auto _ : state) {
+        QTemporaryDir folder;
+        for (const auto& row : MarketplaceStarterPacks::gifs())
+            if (!createMarketplaceGIF(row.emoji, QDir(folder.path()).filePath(row.shortcut + ".gif")))
+                state.SkipWithError("GIF failed");
+    }
+}
+BENCHMARK(BM_GifPackRendering)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

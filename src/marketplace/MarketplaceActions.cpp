@@ -1,0 +1,179 @@
+#include "marketplace/MarketplaceActions.h"
+
+#include "core/DB.h"
+#include "core/TriggerGrammar.h"
+#include "core/WhenFinished.h"
+#include "marketplace/MarketplaceStarterPacks.h"
+#include "marketplace/MarketplaceStore.h"
+#include "marketplace/UniqueCode.h"
+#include "marketplace/WexaShortcutShare.h"
+#include "ui/ShareMenu.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+
+namespace nubo {
+
+namespace {
+
+const QString collectionsSection = QStringLiteral("Collections");
+const QString marketplaceSection = QStringLiteral("Marketplace");
+
+bool containsIgnoringCase(const QStringList& names, const QString& name) { return names.contains(name, Qt::CaseInsensitive); }
+
+}  // namespace
+
+MarketplaceActions::MarketplaceActions(Parts parts, QObject* parent) : QObject(parent), m_parts(std::move(parts)) {}
+
+QList<Clip> MarketplaceActions::clipsOf(const QList<Clip>& clips, const QString& collection) {
+    QList<Clip> found;
+    for (const Clip& clip : clips)
+        if (containsIgnoringCase(clip.allGroups(), collection)) found.append(clip);
+    return found;
+}
+
+void MarketplaceActions::addMissingCollections(const QStringList& names) {
+    QStringList collections = m_parts.db.collections();
+    const qsizetype before = collections.size();
+    for (const QString& name : names)
+        if (!containsIgnoringCase(collections, name)) collections.append(name);
+    if (collections.size() != before) m_parts.db.setCollections(std::move(collections));
+}
+
+void MarketplaceActions::installMarketplacePack(const QString& pack) {
+    const bool emoticons = pack == u"emoticons";
+    const QString collection = emoticons ? QStringLiteral("Emoticons") : QStringLiteral("GIFs");
+    const QString media = QDir(m_parts.db.dir()).filePath(DB::attachmentsFolder);
+    QDir().mkpath(media);
+    QList<Clip> list = m_parts.db.clips();
+    QSet<QString> taken;
+    for (const Clip& clip : list) taken.insert(clip.key.toLower());
+    int added = 0;
+    int failed = 0;
+    const auto& rows = emoticons ? MarketplaceStarterPacks::emoticons() : MarketplaceStarterPacks::gifs();
+    for (const MarketplaceStarterPacks::Row& row : rows) {
+        const QString code = collectionTrigger(u'/' + row.shortcut, collection);
+        if (taken.contains(code.toLower())) continue;
+        Clip clip{.key = code, .name = row.name, .text = row.emoji, .group = collection};
+        if (!emoticons) {
+            const QString path = QDir(media).filePath(QStringLiteral("marketplace-") + row.shortcut + QStringLiteral(".gif"));
+            // A GIF left by an earlier install is reused as it is.
+            if (!QFileInfo::exists(path) && !(m_parts.createGIF && m_parts.createGIF(row.emoji, path))) {
+                ++failed;
+                continue;
+            }
+            clip.name = row.name + QStringLiteral(" GIF");
+            clip.text.clear();
+            clip.files = {path};
+            clip.directMediaPaste = true;
+        }
+        taken.insert(code.toLower());
+        list.prepend(std::move(clip));
+        ++added;
+    }
+    addMissingCollections({collection});
+    m_parts.db.setClips(std::move(list));
+    m_parts.setSection(collectionsSection);
+    m_parts.setCollectionFilter(collection);
+    if (added > 0)
+        m_parts.setNotice(QStringLiteral("Added %1 %2 shortcuts to your collection.").arg(added).arg(collection));
+    else if (failed > 0)
+        m_parts.setNotice(QStringLiteral("Some GIF files could not be created. Try again."));
+    else
+        m_parts.setNotice(QStringLiteral("This free collection is already in your shortcuts."));
+}
+
+void MarketplaceActions::publishMarketplaceCollection(const QString& collection, const QString& title, double priceINR) {
+    const QList<Clip> clips = clipsOf(m_parts.db.clips(), collection);
+    if (clips.isEmpty()) {
+        m_parts.setNotice(QStringLiteral("That collection has no shortcuts to publish."));
+        return;
+    }
+    const QString trimmed = title.trimmed();
+    if (trimmed.isEmpty() || !(priceINR >= 0) || priceINR > highestPriceINR) {
+        m_parts.setNotice(QStringLiteral("Enter a title and a valid INR price."));
+        return;
+    }
+    const MarketplaceListing listing{.title = trimmed, .collection = collection, .priceINR = priceINR,
+                                     .seller = m_parts.currentUsername(), .shortcutCount = clips.size()};
+    m_parts.store.add(listing);
+    m_parts.setNotice(QStringLiteral("Listing saved. Preparing a shareable collection package\u2026"));
+    shareMarketplaceListing(listing, clips);
+}
+
+void MarketplaceActions::shareMarketplaceListing(const MarketplaceListing& listing, std::optional<QList<Clip>> clips) {
+    const QList<Clip> chosen = clips ? *clips : clipsOf(m_parts.db.clips(), listing.collection);
+    if (chosen.isEmpty()) {
+        m_parts.setNotice(QStringLiteral("The shortcuts in this listing are no longer available."));
+        return;
+    }
+    const double price = std::isfinite(listing.priceINR) ? listing.priceINR : 0;
+    whenFinished(QtConcurrent::run([chosen, title = listing.title, price] {
+                     return WexaShortcutShare::makeArchive(chosen, title, price);
+                 }),
+                 this, [this, price](const Result<QString>& zip) {
+                     if (!zip) {
+                         m_parts.setNotice(QStringLiteral("Could not package this marketplace listing: ") + zip.error());
+                         return;
+                     }
+                     // The whole rupees, the fraction dropped toward zero.
+                     const qint64 rupees = std::abs(price) < 9e18 ? qint64(std::trunc(price)) : 0;
+                     m_parts.setNotice(QStringLiteral("Collection package ready \u00B7 \u20B9%1 \u00B7 choose how to share it.")
+                                           .arg(rupees));
+                     m_parts.menu.share(*zip);
+                 });
+}
+
+QStringList MarketplaceActions::commitGeneratedCollection(QList<Clip> clips, const QString& collection,
+                                                          const std::optional<QString>& publishTitle, double priceINR) {
+    const QString name = collection.trimmed();
+    if (name.isEmpty() || clips.isEmpty()) {
+        m_parts.setNotice(QStringLiteral("There are no generated shortcuts to add."));
+        return {};
+    }
+    QSet<QString> taken;
+    for (const Clip& clip : m_parts.db.clips()) taken.insert(clip.key.toLower());
+    QStringList codes;
+    QStringList names;
+    for (Clip& clip : clips) {
+        // Generated shortcuts are new ones, whatever ids they came with.
+        clip.id = QUuid::createUuid();
+        clip.key = uniqueCode(normalizedTrigger(clip.key), taken, 2);
+        if (!clip.groups || clip.groups->isEmpty()) {
+            clip.group = name;
+            clip.groups.reset();
+        } else {
+            const QStringList all = clip.allGroups();
+            clip.group = all.value(0, name);
+            clip.groups = all.size() >= 2 ? std::optional(all) : std::nullopt;
+        }
+        taken.insert(clip.key.toLower());
+        codes.append(clip.key);
+        for (const QString& group : clip.allGroups())
+            if (!containsIgnoringCase(names, group)) names.append(group);
+    }
+    addMissingCollections(names);
+    QList<Clip> all = clips;
+    all.append(m_parts.db.clips());
+    m_parts.db.setClips(std::move(all));
+    if (!publishTitle) {
+        m_parts.setSection(collectionsSection);
+        m_parts.setCollectionFilter(name);
+        m_parts.setNotice(QStringLiteral("Added %1 shortcuts to %2.").arg(clips.size()).arg(name));
+        return codes;
+    }
+    const double price = std::isfinite(priceINR) && priceINR >= 0 ? priceINR : 0;
+    const MarketplaceListing listing{.title = *publishTitle, .collection = name, .priceINR = price,
+                                     .seller = m_parts.currentUsername(), .shortcutCount = clips.size()};
+    m_parts.store.add(listing);
+    m_parts.setSection(marketplaceSection);
+    m_parts.setNotice(QStringLiteral("Added %1 shortcuts and published the collection package.").arg(clips.size()));
+    shareMarketplaceListing(listing, clips);
+    return codes;
+}
+
+}  // namespace nubo

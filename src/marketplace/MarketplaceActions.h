@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/Clip.h"
+#include "marketplace/MarketplaceListing.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace nubo {
+
+class DB;
+class MarketplaceStore;
+class ShareMenu;
+
+// The window's marketplace actions: installing a free starter pack,
+// publishing a collection as a listing, sharing a listing's package and
+// storing (and optionally publishing) the shortcuts the collection builder
+// made. They change the profile through the store only and report in the
+// notice line; packages are built in the background.
+class MarketplaceActions : public QObject {
+    Q_OBJECT
+public:
+    struct Parts {
+        DB& db;
+        MarketplaceStore& store;
+        ShareMenu& menu;
+        std::function<QString()> currentUsername;
+        std::function<void(const QString&)> setNotice;
+        std::function<void(const QString& section)> setSection;
+        std::function<void(const QString& collection)> setCollectionFilter;
+        // Renders `emoji` into an animated GIF at `path`; true on success.
+        std::function<bool(const QString& emoji, const QString& path)> createGIF;
+    };
+    // Prices beyond this are typing mistakes, not asking prices.
+    static constexpr double highestPriceINR = 1e9;
+
+    explicit MarketplaceActions(Parts parts, QObject* parent = nullptr);
+
+    void installMarketplacePack(const QString& pack);
+    void publishMarketplaceCollection(const QString& collection, const QString& title, double priceINR);
+    void shareMarketplaceListing(const MarketplaceListing& listing, std::optional<QList<Clip>> clips = std::nullopt);
+    // Stores the shortcuts with codes made unique (new ids), and publishes
+    // them when `publishTitle` is given. Returns the codes stored, in order.
+    QStringList commitGeneratedCollection(QList<Clip> clips, const QString& collection,
+                                          const std::optional<QString>& publishTitle, double priceINR);
+
+    // The shortcuts that have `collection` among their collections, ignoring case.
+    static QList<Clip> clipsOf(const QList<Clip>& clips, const QString& collection);
+
+private:
+    void addMissingCollections(const QStringList& names);
+
+    Parts m_parts;
+};
+
+}  // namespace nubo

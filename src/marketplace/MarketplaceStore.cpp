@@ -1,0 +1,73 @@
+#include "marketplace/MarketplaceStore.h"
+
+#include "core/AtomicFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace nubo {
+
+namespace {
+
+std::optional<QList<MarketplaceListing>> decode(const QByteArray& data) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()) return std::nullopt;
+    QList<MarketplaceListing> listings;
+    for (const QJsonValue& value : document.array()) {
+        if (!value.isObject()) return std::nullopt;
+        Result<MarketplaceListing> listing = listingFromJson(value.toObject());
+        if (!listing) return std::nullopt;
+        listings.append(std::move(listing).value());
+    }
+    return listings;
+}
+
+}  // namespace
+
+MarketplaceStore::MarketplaceStore(QObject* parent) : QObject(parent) {}
+
+void MarketplaceStore::load(const QString& directory) {
+    m_fileURL = QDir(directory).filePath(fileName);
+    m_protected = false;
+    const AtomicFile::Contents contents = AtomicFile::read(m_fileURL);
+    std::optional<QList<MarketplaceListing>> listings;
+    if (contents.state == AtomicFile::State::Missing) listings.emplace();
+    else if (contents.state == AtomicFile::State::Read) listings = decode(contents.data);
+    if (!listings) {
+        // Someone's listings are in there: keep them apart rather than write over them.
+        const QString kept = AtomicFile::setAside(m_fileURL);
+        m_protected = kept.isEmpty();
+        emit notice(kept.isEmpty()
+                        ? QStringLiteral("Could not read %1 and could not set it aside; it will not be changed.").arg(fileName)
+                        : QStringLiteral("Could not read %1. It was set aside as %2.").arg(fileName, QFileInfo(kept).fileName()));
+        listings.emplace();
+    }
+    m_listings = std::move(*listings);
+    emit listingsChanged();
+    save();
+}
+
+void MarketplaceStore::unload() {
+    m_fileURL.clear();
+    m_listings.clear();
+    emit listingsChanged();
+}
+
+void MarketplaceStore::add(const MarketplaceListing& listing) {
+    m_listings.prepend(listing);
+    emit listingsChanged();
+    save();
+}
+
+void MarketplaceStore::save() {
+    if (m_fileURL.isEmpty() || m_protected) return;
+    QJsonArray array;
+    for (const MarketplaceListing& listing : std::as_const(m_listings)) array.append(toJson(listing));
+    QDir().mkpath(QFileInfo(m_fileURL).absolutePath());
+    AtomicFile::write(m_fileURL, QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+}  // namespace nubo

@@ -1,0 +1,122 @@
+#include "marketplace/ShortcutSharing.h"
+
+#include "core/DB.h"
+#include "core/WhenFinished.h"
+#include "marketplace/UniqueCode.h"
+#include "marketplace/WexaShortcutShare.h"
+#include "shortcuts/list/ShortcutSelection.h"
+#include "trigger/UsageMetrics.h"
+#include "ui/FileChooser.h"
+#include "ui/ShareMenu.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace nubo {
+
+namespace {
+
+// Both readers in turn: the single-shortcut one only when the file is no
+// collection package at all.
+Result<QList<Clip>> readPackage(const QString& zipPath, const QString& media) {
+    Result<QList<Clip>> bundle = WexaShortcutShare::importBundle(zipPath, media);
+    if (bundle.ok() || !(bundle.failure().domain == WexaShortcutShare::domain &&
+                         bundle.failure().code == WexaShortcutShare::notCollectionPackage))
+        return bundle;
+    Result<Clip> single = WexaShortcutShare::importArchive(zipPath, media);
+    if (!single) return single.failure();
+    return QList<Clip>{std::move(single).value()};
+}
+
+}  // namespace
+
+ShortcutSharing::ShortcutSharing(Parts parts, QObject* parent) : QObject(parent), m_parts(std::move(parts)) {}
+
+void ShortcutSharing::shareShortcuts(const QList<Clip>& clips, const QString& title) {
+    if (clips.isEmpty()) {
+        m_parts.setNotice(QStringLiteral("Select at least one shortcut to share."));
+        return;
+    }
+    // Counted before the package exists: a share that fails later still counts.
+    if (m_parts.recordMetric) m_parts.recordMetric(UsageMetrics::sharePackages, clips.size());
+    m_parts.setNotice(QStringLiteral("Preparing %1 shortcut(s) with attached media\u2026").arg(clips.size()));
+    whenFinished(QtConcurrent::run([clips, title] { return WexaShortcutShare::makeArchive(clips, title); }), this,
+                 [this](const Result<QString>& zip) {
+                     if (!zip) {
+                         m_parts.setNotice(QStringLiteral("Could not prepare sharing package: ") + zip.error());
+                         return;
+                     }
+                     m_parts.setNotice(QStringLiteral("Share package ready. Choose a sharing option."));
+                     m_parts.menu.share(*zip);
+                 });
+}
+
+void ShortcutSharing::shareSelectedShortcuts() {
+    QList<Clip> chosen;
+    for (const Clip& clip : m_parts.db.availableClips())
+        if (m_parts.selection.isSelected(clip.id)) chosen.append(clip);
+    shareShortcuts(chosen, selectedTitle);
+    m_parts.selection.finish();
+}
+
+void ShortcutSharing::shareCollection(const QString& name) {
+    if (name == allCollections) return shareShortcuts(m_parts.db.availableClips(), QStringLiteral("Wexa shortcuts"));
+    QList<Clip> chosen;
+    for (const Clip& clip : m_parts.db.availableClips())
+        if (clip.allGroups().contains(name, Qt::CaseInsensitive)) chosen.append(clip);
+    shareShortcuts(chosen, name);
+}
+
+void ShortcutSharing::shareShortcut(const Clip& clip) { shareShortcuts({clip}, clip.name); }
+
+void ShortcutSharing::importSharedShortcut() {
+    const QString zip = m_parts.files.openFile(QStringLiteral("Choose an Wexa shortcut or collection package (.zip)."),
+                                               QDir::homePath(), QStringLiteral("Zip archives (*.zip)"));
+    if (zip.isEmpty()) return;
+    importPackage(zip);
+}
+
+void ShortcutSharing::importPackage(const QString& zipPath, std::function<void()> done) {
+    m_parts.setNotice(QStringLiteral("Importing shared shortcut(s)\u2026"));
+    const QString profile = m_parts.db.dir();
+    const QString media = QDir(profile).filePath(DB::attachmentsFolder);
+    whenFinished(QtConcurrent::run([zipPath, media] { return readPackage(zipPath, media); }), this,
+                 [this, profile, done = std::move(done)](Result<QList<Clip>> result) {
+                     if (!result) {
+                         m_parts.setNotice(importFailed + result.error());
+                     } else if (m_parts.db.dir() != profile) {
+                         // Another profile is active now: the copies belong to none.
+                         for (const Clip& clip : result.value())
+                             for (const QString& file : clip.files) QFile::remove(file);
+                     } else {
+                         const qsizetype accepted = result->size();
+                         mergeImported(std::move(result).value());
+                         m_parts.setNotice(
+                             QStringLiteral("Imported %1 shortcut(s) with their attached media.").arg(accepted));
+                     }
+                     if (done) done();
+                 });
+}
+
+void ShortcutSharing::mergeImported(QList<Clip> clips) {
+    DB& db = m_parts.db;
+    QSet<QString> taken;
+    taken.reserve(db.clips().size() + clips.size());
+    for (const Clip& clip : db.clips()) taken.insert(clip.key.toLower());
+    QStringList collections = db.collections();
+    const qsizetype collectionCount = collections.size();
+    for (Clip& clip : clips) {
+        clip.key = uniqueCode(clip.key, taken, 1);
+        taken.insert(clip.key.toLower());
+        // A name that differs only in case is the same collection.
+        if (!collections.contains(clip.group, Qt::CaseInsensitive)) collections.append(clip.group);
+    }
+    QList<Clip> all = std::move(clips);
+    all.append(db.clips());
+    db.setClips(std::move(all));
+    if (collections.size() != collectionCount) db.setCollections(std::move(collections));
+}
+
+}  // namespace nubo

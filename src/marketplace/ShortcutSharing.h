@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/Clip.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace nubo {
+
+class DB;
+class FileChooser;
+class ShareMenu;
+class ShortcutSelection;
+
+// The window's share and import actions for shortcut packages: shares a list,
+// the selection, one collection or one shortcut through the share menu, and
+// imports a package into the signed-in profile with codes made unique.
+// Packages are built and read in the background; the store and the notice
+// change on the main thread.
+class ShortcutSharing : public QObject {
+    Q_OBJECT
+public:
+    struct Parts {
+        DB& db;
+        ShortcutSelection& selection;
+        ShareMenu& menu;
+        FileChooser& files;
+        std::function<void(const QString&)> setNotice;
+        std::function<void(const QString& counter, qint64 amount)> recordMetric;
+    };
+    static inline const QString selectedTitle = QStringLiteral("Wexa selected shortcuts");
+    static inline const QString allCollections = QStringLiteral("All collections");
+    static inline const QString importFailed = QStringLiteral("Could not import shortcut package: ");
+
+    explicit ShortcutSharing(Parts parts, QObject* parent = nullptr);
+
+    void shareShortcuts(const QList<Clip>& clips, const QString& title);
+    void shareSelectedShortcuts();
+    void shareCollection(const QString& name);
+    void shareShortcut(const Clip& clip);
+    void importSharedShortcut();
+    // Imports the package at `zipPath`; `done` runs on the main thread afterwards.
+    void importPackage(const QString& zipPath, std::function<void()> done = {});
+    // Puts imported shortcuts first with codes made unique and adds their
+    // missing collections: one change of the shortcut list.
+    void mergeImported(QList<Clip> clips);
+
+private:
+    Parts m_parts;
+};
+
+}  // namespace nubo

@@ -1,0 +1,78 @@
+#include "ui/ShareMenu.h"
+
+#include "ui/FileChooser.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QProcess>
+#include <QUrl>
+
+namespace nubo {
+
+DesktopShareMenu::DesktopShareMenu(std::function<void(QMimeData*)> copy, FileChooser& files)
+    : m_copy(std::move(copy)), m_files(files) {}
+
+DesktopShareMenu::~DesktopShareMenu() = default;
+
+QMenu* DesktopShareMenu::sharingPicker() const { return m_sharingPicker; }
+
+void DesktopShareMenu::setWindow(QWidget* window) { m_window = window; }
+
+void DesktopShareMenu::share(const QString& file) {
+    if (!m_window) return;
+    // The later picker replaces the earlier one.
+    if (m_sharingPicker) m_sharingPicker->deleteLater();
+    auto* menu = new QMenu(m_window);
+    m_sharingPicker = menu;
+    menu->setAccessibleName(QStringLiteral("Share"));
+    menu->addAction(saveAsLabel, menu, [this, file] { saveCopy(file); });
+    menu->addAction(showInFolderLabel, menu, [file] { showInFolder(file); });
+    menu->addAction(copyFileLabel, menu, [this, file] { copyFile(file); });
+    menu->addAction(emailLabel, menu, [file] { email(file); });
+    const QRect content = m_window->rect();
+    menu->popup(m_window->mapToGlobal(QPoint(content.left(), content.bottom() - menu->sizeHint().height())));
+}
+
+void DesktopShareMenu::copyFile(const QString& file) {
+    auto* data = new QMimeData;
+    const QUrl url = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
+    data->setUrls({url});
+    // File managers of GNOME and its relatives paste this one.
+    data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + url.toEncoded());
+    m_copy(data);
+}
+
+bool DesktopShareMenu::saveCopy(const QString& file) {
+    const QString target = m_files.saveFile(saveAsLabel, QDir::home().filePath(QFileInfo(file).fileName()),
+                                            QStringLiteral("Zip archives (*.zip)"));
+    if (target.isEmpty()) return false;
+    if (QFileInfo::exists(target)) QFile::remove(target);
+    return QFile::copy(file, target);
+}
+
+void DesktopShareMenu::showInFolder(const QString& file) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(file).toString()} << QString();
+    // Without a file manager service the folder opens in the default viewer.
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 3000));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, file] {
+        watcher->deleteLater();
+        if (watcher->isError()) QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+    });
+}
+
+bool DesktopShareMenu::email(const QString& file) {
+    // An argument list: the file name never passes through a shell.
+    return QProcess::startDetached(QStringLiteral("xdg-email"), {QStringLiteral("--attach"), file});
+}
+
+}  // namespace nubo

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QMenu;
+class QMimeData;
+class QWidget;
+
+namespace nubo {
+
+class FileChooser;
+
+// Offers one finished file to the user: copy it, show it in the file manager,
+// save a copy elsewhere, or attach it to an e-mail. Features take this
+// interface so tests record the offer instead of opening a menu.
+class ShareMenu {
+public:
+    virtual ~ShareMenu() = default;
+    virtual void share(const QString& file) = 0;
+};
+
+// The desktop's share menu: a menu at the bottom of the window's content.
+// Without a window nothing is shown.
+class DesktopShareMenu : public ShareMenu {
+public:
+    static inline const QString saveAsLabel = QStringLiteral("Save package as\u2026");
+    static inline const QString showInFolderLabel = QStringLiteral("Show in folder");
+    static inline const QString copyFileLabel = QStringLiteral("Copy file");
+    static inline const QString emailLabel = QStringLiteral("Email\u2026");
+
+    // `copy` puts the data on the clipboard; `files` asks where to save.
+    DesktopShareMenu(std::function<void(QMimeData*)> copy, FileChooser& files);
+    ~DesktopShareMenu() override;
+
+    void setWindow(QWidget* window);
+    void share(const QString& file) override;
+    // The menu shown last, kept alive while it is on screen.
+    QMenu* sharingPicker() const;
+
+    // The menu's actions, one by one.
+    void copyFile(const QString& file);
+    bool saveCopy(const QString& file);
+    static void showInFolder(const QString& file);
+    static bool email(const QString& file);
+
+private:
+    std::function<void(QMimeData*)> m_copy;
+    FileChooser& m_files;
+    QPointer<QWidget> m_window;
+    QPointer<QMenu> m_sharingPicker;   // owned by the window
+};
+
+}  // namespace nubo

@@ -1,0 +1,196 @@
+#include "core/DB.h"
+#include "core/Defaults.h"
+#include "marketplace/MarketplaceActions.h"
+#include "marketplace/MarketplaceStore.h"
+#include "marketplace/WexaShortcutShare.h"
+#include "ui/ShareMenu.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace nubo;
+
+namespace {
+
+struct RecordingShareMenu : ShareMenu {
+    QStringList shared;
+    void share(const QString& file) override { shared.append(file); }
+};
+
+class MarketplaceActionsTest : public ::testing::Test {
+protected:
+    QTemporaryDir temp;
+    QTemporaryDir folder;
+    Defaults defaults;
+    DB db{defaults, folder.path()};
+    MarketplaceStore store;
+    RecordingShareMenu menu;
+    QString notice;
+    QString section;
+    QString filter;
+    QStringList rendered;
+    bool renderFails = false;
+    MarketplaceActions actions{MarketplaceActions::Parts{
+        db, store, menu, [] { return QStringLiteral("anna"); }, [this](const QString& text) { notice = text; },
+        [this](const QString& s) { section = s; }, [this](const QString& c) { filter = c; },
+        [this](const QString& emoji, const QString& path) {
+            if (renderFails) return false;
+            rendered.append(emoji);
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write("GIF89a") == 6;
+        }}};
+
+    void SetUp() override {
+        qputenv("TMPDIR", temp.path().toUtf8());
+        store.load(db.dir());
+        db.setClips({});
+    }
+    void TearDown() override { qunsetenv("TMPDIR"); }
+    QStringList keys() const {
+        QStringList result;
+        for (const Clip& clip : db.clips()) result.append(clip.key);
+        return result;
+    }
+    QString media(const QString& name) const { return QDir(db.dir()).filePath("Attachments/" + name); }
+};
+
+}  // namespace
+
+TEST_F(MarketplaceActionsTest, InstallsEachStarterPackOnce) {
+    actions.installMarketplacePack("emoticons");
+    ASSERT_EQ(db.clips().size(), 10);
+    EXPECT_EQ(db.clips()[0].key, "/pray.e");
+    EXPECT_EQ(db.clips()[0].text, QString::fromUtf8("\U0001F64F"));
+    EXPECT_EQ(db.clips()[0].group, "Emoticons");
+    EXPECT_EQ(notice, "Added 10 Emoticons shortcuts to your collection.");
+    EXPECT_EQ(section, "Collections");
+    EXPECT_EQ(filter, "Emoticons");
+    section.clear();
+    actions.installMarketplacePack("emoticons");
+    EXPECT_EQ(db.clips().size(), 10);
+    EXPECT_EQ(notice, "This free collection is already in your shortcuts.");
+    EXPECT_EQ(section, "Collections");
+
+    db.setClips({Clip{.key = "/SMILE.E"}});
+    actions.installMarketplacePack("emoticons");
+    EXPECT_EQ(notice, "Added 9 Emoticons shortcuts to your collection.");
+    EXPECT_EQ(db.collections().filter("Emoticons").size(), 1);
+
+    // GIFs: rendered once, reused after the shortcut is deleted, collection "gifs" kept.
+    QStringList collections = db.collections();
+    collections.removeAll("GIFs");
+    db.setCollections(collections << "gifs");
+    actions.installMarketplacePack("gifs");
+    EXPECT_EQ(rendered.size(), 8);
+    EXPECT_EQ(notice, "Added 8 GIFs shortcuts to your collection.");
+    const Clip& congrats = db.clips()[0];
+    EXPECT_EQ(congrats.key, "/congrats.gif");
+    EXPECT_EQ(congrats.name, "Congratulations GIF");
+    EXPECT_EQ(congrats.text, "");
+    EXPECT_EQ(congrats.files, QStringList{media("marketplace-congrats.gif")});
+    EXPECT_EQ(congrats.directMediaPaste, true);
+    EXPECT_FALSE(db.collections().contains("GIFs"));
+    QList<Clip> without = db.clips();
+    without.removeFirst();
+    db.setClips(without);
+    actions.installMarketplacePack("gifs");
+    EXPECT_EQ(rendered.size(), 8) << "the earlier GIF is reused";
+    EXPECT_EQ(notice, "Added 1 GIFs shortcuts to your collection.");
+
+    for (const QString& name : QDir(media("")).entryList({"marketplace-*.gif"})) QFile::remove(media(name));
+    db.setClips({});
+    renderFails = true;
+    actions.installMarketplacePack("gifs");
+    EXPECT_EQ(notice, "Some GIF files could not be created. Try again.");
+}
+
+TEST_F(MarketplaceActionsTest, PublishesAndSharesListingsWithValidPrices) {
+    db.setClips({Clip{.key = "/a", .group = "Work"}, Clip{.key = "/b", .group = "Home", .groups = QStringList{"Home", "work"}},
+                 Clip{.key = "/c", .group = "Home"}});
+    struct Case {
+        const char* name;
+        QString collection;
+        QString title;
+        double price;
+        QString notice;
+    };
+    const QString invalid = "Enter a title and a valid INR price.";
+    const Case refused[] = {
+        {"empty collection", "Empty", "T", 1, "That collection has no shortcuts to publish."},
+        {"blank title", "Work", " \n ", 1, invalid},
+        {"negative", "Work", "T", -1, invalid},
+        {"not a number", "Work", "T", std::numeric_limits<double>::quiet_NaN(), invalid},
+        {"infinite", "Work", "T", std::numeric_limits<double>::infinity(), invalid},
+        {"above a billion", "Work", "T", 1e9 + 1, invalid},
+    };
+    for (const Case& c : refused) {
+        actions.publishMarketplaceCollection(c.collection, c.title, c.price);
+        EXPECT_EQ(notice, c.notice) << c.name;
+        EXPECT_TRUE(store.listings().isEmpty()) << c.name;
+    }
+    actions.publishMarketplaceCollection("Work", "  Work pack \n", 0);
+    ASSERT_EQ(store.listings().size(), 1);
+    EXPECT_EQ(store.listings()[0].title, "Work pack");
+    EXPECT_EQ(store.listings()[0].shortcutCount, 2);
+    EXPECT_EQ(store.listings()[0].seller, "anna");
+    EXPECT_EQ(notice, QString::fromUtf8("Listing saved. Preparing a shareable collection package\u2026"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.shared.size() == 1; }, 10'000));
+    EXPECT_EQ(notice, QString::fromUtf8("Collection package ready \u00B7 \u20B90 \u00B7 choose how to share it."));
+
+    MarketplaceListing listing{.title = "Home", .collection = "home", .priceINR = 499.99};
+    actions.shareMarketplaceListing(listing);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.shared.size() == 2; }, 10'000));
+    EXPECT_EQ(notice, QString::fromUtf8("Collection package ready \u00B7 \u20B9499 \u00B7 choose how to share it."));
+    QTemporaryDir into;
+    EXPECT_EQ(WexaShortcutShare::importBundle(menu.shared[1], into.path())->size(), 2);
+    listing.collection = "Gone";
+    actions.shareMarketplaceListing(listing);
+    EXPECT_EQ(notice, "The shortcuts in this listing are no longer available.");
+}
+
+TEST_F(MarketplaceActionsTest, CommitsGeneratedShortcutsWithNewIdsAndFreeCodes) {
+    db.setClips({Clip{.key = "/ABC"}, Clip{.key = "/abcdefghijklmnopqrstuvwxyz"}});
+    QList<Clip> generated = {Clip{.key = "abc"}, Clip{.key = "x"}, Clip{.key = "/x"},
+                             Clip{.key = "/abcdefghijklmnopqrstuvwxyz"},
+                             Clip{.key = "/extra", .group = "Other", .groups = QStringList{"Sales"}}};
+    const QUuid incoming = generated[0].id;
+    const QStringList codes = actions.commitGeneratedCollection(generated, "  Sales ", std::nullopt, 0);
+    EXPECT_EQ(codes, (QStringList{"/abc-2", "/x", "/x-2", "/abcdefghijklmnopq-2", "/extra"}));
+    EXPECT_EQ(keys().mid(0, 5), codes);
+    EXPECT_NE(db.clips()[0].id, incoming);
+    EXPECT_EQ(db.clips()[0].group, "Sales");
+    EXPECT_EQ(db.clips()[4].group, "Other");
+    EXPECT_EQ(db.clips()[4].groups, (QStringList{"Other", "Sales"}));
+    EXPECT_TRUE(db.collections().contains("Other"));
+    EXPECT_EQ(notice, "Added 5 shortcuts to Sales.");
+    EXPECT_EQ(section, "Collections");
+    EXPECT_EQ(filter, "Sales");
+
+    // "-2" is taken now: the eighth clash reaches "-10", and the base is cut to 17 characters.
+    QList<Clip> many(8, Clip{.key = "/abcdefghijklmnopqrstuvwxyz"});
+    EXPECT_EQ(actions.commitGeneratedCollection(many, "Sales", std::nullopt, 0).last(), "/abcdefghijklmnop-10");
+
+    const QStringList published = actions.commitGeneratedCollection({Clip{.key = "/p"}}, "Sales", QString(), -5);
+    EXPECT_EQ(published, QStringList{"/p"});
+    ASSERT_EQ(store.listings().size(), 1);
+    EXPECT_EQ(store.listings()[0].title, "");
+    EXPECT_EQ(store.listings()[0].priceINR, 0);
+    EXPECT_EQ(section, "Marketplace");
+    EXPECT_EQ(notice, "Added 1 shortcuts and published the collection package.");
+    actions.commitGeneratedCollection({Clip{.key = "/q"}}, "Sales", QString("Inf"), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(store.listings()[0].priceINR, 0);
+    // Both packages are written before the temporary folder goes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu.shared.size() == 2; }, 10'000));
+
+    actions.commitGeneratedCollection({}, "Sales", std::nullopt, 0);
+    EXPECT_EQ(notice, "There are no generated shortcuts to add.");
+    actions.commitGeneratedCollection({Clip{.key = "/z"}}, " ", std::nullopt, 0);
+    EXPECT_EQ(notice, "There are no generated shortcuts to add.");
+}

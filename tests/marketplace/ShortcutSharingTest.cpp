@@ -1,0 +1,156 @@
+#include "core/DB.h"
+#include "core/Defaults.h"
+#include "marketplace/ShortcutSharing.h"
+#include "marketplace/UniqueCode.h"
+#include "marketplace/WexaShortcutShare.h"
+#include "shortcuts/list/ShortcutSelection.h"
+#include "ui/FileChooser.h"
+#include "ui/ShareMenu.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace nubo;
+
+namespace {
+
+struct RecordingShareMenu : ShareMenu {
+    QStringList shared;
+    void share(const QString& file) override { shared.append(file); }
+};
+
+struct AnsweringFileChooser : FileChooser {
+    QString answer;
+    QString openFile(const QString&, const QString&, const QString&) override { return answer; }
+    QString saveFile(const QString&, const QString&, const QString&) override { return answer; }
+};
+
+void writeFile(const QString& path, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+class ShortcutSharingTest : public ::testing::Test {
+protected:
+    QTemporaryDir temp;
+    QTemporaryDir folder;
+    Defaults defaults;
+    DB db{defaults, folder.path()};
+    ShortcutSelection selection{db};
+    RecordingShareMenu menu;
+    AnsweringFileChooser files;
+    QStringList notices;
+    QList<std::pair<QString, qint64>> metrics;
+    ShortcutSharing sharing{ShortcutSharing::Parts{
+        db, selection, menu, files, [this](const QString& text) { notices.append(text); },
+        [this](const QString& counter, qint64 amount) { metrics.append({counter, amount}); }}};
+
+    void SetUp() override { qputenv("TMPDIR", temp.path().toUtf8()); }
+    void TearDown() override { qunsetenv("TMPDIR"); }
+
+    // The titles of the packages shared, read back from the files.
+    QStringList sharedKeys(int index) const {
+        QTemporaryDir into;
+        const auto clips = WexaShortcutShare::importBundle(menu.shared.value(index), into.path());
+        QStringList keys;
+        if (clips.ok())
+            for (const Clip& clip : *clips) keys.append(clip.key);
+        return keys;
+    }
+    bool waitForShare(qsizetype count) {
+        return QTest::qWaitFor([&] { return menu.shared.size() >= count || notices.last().startsWith("Could not"); }, 10'000);
+    }
+    void import(const QString& zip) {
+        bool done = false;
+        sharing.importPackage(zip, [&] { done = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10'000));
+    }
+};
+
+}  // namespace
+
+TEST_F(ShortcutSharingTest, SharesTheChosenShortcutsAndCountsThem) {
+    db.setHiddenCollections({"Secret"});
+    db.setClips({Clip{.key = "/a", .name = "A", .group = "Work"}, Clip{.key = "/b", .name = "B", .group = "work"},
+                 Clip{.key = "/c", .name = "C", .group = "Secret"},
+                 Clip{.key = "/d", .name = "D", .group = "Secret", .groups = QStringList{"Secret", "WORK"}}});
+
+    sharing.shareSelectedShortcuts();
+    EXPECT_EQ(notices.last(), "Select at least one shortcut to share.");
+    EXPECT_TRUE(metrics.isEmpty());
+
+    selection.toggleMode();
+    for (const Clip& clip : db.clips()) selection.toggleSelection(clip);
+    sharing.shareSelectedShortcuts();
+    EXPECT_FALSE(selection.selectingShortcuts());
+    EXPECT_TRUE(selection.selectedShortcutIDs().isEmpty());
+    EXPECT_EQ(notices.last(), QString::fromUtf8("Preparing 3 shortcut(s) with attached media\u2026"));
+    EXPECT_EQ(metrics.last(), (std::pair<QString, qint64>{"sharePackages", 3}));
+    ASSERT_TRUE(waitForShare(1));
+    EXPECT_EQ(notices.last(), "Share package ready. Choose a sharing option.");
+    EXPECT_EQ(sharedKeys(0), (QStringList{"/a", "/b", "/d"})) << "the hidden-only shortcut stays out";
+    EXPECT_TRUE(QFileInfo(menu.shared[0]).fileName().startsWith("Wexa-Wexa-selected-shortcuts-"));
+
+    sharing.shareCollection("Work");
+    ASSERT_TRUE(waitForShare(2));
+    EXPECT_EQ(sharedKeys(1), (QStringList{"/a", "/b", "/d"}));
+    EXPECT_TRUE(QFileInfo(menu.shared[1]).fileName().startsWith("Wexa-Work-"));
+    sharing.shareCollection("All collections");
+    ASSERT_TRUE(waitForShare(3));
+    EXPECT_TRUE(QFileInfo(menu.shared[2]).fileName().startsWith("Wexa-Wexa-shortcuts-"));
+    sharing.shareShortcut(db.clips()[0]);
+    ASSERT_TRUE(waitForShare(4));
+    EXPECT_TRUE(QFileInfo(menu.shared[3]).fileName().startsWith("Wexa-A-"));
+}
+
+TEST_F(ShortcutSharingTest, ImportsMakeCodesUniqueAndAddMissingCollectionsOnce) {
+    struct Case {
+        QString code;
+        QStringList taken;
+        QString expected;
+    };
+    const Case codes[] = {
+        {"/logo", {}, "/logo"},
+        {"/logo", {"/LOGO"}, "/logo-2"},
+        {"/logo", {"/logo", "/logo-2"}, "/logo-3"},
+        {"/abcdefghijklmnopqrstuvwx", {"/abcdefghijklmnopqrstuvwx"}, "/abcdefghijklmnopq-2"},
+    };
+    for (const Case& c : codes) {
+        QSet<QString> taken;
+        for (const QString& code : c.taken) taken.insert(code.toLower());
+        EXPECT_EQ(uniqueCode(c.code, taken, 1), c.expected) << c.code.toStdString();
+    }
+
+    writeFile(QDir(temp.path()).filePath("logo.png"), "PNG");
+    db.setCollections({"Personal", "work"});
+    db.setClips({Clip{.key = "/mine"}});
+    const auto zip = WexaShortcutShare::makeArchive(
+        {Clip{.key = "/logo", .name = "logo", .group = "Brand", .files = {QDir(temp.path()).filePath("logo.png")}},
+         Clip{.key = "/LOGO", .name = "twin", .group = "Work"}},
+        "logo");
+    ASSERT_TRUE(zip.ok());
+    import(*zip);
+    EXPECT_EQ(notices.last(), "Imported 2 shortcut(s) with their attached media.");
+    import(*zip);
+    QStringList keys;
+    for (const Clip& clip : db.clips()) keys.append(clip.key);
+    EXPECT_EQ(keys, (QStringList{"/logo-3", "/LOGO-4", "/logo", "/LOGO-2", "/mine"}));
+    EXPECT_EQ(db.collections().filter("Brand").size(), 1);
+    EXPECT_FALSE(db.collections().contains("Work")) << "work is the same collection";
+    EXPECT_TRUE(QFile::exists(db.clips()[0].files.value(0)));
+
+    notices.clear();
+    files.answer.clear();
+    sharing.importSharedShortcut();
+    EXPECT_TRUE(notices.isEmpty()) << "a cancelled panel changes nothing";
+    writeFile(QDir(temp.path()).filePath("bad.zip"), "no zip");
+    import(QDir(temp.path()).filePath("bad.zip"));
+    EXPECT_EQ(notices.last(), "Could not import shortcut package: This file is not a valid Wexa shortcut package.");
+    EXPECT_EQ(db.clips().size(), 5);
+}

@@ -3,6 +3,7 @@
 // contact sheet of ten camera-sized photos (decoded at their drawn size), and
 // a zip archive of ten mixed files. Run with QT_QPA_PLATFORM=offscreen.
 #include "trigger/BatchPasteContent.h"
+#include "support/BenchmarkMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,11 +77,4 @@ BENCHMARK(BM_ArchiveOfTenMegabyteFiles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return nubo::bench::runBenchmarks<QGuiApplication>(argc, argv); }

@@ -3,6 +3,7 @@
 // the total time, and the longest the main thread went without turning its
 // event loop meanwhile (the copies run in the background, one after another).
 #include "transfer/BulkMediaSheetModel.h"
+#include "support/BenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,10 +71,4 @@ BENCHMARK(BM_PrepareTenFilesOf100MB)->Unit(benchmark::kMillisecond)->Iterations(
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return nubo::bench::runBenchmarks<QCoreApplication>(argc, argv); }

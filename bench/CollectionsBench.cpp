@@ -8,6 +8,7 @@
 #include "collections/CollectionsSidebar.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
+#include "support/BenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -225,11 +226,4 @@ BENCHMARK(renameOverAllShortcuts)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return nubo::bench::runBenchmarks<QApplication>(argc, argv); }

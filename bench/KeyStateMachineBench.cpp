@@ -6,6 +6,7 @@
 #include "trigger/KeyStateMachine.h"
 #include "trigger/NuboAppDelegate.h"
 #include "trigger/TriggerSession.h"
+#include "support/BenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -104,10 +105,4 @@ BENCHMARK(BM_KeyRoadWithDelivery)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return nubo::bench::runBenchmarks<QCoreApplication>(argc, argv); }

@@ -16,6 +16,7 @@
 #include "support/GeneratedShortcuts.h"
 #include "ui/FileChooser.h"
 #include "ui/ShareMenu.h"
+#include "support/BenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -198,11 +199,4 @@ BENCHMARK(BM_GifPackRendering)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return nubo::bench::runBenchmarks<QApplication>(argc, argv); }

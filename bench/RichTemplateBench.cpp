@@ -6,6 +6,7 @@
 #include "builder/richtext/RichTextDocument.h"
 #include "builder/richtext/TemplateRichEditorController.h"
 #include "core/RtfCodec.h"
+#include "support/BenchmarkMain.h"
 
 #include <QApplication>
 #include <QTextDocument>
@@ -87,11 +88,4 @@ BENCHMARK(Open200KBRtfInDocument)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return nubo::bench::runBenchmarks<QApplication>(argc, argv); }

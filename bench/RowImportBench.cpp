@@ -6,6 +6,7 @@
 #include "core/Defaults.h"
 #include "support/GeneratedShortcuts.h"
 #include "transfer/RowImport.h"
+#include "support/BenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,10 +57,4 @@ BENCHMARK(BM_ImportTenThousandRowsIntoALargeProfile)->Unit(benchmark::kMilliseco
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return nubo::bench::runBenchmarks<QCoreApplication>(argc, argv); }

@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #include "support/ZipFixtures.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,19 +19,10 @@
 using namespace nubo;
 using nubo::test::writeZip;
 
+using nubo::test::readFile;
+using nubo::test::writeFile;
+
 namespace {
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
 
 // Rewrites every uncompressed size in the zip's headers to `size`: the data
 // then inflates to far more than the archive claims.

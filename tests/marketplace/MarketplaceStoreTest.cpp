@@ -1,4 +1,5 @@
 #include "marketplace/MarketplaceStore.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,18 +12,10 @@
 
 using namespace nubo;
 
+using nubo::test::readFile;
+using nubo::test::writeFile;
+
 namespace {
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
 
 const QByteArray oneListing =
     R"([{"id":"A1B2C3D4-0000-4000-8000-000000000001","title":"Invoice pack","collection":"Work","priceINR":499.5,)"

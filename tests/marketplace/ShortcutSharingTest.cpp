@@ -6,6 +6,7 @@
 #include "shortcuts/list/ShortcutSelection.h"
 #include "ui/FileChooser.h"
 #include "ui/ShareMenu.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,9 @@
 #include <gtest/gtest.h>
 
 using namespace nubo;
+
+using nubo::test::readFile;
+using nubo::test::writeFile;
 
 namespace {
 
@@ -28,13 +32,6 @@ struct AnsweringFileChooser : FileChooser {
     QString openFile(const QString&, const QString&, const QString&) override { return answer; }
     QString saveFile(const QString&, const QString&, const QString&) override { return answer; }
 };
-
-void writeFile(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
 
 class ShortcutSharingTest : public ::testing::Test {
 protected:

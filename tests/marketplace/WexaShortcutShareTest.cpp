@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "support/ZipFixtures.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -20,19 +21,10 @@ using namespace nubo;
 using nubo::test::writeZip;
 namespace share = WexaShortcutShare;
 
+using nubo::test::readFile;
+using nubo::test::writeFile;
+
 namespace {
-
-void writeFile(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Entries of a zip, name to content ("" for folders).
 QMap<QString, QByteArray> zipEntries(const QString& path) {

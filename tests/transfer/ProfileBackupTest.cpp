@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include "support/ZipFixtures.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -23,19 +24,10 @@
 using namespace nubo;
 using nubo::test::writeZip;
 
+using nubo::test::readFile;
+using nubo::test::writeFile;
+
 namespace {
-
-void writeFile(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class ProfileBackupTest : public ::testing::Test {
 protected:

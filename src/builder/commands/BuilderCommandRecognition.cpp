@@ -17,6 +17,8 @@ namespace keys = builderStore;
 
 const QString collectionKind = QStringLiteral("collection");
 const QString variableKind = QStringLiteral("variable");
+const QString collectionBlock = QStringLiteral("Collection: ");
+const QString variableBlock = QStringLiteral("Variable: ");
 
 QString stripTriggerEnds(QString code) {
     auto isTrigger = [](QChar c) { return c == u'/' || c == u'\\'; };
@@ -58,7 +60,7 @@ bool styleFlag(const Defaults& defaults, const QString& app, const char* default
     return defaults.boolValue(keys::perApp(field, app)).value_or(false);
 }
 
-// Names of one kind of block ("Variable: ", "Collection: ") in the formula order, unTrimmed.
+// Names of one kind of block ("Variable: ", "Collection: ") in the formula order, as spelt there.
 QStringList blockNames(const QStringList& order, const QString& marker) {
     QStringList names;
     for (const QString& block : order) {
@@ -207,8 +209,8 @@ std::optional<CustomBuilderCommand> customBuilderCommand(const QString& text, co
         const QStringList storedCollections =
             builderNameList(defaults.stringValue(keys::perApp(keys::collections, app)).value_or(QString()));
         const QStringList order = defaults.stringList(keys::perApp(keys::formulaOrder, app)).value_or(QStringList());
-        const QStringList fields = takingPart(blockNames(order, QStringLiteral("Variable: ")), storedVariables);
-        const QStringList collections = takingPart(blockNames(order, QStringLiteral("Collection: ")), storedCollections);
+        const QStringList fields = takingPart(blockNames(order, variableBlock), storedVariables);
+        const QStringList collections = takingPart(blockNames(order, collectionBlock), storedCollections);
 
         QList<Slot> slotList;
         if (order.isEmpty()) {
@@ -216,11 +218,11 @@ std::optional<CustomBuilderCommand> customBuilderCommand(const QString& text, co
             for (const QString& name : fields) slotList.append({variableKind, name});
         } else {
             for (const QString& block : order) {
-                if (block.startsWith(u"Collection: ")) {
-                    const QString name = block.mid(12);
+                if (block.startsWith(collectionBlock)) {
+                    const QString name = block.mid(collectionBlock.size());
                     if (containsFolded(collections, name)) slotList.append({collectionKind, name});
-                } else if (block.startsWith(u"Variable: ")) {
-                    const QString name = block.mid(10);
+                } else if (block.startsWith(variableBlock)) {
+                    const QString name = block.mid(variableBlock.size());
                     if (containsFolded(fields, name)) slotList.append({variableKind, name});
                 }
             }

@@ -22,6 +22,7 @@
 #include "trigger/UsageMetrics.h"
 #include "trigger/support/RecordingPicker.h"
 #include "ui/SectionPage.h"
+#include "ui/WexaSectionHero.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -271,7 +272,8 @@ TEST_F(MainWindow, EverySectionOfTheRegistryShowsItsPageUnderItsHero) {
         auto* withHero = qobject_cast<SectionPage*>(shownPage);
         ASSERT_EQ(withHero != nullptr, info.hero.has_value()) << name;
         if (withHero) {
-            EXPECT_EQ(withHero->findChild<QLabel*>(QStringLiteral("heroTitle"))->text(), info.hero->title) << name;
+            EXPECT_EQ(withHero->findChild<LineLimitedLabel*>(QStringLiteral("heroTitle"))->fullText(), info.hero->title)
+                << name;
             EXPECT_NE(withHero->body(), nullptr) << name;
         }
     }

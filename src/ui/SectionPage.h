@@ -8,13 +8,14 @@ class QVBoxLayout;
 
 namespace nubo {
 
-// The coloured block at the top of a section's page.
+// What a section's header shows; drawn by WexaSectionHero (an empty eyebrow
+// takes the hero's default).
 struct SectionHero {
     QString eyebrow;
     QString title;
     QString subtitle;
     QString symbol;
-    // The section's own gradient; left invalid, the Theme's hero roles.
+    // The section's own gradient; left invalid, the hero's default pair.
     QColor from;
     QColor to;
 };

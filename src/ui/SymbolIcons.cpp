@@ -86,6 +86,8 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("eye"), 0xe8f4},                      // visibility
         {QStringLiteral("eye.slash"), 0xe8f5},                // visibility_off
         {QStringLiteral("bolt.fill"), 0xea0b},                // bolt
+        {QStringLiteral("bolt.square.fill"), 0xe932},         // offline_bolt
+        {QStringLiteral("app.badge"), 0xe5c3},                // apps
         {QStringLiteral("line.3.horizontal.decrease"), 0xe152},   // filter_list
         {QStringLiteral("creditcard"), 0xe870},               // credit_card
         {QStringLiteral("lightbulb.fill"), 0xe0f0},           // lightbulb

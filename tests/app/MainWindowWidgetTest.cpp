@@ -1,6 +1,5 @@
 #include "ai/APIConfigurationView.h"
 #include "app/AppActions.h"
-#include "app/DashboardStatsPage.h"
 #include "app/RegularWorkspace.h"
 #include "app/SectionPlaceholder.h"
 #include "app/Sidebar.h"
@@ -21,7 +20,9 @@
 #include "trigger/TriggerContext.h"
 #include "trigger/UsageMetrics.h"
 #include "trigger/support/RecordingPicker.h"
+#include "marketplace/ZindlePerformanceDashboard.h"
 #include "ui/SectionPage.h"
+#include "ui/WexaSectionHero.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -34,6 +35,8 @@
 #include <QFile>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -82,7 +85,7 @@ TEST_F(MainWindow, SignedOutShowsOnlyTheSignInScreen) {
 
 TEST_F(MainWindow, SidebarRowsSwitchTheSectionAndThePage) {
     signIn();
-    EXPECT_TRUE(page<DashboardStatsPage>());
+    EXPECT_TRUE(page<ZindlePerformanceDashboard>());
     EXPECT_EQ(static_cast<QLabel*>(named("topBarSection"))->text(), QStringLiteral("Dashboard"));
 
     click(QStringLiteral("API configuration"));
@@ -115,17 +118,52 @@ TEST_F(MainWindow, SidebarRowsSwitchTheSectionAndThePage) {
     EXPECT_TRUE(app->navigation().isCurrent(QStringLiteral("Collections")));
 }
 
-TEST_F(MainWindow, DashboardCardsFollowTheUsageCounters) {
+TEST_F(MainWindow, DashboardCardsFollowTheUsageCountersWithoutRebuilding) {
     signIn();
-    auto* dashboard = page<DashboardStatsPage>();
+    auto* dashboard = page<ZindlePerformanceDashboard>();
     ASSERT_NE(dashboard, nullptr);
-    EXPECT_EQ(dashboard->shownValue(UsageMetrics::shortcutsUsed), QStringLiteral("0"));
+    const auto value = [dashboard](const QString& title) -> QLabel* {
+        for (QWidget* card : dashboard->findChildren<QWidget*>(QStringLiteral("metricCard")))
+            if (card->accessibleName() == title) return card->findChild<QLabel*>(QStringLiteral("metricValue"));
+        return nullptr;
+    };
+    QLabel* used = value(QStringLiteral("Shortcuts used"));
+    ASSERT_NE(used, nullptr);
+    EXPECT_EQ(used->text(), QStringLiteral("0"));
     UsageMetrics metrics(app->state());
     metrics.recordMetric(UsageMetrics::shortcutsUsed, 1234);
     metrics.recordMetric(UsageMetrics::liveOutputs);
-    EXPECT_EQ(dashboard->shownValue(UsageMetrics::shortcutsUsed), QStringLiteral("1,234"));
-    EXPECT_EQ(dashboard->shownValue(UsageMetrics::liveOutputs), QStringLiteral("1"));
-    EXPECT_EQ(dashboard->shownValue(UsageMetrics::backslashInvocations), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("Shortcuts used")), used) << "the same label, only its text changed";
+    EXPECT_EQ(used->text(), QStringLiteral("1,234"));
+    EXPECT_EQ(value(QStringLiteral("Live outputs generated"))->text(), QStringLiteral("1"));
+    EXPECT_EQ(value(QStringLiteral("Backslash popups"))->text(), QStringLiteral("0"));
+    EXPECT_EQ(dashboard->inputs().revision, app->state().metricsRevision());
+}
+
+TEST_F(MainWindow, DashboardQuickActionsOpenTheirPlaces) {
+    signIn();
+    const auto action = [this](const QString& title) {
+        for (auto* button : page<ZindlePerformanceDashboard>()->findChildren<QPushButton*>(QStringLiteral("quickAction")))
+            if (button->accessibleName() == title) return button;
+        return static_cast<QPushButton*>(nullptr);
+    };
+    action(QStringLiteral("Build a collection"))->click();
+    QTRY_COMPARE(app->navigation().section(), QStringLiteral("AppBuilder"));
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("wexaAIBuilderApp")), QStringLiteral("Collection Builder"));
+    EXPECT_EQ(defaults.boolValue(QStringLiteral("wexaAppBuilderHasSeenHome")), true);
+
+    app->navigation().setSection(QStringLiteral("Dashboard"));
+    action(QStringLiteral("Create an app"))->click();
+    QTRY_COMPARE(app->navigation().section(), QStringLiteral("AppBuilder"));
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("wexaAIBuilderApp")), QStringLiteral("Home"));
+
+    app->navigation().setSection(QStringLiteral("Dashboard"));
+    action(QStringLiteral("Marketplace"))->click();
+    QTRY_COMPARE(app->navigation().section(), QStringLiteral("Marketplace"));
+
+    app->navigation().setSection(QStringLiteral("Dashboard"));
+    action(QStringLiteral("New shortcut"))->click();
+    EXPECT_TRUE(app->editor().editor());
 }
 
 TEST_F(MainWindow, BulkMediaOpensOneSheetFromThePageAndThePicker) {
@@ -271,7 +309,8 @@ TEST_F(MainWindow, EverySectionOfTheRegistryShowsItsPageUnderItsHero) {
         auto* withHero = qobject_cast<SectionPage*>(shownPage);
         ASSERT_EQ(withHero != nullptr, info.hero.has_value()) << name;
         if (withHero) {
-            EXPECT_EQ(withHero->findChild<QLabel*>(QStringLiteral("heroTitle"))->text(), info.hero->title) << name;
+            EXPECT_EQ(withHero->findChild<LineLimitedLabel*>(QStringLiteral("heroTitle"))->fullText(), info.hero->title)
+                << name;
             EXPECT_NE(withHero->body(), nullptr) << name;
         }
     }

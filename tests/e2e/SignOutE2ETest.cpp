@@ -23,7 +23,7 @@ struct Spot {
 };
 constexpr Spot sectionList{100, 400};     // over the sidebar's section list
 constexpr Spot settingsRow{75, 516};      // "Settings", with the list scrolled to its end
-constexpr Spot signOutButton{839, 313};   // "Sign out" on the Settings page
+constexpr Spot signOutButton{839, 350};   // "Sign out" on the Settings page
 
 bool pointAt(quint64 window, Spot spot) {
     return xdotool({"mousemove", "--window", QString::number(window), QString::number(spot.x),

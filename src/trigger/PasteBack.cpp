@@ -63,8 +63,12 @@ void PasteBack::pasteIntoReturnApp(const WindowRef& returnApp, int removeCount) 
         return;
     }
     const bool spreadsheet = removeCount > 0 && isBrowserSheet(returnApp);
-    m_delays.after(activationDelayMs, this, [this, returnApp, removeCount, spreadsheet] {
-        m_workspace.activate(returnApp);
+    // The user may go on typing meanwhile, and keys that land before the deletes
+    // are what the deletes would take. A window that is still in front needs no
+    // activation, so the deletes go out on the next turn instead of after the wait.
+    const bool inFront = m_workspace.frontmostWindow() == returnApp;
+    m_delays.after(inFront ? 0 : activationDelayMs, this, [this, returnApp, removeCount, spreadsheet, inFront] {
+        if (!inFront) m_workspace.activate(returnApp);
         if (spreadsheet) m_keys.escape();
         else m_keys.backspace(std::max(0, removeCount));
         m_delays.after(spreadsheet ? pasteAfterEscapeMs : pasteAfterDeletesMs, this, [this, returnApp] {

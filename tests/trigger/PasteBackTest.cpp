@@ -36,6 +36,18 @@ TEST_F(PasteBackFixture, DeletesTheTriggerThenPastesIntoTheReturnWindow) {
     EXPECT_EQ(notice, "Pasted into Mousepad");
 }
 
+TEST_F(PasteBackFixture, AWindowStillInFrontGetsItsDeletesWithoutTheActivationWait) {
+    // Keys typed during that wait would reach the window before the deletes and be taken by them.
+    workspace.front = editor;
+    pasteBack.pasteIntoReturnApp(editor, 4);
+    ASSERT_TRUE(waitForNotice());
+    EXPECT_EQ(delays.waits, (QList<int>{0, PasteBack::pasteAfterDeletesMs}));
+    EXPECT_TRUE(workspace.activated.isEmpty());
+    QStringList expected(4, "backspace");
+    expected << "paste:42";
+    EXPECT_EQ(keys.sent, expected);
+}
+
 TEST_F(PasteBackFixture, BrowserSheetsGetEscapeInsteadOfDeletes) {
     const WindowRef sheets[] = {
         {8, 1, "Chromium", "chromium", "Budget - Google Sheets - Chromium", "Chromium"},

@@ -160,4 +160,13 @@ QString untypableCodeReason(const QString& code) {
     return {};
 }
 
+QString withoutTriggerCharacters(const QString& code) {
+    const auto isTrigger = [](QChar c) { return c == u'/' || c == u'\\'; };
+    qsizetype first = 0;
+    qsizetype last = code.size();
+    while (first < last && isTrigger(code.at(first))) ++first;
+    while (last > first && isTrigger(code.at(last - 1))) --last;
+    return code.mid(first, last - first);
+}
+
 }  // namespace nubo

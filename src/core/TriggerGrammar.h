@@ -36,6 +36,8 @@ QString collectionTrigger(const QString& code, const QString& collection);
 // trigger character and the type suffix ("/", "\", "/.web"), or a space or
 // control character, which ends or breaks the typing. Empty when it can be typed.
 QString untypableCodeReason(const QString& code);
+// `code` without the "/" and "\\" at either end.
+QString withoutTriggerCharacters(const QString& code);
 // Peels "-medium", "-high", "-low", "-b", "-i", "-u" off the end, any number
 // and in any order; the base keeps its letter case and its leading "\" or "/".
 StyledTrigger parseStyledTrigger(const QString& trigger);

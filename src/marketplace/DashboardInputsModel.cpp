@@ -2,6 +2,7 @@
 
 #include "collections/DuplicateDetection.h"
 #include "core/DB.h"
+#include "core/WhenFinished.h"
 #include "core/Defaults.h"
 #include "core/WexaAccountStore.h"
 #include "marketplace/MarketplaceStore.h"
@@ -10,6 +11,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -48,29 +50,48 @@ qint64 DashboardInputsModel::customAppCount(const QString& json) {
     return allNames ? apps.size() : 0;
 }
 
-void DashboardInputsModel::countProfile() {
-    const QStringList& hidden = m_db.hiddenCollections();
-    const auto isHidden = [&hidden](const QString& name) { return hidden.contains(name, Qt::CaseInsensitive); };
-    m_inputs.shortcutCount = m_db.clips().size();
-    m_inputs.collectionCount = std::count_if(m_db.collections().begin(), m_db.collections().end(),
-                                             [&](const QString& name) { return !isHidden(name); });
+namespace {
 
-    qint64 extraCollections = 0;
-    for (const DuplicateCollectionGroup& group :
-         findDuplicateCollections(m_db.collections(), m_db.clips(), m_db.collectionRecords()))
-        extraCollections += group.collectionNames.size() - 1;
-    m_inputs.duplicateCollectionCount = extraCollections;
+struct DuplicateCounts {
+    qint64 collections = 0;
+    qint64 shortcuts = 0;
+};
 
+bool isHiddenIn(const QStringList& hidden, const QString& name) { return hidden.contains(name, Qt::CaseInsensitive); }
+
+DuplicateCounts countDuplicates(const QStringList& collections, const QList<Clip>& clips,
+                                const QList<CollectionRecord>& records, const QStringList& hidden) {
+    DuplicateCounts counts;
+    for (const DuplicateCollectionGroup& group : findDuplicateCollections(collections, clips, records))
+        counts.collections += group.collectionNames.size() - 1;
     // Only shortcuts that show in at least one visible collection take part.
     QList<Clip> visible;
-    for (const Clip& clip : m_db.clips()) {
+    for (const Clip& clip : clips) {
         const QStringList groups = clip.allGroups();
-        if (std::any_of(groups.begin(), groups.end(), [&](const QString& group) { return !isHidden(group); }))
+        if (std::any_of(groups.begin(), groups.end(), [&](const QString& group) { return !isHiddenIn(hidden, group); }))
             visible.append(clip);
     }
-    qint64 extraShortcuts = 0;
-    for (const DuplicateShortcutGroup& group : findDuplicateShortcuts(visible)) extraShortcuts += group.clips.size() - 1;
-    m_inputs.duplicateShortcutCount = extraShortcuts;
+    for (const DuplicateShortcutGroup& group : findDuplicateShortcuts(visible)) counts.shortcuts += group.clips.size() - 1;
+    return counts;
+}
+
+}  // namespace
+
+void DashboardInputsModel::countProfile() {
+    const QStringList& hidden = m_db.hiddenCollections();
+    m_inputs.shortcutCount = m_db.clips().size();
+    m_inputs.collectionCount = std::count_if(m_db.collections().begin(), m_db.collections().end(),
+                                             [&](const QString& name) { return !isHiddenIn(hidden, name); });
+    // The duplicate searches take a large library hundreds of milliseconds:
+    // they run over shared copies in the background, and only the newest counts.
+    const quint64 generation = ++m_countGeneration;
+    whenFinished(QtConcurrent::run(countDuplicates, m_db.collections(), m_db.clips(), m_db.collectionRecords(), hidden),
+                 this, [this, generation](const DuplicateCounts& counts) {
+                     if (generation != m_countGeneration) return;
+                     m_inputs.duplicateCollectionCount = counts.collections;
+                     m_inputs.duplicateShortcutCount = counts.shortcuts;
+                     publish();
+                 });
 }
 
 void DashboardInputsModel::readCounters() {

@@ -39,6 +39,7 @@ private:
     DB& m_db;
     MarketplaceStore& m_marketplace;
     ZindleDashboardInputs m_inputs;
+    quint64 m_countGeneration = 0;
 };
 
 }  // namespace nubo

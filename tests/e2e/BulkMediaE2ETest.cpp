@@ -37,15 +37,8 @@ const QString sheetTitle = QStringLiteral("Create shortcuts from media");
 // same view at the real window's size, laid out here and never shown. The
 // menu opens under the button.
 std::pair<QPoint, QPoint> quickAddBulkMedia(QSize windowSize) {
-    QTemporaryDir folder;
-    Defaults defaults;
-    DB db(defaults, folder.path());
-    PickerSearch search(defaults);
-    FloatingPickerView view(db, search, {}, defaults);
-    view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.resize(windowSize);
-    view.show();
-    QCoreApplication::processEvents();
+    OffscreenPicker picker(windowSize);
+    FloatingPickerView& view = picker.view();
     auto* add = view.findChild<QToolButton*>(QStringLiteral("quickAddButton"));
     if (!add || !add->menu()) return {};
     QMenu* menu = add->menu();

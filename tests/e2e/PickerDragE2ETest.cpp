@@ -39,17 +39,9 @@ struct PickerDragE2E : ::testing::Test {
     // The centre of a label of the popup, in the window's coordinates: the
     // same view laid out here at the window's size, never shown.
     static QPoint centreOf(const char* label, QSize windowSize) {
-        QTemporaryDir folder;
-        Defaults defaults;
-        DB db{defaults, folder.path()};
-        PickerSearch search(defaults);
-        FloatingPickerView view(db, search, {}, defaults);
-        view.setAttribute(Qt::WA_DontShowOnScreen);
-        view.resize(windowSize);
-        view.show();
-        QCoreApplication::processEvents();
-        const auto* found = view.findChild<QLabel*>(QString::fromLatin1(label));
-        return found ? found->mapTo(&view, found->rect().center()) : QPoint();
+        OffscreenPicker picker(windowSize);
+        const auto* found = picker.view().findChild<QLabel*>(QString::fromLatin1(label));
+        return found ? picker.centreOf(found) : QPoint();
     }
 
     static QPoint position(quint64 window) {

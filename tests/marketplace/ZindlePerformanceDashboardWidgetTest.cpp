@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using namespace nubo;
@@ -143,6 +145,7 @@ TEST(DashboardInputsModel, CountsTheProfileListingsAndBuilderApps) {
                      [&shown](const ZindleDashboardInputs& inputs) { shown = inputs; });
     EXPECT_EQ(shown.username, QStringLiteral("Ada"));
     EXPECT_EQ(shown.shortcutCount, 2);
+    QTest::qWaitFor([&] { return shown.duplicateCollectionCount == 1 && shown.duplicateShortcutCount == 1; }, 5000);
     EXPECT_EQ(shown.duplicateCollectionCount, 1);
     EXPECT_EQ(shown.duplicateShortcutCount, 1);
     EXPECT_EQ(shown.appsCreated, 0) << "missing reads as []";
@@ -150,6 +153,7 @@ TEST(DashboardInputsModel, CountsTheProfileListingsAndBuilderApps) {
     const qint64 visible = shown.collectionCount;
     db.setHiddenCollections({QStringLiteral("beta")});
     EXPECT_EQ(shown.collectionCount, visible - 1);
+    QTest::qWaitFor([&] { return shown.duplicateShortcutCount == 0; }, 5000);
     EXPECT_EQ(shown.duplicateShortcutCount, 0) << "a shortcut only in hidden collections takes no part";
     EXPECT_EQ(shown.duplicateCollectionCount, 1) << "every collection is compared";
 

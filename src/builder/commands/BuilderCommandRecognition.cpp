@@ -3,6 +3,7 @@
 #include "builder/commands/BuilderCommandSyntax.h"
 #include "builder/commands/BuilderStoreKeys.h"
 #include "core/Defaults.h"
+#include "core/TriggerGrammar.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,15 +20,6 @@ const QString collectionKind = QStringLiteral("collection");
 const QString variableKind = QStringLiteral("variable");
 const QString collectionBlock = QStringLiteral("Collection: ");
 const QString variableBlock = QStringLiteral("Variable: ");
-
-QString stripTriggerEnds(QString code) {
-    auto isTrigger = [](QChar c) { return c == u'/' || c == u'\\'; };
-    qsizetype first = 0;
-    qsizetype last = code.size();
-    while (first < last && isTrigger(code.at(first))) ++first;
-    while (last > first && isTrigger(code.at(last - 1))) --last;
-    return code.mid(first, last - first);
-}
 
 QStringList storedApps(const Defaults& defaults) {
     const QString json = defaults.stringValue(QLatin1String(keys::appsJSON)).value_or(QStringLiteral("[]"));
@@ -155,7 +147,7 @@ BuilderCandidateIndex::BuilderCandidateIndex(const QList<Clip>& clips, const QLi
         }
     };
     for (const Clip& clip : clips) {
-        const QString code = stripTriggerEnds(clip.key);
+        const QString code = withoutTriggerCharacters(clip.key);
         for (const QString& group : clip.allGroups()) add(group, code);
     }
     for (const CollectionRecord& record : records) add(record.collection, record.alias);

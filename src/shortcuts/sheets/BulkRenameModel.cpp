@@ -1,5 +1,7 @@
 #include "shortcuts/sheets/BulkRenameModel.h"
 
+#include "core/TriggerGrammar.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBoundaryFinder>
@@ -30,15 +32,6 @@ QString titleCased(const QString& value) {
         }
     }
     return out;
-}
-
-QString trimmedSlashes(QString code) {
-    auto isSlash = [](QChar c) { return c == u'/' || c == u'\\'; };
-    qsizetype start = 0;
-    qsizetype end = code.size();
-    while (start < end && isSlash(code.at(start))) ++start;
-    while (end > start && isSlash(code.at(end - 1))) --end;
-    return code.mid(start, end - start);
 }
 
 }  // namespace
@@ -143,7 +136,7 @@ QString BulkRenameModel::transformedCode(const Clip& clip) const {
     static const QRegularExpression separatorRun(QStringLiteral("[\\s/\\\\]+"),
                                                  QRegularExpression::UseUnicodePropertiesOption);
 
-    QString base = trimmedSlashes(clip.key);
+    QString base = withoutTriggerCharacters(clip.key);
     QString suffix;
     const QString lowerBase = base.toLower();
     for (const QString& candidate : typeSuffixes) {

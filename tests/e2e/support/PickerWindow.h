@@ -65,13 +65,37 @@ public:
     }
 };
 
-// Where the picker's rows sit. The same view, over the same shortcuts and at
-// the real window's size, is laid out in this process but never put on the
-// screen; it shares the desktop's fonts and style with the application, so its
-// rows fall where the application draws them.
+// The picker's own view laid out here at a window's size and never shown on
+// screen: it shares the desktop's fonts and style with the application, so its
+// controls fall where the application draws them.
+class OffscreenPicker {
+public:
+    OffscreenPicker(QSize windowSize, const QList<Clip>& clips = {}, const QString& query = {}) {
+        m_db.setClips(clips);
+        m_search.setValue(query);
+        m_view.setAttribute(Qt::WA_DontShowOnScreen);
+        m_view.resize(windowSize);
+        m_view.show();
+        waitUntil([&] { return !m_search.isLoading(); }, 5000);
+        QCoreApplication::processEvents();   // the layout settles
+    }
+
+    FloatingPickerView& view() { return m_view; }
+    // The centre of `widget`, in the picker window's coordinates.
+    QPoint centreOf(const QWidget* widget) { return widget->mapTo(&m_view, widget->rect().center()); }
+
+private:
+    QTemporaryDir m_folder;
+    Defaults m_defaults;
+    DB m_db{m_defaults, m_folder.path()};
+    PickerSearch m_search{m_defaults};
+    FloatingPickerView m_view{m_db, m_search, {}, m_defaults};
+};
+
+// Where the picker's rows sit for a query over the same shortcuts.
 class PickerRows {
 public:
-    explicit PickerRows(const QList<Clip>& clips) { m_db.setClips(clips); }
+    explicit PickerRows(const QList<Clip>& clips) : m_clips(clips) {}
 
     struct Row {
         QString key;
@@ -80,14 +104,8 @@ public:
 
     // The rows shown for `query`, top to bottom, as far as they are in view.
     QList<Row> rows(const QString& query, QSize windowSize) {
-        PickerSearch search(m_defaults);
-        search.setValue(query);
-        FloatingPickerView view(m_db, search, {}, m_defaults);
-        view.setAttribute(Qt::WA_DontShowOnScreen);
-        view.resize(windowSize);
-        view.show();
-        waitUntil([&] { return !search.isLoading(); }, 5000);
-        QCoreApplication::processEvents();   // the rows' layout settles
+        OffscreenPicker picker(windowSize, m_clips, query);
+        FloatingPickerView& view = picker.view();
         QList<PickerShortcutRow*> found = view.findChildren<PickerShortcutRow*>();
         std::sort(found.begin(), found.end(),
                   [&](auto* a, auto* b) { return a->mapTo(&view, QPoint()).y() < b->mapTo(&view, QPoint()).y(); });
@@ -96,16 +114,14 @@ public:
         const QRect inView(scroll->viewport()->mapTo(&view, QPoint()), scroll->viewport()->size());
         QList<Row> rows;
         for (PickerShortcutRow* row : found) {
-            const QPoint centre = row->mapTo(&view, row->rect().center());
+            const QPoint centre = picker.centreOf(row);
             if (inView.contains(centre)) rows.append({row->clip().key, centre});
         }
         return rows;
     }
 
 private:
-    QTemporaryDir m_folder;
-    Defaults m_defaults;
-    DB m_db{m_defaults, m_folder.path()};
+    QList<Clip> m_clips;
 };
 
 }  // namespace nubo::e2e

@@ -32,6 +32,10 @@ struct TestApplication {
         platform.workspace = std::make_unique<FakeWorkspace>();
         platform.pasteboard = std::make_unique<MemoryPasteboard>();
         qputenv("NUBO_DATA_DIR", data.path().toUtf8());
+        // Signing in seeds portraits whose pictures would come from the public
+        // encyclopedia; tests never reach it (a closed local port refuses at once).
+        if (!qEnvironmentVariableIsSet("NUBO_ENCYCLOPEDIA_BASE_URL"))
+            qputenv("NUBO_ENCYCLOPEDIA_BASE_URL", "http://127.0.0.1:9");
         Defaults::setShared(&defaults);
         KeyStore::setBackend(&keyring);
         app = std::make_unique<AppContext>(platform, defaults);

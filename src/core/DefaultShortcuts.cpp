@@ -71,26 +71,45 @@ namespace {
 using namespace defaultShortcuts;
 
 // Where each default code first occurs in a list: one pass, whatever its size.
+// Most stored codes differ from every default in length or in their last
+// letter, so those are passed over without a comparison.
 class FirstByCode {
 public:
     void want(const QString& code) {
-        m_first.insert(code.toLower(), -1);
-        m_lengths.insert(code.size());
+        m_byLength[code.size()].append(int(m_wanted.size()));
+        m_wanted.append({code, -1});
+        m_lastLetters.insert(code.back().toLower().unicode());
     }
     void scan(const QList<Clip>& clips) {
         for (qsizetype i = 0; i < clips.size(); ++i) {
             const QString& key = clips[i].key;
-            if (!m_lengths.contains(key.size())) continue;
-            const auto it = m_first.find(key.toLower());
-            if (it != m_first.end() && *it < 0) *it = i;
+            if (key.isEmpty()) continue;
+            const auto sameLength = m_byLength.constFind(key.size());
+            if (sameLength == m_byLength.cend()) continue;
+            // Outside ASCII a letter may fold onto an ASCII one: those are compared in full.
+            const char16_t last = key.back().unicode();
+            if (last < 0x80 && !m_lastLetters.contains(QChar(last).toLower().unicode())) continue;
+            for (const int wanted : *sameLength) {
+                Wanted& entry = m_wanted[wanted];
+                if (entry.first < 0 && key.compare(entry.code, Qt::CaseInsensitive) == 0) entry.first = i;
+            }
         }
     }
     // The index of the first record with `code`, or -1.
-    qsizetype operator[](const QString& code) const { return m_first.value(code.toLower(), -1); }
+    qsizetype operator[](const QString& code) const {
+        for (const Wanted& entry : m_wanted)
+            if (entry.code == code) return entry.first;
+        return -1;
+    }
 
 private:
-    QHash<QString, qsizetype> m_first;
-    QSet<qsizetype> m_lengths;
+    struct Wanted {
+        QString code;
+        qsizetype first;
+    };
+    QList<Wanted> m_wanted;
+    QHash<qsizetype, QList<int>> m_byLength;
+    QSet<char16_t> m_lastLetters;
 };
 
 Clip linkClip(const DefaultLink& row, const QString& code, const QString& collection) {

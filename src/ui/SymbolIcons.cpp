@@ -95,6 +95,8 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("key.horizontal.fill"), 0xe0da},      // vpn_key
         {QStringLiteral("sun.max.fill"), 0xe430},             // wb_sunny
         {QStringLiteral("sparkle"), 0xe65f},                  // auto_awesome
+        // The shortcut ideas cards.
+        {QStringLiteral("sparkle.text.clipboard"), 0xe85d},   // assignment
         {QStringLiteral("circle.hexagongrid.fill"), 0xe1a0},  // workspaces
         // The built-in collections.
         {QStringLiteral("face.smiling"), 0xea22},             // emoji_emotions

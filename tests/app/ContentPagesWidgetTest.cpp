@@ -18,6 +18,7 @@
 #include "transfer/BulkMediaSheet.h"
 #include "trigger/TriggerContext.h"
 #include "ui/EmptyStateView.h"
+#include "ui/SymbolIcons.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -224,4 +225,12 @@ TEST_F(ContentPages, MediaPageWithNothingToShowSaysSoWithoutAPageBar) {
     EXPECT_EQ(page->findChild<EmptyStateView*>()->title(), "No media attached yet");
     EXPECT_EQ(button("Next"), nullptr);
     EXPECT_TRUE(page->findChildren<MediaCard*>().isEmpty());
+}
+
+TEST(ContentPageSymbols, EverySymbolThePagesDrawHasAGlyph) {
+    ASSERT_TRUE(symbolFontAvailable());
+    for (const char* name : {"sparkle.text.clipboard", "lightbulb.fill", "plus", "photo.stack", "waveform",
+                             "waveform.path", "checkmark.circle.fill", "circle", "photo", "film", "doc",
+                             "chevron.left", "chevron.right"})
+        EXPECT_EQ(symbolGlyph(QString::fromLatin1(name)).size(), 1) << name;
 }

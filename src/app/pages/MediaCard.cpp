@@ -29,7 +29,6 @@ struct Look {
     static constexpr int cellInset = 10;
     static constexpr int cellSpacing = 8;
     static constexpr int cellRadius = 12;
-    static constexpr int previewHeight = 130;
     static constexpr int markSize = 22;
     static constexpr int kindSymbol = 40;
 };
@@ -115,7 +114,7 @@ QWidget* MediaCard::cell(const QString& path, RowThumbnailCache* thumbnails) {
     const QString kind = mediaTypeLabel(path);
     auto* preview = new QLabel(cell);
     preview->setObjectName(QStringLiteral("preview"));
-    preview->setFixedHeight(Look::previewHeight);
+    preview->setFixedHeight(previewSize.height());
     preview->setMinimumWidth(1);
     preview->setAlignment(Qt::AlignCenter);
     const QPixmap placeholder =

@@ -3,6 +3,7 @@
 #include "core/Clip.h"
 
 #include <QFrame>
+#include <QSize>
 
 namespace nubo {
 
@@ -14,6 +15,9 @@ class RowThumbnailCache;
 class MediaCard : public QFrame {
     Q_OBJECT
 public:
+    // Previews fit the narrowest cell whole.
+    static constexpr QSize previewSize{155, 130};
+
     MediaCard(Clip clip, bool selecting, bool selected, RowThumbnailCache* thumbnails, QWidget* parent = nullptr);
 
     const Clip& clip() const { return m_clip; }

@@ -29,7 +29,7 @@ struct Look {
 
 MediaWorkspacePage::MediaWorkspacePage(ShortcutListModel& list, ShortcutSelection& selection, QWidget* parent)
     : QWidget(parent), m_list(list), m_selection(selection) {
-    m_thumbnails = new RowThumbnailCache({previewWidth, previewHeight}, this);
+    m_thumbnails = new RowThumbnailCache(MediaCard::previewSize, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Look::spacing);

@@ -22,9 +22,6 @@ class MediaWorkspacePage : public QWidget {
     Q_OBJECT
 public:
     static inline const QString mediaGroup = QStringLiteral("Sound & media");
-    static constexpr int previewWidth = 240;
-    static constexpr int previewHeight = 130;
-
     MediaWorkspacePage(ShortcutListModel& list, ShortcutSelection& selection, QWidget* parent = nullptr);
 
     // "<attachments> attachments · <shortcuts> shortcuts" for a visible list.

@@ -7,14 +7,13 @@
 #include "shortcuts/list/ShortcutRow.h"
 #include "shortcuts/list/ShortcutSelection.h"
 #include "trigger/ClipboardContent.h"
-#include "ui/FlowLayout.h"
 #include "ui/RowThumbnailCache.h"
+#include "ui/SheetLook.h"
 
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -25,7 +24,6 @@ namespace {
 struct Look {
     static constexpr int spacing = 18;
     static constexpr int rowSpacing = 9;
-    static constexpr int controlSpacing = 8;
     static constexpr int valuesInset = 6;
     static constexpr int thumbnailSize = 38;
 };
@@ -87,14 +85,9 @@ QWidget* LiveWorkspacePage::buildValues() {
 }
 
 QWidget* LiveWorkspacePage::buildSearchRow() {
-    auto* block = new QWidget(this);
-    auto* row = new FlowLayout(block, Look::controlSpacing);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(sharedSearchField(m_list.db(), QStringLiteral("Search live shortcuts…"), block));
-    QPushButton* create = pageButton(QStringLiteral("New live shortcut"), QStringLiteral("plus"), false, block);
+    QPushButton* create = pageButton(QStringLiteral("New live shortcut"), QStringLiteral("plus"), false, this);
     connect(create, &QPushButton::clicked, this, [this] { emit newShortcutRequested(liveGroup); });
-    row->addWidget(create);
-    return block;
+    return searchRow(m_list.db(), QStringLiteral("Search live shortcuts…"), create, this);
 }
 
 void LiveWorkspacePage::showList() {
@@ -103,7 +96,7 @@ void LiveWorkspacePage::showList() {
 }
 
 void LiveWorkspacePage::showRows() {
-    clearLater(m_rows);
+    clearRows(m_rows);
     const bool selecting = m_selection.selectingShortcuts();
     for (const Clip& clip : m_list.pagedClips()) {
         auto* row = new ShortcutRow(clip, selecting, m_selection.isSelected(clip.id), m_thumbnails, this);

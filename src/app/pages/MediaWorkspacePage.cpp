@@ -9,9 +9,9 @@
 #include "ui/EmptyStateView.h"
 #include "ui/FlowLayout.h"
 #include "ui/RowThumbnailCache.h"
+#include "ui/SheetLook.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -83,14 +83,9 @@ QWidget* MediaWorkspacePage::buildActions() {
 }
 
 QWidget* MediaWorkspacePage::buildSearchRow() {
-    auto* block = new QWidget(this);
-    auto* row = new FlowLayout(block, Look::controlSpacing);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(sharedSearchField(m_list.db(), QStringLiteral("Search media shortcuts…"), block));
-    QPushButton* create = pageButton(QStringLiteral("New media shortcut"), QStringLiteral("plus"), false, block);
+    QPushButton* create = pageButton(QStringLiteral("New media shortcut"), QStringLiteral("plus"), false, this);
     connect(create, &QPushButton::clicked, this, [this] { emit newShortcutRequested(mediaGroup); });
-    row->addWidget(create);
-    return block;
+    return searchRow(m_list.db(), QStringLiteral("Search media shortcuts…"), create, this);
 }
 
 void MediaWorkspacePage::showList() {
@@ -100,7 +95,7 @@ void MediaWorkspacePage::showList() {
 }
 
 void MediaWorkspacePage::showCards() {
-    clearLater(m_cards);
+    clearRows(m_cards);
     const bool selecting = m_selection.selectingShortcuts();
     for (const Clip& clip : m_list.pagedClips()) {
         auto* card = new MediaCard(clip, selecting, m_selection.isSelected(clip.id), m_thumbnails, this);

@@ -1,11 +1,11 @@
 #include "app/pages/ShortcutPageParts.h"
 
 #include "core/DB.h"
+#include "ui/FlowLayout.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -15,6 +15,7 @@ namespace {
 
 constexpr int iconSize = 16;
 constexpr int searchMinWidth = 240;
+constexpr int controlSpacing = 8;
 
 }  // namespace
 
@@ -52,15 +53,14 @@ QLabel* countLine(QWidget* parent) {
     return label;
 }
 
-void clearLater(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+QWidget* searchRow(DB& db, const QString& placeholder, QPushButton* action, QWidget* parent) {
+    auto* block = new QWidget(parent);
+    auto* row = new FlowLayout(block, controlSpacing);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(sharedSearchField(db, placeholder, block));
+    action->setParent(block);
+    row->addWidget(action);
+    return block;
 }
 
 }  // namespace nubo

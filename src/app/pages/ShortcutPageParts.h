@@ -3,7 +3,6 @@
 #include <QString>
 
 class QLabel;
-class QLayout;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -21,8 +20,7 @@ QLineEdit* sharedSearchField(DB& db, const QString& placeholder, QWidget* parent
 QPushButton* pageButton(const QString& title, const QString& symbol, bool prominent, QWidget* parent);
 // The bold count line above a list.
 QLabel* countLine(QWidget* parent);
-// Deletes the widgets of `layout` once the current event is over (a card's own
-// click may be what asked for the rebuild).
-void clearLater(QLayout* layout);
+// The search field beside one action button, wrapping under it when narrow.
+QWidget* searchRow(DB& db, const QString& placeholder, QPushButton* action, QWidget* parent);
 
 }  // namespace nubo

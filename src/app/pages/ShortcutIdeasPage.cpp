@@ -90,14 +90,17 @@ QWidget* ShortcutIdeasPage::card(const Clip& idea) {
     name->setTextFormat(Qt::PlainText);
     name->setFont(sized(font(), Look::nameSize, true));
     texts->addWidget(name);
-    // At most two lines: the first two of the text, each wrapped no further.
+    // At most two lines of the text.
     auto* text = new QLabel(idea.text.section(QLatin1Char('\n'), 0, 1), card);
     text->setObjectName(QStringLiteral("ideaText"));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setFont(sized(font(), Look::textSize, false));
     text->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(Theme::Role::SecondaryText)));
-    text->setMaximumHeight(2 * text->fontMetrics().lineSpacing() + 2);
+    // A third line stays out of sight below the second rather than cut through.
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    text->setMaximumHeight(2 * text->fontMetrics().lineSpacing());
+    text->setToolTip(idea.text);
     texts->addWidget(text);
     row->addLayout(texts, 1);
     row->addSpacing(8);

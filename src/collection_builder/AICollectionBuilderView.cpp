@@ -128,9 +128,7 @@ public:
         const QColor purple = Look::purple(this);
         heading->addWidget(new NumberBadge(QString::number(number), 30, purple, Look::badgeEnd(), 11, this));
         heading->addWidget(symbolLabel(icon, purple, 18, this));
-        auto* titleLabel = label(title, this, 13, QFont::Bold);
-        titleLabel->setWordWrap(false);
-        heading->addWidget(titleLabel, 1);
+        heading->addWidget(label(title, this, 13, QFont::Bold), 1);
         column->addLayout(heading);
         m_body = new QVBoxLayout;
         m_body->setSpacing(10);
@@ -140,7 +138,7 @@ public:
         shadow->setBlurRadius(20);
         shadow->setOffset(0, 4);
         setGraphicsEffect(shadow);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     }
     QVBoxLayout* body() const { return m_body; }
 

@@ -457,6 +457,7 @@ AICollectionBuilderView::AICollectionBuilderView(CollectionBuilderModel* model, 
         m_key->setText(m_model->apiKey());
     });
     arrange();
+    rebuildDraftCards();
     refresh();
 }
 

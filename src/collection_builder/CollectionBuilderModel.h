@@ -113,6 +113,8 @@ public:
     void improvePrompt();
 
     // Review.
+    // Replaces the drafts under review (a research run's result).
+    void setDrafts(QList<AIGeneratedDraft> drafts);
     void setDraftShortcut(int index, const QString& typed);
     void setDraftName(int index, const QString& name);
     void setDraftText(int index, const QString& text);
@@ -146,7 +148,6 @@ signals:
 private:
     void touch();
     void setStatus(const QString& status);
-    void setDrafts(QList<AIGeneratedDraft> drafts);
     void storeProfiles();
     void setKeyFromStore(const CollectionAIModelProfile& profile);
 

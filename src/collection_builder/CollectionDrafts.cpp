@@ -9,6 +9,7 @@
 #include <QJsonParseError>
 #include <QUrl>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -16,40 +17,81 @@ namespace nubo::collection_drafts {
 
 namespace {
 
-const QSet<QString>& stopWords() {
-    static const QSet<QString> words{
-        "the",  "and",   "for",    "with",  "from",   "into",    "that",    "this",    "are",
-        "was",  "were",  "has",    "have",  "how",    "what",    "when",    "where",   "why",
-        "your", "their", "about",  "using", "each",   "which",   "will",    "can",     "should",
-        "must", "not",   "only",   "include", "create", "provide", "explain", "describe"};
-    return words;
+// Words too common to name anything; compared only with words of their length.
+bool isStopWord(QStringView word) {
+    using namespace Qt::Literals::StringLiterals;
+    static constexpr QLatin1StringView words[] = {
+        "the"_L1,  "and"_L1,   "for"_L1,    "with"_L1,  "from"_L1,   "into"_L1,    "that"_L1,    "this"_L1,
+        "are"_L1,  "was"_L1,   "were"_L1,   "has"_L1,   "have"_L1,   "how"_L1,     "what"_L1,    "when"_L1,
+        "where"_L1, "why"_L1,  "your"_L1,   "their"_L1, "about"_L1,  "using"_L1,   "each"_L1,    "which"_L1,
+        "will"_L1, "can"_L1,   "should"_L1, "must"_L1,  "not"_L1,    "only"_L1,    "include"_L1, "create"_L1,
+        "provide"_L1, "explain"_L1, "describe"_L1};
+    if (word.size() < 3 || word.size() > 8) return false;
+    for (QLatin1StringView stop : words)
+        if (stop.size() == word.size() && word == stop) return true;
+    return false;
 }
 
 bool isWordCodePoint(char32_t c) {
+    if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     return QChar::isLetterOrNumber(c) || QChar::isMark(c);
+}
+
+// Runs of letters, marks and numbers, read one at a time from UTF-16
+// without copying the text code point by code point.
+class WordScanner {
+public:
+    explicit WordScanner(QStringView text) : m_text(text) {}
+
+    // The next run as (position, length); false at the end.
+    bool next(qsizetype& at, qsizetype& length) {
+        while (m_at < m_text.size() && !isWordCodePoint(codePoint())) m_at += m_width;
+        if (m_at >= m_text.size()) return false;
+        at = m_at;
+        while (m_at < m_text.size() && isWordCodePoint(codePoint())) m_at += m_width;
+        length = m_at - at;
+        return true;
+    }
+
+private:
+    char32_t codePoint() {
+        const QChar c = m_text[m_at];
+        m_width = 1;
+        if (c.isHighSurrogate() && m_at + 1 < m_text.size() && m_text[m_at + 1].isLowSurrogate()) {
+            m_width = 2;
+            return QChar::surrogateToUcs4(c, m_text[m_at + 1]);
+        }
+        return c.unicode();
+    }
+
+    QStringView m_text;
+    qsizetype m_at = 0;
+    qsizetype m_width = 1;
+};
+
+template <typename Take>
+void forEachWord(QStringView text, Take take) {
+    WordScanner scanner(text);
+    qsizetype at = 0, length = 0;
+    while (scanner.next(at, length)) take(at, length);
 }
 
 // Letters and numbers of any script; marks stay with the letter they belong to.
 QString lettersAndNumbers(const QString& text) {
     QString out;
-    for (char32_t c : text.toUcs4())
-        if (isWordCodePoint(c)) out.append(QString::fromUcs4(&c, 1));
+    forEachWord(text, [&](qsizetype at, qsizetype length) { out += QStringView(text).mid(at, length); });
     return out;
 }
 
-QStringList codeWords(const QString& text) {
-    QStringList words;
-    QString current;
-    const auto flush = [&] {
-        if (!current.isEmpty() && !stopWords().contains(current)) words.append(current);
-        current.clear();
-    };
-    for (char32_t c : text.toUcs4()) {
-        if (isWordCodePoint(c)) current.append(QString::fromUcs4(&c, 1));
-        else flush();
-    }
-    flush();
-    return words;
+bool isAscii(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Characters as a person counts them; plain ASCII needs no boundary search.
+qsizetype countCharacters(QStringView text) { return isAscii(text) ? text.size() : characterCount(text); }
+QString firstCharacters(const QString& text, qsizetype count) {
+    if (text.size() <= count) return text;
+    return isAscii(text) ? text.left(count) : leftCharacters(text, count);
 }
 
 QString asciiCode(const QString& proposed) {
@@ -60,7 +102,7 @@ QString asciiCode(const QString& proposed) {
     return out.left(longestCode);
 }
 
-QString firstCharacter(const QString& word) { return leftCharacters(word, 1); }
+QString firstCharacter(const QString& word) { return firstCharacters(word, 1); }
 
 const QString notShortcutJSON =
     QStringLiteral("The model response was not valid shortcut JSON. Try a shorter request or another model.");
@@ -78,37 +120,69 @@ QString removeWrappingQuotes(const QString& text) {
 }
 
 QString phraseShortcut(const QString& name, const QString& phrase, int index, const QSet<QString>& used) {
-    const QStringList words = codeWords((name + QLatin1Char(' ') + phrase).toLower());
-    QStringList candidates;
-    for (const QString& word : words) {
-        if (characterCount(word) < shortestCode) continue;
-        const QString candidate = leftCharacters(word, longestCode);
-        if (!candidates.contains(candidate)) candidates.append(candidate);
-    }
-    if (words.size() >= 2) {
-        QString initials;
-        for (qsizetype i = 0; i < std::min<qsizetype>(words.size(), longestCode); ++i)
-            initials += firstCharacter(words[i]);
-        if (characterCount(initials) >= shortestCode) candidates.append(initials);
-    }
-    QString base = candidates.isEmpty() ? leftCharacters(lettersAndNumbers((name + phrase).toLower()), longestCode)
-                                        : candidates.first();
-    base = characterCount(base) <= 2 ? leftCharacters(base + QStringLiteral("item"), shortestCode)
-                                     : leftCharacters(base, longestCode);
+    // Candidates are taken from the words one at a time: most codes are
+    // decided by the first word, and a long phrase need not be split whole.
+    const QString text = (name + QLatin1Char(' ') + phrase).toLower();
+    QStringList words;   // the first six important words; more are only counted
+    qsizetype wordCount = 0;
+    WordScanner scanner(text);
+    QSet<quint64> offeredASCII;   // short ASCII candidates packed into a number: no allocation per word
+    QSet<QString> offered;
+    const auto nextWordCandidate = [&]() -> std::optional<QString> {
+        qsizetype at = 0, length = 0;
+        while (scanner.next(at, length)) {
+            const QStringView word = QStringView(text).mid(at, length);
+            if (isStopWord(word)) continue;
+            if (++wordCount <= longestCode) words.append(word.toString());
+            if (word.size() < shortestCode) continue;
+            if (isAscii(word)) {
+                const QStringView candidate = word.left(longestCode);
+                quint64 key = 0;
+                for (QChar c : candidate) key = (key << 8) | c.unicode();
+                if (offeredASCII.contains(key)) continue;
+                offeredASCII.insert(key);
+                return candidate.toString();
+            }
+            if (characterCount(word) < shortestCode) continue;
+            const QString candidate = leftCharacters(word.toString(), longestCode);
+            if (offered.contains(candidate)) continue;
+            offered.insert(candidate);
+            return candidate;
+        }
+        return std::nullopt;
+    };
+    // The initials of the first six words, once every word has been read.
+    const auto initials = [&]() -> std::optional<QString> {
+        if (wordCount < 2) return std::nullopt;
+        QString out;
+        for (qsizetype i = 0; i < std::min<qsizetype>(words.size(), longestCode); ++i) out += firstCharacter(words[i]);
+        if (countCharacters(out) < shortestCode) return std::nullopt;
+        return out;
+    };
+
+    std::optional<QString> first = nextWordCandidate();
+    const bool fromWords = first.has_value();
+    if (!first) first = initials();
+    QString base = first ? *first : firstCharacters(lettersAndNumbers((name + phrase).toLower()), longestCode);
+    base = countCharacters(base) <= 2 ? firstCharacters(base + QStringLiteral("item"), shortestCode)
+                                      : firstCharacters(base, longestCode);
     if (!used.contains(base)) return base;
-    for (qsizetype i = 1; i < candidates.size(); ++i)
-        if (!used.contains(candidates[i])) return candidates[i];
+    if (fromWords) {
+        while (const std::optional<QString> candidate = nextWordCandidate())
+            if (!used.contains(*candidate)) return *candidate;
+        if (const std::optional<QString> last = initials(); last && !used.contains(*last)) return *last;
+    }
     for (int n = 2; n <= 999; ++n) {
         const QString number = QString::number(n);
-        const QString stem = leftCharacters(base, std::max<qsizetype>(shortestCode, longestCode - number.size()));
-        const QString code = leftCharacters(stem + number, longestCode);
+        const QString stem = firstCharacters(base, std::max<qsizetype>(shortestCode, longestCode - number.size()));
+        const QString code = firstCharacters(stem + number, longestCode);
         if (!used.contains(code)) return code;
     }
-    return leftCharacters(QStringLiteral("item") + QString::number(index + 1), longestCode);
+    return QStringLiteral("item%1").arg(index + 1).left(longestCode);
 }
 
 QString safePrefix(const QString& prefix) {
-    return leftCharacters(lettersAndNumbers(prefix.trimmed()), longestPrefix);
+    return firstCharacters(lettersAndNumbers(prefix.trimmed()), longestPrefix);
 }
 
 QString cleanSuffix(const QString& suffix) {
@@ -206,8 +280,15 @@ QList<Clip> reviewedClips(const QList<AIGeneratedDraft>& drafts, const QString& 
 
 QString filterDraftCode(const QString& typed) {
     QString out;
-    for (char32_t c : typed.toUcs4())
-        if (isWordCodePoint(c) || c == U'.') out.append(QString::fromUcs4(&c, 1));
+    qsizetype end = 0;
+    forEachWord(typed, [&](qsizetype at, qsizetype length) {
+        for (qsizetype i = end; i < at; ++i)
+            if (typed[i] == QLatin1Char('.')) out += QLatin1Char('.');
+        out += QStringView(typed).mid(at, length);
+        end = at + length;
+    });
+    for (qsizetype i = end; i < typed.size(); ++i)
+        if (typed[i] == QLatin1Char('.')) out += QLatin1Char('.');
     return out;
 }
 

@@ -190,6 +190,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(m_profile.name);
         setObjectName(QStringLiteral("profileTile"));
+        setFocusPolicy(Qt::StrongFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     const CollectionAIModelProfile& profile() const { return m_profile; }
@@ -214,7 +215,7 @@ protected:
         fill.setColorAt(0, m_selected ? purple : Theme::of(this).color(Theme::Role::Panel));
         fill.setColorAt(1, m_selected ? Look::selectedEnd() : Look::paleLavender());
         p.setBrush(fill);
-        p.setPen(QPen(m_selected ? purple : Look::purple(this, 0.16), 1.2));
+        p.setPen(QPen(m_selected ? purple : Look::purple(this, 0.16), hasFocus() ? 2.4 : 1.2));
         p.drawRoundedRect(r, 13, 13);
 
         const QColor text = m_selected ? QColor(Qt::white) : Theme::of(this).color(Theme::Role::Text);
@@ -255,6 +256,7 @@ public:
         setMinimumHeight(Look::tileMinHeight);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(QStringLiteral("Add model"));
+        setFocusPolicy(Qt::StrongFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override { return {Look::tileMinWidth, Look::tileMinHeight}; }
@@ -264,7 +266,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPen dashed(Look::purple(this, 0.22), 1);
+        QPen dashed(Look::purple(this, hasFocus() ? 0.8 : 0.22), hasFocus() ? 2 : 1);
         dashed.setDashPattern({5, 4});
         p.setPen(dashed);
         p.setBrush(Look::purple(this, 0.06));
@@ -306,19 +308,20 @@ public:
         m_name->setPlaceholderText(QStringLiteral("Shortcut name"));
         m_name->setAccessibleName(QStringLiteral("Shortcut name"));
         m_name->setFont(pointFont(this, 10.5, QFont::DemiBold));
-        auto* remove = new QPushButton(this);
-        remove->setFlat(true);
-        remove->setIcon(symbolIcon(QStringLiteral("trash"), Theme::of(this).color(Theme::Role::Danger), 16));
-        remove->setAccessibleName(QStringLiteral("Delete draft"));
-        remove->setToolTip(QStringLiteral("Delete draft"));
+        m_remove = new QPushButton(this);
+        m_remove->setFlat(true);
+        m_remove->setIcon(symbolIcon(QStringLiteral("trash"), Theme::of(this).color(Theme::Role::Danger), 16));
+        m_remove->setAccessibleName(QStringLiteral("Delete draft"));
+        m_remove->setToolTip(QStringLiteral("Delete draft"));
         row->addWidget(m_code);
         row->addWidget(m_name, 1);
-        row->addWidget(remove);
+        row->addWidget(m_remove);
         column->addLayout(row);
         m_text = new QPlainTextEdit(draft.text, this);
         m_text->setFont(pointFont(this, 10));
         m_text->setMinimumHeight(80);
         m_text->setMaximumHeight(130);
+        m_text->setTabChangesFocus(true);
         column->addWidget(m_text);
         m_sources = label(draft.sources.join(QLatin1Char('\n')), this, 8.5, QFont::Normal, true);
         m_sources->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -342,12 +345,13 @@ public:
         const QUuid id = m_id;
         CollectionBuilderModel* owner = &m_model;
         // The card goes with the rebuild the deletion starts: run it after the click.
-        connect(remove, &QPushButton::clicked, owner, [owner, id] {
+        connect(m_remove, &QPushButton::clicked, owner, [owner, id] {
             QMetaObject::invokeMethod(owner, [owner, id] { owner->deleteDraft(id); }, Qt::QueuedConnection);
         });
     }
 
     void showSources(bool include) { m_sources->setVisible(include && m_hasSources); }
+    QList<QWidget*> focusOrder() const { return {m_code, m_name, m_remove, m_text}; }
 
     QLineEdit* code() const { return m_code; }
 
@@ -363,6 +367,7 @@ private:
     QUuid m_id;
     QLineEdit* m_code;
     QLineEdit* m_name;
+    QPushButton* m_remove;
     QPlainTextEdit* m_text;
     QLabel* m_sources;
     bool m_hasSources = false;
@@ -564,6 +569,7 @@ QWidget* AICollectionBuilderView::buildPromptCard(VoiceDictationButton* dictatio
     m_topic->setFont(pointFont(this, 10.5));
     m_topic->setMinimumHeight(100);
     m_topic->setMaximumHeight(155);
+    m_topic->setTabChangesFocus(true);
     m_topic->setStyleSheet(QStringLiteral("QPlainTextEdit { background: rgba(255,255,255,230); border: 1.3px solid %1;"
                                           " border-radius: 10px; padding: 9px; }")
                                .arg(Theme::css(Look::purple(this, 0.42))));
@@ -578,6 +584,7 @@ QWidget* AICollectionBuilderView::buildPromptCard(VoiceDictationButton* dictatio
         auto* chip = new QPushButton(idea.label, card);
         connect(chip, &QPushButton::clicked, m_model, [this, idea] { m_model->applyIdea(idea); });
         ideas->addWidget(chip);
+        m_lastIdea = chip;
     }
     ideas->addStretch(1);
     card->body()->addLayout(ideas);
@@ -620,11 +627,11 @@ QWidget* AICollectionBuilderView::buildReviewCard() {
     m_includeSources = new QCheckBox(QStringLiteral("Include source links in saved phrases"), m_review);
     connect(m_includeSources, &QCheckBox::toggled, m_model, &CollectionBuilderModel::setIncludeSources);
     heading->addWidget(m_includeSources);
-    auto* discard = borderedButton(QStringLiteral("Discard drafts"), QStringLiteral("trash"), m_review);
-    connect(discard, &QPushButton::clicked, m_model, [this] {
+    m_discard = borderedButton(QStringLiteral("Discard drafts"), QStringLiteral("trash"), m_review);
+    connect(m_discard, &QPushButton::clicked, m_model, [this] {
         QMetaObject::invokeMethod(m_model, &CollectionBuilderModel::discardDrafts, Qt::QueuedConnection);
     });
-    heading->addWidget(discard);
+    heading->addWidget(m_discard);
     review->addLayout(heading);
     m_draftList = new QVBoxLayout;
     m_draftList->setSpacing(10);
@@ -732,17 +739,32 @@ void AICollectionBuilderView::rebuildProfileTiles() {
     auto* add = new AddModelTile(m_tiles);
     connect(add, &QAbstractButton::clicked, this, &AICollectionBuilderView::openAddModel);
     m_tiles->layout()->addWidget(add);
+    // New tiles join the keyboard's order where they stand, not at its end.
+    QWidget* previous = m_lastIdea;
+    for (int i = 0; i < m_tiles->layout()->count(); ++i) {
+        QWidget* tile = m_tiles->layout()->itemAt(i)->widget();
+        if (!tile || tile->isHidden()) continue;
+        QWidget::setTabOrder(previous, tile);
+        previous = tile;
+    }
+    QWidget::setTabOrder(previous, m_key);
 }
 
 void AICollectionBuilderView::rebuildDraftCards() {
     for (DraftCard* card : std::as_const(m_cards)) card->deleteLater();
     m_cards.clear();
+    QWidget* previous = m_discard;
     for (const AIGeneratedDraft& draft : m_model->drafts()) {
         auto* card = new DraftCard(*m_model, draft, m_review);
         card->showSources(m_model->includeSources());
         m_draftList->addWidget(card);
         m_cards.append(card);
+        for (QWidget* field : card->focusOrder()) {
+            QWidget::setTabOrder(previous, field);
+            previous = field;
+        }
     }
+    QWidget::setTabOrder(previous, m_add);
 }
 
 void AICollectionBuilderView::rebuildPreview() {
@@ -855,6 +877,9 @@ void AICollectionBuilderView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (std::exchange(m_appeared, true)) return;
     m_model->appear();
+    // Typing starts with the collection's name, once the click that opened the
+    // page has finished with the sidebar.
+    QMetaObject::invokeMethod(m_title, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
 }
 
 void AICollectionBuilderView::openAddModel() {

@@ -78,6 +78,7 @@ private:
     QCheckBox* m_derive = nullptr;
     QPlainTextEdit* m_topic = nullptr;
     QPushButton* m_enhance = nullptr;
+    QWidget* m_lastIdea = nullptr;
     QWidget* m_tiles = nullptr;
     QString m_tilesSignature;
     QLineEdit* m_key = nullptr;
@@ -85,6 +86,7 @@ private:
     QWidget* m_review = nullptr;
     QLabel* m_reviewCount = nullptr;
     QCheckBox* m_includeSources = nullptr;
+    QPushButton* m_discard = nullptr;
     QVBoxLayout* m_draftList = nullptr;
     QList<DraftCard*> m_cards;
     QPushButton* m_add = nullptr;

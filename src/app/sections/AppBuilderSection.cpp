@@ -21,14 +21,20 @@ QWidget* AppBuilderSection::createPage(AppContext& app, QWidget* parent) {
     const QString current = builderSettings::currentApp.read(app.defaults());
     if (current != QLatin1String("Collection Builder") && current != QLatin1String("Home"))
         return new SectionPlaceholder(info().name, parent);
+    // Committing switches the section, which deletes this page: it runs on the
+    // next turn, after the click that asked for it has finished.
     MarketplaceActions* actions = &app.marketplaceActions();
     auto* model = new CollectionBuilderModel(
         app.defaults(), QDir(app.db().dir()).filePath(DB::attachmentsFolder),
         [actions](const QList<Clip>& clips, const QString& title) {
-            actions->commitGeneratedCollection(clips, title, std::nullopt, 0);
+            QMetaObject::invokeMethod(
+                actions, [=] { actions->commitGeneratedCollection(clips, title, std::nullopt, 0); },
+                Qt::QueuedConnection);
         },
         [actions](const QList<Clip>& clips, const QString& title, const QString& publishTitle, double price) {
-            actions->commitGeneratedCollection(clips, title, publishTitle, price);
+            QMetaObject::invokeMethod(
+                actions, [=] { actions->commitGeneratedCollection(clips, title, publishTitle, price); },
+                Qt::QueuedConnection);
         });
     return new AICollectionBuilderView(model, parent);
 }

@@ -212,6 +212,11 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("indianrupeesign.circle.fill"), 0xeaf7},   // currency_rupee
         {QStringLiteral("command.square"), 0xeae7},           // keyboard_command_key
         {QStringLiteral("square.stack.3d.up"), 0xe53b},       // layers
+        // The collection builder.
+        {QStringLiteral("checkmark.seal.fill"), 0xef76},      // verified
+        {QStringLiteral("play.circle"), 0xe1c4},              // play_circle
+        {QStringLiteral("plus.square.dashed"), 0xe146},       // add_box
+        {QStringLiteral("doc.text"), 0xef42},                 // article
     };
     return table;
 }

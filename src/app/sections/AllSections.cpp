@@ -1,4 +1,5 @@
 #include "app/sections/APIConfigurationSection.h"
+#include "app/sections/AppBuilderSection.h"
 #include "app/sections/BrowserSection.h"
 #include "app/sections/CollectionsSection.h"
 #include "app/sections/DashboardSection.h"
@@ -29,8 +30,7 @@ std::vector<std::unique_ptr<Section>> allSections() {
     list.push_back(std::make_unique<MyShortcutsSection>());
     list.push_back(std::make_unique<CollectionsSection>());
     list.push_back(std::make_unique<MarketplaceSection>());
-    // The builder fills the workspace itself, without a scroll view.
-    list.push_back(comingSoon("AppBuilder", "sparkles.rectangle.stack.fill", std::nullopt, false));
+    list.push_back(std::make_unique<AppBuilderSection>());
     list.push_back(std::make_unique<APIConfigurationSection>());
     list.push_back(std::make_unique<LiveDynamicSection>());
     list.push_back(std::make_unique<SoundMediaSection>());

@@ -1,7 +1,7 @@
 #include "ai/APIConfigurationView.h"
 #include "app/AppActions.h"
+#include "collection_builder/AICollectionBuilderView.h"
 #include "app/RegularWorkspace.h"
-#include "app/SectionPlaceholder.h"
 #include "app/Sidebar.h"
 #include "app/SidebarModel.h"
 #include "app/WexaRegistrationView.h"
@@ -59,10 +59,6 @@ protected:
         ASSERT_NE(row, nullptr) << section.toStdString();
         QTest::mouseClick(row, Qt::LeftButton);
     }
-    QString placeholderTitle() {
-        auto* placeholder = page<SectionPlaceholder>();
-        return placeholder ? placeholder->findChild<QLabel*>(QStringLiteral("pageTitle"))->text() : QString();
-    }
 };
 
 }  // namespace
@@ -101,7 +97,7 @@ TEST_F(MainWindow, SidebarRowsSwitchTheSectionAndThePage) {
     EXPECT_TRUE(page<MarketplacePage>());
 
     click(QStringLiteral("AppBuilder"));
-    EXPECT_EQ(placeholderTitle(), QStringLiteral("AppBuilder"));
+    EXPECT_TRUE(page<AICollectionBuilderView>());
     EXPECT_FALSE(regular()->pageScrolls()) << "the builder fills the window without a scroll view";
     EXPECT_EQ(defaults.stringValue(QStringLiteral("wexaAIBuilderApp")), QStringLiteral("Home"));
 

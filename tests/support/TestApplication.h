@@ -7,6 +7,7 @@
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
+#include "core/ProfileActivation.h"
 #include "core/WexaAccountStore.h"
 #include "platform/PlatformServices.h"
 #include "platform/fake/FakeKeyTap.h"
@@ -51,6 +52,9 @@ struct TestApplication {
     // Registers `name` and waits until the profile has loaded behind the window.
     void signIn(const char* name = "alice") {
         ASSERT_TRUE(app->account().registerAccount(QString::fromLatin1(name), QStringLiteral("password1")));
+        // The store may still count as loaded with the folder it had before.
+        const QString slug = wexaProfileSlug(QString::fromLatin1(name));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->db().dir().endsWith(slug); }, 5000));
         waitUntilLoaded();
     }
     void waitUntilLoaded() { ASSERT_TRUE(QTest::qWaitFor([this] { return app->db().isLoaded(); }, 5000)); }

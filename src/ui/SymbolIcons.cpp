@@ -210,6 +210,10 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("indianrupeesign.circle.fill"), 0xeaf7},   // currency_rupee
         {QStringLiteral("command.square"), 0xeae7},           // keyboard_command_key
         {QStringLiteral("square.stack.3d.up"), 0xe53b},       // layers
+        // The Settings page and its privacy block.
+        {QStringLiteral("person.crop.circle.badge.check"), 0xe174},   // how_to_reg
+        {QStringLiteral("checkmark.shield.fill"), 0xe8e8},    // verified_user
+        {QStringLiteral("hand.raised.fill"), 0xe925},         // pan_tool
     };
     return table;
 }

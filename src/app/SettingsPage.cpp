@@ -2,6 +2,7 @@
 
 #include "core/Defaults.h"
 #include "core/WexaAccountStore.h"
+#include "ui/Mnemonics.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -50,13 +51,13 @@ QLabel* wrapped(const QString& text, QWidget* parent) {
 }
 
 QLabel* headline(const QString& text, QWidget* parent) {
-    auto* label = wrapped(text, parent);
+    auto* label = new QLabel(text, parent);
     label->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 600;").arg(Look::headlinePixels));
     return label;
 }
 
 QGroupBox* box(const QString& title, QWidget* parent) {
-    auto* group = new QGroupBox(title, parent);
+    auto* group = new QGroupBox(escapeMnemonics(title), parent);
     group->setObjectName(title);
     return group;
 }
@@ -72,8 +73,16 @@ QVBoxLayout* insetColumn(QWidget* box, int spacing) {
 
 SettingsPage::SettingsPage(WexaAccountStore& account, Defaults& defaults, Actions actions, QWidget* parent)
     : QWidget(parent), m_defaults(defaults) {
-    setMaximumWidth(Look::maxWidth);
-    auto* column = new QVBoxLayout(this);
+    // The column keeps its width limit inside a full-width row: a layout asks a
+    // page's height for the width it offers, not for the page's narrower maximum,
+    // and wrapped texts would then get too little height.
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* page = new QWidget(this);
+    page->setMaximumWidth(Look::maxWidth);
+    row->addWidget(page, 1);
+    row->addStretch(0);
+    auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Look::spacing);
 

@@ -101,7 +101,8 @@ TEST_F(SettingsPageTest, ThemeSegmentsShowAndWriteTheStoredValue) {
 TEST_F(SettingsPageTest, InformationBoxesAndSelectableLiveValues) {
     SettingsPage& settings = page();
     QStringList titles;
-    for (auto* box : settings.findChildren<QGroupBox*>()) titles << box->title();
+    // A title's "&" is shown, never taken as a keyboard mnemonic.
+    for (auto* box : settings.findChildren<QGroupBox*>()) titles << QString(box->title()).replace("&&", "&");
     EXPECT_EQ(titles, (QStringList{"Local account", "Back up this account", "Appearance", "Google backup & Contacts",
                                    "OpenAI tools", "Useful live values"}));
     QStringList texts;

@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 
 // GLib's headers use "signals" as a field name.
@@ -37,8 +38,19 @@ DesktopColorScheme::DesktopColorScheme(QObject* parent) : QObject(parent) {
     m_scheme.gnome = gnomeColorScheme();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
-    bus.connect(portalService, portalPath, portalInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
+    auto* appearing = new QDBusServiceWatcher(portalService, bus, QDBusServiceWatcher::WatchForRegistration, this);
+    connect(appearing, &QDBusServiceWatcher::serviceRegistered, this, &DesktopColorScheme::askPortal);
+    askPortal();
+}
+
+void DesktopColorScheme::askPortal() {
+    // The signal is bound to the portal's owner at the time of connecting: a
+    // portal that starts after us is listened to afresh.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString changed = QStringLiteral("SettingChanged");
+    const char* slot = SLOT(portalSettingChanged(QString, QString, QDBusVariant));
+    bus.disconnect(portalService, portalPath, portalInterface, changed, this, slot);
+    bus.connect(portalService, portalPath, portalInterface, changed, this, slot);
     // Starting the portal may take a while; the window must not wait for it.
     QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, portalInterface, QStringLiteral("Read"));
     read << appearanceGroup << colorSchemeKey;

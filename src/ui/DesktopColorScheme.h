@@ -10,8 +10,9 @@ class QDBusVariant;
 namespace nubo {
 
 // The desktop's light or dark preference, followed live: the portal's
-// "color-scheme" (asked without blocking, then every SettingChanged it sends)
-// and GNOME's setting, read once, for desktops without a portal.
+// "color-scheme" (asked without blocking, again when a portal appears, then
+// every SettingChanged it sends) and GNOME's setting, read once, for desktops
+// without a portal.
 class DesktopColorScheme : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +30,7 @@ private slots:
     void portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
 
 private:
+    void askPortal();
     void portalAnswered(QDBusPendingCallWatcher* call);
     void setPortal(std::optional<uint> answer);
 

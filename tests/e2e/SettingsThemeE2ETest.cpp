@@ -142,8 +142,10 @@ TEST(SettingsThemeE2E, DarkRepaintsTheWindowAtOnceAndSurvivesARestart) {
     EXPECT_TRUE(waitUntil([&] { return lightnessAt(app.window(), spots->background) > 200; }, 5000))
         << "light before: " << lightnessAt(app.window(), spots->background);
 
-    const std::optional<QPoint> dark = findOnScreen(app.window(), spots->darkLook, spots->darkSegment);
-    ASSERT_TRUE(dark) << "no Dark segment on screen";
+    std::optional<QPoint> dark;
+    ASSERT_TRUE(waitUntil([&] { return (dark = findOnScreen(app.window(), spots->darkLook, spots->darkSegment)); },
+                          5000))
+        << "no Dark segment on screen";
     ASSERT_TRUE(click(app.window(), *dark));
     EXPECT_TRUE(waitUntil([&] { return lightnessAt(app.window(), spots->background) < 60; }, 5000))
         << "dark after the click: " << lightnessAt(app.window(), spots->background);

@@ -217,6 +217,10 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("play.circle"), 0xe1c4},              // play_circle
         {QStringLiteral("plus.square.dashed"), 0xe146},       // add_box
         {QStringLiteral("doc.text"), 0xef42},                 // article
+        // The Settings page and its privacy block.
+        {QStringLiteral("person.crop.circle.badge.check"), 0xe174},   // how_to_reg
+        {QStringLiteral("checkmark.shield.fill"), 0xe8e8},    // verified_user
+        {QStringLiteral("hand.raised.fill"), 0xe925},         // pan_tool
     };
     return table;
 }

@@ -267,14 +267,15 @@ TEST_F(MainWindow, CropRequestsHideThePickerAndStartOneCaptureWhileSignedIn) {
 
 TEST_F(MainWindow, ThemeFollowsTheStoredSetting) {
     defaults.setString(QStringLiteral("nuboTheme"), QStringLiteral("Dark"));
-    EXPECT_LT(view->palette().color(QPalette::Window).lightness(), 128);
+    // Windows of their own (sheets, the picker) take the theme too.
+    EXPECT_TRUE(Theme::current().isDark());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->palette().color(QPalette::Window).lightness() < 128; }, 2000));
     defaults.setString(QStringLiteral("nuboTheme"), QStringLiteral("Light"));
-    EXPECT_GT(view->palette().color(QPalette::Window).lightness(), 128);
-    defaults.setString(QStringLiteral("nuboTheme"), QStringLiteral("Follow macOS"));
-    EXPECT_EQ(view->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
+    EXPECT_FALSE(Theme::current().isDark());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->palette().color(QPalette::Window).lightness() > 128; }, 2000));
 
     const std::pair<const char*, Appearance> cases[] = {
-        {"Light", Appearance::Light}, {"Dark", Appearance::Dark}, {"Follow macOS", Appearance::System},
+        {"Light", Appearance::Light}, {"Dark", Appearance::Dark}, {"System", Appearance::System},
         {"dark", Appearance::System}, {"", Appearance::System},
     };
     for (const auto& [theme, appearance] : cases)

@@ -2,6 +2,7 @@
 #include "app/sections/BrowserSection.h"
 #include "app/sections/CollectionsSection.h"
 #include "app/sections/DashboardSection.h"
+#include "app/sections/DesktopAppsSection.h"
 #include "app/sections/MarketplaceSection.h"
 #include "app/sections/MyShortcutsSection.h"
 #include "app/sections/PlaceholderSection.h"
@@ -37,7 +38,7 @@ std::vector<std::unique_ptr<Section>> allSections() {
                                           QStringLiteral("lightbulb.fill"), QColor::fromRgbF(0.31f, 0.14f, 0.73f),
                                           QColor::fromRgbF(0.74f, 0.20f, 0.72f)}));
     list.push_back(comingSoon("Apps & links", "square.grid.3x3"));
-    list.push_back(comingSoon("Desktop apps", "macwindow.on.rectangle"));
+    list.push_back(std::make_unique<DesktopAppsSection>());
     list.push_back(comingSoon("User guide", "questionmark.circle"));
     list.push_back(std::make_unique<BrowserSection>());
     list.push_back(comingSoon("Wexa Studio", "sparkles.rectangle.stack",

@@ -210,6 +210,10 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("indianrupeesign.circle.fill"), 0xeaf7},   // currency_rupee
         {QStringLiteral("command.square"), 0xeae7},           // keyboard_command_key
         {QStringLiteral("square.stack.3d.up"), 0xe53b},       // layers
+        // Desktop apps, saved links and media tiles.
+        {QStringLiteral("arrow.up.forward.app"), 0xe89e},     // open_in_new
+        {QStringLiteral("ellipsis"), 0xe5d3},                 // more_horiz
+        {QStringLiteral("doc.fill"), 0xe24d},                 // insert_drive_file
     };
     return table;
 }

@@ -1,4 +1,5 @@
 #include "app/sections/APIConfigurationSection.h"
+#include "app/sections/AppsLinksSection.h"
 #include "app/sections/BrowserSection.h"
 #include "app/sections/CollectionsSection.h"
 #include "app/sections/DashboardSection.h"
@@ -37,7 +38,7 @@ std::vector<std::unique_ptr<Section>> allSections() {
                                           QStringLiteral("Ready-to-use starting points you can personalize."),
                                           QStringLiteral("lightbulb.fill"), QColor::fromRgbF(0.31f, 0.14f, 0.73f),
                                           QColor::fromRgbF(0.74f, 0.20f, 0.72f)}));
-    list.push_back(comingSoon("Apps & links", "square.grid.3x3"));
+    list.push_back(std::make_unique<AppsLinksSection>());
     list.push_back(std::make_unique<DesktopAppsSection>());
     list.push_back(comingSoon("User guide", "questionmark.circle"));
     list.push_back(std::make_unique<BrowserSection>());

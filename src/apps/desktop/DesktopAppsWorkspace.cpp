@@ -182,6 +182,7 @@ void DesktopAppsWorkspace::rebuildLetters() {
             tab->setMinimumSize(Look::tabWidth + 8, Look::tabHeight);
             connect(tab, &QPushButton::clicked, &m_model, [this, letter] { m_model.selectLetter(letter); });
             row->addWidget(tab);
+            tab->show();
         }
         row->addStretch();
     }
@@ -280,7 +281,11 @@ void DesktopAppsWorkspace::rebuild() {
     const bool empty = m_model.filtered().isEmpty();
     m_content->setCurrentIndex(empty && !scanning ? 0 : 1);
     clearRows(m_cards);
-    for (const DesktopApp& app : m_model.currentPage()) m_cards->addWidget(card(app));
+    for (const DesktopApp& app : m_model.currentPage()) {
+        QWidget* shown = card(app);
+        m_cards->addWidget(shown);
+        shown->show();   // at once, not after the next turn of the event loop
+    }
     m_pager->setVisible(m_model.pageCount() >= 2);
     m_pageText->setText(QStringLiteral("Page %1 of %2").arg(m_model.page() + 1).arg(std::max(m_model.pageCount(), 1)));
     m_previous->setEnabled(m_model.canGoBack());

@@ -41,6 +41,16 @@ struct Look {
     static constexpr int tabRadius = 9;
 };
 
+// A button that is as large as the column of texts it holds.
+class CardButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override { return layout()->totalSizeHint().expandedTo({0, Look::cardMinimumHeight}); }
+    QSize minimumSizeHint() const override {
+        return layout()->totalMinimumSize().expandedTo({0, Look::cardMinimumHeight});
+    }
+};
+
 // Icons for the cards on screen only, kept for the next page and visit.
 QIcon applicationIcon(const QString& icon) {
     static QHash<QString, QIcon> cache;
@@ -93,7 +103,8 @@ DesktopAppsWorkspace::DesktopAppsWorkspace(DesktopAppsModel& model, const Deskto
     header->addLayout(titles, 1);
     m_refresh = symbolButton(QStringLiteral("Refresh app list"), QStringLiteral("arrow.clockwise"),
                              theme.color(Theme::Role::OnAccent), this);
-    m_refresh->setStyleSheet(prominentButtonStyle(this));
+    m_refresh->setStyleSheet(prominentButtonStyle(this) +
+                          QStringLiteral(" QPushButton { border: none; border-radius: 6px; padding: 5px 12px; }"));
     connect(m_refresh, &QPushButton::clicked, this, [this] {
         if (m_actions.refresh) m_actions.refresh();
     });
@@ -128,7 +139,9 @@ DesktopAppsWorkspace::DesktopAppsWorkspace(DesktopAppsModel& model, const Deskto
     auto* status = new QHBoxLayout;
     m_count = textLabel(QString(), this, 0, true);
     status->addWidget(m_count);
-    status->addWidget(secondaryText(QStringLiteral("· shortcuts are saved in Applications as \\name.app"), this));
+    auto* where = secondaryText(QStringLiteral("· shortcuts are saved in Applications as \\name.app"), this);
+    where->setWordWrap(false);
+    status->addWidget(where);
     status->addStretch();
     m_scanning = secondaryText(QStringLiteral("Scanning…"), this);
     status->addWidget(m_scanning);
@@ -203,11 +216,10 @@ void DesktopAppsWorkspace::rebuildLetters() {
 
 QWidget* DesktopAppsWorkspace::card(const DesktopApp& app) {
     const Theme theme = Theme::of(this);
-    auto* button = new QPushButton(m_grid);
+    auto* button = new CardButton(m_grid);
     button->setObjectName(QStringLiteral("desktopAppCard"));
     button->setAccessibleName(app.name);
     button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(Look::cardMinimumHeight);
     button->setStyleSheet(QStringLiteral("QPushButton#desktopAppCard { background: %1; border: 1px solid %2; "
                                          "border-radius: %3px; text-align: left; }")
                               .arg(theme.css(Theme::Role::Panel), theme.css(Theme::Role::Separator))

@@ -178,7 +178,7 @@ std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& content, const
         }
         if (key.contains(u'[')) continue;   // other localised keys are not ours to read
         if (key == u"Type") entry.type = value;
-        else if (key == u"Name" && bestName == suffixes.size()) entry.name = value;
+        else if (key == u"Name" && bestName == int(suffixes.size())) entry.name = value;
         else if (key == u"Exec") entry.exec = value;
         else if (key == u"Icon") entry.icon = value;
         else if (key == u"Path") entry.workingDirectory = value;

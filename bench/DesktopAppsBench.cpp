@@ -50,6 +50,11 @@ struct ApplicationTree {
         }
     }
     QString folder() const { return temp.filePath("applications"); }
+    // Makes these the only application folders a scan reads.
+    void useAsApplicationFolders() const {
+        qputenv("XDG_DATA_DIRS", temp.path().toUtf8());
+        qputenv("XDG_DATA_HOME", temp.filePath("none").toUtf8());
+    }
 };
 
 void scan500(benchmark::State& state) {
@@ -63,8 +68,7 @@ BENCHMARK(scan500)->Unit(benchmark::kMillisecond);
 // The longest gap between two turns of the main loop while a scan of 500 runs.
 void mainThreadDuringScan(benchmark::State& state) {
     const ApplicationTree tree(500);
-    qputenv("XDG_DATA_DIRS", tree.temp.path().toUtf8());
-    qputenv("XDG_DATA_HOME", tree.temp.filePath("none").toUtf8());
+    tree.useAsApplicationFolders();
     double longest = 0;
     for (auto _ : state) {
         DesktopAppCatalog catalog;
@@ -103,8 +107,7 @@ BENCHMARK(sync500Against100k)->Unit(benchmark::kMillisecond);
 
 void filterPerKeystroke(benchmark::State& state) {
     const ApplicationTree tree(2000);
-    qputenv("XDG_DATA_DIRS", tree.temp.path().toUtf8());
-    qputenv("XDG_DATA_HOME", tree.temp.filePath("none").toUtf8());
+    tree.useAsApplicationFolders();
     DesktopAppCatalog catalog;
     bool done = false;
     catalog.refresh([&](const QList<DesktopApp>&) { done = true; });

@@ -6,6 +6,9 @@
 #include "app/SidebarModel.h"
 #include "app/VoiceSearchActions.h"
 #include "app/sections/SectionRegistry.h"
+#include "apps/desktop/DesktopAppCatalog.h"
+#include "apps/desktop/DesktopAppShortcuts.h"
+#include "apps/links/WexaAppLinks.h"
 #include "core/DB.h"
 #include "core/DefaultShortcuts.h"
 #include "core/Defaults.h"
@@ -197,6 +200,10 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     });
     m_pickerActions->observeNotifications();
     m_actions->observeNotifications();
+
+    m_desktopApps = std::make_unique<DesktopAppCatalog>();
+    m_appLinks = std::make_unique<WexaAppLinks>(defaults);
+    if (!m_appLinks->notice().isEmpty()) setNotice(m_appLinks->notice());
 }
 
 AppContext::~AppContext() = default;
@@ -229,7 +236,15 @@ bool AppContext::slashReady() const {
 void AppContext::activateSignedInProfile() {
     m_seedWhenLoaded = true;
     m_db->activateProfile(m_account->currentUsername(), m_account->legacyEmailToMigrate());
-    // The installed applications are rescanned here, before the defaults are added.
+    // Each sign-in (and a start with a user signed in) rescans the installed
+    // applications; their shortcuts follow once the scan and the profile are in.
+    refreshDesktopApps();
+}
+
+void AppContext::refreshDesktopApps() {
+    m_desktopApps->refresh([db = QPointer<DB>(m_db.get())](const QList<DesktopApp>& apps) {
+        if (db) desktopAppShortcuts::sync(*db, apps);
+    });
 }
 
 void AppContext::seedDefaultShortcuts() {

@@ -11,6 +11,7 @@ namespace nubo {
 class AppActions;
 class CsvTransfer;
 class DB;
+class DesktopAppCatalog;
 class DesktopShareMenu;
 class Defaults;
 class DefaultMediaDownload;
@@ -34,6 +35,7 @@ class TransferActions;
 class TriggerSession;
 class VoiceSearchActions;
 class WexaAccountStore;
+class WexaAppLinks;
 class WexaBrowserTabs;
 class TriggerContext;
 struct PlatformServices;
@@ -76,6 +78,13 @@ public:
     ShortcutSharing& sharing() const { return *m_sharing; }
     MarketplaceStore& marketplace() const { return *m_marketplace; }
     MarketplaceActions& marketplaceActions() const { return *m_marketplaceActions; }
+    // The installed applications (scanned after each sign-in) and the saved website links.
+    DesktopAppCatalog& desktopApps() const { return *m_desktopApps; }
+    WexaAppLinks& appLinks() const { return *m_appLinks; }
+
+    // Rescans the installed applications and, when the scan is done, makes or
+    // refreshes their shortcuts; dropped while a scan runs.
+    void refreshDesktopApps();
 
     // The notice line's single writer for parts that only report.
     void setNotice(const QString& text);
@@ -130,6 +139,8 @@ private:
     std::unique_ptr<ShortcutSharing> m_sharing;
     std::unique_ptr<MarketplaceStore> m_marketplace;
     std::unique_ptr<MarketplaceActions> m_marketplaceActions;
+    std::unique_ptr<DesktopAppCatalog> m_desktopApps;
+    std::unique_ptr<WexaAppLinks> m_appLinks;
     NuboPickerPanel* m_picker = nullptr;
     bool m_seedWhenLoaded = false;
 };

@@ -355,7 +355,7 @@ ZindlePerformanceDashboard::ZindlePerformanceDashboard(const ZindleDashboardInpu
         items->addWidget(value);
         items->addWidget(textLabel(metric.title, card, sized(font(), Look::titleSize, QFont::Bold),
                                    theme.css(Theme::Role::Text), true));
-        auto* detail = new LineLimitedLabel(metric.detail, 2, card);
+        auto* detail = new ElidedLabel(metric.detail, 2, card);
         detail->setFont(caption);
         detail->setStyleSheet(QStringLiteral("color: %1;").arg(secondary));
         items->addWidget(detail);

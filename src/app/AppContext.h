@@ -30,6 +30,7 @@ class ShortcutSelection;
 class ShortcutSharing;
 class ShortcutSheetsHost;
 class SidebarModel;
+class TourSheetHost;
 class TransferActions;
 class TriggerSession;
 class VoiceSearchActions;
@@ -76,6 +77,8 @@ public:
     ShortcutSharing& sharing() const { return *m_sharing; }
     MarketplaceStore& marketplace() const { return *m_marketplace; }
     MarketplaceActions& marketplaceActions() const { return *m_marketplaceActions; }
+    // The guided tour sheet and its `showTour` flag.
+    TourSheetHost& tour() const { return *m_tour; }
 
     // The notice line's single writer for parts that only report.
     void setNotice(const QString& text);
@@ -126,6 +129,7 @@ private:
     std::unique_ptr<ShortcutSharing> m_sharing;
     std::unique_ptr<MarketplaceStore> m_marketplace;
     std::unique_ptr<MarketplaceActions> m_marketplaceActions;
+    std::unique_ptr<TourSheetHost> m_tour;
     NuboPickerPanel* m_picker = nullptr;
 };
 

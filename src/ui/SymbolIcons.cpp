@@ -210,6 +210,11 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("indianrupeesign.circle.fill"), 0xeaf7},   // currency_rupee
         {QStringLiteral("command.square"), 0xeae7},           // keyboard_command_key
         {QStringLiteral("square.stack.3d.up"), 0xe53b},       // layers
+        // The User guide and its illustrations.
+        {QStringLiteral("checkmark.square.fill"), 0xe834},    // check_box
+        {QStringLiteral("arrow.up.right.square"), 0xe89e},    // open_in_new
+        {QStringLiteral("envelope.badge.shield.half.filled"), 0xf18c},   // mark_email_read
+        {QStringLiteral("lock.shield.fill"), 0xe8e8},         // verified_user
     };
     return table;
 }

@@ -7,6 +7,7 @@
 #include "app/sections/PlaceholderSection.h"
 #include "app/sections/SectionRegistry.h"
 #include "app/sections/SettingsSection.h"
+#include "app/sections/UserGuideSection.h"
 
 namespace nubo {
 
@@ -38,7 +39,7 @@ std::vector<std::unique_ptr<Section>> allSections() {
                                           QColor::fromRgbF(0.74f, 0.20f, 0.72f)}));
     list.push_back(comingSoon("Apps & links", "square.grid.3x3"));
     list.push_back(comingSoon("Desktop apps", "macwindow.on.rectangle"));
-    list.push_back(comingSoon("User guide", "questionmark.circle"));
+    list.push_back(std::make_unique<UserGuideSection>());
     list.push_back(std::make_unique<BrowserSection>());
     list.push_back(comingSoon("Wexa Studio", "sparkles.rectangle.stack",
                               SectionHero{QStringLiteral("MAKE SOMETHING"), QStringLiteral("Wexa Studio"),

@@ -241,6 +241,7 @@ HelpGuideView::HelpGuideView(Callbacks callbacks, QWidget* parent, GuideBlink::C
     auto* columnWidget = new QWidget(this);
     columnWidget->setMaximumWidth(maximumPageWidth);
     outer->addWidget(columnWidget, 1);
+    outer->addStretch(0);
     auto* column = new QVBoxLayout(columnWidget);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Look::partSpacing);

@@ -1,6 +1,7 @@
 #include "marketplace/GuidePreview.h"
 
 #include "core/TriggerGrammar.h"
+#include "marketplace/PixelFont.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -31,14 +32,8 @@ struct Look {
     static constexpr int symbol = 16;
 };
 
-QFont sized(QFont font, int pixelSize, QFont::Weight weight = QFont::Normal) {
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
 QFont mono(int pixelSize, QFont::Weight weight = QFont::Normal) {
-    return sized(QFontDatabase::systemFont(QFontDatabase::FixedFont), pixelSize, weight);
+    return pixelFont(QFontDatabase::systemFont(QFontDatabase::FixedFont), pixelSize, weight);
 }
 
 // One drawn item of a sample: a text, a symbol, a capsule chip, a label
@@ -124,7 +119,7 @@ Piece text(const QString& text, const QFont& font, const QColor& color) {
     return {Piece::Type::Text, text, {}, font, color, {}, 0};
 }
 Piece symbol(const QString& name, const QColor& color, int side = Look::symbol) {
-    return {Piece::Type::Symbol, {}, name, sized(QFont(), side), color, {}, 0};
+    return {Piece::Type::Symbol, {}, name, pixelFont(QFont(), side), color, {}, 0};
 }
 Piece label(const QString& symbolName, const QString& text, const QFont& font, const QColor& color) {
     return {Piece::Type::Label, text, symbolName, font, color, {}, 0};
@@ -152,14 +147,14 @@ Sample sampleOf(GuideSample which, const QWidget* widget) {
     const QColor secondary = theme.color(Theme::Role::SecondaryText);
     const QColor ink = theme.color(Theme::Role::Text);
     const QFont base = widget->font();
-    const QFont caption = sized(base, Look::caption);
-    const QFont captionBold = sized(base, Look::caption, QFont::Bold);
+    const QFont caption = pixelFont(base, Look::caption);
+    const QFont captionBold = pixelFont(base, Look::caption, QFont::Bold);
     const QString code = displayTrigger(QStringLiteral("/thanks"));
     switch (which) {
     case GuideSample::Shortcuts:
         return {false,
                 {text(code, mono(18, QFont::Bold), blue), text(QStringLiteral("Warm thank you"), caption, secondary),
-                 text(QStringLiteral("Thanks so much for your help…"), sized(base, 12, QFont::Medium), ink),
+                 text(QStringLiteral("Thanks so much for your help…"), pixelFont(base, 12, QFont::Medium), ink),
                  text(displayTrigger(QStringLiteral("/intro")), mono(18, QFont::Bold), purple)},
                 5, QStringLiteral("Warm thank you")};
     case GuideSample::Calculator:
@@ -167,7 +162,7 @@ Sample sampleOf(GuideSample which, const QWidget* widget) {
                 {column({text(QStringLiteral("\\2+2"), mono(Look::title3, QFont::Bold), blue),
                          text(QStringLiteral("Quick calculation"), caption, secondary)},
                         0),
-                 stretch(), text(QStringLiteral("4"), sized(base, 26, QFont::Bold), purple)},
+                 stretch(), text(QStringLiteral("4"), pixelFont(base, 26, QFont::Bold), purple)},
                 Look::spacing, QStringLiteral("Quick calculation")};
     case GuideSample::Dynamic:
         return {false,
@@ -189,10 +184,10 @@ Sample sampleOf(GuideSample which, const QWidget* widget) {
     }
     case GuideSample::Bulk:
         return {false,
-                {text(QStringLiteral("shortcut  ·  phrase  ·  media URLs"), sized(base, 10, QFont::DemiBold), secondary),
+                {text(QStringLiteral("shortcut  ·  phrase  ·  media URLs"), pixelFont(base, 10, QFont::DemiBold), secondary),
                  text(QStringLiteral("intro  ·  ·  ·  Media files"), mono(11), ink),
                  label(QStringLiteral("checkmark.square.fill"), QStringLiteral("Download media URLs and attach"),
-                       sized(base, 11, QFont::Medium), blue)},
+                       pixelFont(base, 11, QFont::Medium), blue)},
                 5, QStringLiteral("Download media URLs and attach")};
     case GuideSample::Media:
         return {true,
@@ -213,10 +208,10 @@ Sample sampleOf(GuideSample which, const QWidget* widget) {
         return {false,
                 {label(QStringLiteral("person.crop.circle.fill"), QStringLiteral("Create your Wexa account"), captionBold,
                        blue),
-                 text(QStringLiteral("Email address · Phone number"), sized(base, 10), secondary),
+                 text(QStringLiteral("Email address · Phone number"), pixelFont(base, 10), secondary),
                  text(QStringLiteral("••••••••••"), mono(12), ink),
                  label(QStringLiteral("envelope.badge.shield.half.filled"), QStringLiteral("6-digit email code"),
-                       sized(base, 10, QFont::Medium), purple)},
+                       pixelFont(base, 10, QFont::Medium), purple)},
                 6, QStringLiteral("Create your Wexa account")};
     case GuideSample::Fallback: break;
     }
@@ -234,7 +229,7 @@ qreal sampleHeight(const Sample& s) {
     return height;
 }
 
-QFont brandFont(const QWidget* widget) { return sized(widget->font(), Look::brandSize, QFont::Bold); }
+QFont brandFont(const QWidget* widget) { return pixelFont(widget->font(), Look::brandSize, QFont::Bold); }
 
 int titleRowHeight(const QWidget* widget) {
     return std::max(Look::dot, QFontMetrics(brandFont(widget)).height());

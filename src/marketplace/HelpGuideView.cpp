@@ -1,6 +1,7 @@
 #include "marketplace/HelpGuideView.h"
 
 #include "marketplace/GuidePreview.h"
+#include "marketplace/PixelFont.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -41,12 +42,6 @@ struct Look {
     static constexpr int cardDetailSize = 13;
     static constexpr int buttonSymbol = 14;
 };
-
-QFont sized(QFont font, int pixelSize, QFont::Weight weight = QFont::Normal) {
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
 
 QLabel* textLabel(const QString& text, const QFont& font, const QString& color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -142,10 +137,10 @@ QWidget* cardView(const GuideCard& card, QWidget* parent) {
     row->setSpacing(Look::cardRowSpacing);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(Look::cardLineSpacing);
-    texts->addWidget(textLabel(card.number, sized(panel->font(), Look::captionSize, QFont::Bold),
+    texts->addWidget(textLabel(card.number, pixelFont(panel->font(), Look::captionSize, QFont::Bold),
                                Theme::css(theme.named(AccentColor::purple)), panel));
-    texts->addWidget(textLabel(card.title, sized(panel->font(), Look::cardTitleSize, QFont::Bold), {}, panel));
-    auto* detail = textLabel(card.detail, sized(panel->font(), Look::cardDetailSize),
+    texts->addWidget(textLabel(card.title, pixelFont(panel->font(), Look::cardTitleSize, QFont::Bold), {}, panel));
+    auto* detail = textLabel(card.detail, pixelFont(panel->font(), Look::cardDetailSize),
                              theme.css(Theme::Role::SecondaryText), panel);
     detail->setObjectName(QStringLiteral("guideCardDetail"));
     texts->addWidget(detail);
@@ -249,7 +244,7 @@ HelpGuideView::HelpGuideView(Callbacks callbacks, QWidget* parent, GuideBlink::C
     auto* header = new QHBoxLayout;
     auto* headings = new QVBoxLayout;
     headings->setSpacing(Look::headerLineSpacing);
-    headings->addWidget(textLabel(QStringLiteral("How to use Wexa"), sized(font(), Look::headingSize, QFont::Bold), {},
+    headings->addWidget(textLabel(QStringLiteral("How to use Wexa"), pixelFont(font(), Look::headingSize, QFont::Bold), {},
                                   columnWidget));
     headings->addWidget(textLabel(
         QStringLiteral("A quick visual guide to shortcuts, media, collections, and browser tools."), font(), secondary,
@@ -274,10 +269,10 @@ HelpGuideView::HelpGuideView(Callbacks callbacks, QWidget* parent, GuideBlink::C
     auto* welcome = new QVBoxLayout;
     welcome->setSpacing(Look::calloutLineSpacing);
     welcome->addWidget(textLabel(QStringLiteral("Let’s add some shortcuts today!"),
-                                 sized(font(), Look::calloutTitleSize, QFont::ExtraBold), {}, callout));
+                                 pixelFont(font(), Look::calloutTitleSize, QFont::ExtraBold), {}, callout));
     welcome->addWidget(textLabel(QStringLiteral("Type \\ in any app to find and expand a shortcut. For example, "
                                                 "\\thanks. Use \\2+2 for a quick calculation."),
-                                 sized(font(), Look::calloutSentenceSize, QFont::Medium), secondary, callout));
+                                 pixelFont(font(), Look::calloutSentenceSize, QFont::Medium), secondary, callout));
     auto* buttons = new QHBoxLayout;
     auto* create = button(QStringLiteral("＋ Create a shortcut"), m_callbacks.addShortcut, callout);
     create->setStyleSheet(prominentButtonStyle(create));

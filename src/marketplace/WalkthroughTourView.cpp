@@ -1,6 +1,7 @@
 #include "marketplace/WalkthroughTourView.h"
 
 #include "marketplace/GuidePreview.h"
+#include "marketplace/PixelFont.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -27,12 +28,6 @@ struct Look {
     static constexpr int previewWidth = 520;
     static constexpr int captionSize = 11;
 };
-
-QFont sized(QFont font, int pixelSize, QFont::Weight weight = QFont::Normal) {
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
 
 }  // namespace
 
@@ -87,7 +82,7 @@ WalkthroughTourView::WalkthroughTourView(std::function<void()> onFinish, QWidget
 
     auto* header = new QHBoxLayout;
     auto* heading = new QLabel(windowName, this);
-    heading->setFont(sized(font(), Look::headingSize, QFont::Bold));
+    heading->setFont(pixelFont(font(), Look::headingSize, QFont::Bold));
     header->addWidget(heading);
     header->addStretch(1);
     auto* skip = new QPushButton(QStringLiteral("Skip"), this);
@@ -111,7 +106,7 @@ WalkthroughTourView::WalkthroughTourView(std::function<void()> onFinish, QWidget
     m_title = new QLabel(pageWidget);
     m_title->setObjectName(QStringLiteral("tourTitle"));
     m_title->setTextFormat(Qt::PlainText);
-    m_title->setFont(sized(font(), Look::titleSize, QFont::Bold));
+    m_title->setFont(pixelFont(font(), Look::titleSize, QFont::Bold));
     m_title->setAlignment(Qt::AlignCenter);
     m_pageArea->addWidget(m_title, 0, Qt::AlignHCenter);
     m_detail = new QLabel(pageWidget);
@@ -120,7 +115,7 @@ WalkthroughTourView::WalkthroughTourView(std::function<void()> onFinish, QWidget
     m_detail->setWordWrap(true);
     m_detail->setAlignment(Qt::AlignCenter);
     m_detail->setMaximumWidth(Look::detailWidth);
-    m_detail->setFont(sized(font(), Look::detailSize));
+    m_detail->setFont(pixelFont(font(), Look::detailSize));
     m_detail->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(Theme::Role::SecondaryText)));
     // The text and the illustration sit centred between flexible spaces, so
     // each takes its full width before the text wraps or the picture shrinks.
@@ -144,7 +139,7 @@ WalkthroughTourView::WalkthroughTourView(std::function<void()> onFinish, QWidget
     footer->addStretch(1);
     m_step = new QLabel(this);
     m_step->setObjectName(QStringLiteral("tourStep"));
-    m_step->setFont(sized(font(), Look::captionSize));
+    m_step->setFont(pixelFont(font(), Look::captionSize));
     m_step->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(Theme::Role::SecondaryText)));
     footer->addWidget(m_step);
     footer->addStretch(1);

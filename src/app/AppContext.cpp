@@ -18,6 +18,7 @@
 #include "marketplace/MarketplaceGIF.h"
 #include "marketplace/MarketplaceStore.h"
 #include "marketplace/ShortcutSharing.h"
+#include "marketplace/TourSheetHost.h"
 #include "picker/NuboPickerPanel.h"
 #include "platform/KeyTap.h"
 #include "platform/PlatformServices.h"
@@ -160,6 +161,7 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
         else m_marketplace->load(m_db->dir());
     });
     QObject::connect(m_marketplace.get(), &MarketplaceStore::notice, m_state.get(), &TriggerContext::setNotice);
+    m_tour = std::make_unique<TourSheetHost>(defaults);
 
     QObject::connect(m_sheets.get(), &ShortcutSheetsHost::notice, m_state.get(), &TriggerContext::setNotice);
     QObject::connect(m_selection.get(), &ShortcutSelection::notice, m_state.get(), &TriggerContext::setNotice);
@@ -219,6 +221,7 @@ void AppContext::setDialogParent(QWidget* window) {
     m_files->setParent(window);
     m_voiceSearch->setWindow(window);
     m_shareMenu->setWindow(window);
+    m_tour->setDialogParent(window);
 }
 
 void AppContext::setPicker(NuboPickerPanel* picker) {

@@ -31,6 +31,7 @@ class ShortcutSelection;
 class ShortcutSharing;
 class ShortcutSheetsHost;
 class SidebarModel;
+class TourSheetHost;
 class TransferActions;
 class TriggerSession;
 class VoiceSearchActions;
@@ -85,6 +86,8 @@ public:
     // Rescans the installed applications and, when the scan is done, makes or
     // refreshes their shortcuts; dropped while a scan runs.
     void refreshDesktopApps();
+    // The guided tour sheet and its `showTour` flag.
+    TourSheetHost& tour() const { return *m_tour; }
 
     // The notice line's single writer for parts that only report.
     void setNotice(const QString& text);
@@ -141,6 +144,7 @@ private:
     std::unique_ptr<MarketplaceActions> m_marketplaceActions;
     std::unique_ptr<DesktopAppCatalog> m_desktopApps;
     std::unique_ptr<WexaAppLinks> m_appLinks;
+    std::unique_ptr<TourSheetHost> m_tour;
     NuboPickerPanel* m_picker = nullptr;
     bool m_seedWhenLoaded = false;
 };

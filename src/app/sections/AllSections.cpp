@@ -13,6 +13,7 @@
 #include "app/sections/SettingsSection.h"
 #include "app/sections/ShortcutIdeasSection.h"
 #include "app/sections/SoundMediaSection.h"
+#include "app/sections/UserGuideSection.h"
 
 namespace nubo {
 
@@ -39,7 +40,7 @@ std::vector<std::unique_ptr<Section>> allSections() {
     list.push_back(std::make_unique<ShortcutIdeasSection>());
     list.push_back(std::make_unique<AppsLinksSection>());
     list.push_back(std::make_unique<DesktopAppsSection>());
-    list.push_back(comingSoon("User guide", "questionmark.circle"));
+    list.push_back(std::make_unique<UserGuideSection>());
     list.push_back(std::make_unique<BrowserSection>());
     list.push_back(comingSoon("Wexa Studio", "sparkles.rectangle.stack",
                               SectionHero{QStringLiteral("MAKE SOMETHING"), QStringLiteral("Wexa Studio"),

@@ -30,7 +30,8 @@ QList<Clip> appShortcuts(const DB& db) {
     return found;
 }
 
-struct AppsSections : ::testing::Test, test::XdgApplications, test::TestApplication {};
+// The test's own applications folders replace the empty ones the application gets.
+struct AppsSections : ::testing::Test, test::TestApplication, test::XdgApplications {};
 
 TEST_F(AppsSections, SignInScansTheApplicationsAndThePageShowsTheirStoredCodes) {
     launcher(system(), "org.test.Editor.desktop", "Name=Test Editor");

@@ -33,6 +33,10 @@ struct TestApplication {
         platform.workspace = std::make_unique<FakeWorkspace>();
         platform.pasteboard = std::make_unique<MemoryPasteboard>();
         qputenv("NUBO_DATA_DIR", data.path().toUtf8());
+        // The installed applications become shortcuts after a sign-in: only the
+        // ones a test puts here, not the machine's.
+        qputenv("XDG_DATA_HOME", (data.path() + "/share").toUtf8());
+        qputenv("XDG_DATA_DIRS", (data.path() + "/system-share").toUtf8());
         // Signing in seeds portraits whose pictures would come from the public
         // encyclopedia; tests never reach it (a closed local port refuses at once).
         if (!qEnvironmentVariableIsSet("NUBO_ENCYCLOPEDIA_BASE_URL"))

@@ -83,7 +83,7 @@ public:
                                                            QStringLiteral("org.a11y.atspi.Component"),
                                                            QStringLiteral("GetExtents"));
         call << quint32(0);   // screen coordinates
-        const QDBusMessage reply = m_bus->call(call);
+        const QDBusMessage reply = ask(call);
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
         const QDBusArgument extents = reply.arguments().first().value<QDBusArgument>();
         int x = 0, y = 0, width = 0, height = 0;
@@ -103,9 +103,13 @@ public:
     }
 
 private:
+    // A busy application answers late; no single question may hold a test for long.
+    static constexpr int callTimeoutMs = 2000;
+    QDBusMessage ask(const QDBusMessage& message) const { return m_bus->call(message, QDBus::Block, callTimeoutMs); }
+
     QList<std::pair<QString, QString>> children(const QString& service, const QString& path) const {
         QList<std::pair<QString, QString>> list;
-        const QDBusMessage reply = m_bus->call(QDBusMessage::createMethodCall(
+        const QDBusMessage reply = ask(QDBusMessage::createMethodCall(
             service, path, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren")));
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return list;
         const QDBusArgument array = reply.arguments().first().value<QDBusArgument>();
@@ -123,7 +127,7 @@ private:
     }
 
     QString text(const QString& service, const QString& path, const QString& method) const {
-        const QDBusMessage reply = m_bus->call(
+        const QDBusMessage reply = ask(
             QDBusMessage::createMethodCall(service, path, QStringLiteral("org.a11y.atspi.Accessible"), method));
         return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
                    ? reply.arguments().first().toString()
@@ -134,7 +138,7 @@ private:
         QDBusMessage call = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                            QStringLiteral("Get"));
         call << QStringLiteral("org.a11y.atspi.Accessible") << QStringLiteral("Name");
-        const QDBusMessage reply = m_bus->call(call);
+        const QDBusMessage reply = ask(call);
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
         return reply.arguments().first().value<QDBusVariant>().variant().toString();
     }

@@ -57,9 +57,7 @@ void ShortcutSheetsHost::saveHidden(const QStringList& names) {
 
 void ShortcutSheetsHost::openBulkRename() {
     if (!m_dialogParent) return;
-    QStringList allKeys;
-    for (const Clip& clip : m_db.clips()) allKeys.append(clip.key);
-    present(new BulkShortcutRenameSheet(m_selection.selectedClips(), allKeys,
+    present(new BulkShortcutRenameSheet(m_selection.selectedClips(), m_db.clips(),
                                         [this](const BulkRenameResult& result) { applyRename(result); },
                                         m_dialogParent));
 }

@@ -1,6 +1,7 @@
 #include "ai/APIConfigurationView.h"
 #include "app/AppActions.h"
 #include "app/RegularWorkspace.h"
+#include "app/ScreenCrop.h"
 #include "app/SectionPlaceholder.h"
 #include "app/Sidebar.h"
 #include "app/SidebarModel.h"
@@ -256,16 +257,25 @@ TEST_F(MainWindow, NoticeFitsItsTextAndLeavesTheContentUncovered) {
 TEST_F(MainWindow, CropRequestsHideThePickerAndStartOneCaptureWhileSignedIn) {
     RecordingPicker picker;
     app->state().floatingPanel = &picker;
-    QSignalSpy captures(&app->actions(), &AppActions::captureScreenRequested);
+    ScreenCrop& crop = app->actions().screenCrop();
+    QPixmap screen(40, 30);
+    screen.fill(Qt::darkCyan);
+    crop.setGrabber([&] { return ScreenCrop::Shot{screen, QRect(0, 0, 40, 30)}; });
+    QSignalSpy overlays(&crop, &ScreenCrop::overlayShown);
 
     NotificationCenter::shared().post(notifications::wexaCaptureRequested);
     QCoreApplication::processEvents();
-    EXPECT_EQ(captures.count(), 0) << "no workspace is on screen while signed out";
+    EXPECT_FALSE(crop.captureInProgress()) << "no workspace is on screen while signed out";
 
     signIn();
     NotificationCenter::shared().post(notifications::wexaCaptureRequested);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return captures.count() == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return crop.captureInProgress(); }, 2000));
     EXPECT_TRUE(picker.calls.contains(QStringLiteral("hide")));
+    EXPECT_TRUE(overlays.wait(2000));
+    NotificationCenter::shared().post(notifications::wexaCaptureRequested);
+    QTest::qWait(ScreenCrop::grabDelayMs * 2);
+    EXPECT_EQ(overlays.count(), 1) << "one crop at a time";
+    delete crop.overlay();
     app->state().floatingPanel = nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRubberBand>
+#include <QTimer>
 
 namespace nubo {
 
@@ -11,6 +12,7 @@ namespace {
 
 // The picture is dimmed a little so the rubber band reads as a selection.
 constexpr double shade = 0.18;
+constexpr int grabRetryMs = 100;
 
 }  // namespace
 
@@ -32,6 +34,13 @@ void CropOverlay::start() {
     raise();
     // Override-redirect windows get no focus from the window manager: the
     // grabs bring Escape and the drag here while the other window stays active.
+    // A grab fails until the window is mapped, so it is taken again once it is.
+    takeInput();
+    QTimer::singleShot(grabRetryMs, this, &CropOverlay::takeInput);
+}
+
+void CropOverlay::takeInput() {
+    if (m_done) return;
     grabKeyboard();
     grabMouse(Qt::CrossCursor);
 }

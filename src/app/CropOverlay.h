@@ -34,6 +34,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void takeInput();
     QRect dragged(QPoint to) const;
     void finish();
 

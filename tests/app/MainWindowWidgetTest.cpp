@@ -271,7 +271,7 @@ TEST_F(MainWindow, CropRequestsHideThePickerAndStartOneCaptureWhileSignedIn) {
     NotificationCenter::shared().post(notifications::wexaCaptureRequested);
     EXPECT_TRUE(QTest::qWaitFor([&] { return crop.captureInProgress(); }, 2000));
     EXPECT_TRUE(picker.calls.contains(QStringLiteral("hide")));
-    EXPECT_TRUE(overlays.wait(2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return overlays.count() == 1; }, 5000));
     NotificationCenter::shared().post(notifications::wexaCaptureRequested);
     QTest::qWait(ScreenCrop::grabDelayMs * 2);
     EXPECT_EQ(overlays.count(), 1) << "one crop at a time";

@@ -3,6 +3,7 @@
 #include "ai/AIModelProfileStore.h"
 #include "ai/SharedAIClient.h"
 #include "app/AppActions.h"
+#include "app/KeyboardAccess.h"
 #include "app/SidebarModel.h"
 #include "app/VoiceSearchActions.h"
 #include "app/sections/SectionRegistry.h"
@@ -177,6 +178,7 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     });
     m_pickerActions->observeNotifications();
     m_actions->observeNotifications();
+    m_keyboardAccess = std::make_unique<KeyboardAccess>(*platform.keyTap);
 }
 
 AppContext::~AppContext() = default;

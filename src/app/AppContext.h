@@ -15,6 +15,7 @@ class DesktopShareMenu;
 class Defaults;
 class DefaultMediaDownload;
 class DialogFileChooser;
+class KeyboardAccess;
 class MarketplaceActions;
 class MarketplaceStore;
 class NuboAppDelegate;
@@ -91,6 +92,8 @@ public:
 
     // The key observer is installed and the desktop still offers what it needs.
     bool slashReady() const;
+    // The same, kept current every second for what shows it.
+    KeyboardAccess& keyboardAccess() const { return *m_keyboardAccess; }
 
     // Loads the signed-in account's profile.
     void activateSignedInProfile();
@@ -126,6 +129,7 @@ private:
     std::unique_ptr<ShortcutSharing> m_sharing;
     std::unique_ptr<MarketplaceStore> m_marketplace;
     std::unique_ptr<MarketplaceActions> m_marketplaceActions;
+    std::unique_ptr<KeyboardAccess> m_keyboardAccess;
     NuboPickerPanel* m_picker = nullptr;
 };
 

@@ -29,6 +29,12 @@ CropOverlay::CropOverlay(const QPixmap& shot, const QRect& screenGeometry)
     m_band = new QRubberBand(QRubberBand::Rectangle, this);
 }
 
+// Qt keeps the grabbing widget by plain pointer: a grab must not outlive us.
+CropOverlay::~CropOverlay() {
+    releaseKeyboard();
+    releaseMouse();
+}
+
 void CropOverlay::start() {
     show();
     raise();

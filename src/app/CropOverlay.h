@@ -17,6 +17,7 @@ class CropOverlay : public QWidget {
 public:
     // `shot` is the screen's picture; `screenGeometry` where it lies on the desktop.
     CropOverlay(const QPixmap& shot, const QRect& screenGeometry);
+    ~CropOverlay() override;
 
     // Shows the overlay and takes the keyboard and the pointer.
     void start();

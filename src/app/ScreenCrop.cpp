@@ -37,7 +37,11 @@ struct Saved {
 ScreenCrop::ScreenCrop(TriggerContext& state, SidebarModel& navigation, QObject* parent)
     : QObject(parent), m_state(state), m_navigation(navigation), m_grab(grabScreenUnderPointer) {}
 
-ScreenCrop::~ScreenCrop() { delete m_overlay; }
+ScreenCrop::~ScreenCrop() {
+    if (!m_overlay) return;
+    m_overlay->disconnect(this);
+    delete m_overlay;
+}
 
 CropOverlay* ScreenCrop::overlay() const { return m_overlay.data(); }
 
@@ -71,9 +75,21 @@ void ScreenCrop::showOverlay(const QString& path) {
     // X11 hands out the real screen; a desktop that refuses hands out black.
     if (shot.picture.isNull() || isBlack(shot.picture.toImage())) return finish(false, {}, blackNotice);
     m_overlay = new CropOverlay(shot.picture, shot.geometry);
-    connect(m_overlay, &CropOverlay::canceled, this, [this] { finish(false, {}, canceledNotice); });
-    connect(m_overlay, &CropOverlay::chosen, this,
-            [this, path, picture = shot.picture](const QRect& pixels) { save(picture.copy(pixels).toImage(), path); });
+    m_selecting = true;
+    connect(m_overlay, &CropOverlay::canceled, this, [this] {
+        m_selecting = false;
+        finish(false, {}, canceledNotice);
+    });
+    // Closed some other way while selecting: the next crop may start.
+    connect(m_overlay, &QObject::destroyed, this, [this] {
+        if (!m_selecting) return;
+        m_selecting = false;
+        finish(false, {}, canceledNotice);
+    });
+    connect(m_overlay, &CropOverlay::chosen, this, [this, path, picture = shot.picture](const QRect& pixels) {
+        m_selecting = false;
+        save(picture.copy(pixels).toImage(), path);
+    });
     m_overlay->start();
     emit overlayShown();
 }

@@ -74,6 +74,7 @@ private:
     Grabber m_grab;
     QPointer<CropOverlay> m_overlay;
     bool m_captureInProgress = false;
+    bool m_selecting = false;   // the overlay is up and nothing was chosen yet
     QString m_studioCapturePath;
     QString m_studioCaptureTool = resizerTool;
 };

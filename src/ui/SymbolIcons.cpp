@@ -210,6 +210,9 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("indianrupeesign.circle.fill"), 0xeaf7},   // currency_rupee
         {QStringLiteral("command.square"), 0xeae7},           // keyboard_command_key
         {QStringLiteral("square.stack.3d.up"), 0xe53b},       // layers
+        // The floating quick-add button and the keyboard permission card.
+        {QStringLiteral("xmark"), 0xe5cd},                    // close
+        {QStringLiteral("hand.raised.fill"), 0xe925},         // pan_tool
     };
     return table;
 }

@@ -50,6 +50,8 @@ StatCard::StatCard(const QString& value, const QString& label, const QString& sy
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(Look::textSpacing);
+    // Centred beside the badge when a neighbour's wrapped value makes the row taller.
+    texts->addStretch(1);
     m_value = new QLabel(value, this);
     m_value->setObjectName(QStringLiteral("statValue"));
     m_value->setTextFormat(Qt::PlainText);
@@ -67,6 +69,7 @@ StatCard::StatCard(const QString& value, const QString& label, const QString& sy
     caption->setFont(captionFont);
     caption->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(Theme::Role::SecondaryText)));
     texts->addWidget(caption);
+    texts->addStretch(1);
     row->addLayout(texts, 1);
 }
 

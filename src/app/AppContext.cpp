@@ -146,6 +146,10 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     QObject::connect(m_marketplace.get(), &MarketplaceStore::notice, m_state.get(), &TriggerContext::setNotice);
 
     QObject::connect(m_sheets.get(), &ShortcutSheetsHost::notice, m_state.get(), &TriggerContext::setNotice);
+    QObject::connect(m_sheets.get(), &ShortcutSheetsHost::collectionsSaved, m_list.get(),
+                     &ShortcutListModel::collectionsSaved);
+    QObject::connect(m_sheets.get(), &ShortcutSheetsHost::hiddenCollectionsSaved, m_list.get(),
+                     &ShortcutListModel::hiddenCollectionsSaved);
     QObject::connect(m_selection.get(), &ShortcutSelection::notice, m_state.get(), &TriggerContext::setNotice);
     // The store's own reports (a data file set aside) reach the notice line.
     const auto storeNotice = [this] {

@@ -34,30 +34,42 @@ QStringList crops(const QString& slug) {
 
 bool mouse(const QStringList& args) { return xdotool(args); }
 
+bool overlayGone() {
+    return waitUntil([] { return findWindowByTitle(QStringLiteral("Nubo crop"), 200, true) == 0; }, 5000);
+}
+
+// A signed-in application whose picker's "Select area" was just clicked, the
+// screen's picture on display.
+class ScreenCropE2E : public ::testing::Test {
+protected:
+    void selectArea(const char* user) {
+        slug = wexaProfileSlug(user);
+        ASSERT_TRUE(app.start());
+        ASSERT_TRUE(app.registerAccount(user, "correct horse"));
+        ASSERT_TRUE(NuboApp::waitForProfile(slug));
+        ASSERT_TRUE(target.start());
+        ASSERT_TRUE(target.focus());
+        ASSERT_TRUE(NuboApp::type("\\"));
+        ASSERT_TRUE(PickerWindow::waitShown());
+        const quint64 picker = PickerWindow::shown();
+        QTest::qWait(500);
+        const QPoint button = selectAreaButton(PickerWindow::size(picker));
+        ASSERT_FALSE(button.isNull());
+        ASSERT_TRUE(PickerWindow::click(picker, button));
+        ASSERT_TRUE(PickerWindow::waitGone()) << "the picker leaves before the screen is taken";
+        ASSERT_NE(findWindowByTitle(QStringLiteral("Nubo crop"), 8000, /*onlyVisible=*/true), 0u) << "no crop overlay";
+        QTest::qWait(300);
+    }
+
+    NuboApp app;
+    DesktopTarget target{QStringLiteral("Crop target")};
+    QString slug;
+};
+
 }  // namespace
 
-TEST(ScreenCropE2E, ADragFromThePickersSelectAreaSavesThatRectangle) {
-    NuboApp app;
-    DesktopTarget target(QStringLiteral("Crop target"));
-    const QString slug = wexaProfileSlug("ann");
-    ASSERT_TRUE(app.start());
-    ASSERT_TRUE(app.registerAccount("ann", "correct horse"));
-    ASSERT_TRUE(NuboApp::waitForProfile(slug));
-    ASSERT_TRUE(target.start());
-
-    ASSERT_TRUE(target.focus());
-    ASSERT_TRUE(NuboApp::type("\\"));
-    ASSERT_TRUE(PickerWindow::waitShown());
-    const quint64 picker = PickerWindow::shown();
-    QTest::qWait(500);
-    const QPoint selectArea = selectAreaButton(PickerWindow::size(picker));
-    ASSERT_FALSE(selectArea.isNull());
-    ASSERT_TRUE(PickerWindow::click(picker, selectArea));
-    ASSERT_TRUE(PickerWindow::waitGone()) << "the picker leaves before the screen is taken";
-
-    const quint64 overlay = findWindowByTitle(QStringLiteral("Nubo crop"), 8000, /*onlyVisible=*/true);
-    ASSERT_NE(overlay, 0u) << "no crop overlay";
-    QTest::qWait(300);
+TEST_F(ScreenCropE2E, ADragFromThePickersSelectAreaSavesThatRectangle) {
+    ASSERT_NO_FATAL_FAILURE(selectArea("ann"));
     ASSERT_TRUE(mouse({"mousemove", "300", "200"}) && mouse({"mousedown", "1"}));
     ASSERT_TRUE(mouse({"mousemove", "420", "270"}) && mouse({"mousemove", "500", "320"}));
     ASSERT_TRUE(mouse({"mouseup", "1"}));
@@ -67,27 +79,12 @@ TEST(ScreenCropE2E, ADragFromThePickersSelectAreaSavesThatRectangle) {
     const QImage saved(NuboApp::dataFolder() + "/Profiles/" + slug + "/Attachments/" + name);
     EXPECT_EQ(saved.size(), QSize(200, 120));
     EXPECT_EQ(name.size(), QStringLiteral("Wexa-crop-").size() + 36 + 4);
-    EXPECT_TRUE(waitUntil([] { return findWindowByTitle(QStringLiteral("Nubo crop"), 200, true) == 0; }, 3000));
+    EXPECT_TRUE(overlayGone());
 }
 
-TEST(ScreenCropE2E, EscapeCancelsTheCropAndSavesNothing) {
-    NuboApp app;
-    DesktopTarget target(QStringLiteral("Crop target"));
-    const QString slug = wexaProfileSlug("bea");
-    ASSERT_TRUE(app.start());
-    ASSERT_TRUE(app.registerAccount("bea", "correct horse"));
-    ASSERT_TRUE(NuboApp::waitForProfile(slug));
-    ASSERT_TRUE(target.start());
-
-    ASSERT_TRUE(target.focus());
-    ASSERT_TRUE(NuboApp::type("\\"));
-    ASSERT_TRUE(PickerWindow::waitShown());
-    const quint64 picker = PickerWindow::shown();
-    QTest::qWait(500);
-    ASSERT_TRUE(PickerWindow::click(picker, selectAreaButton(PickerWindow::size(picker))));
-    ASSERT_NE(findWindowByTitle(QStringLiteral("Nubo crop"), 8000, true), 0u);
-    QTest::qWait(300);
+TEST_F(ScreenCropE2E, EscapeCancelsTheCropAndSavesNothing) {
+    ASSERT_NO_FATAL_FAILURE(selectArea("bea"));
     ASSERT_TRUE(NuboApp::key("Escape"));
-    EXPECT_TRUE(waitUntil([] { return findWindowByTitle(QStringLiteral("Nubo crop"), 200, true) == 0; }, 5000));
+    EXPECT_TRUE(overlayGone());
     EXPECT_TRUE(crops(slug).isEmpty());
 }

@@ -7,10 +7,10 @@
 
 #include <QCursor>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
+#include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
 #include <QUuid>
@@ -100,10 +100,13 @@ void ScreenCrop::save(const QImage& crop, const QString& path) {
                      const QString folder = QFileInfo(path).absolutePath();
                      if (!QDir().mkpath(folder))
                          return Saved{false, QStringLiteral("Could not create the folder ") + folder + QLatin1Char('.')};
-                     QImageWriter writer(path, "png");
-                     if (!writer.write(crop)) {
-                         QFile::remove(path);
-                         return Saved{false, QStringLiteral("Could not save the crop: ") + writer.errorString()};
+                     // Written whole or not at all.
+                     QSaveFile file(path);
+                     QImageWriter writer(&file, "png");
+                     if (!file.open(QIODevice::WriteOnly) || !writer.write(crop) || !file.commit()) {
+                         const QString reason = writer.error() != QImageWriter::UnknownError ? writer.errorString()
+                                                                                            : file.errorString();
+                         return Saved{false, QStringLiteral("Could not save the crop: ") + reason};
                      }
                      return Saved{true, {}};
                  }),

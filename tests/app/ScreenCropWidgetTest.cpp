@@ -9,6 +9,7 @@
 #include "trigger/TriggerSession.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -108,6 +109,24 @@ TEST_F(ScreenCropTest, EscapeAClickOrABlackScreenSavesNothing) {
     EXPECT_EQ(crop.overlay(), nullptr);
     EXPECT_EQ(state.notice(), ScreenCrop::blackNotice);
     EXPECT_TRUE(crops().isEmpty());
+    EXPECT_EQ(navigation.section(), SidebarModel::dashboardSection);
+}
+
+TEST_F(ScreenCropTest, AFolderThatCannotBeMadeIsReported) {
+    // A file where the attachment folder belongs.
+    QDir(state.attachmentFolder()).removeRecursively();
+    QFile blocker(state.attachmentFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    CropOverlay* overlay = startCrop();
+    ASSERT_NE(overlay, nullptr);
+    QSignalSpy finished(&crop, &ScreenCrop::captureFinished);
+    QTest::mousePress(overlay, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(overlay, Qt::LeftButton, {}, QPoint(60, 40));
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_FALSE(finished.first().first().toBool());
+    EXPECT_TRUE(state.notice().startsWith("Could not create the folder ")) << state.notice().toStdString();
+    EXPECT_FALSE(crop.captureInProgress());
     EXPECT_EQ(navigation.section(), SidebarModel::dashboardSection);
 }
 

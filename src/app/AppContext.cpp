@@ -208,8 +208,8 @@ void AppContext::setPicker(NuboPickerPanel* picker) {
 }
 
 bool AppContext::slashReady() const {
-    const KeyTap& tap = *m_platform.keyTap;
-    return tap.isInstalled() && tap.readiness().trusted();
+    m_keyboardAccess->refreshAccess();
+    return m_keyboardAccess->slashReady();
 }
 
 void AppContext::activateSignedInProfile() {

@@ -90,7 +90,8 @@ public:
     void setPicker(NuboPickerPanel* picker);
     NuboPickerPanel* picker() const { return m_picker; }
 
-    // The key observer is installed and the desktop still offers what it needs.
+    // The key observer is installed and the desktop still offers what it needs
+    // (checked now).
     bool slashReady() const;
     // The same, kept current every second for what shows it.
     KeyboardAccess& keyboardAccess() const { return *m_keyboardAccess; }

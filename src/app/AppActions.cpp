@@ -1,6 +1,9 @@
 #include "app/AppActions.h"
 
+#include "app/ScreenCrop.h"
 #include "app/SidebarModel.h"
+#include "app/StudioExport.h"
+#include "core/Clip.h"
 #include "core/BuilderSettings.h"
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
@@ -14,25 +17,41 @@ namespace nubo {
 
 AppActions::AppActions(TriggerContext& state, SidebarModel& navigation, WexaAccountStore& account,
                        WexaBrowserTabs& browser, QObject* parent)
-    : QObject(parent), m_state(state), m_navigation(navigation), m_account(account), m_browser(browser) {
+    : QObject(parent),
+      m_state(state),
+      m_navigation(navigation),
+      m_account(account),
+      m_browser(browser),
+      m_crop(std::make_unique<ScreenCrop>(state, navigation)) {
     connect(&m_state, &TriggerContext::activateSelfRequested, this, &AppActions::windowRequested);
 }
 
+AppActions::~AppActions() = default;
+
 void AppActions::observeNotifications() {
     auto& bus = NotificationCenter::shared();
-    bus.observe(notifications::wexaCaptureRequested, this, [this](const Notification&) { captureScreen(); });
+    bus.observe(notifications::wexaCaptureRequested, this, [this](const Notification&) { captureRequested(); });
     bus.observe(notifications::wexaOpenAPIConfiguration, this, [this](const Notification& n) {
         openAPIConfiguration(n.has(QStringLiteral("url"), QMetaType::QString) ? n.stringValue(QStringLiteral("url"))
                                                                               : QString());
     });
 }
 
-void AppActions::captureScreen() {
+void AppActions::captureRequested() {
     // Only a workspace on screen answers; the sign-in screen shows neither.
     if (!m_account.isAuthenticated()) return;
     m_state.session().closePicker();
     if (m_state.floatingPanel) m_state.floatingPanel->hide();
-    emit captureScreenRequested();
+    captureScreen();
+}
+
+void AppActions::captureScreen() {
+    if (!m_account.isAuthenticated()) return;
+    m_crop->captureScreen();
+}
+
+void AppActions::exportStudioOutputToDesktop(const Clip& clip) {
+    m_state.setNotice(exportStudioOutput(clip.files, desktopFolder()));
 }
 
 void AppActions::openAPIConfiguration(const QString& url) {

@@ -3,9 +3,13 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 namespace nubo {
 
+class ScreenCrop;
 class SidebarModel;
+struct Clip;
 class WexaAccountStore;
 class WexaBrowserTabs;
 class TriggerContext;
@@ -18,12 +22,18 @@ class AppActions : public QObject {
 public:
     AppActions(TriggerContext& state, SidebarModel& navigation, WexaAccountStore& account, WexaBrowserTabs& browser,
                QObject* parent = nullptr);
+    ~AppActions() override;
 
     // Listens to the crop and API-configuration notifications.
     void observeNotifications();
 
     // The interactive screen crop; only a signed-in workspace starts one.
     void captureScreen();
+    // The picker's "Select area": the picker goes first, then the crop starts.
+    void captureRequested();
+    ScreenCrop& screenCrop() const { return *m_crop; }
+    // Copies a studio output's media to the Desktop, never over a file there.
+    void exportStudioOutputToDesktop(const Clip& clip);
     // Opens `url` in a new browser tab, or the API configuration page without one.
     void openAPIConfiguration(const QString& url);
     // The builder home on its collection-builder tab, with the window in front.
@@ -32,14 +42,13 @@ public:
 signals:
     // The main window comes to the front.
     void windowRequested();
-    // The crop overlay answers this.
-    void captureScreenRequested();
 
 private:
     TriggerContext& m_state;
     SidebarModel& m_navigation;
     WexaAccountStore& m_account;
     WexaBrowserTabs& m_browser;
+    std::unique_ptr<ScreenCrop> m_crop;
 };
 
 }  // namespace nubo

@@ -3,6 +3,7 @@
 #include "ai/AIModelProfileStore.h"
 #include "ai/SharedAIClient.h"
 #include "app/AppActions.h"
+#include "app/KeyboardAccess.h"
 #include "app/SidebarModel.h"
 #include "app/VoiceSearchActions.h"
 #include "app/sections/SectionRegistry.h"
@@ -164,6 +165,10 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     m_tour = std::make_unique<TourSheetHost>(defaults);
 
     QObject::connect(m_sheets.get(), &ShortcutSheetsHost::notice, m_state.get(), &TriggerContext::setNotice);
+    QObject::connect(m_sheets.get(), &ShortcutSheetsHost::collectionsSaved, m_list.get(),
+                     &ShortcutListModel::collectionsSaved);
+    QObject::connect(m_sheets.get(), &ShortcutSheetsHost::hiddenCollectionsSaved, m_list.get(),
+                     &ShortcutListModel::hiddenCollectionsSaved);
     QObject::connect(m_selection.get(), &ShortcutSelection::notice, m_state.get(), &TriggerContext::setNotice);
     // The store's own reports (a data file set aside) reach the notice line.
     const auto storeNotice = [this] {
@@ -206,6 +211,7 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     m_desktopApps = std::make_unique<DesktopAppCatalog>();
     m_appLinks = std::make_unique<WexaAppLinks>(defaults);
     if (!m_appLinks->notice().isEmpty()) setNotice(m_appLinks->notice());
+    m_keyboardAccess = std::make_unique<KeyboardAccess>(*platform.keyTap);
 }
 
 AppContext::~AppContext() = default;
@@ -232,8 +238,8 @@ void AppContext::setPicker(NuboPickerPanel* picker) {
 }
 
 bool AppContext::slashReady() const {
-    const KeyTap& tap = *m_platform.keyTap;
-    return tap.isInstalled() && tap.readiness().trusted();
+    m_keyboardAccess->refreshAccess();
+    return m_keyboardAccess->slashReady();
 }
 
 void AppContext::activateSignedInProfile() {

@@ -16,6 +16,7 @@ class DesktopShareMenu;
 class Defaults;
 class DefaultMediaDownload;
 class DialogFileChooser;
+class KeyboardAccess;
 class MarketplaceActions;
 class MarketplaceStore;
 class NuboAppDelegate;
@@ -101,8 +102,11 @@ public:
     void setPicker(NuboPickerPanel* picker);
     NuboPickerPanel* picker() const { return m_picker; }
 
-    // The key observer is installed and the desktop still offers what it needs.
+    // The key observer is installed and the desktop still offers what it needs
+    // (checked now).
     bool slashReady() const;
+    // The same, kept current every second for what shows it.
+    KeyboardAccess& keyboardAccess() const { return *m_keyboardAccess; }
 
     // Loads the signed-in account's profile; once it has loaded, the missing
     // default shortcuts are added.
@@ -145,6 +149,7 @@ private:
     std::unique_ptr<DesktopAppCatalog> m_desktopApps;
     std::unique_ptr<WexaAppLinks> m_appLinks;
     std::unique_ptr<TourSheetHost> m_tour;
+    std::unique_ptr<KeyboardAccess> m_keyboardAccess;
     NuboPickerPanel* m_picker = nullptr;
     bool m_seedWhenLoaded = false;
 };

@@ -3,6 +3,7 @@
 #include "app/AppActions.h"
 #include "app/AppContext.h"
 #include "app/BrandImage.h"
+#include "app/FloatingControls.h"
 #include "app/KeyboardPermissionSetupView.h"
 #include "app/RegularWorkspace.h"
 #include "app/Sidebar.h"
@@ -76,6 +77,7 @@ MainView::MainView(AppContext& app, QWidget* parent) : QWidget(parent), m_app(ap
     TriggerContext& state = m_app.state();
     connect(&state, &TriggerContext::noticeChanged, this, &MainView::showNotice);
     showNotice(state.notice());
+    new FloatingControls(m_app, this);
 
     connect(&m_app.account(), &WexaAccountStore::isAuthenticatedChanged, this, &MainView::signedInChanged);
     connect(&state, &TriggerContext::permissionSetupRequested, this, &MainView::showPermissionSheet);

@@ -80,10 +80,7 @@ QDialog* CollectionLibraryPage::makeSheet(bool Workspace::*flag) {
             [&w](const QStringList& names) { w.applyBulkCollectionChange(names); }, this);
     }
     if (flag == &Workspace::showBulkRename) {
-        QStringList keys;
-        keys.reserve(db.clips().size());
-        for (const Clip& clip : db.clips()) keys.append(clip.key);
-        return new BulkShortcutRenameSheet(w.selectedShortcuts(), keys,
+        return new BulkShortcutRenameSheet(w.selectedShortcuts(), db.clips(),
                                            [&w](const BulkRenameResult& result) { w.applyBulkRename(result); }, this);
     }
     if (flag == &Workspace::showBulkDelete) {

@@ -230,6 +230,8 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("arrow.up.right.square"), 0xe89e},    // open_in_new
         {QStringLiteral("envelope.badge.shield.half.filled"), 0xf18c},   // mark_email_read
         {QStringLiteral("lock.shield.fill"), 0xe8e8},         // verified_user
+        // The floating quick-add button and the keyboard permission card.
+        {QStringLiteral("xmark"), 0xe5cd},                    // close
     };
     return table;
 }

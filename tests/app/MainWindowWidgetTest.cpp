@@ -2,6 +2,12 @@
 #include "app/AppActions.h"
 #include "collection_builder/AICollectionBuilderView.h"
 #include "app/RegularWorkspace.h"
+#include "app/KeyboardAccess.h"
+#include "app/KeyboardPermissionCard.h"
+#include "app/KeyboardPermissionSetupView.h"
+#include "app/RegularWorkspace.h"
+#include "app/CropOverlay.h"
+#include "app/ScreenCrop.h"
 #include "app/Sidebar.h"
 #include "app/SidebarModel.h"
 #include "app/WexaRegistrationView.h"
@@ -15,6 +21,7 @@
 #include "shortcuts/dashboard/ShortcutsPage.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
 #include "support/TestApplication.h"
+#include "platform/fake/FakeKeyTap.h"
 #include "transfer/BulkMediaSheet.h"
 #include "trigger/PickerActions.h"
 #include "trigger/TriggerContext.h"
@@ -253,16 +260,26 @@ TEST_F(MainWindow, NoticeFitsItsTextAndLeavesTheContentUncovered) {
 TEST_F(MainWindow, CropRequestsHideThePickerAndStartOneCaptureWhileSignedIn) {
     RecordingPicker picker;
     app->state().floatingPanel = &picker;
-    QSignalSpy captures(&app->actions(), &AppActions::captureScreenRequested);
+    ScreenCrop& crop = app->actions().screenCrop();
+    QPixmap screen(40, 30);
+    screen.fill(Qt::darkCyan);
+    crop.setGrabber([&] { return ScreenCrop::Shot{screen, QRect(0, 0, 40, 30)}; });
+    QSignalSpy overlays(&crop, &ScreenCrop::overlayShown);
 
     NotificationCenter::shared().post(notifications::wexaCaptureRequested);
     QCoreApplication::processEvents();
-    EXPECT_EQ(captures.count(), 0) << "no workspace is on screen while signed out";
+    EXPECT_FALSE(crop.captureInProgress()) << "no workspace is on screen while signed out";
 
     signIn();
     NotificationCenter::shared().post(notifications::wexaCaptureRequested);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return captures.count() == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return crop.captureInProgress(); }, 2000));
     EXPECT_TRUE(picker.calls.contains(QStringLiteral("hide")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return overlays.count() == 1; }, 5000));
+    NotificationCenter::shared().post(notifications::wexaCaptureRequested);
+    QTest::qWait(ScreenCrop::grabDelayMs * 2);
+    EXPECT_EQ(overlays.count(), 1) << "one crop at a time";
+    delete crop.overlay();   // closed while the user selects: another crop may start
+    EXPECT_FALSE(crop.captureInProgress());
     app->state().floatingPanel = nullptr;
 }
 
@@ -304,6 +321,11 @@ TEST_F(MainWindow, EverySectionOfTheRegistryShowsItsPageUnderItsHero) {
         QWidget* shownPage = regular()->page();
         ASSERT_NE(shownPage, nullptr) << name;
         EXPECT_EQ(regular()->pageScrolls(), info.scrolls) << name;
+        // A page that may open with the keyboard permission card holds it above its own.
+        if (SectionRegistry::permissionCardSections().contains(info.name)) {
+            ASSERT_EQ(shownPage->objectName(), "permissionCardColumn") << name;
+            shownPage = shownPage->layout()->itemAt(1)->widget();
+        }
         auto* withHero = qobject_cast<SectionPage*>(shownPage);
         ASSERT_EQ(withHero != nullptr, info.hero.has_value()) << name;
         if (withHero) {
@@ -312,6 +334,38 @@ TEST_F(MainWindow, EverySectionOfTheRegistryShowsItsPageUnderItsHero) {
             EXPECT_NE(withHero->body(), nullptr) << name;
         }
     }
+}
+
+TEST_F(MainWindow, PermissionCardLeadsTheShortcutPagesWhileKeyboardAccessIsMissing) {
+    signIn();
+    const auto card = [this] { return view->findChild<KeyboardPermissionCard*>(); };
+    click(QStringLiteral("My shortcuts"));
+    ASSERT_NE(card(), nullptr);
+    EXPECT_TRUE(shown(card()));
+    EXPECT_EQ(regular()->page()->layout()->itemAt(0)->widget(), card()) << "the card is the first block";
+    QStringList texts;
+    for (QLabel* label : card()->findChildren<QLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.contains(KeyboardPermissionCard::title));
+    EXPECT_TRUE(texts.contains(KeyboardPermissionCard::explanation));
+
+    auto* button = card()->findChild<QPushButton*>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "Set up permissions");
+    for (QDialog* dialog : view->findChildren<KeyboardPermissionSetupView*>()) delete dialog;
+    button->click();
+    EXPECT_NE(view->findChild<KeyboardPermissionSetupView*>(), nullptr) << "the button opens the permission sheet";
+
+    // Access arrives: the card goes at the next check, and comes back when it is lost.
+    auto& tap = static_cast<FakeKeyTap&>(*platform.keyTap);
+    tap.ready = KeyboardReadiness{true, true, true};
+    tap.install();
+    app->keyboardAccess().refreshAccess();
+    EXPECT_FALSE(shown(card()));
+    tap.ready = KeyboardReadiness{};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown(card()); }, 3 * KeyboardAccess::refreshIntervalMs));
+
+    click(QStringLiteral("Dashboard"));
+    EXPECT_EQ(card(), nullptr) << "the Dashboard has no card";
 }
 
 TEST_F(MainWindow, SignOutForgetsTheAccountAndTheNextOneSeesNothingOfIt) {

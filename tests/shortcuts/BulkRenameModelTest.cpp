@@ -42,7 +42,7 @@ TEST(BulkRename, RulesChangeCodesBetweenSlashAndTypeSuffix) {
     };
     for (const auto& c : cases) {
         Clip clip = shortcut(QString::fromUtf8(c.key), QString::fromUtf8(c.name));
-        BulkRenameModel model({clip}, {clip.key});
+        BulkRenameModel model({clip}, {clip});
         model.setTarget(c.target);
         model.setMode(c.mode);
         model.setFindText(QString::fromUtf8(c.find));
@@ -59,7 +59,7 @@ TEST(BulkRename, RefusesDuplicateCodesAndHandsBackNothing) {
     const QString duplicate = BulkRenameModel::duplicateMessageFor(QStringLiteral("/hello"));
     struct Case {
         QList<Clip> selected;
-        QStringList others;
+        QList<Clip> others;
         QString target;
         QString mode;
         QString error;   // empty: the rename passes
@@ -70,15 +70,14 @@ TEST(BulkRename, RefusesDuplicateCodesAndHandsBackNothing) {
     const Case cases[] = {
         {{upper, typed}, {}, "Shortcut codes", "Lowercase", {}},          // a type suffix keeps them apart
         {{upper, lower}, {}, "Shortcut codes", "Lowercase", duplicate},   // both become /hello
-        {{upper}, {"/MY-HELLO"}, "Shortcut codes", "Add prefix",          // an unselected code in other case
+        {{upper}, {shortcut("/MY-HELLO")}, "Shortcut codes", "Add prefix",   // an unselected code in other case
          BulkRenameModel::duplicateMessageFor("/my-hello")},
         {{lower}, {}, "Shortcut codes", "Lowercase", {}},                 // its own current code is no clash
+        {{lower}, {shortcut("/HELLO")}, "Shortcut codes", "Lowercase", duplicate},   // another one holds it too
         {{upper, shortcut("/HELLO")}, {}, "Shortcut names", "Lowercase", BulkRenameModel::duplicateMessageFor("/HELLO")},
     };
     for (const auto& c : cases) {
-        QStringList allKeys = c.others;
-        for (const Clip& clip : c.selected) allKeys.append(clip.key);
-        BulkRenameModel model(c.selected, allKeys);
+        BulkRenameModel model(c.selected, c.others + c.selected);
         model.setTarget(c.target);
         model.setMode(c.mode);
         model.setFindText("my-");
@@ -93,7 +92,7 @@ TEST(BulkRename, RefusesDuplicateCodesAndHandsBackNothing) {
 
 TEST(BulkRename, CodesOfFortyEightCharactersPassAndLongerOnesFail) {
     const Clip clip = shortcut("/a");
-    BulkRenameModel model({clip}, {clip.key});
+    BulkRenameModel model({clip}, {clip});
     model.setMode("Add suffix");
     model.setFindText(QString(46, u'b'));   // "/" + "a" + 46 = 48
     ASSERT_TRUE(model.apply().has_value());
@@ -104,11 +103,21 @@ TEST(BulkRename, CodesOfFortyEightCharactersPassAndLongerOnesFail) {
     EXPECT_EQ(model.error(), BulkRenameModel::lengthError);
 
     // An unchanged but empty code fails the same check.
-    BulkRenameModel names({shortcut("")}, {});
+    BulkRenameModel names({shortcut("")}, {shortcut("")});
     names.setTarget("Shortcut names");
     names.setMode("Lowercase");
     EXPECT_FALSE(names.apply().has_value());
     EXPECT_EQ(names.error(), BulkRenameModel::lengthError);
+
+    // A new code with nothing between its slash and its type suffix is as empty.
+    const std::pair<const char*, const char*> nothingToType[] = {{"/x.media", "!!!"}, {"/x", "--"}};
+    for (const auto& [key, name] : nothingToType) {
+        const Clip bare = shortcut(key, name);
+        BulkRenameModel fromName({bare}, {bare});
+        fromName.setMode("Use shortcut name");
+        EXPECT_FALSE(fromName.apply().has_value()) << key;
+        EXPECT_EQ(fromName.error(), BulkRenameModel::lengthError) << key;
+    }
 
     // A later successful apply starts from a clear message.
     model.setFindText("b");
@@ -119,7 +128,7 @@ TEST(BulkRename, CodesOfFortyEightCharactersPassAndLongerOnesFail) {
 TEST(BulkRename, ApplyNeedsShortcutsAndTheRuleText) {
     EXPECT_FALSE(BulkRenameModel({}, {}).canApply());
 
-    BulkRenameModel model({shortcut("/a")}, {"/a"});
+    BulkRenameModel model({shortcut("/a")}, {});
     for (const QString mode : {"Add prefix", "Add suffix", "Replace prefix", "Replace suffix", "Find & replace"}) {
         model.setMode(mode);
         model.setFindText("");

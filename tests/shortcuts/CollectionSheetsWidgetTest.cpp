@@ -133,7 +133,9 @@ TEST(CollectionSheets, RenameSheetShowsErrorsAndAppliesOnce) {
     hello.name = "Hello";
     int calls = 0;
     BulkRenameResult received;
-    BulkShortcutRenameSheet sheet({hello}, {"/hello", "/my-hello"}, [&](const BulkRenameResult& r) {
+    Clip taken;
+    taken.key = "/my-hello";
+    BulkShortcutRenameSheet sheet({hello}, {hello, taken}, [&](const BulkRenameResult& r) {
         ++calls;
         received = r;
     });

@@ -105,6 +105,11 @@ TEST(EditSheetModel, SavingNeedsACodeAndTextOrAnAttachment) {
     model.setKey(" \n ");
     model.setText("Hi");
     EXPECT_FALSE(model.canSave());
+    // Nothing to type after the trigger character: refused.
+    for (const char* bare : {"\\", "/", " / ", "\\\\", "/.media"}) {
+        model.setKey(bare);
+        EXPECT_FALSE(model.canSave()) << bare;
+    }
     model.setKey("\\hi");
     EXPECT_TRUE(model.canSave());
     model.setText("   ");
@@ -276,7 +281,7 @@ TEST_F(EditSheetAttachments, FailedTransferKeepsTheAddressForAnotherTry) {
     // An error page is a failure, never an attachment.
     const std::pair<QString, QString> cases[] = {
         {"http://127.0.0.1:1/a.png", "Download failed: "},
-        {server.baseURL() + "/missing.png", "Download failed: The server answered with status 404."},
+        {server.baseURL() + "/missing.png", "Download failed: HTTP 404"},
     };
     for (const auto& [address, notice] : cases) {
         EditSheetModel model(std::nullopt, {}, folder(), "");

@@ -1,6 +1,7 @@
 #include "shortcuts/sheets/ShortcutSheetsHost.h"
 
 #include "core/DB.h"
+#include "shortcuts/list/ShortcutListModel.h"
 #include "shortcuts/list/ShortcutSelection.h"
 #include "shortcuts/support/EditorFixture.h"
 
@@ -54,6 +55,38 @@ TEST_F(ShortcutSheetsHostTest, HiddenNamesMustExistAndHiddenShortcutsLeaveTheSel
     host.saveHidden({"ideas", "Deleted"});
     EXPECT_EQ(f.db->hiddenCollections(), QStringList({"ideas"}));
     EXPECT_EQ(selection.selectedShortcutIDs(), QSet<QUuid>({work.id}));
+}
+
+TEST_F(ShortcutSheetsHostTest, ACollectionFilterLetsGoOfADeletedOrHiddenCollection) {
+    ShortcutListModel list(*f.db);
+    QObject::connect(&host, &ShortcutSheetsHost::collectionsSaved, &list, &ShortcutListModel::collectionsSaved);
+    QObject::connect(&host, &ShortcutSheetsHost::hiddenCollectionsSaved, &list,
+                     &ShortcutListModel::hiddenCollectionsSaved);
+    struct Case {
+        const char* filter;
+        QStringList names;
+        QStringList hidden;   // saved after the names; empty: not saved
+        const char* after;
+    };
+    const Case cases[] = {
+        {"Work", {"Work", "Ideas"}, {}, "Work"},                 // still there and shown
+        {"Work", {"Ideas"}, {}, "All collections"},              // deleted
+        {"work", {"Work", "Ideas"}, {}, "All collections"},      // kept only under another spelling
+        {"Ideas", {"Work", "Ideas"}, {"IDEAS"}, "All collections"},   // hidden, in any letter case
+        {"All collections", {"Work"}, {}, "All collections"},
+    };
+    for (const auto& c : cases) {
+        f.db->setHiddenCollections({});
+        list.setCollectionFilter(c.filter);
+        host.saveCollections(c.names);
+        if (!c.hidden.isEmpty()) host.saveHidden(c.hidden);
+        EXPECT_EQ(list.collectionFilter(), c.after) << c.filter;
+    }
+    // Saved with the same names after hiding: let go as well.
+    list.setCollectionFilter("Work");
+    f.db->setHiddenCollections({"Work"});
+    host.saveCollections({"Work", "Ideas"});
+    EXPECT_EQ(list.collectionFilter(), "All collections");
 }
 
 }  // namespace

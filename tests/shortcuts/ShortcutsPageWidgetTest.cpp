@@ -1,4 +1,5 @@
 #include "shortcuts/dashboard/ShortcutsPage.h"
+#include "shortcuts/dashboard/StatCard.h"
 
 #include "core/DB.h"
 #include "core/Defaults.h"
@@ -144,4 +145,40 @@ TEST_F(ShortcutsPageTest, RowActionsAndNewShortcutDrawTheirSymbols) {
     EXPECT_FALSE(create->icon().isNull());
     const QFontMetrics metrics(create->font());
     for (QChar c : create->text()) EXPECT_TRUE(metrics.inFont(c)) << QString(c).toStdString();
+}
+
+TEST_F(ShortcutsPageTest, StatCardsCountEveryShortcutAtOnce) {
+    const QList<StatCard*> cards = page.findChildren<StatCard*>();
+    ASSERT_EQ(cards.size(), 3);
+    const std::pair<const char*, const char*> fixed[] = {{"Stored locally", "private by default"},
+                                                        {"Text · images · audio · video", "ready to attach"}};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(cards[i + 1]->value(), QString::fromUtf8(fixed[i].first));
+        EXPECT_EQ(cards[i + 1]->findChild<QLabel*>("statLabel")->text(), QString::fromUtf8(fixed[i].second));
+    }
+    StatCard* count = cards.first();
+    EXPECT_EQ(count->value(), "60");
+    EXPECT_EQ(count->findChild<QLabel*>("statLabel")->text(), "shortcuts");
+    // Equal shares of the row.
+    EXPECT_LE(std::abs(cards[0]->width() - cards[2]->width()), 2);
+
+    // Shortcuts in hidden collections count too, and the figure follows the store
+    // before the filtered list has caught up.
+    QList<Clip> clips{Clip{.key = "/only", .text = "t", .group = "Secret"}};
+    db.setHiddenCollections({"Secret"});
+    db.setClips(clips);
+    EXPECT_EQ(count->value(), "1");
+    EXPECT_EQ(count->findChild<QLabel*>("statLabel")->text(), "shortcuts");
+    db.setClips({});
+    EXPECT_EQ(count->value(), "0");
+}
+
+TEST(StatCardLayout, LongValuesWrapInANarrowRow) {
+    StatCard card(QString::fromUtf8("Text · images · audio · video"), "ready to attach", "paperclip");
+    card.resize(200, card.heightForWidth(200) > 0 ? card.heightForWidth(200) : 120);
+    card.show();
+    QCoreApplication::processEvents();
+    auto* value = card.findChild<QLabel*>("statValue");
+    EXPECT_LE(value->geometry().right(), card.width());
+    EXPECT_GT(value->height(), value->fontMetrics().height()) << "the value takes a second line";
 }

@@ -27,6 +27,9 @@ public:
 
     // The section's page under its hero, or a placeholder for an unknown name.
     QWidget* createPage(const QString& name, AppContext& app, QWidget* parent) const;
+    // The pages that open with the keyboard permission card while the picker
+    // cannot hear other applications.
+    static const QStringList& permissionCardSections();
 
 private:
     SectionRegistry();

@@ -7,6 +7,7 @@
 #include "shortcuts/list/ShortcutManagementToolbar.h"
 #include "shortcuts/list/ShortcutRow.h"
 #include "shortcuts/list/ShortcutSelection.h"
+#include "shortcuts/dashboard/StatCard.h"
 #include "trigger/ClipboardContent.h"
 #include "ui/FlowLayout.h"
 #include "ui/Theme.h"
@@ -26,6 +27,7 @@ namespace {
 
 struct Look {
     static constexpr int blockSpacing = 20;
+    static constexpr int statSpacing = 12;
     static constexpr int rowSpacing = 9;
     static constexpr int searchRowSpacing = 8;
     static constexpr int filterSpacing = 10;
@@ -56,7 +58,7 @@ ShortcutsPage::ShortcutsPage(ShortcutListModel& list, ShortcutSelection& selecti
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(Look::blockSpacing);
 
-    for (QWidget* block : {buildLiveValues(), buildSearchRow(), buildFilterPanel(), buildListBlock()})
+    for (QWidget* block : {buildStats(), buildLiveValues(), buildSearchRow(), buildFilterPanel(), buildListBlock()})
         stack->addWidget(block);
     stack->addStretch();
 
@@ -76,6 +78,27 @@ ShortcutsPage::ShortcutsPage(ShortcutListModel& list, ShortcutSelection& selecti
 }
 
 ShortcutsPage::~ShortcutsPage() = default;
+
+QWidget* ShortcutsPage::buildStats() {
+    auto* block = new QWidget(this);
+    auto* row = new QHBoxLayout(block);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(Look::statSpacing);
+    DB& db = m_list.db();
+    // Every shortcut of the profile, hidden collections included, as it changes.
+    m_shortcutCount = new StatCard(QString::number(db.clips().size()), QStringLiteral("shortcuts"),
+                                   QStringLiteral("command.square"), block);
+    connect(&db, &DB::clipsChanged, m_shortcutCount,
+            [this, &db] { m_shortcutCount->setValue(QString::number(db.clips().size())); });
+    row->addWidget(m_shortcutCount, 1);
+    row->addWidget(new StatCard(QStringLiteral("Stored locally"), QStringLiteral("private by default"),
+                                QStringLiteral("lock.fill"), block),
+                   1);
+    row->addWidget(new StatCard(QStringLiteral("Text · images · audio · video"), QStringLiteral("ready to attach"),
+                                QStringLiteral("paperclip"), block),
+                   1);
+    return block;
+}
 
 QWidget* ShortcutsPage::buildLiveValues() {
     auto* strip = new QFrame(this);

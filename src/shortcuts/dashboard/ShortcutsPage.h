@@ -19,8 +19,9 @@ class RowThumbnailCache;
 class ShortcutListModel;
 class ShortcutManagementToolbar;
 class ShortcutSelection;
+class StatCard;
 
-// The "My shortcuts" page under its section header: the live-values strip,
+// The "My shortcuts" page under its section header: the stat cards, the live-values strip,
 // search and actions, filters with the selection toolbar, and the paged list.
 // The page keeps no state: filters, page and selection live in the models.
 class ShortcutsPage : public QWidget {
@@ -46,6 +47,7 @@ signals:
     void moveSelectedRequested();
 
 private:
+    QWidget* buildStats();
     QWidget* buildLiveValues();
     QWidget* buildSearchRow();
     QWidget* buildFilterPanel();
@@ -60,6 +62,7 @@ private:
     Pasteboard* m_pasteboard = nullptr;
     RowThumbnailCache* m_thumbnails = nullptr;
 
+    StatCard* m_shortcutCount = nullptr;
     QLineEdit* m_search = nullptr;
     ShortcutManagementToolbar* m_toolbar = nullptr;
     QCheckBox* m_showHidden = nullptr;

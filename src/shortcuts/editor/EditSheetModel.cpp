@@ -147,7 +147,9 @@ QStringList EditSheetModel::dropdownOptions() const {
 QString EditSheetModel::attachmentCounter() const { return QStringLiteral("%1/%2").arg(m_files.size()).arg(maxAttachments); }
 
 bool EditSheetModel::canSave() const {
-    return !m_key.trimmed().isEmpty() && (!m_text.trimmed().isEmpty() || !m_files.isEmpty());
+    // A lone trigger character (or one with only a type suffix) could never be typed.
+    const QString bare = withoutTriggerCharacters(m_key.trimmed());
+    return bare.size() > typeSuffixLength(bare) && (!m_text.trimmed().isEmpty() || !m_files.isEmpty());
 }
 
 bool EditSheetModel::canAttach() const { return m_files.size() < maxAttachments; }
@@ -195,6 +197,9 @@ void EditSheetModel::finishDownload(const DownloadResult& result) {
     if (!result.ok()) {
         if (result.failure->code == HttpClient::tooLargeCode)
             return endDownload(QStringLiteral("That file is over the 500 MB limit."));
+        // An error page is never an attachment.
+        if (result.failure->code == HttpClient::badStatusCode && result.status > 0)
+            return endDownload(downloadFailedPrefix + QStringLiteral("HTTP ") + QString::number(result.status));
         return endDownload(downloadFailedPrefix + result.failure->message);
     }
     // Files picked meanwhile may have filled the list; the limit still holds.

@@ -76,6 +76,14 @@ void ShortcutListModel::setCollectionFilter(const QString& collection) {
     resetPageAndRefresh();
 }
 
+void ShortcutListModel::collectionsSaved(const QStringList& names) {
+    if (!names.contains(m_collectionFilter) || isHidden(m_collectionFilter)) setCollectionFilter(allCollections);
+}
+
+void ShortcutListModel::hiddenCollectionsSaved() {
+    if (isHidden(m_collectionFilter)) setCollectionFilter(allCollections);
+}
+
 void ShortcutListModel::chooseCategory(const QString& category) {
     m_shortcutsCategoryFilter = category;
     if (m_shortcutCollectionFilter != allCollections &&

@@ -56,6 +56,10 @@ public:
     void setSection(const QString& section);
     QString collectionFilter() const { return m_collectionFilter; }
     void setCollectionFilter(const QString& collection);
+    // The collection manager saved `names` (or the hidden ones): a filter on a
+    // collection that is gone (spelled exactly) or now hidden shows all again.
+    void collectionsSaved(const QStringList& names);
+    void hiddenCollectionsSaved();
 
     QString shortcutCollectionFilter() const { return m_shortcutCollectionFilter; }
     QString shortcutsCategoryFilter() const { return m_shortcutsCategoryFilter; }

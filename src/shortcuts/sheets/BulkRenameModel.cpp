@@ -70,8 +70,8 @@ bool BulkRenameModel::takesReplacement(const QString& mode) {
         || mode == QLatin1String("Find & replace");
 }
 
-BulkRenameModel::BulkRenameModel(QList<Clip> clips, QStringList allKeys, QObject* parent)
-    : QObject(parent), m_clips(std::move(clips)), m_allKeys(std::move(allKeys)) {}
+BulkRenameModel::BulkRenameModel(QList<Clip> clips, QList<Clip> profileClips, QObject* parent)
+    : QObject(parent), m_clips(std::move(clips)), m_profileClips(std::move(profileClips)) {}
 
 void BulkRenameModel::setTarget(const QString& target) {
     if (target == m_target) return;
@@ -182,16 +182,27 @@ std::optional<BulkRenameResult> BulkRenameModel::apply() {
             emit changed();
             return std::nullopt;
         }
+        // "/.media" is as empty as "/": nothing is left to type after the trigger.
+        if (newCode) {
+            QStringView body = QStringView(renamed.key).mid(1);
+            body.chop(typeSuffixLength(body));
+            if (body.isEmpty()) {
+                m_error = lengthError;
+                emit changed();
+                return std::nullopt;
+            }
+        }
         recorded.append({clip.id, renamed});
     }
 
-    QSet<QString> selectedKeys;
-    for (const Clip& clip : m_clips) selectedKeys.insert(clip.key.toLower());
+    // The codes of the other shortcuts, told apart by id: an unselected
+    // shortcut that shares a selected one's code still holds it.
+    QSet<QUuid> selectedIds;
+    for (const Clip& clip : m_clips) selectedIds.insert(clip.id);
     QSet<QString> inUse;
-    for (const QString& key : m_allKeys) {
-        const QString lower = key.toLower();
-        if (!selectedKeys.contains(lower)) inUse.insert(lower);
-    }
+    inUse.reserve(m_profileClips.size());
+    for (const Clip& clip : m_profileClips)
+        if (!selectedIds.contains(clip.id)) inUse.insert(clip.key.toLower());
     // Visited in selection order, so the message names the later of two clashing codes.
     for (const auto& [id, renamed] : recorded) {
         const QString lower = renamed.key.toLower();

@@ -43,7 +43,9 @@ public:
     static QString fieldLabel(const QString& mode);
     static bool takesReplacement(const QString& mode);
 
-    BulkRenameModel(QList<Clip> clips, QStringList allKeys, QObject* parent = nullptr);
+    // `clips` are the selected shortcuts; `profileClips` every shortcut of the
+    // profile, the selected ones included (told apart by id).
+    BulkRenameModel(QList<Clip> clips, QList<Clip> profileClips, QObject* parent = nullptr);
 
     const QList<Clip>& clips() const { return m_clips; }
     QString target() const { return m_target; }
@@ -77,7 +79,7 @@ signals:
 
 private:
     QList<Clip> m_clips;
-    QStringList m_allKeys;
+    QList<Clip> m_profileClips;
     QString m_target = codesTarget;
     QString m_mode = QStringLiteral("Add prefix");
     QString m_findText;

@@ -32,9 +32,9 @@ QLabel* coloured(const QString& text, Theme::Role role, QWidget* parent) {
 
 }  // namespace
 
-BulkShortcutRenameSheet::BulkShortcutRenameSheet(QList<Clip> clips, QStringList allKeys, ApplyCallback onApply,
+BulkShortcutRenameSheet::BulkShortcutRenameSheet(QList<Clip> clips, QList<Clip> profileClips, ApplyCallback onApply,
                                                  QWidget* parent)
-    : QDialog(parent), m_model(new BulkRenameModel(std::move(clips), std::move(allKeys), this)),
+    : QDialog(parent), m_model(new BulkRenameModel(std::move(clips), std::move(profileClips), this)),
       m_onApply(std::move(onApply)) {
     setWindowTitle(QStringLiteral("Bulk rename shortcuts"));
     setModal(true);

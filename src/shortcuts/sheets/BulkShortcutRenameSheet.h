@@ -20,7 +20,7 @@ class BulkShortcutRenameSheet : public QDialog {
 public:
     using ApplyCallback = std::function<void(const BulkRenameResult&)>;
 
-    BulkShortcutRenameSheet(QList<Clip> clips, QStringList allKeys, ApplyCallback onApply, QWidget* parent = nullptr);
+    BulkShortcutRenameSheet(QList<Clip> clips, QList<Clip> profileClips, ApplyCallback onApply, QWidget* parent = nullptr);
 
     BulkRenameModel& model() { return *m_model; }
 

@@ -42,6 +42,7 @@ void ShortcutSheetsHost::applyRename(const BulkRenameResult& result) {
 
 void ShortcutSheetsHost::saveCollections(const QStringList& names) {
     m_db.setCollections(names);
+    emit collectionsSaved(names);
 }
 
 void ShortcutSheetsHost::saveHidden(const QStringList& names) {
@@ -50,6 +51,7 @@ void ShortcutSheetsHost::saveHidden(const QStringList& names) {
     for (const QString& name : names)
         if (m_db.collections().contains(name, Qt::CaseInsensitive)) kept.append(name);
     m_db.setHiddenCollections(kept);
+    emit hiddenCollectionsSaved();
     QSet<QUuid> available;
     for (const Clip& clip : m_db.availableClips()) available.insert(clip.id);
     m_selection.keepOnly(available);
@@ -57,9 +59,7 @@ void ShortcutSheetsHost::saveHidden(const QStringList& names) {
 
 void ShortcutSheetsHost::openBulkRename() {
     if (!m_dialogParent) return;
-    QStringList allKeys;
-    for (const Clip& clip : m_db.clips()) allKeys.append(clip.key);
-    present(new BulkShortcutRenameSheet(m_selection.selectedClips(), allKeys,
+    present(new BulkShortcutRenameSheet(m_selection.selectedClips(), m_db.clips(),
                                         [this](const BulkRenameResult& result) { applyRename(result); },
                                         m_dialogParent));
 }

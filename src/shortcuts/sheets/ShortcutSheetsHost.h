@@ -41,6 +41,9 @@ public slots:
 
 signals:
     void notice(const QString& text);
+    // After each save, so a list filtered by a deleted or hidden collection lets go of it.
+    void collectionsSaved(const QStringList& names);
+    void hiddenCollectionsSaved();
 
 private:
     DB& m_db;

@@ -1,0 +1,83 @@
+#include "app/StudioExport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace nubo {
+namespace {
+
+struct StudioExportTest : ::testing::Test {
+    QTemporaryDir studio;
+    QTemporaryDir desktop;
+
+    QString source(const QString& name, const QByteArray& bytes) {
+        QFile file(studio.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+    void onDesktop(const QString& name) {
+        QFile file(desktop.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("earlier");
+    }
+    QByteArray read(const QString& name) const {
+        QFile file(desktop.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+TEST_F(StudioExportTest, TakenNamesGetTheNextCounterAndNothingIsOverwritten) {
+    const QStringList files{source("a.png", "A"), source("b.mp4", "B")};
+    onDesktop("Wexa-a.png");
+    onDesktop("Wexa-a-2.png");
+
+    EXPECT_EQ(exportStudioOutput(files, desktop.path()), "Saved 2 output file(s) to Desktop.");
+    EXPECT_EQ(read("Wexa-a-3.png"), "A");
+    EXPECT_EQ(read("Wexa-b.mp4"), "B");
+    EXPECT_EQ(read("Wexa-a.png"), "earlier");
+    EXPECT_EQ(read("Wexa-a-2.png"), "earlier");
+
+    // The same output again: each file counts from 2 on its own.
+    EXPECT_EQ(exportStudioOutput(files, desktop.path()), "Saved 2 output file(s) to Desktop.");
+    EXPECT_EQ(read("Wexa-a-4.png"), "A");
+    EXPECT_EQ(read("Wexa-b-2.mp4"), "B");
+
+    // Only the last suffix is the extension; a name without one takes none.
+    const QStringList odd{source("clip.tar.gz", "T"), source("README", "R")};
+    exportStudioOutput(odd, desktop.path());
+    exportStudioOutput(odd, desktop.path());
+    EXPECT_EQ(read("Wexa-clip.tar-2.gz"), "T");
+    EXPECT_EQ(read("Wexa-README-2"), "R");
+}
+
+TEST_F(StudioExportTest, MissingFilesAreLeftOutAndFailuresAreReported) {
+    const QString kept = source("kept.png", "K");
+    EXPECT_EQ(exportStudioOutput({studio.filePath("gone.png"), kept}, desktop.path()),
+              "Saved 1 output file(s) to Desktop.");
+    EXPECT_EQ(read("Wexa-kept.png"), "K");
+
+    EXPECT_EQ(exportStudioOutput({studio.filePath("gone.png")}, desktop.path()),
+              "No media output is available to export.");
+    EXPECT_EQ(exportStudioOutput({}, desktop.path()), "No media output is available to export.");
+    EXPECT_EQ(exportStudioOutput({kept}, desktop.filePath("no/such/folder")), "Could not copy the output to Desktop.");
+}
+
+TEST(StudioExportFolder, TheDesktopFolderIsMadeWhenMissing) {
+    QTemporaryDir home;
+    const QByteArray saved = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(".config").toUtf8());
+    const QString folder = desktopFolder();
+    qputenv("HOME", saved);
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+    EXPECT_TRUE(folder.startsWith(home.path()));
+    EXPECT_TRUE(QDir(folder).exists());
+}
+
+}  // namespace
+}  // namespace nubo

@@ -151,3 +151,24 @@ TEST_F(ShortcutSharingTest, ImportsMakeCodesUniqueAndAddMissingCollectionsOnce) 
     EXPECT_EQ(notices.last(), "Could not import shortcut package: This file is not a valid Wexa shortcut package.");
     EXPECT_EQ(db.clips().size(), 5);
 }
+
+TEST_F(ShortcutSharingTest, AMergePreparedBeforeTheStoreChangedIsWorkedOutAgain) {
+    db.setCollections({"Personal"});
+    db.setClips({Clip{.key = "/mine"}});
+    const QList<Clip> incoming{Clip{.key = "/logo", .group = "Brand"}};
+    ShortcutSharing::Merge stale = ShortcutSharing::prepareMerge(incoming, db.clips(), db.collections());
+    EXPECT_EQ(stale.clips.value(0).key, "/logo");
+
+    // A shortcut added while the package was read takes the code first.
+    db.setClips({Clip{.key = "/LOGO"}, Clip{.key = "/mine"}});
+    sharing.mergeImported(std::move(stale));
+    QStringList keys;
+    for (const Clip& clip : db.clips()) keys.append(clip.key);
+    EXPECT_EQ(keys, (QStringList{"/logo-2", "/LOGO", "/mine"}));
+    EXPECT_EQ(db.collections(), (QStringList{"Personal", "Brand"}));
+
+    // Against the store as it is, the prepared lists are taken as they are.
+    sharing.mergeImported(ShortcutSharing::prepareMerge(incoming, db.clips(), db.collections()));
+    EXPECT_EQ(db.clips().value(0).key, "/logo-3");
+    EXPECT_EQ(db.clips().size(), 4);
+}

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -37,6 +38,7 @@ struct Look {
     static constexpr double emptyTitleSize = 13;
     static constexpr int searchMinWidth = 180;
     static constexpr int controlSpacing = 6;
+    static constexpr int loadingDelayMs = 150;   // a refresh shorter than this shows no loading line
 };
 
 const QString systemGeneratedCategory = QStringLiteral("System generated");
@@ -194,6 +196,12 @@ QWidget* CollectionContentPane::buildContent() {
     m_loading->setAlignment(Qt::AlignCenter);
     m_loading->setObjectName(QStringLiteral("loadingText"));
     m_content->addWidget(m_loading);
+    m_loadingDelay = new QTimer(this);
+    m_loadingDelay->setSingleShot(true);
+    m_loadingDelay->setInterval(Look::loadingDelayMs);
+    connect(m_loadingDelay, &QTimer::timeout, this, [this] {
+        if (m_workspace.collectionLoading()) m_content->setCurrentIndex(0);
+    });
 
     auto* empty = new QWidget(m_content);
     auto* emptyColumn = new QVBoxLayout(empty);
@@ -307,8 +315,13 @@ void CollectionContentPane::showState() {
 
     if (m_workspace.collectionLoading()) {
         m_loading->setText(records ? QStringLiteral("Loading records…") : QStringLiteral("Loading shortcuts…"));
-        m_content->setCurrentIndex(0);
-    } else if (records ? m_workspace.collectionRecords().isEmpty() : m_workspace.collectionShortcuts().isEmpty()) {
+        // A refresh mostly lands within a frame or two: the rows on screen stay
+        // until then, and the loading line takes their place only when it does not.
+        if (m_content->currentIndex() != 0 && !m_loadingDelay->isActive()) m_loadingDelay->start();
+        return;
+    }
+    m_loadingDelay->stop();
+    if (records ? m_workspace.collectionRecords().isEmpty() : m_workspace.collectionShortcuts().isEmpty()) {
         m_emptyTitle->setText(records ? QStringLiteral("No records yet") : QStringLiteral("No shortcuts in this collection"));
         m_emptyText->setText(records ? QStringLiteral("Add one record for each company, customer, product, or other reusable item.")
                                      : QStringLiteral("Add a phrase or attach media to create your first shortcut here."));

@@ -35,6 +35,10 @@ QFont collectionFont(double pointSize, QFont::Weight weight) {
 }
 
 void setSymbol(QAbstractButton* button, const QString& symbol, const QColor& color, int pixelSize) {
+    // The same symbol again leaves the button alone: a new icon relays out and repaints the bar.
+    const QString key = symbol + u'|' + color.name(QColor::HexArgb) + u'|' + QString::number(pixelSize);
+    if (button->property("symbolKey").toString() == key) return;
+    button->setProperty("symbolKey", key);
     button->setIcon(cachedSymbolIcon(symbol, color, pixelSize));
     button->setIconSize({pixelSize, pixelSize});
     button->setProperty("symbol", symbol);

@@ -172,3 +172,24 @@ TEST_F(ShortcutSharingTest, AMergePreparedBeforeTheStoreChangedIsWorkedOutAgain)
     EXPECT_EQ(db.clips().value(0).key, "/logo-3");
     EXPECT_EQ(db.clips().size(), 4);
 }
+
+TEST_F(ShortcutSharingTest, AMediaFileThatCannotBeCopiedFailsTheImportAndRemovesTheCopiesMade) {
+    // The copy takes a new name one UUID longer than the packaged one: a name
+    // near the file system's limit cannot be copied, whoever runs the test.
+    const QString fits = QDir(temp.path()).filePath("first.png");
+    const QString tooLong = QDir(temp.path()).filePath(QString(226, 'x') + ".png");
+    writeFile(fits, "PNG");
+    writeFile(tooLong, "PNG");
+    db.setClips({Clip{.key = "/mine"}});
+    const auto zip = WexaShortcutShare::makeArchive(
+        {Clip{.key = "/first", .files = {fits}}, Clip{.key = "/second", .files = {tooLong}}}, "media");
+    ASSERT_TRUE(zip.ok()) << zip.error().toStdString();
+
+    import(*zip);
+    EXPECT_TRUE(notices.last().startsWith(ShortcutSharing::importFailed + "01-" + QString(226, 'x') + ".png: "))
+        << notices.last().toStdString();
+    ASSERT_EQ(db.clips().size(), 1);
+    EXPECT_EQ(db.clips()[0].key, "/mine");
+    const QDir media(QDir(db.dir()).filePath(DB::attachmentsFolder));
+    EXPECT_TRUE(media.entryList(QDir::Files).isEmpty()) << media.entryList(QDir::Files).join(", ").toStdString();
+}

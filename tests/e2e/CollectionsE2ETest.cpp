@@ -3,7 +3,6 @@
 // rename carries the shortcuts and records along. The page's controls are
 // found in a twin of the window laid out here (the same code at the same
 // size, never shown on screen) and clicked where the application draws them.
-#include "app/Sidebar.h"
 #include "collections/CollectionDefinitionEditor.h"
 #include "collections/CollectionLibraryPage.h"
 #include "collections/CollectionRecordEditor.h"
@@ -14,10 +13,9 @@
 #include "support/DesktopTarget.h"
 #include "support/NuboApp.h"
 #include "support/PickerWindow.h"
-#include "support/TestApplication.h"
+#include "support/WindowTwin.h"
 #include "trigger/ShortcutExpansion.h"
 
-#include <QAbstractButton>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,58 +31,13 @@ namespace {
 
 const QSize windowSize(1400, 860);
 
-QPoint centreIn(const QWidget* widget) { return widget->mapTo(widget->window(), widget->rect().center()); }
-
-// The named button of `root` (by accessible name, object name or title).
-QAbstractButton* button(const QWidget* root, const QString& name) {
-    for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
-        if (b->accessibleName() == name || b->objectName() == name || b->text() == name) return b;
-    return nullptr;
-}
-
-// The application's own window and Collections page, built here over the
-// test application context, in the state the real one is driven into.
-class WindowTwin {
-public:
-    WindowTwin() : m_dataDir(qgetenv("NUBO_DATA_DIR")) {
-        m_app = std::make_unique<TestApplication>();
-        qputenv("NUBO_DATA_DIR", m_dataDir);   // the twin's own folder stays its own
-        m_app->view->setAttribute(Qt::WA_DontShowOnScreen);
-        m_app->view->resize(windowSize);
-        m_app->view->show();
-        m_app->signIn("ann");
-        settle();
-    }
-    QPoint sectionRow(const QString& section) const {
-        QAbstractButton* row = m_app->view->findChild<Sidebar*>()->rowButton(section);
-        return row ? centreIn(row) : QPoint();
-    }
-    void open(const QString& section) {
-        m_app->view->findChild<Sidebar*>()->rowButton(section)->click();
-        settle();
-    }
-    CollectionLibraryPage* page() const { return m_app->page<CollectionLibraryPage>(); }
-    QPoint control(const QString& name) const {
-        QAbstractButton* b = page() ? button(page(), name) : nullptr;
-        return b && b->isVisibleTo(page()) ? centreIn(b) : QPoint();
-    }
-    void settle() const {
-        for (int i = 0; i < 5; ++i) QTest::qWait(50);
-        if (page()) waitUntil([this] { return !page()->workspace().collectionLoading(); });
-    }
-
-private:
-    QByteArray m_dataDir;
-    std::unique_ptr<TestApplication> m_app;
-};
-
 // Where the named button of a sheet sits, from the same sheet laid out here at the real one's size.
 QPoint sheetButton(QDialog& sheet, const QString& name, QSize size) {
     sheet.setAttribute(Qt::WA_DontShowOnScreen);
     sheet.setFixedHeight(size.height());
     sheet.show();
     QCoreApplication::processEvents();
-    QAbstractButton* b = button(&sheet, name);
+    QAbstractButton* b = namedButton(&sheet, name);
     return b ? centreIn(b) : QPoint();
 }
 
@@ -120,15 +73,19 @@ TEST(CollectionsE2E, ACollectionAndItsRecordAreMadeOnThePageExpandAndKeepTheirPl
     NuboApp::key("Escape");   // the keyboard sheet, if it greets the first sign-in
     ASSERT_EQ(PickerWindow::size(app.window()), windowSize);
 
-    WindowTwin twin;
+    WindowTwin twin(windowSize);
     twin.open("Collections");
-    ASSERT_NE(twin.page(), nullptr);
+    ASSERT_NE(twin.page<CollectionLibraryPage>(), nullptr);
+    const auto settle = [&] {
+        WindowTwin::settle();
+        waitUntil([&] { return !twin.page<CollectionLibraryPage>()->workspace().collectionLoading(); });
+    };
     ASSERT_TRUE(app.focusWindow());
     ASSERT_TRUE(PickerWindow::click(app.window(), twin.sectionRow("Collections")));
     QTest::qWait(500);
 
     // 1. "Create a collection", the name "Clients", "Create collection".
-    const QPoint create = twin.control("Create a collection");
+    const QPoint create = twin.control<CollectionLibraryPage>("Create a collection");
     ASSERT_FALSE(create.isNull());
     ASSERT_TRUE(PickerWindow::click(app.window(), create));
     const quint64 definitionSheet = sheetWindow("Create a collection");
@@ -155,12 +112,12 @@ TEST(CollectionsE2E, ACollectionAndItsRecordAreMadeOnThePageExpandAndKeepTheirPl
     EXPECT_EQ(fields, (QStringList{"Name", "Address", "Email", "Phone"}));
 
     // 2. "Records", "Add record": "Acme" with the alias "/AST ".
-    twin.page()->workspace().saveDefinition(*clients);   // the twin follows: Clients is shown
-    twin.settle();
-    ASSERT_TRUE(PickerWindow::click(app.window(), twin.control("Records")));
-    twin.page()->workspace().setMode(CollectionLibraryWorkspace::recordsMode);
-    twin.settle();
-    const QPoint addRecord = twin.control("Add record");
+    twin.page<CollectionLibraryPage>()->workspace().saveDefinition(*clients);   // the twin follows: Clients is shown
+    settle();
+    ASSERT_TRUE(PickerWindow::click(app.window(), twin.control<CollectionLibraryPage>("Records")));
+    twin.page<CollectionLibraryPage>()->workspace().setMode(CollectionLibraryWorkspace::recordsMode);
+    settle();
+    const QPoint addRecord = twin.control<CollectionLibraryPage>("Add record");
     ASSERT_FALSE(addRecord.isNull());
     QTest::qWait(300);
     ASSERT_TRUE(PickerWindow::click(app.window(), addRecord));
@@ -192,7 +149,7 @@ TEST(CollectionsE2E, ACollectionAndItsRecordAreMadeOnThePageExpandAndKeepTheirPl
 
     // 4. "Rename collection" to "Customers 2": shortcuts and records follow.
     ASSERT_TRUE(app.focusWindow());
-    const QPoint rename = twin.control("Rename collection");
+    const QPoint rename = twin.control<CollectionLibraryPage>("Rename collection");
     ASSERT_FALSE(rename.isNull());
     ASSERT_TRUE(PickerWindow::click(app.window(), rename));
     const quint64 renameSheet = sheetWindow("Rename collection");

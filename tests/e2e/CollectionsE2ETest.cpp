@@ -31,17 +31,24 @@ namespace {
 
 const QSize windowSize(1400, 860);
 
-// Where the named button of a sheet sits, from the same sheet laid out here at the real one's size.
-QPoint sheetButton(QDialog& sheet, const QString& name, QSize size) {
-    sheet.setAttribute(Qt::WA_DontShowOnScreen);
-    sheet.setFixedHeight(size.height());
-    sheet.show();
+// Clicks the button `name` of the real sheet where `twin`, the same sheet
+// laid out here at the real one's size, has it.
+bool clickSheetButton(quint64 sheet, QDialog& twin, const QString& name) {
+    twin.setAttribute(Qt::WA_DontShowOnScreen);
+    twin.setFixedHeight(PickerWindow::size(sheet).height());
+    twin.show();
     QCoreApplication::processEvents();
-    QAbstractButton* b = namedButton(&sheet, name);
-    return b ? centreIn(b) : QPoint();
+    const QAbstractButton* button = namedButton(&twin, name);
+    return button && PickerWindow::click(sheet, centreIn(button));
 }
 
-quint64 sheetWindow(const QString& title) { return findWindowByTitle(title, 8000, /*onlyVisible=*/true); }
+// Clicks `at` in the application's window and waits until the sheet titled
+// `title` has the keyboard; 0 when it does not come.
+quint64 openSheet(const NuboApp& app, QPoint at, const QString& title) {
+    if (at.isNull() || !PickerWindow::click(app.window(), at)) return 0;
+    const quint64 sheet = findWindowByTitle(title, 8000, /*onlyVisible=*/true);
+    return sheet && activateWindow(sheet) ? sheet : 0;
+}
 
 QJsonArray jsonArray(const QString& path) {
     QFile file(path);
@@ -64,13 +71,7 @@ TEST(CollectionsE2E, ACollectionAndItsRecordAreMadeOnThePageExpandAndKeepTheirPl
     ASSERT_TRUE(NuboApp::seedShortcuts("ann", {Clip{.key = "/client-hello", .name = "Hello client", .text = "Hello",
                                                     .group = "Clients"}}));
     NuboApp app;
-    ASSERT_TRUE(app.start());
-    ASSERT_TRUE(xdotool({"windowsize", QString::number(app.window()), QString::number(windowSize.width()),
-                         QString::number(windowSize.height())}));
-    ASSERT_TRUE(app.registerAccount("ann", "correct horse"));
-    ASSERT_TRUE(NuboApp::waitForProfile(wexaProfileSlug("ann")));
-    QTest::qWait(500);
-    NuboApp::key("Escape");   // the keyboard sheet, if it greets the first sign-in
+    ASSERT_TRUE(app.startSignedIn("ann", windowSize));
     ASSERT_EQ(PickerWindow::size(app.window()), windowSize);
 
     WindowTwin twin(windowSize);
@@ -85,19 +86,14 @@ TEST(CollectionsE2E, ACollectionAndItsRecordAreMadeOnThePageExpandAndKeepTheirPl
     QTest::qWait(500);
 
     // 1. "Create a collection", the name "Clients", "Create collection".
-    const QPoint create = twin.control<CollectionLibraryPage>("Create a collection");
-    ASSERT_FALSE(create.isNull());
-    ASSERT_TRUE(PickerWindow::click(app.window(), create));
-    const quint64 definitionSheet = sheetWindow("Create a collection");
+    const quint64 definitionSheet =
+        openSheet(app, twin.control<CollectionLibraryPage>("Create a collection"), "Create a collection");
     ASSERT_NE(definitionSheet, 0u) << "no collection sheet";
-    ASSERT_TRUE(activateWindow(definitionSheet));
     ASSERT_TRUE(NuboApp::type("Clients"));
     {
         Defaults defaults;
         CollectionDefinitionEditor twinSheet({}, {}, {}, defaults);
-        const QPoint primary = sheetButton(twinSheet, "primaryButton", PickerWindow::size(definitionSheet));
-        ASSERT_FALSE(primary.isNull());
-        ASSERT_TRUE(PickerWindow::click(definitionSheet, primary));
+        ASSERT_TRUE(clickSheetButton(definitionSheet, twinSheet, "primaryButton"));
     }
     std::optional<CollectionDefinition> clients;
     ASSERT_TRUE(waitUntil([&] {
@@ -117,19 +113,13 @@ TEST(CollectionsE2E, ACollectionAndItsRecordAreMadeOnThePageExpandAndKeepTheirPl
     ASSERT_TRUE(PickerWindow::click(app.window(), twin.control<CollectionLibraryPage>("Records")));
     twin.page<CollectionLibraryPage>()->workspace().setMode(CollectionLibraryWorkspace::recordsMode);
     settle();
-    const QPoint addRecord = twin.control<CollectionLibraryPage>("Add record");
-    ASSERT_FALSE(addRecord.isNull());
     QTest::qWait(300);
-    ASSERT_TRUE(PickerWindow::click(app.window(), addRecord));
-    const quint64 recordSheet = sheetWindow("Add a record");
+    const quint64 recordSheet = openSheet(app, twin.control<CollectionLibraryPage>("Add record"), "Add a record");
     ASSERT_NE(recordSheet, 0u) << "no record sheet";
-    ASSERT_TRUE(activateWindow(recordSheet));
     ASSERT_TRUE(NuboApp::type("Acme") && NuboApp::key("Tab") && NuboApp::type("/AST "));
     {
         CollectionRecordEditor twinSheet(*clients, std::nullopt, {}, {});
-        const QPoint save = sheetButton(twinSheet, "Save record", PickerWindow::size(recordSheet));
-        ASSERT_FALSE(save.isNull());
-        ASSERT_TRUE(PickerWindow::click(recordSheet, save));
+        ASSERT_TRUE(clickSheetButton(recordSheet, twinSheet, "Save record"));
     }
     std::optional<CollectionRecord> acme;
     ASSERT_TRUE(waitUntil([&] { return (acme = storedRecord("Acme")).has_value(); }, 8000)) << "no Acme record";
@@ -149,18 +139,12 @@ TEST(CollectionsE2E, ACollectionAndItsRecordAreMadeOnThePageExpandAndKeepTheirPl
 
     // 4. "Rename collection" to "Customers 2": shortcuts and records follow.
     ASSERT_TRUE(app.focusWindow());
-    const QPoint rename = twin.control<CollectionLibraryPage>("Rename collection");
-    ASSERT_FALSE(rename.isNull());
-    ASSERT_TRUE(PickerWindow::click(app.window(), rename));
-    const quint64 renameSheet = sheetWindow("Rename collection");
+    const quint64 renameSheet = openSheet(app, twin.control<CollectionLibraryPage>("Rename collection"), "Rename collection");
     ASSERT_NE(renameSheet, 0u) << "no rename sheet";
-    ASSERT_TRUE(activateWindow(renameSheet));
     ASSERT_TRUE(NuboApp::key("ctrl+a") && NuboApp::type("Customers 2"));
     {
         CollectionRenameSheet twinSheet("Clients", {}, {});
-        const QPoint save = sheetButton(twinSheet, "Save name", PickerWindow::size(renameSheet));
-        ASSERT_FALSE(save.isNull());
-        ASSERT_TRUE(PickerWindow::click(renameSheet, save));
+        ASSERT_TRUE(clickSheetButton(renameSheet, twinSheet, "Save name"));
     }
     EXPECT_TRUE(waitUntil([] {
         const auto record = storedRecord("Acme");

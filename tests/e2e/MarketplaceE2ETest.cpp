@@ -8,7 +8,9 @@
 #include "support/DesktopTarget.h"
 #include "support/NuboApp.h"
 #include "support/PickerWindow.h"
+#include "support/TestFiles.h"
 #include "support/WindowTwin.h"
+#include "support/ZipFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +27,6 @@
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
-#include <zip.h>
 
 using namespace nubo;
 using namespace nubo::e2e;
@@ -34,17 +35,6 @@ using namespace nubo::test;
 namespace {
 
 const QSize windowSize(1400, 860);
-
-QStringList zipNames(const QString& path) {
-    QStringList names;
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    if (!archive) return names;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
-        names.append(QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0)));
-    zip_discard(archive);
-    return names;
-}
 
 QString profileFolder() { return NuboApp::dataFolder() + "/Profiles/" + wexaProfileSlug("ann"); }
 
@@ -68,21 +58,11 @@ QString clipboardUri() {
 TEST(MarketplaceE2E, ASharedPackageIsCopiedImportedTwiceAndTheGifPackInstalls) {
     QTemporaryDir media;
     const QString png = QDir(media.path()).filePath("logo.png");
-    {
-        QFile file(png);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("\x89PNG\r\n\x1a\n");
-    }
+    writeFile(png, "\x89PNG\r\n\x1a\n");
     const Clip logo{.key = "/logo", .name = "logo", .text = "", .files = {png}};
     ASSERT_TRUE(NuboApp::seedShortcuts("ann", {logo}));
     NuboApp app;
-    ASSERT_TRUE(app.start());
-    ASSERT_TRUE(xdotool({"windowsize", QString::number(app.window()), QString::number(windowSize.width()),
-                         QString::number(windowSize.height())}));
-    ASSERT_TRUE(app.registerAccount("ann", "correct horse"));
-    ASSERT_TRUE(NuboApp::waitForProfile(wexaProfileSlug("ann")));
-    QTest::qWait(500);
-    NuboApp::key("Escape");   // the keyboard sheet, if it greets the first sign-in
+    ASSERT_TRUE(app.startSignedIn("ann", windowSize));
     ASSERT_EQ(PickerWindow::size(app.window()), windowSize);
 
     WindowTwin twin(windowSize);
@@ -107,7 +87,7 @@ TEST(MarketplaceE2E, ASharedPackageIsCopiedImportedTwiceAndTheGifPackInstalls) {
     const auto removeZip = qScopeGuard([&] { QFile::remove(zip); });   // written to the shared temporary folder
     EXPECT_TRUE(QRegularExpression("^Wexa-logo-[0-9A-F]{8}\\.zip$").match(QFileInfo(zip).fileName()).hasMatch())
         << zip.toStdString();
-    const QStringList names = zipNames(zip);
+    const QStringList names = zipEntryNames(zip);
     const QString top = names.value(0).section('/', 0, 0);
     EXPECT_TRUE(top.startsWith("WexaCollectionShare-")) << top.toStdString();
     for (const QString& name : {QString("/collection.json"), QString("/Shortcut-001/shortcut.json"),

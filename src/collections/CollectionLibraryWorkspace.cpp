@@ -564,10 +564,12 @@ void CollectionLibraryWorkspace::renameCollection(const QString& from, const QSt
     }
     if (definitionsTouched) m_db.setCollectionDefinitions(std::move(definitions));
 
+    // As with the shortcuts: the records are copied only when one of them moves.
     QList<CollectionRecord> records = m_db.collectionRecords();
     bool recordsTouched = false;
-    for (CollectionRecord& record : records) {
-        if (!equalsIgnoringCase(record.collection, from)) continue;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (!equalsIgnoringCase(std::as_const(records)[i].collection, from)) continue;
+        CollectionRecord& record = records[i];
         record.collection = name;
         record.updatedAt = now;
         recordsTouched = true;

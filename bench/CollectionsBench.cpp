@@ -119,7 +119,9 @@ struct Page {
     std::unique_ptr<CollectionLibraryPage> page;
 
     explicit Page(int collections = collectionCount) {
-        db = std::make_unique<DB>(defaults, temp.path());
+        // As the application has it: encoding and writing on the store's background queue.
+        db = std::make_unique<DB>(defaults, temp.path(), DB::Loading::Background);
+        while (!db->isLoaded()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QStringList names = profile().collections.mid(0, collections);
         for (int i = collectionCount; i < collections; ++i) names.append(collectionName(i));
         db->setCollections(names);
@@ -136,32 +138,32 @@ struct Page {
     }
 };
 
-// Main-thread time of one refresh: copying the inputs and applying a finished
-// result, and (with 1) repainting the whole page afterwards.
+// Main-thread time of one refresh: copying the inputs, then applying a
+// finished result with the repaint it causes. With 0 the page's rows stay the
+// same (a change elsewhere in the library); with 1 every refresh shows other rows.
 void mainThreadPerRefresh(benchmark::State& state) {
     Page p;
     CollectionLibraryWorkspace& w = p.page->workspace();
-    const CollectionContentResult ready = computeCollectionContent(request());
-    w.setRefreshRunner([&](CollectionContentRequest) { return QtFuture::makeReadyFuture(ready); });
+    const CollectionContentResult results[] = {computeCollectionContent(request()),
+                                               computeCollectionContent(request(QStringLiteral("shortcut 1")))};
+    int turn = 0;
+    w.setRefreshRunner([&](CollectionContentRequest) {
+        return QtFuture::makeReadyFuture(results[state.range(0) == 1 ? ++turn % 2 : 0]);
+    });
     QElapsedTimer clock;
-    qint64 starting = 0, applying = 0, painting = 0;
+    qint64 starting = 0, applying = 0;
     for (auto _ : state) {
         clock.start();
         w.refreshCollectionContent();
         starting += clock.nsecsElapsed();
         clock.start();
         while (w.collectionLoading()) QCoreApplication::processEvents();
+        QCoreApplication::processEvents();   // the repaint the change asked for
         applying += clock.nsecsElapsed();
-        if (state.range(0) == 1) {
-            clock.start();
-            p.page->repaint();
-            painting += clock.nsecsElapsed();
-        }
     }
     const double n = double(state.iterations()) * 1e6;
     state.counters["start_ms"] = double(starting) / n;
     state.counters["apply_ms"] = double(applying) / n;
-    state.counters["full_repaint_ms"] = double(painting) / n;
 }
 BENCHMARK(mainThreadPerRefresh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -212,15 +214,22 @@ void pageSwitch(benchmark::State& state) {
 }
 BENCHMARK(pageSwitch)->Unit(benchmark::kMillisecond);
 
-// The rename with its store writes (the shortcut list, the library and the settings).
+// The rename: the main thread's share, and until every file it changed is written.
 void renameOverAllShortcuts(benchmark::State& state) {
     Page p;
+    p.db->flush();
     CollectionLibraryWorkspace& w = p.page->workspace();
+    QElapsedTimer clock;
+    qint64 mainThread = 0;
     int i = 0;
     for (auto _ : state) {
         const QString from = i % 2 ? QStringLiteral("Renamed") : collectionName(0);
+        clock.start();
         w.renameCollection(from, i++ % 2 ? collectionName(0) : QStringLiteral("Renamed"));
+        mainThread += clock.nsecsElapsed();
+        p.db->flush();
     }
+    state.counters["main_thread_ms"] = double(mainThread) / 1e6 / double(state.iterations());
 }
 BENCHMARK(renameOverAllShortcuts)->Unit(benchmark::kMillisecond)->Iterations(4);
 

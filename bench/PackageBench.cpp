@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <sys/resource.h>
 
@@ -124,61 +125,97 @@ void BM_ImportIntoALargeProfile(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportIntoALargeProfile)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_MainThreadMergeIntoALargeProfile(benchmark::State& state) {
-    // The main thread's share of an import: codes made unique, one insertion.
+// A store as the application has it: encoding and writing on its background queue.
+struct LoadedStore {
     QTemporaryDir folder;
     Defaults defaults;
-    DB db(defaults, folder.path());
+    DB db{defaults, folder.path(), DB::Loading::Background};
+    LoadedStore() {
+        while (!db.isLoaded()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    void settle() {
+        db.flush();   // the background write is not the main thread's work
+        QCoreApplication::processEvents();
+    }
+};
+
+void BM_MainThreadMergeIntoALargeProfile(benchmark::State& state) {
+    // The main thread's share of an import: the merge prepared in the background is applied.
+    LoadedStore store;
     const QList<Clip> profile = bench::generatedShortcuts();
-    ShortcutSelection selection(db);
+    ShortcutSelection selection(store.db);
     NoMenu menu;
     NoFiles files;
-    ShortcutSharing sharing({db, selection, menu, files, [](const QString&) {}, {}});
+    ShortcutSharing sharing({store.db, selection, menu, files, [](const QString&) {}, {}});
     for (auto _ : state) {
         state.PauseTiming();
-        db.setClips(profile);
-        QList<Clip> incoming = media().clips;
+        store.db.setClips(profile);
+        store.settle();
+        auto merge = ShortcutSharing::prepareMerge(media().clips, store.db.clips(), store.db.collections());
         state.ResumeTiming();
-        sharing.mergeImported(std::move(incoming));
+        sharing.mergeImported(std::move(merge));
+        state.PauseTiming();
+        store.settle();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_MainThreadMergeIntoALargeProfile)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+void BM_MergeWorkedOutInTheBackground(benchmark::State& state) {
+    // The import's merge as its background task does it, for comparison.
+    const QList<Clip> profile = bench::generatedShortcuts();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ShortcutSharing::prepareMerge(media().clips, profile, {QStringLiteral("Personal")}));
+}
+BENCHMARK(BM_MergeWorkedOutInTheBackground)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void BM_StoreChangeAloneForComparison(benchmark::State& state) {
-    // What replacing the list of 101,000 shortcuts costs the store itself.
-    QTemporaryDir folder;
-    Defaults defaults;
-    DB db(defaults, folder.path());
+    // What replacing the list of 101,000 shortcuts costs the store's main thread.
+    LoadedStore store;
     QList<Clip> grown = bench::generatedShortcuts();
     grown.append(media().clips);
     for (auto _ : state) {
         state.PauseTiming();
-        db.setClips(bench::generatedShortcuts());
+        store.db.setClips(bench::generatedShortcuts());
+        store.settle();
         QList<Clip> copy = grown;
         copy.detach();
         state.ResumeTiming();
-        db.setClips(std::move(copy));
+        store.db.setClips(std::move(copy));
+        state.PauseTiming();
+        store.settle();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_StoreChangeAloneForComparison)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+struct MarketplaceLibrary {
+    LoadedStore store;
+    MarketplaceStore listings;
+    MarketplaceLibrary() {
+        QStringList collections;
+        for (int i = 0; i < 1000; ++i) collections.append(QStringLiteral("Collection %1").arg(i));
+        store.db.setCollections(collections);
+        QList<Clip> clips = bench::generatedShortcuts();
+        for (qsizetype i = 0; i < clips.size(); ++i) clips[i].group = collections[i % 1000];
+        store.db.setClips(clips);
+        store.settle();
+        for (int i = 0; i < 50; ++i) listings.add(MarketplaceListing{.title = QStringLiteral("Listing %1").arg(i)});
+    }
+};
+
 void BM_MarketplacePageRefresh(benchmark::State& state) {
-    QTemporaryDir folder;
-    Defaults defaults;
-    DB db(defaults, folder.path());
-    QStringList collections;
-    for (int i = 0; i < 1000; ++i) collections.append(QStringLiteral("Collection %1").arg(i));
-    db.setCollections(collections);
-    QList<Clip> clips = bench::generatedShortcuts();
-    for (qsizetype i = 0; i < clips.size(); ++i) clips[i].group = collections[i % 1000];
-    db.setClips(clips);
-    db.flush();   // the store's own background write is not the page's work
-    MarketplaceStore store;
-    for (int i = 0; i < 50; ++i) store.add(MarketplaceListing{.title = QStringLiteral("Listing %1").arg(i)});
+    // The main thread's share of one change of the stores: the count starts in
+    // the background, its result is applied and the visible lists are read.
+    MarketplaceLibrary library;
+    MarketplaceModel model(library.store.db, library.listings);
     qsizetype eligible = 0;
     for (auto _ : state) {
-        // What one change of the stores costs: installed packs, eligible collections, visible lists.
-        MarketplaceModel model(db, store);
+        emit library.store.db.clipsChanged();
+        state.PauseTiming();
+        QThreadPool::globalInstance()->waitForDone();
+        state.ResumeTiming();
+        QCoreApplication::processEvents();   // applies the count
         benchmark::DoNotOptimize(model.visiblePacks());
         benchmark::DoNotOptimize(model.visibleListings());
         eligible = model.eligibleCollections().size();
@@ -186,6 +223,13 @@ void BM_MarketplacePageRefresh(benchmark::State& state) {
     state.counters["eligible"] = double(eligible);
 }
 BENCHMARK(BM_MarketplacePageRefresh)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_MarketplaceCountInTheBackground(benchmark::State& state) {
+    MarketplaceLibrary library;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MarketplaceModel::countShelf(library.store.db.clips(), library.store.db.collections()));
+}
+BENCHMARK(BM_MarketplaceCountInTheBackground)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_GifPackRendering(benchmark::State& state) {
     for (auto _ : state) {

@@ -11,6 +11,7 @@
 #include "ui/RowThumbnailCache.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -37,6 +39,7 @@ struct Look {
     static constexpr double emptyTitleSize = 13;
     static constexpr int searchMinWidth = 180;
     static constexpr int controlSpacing = 6;
+    static constexpr int loadingDelayMs = 150;   // a refresh shorter than this shows no loading line
 };
 
 const QString systemGeneratedCategory = QStringLiteral("System generated");
@@ -150,6 +153,7 @@ QWidget* CollectionContentPane::buildControls() {
 }
 
 QWidget* CollectionContentPane::buildSelectionToolbar() {
+    const Theme theme = Theme::of(this);
     auto* toolbar = new QWidget(this);
     auto* row = new QHBoxLayout(toolbar);
     row->setContentsMargins(0, 0, 0, 0);
@@ -168,17 +172,17 @@ QWidget* CollectionContentPane::buildSelectionToolbar() {
     auto* more = new QToolButton(toolbar);
     more->setAccessibleName(QStringLiteral("More actions"));
     more->setPopupMode(QToolButton::InstantPopup);
-    setSymbol(more, QStringLiteral("ellipsis.circle"), CollectionLook::secondary);
+    setSymbol(more, QStringLiteral("ellipsis.circle"), theme.color(Theme::Role::SecondaryText));
     auto* menu = new QMenu(more);
-    connect(menu->addAction(cachedSymbolIcon(QStringLiteral("folder"), CollectionLook::secondary), QStringLiteral("Move to collections")),
+    connect(menu->addAction(cachedSymbolIcon(QStringLiteral("folder"), theme.color(Theme::Role::SecondaryText)), QStringLiteral("Move to collections")),
             &QAction::triggered, this, [this] { m_workspace.openBulkMove(CollectionLibraryWorkspace::moveMode); });
-    connect(menu->addAction(cachedSymbolIcon(QStringLiteral("folder.badge.plus"), CollectionLook::secondary),
+    connect(menu->addAction(cachedSymbolIcon(QStringLiteral("folder.badge.plus"), theme.color(Theme::Role::SecondaryText)),
                             QStringLiteral("Add to collections")),
             &QAction::triggered, this, [this] { m_workspace.openBulkMove(CollectionLibraryWorkspace::addMode); });
     more->setMenu(menu);
     QPushButton* remove = symbolButton(QStringLiteral("trash"), QStringLiteral("Delete"), toolbar);
-    setSymbol(remove, QStringLiteral("trash"), CollectionLook::red);
-    remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(CollectionLook::red.name()));
+    setSymbol(remove, QStringLiteral("trash"), theme.color(Theme::Role::Danger));
+    remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(theme.color(Theme::Role::Danger).name()));
     connect(remove, &QPushButton::clicked, this, [this] { m_workspace.present(&CollectionLibraryWorkspace::showBulkDelete); });
     m_selectionActions = {rename, share, m_move, more, remove};
     row->addWidget(m_pageSwitch);
@@ -194,6 +198,12 @@ QWidget* CollectionContentPane::buildContent() {
     m_loading->setAlignment(Qt::AlignCenter);
     m_loading->setObjectName(QStringLiteral("loadingText"));
     m_content->addWidget(m_loading);
+    m_loadingDelay = new QTimer(this);
+    m_loadingDelay->setSingleShot(true);
+    m_loadingDelay->setInterval(Look::loadingDelayMs);
+    connect(m_loadingDelay, &QTimer::timeout, this, [this] {
+        if (m_workspace.collectionLoading()) m_content->setCurrentIndex(0);
+    });
 
     auto* empty = new QWidget(m_content);
     auto* emptyColumn = new QVBoxLayout(empty);
@@ -243,6 +253,7 @@ QWidget* CollectionContentPane::buildContent() {
 }
 
 void CollectionContentPane::showState() {
+    const Theme theme = Theme::of(this);
     const bool all = m_workspace.isAllCollections();
     const bool records = m_workspace.showsRecords();
     const bool shortcuts = m_workspace.mode() == CollectionLibraryWorkspace::shortcutsMode;
@@ -293,13 +304,13 @@ void CollectionContentPane::showState() {
     const bool selecting = m_workspace.selectingShortcuts();
     m_selectSwitch->setText(selecting ? QStringLiteral("Done selecting") : QStringLiteral("Select"));
     setSymbol(m_selectSwitch, selecting ? QStringLiteral("checkmark") : QStringLiteral("checkmark.circle"),
-              CollectionLook::secondary);
+              theme.color(Theme::Role::SecondaryText));
 
     m_toolbar->setVisible(shortcuts && selecting);
     const bool fullPage = m_workspace.currentPageFullySelected();
     m_pageSwitch->setText(fullPage ? QStringLiteral("Clear page") : QStringLiteral("Select page"));
     setSymbol(m_pageSwitch, fullPage ? QStringLiteral("minus.circle") : QStringLiteral("checkmark.circle"),
-              CollectionLook::secondary);
+              theme.color(Theme::Role::SecondaryText));
     m_selectedCount->setText(QString::number(m_workspace.selectedShortcutIDs().size()) + QStringLiteral(" selected"));
     for (QWidget* action : m_selectionActions) action->setEnabled(!m_workspace.selectedShortcutIDs().isEmpty());
     m_move->setText(m_workspace.bulkAssignmentMode == CollectionLibraryWorkspace::moveMode ? QStringLiteral("Move")
@@ -307,13 +318,18 @@ void CollectionContentPane::showState() {
 
     if (m_workspace.collectionLoading()) {
         m_loading->setText(records ? QStringLiteral("Loading records…") : QStringLiteral("Loading shortcuts…"));
-        m_content->setCurrentIndex(0);
-    } else if (records ? m_workspace.collectionRecords().isEmpty() : m_workspace.collectionShortcuts().isEmpty()) {
+        // A refresh mostly lands within a frame or two: the rows on screen stay
+        // until then, and the loading line takes their place only when it does not.
+        if (m_content->currentIndex() != 0 && !m_loadingDelay->isActive()) m_loadingDelay->start();
+        return;
+    }
+    m_loadingDelay->stop();
+    if (records ? m_workspace.collectionRecords().isEmpty() : m_workspace.collectionShortcuts().isEmpty()) {
         m_emptyTitle->setText(records ? QStringLiteral("No records yet") : QStringLiteral("No shortcuts in this collection"));
         m_emptyText->setText(records ? QStringLiteral("Add one record for each company, customer, product, or other reusable item.")
                                      : QStringLiteral("Add a phrase or attach media to create your first shortcut here."));
         const QString symbol = records ? QStringLiteral("person.text.rectangle") : QStringLiteral("text.badge.plus");
-        m_emptyIcon->setPixmap(cachedSymbolIcon(symbol, CollectionLook::secondary, 34).pixmap(34, 34));
+        m_emptyIcon->setPixmap(cachedSymbolIcon(symbol, theme.color(Theme::Role::SecondaryText), 34).pixmap(34, 34));
         m_content->setCurrentIndex(1);
     } else {
         m_content->setCurrentIndex(2);

@@ -5,6 +5,7 @@
 class QButtonGroup;
 class QComboBox;
 class QLabel;
+class QTimer;
 class QLineEdit;
 class QListView;
 class QPushButton;
@@ -67,6 +68,7 @@ private:
     QPushButton* m_move = nullptr;
     QStackedWidget* m_content = nullptr;
     QLabel* m_loading = nullptr;
+    QTimer* m_loadingDelay = nullptr;
     QLabel* m_emptyIcon = nullptr;
     QLabel* m_emptyTitle = nullptr;
     QLabel* m_emptyText = nullptr;

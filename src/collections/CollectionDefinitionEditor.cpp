@@ -4,6 +4,7 @@
 #include "collections/CollectionLook.h"
 #include "core/BuiltInCollections.h"
 #include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -40,6 +41,7 @@ CollectionDefinitionEditor::CollectionDefinitionEditor(QStringList existing, std
       m_onOpenBuilder(std::move(onOpenBuilder)),
       m_onSave(std::move(onSave)),
       m_id(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()) {
+    const Theme theme = Theme::of(this);
     setWindowTitle(QStringLiteral("Create a collection"));
     setWindowModality(Qt::WindowModal);
     setFixedWidth(Look::width);
@@ -81,11 +83,11 @@ CollectionDefinitionEditor::CollectionDefinitionEditor(QStringList existing, std
     auto* matchLayout = new QHBoxLayout(matchRow);
     matchLayout->setContentsMargins(0, 0, 0, 0);
     auto* info = new QLabel(matchRow);
-    info->setPixmap(symbolIcon(QStringLiteral("info.circle"), CollectionLook::orange, 13).pixmap(13, 13));
+    info->setPixmap(symbolIcon(QStringLiteral("info.circle"), theme.color(Theme::Role::Warning), 13).pixmap(13, 13));
     m_matchLine = captionLabel(QString(), matchRow, false, Look::caption);
     m_matchLine->setObjectName(QStringLiteral("matchLine"));
     m_matchLine->setWordWrap(true);
-    m_matchLine->setStyleSheet(QStringLiteral("color: %1;").arg(CollectionLook::orange.name()));
+    m_matchLine->setStyleSheet(QStringLiteral("color: %1;").arg(theme.color(Theme::Role::Warning).name()));
     matchLayout->addWidget(info, 0, Qt::AlignTop);
     matchLayout->addWidget(m_matchLine, 1);
     column->addWidget(matchRow);

@@ -9,6 +9,7 @@
 #include "shortcuts/sheets/BulkShortcutRenameSheet.h"
 #include "shortcuts/sheets/CollectionAssignmentSheet.h"
 #include "shortcuts/sheets/CollectionCategoryManagerSheet.h"
+#include "ui/Theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -41,7 +42,7 @@ CollectionLibraryPage::CollectionLibraryPage(DB& db, Defaults& defaults, Collect
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::VLine);
     divider->setFrameShadow(QFrame::Plain);
-    divider->setStyleSheet(QStringLiteral("color: rgba(0,0,0,30);"));
+    divider->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::of(this).css(Theme::Role::Separator)));
     m_content = new CollectionContentPane(*m_workspace, this);
     row->addWidget(m_sidebar);
     row->addWidget(divider);

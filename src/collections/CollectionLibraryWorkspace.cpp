@@ -24,6 +24,17 @@ const QString collectionSlot = QStringLiteral("Collection: ");
 
 bool equalsIgnoringCase(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// Whether a rename of `from` to `to` changes a shortcut's extra list: it names
+// `from` (spelled otherwise than `to`), or holds names that differ only in case.
+bool needsRewrite(const QStringList& groups, const QString& from, const QString& to) {
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        if (groups[i] != to && equalsIgnoringCase(groups[i], from)) return true;
+        for (qsizetype j = 0; j < i; ++j)
+            if (equalsIgnoringCase(groups[i], groups[j])) return true;
+    }
+    return groups.isEmpty();
+}
+
 // Freeing a hundred thousand shortcuts takes milliseconds: done on a worker.
 template <typename... Lists>
 void releaseOffThread(Lists&&... lists) {
@@ -520,22 +531,27 @@ void CollectionLibraryWorkspace::renameCollection(const QString& from, const QSt
 
     m_db.setCollections(renamed(collections));
 
-    // Every shortcut's extra list is rewritten, so names differing only in case merge.
+    // Every shortcut's extra list is rewritten, so names differing only in case
+    // merge. Only shortcuts that change are touched: the list is copied once,
+    // and a rename that changes nothing writes nothing.
     QList<Clip> clips = m_db.clips();
-    for (Clip& clip : clips) {
-        if (equalsIgnoringCase(clip.group, from)) clip.group = name;
-        if (!clip.groups) continue;
-        QStringList merged;
-        QSet<QString> seen;
-        for (const QString& entry : renamed(*clip.groups)) {
-            const QString lowered = entry.toLower();
-            if (seen.contains(lowered)) continue;
-            seen.insert(lowered);
-            merged.append(entry);
+    bool clipsTouched = false;
+    for (qsizetype i = 0; i < clips.size(); ++i) {
+        const Clip& clip = std::as_const(clips)[i];
+        const bool groupRenamed = equalsIgnoringCase(clip.group, from) && clip.group != name;
+        const bool groupsRewritten = clip.groups && needsRewrite(*clip.groups, from, name);
+        if (!groupRenamed && !groupsRewritten) continue;
+        Clip& changed = clips[i];
+        if (groupRenamed) changed.group = name;
+        if (groupsRewritten) {
+            QStringList merged;
+            for (const QString& entry : renamed(*changed.groups))
+                if (!merged.contains(entry, Qt::CaseInsensitive)) merged.append(entry);
+            changed.groups = merged.isEmpty() ? std::nullopt : std::optional(merged);
         }
-        clip.groups = merged.isEmpty() ? std::nullopt : std::optional(merged);
+        clipsTouched = true;
     }
-    m_db.setClips(std::move(clips));
+    if (clipsTouched) m_db.setClips(std::move(clips));
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QList<CollectionDefinition> definitions = m_db.collectionDefinitions();
@@ -548,10 +564,12 @@ void CollectionLibraryWorkspace::renameCollection(const QString& from, const QSt
     }
     if (definitionsTouched) m_db.setCollectionDefinitions(std::move(definitions));
 
+    // As with the shortcuts: the records are copied only when one of them moves.
     QList<CollectionRecord> records = m_db.collectionRecords();
     bool recordsTouched = false;
-    for (CollectionRecord& record : records) {
-        if (!equalsIgnoringCase(record.collection, from)) continue;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (!equalsIgnoringCase(std::as_const(records)[i].collection, from)) continue;
+        CollectionRecord& record = records[i];
         record.collection = name;
         record.updatedAt = now;
         recordsTouched = true;

@@ -3,6 +3,7 @@
 #include "collections/CollectionListModel.h"
 #include "collections/CollectionLook.h"
 #include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -32,6 +33,7 @@ QSize CollectionListDelegate::sizeHint(const QStyleOptionViewItem& option, const
 }
 
 void CollectionListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const Theme theme = Theme::of(option.widget);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect rect = option.rect.adjusted(0, 2, 0, -2);
@@ -40,9 +42,9 @@ void CollectionListDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), Look::radius, Look::radius);
     if (index.data(CollectionListModel::SelectedRole).toBool())
-        painter->fillPath(shape, CollectionLook::tint(accent, builtIn ? Look::builtInFill : Look::otherFill));
+        painter->fillPath(shape, tinted(accent, builtIn ? Look::builtInFill : Look::otherFill));
     if (builtIn) {
-        painter->setPen(QPen(CollectionLook::tint(accent, Look::builtInBorder), 1));
+        painter->setPen(QPen(tinted(accent, Look::builtInBorder), 1));
         painter->drawPath(shape);
     }
 
@@ -56,7 +58,7 @@ void CollectionListDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const int countWidth = QFontMetrics(countFont).horizontalAdvance(count);
     const int right = rect.right() - Look::inset;
     painter->setFont(countFont);
-    painter->setPen(CollectionLook::secondary);
+    painter->setPen(theme.color(Theme::Role::SecondaryText));
     painter->drawText(QRect(right - countWidth, rect.top(), countWidth, rect.height()), Qt::AlignVCenter | Qt::AlignRight,
                       count);
 
@@ -71,7 +73,7 @@ void CollectionListDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     painter->drawText(QRect(x, top, textWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(nameFont).elidedText(index.data().toString(), Qt::ElideRight, textWidth));
     painter->setFont(categoryFont);
-    painter->setPen(builtIn ? accent : CollectionLook::secondary);
+    painter->setPen(builtIn ? accent : theme.color(Theme::Role::SecondaryText));
     painter->drawText(QRect(x, top + nameHeight + 2, textWidth, categoryHeight), Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(categoryFont)
                           .elidedText(index.data(CollectionListModel::CategoryRole).toString(), Qt::ElideRight, textWidth));

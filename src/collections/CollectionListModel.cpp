@@ -22,11 +22,30 @@ void CollectionListModel::rebuild() {
         m_rows.append({name, m_workspace.categoryOf(name), hidden ? QStringLiteral("eye.slash") : collectionSymbol(name),
                        collectionColor(name, nullptr), m_workspace.isBuiltIn(name), hidden});
     }
+    m_painted = paintedNow();
     endResetModel();
 }
 
+QList<CollectionListModel::Painted> CollectionListModel::paintedNow() const {
+    QList<Painted> painted;
+    painted.reserve(m_rows.size());
+    for (const Row& row : m_rows)
+        painted.append({m_workspace.shortcutCount(row.name),
+                        row.name.compare(m_workspace.selected(), Qt::CaseInsensitive) == 0});
+    return painted;
+}
+
 void CollectionListModel::repaintAll() {
-    if (!m_rows.isEmpty()) emit dataChanged(index(0), index(int(m_rows.size()) - 1), {CountRole, SelectedRole});
+    // Only the rows whose count or selection changed: most refreshes change neither.
+    const QList<Painted> now = paintedNow();
+    qsizetype first = -1, last = -1;
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        if (now[i] == m_painted.value(i)) continue;
+        if (first < 0) first = i;
+        last = i;
+    }
+    m_painted = now;
+    if (first >= 0) emit dataChanged(index(int(first)), index(int(last)), {CountRole, SelectedRole});
 }
 
 int CollectionListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }

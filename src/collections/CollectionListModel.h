@@ -31,11 +31,19 @@ private:
         bool builtIn = false;
         bool hidden = false;
     };
+    // What a row showed when last painted.
+    struct Painted {
+        int count = -1;
+        bool selected = false;
+        friend bool operator==(const Painted&, const Painted&) = default;
+    };
     void rebuild();
     void repaintAll();
+    QList<Painted> paintedNow() const;
 
     CollectionLibraryWorkspace& m_workspace;
     QList<Row> m_rows;
+    QList<Painted> m_painted;
 };
 
 }  // namespace nubo

@@ -1,6 +1,7 @@
 #include "collections/CollectionLook.h"
 
 #include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -11,6 +12,13 @@
 #include <QToolButton>
 
 namespace nubo {
+
+QColor collectionAccent(const Theme& theme) { return theme.named(AccentColor::purple); }
+
+QColor tinted(QColor color, double opacity) {
+    color.setAlphaF(float(opacity));
+    return color;
+}
 
 QIcon cachedSymbolIcon(const QString& name, const QColor& color, int pixelSize) {
     static QHash<QString, QIcon> icons;
@@ -35,21 +43,26 @@ QFont collectionFont(double pointSize, QFont::Weight weight) {
 }
 
 void setSymbol(QAbstractButton* button, const QString& symbol, const QColor& color, int pixelSize) {
+    // The same symbol again leaves the button alone: a new icon relays out and repaints the bar.
+    const QString key = symbol + u'|' + color.name(QColor::HexArgb) + u'|' + QString::number(pixelSize);
+    if (button->property("symbolKey").toString() == key) return;
+    button->setProperty("symbolKey", key);
     button->setIcon(cachedSymbolIcon(symbol, color, pixelSize));
     button->setIconSize({pixelSize, pixelSize});
     button->setProperty("symbol", symbol);
 }
 
 QPushButton* symbolButton(const QString& symbol, const QString& title, QWidget* parent, bool prominent) {
+    const Theme theme = Theme::of(parent);
     auto* button = new QPushButton(QString(title).replace(u'&', QStringLiteral("&&")), parent);   // "&" is shown, not a mnemonic
     button->setAccessibleName(title);
     button->setAutoDefault(false);
-    setSymbol(button, symbol, prominent ? CollectionLook::white : CollectionLook::secondary);
+    setSymbol(button, symbol, prominent ? theme.color(Theme::Role::OnAccent) : theme.color(Theme::Role::SecondaryText));
     if (prominent) {
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 7px; "
                                              "padding: 5px 12px; font-weight: 600; }"
                                              "QPushButton:disabled { background: %2; }")
-                                  .arg(CollectionLook::purple.name(), CollectionLook::rgba(CollectionLook::tint(CollectionLook::purple, 0.4))));
+                                  .arg(collectionAccent(theme).name(), Theme::css(tinted(collectionAccent(theme), 0.4))));
     }
     return button;
 }
@@ -65,17 +78,19 @@ QToolButton* symbolToolButton(const QString& symbol, const QColor& color, const 
 }
 
 QLabel* captionLabel(const QString& text, QWidget* parent, bool secondary, double pointSize) {
+    const Theme theme = Theme::of(parent);
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(collectionFont(pointSize));
-    if (secondary) label->setStyleSheet(QStringLiteral("color: %1;").arg(CollectionLook::secondary.name()));
+    if (secondary) label->setStyleSheet(QStringLiteral("color: %1;").arg(theme.color(Theme::Role::SecondaryText).name()));
     return label;
 }
 
 QPushButton* addSheetFooter(QDialog* sheet, QBoxLayout* column, QLabel*& error, const QString& primaryTitle) {
+    const Theme theme = Theme::of(sheet);
     error = captionLabel(QString(), sheet, false, 8.5);
     error->setObjectName(QStringLiteral("sheetError"));
-    error->setStyleSheet(QStringLiteral("color: %1;").arg(CollectionLook::red.name()));
+    error->setStyleSheet(QStringLiteral("color: %1;").arg(theme.color(Theme::Role::Danger).name()));
     error->hide();
     column->addWidget(error);
     auto* buttons = new QHBoxLayout;

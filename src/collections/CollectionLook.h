@@ -15,26 +15,15 @@ class QWidget;
 
 namespace nubo {
 
-// The colours and the few shared controls of the Collections page's views,
-// kept in one place until the shared theme's roles take them over.
-struct CollectionLook {
-    static inline const QColor purple = QColor(175, 82, 222);
-    static inline const QColor orange = QColor(255, 149, 0);
-    static inline const QColor red = QColor(255, 59, 48);
-    static inline const QColor secondary = QColor(110, 110, 115);
-    static inline const QColor outline = QColor(0, 0, 0, 26);
-    static inline const QColor rowFill = QColor(250, 248, 253);
-    static inline const QColor white = QColor(255, 255, 255);
+class Theme;
 
-    // `color` at `opacity` (0 to 1).
-    static QColor tint(QColor color, double opacity) {
-        color.setAlphaF(float(opacity));
-        return color;
-    }
-    static QString rgba(const QColor& color) {
-        return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
-    }
-};
+// The few shared controls of the Collections page's views. Their colours are
+// the shared theme's roles, plus the platform purple the page is drawn in.
+
+// The Collections page's accent: the platform purple of `theme`.
+QColor collectionAccent(const Theme& theme);
+// `color` at `opacity` (0 to 1).
+QColor tinted(QColor color, double opacity);
 
 // symbolIcon() drawn once per name, colour and size: rows and buttons ask
 // for the same few icons on every repaint. Main thread only.

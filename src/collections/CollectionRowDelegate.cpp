@@ -6,6 +6,7 @@
 #include "core/TriggerGrammar.h"
 #include "ui/RowThumbnailCache.h"
 #include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
 
 #include <QAbstractItemView>
 #include <QFontDatabase>
@@ -71,9 +72,10 @@ void drawWrapped(QPainter* painter, const QRect& rect, const QString& text, cons
     layout.endLayout();
 }
 
-void drawButton(QPainter* painter, const QRect& rect, const QString& symbol, const QString& title, const QColor& color) {
-    painter->setPen(QPen(CollectionLook::outline, 1));
-    painter->setBrush(CollectionLook::white);
+void drawButton(QPainter* painter, const Theme& theme, const QRect& rect, const QString& symbol, const QString& title,
+                const QColor& color) {
+    painter->setPen(QPen(theme.color(Theme::Role::Separator), 1));
+    painter->setBrush(theme.color(Theme::Role::Panel));
     painter->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     const QIcon icon = cachedSymbolIcon(symbol, color, 13);
     if (title.isEmpty()) {
@@ -123,15 +125,16 @@ void CollectionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect rect = option.rect.adjusted(1, 1, -1, -1);
-    painter->setPen(QPen(CollectionLook::outline, 1));
-    painter->setBrush(CollectionLook::tint(CollectionLook::purple, Look::rowTint));
+    const Theme theme = Theme::of(option.widget);
+    painter->setPen(QPen(theme.color(Theme::Role::Separator), 1));
+    painter->setBrush(tinted(collectionAccent(theme), Look::rowTint));
     painter->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), Look::radius, Look::radius);
-    if (rows->showsRecords()) paintRecord(painter, rect, index);
-    else paintShortcut(painter, rect, index);
+    if (rows->showsRecords()) paintRecord(painter, theme, rect, index);
+    else paintShortcut(painter, theme, rect, index);
     painter->restore();
 }
 
-void CollectionRowDelegate::paintShortcut(QPainter* painter, const QRect& rect, const QModelIndex& index) const {
+void CollectionRowDelegate::paintShortcut(QPainter* painter, const Theme& theme, const QRect& rect, const QModelIndex& index) const {
     const CollectionRowsModel* rows = rowsOf(index);
     const Clip& clip = rows->clipAt(index.row());
     const QRect area = inner(rect);
@@ -139,7 +142,7 @@ void CollectionRowDelegate::paintShortcut(QPainter* painter, const QRect& rect, 
     if (rows->selecting()) {
         const bool selected = rows->isSelected(index.row());
         cachedSymbolIcon(selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
-                   selected ? CollectionLook::purple : CollectionLook::secondary, Look::markSize)
+                   selected ? collectionAccent(theme) : theme.color(Theme::Role::SecondaryText), Look::markSize)
             .paint(painter, partRect(Part::Mark, rect, index));
         x += Look::markSize + Look::gap;
     }
@@ -151,7 +154,7 @@ void CollectionRowDelegate::paintShortcut(QPainter* painter, const QRect& rect, 
             const QImage image = m_thumbnails.thumbnail(clip.files[i]);
             QPainterPath clipPath;
             clipPath.addRoundedRect(QRectF(frame), 6, 6);
-            painter->fillPath(clipPath, CollectionLook::tint(CollectionLook::purple, Look::tileTint));
+            painter->fillPath(clipPath, tinted(collectionAccent(theme), Look::tileTint));
             if (!image.isNull()) {
                 painter->save();
                 painter->setClipPath(clipPath);
@@ -160,7 +163,7 @@ void CollectionRowDelegate::paintShortcut(QPainter* painter, const QRect& rect, 
                                                         (scaled.height() - frame.height()) / 2, frame.width(), frame.height()));
                 painter->restore();
             } else {
-                cachedSymbolIcon(QStringLiteral("doc"), CollectionLook::secondary, 20).paint(painter, frame);
+                cachedSymbolIcon(QStringLiteral("doc"), theme.color(Theme::Role::SecondaryText), 20).paint(painter, frame);
             }
             x += Look::thumbnail + Look::thumbnailGap;
         }
@@ -168,7 +171,7 @@ void CollectionRowDelegate::paintShortcut(QPainter* painter, const QRect& rect, 
             const QString more = u'+' + QString::number(clip.files.size() - Look::maxThumbnails);
             const QFont font = collectionFont(Look::captionSize, QFont::Bold);
             painter->setFont(font);
-            painter->setPen(CollectionLook::secondary);
+            painter->setPen(theme.color(Theme::Role::SecondaryText));
             const int width = QFontMetrics(font).horizontalAdvance(more);
             painter->drawText(QRect(x, area.top(), width, area.height()), Qt::AlignVCenter, more);
             x += width + Look::thumbnailGap;
@@ -187,7 +190,7 @@ void CollectionRowDelegate::paintShortcut(QPainter* painter, const QRect& rect, 
     const QRect edit = partRect(Part::Edit, rect, index);
     const int codeRoom = std::min(codeWidth, std::max(0, (edit.left() - x) / 2));
     painter->setFont(codeFont);
-    painter->setPen(CollectionLook::purple);
+    painter->setPen(collectionAccent(theme));
     painter->drawText(QRect(x, area.top(), codeRoom, area.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(codeFont).elidedText(code, Qt::ElideRight, codeRoom));
     x += codeRoom + Look::gap;
@@ -198,30 +201,30 @@ void CollectionRowDelegate::paintShortcut(QPainter* painter, const QRect& rect, 
     const QFont textFont = collectionFont(Look::textSize);
     int y = area.top() - 2;
     painter->setFont(nameFont);
-    painter->setPen(QPalette().color(QPalette::Text));
+    painter->setPen(theme.color(Theme::Role::Text));
     const int nameHeight = QFontMetrics(nameFont).height();
     painter->drawText(QRect(x, y, width, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(nameFont).elidedText(clip.name, Qt::ElideRight, width));
     y += nameHeight;
     painter->setFont(categoryFont);
-    painter->setPen(CollectionLook::secondary);
+    painter->setPen(theme.color(Theme::Role::SecondaryText));
     const int categoryHeight = QFontMetrics(categoryFont).height();
     painter->drawText(QRect(x, y, width, categoryHeight), Qt::AlignLeft | Qt::AlignVCenter, rows->categoryAt(index.row()));
     y += categoryHeight + 1;
     painter->setFont(textFont);
     drawWrapped(painter, QRect(x, y, width, area.bottom() - y), shortcutPreview(clip), textFont, 2);
 
-    drawButton(painter, edit, QString(), QStringLiteral("Edit"), QPalette().color(QPalette::Text));
+    drawButton(painter, theme, edit, QString(), QStringLiteral("Edit"), theme.color(Theme::Role::Text));
 }
 
-void CollectionRowDelegate::paintRecord(QPainter* painter, const QRect& rect, const QModelIndex& index) const {
+void CollectionRowDelegate::paintRecord(QPainter* painter, const Theme& theme, const QRect& rect, const QModelIndex& index) const {
     const CollectionRecord& record = rowsOf(index)->recordAt(index.row());
     const QRect area = inner(rect);
     const QRect tile(area.left(), area.top(), Look::tile, Look::tile);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(CollectionLook::tint(CollectionLook::purple, Look::tileTint));
+    painter->setBrush(tinted(collectionAccent(theme), Look::tileTint));
     painter->drawRoundedRect(tile, 9, 9);
-    cachedSymbolIcon(QStringLiteral("person.crop.rectangle"), CollectionLook::purple, 20).paint(painter, tile);
+    cachedSymbolIcon(QStringLiteral("person.crop.rectangle"), collectionAccent(theme), 20).paint(painter, tile);
 
     const QRect edit = partRect(Part::Edit, rect, index);
     const int x = tile.right() + 1 + Look::gap;
@@ -236,34 +239,34 @@ void CollectionRowDelegate::paintRecord(QPainter* painter, const QRect& rect, co
     int y = area.top();
     const QString name = nameMetrics.elidedText(record.name, Qt::ElideRight, width * 2 / 3);
     painter->setFont(nameFont);
-    painter->setPen(QPalette().color(QPalette::Text));
+    painter->setPen(theme.color(Theme::Role::Text));
     painter->drawText(QRect(x, y, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
     const int pillLeft = x + nameMetrics.horizontalAdvance(name) + 8;
     const int pillWidth = std::min(aliasMetrics.horizontalAdvance(record.alias) + 12, std::max(0, x + width - pillLeft));
     const QRect pill(pillLeft, y + (nameMetrics.height() - aliasMetrics.height() - 4) / 2, pillWidth, aliasMetrics.height() + 4);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(CollectionLook::tint(CollectionLook::purple, Look::pillTint));
+    painter->setBrush(tinted(collectionAccent(theme), Look::pillTint));
     painter->drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
     painter->setFont(aliasFont);
-    painter->setPen(CollectionLook::purple);
+    painter->setPen(collectionAccent(theme));
     painter->drawText(pill, Qt::AlignCenter, aliasMetrics.elidedText(record.alias, Qt::ElideRight, std::max(0, pill.width() - 8)));
     y += nameMetrics.height() + 2;
 
     const QFont textFont = collectionFont(Look::textSize);
     painter->setFont(textFont);
-    painter->setPen(CollectionLook::secondary);
+    painter->setPen(theme.color(Theme::Role::SecondaryText));
     drawWrapped(painter, QRect(x, y, width, 2 * QFontMetrics(textFont).lineSpacing()), recordValuesLine(record), textFont, 2);
     y += 2 * QFontMetrics(textFont).lineSpacing();
     if (!record.files.isEmpty()) {
         const QFont caption = collectionFont(Look::captionSize);
-        cachedSymbolIcon(QStringLiteral("paperclip"), CollectionLook::secondary, 12).paint(painter, QRect(x, y, 12, 14));
+        cachedSymbolIcon(QStringLiteral("paperclip"), theme.color(Theme::Role::SecondaryText), 12).paint(painter, QRect(x, y, 12, 14));
         painter->setFont(caption);
         painter->drawText(QRect(x + 16, y, width - 16, 14), Qt::AlignLeft | Qt::AlignVCenter,
                           attachmentCountText(record.files.size()));
     }
 
-    drawButton(painter, edit, QStringLiteral("pencil"), QStringLiteral("Edit"), QPalette().color(QPalette::Text));
-    drawButton(painter, partRect(Part::Delete, rect, index), QStringLiteral("trash"), QString(), CollectionLook::red);
+    drawButton(painter, theme, edit, QStringLiteral("pencil"), QStringLiteral("Edit"), theme.color(Theme::Role::Text));
+    drawButton(painter, theme, partRect(Part::Delete, rect, index), QStringLiteral("trash"), QString(), theme.color(Theme::Role::Danger));
 }
 
 bool CollectionRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,

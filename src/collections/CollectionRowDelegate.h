@@ -4,6 +4,8 @@
 
 namespace nubo {
 
+class Theme;
+
 class RowThumbnailCache;
 
 // Draws a shortcut row or a record card of the content pane and turns clicks
@@ -32,8 +34,8 @@ signals:
     void deleteClicked(int row);
 
 private:
-    void paintShortcut(QPainter* painter, const QRect& rect, const QModelIndex& index) const;
-    void paintRecord(QPainter* painter, const QRect& rect, const QModelIndex& index) const;
+    void paintShortcut(QPainter* painter, const Theme& theme, const QRect& rect, const QModelIndex& index) const;
+    void paintRecord(QPainter* painter, const Theme& theme, const QRect& rect, const QModelIndex& index) const;
 
     RowThumbnailCache& m_thumbnails;
 };

@@ -17,20 +17,44 @@ CollectionRowsModel::CollectionRowsModel(CollectionLibraryWorkspace& workspace, 
     reload();
 }
 
+namespace {
+
+// Whether two pages of shortcuts show the same: every stored field compared,
+// so an edit anywhere in a row counts.
+bool samePage(const QList<Clip>& a, const QList<Clip>& b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].id != b[i].id || toJson(a[i]) != toJson(b[i])) return false;
+    return true;
+}
+
+}  // namespace
+
 void CollectionRowsModel::reload() {
-    beginResetModel();
-    m_records = m_workspace.showsRecords();
-    m_selecting = m_workspace.selectingShortcuts();
-    m_selected = m_workspace.selectedShortcutIDs();
-    m_clips.clear();
-    m_categories.clear();
-    m_recordList.clear();
-    if (m_records) {
-        m_recordList = m_workspace.pageRecords();
+    const bool records = m_workspace.showsRecords();
+    const bool selecting = m_workspace.selectingShortcuts();
+    QSet<QUuid> selected = m_workspace.selectedShortcutIDs();
+    QList<Clip> clips;
+    QStringList categories;
+    QList<CollectionRecord> recordList;
+    if (records) {
+        recordList = m_workspace.pageRecords();
     } else {
-        m_clips = m_workspace.pageShortcuts();
-        for (const Clip& clip : m_clips) m_categories.append(m_workspace.categoryOf(clip.group));
+        clips = m_workspace.pageShortcuts();
+        for (const Clip& clip : clips) categories.append(m_workspace.categoryOf(clip.group));
     }
+    // A refresh that leaves the page as it is (a change elsewhere in the
+    // library) repaints nothing: a reset would redraw every row.
+    const bool same = records == m_records && selecting == m_selecting && selected == m_selected &&
+                      categories == m_categories && recordList == m_recordList && samePage(clips, m_clips);
+    if (same) return;
+    beginResetModel();
+    m_records = records;
+    m_selecting = selecting;
+    m_selected = std::move(selected);
+    m_clips = std::move(clips);
+    m_categories = std::move(categories);
+    m_recordList = std::move(recordList);
     endResetModel();
 }
 

@@ -7,6 +7,7 @@
 #include "collections/DuplicateAnalyzerView.h"
 #include "core/BuiltInCollections.h"
 #include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -36,11 +37,12 @@ struct Look {
 
 CollectionsSidebar::CollectionsSidebar(CollectionLibraryWorkspace& workspace, QWidget* parent)
     : QWidget(parent), m_workspace(workspace) {
+    const Theme theme = Theme::of(this);
     setObjectName(QStringLiteral("collectionsSidebar"));
     setFixedWidth(width);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#collectionsSidebar { background: %1; }")
-                      .arg(CollectionLook::rgba(CollectionLook::tint(CollectionLook::purple, Look::backgroundTint))));
+                      .arg(Theme::css(tinted(collectionAccent(theme), Look::backgroundTint))));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(Look::margin, Look::margin, Look::margin, Look::margin);
     column->setSpacing(Look::spacing);
@@ -50,14 +52,14 @@ CollectionsSidebar::CollectionsSidebar(CollectionLibraryWorkspace& workspace, QW
     title->setFont(collectionFont(Look::titleSize, QFont::Bold));
     header->addWidget(title);
     header->addStretch();
-    QToolButton* gear = symbolToolButton(QStringLiteral("gearshape"), CollectionLook::secondary,
+    QToolButton* gear = symbolToolButton(QStringLiteral("gearshape"), theme.color(Theme::Role::SecondaryText),
                                          QStringLiteral("Manage categories"), this, 15);
     gear->setFixedSize(28, 28);
     gear->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 14px; border: none; }")
-                            .arg(CollectionLook::rgba(CollectionLook::tint(CollectionLook::purple, Look::gearFill))));
+                            .arg(Theme::css(tinted(collectionAccent(theme), Look::gearFill))));
     connect(gear, &QToolButton::clicked, this,
             [this] { m_workspace.present(&CollectionLibraryWorkspace::showCategoryManager); });
-    QToolButton* create = symbolToolButton(QStringLiteral("plus.circle.fill"), CollectionLook::purple,
+    QToolButton* create = symbolToolButton(QStringLiteral("plus.circle.fill"), collectionAccent(theme),
                                            QStringLiteral("Create a collection"), this, 22);
     connect(create, &QToolButton::clicked, this,
             [this] { m_workspace.present(&CollectionLibraryWorkspace::showCollectionForm); });
@@ -94,7 +96,7 @@ CollectionsSidebar::CollectionsSidebar(CollectionLibraryWorkspace& workspace, QW
     m_categories->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_categories->setFont(collectionFont(Look::caption));
     m_categories->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setSymbol(m_categories, QStringLiteral("line.3.horizontal.decrease"), CollectionLook::secondary, 14);
+    setSymbol(m_categories, QStringLiteral("line.3.horizontal.decrease"), theme.color(Theme::Role::SecondaryText), 14);
     m_categories->setMenu(new QMenu(m_categories));
     connect(m_categories->menu(), &QMenu::aboutToShow, this, &CollectionsSidebar::fillCategoryMenu);
     column->addWidget(m_categories);
@@ -125,6 +127,7 @@ CollectionsSidebar::CollectionsSidebar(CollectionLibraryWorkspace& workspace, QW
 }
 
 void CollectionsSidebar::showState() {
+    const Theme theme = Theme::of(this);
     const QSignalBlocker block(m_showHidden);
     m_showHidden->setChecked(m_workspace.showHiddenCollections());
     const auto filters = m_workspace.selectedCategoryFilters().size();
@@ -133,14 +136,15 @@ void CollectionsSidebar::showState() {
     m_all->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 8px; border: none; border-radius: 8px; "
                                         "background: %1; }")
                              .arg(m_workspace.isAllCollections()
-                                      ? CollectionLook::rgba(CollectionLook::tint(CollectionLook::purple, Look::allSelectedFill))
+                                      ? Theme::css(tinted(collectionAccent(theme), Look::allSelectedFill))
                                       : QStringLiteral("transparent")));
 }
 
 void CollectionsSidebar::fillCategoryMenu() {
+    const Theme theme = Theme::of(this);
     QMenu* menu = m_categories->menu();
     menu->clear();
-    QAction* clear = menu->addAction(cachedSymbolIcon(QStringLiteral("line.3.horizontal.decrease.circle"), CollectionLook::secondary),
+    QAction* clear = menu->addAction(cachedSymbolIcon(QStringLiteral("line.3.horizontal.decrease.circle"), theme.color(Theme::Role::SecondaryText)),
                                      QStringLiteral("Clear category filters"));
     clear->setEnabled(!m_workspace.selectedCategoryFilters().isEmpty());
     connect(clear, &QAction::triggered, &m_workspace, &CollectionLibraryWorkspace::clearCategoryFilters);
@@ -149,7 +153,7 @@ void CollectionsSidebar::fillCategoryMenu() {
         const bool on = m_workspace.selectedCategoryFilters().contains(category);
         QAction* action = menu->addAction(
             cachedSymbolIcon(on ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
-                       on ? CollectionLook::purple : CollectionLook::secondary),
+                       on ? collectionAccent(theme) : theme.color(Theme::Role::SecondaryText)),
             QString(category).replace(u'&', QStringLiteral("&&")));
         connect(action, &QAction::triggered, &m_workspace,
                 [this, category] { m_workspace.toggleCategoryFilter(category); });

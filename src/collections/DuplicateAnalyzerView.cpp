@@ -4,6 +4,7 @@
 #include "collections/CollectionLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/SheetLook.h"
+#include "ui/Theme.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -30,13 +31,14 @@ struct Look {
 };
 
 QToolButton* disclosure(const QString& symbol, QWidget* parent) {
+    const Theme theme = Theme::of(parent);
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
     button->setCheckable(true);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setFont(collectionFont(Look::caption, QFont::DemiBold));
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    setSymbol(button, symbol, CollectionLook::purple, 14);
+    setSymbol(button, symbol, collectionAccent(theme), 14);
     return button;
 }
 
@@ -57,10 +59,11 @@ QScrollArea* sectionScroll(int maxHeight, QVBoxLayout*& cards, QWidget* parent) 
 }
 
 QFrame* card(QWidget* parent) {
+    const Theme theme = Theme::of(parent);
     auto* frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("duplicateCard"));
     frame->setStyleSheet(QStringLiteral("#duplicateCard { background: %1; border-radius: %2px; }")
-                             .arg(CollectionLook::rgba(CollectionLook::tint(CollectionLook::purple, Look::cardFill)))
+                             .arg(Theme::css(tinted(collectionAccent(theme), Look::cardFill)))
                              .arg(Look::cardRadius));
     return frame;
 }
@@ -75,6 +78,7 @@ void fitSection(QScrollArea* scroll, int maxHeight) {
 
 DuplicateAnalyzerView::DuplicateAnalyzerView(CollectionLibraryWorkspace& workspace, QWidget* parent)
     : QWidget(parent), m_workspace(workspace) {
+    const Theme theme = Theme::of(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Look::spacing);
@@ -83,7 +87,7 @@ DuplicateAnalyzerView::DuplicateAnalyzerView(CollectionLibraryWorkspace& workspa
     m_header = disclosure(QStringLiteral("doc.on.doc.fill"), this);
     m_header->setText(QStringLiteral("Duplicate analyser"));
     m_header->setObjectName(QStringLiteral("duplicateAnalyzerHeader"));
-    m_badge = capsuleBadge(QStringLiteral("0"), CollectionLook::orange, Look::badgeFill, 8, 7, 1, this);
+    m_badge = capsuleBadge(QStringLiteral("0"), theme.color(Theme::Role::Warning), Look::badgeFill, 8, 7, 1, this);
     m_badge->setObjectName(QStringLiteral("duplicateBadge"));
     headerRow->addWidget(m_header);
     headerRow->addStretch();
@@ -146,6 +150,7 @@ void DuplicateAnalyzerView::showState() {
 }
 
 void DuplicateAnalyzerView::fillShortcutCards() {
+    const Theme theme = Theme::of(this);
     const auto& groups = m_workspace.duplicateShortcutGroups();
     if (m_shownShortcutGroups == m_workspace.appliedGeneration()) return;
     m_shownShortcutGroups = m_workspace.appliedGeneration();
@@ -163,7 +168,7 @@ void DuplicateAnalyzerView::fillShortcutCards() {
         auto* shortcut = new QLabel(u'\\' + group.shortcut, frame);
         shortcut->setTextFormat(Qt::PlainText);
         shortcut->setFont(code);
-        shortcut->setStyleSheet(QStringLiteral("color: %1;").arg(CollectionLook::purple.name()));
+        shortcut->setStyleSheet(QStringLiteral("color: %1;").arg(collectionAccent(theme).name()));
         header->addWidget(shortcut);
         header->addStretch();
         header->addWidget(captionLabel(QStringLiteral("%1 occurrences · %2 repeats")
@@ -180,7 +185,7 @@ void DuplicateAnalyzerView::fillShortcutCards() {
         for (const Clip& clip : group.clips) {
             auto* row = new QHBoxLayout;
             row->addWidget(captionLabel(clip.name.isEmpty() ? clip.key : clip.name, frame, false, Look::caption), 1);
-            QToolButton* edit = symbolToolButton(QStringLiteral("pencil"), CollectionLook::secondary,
+            QToolButton* edit = symbolToolButton(QStringLiteral("pencil"), theme.color(Theme::Role::SecondaryText),
                                                  QStringLiteral("Edit this repeated shortcut"), frame, 13);
             connect(edit, &QToolButton::clicked, this, [this, clip] {
                 if (m_workspace.callbacks().onEditShortcut) m_workspace.callbacks().onEditShortcut(clip);
@@ -195,6 +200,7 @@ void DuplicateAnalyzerView::fillShortcutCards() {
 }
 
 void DuplicateAnalyzerView::fillCollectionCards() {
+    const Theme theme = Theme::of(this);
     const auto& groups = m_workspace.duplicateCollectionGroups();
     if (m_shownCollectionGroups == m_workspace.appliedGeneration()) return;
     m_shownCollectionGroups = m_workspace.appliedGeneration();
@@ -220,7 +226,7 @@ void DuplicateAnalyzerView::fillCollectionCards() {
             auto* row = new QHBoxLayout(open);
             row->setContentsMargins(2, 2, 2, 2);
             auto* icon = new QLabel(open);
-            icon->setPixmap(cachedSymbolIcon(QStringLiteral("folder.fill"), CollectionLook::purple, 13).pixmap(13, 13));
+            icon->setPixmap(cachedSymbolIcon(QStringLiteral("folder.fill"), collectionAccent(theme), 13).pixmap(13, 13));
             row->addWidget(icon);
             row->addWidget(captionLabel(name, open, false, Look::caption), 1);
             row->addWidget(captionLabel(QStringLiteral("Open to edit"), open, true, Look::small));

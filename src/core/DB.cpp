@@ -387,12 +387,23 @@ void DB::saveCollectionLibrary() {
 }
 
 void DB::writeLibrary() {
-    const QString dir = m_dir;
-    writeFile(definitionsFile, [dir, definitions = m_collectionDefinitions] {
+    writeDefinitions();
+    writeRecords();
+}
+
+void DB::writeDefinitions() {
+    writeFile(definitionsFile, [dir = m_dir, definitions = m_collectionDefinitions] {
         QDir().mkpath(dir);
         return encodeArray(definitions);
     });
-    writeFile(recordsFile, [records = m_collectionRecords] { return encodeArray(records); });
+}
+
+// 100,000 records take a large share of a second to encode: written only when they changed.
+void DB::writeRecords() {
+    writeFile(recordsFile, [dir = m_dir, records = m_collectionRecords] {
+        QDir().mkpath(dir);
+        return encodeArray(records);
+    });
 }
 
 // ---- fields -------------------------------------------------------------------------------
@@ -430,14 +441,14 @@ void DB::setSearch(QString search) {
 void DB::setCollectionDefinitions(QList<CollectionDefinition> definitions) {
     if (refuseWhileLoading()) return;
     m_collectionDefinitions = std::move(definitions);
-    writeLibrary();
+    writeDefinitions();
     emit collectionDefinitionsChanged();
 }
 
 void DB::setCollectionRecords(QList<CollectionRecord> records) {
     if (refuseWhileLoading()) return;
     m_collectionRecords = std::move(records);
-    writeLibrary();
+    writeRecords();
     emit collectionRecordsChanged();
 }
 

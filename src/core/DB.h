@@ -66,9 +66,9 @@ public:
     const QString& search() const { return m_search; }
     void setSearch(QString search);   // memory only
     const QList<CollectionDefinition>& collectionDefinitions() const { return m_collectionDefinitions; }
-    void setCollectionDefinitions(QList<CollectionDefinition> definitions);   // writes the library
+    void setCollectionDefinitions(QList<CollectionDefinition> definitions);   // writes the definitions
     const QList<CollectionRecord>& collectionRecords() const { return m_collectionRecords; }
-    void setCollectionRecords(QList<CollectionRecord> records);   // writes the library
+    void setCollectionRecords(QList<CollectionRecord> records);   // writes the records
     const QStringList& hiddenCollections() const { return m_hiddenCollections; }
     void setHiddenCollections(QStringList hidden);   // defaults only
     QString dir() const { return m_dir; }
@@ -158,6 +158,8 @@ private:
     void writeClips();
     void writeCollections();
     void writeLibrary();
+    void writeDefinitions();
+    void writeRecords();
     void writeFile(const QString& name, FileQueue::Encode encode);
     void addNotice(const QString& text);
     void startMediaCopy(const QString& from, const QString& to, quint64 activation);

@@ -3,12 +3,14 @@
 #include "core/BuiltInCollections.h"
 #include "core/DB.h"
 #include "core/TriggerGrammar.h"
+#include "core/WhenFinished.h"
 #include "marketplace/MarketplaceStarterPacks.h"
 #include "marketplace/MarketplaceStore.h"
 
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -49,12 +51,12 @@ MarketplaceModel::MarketplaceModel(DB& db, MarketplaceStore& store, QObject* par
     refreshFromStore();
 }
 
-void MarketplaceModel::refreshFromStore() {
+MarketplaceModel::Shelf MarketplaceModel::countShelf(const QList<Clip>& clips, const QStringList& collections) {
     // One pass over the shortcuts: the distinct collection names as spelled,
     // and the codes that could belong to a pack (".e" or ".gif" at the end).
     QSet<QString> spelled;
     QSet<QString> packCodes;
-    for (const Clip& clip : m_db.clips()) {
+    for (const Clip& clip : clips) {
         spelled.insert(clip.group);
         if (clip.groups)
             for (const QString& group : *clip.groups) spelled.insert(group);
@@ -64,19 +66,35 @@ void MarketplaceModel::refreshFromStore() {
     }
     QSet<QString> groups;
     for (const QString& name : std::as_const(spelled)) groups.insert(name.toLower());
+    Shelf shelf;
     for (size_t i = 0; i < packs().size(); ++i) {
         const Pack& pack = packs()[i];
         const auto& rows = i == 0 ? MarketplaceStarterPacks::emoticons() : MarketplaceStarterPacks::gifs();
-        m_installed[i] = std::all_of(rows.begin(), rows.end(), [&](const MarketplaceStarterPacks::Row& row) {
+        shelf.installed[i] = std::all_of(rows.begin(), rows.end(), [&](const MarketplaceStarterPacks::Row& row) {
             return packCodes.contains(collectionTrigger(u'/' + row.shortcut, pack.collection).toLower());
         });
     }
-    QStringList eligible;
-    for (const QString& name : m_db.collections())
-        if (groups.contains(name.toLower())) eligible.append(name);
-    m_eligible = std::move(eligible);
+    for (const QString& name : collections)
+        if (groups.contains(name.toLower())) shelf.eligible.append(name);
+    return shelf;
+}
+
+void MarketplaceModel::refreshFromStore() {
+    const quint64 generation = ++m_countGeneration;
+    whenFinished(QtConcurrent::run(&MarketplaceModel::countShelf, m_db.clips(), m_db.collections()), this,
+                 [this, generation](Shelf shelf) {
+                     if (generation != m_countGeneration) return;   // a newer count is coming
+                     m_appliedGeneration = generation;
+                     applyShelf(std::move(shelf));
+                 });
+}
+
+void MarketplaceModel::applyShelf(Shelf shelf) {
+    m_installed = shelf.installed;
+    m_eligible = std::move(shelf.eligible);
     emit changed();
-    emit formChanged();
+    if (std::exchange(m_defaultsWaiting, false)) applyFormDefaults();
+    else emit formChanged();
 }
 
 void MarketplaceModel::setSearch(const QString& search) {
@@ -136,6 +154,10 @@ void MarketplaceModel::setPrice(const QString& price) {
 }
 
 void MarketplaceModel::applyFormDefaults() {
+    if (m_appliedGeneration == 0) {
+        m_defaultsWaiting = true;
+        return;
+    }
     if (m_selectedCollection.isEmpty() || !m_eligible.contains(m_selectedCollection))
         m_selectedCollection = m_eligible.value(0);
     if (m_listingTitle.isEmpty()) m_listingTitle = m_selectedCollection + QStringLiteral(" collection");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Clip.h"
 #include "marketplace/MarketplaceListing.h"
 
 #include <QList>
@@ -18,7 +19,9 @@ class MarketplaceStore;
 // What the Marketplace page shows: the starter packs and listings that pass
 // the search and the category, whether each pack is installed, and the
 // publish form's collections, title and price. Installed state and eligible
-// collections follow the stores' changes; nothing is worked out per paint.
+// collections follow the stores' changes: counted once per change, in the
+// background over shared copies (a large library takes tens of milliseconds),
+// and only the newest count is applied; nothing is worked out per paint.
 class MarketplaceModel : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +37,13 @@ public:
     };
     static const QStringList& categoryOptions();
     static const std::array<Pack, 2>& packs();
+
+    // What one count of the library finds.
+    struct Shelf {
+        std::array<bool, 2> installed{};
+        QStringList eligible;
+    };
+    static Shelf countShelf(const QList<Clip>& clips, const QStringList& collections);
 
     MarketplaceModel(DB& db, MarketplaceStore& store, QObject* parent = nullptr);
 
@@ -55,8 +65,11 @@ public:
     void setListingTitle(const QString& title);
     QString price() const { return m_price; }
     void setPrice(const QString& price);
-    // Each time the form comes on screen: a collection and a title to start from.
+    // Each time the form comes on screen: a collection and a title to start
+    // from (held until the first count has found the eligible collections).
     void applyFormDefaults();
+    // A count of the stores' latest change is still running.
+    bool isCounting() const { return m_appliedGeneration != m_countGeneration; }
     QString suggestedCategory() const;
     bool publishAllowed() const;
 
@@ -71,6 +84,7 @@ signals:
 
 private:
     void refreshFromStore();
+    void applyShelf(Shelf shelf);
 
     DB& m_db;
     MarketplaceStore& m_store;
@@ -81,6 +95,9 @@ private:
     QString m_price = QStringLiteral("0");
     std::array<bool, 2> m_installed{};
     QStringList m_eligible;
+    quint64 m_countGeneration = 0;
+    quint64 m_appliedGeneration = 0;
+    bool m_defaultsWaiting = false;
 };
 
 }  // namespace nubo

@@ -82,16 +82,22 @@ void ShortcutSharing::importPackage(const QString& zipPath, std::function<void()
     m_parts.setNotice(QStringLiteral("Importing shared shortcut(s)\u2026"));
     const QString profile = m_parts.db.dir();
     const QString media = QDir(profile).filePath(DB::attachmentsFolder);
-    whenFinished(QtConcurrent::run([zipPath, media] { return readPackage(zipPath, media); }), this,
-                 [this, profile, done = std::move(done)](Result<QList<Clip>> result) {
+    // Shared copies (O(1)): the merge is worked out in the background too.
+    auto read = [zipPath, media, base = m_parts.db.clips(), collections = m_parts.db.collections()]() -> Result<Merge> {
+        Result<QList<Clip>> clips = readPackage(zipPath, media);
+        if (!clips) return clips.failure();
+        return prepareMerge(std::move(clips).value(), base, collections);
+    };
+    whenFinished(QtConcurrent::run(std::move(read)), this,
+                 [this, profile, done = std::move(done)](Result<Merge> result) {
                      if (!result) {
                          m_parts.setNotice(importFailed + result.error());
                      } else if (m_parts.db.dir() != profile) {
                          // Another profile is active now: the copies belong to none.
-                         for (const Clip& clip : result.value())
+                         for (const Clip& clip : result->incoming)
                              for (const QString& file : clip.files) QFile::remove(file);
                      } else {
-                         const qsizetype accepted = result->size();
+                         const qsizetype accepted = result->incoming.size();
                          mergeImported(std::move(result).value());
                          m_parts.setNotice(
                              QStringLiteral("Imported %1 shortcut(s) with their attached media.").arg(accepted));
@@ -100,23 +106,36 @@ void ShortcutSharing::importPackage(const QString& zipPath, std::function<void()
                  });
 }
 
-void ShortcutSharing::mergeImported(QList<Clip> clips) {
-    DB& db = m_parts.db;
+ShortcutSharing::Merge ShortcutSharing::prepareMerge(QList<Clip> incoming, QList<Clip> base,
+                                                      QStringList baseCollections) {
+    Merge merge;
+    merge.incoming = incoming;
+    merge.base = std::move(base);
+    merge.baseCollections = std::move(baseCollections);
     QSet<QString> taken;
-    taken.reserve(db.clips().size() + clips.size());
-    for (const Clip& clip : db.clips()) taken.insert(clip.key.toLower());
-    QStringList collections = db.collections();
-    const qsizetype collectionCount = collections.size();
-    for (Clip& clip : clips) {
+    taken.reserve(merge.base.size() + incoming.size());
+    for (const Clip& clip : std::as_const(merge.base)) taken.insert(clip.key.toLower());
+    merge.collections = merge.baseCollections;
+    for (Clip& clip : incoming) {
         clip.key = uniqueCode(clip.key, taken, 1);
         taken.insert(clip.key.toLower());
         // A name that differs only in case is the same collection.
-        if (!collections.contains(clip.group, Qt::CaseInsensitive)) collections.append(clip.group);
+        if (!merge.collections.contains(clip.group, Qt::CaseInsensitive)) merge.collections.append(clip.group);
     }
-    QList<Clip> all = std::move(clips);
-    all.append(db.clips());
-    db.setClips(std::move(all));
-    if (collections.size() != collectionCount) db.setCollections(std::move(collections));
+    merge.clips = std::move(incoming);
+    merge.clips.append(merge.base);
+    return merge;
+}
+
+void ShortcutSharing::mergeImported(Merge merge) {
+    DB& db = m_parts.db;
+    if (!merge.base.isSharedWith(db.clips()) || !merge.baseCollections.isSharedWith(db.collections()))
+        merge = prepareMerge(std::move(merge.incoming), db.clips(), db.collections());
+    // Only the store holds the old list now, so freeing it stays the store's business.
+    merge.base = {};
+    const bool collectionsAdded = merge.collections.size() != merge.baseCollections.size();
+    db.setClips(std::move(merge.clips));
+    if (collectionsAdded) db.setCollections(std::move(merge.collections));
 }
 
 }  // namespace nubo

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -44,9 +45,22 @@ public:
     void importSharedShortcut();
     // Imports the package at `zipPath`; `done` runs on the main thread afterwards.
     void importPackage(const QString& zipPath, std::function<void()> done = {});
-    // Puts imported shortcuts first with codes made unique and adds their
-    // missing collections: one change of the shortcut list.
-    void mergeImported(QList<Clip> clips);
+    // Imported shortcuts put first with codes made unique, and the profile's
+    // collections with theirs added, worked out (in the background) against
+    // one state of the store.
+    struct Merge {
+        QList<Clip> incoming;
+        QList<Clip> base;              // the store's shortcuts it was worked out against
+        QStringList baseCollections;
+        QList<Clip> clips;
+        QStringList collections;
+    };
+    static Merge prepareMerge(QList<Clip> incoming, QList<Clip> base, QStringList baseCollections);
+    // One change of the shortcut list (and of the collections when any was
+    // added). On the main thread this costs no pass over the store's list,
+    // unless the store changed since `merge` was prepared: then it is worked
+    // out again here.
+    void mergeImported(Merge merge);
 
 private:
     Parts m_parts;

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QPromise>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -232,6 +233,14 @@ TEST_F(CollectionLibraryWorkspaceTest, RenameCarriesEveryReferenceAlong) {
     workspace.renameCollection("Prospects", "work");
     workspace.renameCollection("Prospects", Workspace::allCollections);
     EXPECT_EQ(db.collections()[2], "Prospects");
+
+    // A collection no shortcut or record is in: neither list is rewritten.
+    QSignalSpy clipsWritten(&db, &DB::clipsChanged);
+    QSignalSpy recordsWritten(&db, &DB::collectionRecordsChanged);
+    workspace.renameCollection("Ideas", "Thoughts");
+    EXPECT_EQ(db.collections()[3], "Thoughts");
+    EXPECT_EQ(clipsWritten.size(), 0);
+    EXPECT_EQ(recordsWritten.size(), 0);
 }
 
 TEST_F(CollectionLibraryWorkspaceTest, DefinitionSaveCreatesOrSelectsTheExistingCollection) {

@@ -12,7 +12,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPromise>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -214,6 +216,41 @@ TEST_F(CollectionsPageTest, AnalyserCountsCopiesAndOpensACollectionWithoutTheSea
     QTest::mouseClick(buttonNamed<QToolButton>(page->sidebar(), "Edit this repeated shortcut"), Qt::LeftButton);
     ASSERT_EQ(edited.size(), 1);
     EXPECT_EQ(edited[0].key, "/x");
+}
+
+TEST_F(CollectionsPageTest, ARefreshKeepsTheRowsOnScreenAndRedrawsOnlyWhatChanged) {
+    QPromise<CollectionContentResult> never;   // outlives the page
+    never.start();
+    db.setClips(numberedClips(3));
+    auto page = makePage();
+    QAbstractItemModel* rows = page->contentPane()->rowList()->model();
+    QAbstractItemModel* sidebar = page->sidebar()->collectionList()->model();
+    QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy sidebarRows(sidebar, &QAbstractItemModel::dataChanged);
+    auto* loading = page->findChild<QLabel*>("loadingText");
+
+    // A change elsewhere in the library: the same rows, the same counts.
+    db.setCollectionRecords({});
+    EXPECT_TRUE(page->workspace().collectionLoading());
+    EXPECT_FALSE(shown(loading)) << "the rows stay while a short refresh runs";
+    settle(*page);
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_EQ(sidebarRows.size(), 0);
+
+    // One more shortcut in "Leads": the rows and that one sidebar row are redrawn.
+    db.setClips(numberedClips(4));
+    settle(*page);
+    EXPECT_EQ(resets.size(), 1);
+    EXPECT_EQ(rows->rowCount(), 4);
+    ASSERT_EQ(sidebarRows.size(), 1);
+    EXPECT_EQ(sidebarRows[0][0].value<QModelIndex>().data().toString(), "Leads");
+    EXPECT_EQ(sidebarRows[0][1].value<QModelIndex>().data().toString(), "Leads");
+
+    // A refresh that takes long shows the loading line.
+    page->workspace().setRefreshRunner([&](CollectionContentRequest) { return never.future(); });
+    page->workspace().refreshCollectionContent();
+    QTRY_VERIFY_WITH_TIMEOUT(shown(loading), 2000);
+    EXPECT_EQ(loading->text(), QString::fromUtf8("Loading shortcuts\u2026"));
 }
 
 }  // namespace

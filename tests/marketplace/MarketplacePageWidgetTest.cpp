@@ -56,7 +56,10 @@ protected:
                                        [this](const MarketplaceListing& l) { shares.append(l.title); }});
         page->resize(1000, 1600);
         page->show();
+        settle();
     }
+    // The shelf is counted in the background after each change of the stores.
+    void settle() const { ASSERT_TRUE(QTest::qWaitFor([this] { return !model->isCounting(); })); }
     QList<QWidget*> cards(const char* name) const {
         QList<QWidget*> found;
         for (QWidget* w : page->findChildren<QWidget*>(QString::fromLatin1(name)))
@@ -94,6 +97,7 @@ TEST_F(MarketplacePageTest, PackCardsFollowTheStoreAndAlwaysCallInstall) {
     EXPECT_NE(button(cards("pack")[0], "Add free collection"), nullptr);
     EXPECT_NE(button(cards("pack")[1], "Add free collection"), nullptr);
     installEmoticons("upper");
+    settle();
     ASSERT_EQ(cards("pack").size(), 2);
     QPushButton* added = button(cards("pack")[0], "Added to My Collections");
     ASSERT_NE(added, nullptr);
@@ -102,6 +106,7 @@ TEST_F(MarketplacePageTest, PackCardsFollowTheStoreAndAlwaysCallInstall) {
     QList<Clip> fewer = db.clips();
     fewer.removeLast();
     db.setClips(fewer);
+    settle();
     EXPECT_NE(button(cards("pack")[0], "Add free collection"), nullptr);
 }
 

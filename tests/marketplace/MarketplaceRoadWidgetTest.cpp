@@ -14,6 +14,7 @@
 #include "marketplace/ShortcutSharing.h"
 #include "shortcuts/dashboard/ShortcutsPage.h"
 #include "support/TestApplication.h"
+#include "support/ZipFixtures.h"
 #include "trigger/TriggerContext.h"
 #include "ui/ShareMenu.h"
 
@@ -31,22 +32,10 @@
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
-#include <zip.h>
 
 using namespace nubo;
 
 namespace {
-
-QStringList zipNames(const QString& path) {
-    QStringList names;
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    if (!archive) return names;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
-        names.append(QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0)));
-    zip_discard(archive);
-    return names;
-}
 
 class MarketplaceRoad : public ::testing::Test, protected test::TestApplication {
 protected:
@@ -102,7 +91,7 @@ TEST_F(MarketplaceRoad, ARowShareCopiesThePackageAndTwoImportsRenameTheCodes) {
     ASSERT_TRUE(url.isLocalFile());
     const QString zip = url.toLocalFile();
     EXPECT_TRUE(QRegularExpression("^Wexa-logo-[0-9A-F]{8}\\.zip$").match(QFileInfo(zip).fileName()).hasMatch());
-    const QStringList names = zipNames(zip);
+    const QStringList names = test::zipEntryNames(zip);
     const QString top = names.value(0).section('/', 0, 0);
     EXPECT_TRUE(top.startsWith("WexaCollectionShare-"));
     for (const QString& name : {"/collection.json", "/Shortcut-001/shortcut.json", "/Shortcut-001/Media/01-logo.png"})

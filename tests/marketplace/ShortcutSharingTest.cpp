@@ -151,3 +151,45 @@ TEST_F(ShortcutSharingTest, ImportsMakeCodesUniqueAndAddMissingCollectionsOnce) 
     EXPECT_EQ(notices.last(), "Could not import shortcut package: This file is not a valid Wexa shortcut package.");
     EXPECT_EQ(db.clips().size(), 5);
 }
+
+TEST_F(ShortcutSharingTest, AMergePreparedBeforeTheStoreChangedIsWorkedOutAgain) {
+    db.setCollections({"Personal"});
+    db.setClips({Clip{.key = "/mine"}});
+    const QList<Clip> incoming{Clip{.key = "/logo", .group = "Brand"}};
+    ShortcutSharing::Merge stale = ShortcutSharing::prepareMerge(incoming, db.clips(), db.collections());
+    EXPECT_EQ(stale.clips.value(0).key, "/logo");
+
+    // A shortcut added while the package was read takes the code first.
+    db.setClips({Clip{.key = "/LOGO"}, Clip{.key = "/mine"}});
+    sharing.mergeImported(std::move(stale));
+    QStringList keys;
+    for (const Clip& clip : db.clips()) keys.append(clip.key);
+    EXPECT_EQ(keys, (QStringList{"/logo-2", "/LOGO", "/mine"}));
+    EXPECT_EQ(db.collections(), (QStringList{"Personal", "Brand"}));
+
+    // Against the store as it is, the prepared lists are taken as they are.
+    sharing.mergeImported(ShortcutSharing::prepareMerge(incoming, db.clips(), db.collections()));
+    EXPECT_EQ(db.clips().value(0).key, "/logo-3");
+    EXPECT_EQ(db.clips().size(), 4);
+}
+
+TEST_F(ShortcutSharingTest, AMediaFileThatCannotBeCopiedFailsTheImportAndRemovesTheCopiesMade) {
+    // The copy takes a new name one UUID longer than the packaged one: a name
+    // near the file system's limit cannot be copied, whoever runs the test.
+    const QString fits = QDir(temp.path()).filePath("first.png");
+    const QString tooLong = QDir(temp.path()).filePath(QString(226, 'x') + ".png");
+    writeFile(fits, "PNG");
+    writeFile(tooLong, "PNG");
+    db.setClips({Clip{.key = "/mine"}});
+    const auto zip = WexaShortcutShare::makeArchive(
+        {Clip{.key = "/first", .files = {fits}}, Clip{.key = "/second", .files = {tooLong}}}, "media");
+    ASSERT_TRUE(zip.ok()) << zip.error().toStdString();
+
+    import(*zip);
+    EXPECT_TRUE(notices.last().startsWith(ShortcutSharing::importFailed + "01-" + QString(226, 'x') + ".png: "))
+        << notices.last().toStdString();
+    ASSERT_EQ(db.clips().size(), 1);
+    EXPECT_EQ(db.clips()[0].key, "/mine");
+    const QDir media(QDir(db.dir()).filePath(DB::attachmentsFolder));
+    EXPECT_TRUE(media.entryList(QDir::Files).isEmpty()) << media.entryList(QDir::Files).join(", ").toStdString();
+}

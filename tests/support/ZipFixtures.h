@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,6 +16,18 @@
 #include <utility>
 
 namespace nubo::test {
+
+// The entry names of the zip at `path`, in the archive's order; empty when it does not open.
+inline QStringList zipEntryNames(const QString& path) {
+    QStringList names;
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive) return names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
+        names.append(QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0)));
+    zip_discard(archive);
+    return names;
+}
 
 // A zip of the given entries, names taken as they are (a name ending in "/" is
 // a folder); "@link" or "@fifo" at the end of a name sets that kind of file in

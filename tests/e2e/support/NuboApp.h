@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSize>
+#include <QTest>
 
 namespace nubo::e2e {
 
@@ -66,6 +68,18 @@ public:
     bool registerAccount(const QString& username, const QString& password) {
         return focusWindow() && type(username) && key("Tab") && type(password) && key("Tab") &&
                type(password) && key("Tab") && key("space");
+    }
+
+    // Starts the application at `size`, registers `username` and waits until its profile is open.
+    bool startSignedIn(const QString& username, QSize size) {
+        if (!start() || !xdotool({QStringLiteral("windowsize"), QString::number(m_window), QString::number(size.width()),
+                                  QString::number(size.height())}))
+            return false;
+        if (!registerAccount(username, QStringLiteral("correct horse")) || !waitForProfile(wexaProfileSlug(username)))
+            return false;
+        QTest::qWait(500);
+        key(QStringLiteral("Escape"));   // the keyboard sheet, if it greets the first sign-in
+        return true;
     }
 
     // The shortcuts of the profile that `identity` opens once registered (older

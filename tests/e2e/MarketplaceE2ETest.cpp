@@ -1,0 +1,140 @@
+// Shortcut packages and the marketplace in the real application: a row's
+// Share copies the package file to the clipboard, "Import shared…" of it twice
+// gives the code two new forms, and "Add free collection" of the GIF pack
+// writes its animated GIFs into the profile.
+#include "core/ProfileActivation.h"
+#include "marketplace/MarketplacePage.h"
+#include "shortcuts/dashboard/ShortcutsPage.h"
+#include "support/DesktopTarget.h"
+#include "support/NuboApp.h"
+#include "support/PickerWindow.h"
+#include "support/TestFiles.h"
+#include "support/WindowTwin.h"
+#include "support/ZipFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+using namespace nubo;
+using namespace nubo::e2e;
+using namespace nubo::test;
+
+namespace {
+
+const QSize windowSize(1400, 860);
+
+QString profileFolder() { return NuboApp::dataFolder() + "/Profiles/" + wexaProfileSlug("ann"); }
+
+QStringList storedKeys() {
+    QFile file(NuboApp::profileClipsFile(wexaProfileSlug("ann")));
+    QStringList keys;
+    if (file.open(QIODevice::ReadOnly))
+        for (const QJsonValue& clip : QJsonDocument::fromJson(file.readAll()).array()) keys << clip["key"].toString();
+    return keys;
+}
+
+// The file:// address on the desktop's clipboard, as another application reads it.
+QString clipboardUri() {
+    QString out;
+    runTool("xclip", {"-selection", "clipboard", "-o", "-t", "text/uri-list"}, &out);
+    return out.section('\n', 0, 0).trimmed();
+}
+
+}  // namespace
+
+TEST(MarketplaceE2E, ASharedPackageIsCopiedImportedTwiceAndTheGifPackInstalls) {
+    QTemporaryDir media;
+    const QString png = QDir(media.path()).filePath("logo.png");
+    writeFile(png, "\x89PNG\r\n\x1a\n");
+    const Clip logo{.key = "/logo", .name = "logo", .text = "", .files = {png}};
+    ASSERT_TRUE(NuboApp::seedShortcuts("ann", {logo}));
+    NuboApp app;
+    ASSERT_TRUE(app.startSignedIn("ann", windowSize));
+    ASSERT_EQ(PickerWindow::size(app.window()), windowSize);
+
+    WindowTwin twin(windowSize);
+    twin.app().app->db().setClips({logo});
+    twin.open("My shortcuts");
+    ASSERT_TRUE(app.focusWindow());
+    ASSERT_TRUE(PickerWindow::click(app.window(), twin.sectionRow("My shortcuts")));
+
+    // The row's Share, then "Copy file" in the share menu (its third entry).
+    QPoint share;
+    ASSERT_TRUE(waitUntil([&] {   // the list fills in the background
+        share = twin.control<ShortcutsPage>("Share shortcut and its media");
+        return !share.isNull();
+    }, 10000));
+    QTest::qWait(500);
+    ASSERT_TRUE(PickerWindow::click(app.window(), share));
+    QTest::qWait(1500);   // the package is written in the background, then the menu opens
+    ASSERT_TRUE(NuboApp::key("Down") && NuboApp::key("Down") && NuboApp::key("Down") && NuboApp::key("Return"));
+    QString uri;
+    ASSERT_TRUE(waitUntil([&] { return (uri = clipboardUri()).startsWith("file://"); }, 8000)) << uri.toStdString();
+    const QString zip = QUrl(uri).toLocalFile();
+    const auto removeZip = qScopeGuard([&] { QFile::remove(zip); });   // written to the shared temporary folder
+    EXPECT_TRUE(QRegularExpression("^Wexa-logo-[0-9A-F]{8}\\.zip$").match(QFileInfo(zip).fileName()).hasMatch())
+        << zip.toStdString();
+    const QStringList names = zipEntryNames(zip);
+    const QString top = names.value(0).section('/', 0, 0);
+    EXPECT_TRUE(top.startsWith("WexaCollectionShare-")) << top.toStdString();
+    for (const QString& name : {QString("/collection.json"), QString("/Shortcut-001/shortcut.json"),
+                                QString("/Shortcut-001/Media/01-logo.png")})
+        EXPECT_TRUE(names.contains(top + name)) << name.toStdString();
+
+    // "Import shared…" of that file, twice.
+    const QPoint import = twin.control<ShortcutsPage>("Import shared…");
+    ASSERT_FALSE(import.isNull());
+    for (const char* expected : {"/logo-2", "/logo-3"}) {
+        ASSERT_TRUE(app.focusWindow());
+        ASSERT_TRUE(PickerWindow::click(app.window(), import));
+        const quint64 dialog =
+            findWindowByTitle("Choose an Wexa shortcut or collection package (.zip).", 8000, /*onlyVisible=*/true);
+        ASSERT_NE(dialog, 0u) << "no file dialog";
+        ASSERT_TRUE(activateWindow(dialog));
+        QTest::qWait(300);
+        ASSERT_TRUE(NuboApp::key("ctrl+a") && NuboApp::type(zip));
+        const auto imported = [&] { return storedKeys().contains(expected); };
+        for (int attempt = 0; attempt < 3 && !imported(); ++attempt) {   // a first Return may only complete the name
+            NuboApp::key("Return");
+            waitUntil(imported, 3000);
+        }
+        ASSERT_TRUE(imported()) << expected << ": " << storedKeys().join(' ').toStdString();
+    }
+
+    // "Add free collection" on "GIF Reactions".
+    twin.open("Marketplace");
+    ASSERT_TRUE(waitUntil([&] { return twin.page<MarketplacePage>() != nullptr; }));
+    QPoint add;
+    for (QWidget* card : twin.page<MarketplacePage>()->findChildren<QWidget*>("pack"))
+        if (card->accessibleName() == "GIF Reactions")
+            if (QAbstractButton* button = namedButton(card, "Add free collection")) add = centreIn(button);
+    ASSERT_FALSE(add.isNull());
+    ASSERT_TRUE(app.focusWindow());
+    ASSERT_TRUE(PickerWindow::click(app.window(), twin.sectionRow("Marketplace")));
+    QTest::qWait(800);
+    ASSERT_TRUE(PickerWindow::click(app.window(), add));
+    const QDir attachments(profileFolder() + "/Attachments");
+    ASSERT_TRUE(waitUntil([&] { return attachments.entryList({"marketplace-*.gif"}).size() == 8; }, 10000))
+        << attachments.entryList().join(' ').toStdString();
+    for (const QString& name : attachments.entryList({"marketplace-*.gif"})) {
+        int error = 0;
+        GifFileType* gif = DGifOpenFileName(QFile::encodeName(attachments.filePath(name)).constData(), &error);
+        ASSERT_NE(gif, nullptr) << name.toStdString();
+        ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+        EXPECT_EQ(gif->ImageCount, 4) << name.toStdString();
+        DGifCloseFile(gif, &error);
+    }
+}

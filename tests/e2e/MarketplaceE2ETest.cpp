@@ -46,6 +46,15 @@ QStringList storedKeys() {
     return keys;
 }
 
+QList<Clip> storedClips() {
+    QFile file(NuboApp::profileClipsFile(wexaProfileSlug("ann")));
+    QList<Clip> clips;
+    if (file.open(QIODevice::ReadOnly))
+        for (const QJsonValue& clip : QJsonDocument::fromJson(file.readAll()).array())
+            if (auto decoded = clipFromJson(clip.toObject())) clips.append(decoded.value());
+    return clips;
+}
+
 // The file:// address on the desktop's clipboard, as another application reads it.
 QString clipboardUri() {
     QString out;
@@ -65,8 +74,12 @@ TEST(MarketplaceE2E, ASharedPackageIsCopiedImportedTwiceAndTheGifPackInstalls) {
     ASSERT_TRUE(app.startSignedIn("ann", windowSize));
     ASSERT_EQ(PickerWindow::size(app.window()), windowSize);
 
+    // The twin lists what the real profile holds once the defaults and the
+    // installed applications have joined it.
+    ASSERT_TRUE(waitUntil([] { return storedKeys().contains("/wexa"); }, 10000));
+    QTest::qWait(1000);
     WindowTwin twin(windowSize);
-    twin.app().app->db().setClips({logo});
+    twin.app().app->db().setClips(storedClips());
     twin.open("My shortcuts");
     ASSERT_TRUE(app.focusWindow());
     ASSERT_TRUE(PickerWindow::click(app.window(), twin.sectionRow("My shortcuts")));

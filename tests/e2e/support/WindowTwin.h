@@ -8,6 +8,7 @@
 
 #include "app/Sidebar.h"
 #include "support/DesktopTarget.h"
+#include "app/KeyboardAccess.h"
 #include "support/TestApplication.h"
 
 #include <QAbstractButton>
@@ -35,6 +36,11 @@ public:
     explicit WindowTwin(QSize size) : m_dataDir(qgetenv("NUBO_DATA_DIR")) {
         m_app = std::make_unique<TestApplication>();
         qputenv("NUBO_DATA_DIR", m_dataDir);   // the twin keeps its own folder; the case keeps its own
+        // The real window has keyboard access on the test desktop, so no permission card.
+        auto& tap = static_cast<FakeKeyTap&>(*m_app->platform.keyTap);
+        tap.ready = {.displayReachable = true, .recordAvailable = true, .xtestAvailable = true};
+        tap.install();
+        m_app->app->keyboardAccess().refreshAccess();
         m_app->view->setAttribute(Qt::WA_DontShowOnScreen);
         m_app->view->resize(size);
         m_app->view->show();

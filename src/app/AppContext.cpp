@@ -3,6 +3,9 @@
 #include "ai/AIModelProfileStore.h"
 #include "ai/SharedAIClient.h"
 #include "app/AppActions.h"
+#include "app/BuilderCommandRunner.h"
+#include "app/BuilderCommandSteps.h"
+#include "builder/commands/BuilderCandidateCache.h"
 #include "app/SidebarModel.h"
 #include "app/VoiceSearchActions.h"
 #include "app/sections/SectionRegistry.h"
@@ -177,6 +180,15 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     });
     m_pickerActions->observeNotifications();
     m_actions->observeNotifications();
+
+    // Builder commands: their readings of a typed code, and the runner behind them.
+    m_builderCandidates = std::make_unique<BuilderCandidateCache>(*m_db);
+    addBuilderCommandSteps(*m_expansion, *m_builderCandidates, defaults);
+    m_builderRunner = std::make_unique<BuilderCommandRunner>(
+        *m_db, defaults, BuilderCommandRunner::desktopServices([this](const QString& counter, qint64 amount) {
+            UsageMetrics(*m_state).recordMetric(counter, amount);
+        }));
+    m_builderRunner->observeNotifications();
 }
 
 AppContext::~AppContext() = default;

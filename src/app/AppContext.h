@@ -9,6 +9,8 @@ class QWidget;
 namespace nubo {
 
 class AppActions;
+class BuilderCandidateCache;
+class BuilderCommandRunner;
 class CsvTransfer;
 class DB;
 class DesktopShareMenu;
@@ -76,6 +78,7 @@ public:
     ShortcutSharing& sharing() const { return *m_sharing; }
     MarketplaceStore& marketplace() const { return *m_marketplace; }
     MarketplaceActions& marketplaceActions() const { return *m_marketplaceActions; }
+    BuilderCommandRunner& builderRunner() const { return *m_builderRunner; }
 
     // The notice line's single writer for parts that only report.
     void setNotice(const QString& text);
@@ -126,6 +129,8 @@ private:
     std::unique_ptr<ShortcutSharing> m_sharing;
     std::unique_ptr<MarketplaceStore> m_marketplace;
     std::unique_ptr<MarketplaceActions> m_marketplaceActions;
+    std::unique_ptr<BuilderCandidateCache> m_builderCandidates;
+    std::unique_ptr<BuilderCommandRunner> m_builderRunner;
     NuboPickerPanel* m_picker = nullptr;
 };
 

@@ -15,6 +15,7 @@ const BuilderCandidateIndex& BuilderCandidateCache::index() {
 }
 
 std::optional<CustomBuilderCommand> BuilderCandidateCache::recognise(const QString& text, Defaults& defaults) {
+    if (!startsWithBuilderPrefix(text, defaults)) return std::nullopt;
     return customBuilderCommand(text, index(), defaults);
 }
 

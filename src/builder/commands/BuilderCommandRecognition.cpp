@@ -183,10 +183,30 @@ void migrateLegacyBillBuilderSchema(const QString& app, Defaults& defaults) {
     }
 }
 
-std::optional<CustomBuilderCommand> customBuilderCommand(const QString& text, const BuilderCandidateIndex& index,
-                                                         Defaults& defaults) {
+namespace {
+
+QString commandBody(const QString& text) {
     QString body = text.trimmed();
     if (body.startsWith(u'\\') || body.startsWith(u'/')) body.remove(0, 1);
+    return body;
+}
+
+}  // namespace
+
+bool startsWithBuilderPrefix(const QString& text, const Defaults& defaults) {
+    const QString body = commandBody(text);
+    for (const QString& app : storedApps(defaults)) {
+        const QString prefix = appPrefix(app, defaults);
+        // An older bill app's prefix may still change on migration: that one always counts.
+        if (prefix.compare(u"bill", Qt::CaseInsensitive) == 0) return true;
+        if (!prefix.isEmpty() && body.startsWith(prefix, Qt::CaseInsensitive)) return true;
+    }
+    return false;
+}
+
+std::optional<CustomBuilderCommand> customBuilderCommand(const QString& text, const BuilderCandidateIndex& index,
+                                                         Defaults& defaults) {
+    const QString body = commandBody(text);
 
     for (const QString& app : storedApps(defaults)) {
         migrateLegacyBillBuilderSchema(app, defaults);

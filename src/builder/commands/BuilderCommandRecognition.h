@@ -46,6 +46,10 @@ std::optional<CustomBuilderCommand> customBuilderCommand(const QString& text, co
 std::optional<CustomBuilderCommand> customBuilderCommand(const QString& text, const QList<Clip>& clips,
                                                          const QList<CollectionRecord>& records, Defaults& defaults);
 
+// Whether `text` starts with a saved builder app's prefix: a cheap test that
+// spares callers the candidate index for the codes that name no app at all.
+bool startsWithBuilderPrefix(const QString& text, const Defaults& defaults);
+
 // Brings an older bill app's stored settings up to date; does nothing for any other app.
 void migrateLegacyBillBuilderSchema(const QString& app, Defaults& defaults);
 

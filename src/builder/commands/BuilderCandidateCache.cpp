@@ -9,14 +9,15 @@ BuilderCandidateCache::BuilderCandidateCache(const DB& db, QObject* parent) : QO
     connect(&db, &DB::collectionRecordsChanged, this, [this] { m_index.reset(); });
 }
 
-const BuilderCandidateIndex& BuilderCandidateCache::index() {
-    if (!m_index) m_index.emplace(m_db.clips(), m_db.collectionRecords());
-    return *m_index;
-}
-
 std::optional<CustomBuilderCommand> BuilderCandidateCache::recognise(const QString& text, Defaults& defaults) {
     if (!startsWithBuilderPrefix(text, defaults)) return std::nullopt;
-    return customBuilderCommand(text, index(), defaults);
+    // Only the apps' source collections are indexed; an app edit may name others.
+    QSet<QString> wanted = builderSourceCollections(defaults);
+    if (!m_index || wanted != m_indexed) {
+        m_index.emplace(m_db.clips(), m_db.collectionRecords(), wanted);
+        m_indexed = std::move(wanted);
+    }
+    return customBuilderCommand(text, *m_index, defaults);
 }
 
 }  // namespace nubo

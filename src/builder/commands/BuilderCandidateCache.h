@@ -19,13 +19,13 @@ class BuilderCandidateCache : public QObject {
 public:
     explicit BuilderCandidateCache(const DB& db, QObject* parent = nullptr);
 
-    const BuilderCandidateIndex& index();
     // customBuilderCommand() of `text` against the store, through the cached index.
     std::optional<CustomBuilderCommand> recognise(const QString& text, Defaults& defaults);
 
 private:
     const DB& m_db;
     std::optional<BuilderCandidateIndex> m_index;
+    QSet<QString> m_indexed;   // the source collections the index holds
 };
 
 }  // namespace nubo

@@ -36,12 +36,7 @@ QString fieldLines(const QMap<QString, QString>& values) {
 }
 
 bool hasCodeOrName(const Clip& clip, const QString& value) {
-    qsizetype start = 0;
-    qsizetype end = clip.key.size();
-    auto slash = [](QChar c) { return c == u'/' || c == u'\\'; };
-    while (start < end && slash(clip.key[start])) ++start;
-    while (end > start && slash(clip.key[end - 1])) --end;
-    return clip.key.mid(start, end - start).compare(value, Qt::CaseInsensitive) == 0 ||
+    return withoutTriggerCharacters(clip.key).compare(value, Qt::CaseInsensitive) == 0 ||
            clip.name.compare(value, Qt::CaseInsensitive) == 0;
 }
 

@@ -1,6 +1,7 @@
 // Builder commands typed in another application with the real binary: the
 // app's settings seeded as the builder stores them, a record in the profile,
 // a key in the keyring and the language model at a local fake.
+#include "builder/commands/BuilderShortcutCommandCard.h"
 #include "builder/commands/BuilderStoreKeys.h"
 #include "core/CollectionRecord.h"
 #include "core/Defaults.h"
@@ -8,10 +9,14 @@
 #include "support/DesktopTarget.h"
 #include "support/FakeHttpServer.h"
 #include "support/NuboApp.h"
+#include "support/PickerWindow.h"
 
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -26,6 +31,40 @@ namespace {
 // A record fills its token with its name and its field lines.
 const QString rendered = QStringLiteral("Invoice for Acme Ltd\nCity: Paris: 2500 (with fee 2550.00)");
 
+// The Invoice app as the builder stores it.
+void seedInvoice(Defaults& stored) {
+    auto set = [&](const char* field, const QString& value) { stored.setString(keys::perApp(field, "Invoice"), value); };
+    set(keys::prefix, "inv");
+    set(keys::collections, "Customers");
+    set(keys::variables, "Amount");
+    set(keys::format, "Text");
+    set(keys::calculations, "Fee = Amount * 1.02");
+    set(keys::prompt, "Invoice for {{collection1}}: {{amount}} (with fee {{fee}})");
+}
+
+const CollectionRecord acme{.collection = "Customers", .name = "Acme Ltd", .alias = "acme", .values = {{"City", "Paris"}}};
+
+// Where the card's controls sit for `query`: the picker's own view at the
+// real window's size, laid out here and never shown.
+struct CardSpots {
+    QPoint amount, output, generate;
+};
+CardSpots cardSpots(QSize windowSize, const QString& query) {
+    OffscreenPicker picker(windowSize);
+    picker.defaults().setString(keys::appsJSON, "[\"Invoice\"]");
+    seedInvoice(picker.defaults());
+    picker.db().setCollectionRecords({acme});
+    picker.search().setValue(query);
+    QCoreApplication::processEvents();
+    FloatingPickerView& view = picker.view();
+    CardSpots spots;
+    for (auto* edit : view.findChildren<QLineEdit*>())
+        if (edit->placeholderText() == "Amount" && edit->isVisibleTo(&view)) spots.amount = picker.centreOf(edit);
+    if (auto* output = view.findChild<QComboBox*>("builderOutputMenu")) spots.output = picker.centreOf(output);
+    if (auto* generate = view.findChild<QPushButton*>("builderGenerateButton")) spots.generate = picker.centreOf(generate);
+    return spots;
+}
+
 struct BuilderCommandsE2E : ::testing::Test {
     NuboApp app;
     DesktopTarget target{QStringLiteral("Builder target")};
@@ -36,23 +75,17 @@ struct BuilderCommandsE2E : ::testing::Test {
         {
             Defaults stored(NuboApp::defaultsFile());
             stored.setString(keys::appsJSON, "[\"Invoice\",\"WhatsApp\"]");
+            seedInvoice(stored);
             auto set = [&](const char* field, const QString& app, const QString& value) {
                 stored.setString(keys::perApp(field, app), value);
             };
-            set(keys::prefix, "Invoice", "inv");
-            set(keys::collections, "Invoice", "Customers");
-            set(keys::variables, "Invoice", "Amount");
-            set(keys::format, "Invoice", "Text");
-            set(keys::calculations, "Invoice", "Fee = Amount * 1.02");
-            set(keys::prompt, "Invoice", "Invoice for {{collection1}}: {{amount}} (with fee {{fee}})");
             set(keys::prefix, "WhatsApp", "wa");
             set(keys::variables, "WhatsApp", "Topic");
             set(keys::format, "WhatsApp", "WhatsApp");
             set(keys::prompt, "WhatsApp", "Say hello about the topic");
             ASSERT_TRUE(stored.flush());
         }
-        const QJsonArray records{toJson(CollectionRecord{
-            .collection = "Customers", .name = "Acme Ltd", .alias = "acme", .values = {{"City", "Paris"}}})};
+        const QJsonArray records{toJson(acme)};
         ASSERT_TRUE(NuboApp::seedShortcuts("ann", {}));
         ASSERT_TRUE(AtomicFile::write(QFileInfo(NuboApp::profileClipsFile(slug)).path() + "/collection-records.json",
                                       QJsonDocument(records).toJson()));
@@ -121,4 +154,35 @@ TEST_F(BuilderCommandsE2E, AppWithoutTokensAsksTheModelAndSavesItsReply) {
               "requested output using only supplied record fields and variable values. Never invent names, addresses, "
               "taxes, legal terms, bank data, dates, amounts, IDs, or other facts. Format as a concise WhatsApp-ready "
               "message and use a few fitting emoticons. Preserve all names and numbers exactly.");
+}
+
+TEST_F(BuilderCommandsE2E, TheCardCompletesACommandAndWritesItsFile) {
+    ASSERT_TRUE(target.focus() && NuboApp::type("\\inv-acme "));
+    ASSERT_TRUE(PickerWindow::waitShown());
+    const quint64 picker = PickerWindow::shown();
+    const CardSpots spots = cardSpots(PickerWindow::size(picker), "\\inv-acme");
+    ASSERT_FALSE(spots.amount.isNull());
+    QTest::qWait(500);   // the query reaches the picker
+    if (!qEnvironmentVariableIsEmpty("NUBO_CARD_SCREENSHOT"))
+        runTool("ffmpeg", {"-loglevel", "error", "-y", "-f", "x11grab", "-video_size", "920x660", "-i",
+                           qEnvironmentVariable("DISPLAY") + "+0,0", "-frames:v", "1",
+                           qEnvironmentVariable("NUBO_CARD_SCREENSHOT")});
+
+    // A click into the field gives the picker the keyboard.
+    ASSERT_TRUE(PickerWindow::click(picker, spots.amount));
+    QTest::qWait(400);
+    ASSERT_TRUE(PickerWindow::click(picker, spots.amount));
+    ASSERT_TRUE(NuboApp::type("12/05 \"rush\""));
+    ASSERT_TRUE(PickerWindow::click(picker, spots.output));
+    QTest::qWait(300);
+    ASSERT_TRUE(NuboApp::key("End") && NuboApp::key("Return"));
+    QTest::qWait(300);
+    ASSERT_TRUE(PickerWindow::click(picker, spots.generate));
+
+    const QString attachments = QFileInfo(NuboApp::profileClipsFile(slug)).path() + "/Attachments";
+    ASSERT_TRUE(waitUntil([&] { return QDir(attachments).entryList({"*.html"}, QDir::Files).size() == 1; }, 8000));
+    std::optional<QJsonObject> saved;
+    ASSERT_TRUE(waitUntil([&] { return (saved = savedClip("/inv-acme-12/05 \"rush\"")).has_value(); }, 5000));
+    EXPECT_EQ((*saved)["name"].toString(), "Invoice · acme · 12/05 \"rush\"");
+    EXPECT_EQ((*saved)["files"].toArray().size(), 1);
 }

@@ -215,6 +215,7 @@ QWidget* BuilderShortcutCommandCard::slotRow(int index) {
     auto* label = new QLabel(name);
     label->setTextFormat(Qt::PlainText);
     label->setFixedWidth(Look::nameColumn);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 600;"));
     line->addWidget(label);
 
@@ -239,6 +240,7 @@ QWidget* BuilderShortcutCommandCard::slotRow(int index) {
     menuButton->setObjectName(QStringLiteral("builderRecordMenu"));
     menuButton->setPopupMode(QToolButton::InstantPopup);
     menuButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    menuButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* menu = new QMenu(menuButton);
     for (const auto& choice : choices)
         menu->addAction(choice.title, this, [this, index, alias = choice.alias] { m_model.setValue(index, alias); });

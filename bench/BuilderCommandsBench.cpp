@@ -65,7 +65,12 @@ struct Library {
     QList<Clip> clips = bench::generatedShortcuts();
     QList<CollectionRecord> records = generatedRecords();
     Defaults defaults{QString()};
-    Library() { seedApps(defaults); }
+    // The same shortcuts spread over the records' 1,000 collections, for the mentions.
+    QList<Clip> collectedClips = clips;
+    Library() {
+        seedApps(defaults);
+        for (qsizetype i = 0; i < collectedClips.size(); ++i) collectedClips[i].group = QStringLiteral("C%1").arg(i % 1000);
+    }
     static Library& shared() {
         static Library library;
         return library;
@@ -105,9 +110,8 @@ void BM_PromptMentions(benchmark::State& state) {
                       .arg(i * 3 + 2)
                       .arg(i);
     prompt.truncate(4096);
-    QList<Clip> clips = library.clips;
-    for (qsizetype i = 0; i < clips.size(); ++i) clips[i].group = QStringLiteral("C%1").arg(i % 1000);
-    for (auto _ : state) benchmark::DoNotOptimize(expandPromptShortcutMentions(prompt, clips, library.records));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(expandPromptShortcutMentions(prompt, library.collectedClips, library.records));
 }
 BENCHMARK(BM_PromptMentions)->Unit(benchmark::kMillisecond);
 
@@ -118,9 +122,8 @@ void BM_PromptMentionsTypical(benchmark::State& state) {
                                     "list C5. ");
     while (prompt.size() < 4096) prompt += QStringLiteral("Keep the tone warm, the sentences short and the facts exact. ");
     prompt.truncate(4096);
-    QList<Clip> clips = library.clips;
-    for (qsizetype i = 0; i < clips.size(); ++i) clips[i].group = QStringLiteral("C%1").arg(i % 1000);
-    for (auto _ : state) benchmark::DoNotOptimize(expandPromptShortcutMentions(prompt, clips, library.records));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(expandPromptShortcutMentions(prompt, library.collectedClips, library.records));
 }
 BENCHMARK(BM_PromptMentionsTypical)->Unit(benchmark::kMillisecond);
 

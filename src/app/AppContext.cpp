@@ -5,7 +5,6 @@
 #include "app/AppActions.h"
 #include "app/BuilderCommandRunner.h"
 #include "app/BuilderCommandSteps.h"
-#include "builder/commands/BuilderCandidateCache.h"
 #include "app/SidebarModel.h"
 #include "app/VoiceSearchActions.h"
 #include "app/sections/SectionRegistry.h"
@@ -181,14 +180,13 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     m_pickerActions->observeNotifications();
     m_actions->observeNotifications();
 
-    // Builder commands: their readings of a typed code, and the runner behind them.
-    m_builderCandidates = std::make_unique<BuilderCandidateCache>(*m_db);
-    addBuilderCommandSteps(*m_expansion, *m_builderCandidates, defaults);
+    // Builder commands: the runner, and their readings of a typed code through its candidate index.
     m_builderRunner = std::make_unique<BuilderCommandRunner>(
         *m_db, defaults, BuilderCommandRunner::desktopServices([this](const QString& counter, qint64 amount) {
             UsageMetrics(*m_state).recordMetric(counter, amount);
         }));
     m_builderRunner->observeNotifications();
+    addBuilderCommandSteps(*m_expansion, m_builderRunner->candidates(), defaults);
 }
 
 AppContext::~AppContext() = default;

@@ -9,7 +9,6 @@ class QWidget;
 namespace nubo {
 
 class AppActions;
-class BuilderCandidateCache;
 class BuilderCommandRunner;
 class CsvTransfer;
 class DB;
@@ -129,7 +128,6 @@ private:
     std::unique_ptr<ShortcutSharing> m_sharing;
     std::unique_ptr<MarketplaceStore> m_marketplace;
     std::unique_ptr<MarketplaceActions> m_marketplaceActions;
-    std::unique_ptr<BuilderCandidateCache> m_builderCandidates;
     std::unique_ptr<BuilderCommandRunner> m_builderRunner;
     NuboPickerPanel* m_picker = nullptr;
 };

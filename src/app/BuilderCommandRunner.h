@@ -60,6 +60,9 @@ public:
     BuilderCommandRunner(DB& db, Defaults& defaults, Services services, QObject* parent = nullptr);
     ~BuilderCommandRunner() override;
 
+    // The store's candidate index, kept per revision; the typed-code steps share it.
+    BuilderCandidateCache& candidates() { return *m_candidates; }
+
     // Starts a run for each "WexaBuilderGenerateShortcut".
     void observeNotifications();
     void generateBuilderShortcut(const QString& trigger);

@@ -1,5 +1,6 @@
 #include "picker/NuboPickerPanel.h"
 
+#include "builder/commands/BuilderCommandRecognition.h"
 #include "core/Clip.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
@@ -9,7 +10,6 @@
 #include "picker/PickerGeometry.h"
 #include "picker/PickerSearch.h"
 #include "picker/PickerSettings.h"
-#include "builder/commands/BuilderCommandRecognition.h"
 #include "picker/PromptCommandComposition.h"
 #include "picker/WexaKeyablePickerWindow.h"
 #include "trigger/TriggerSession.h"

@@ -324,7 +324,10 @@ std::optional<CustomBuilderCommand> customBuilderCommand(const QString& text, co
 
 std::optional<CustomBuilderCommand> customBuilderCommand(const QString& text, const QList<Clip>& clips,
                                                          const QList<CollectionRecord>& records, Defaults& defaults) {
-    return customBuilderCommand(text, BuilderCandidateIndex(clips, records), defaults);
+    // Only the apps' source collections can fill a slot: the rest of the library is not indexed.
+    if (!startsWithBuilderPrefix(text, defaults)) return std::nullopt;
+    return customBuilderCommand(text, BuilderCandidateIndex(clips, records, builderSourceCollections(defaults)),
+                                defaults);
 }
 
 }  // namespace nubo

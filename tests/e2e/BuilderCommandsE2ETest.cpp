@@ -5,6 +5,7 @@
 #include "builder/commands/BuilderStoreKeys.h"
 #include "core/CollectionRecord.h"
 #include "core/Defaults.h"
+#include "core/NotificationCenter.h"
 #include "core/ProfileActivation.h"
 #include "support/DesktopTarget.h"
 #include "support/FakeHttpServer.h"
@@ -46,22 +47,30 @@ const CollectionRecord acme{.collection = "Customers", .name = "Acme Ltd", .alia
 
 // Where the card's controls sit for `query`: the picker's own view at the
 // real window's size, laid out here and never shown.
+// With `saved`, the card shows that finished run's result.
 struct CardSpots {
-    QPoint amount, output, generate;
+    QPoint amount, output, generate, paste;
 };
-CardSpots cardSpots(QSize windowSize, const QString& query) {
+CardSpots cardSpots(QSize windowSize, const QString& query, const std::optional<Clip>& saved = std::nullopt) {
     OffscreenPicker picker(windowSize);
     picker.defaults().setString(keys::appsJSON, "[\"Invoice\"]");
     seedInvoice(picker.defaults());
     picker.db().setCollectionRecords({acme});
     picker.search().setValue(query);
-    QCoreApplication::processEvents();
+    if (saved) {
+        picker.db().setClips({*saved});
+        NotificationCenter::shared().post(notifications::wexaBuilderGenerationFinished,
+                                          {{"status", "Ready"}, {"key", saved->key.mid(1)}});
+    }
+    QTest::qWait(50);
     FloatingPickerView& view = picker.view();
     CardSpots spots;
     for (auto* edit : view.findChildren<QLineEdit*>())
         if (edit->placeholderText() == "Amount" && edit->isVisibleTo(&view)) spots.amount = picker.centreOf(edit);
     if (auto* output = view.findChild<QComboBox*>("builderOutputMenu")) spots.output = picker.centreOf(output);
     if (auto* generate = view.findChild<QPushButton*>("builderGenerateButton")) spots.generate = picker.centreOf(generate);
+    if (auto* paste = view.findChild<QPushButton*>("builderPasteButton"); paste && paste->isVisibleTo(&view))
+        spots.paste = picker.centreOf(paste);
     return spots;
 }
 
@@ -129,9 +138,20 @@ TEST_F(BuilderCommandsE2E, TypedCommandSavesItsResultAndTheCodeThenPastesIt) {
     // A builder command never pastes: the typed command stays.
     EXPECT_EQ(target.text(), "\\inv-acme-2500 ");
 
+    // The card offers the result; its Paste puts it where the command was typed
+    // (the picker's own pick rules decide what of the typed text it replaces).
+    const quint64 picker = PickerWindow::shown();
+    ASSERT_NE(picker, 0u);
+    const CardSpots spots = cardSpots(PickerWindow::size(picker), "\\inv-acme-2500",
+                                      Clip{.key = "/inv-acme-2500", .name = "Invoice · acme · 2500", .text = rendered});
+    ASSERT_FALSE(spots.paste.isNull());
+    ASSERT_TRUE(PickerWindow::click(picker, spots.paste));
+    EXPECT_TRUE(waitUntil([&] { return target.text().endsWith(rendered); }, 8000)) << target.text().toStdString();
+    const QString pasted = target.text();
+
     // Typing the code again sends the saved result instead of making a new one.
-    ASSERT_TRUE(target.focus() && NuboApp::type("\\inv-acme-2500 "));
-    EXPECT_TRUE(target.waitForText("\\inv-acme-2500 " + rendered + " ", 8000)) << target.text().toStdString();
+    ASSERT_TRUE(target.focus() && NuboApp::type(" \\inv-acme-2500 "));
+    EXPECT_TRUE(target.waitForText(pasted + " " + rendered + " ", 8000)) << target.text().toStdString();
     QTest::qWait(300);
     EXPECT_EQ(savedClip("/inv-acme-2500").value_or(QJsonObject())["id"], (*saved)["id"]);
     EXPECT_TRUE(storedDefaults().contains("\"wexa.stats.ann.liveOutputs\":{\"t\":\"int\",\"v\":\"1\"}"))

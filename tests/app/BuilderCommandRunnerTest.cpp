@@ -3,7 +3,11 @@
 #include "builder/commands/BuilderStoreKeys.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
+#include "ai/ProviderEndpoints.h"
+#include "core/KeyStore.h"
+#include "core/MemorySecretStore.h"
 #include "core/NotificationCenter.h"
+#include "support/FakeHttpServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -271,3 +276,39 @@ TEST_F(BuilderCommandRunnerTest, ImagesTakeTheAppsModelAndAtMostThreeReferences)
 }
 
 }  // namespace
+
+// The real clients on the wire: a template formatted for an email asks the
+// selected model once, with the smaller limit, and the reply is the result.
+TEST(BuilderCommandRunnerWireTest, FormattingRequestGoesOutWithItsPromptAndLimit) {
+    test::FakeHttpServer provider;
+    qputenv("NUBO_OPENAI_BASE_URL", provider.baseURL().toUtf8());
+    if (ProviderEndpoints::openAIBase() != provider.baseURL()) GTEST_SKIP() << "the provider base was read before";
+    provider.handler = [](const test::RecordedRequest&) {
+        return test::FakeResponse::json(R"({"output_text":"Subject: Invoice\n\nHello"})");
+    };
+    MemorySecretStore keyring;
+    keyring.items.insert("openai", "sk-wire");
+    KeyStore::setBackend(&keyring);
+
+    QTemporaryDir folder;
+    Defaults defaults{QString()};
+    defaults.setString(keys::appsJSON, "[\"Invoice\"]");
+    defaults.setString(keys::perApp(keys::prefix, "Invoice"), "inv");
+    defaults.setString(keys::perApp(keys::variables, "Invoice"), "Amount");
+    defaults.setString(keys::perApp(keys::prompt, "Invoice"), "Total {{amount}}");
+    DB db(defaults, folder.path());
+    BuilderCommandRunner runner(db, defaults, BuilderCommandRunner::desktopServices({}));
+    runner.generateBuilderShortcut("\\inv-2500-email");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !db.clips().isEmpty() && db.clips().first().key == "/inv-2500"; }, 10000));
+    KeyStore::setBackend(nullptr);
+
+    ASSERT_EQ(provider.requests.size(), 1);
+    EXPECT_EQ(provider.requests[0].header("authorization"), "Bearer sk-wire");
+    const QJsonObject body = provider.requests[0].json();
+    EXPECT_EQ(body["max_output_tokens"].toInt(), 3000);
+    EXPECT_EQ(body["input"].toString(),
+              "Format this supplied content as a professional email with a subject and clear paragraphs. Preserve "
+              "every fact, name, date, amount, and link exactly. Do not add details. Return only the formatted "
+              "result.\n\nTotal 2500");
+    EXPECT_EQ(db.clips().first().text, "Subject: Invoice\n\nHello");
+}

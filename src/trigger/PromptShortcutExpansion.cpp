@@ -78,7 +78,11 @@ public:
     MentionExpander(const QString& prompt, const QList<Clip>& clips, const QList<CollectionRecord>& records)
         : m_clips(clips), m_records(records), m_lowered(lowerUnits(prompt)) {
         qsizetype longest = 0;
-        for (const Clip& clip : clips) longest = std::max(longest, std::max(clip.key.size(), clip.group.size()));
+        for (const Clip& clip : clips) {
+            longest = std::max(longest, std::max(clip.key.size(), clip.group.size()));
+            if (clip.groups)
+                for (const QString& group : *clip.groups) longest = std::max(longest, group.size());
+        }
         for (const CollectionRecord& record : records)
             longest = std::max(longest, std::max(record.alias.size(), record.collection.size()));
         spelledTokens(prompt, longest);
@@ -165,14 +169,7 @@ private:
         return lowered;
     }
     // StringHash of lowerUnits(text), without building it.
-    static std::size_t loweredHash(QStringView text) {
-        std::size_t hash = 1469598103934665603ull;
-        for (const QChar c : text) {
-            hash ^= lowerUnit(c).unicode();
-            hash *= 1099511628211ull;
-        }
-        return hash;
-    }
+    static std::size_t loweredHash(QStringView text) { return StringHash::of(text, lowerUnit); }
     // promptCanonicalAlias() without copying: the token is the lowered view.
     static QStringView canonicalView(const QString& code) {
         QStringView view(code);

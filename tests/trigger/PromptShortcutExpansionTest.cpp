@@ -86,6 +86,11 @@ TEST(PromptShortcutExpansion, CollectionsListThirtyOfEachKindAndPathsStopAtTen) 
     EXPECT_EQ(listing.count("\n• r"), 25);
     EXPECT_TRUE(listing.endsWith("\n• (Collection has more entries; showing the first 60.)"));
     EXPECT_FALSE(expandPromptShortcutMentions("Big", clips.mid(0, 45), {}).text.contains("more entries"));
+    // A further collection counts, also when its name is the longest text of the library.
+    EXPECT_EQ(expandPromptShortcutMentions(
+                  "see Quarterly planning board", {Clip{.key = "/q", .name = "Q", .groups = QStringList{"Quarterly planning board"}}}, {})
+                  .text,
+              "see Collection · Quarterly planning board:\n• q: Q");
 
     QList<Clip> attached;
     QString prompt;

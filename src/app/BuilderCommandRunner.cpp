@@ -66,6 +66,7 @@ struct BuilderCommandRunner::Run {
     QString format;
     CollectionAIModelProfile profile;
     QString apiKey;
+    QString profileFolder;   // the signed-in profile the command was read against
     bool recognised = false;
     bool finished = false;
 };
@@ -117,6 +118,7 @@ void BuilderCommandRunner::finish(const std::shared_ptr<Run>& run, const QString
 void BuilderCommandRunner::generateBuilderShortcut(const QString& trigger) {
     auto run = std::make_shared<Run>();
     run->trigger = trigger;
+    run->profileFolder = m_db.dir();
     const auto command = m_candidates->recognise(trigger, m_defaults);
     if (!command || command->slotValues.size() != command->slotKinds.size() || !command->isComplete()) {
         finish(run, incompleteStatus);
@@ -298,6 +300,9 @@ void BuilderCommandRunner::produce(const std::shared_ptr<Run>& run) {
 
 void BuilderCommandRunner::save(const std::shared_ptr<Run>& run, const QString& text,
                                 const std::optional<RichText>& rich, const QByteArray& image) {
+    // The request took a while: a result made from one account's records never
+    // lands in the profile of whoever is signed in now.
+    if (m_db.dir().isEmpty() || m_db.dir() != run->profileFolder) return finish(run, profileChangedStatus);
     const CustomBuilderCommand& command = run->command;
     const QString& format = run->format;
     QString extension;
@@ -317,7 +322,7 @@ void BuilderCommandRunner::save(const std::shared_ptr<Run>& run, const QString& 
     QStringList files;
     if (!extension.isEmpty()) {
         const QString folder = QDir(m_db.dir()).filePath(DB::attachmentsFolder);
-        if (m_db.dir().isEmpty() || !QDir().mkpath(folder))
+        if (!QDir().mkpath(folder))
             return finish(run, QStringLiteral("Generation failed: Could not create the folder ") + folder);
         QSaveFile file(QDir(folder).filePath(outputFileName(command.key, extension)));
         if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit())

@@ -49,6 +49,8 @@ public:
     static inline const QString fileStatus =
         QStringLiteral("Ready · attach the generated file, then send it from your app.");
     static inline const QString textStatus = QStringLiteral("Ready · review the formatted message, then send it.");
+    static inline const QString profileChangedStatus =
+        QStringLiteral("Generation failed: the signed-in profile changed while the output was made.");
     static constexpr int textTokens = 6000;
     static constexpr int formattingTokens = 3000;
     static constexpr int mostReferenceImages = 3;

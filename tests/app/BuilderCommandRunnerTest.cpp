@@ -165,6 +165,25 @@ TEST_F(BuilderCommandRunnerTest, EveryStopReportsItsStatusAndSavesNothing) {
     EXPECT_TRUE(metrics.isEmpty());
 }
 
+TEST_F(BuilderCommandRunnerTest, AResultArrivingAfterSignOutIsNotSaved) {
+    set(keys::prompt, "No tokens");
+    BuilderCommandRunner::TextDone pending;
+    BuilderCommandRunner slow(db, defaults, [&] {
+        auto with = services();
+        with.generateText = [&](const CollectionAIModelProfile&, const QString&, const QString&, int, QObject*,
+                                BuilderCommandRunner::TextDone done) { pending = std::move(done); };
+        return with;
+    }());
+    slow.generateBuilderShortcut("\\inv-acme-5");
+    ASSERT_TRUE(pending);
+    db.unloadProfile();
+    pending(QString("made for the previous account"));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(reports.last().status, BuilderCommandRunner::profileChangedStatus);
+    EXPECT_TRUE(db.clips().isEmpty());
+}
+
 TEST_F(BuilderCommandRunnerTest, TemplateResultIsSavedInFrontAndReplacesTheOlderOne) {
     db.setClips(db.clips() + QList<Clip>{Clip{.key = "/INV-ACME-2500", .name = "Old", .text = "old"}});
     const Report report = run("\\inv-acme-2500");

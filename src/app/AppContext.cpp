@@ -4,6 +4,8 @@
 #include "ai/SharedAIClient.h"
 #include "app/AppActions.h"
 #include "app/KeyboardAccess.h"
+#include "app/BuilderCommandRunner.h"
+#include "app/BuilderCommandSteps.h"
 #include "app/SidebarModel.h"
 #include "app/VoiceSearchActions.h"
 #include "app/sections/SectionRegistry.h"
@@ -212,6 +214,13 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     m_appLinks = std::make_unique<WexaAppLinks>(defaults);
     if (!m_appLinks->notice().isEmpty()) setNotice(m_appLinks->notice());
     m_keyboardAccess = std::make_unique<KeyboardAccess>(*platform.keyTap);
+    // Builder commands: the runner, and their readings of a typed code through its candidate index.
+    m_builderRunner = std::make_unique<BuilderCommandRunner>(
+        *m_db, defaults, BuilderCommandRunner::desktopServices([this](const QString& counter, qint64 amount) {
+            UsageMetrics(*m_state).recordMetric(counter, amount);
+        }));
+    m_builderRunner->observeNotifications();
+    addBuilderCommandSteps(*m_expansion, m_builderRunner->candidates(), defaults);
 }
 
 AppContext::~AppContext() = default;

@@ -9,6 +9,7 @@ class QWidget;
 namespace nubo {
 
 class AppActions;
+class BuilderCommandRunner;
 class CsvTransfer;
 class DB;
 class DesktopAppCatalog;
@@ -89,6 +90,7 @@ public:
     void refreshDesktopApps();
     // The guided tour sheet and its `showTour` flag.
     TourSheetHost& tour() const { return *m_tour; }
+    BuilderCommandRunner& builderRunner() const { return *m_builderRunner; }
 
     // The notice line's single writer for parts that only report.
     void setNotice(const QString& text);
@@ -150,6 +152,7 @@ private:
     std::unique_ptr<WexaAppLinks> m_appLinks;
     std::unique_ptr<TourSheetHost> m_tour;
     std::unique_ptr<KeyboardAccess> m_keyboardAccess;
+    std::unique_ptr<BuilderCommandRunner> m_builderRunner;
     NuboPickerPanel* m_picker = nullptr;
     bool m_seedWhenLoaded = false;
 };

@@ -1,5 +1,7 @@
 #include "picker/FloatingPickerView.h"
 
+#include "builder/commands/BuilderCandidateCache.h"
+#include "builder/commands/BuilderShortcutCommandCard.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
@@ -154,7 +156,23 @@ FloatingPickerView::FloatingPickerView(DB& db, PickerSearch& search, Handlers ha
     body->setSpacing(8);
     body->addWidget(buildTransparencyRow());
     body->addWidget(buildFilters());
-    // The builder command card goes here once builder commands can be parsed.
+    m_builderCandidates = new BuilderCandidateCache(m_db, this);
+    m_builderCard = new BuilderShortcutCommandCard(
+        m_db, {.generate = [this](const QString& command) {
+                   m_builderElapsed = 0;
+                   m_builderStatus.clear();
+                   m_generatedBuilderClip.reset();
+                   showBuilderRun();
+                   notifications::post(notifications::BuilderGenerateShortcut{command});
+               },
+               .paste = [this](const Clip& clip, bool mediaOnly) {
+                   if (m_handlers.select) m_handlers.select(clip, mediaOnly);
+               },
+               .takeKeyboard = [this] {
+                   if (m_handlers.focusImagePrompt) m_handlers.focusImagePrompt();
+               }});
+    m_builderCard->hide();
+    body->addWidget(m_builderCard);
     auto* hint = new QLabel(QStringLiteral("Type to search shortcuts · Drag the background to move this popup"));
     hint->setObjectName(QStringLiteral("hintLabel"));
     hint->setStyleSheet(
@@ -194,7 +212,9 @@ FloatingPickerView::FloatingPickerView(DB& db, PickerSearch& search, Handlers ha
     m_builderTimer = new QTimer(this);
     m_builderTimer->setInterval(builderTickMs);
     connect(m_builderTimer, &QTimer::timeout, this, [this] {
-        if (m_isGeneratingBuilder) ++m_builderElapsed;
+        if (!m_isGeneratingBuilder) return;
+        ++m_builderElapsed;
+        showBuilderRun();
     });
     m_builderTimer->start();
     NotificationCenter::shared().observe(notifications::wexaBuilderGenerateShortcut, this,
@@ -204,6 +224,7 @@ FloatingPickerView::FloatingPickerView(DB& db, PickerSearch& search, Handlers ha
 
     wireReactions();
     showQuery();
+    showBuilderCard();
     showTransparency();
     fillCategories();
     fillCollections();
@@ -468,6 +489,7 @@ void FloatingPickerView::wireReactions() {
     using pickerFilters::allCollections;
     connect(&m_search, &PickerSearch::valueChanged, this, [this] {
         showQuery();
+        showBuilderCard();
         if (!m_search.imageMode()) restart();
     });
     connect(&m_search, &PickerSearch::collectionChanged, this, [this] {
@@ -715,6 +737,7 @@ void FloatingPickerView::builderStarted() {
     m_builderElapsed = 0;
     m_builderStatus.clear();
     m_generatedBuilderClip.reset();
+    showBuilderRun();
 }
 
 void FloatingPickerView::builderFinished(const QVariantMap& userInfo) {
@@ -724,6 +747,20 @@ void FloatingPickerView::builderFinished(const QVariantMap& userInfo) {
     const QVariant key = userInfo.value(QStringLiteral("key"));
     m_generatedBuilderClip =
         ::nubo::generatedBuilderClip(m_db.clips(), key.typeId() == QMetaType::QString ? key.toString() : QString());
+    showBuilderRun();
+}
+
+void FloatingPickerView::showBuilderCard() {
+    const auto command = m_search.value().isEmpty() ? std::nullopt : m_builderCandidates->recognise(m_search.value(), m_defaults);
+    if (command) {
+        m_builderCard->model().setCommand(*command);
+        showBuilderRun();
+    }
+    m_builderCard->setVisible(command.has_value());
+}
+
+void FloatingPickerView::showBuilderRun() {
+    m_builderCard->model().setRun(m_isGeneratingBuilder, m_builderElapsed, m_builderStatus, m_generatedBuilderClip);
 }
 
 }  // namespace nubo

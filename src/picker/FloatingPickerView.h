@@ -24,6 +24,8 @@ class QVBoxLayout;
 
 namespace nubo {
 
+class BuilderCandidateCache;
+class BuilderShortcutCommandCard;
 class PickerLogoButton;
 
 class ClipboardRewriteView;
@@ -87,6 +89,8 @@ public:
     int builderElapsed() const { return m_builderElapsed; }
     QString builderStatus() const { return m_builderStatus; }
     const std::optional<Clip>& generatedBuilderClip() const { return m_generatedBuilderClip; }
+    // The card of the builder command the query types; hidden for any other query.
+    BuilderShortcutCommandCard* builderCard() const { return m_builderCard; }
 
     // Posts "NuboClosePicker" with the quick-add action word.
     void requestQuickAdd(const QString& action);
@@ -119,6 +123,8 @@ private:
     void openMainWindow();
     void builderStarted();
     void builderFinished(const QVariantMap& userInfo);
+    void showBuilderCard();
+    void showBuilderRun();
     bool isSavedShortcut(const Clip& clip);
 
     DB& m_db;
@@ -138,6 +144,8 @@ private:
     QString m_builderStatus;
     std::optional<Clip> m_generatedBuilderClip;
     QTimer* m_builderTimer = nullptr;
+    BuilderCandidateCache* m_builderCandidates = nullptr;
+    BuilderShortcutCommandCard* m_builderCard = nullptr;
 
     QWidget* m_standard = nullptr;
     ClipboardRewriteView* m_rewriteView = nullptr;

@@ -1,5 +1,6 @@
 #include "picker/NuboPickerPanel.h"
 
+#include "builder/commands/BuilderCommandRecognition.h"
 #include "core/Clip.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
@@ -266,7 +267,12 @@ void NuboPickerPanel::enterPromptCommand(const QString& payload, int removeCount
                 if (hidden || !m_database->hiddenCollections().contains(record.collection, Qt::CaseInsensitive))
                     records << record;
         }
-        const ComposedPromptCommand composed = composePromptCommand(payload, clips, records);
+        // The command is read against every record; only visible ones are offered as mentions.
+        const QList<CollectionRecord> allRecords = m_database ? m_database->collectionRecords() : QList<CollectionRecord>();
+        const ComposedPromptCommand composed =
+            composePromptCommand(payload, clips, records, [&](const QString& text) {
+                return customBuilderCommand(text, clips, allRecords, m_defaults);
+            });
         m_search->setPromptText(composed.text);
         m_search->setPromptSummary(composed.summary);
         m_search->setPromptReferencePaths(composed.referencePaths);

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "builder/commands/CustomBuilderCommand.h"
 #include "core/Clip.h"
 #include "core/CollectionRecord.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <optional>
 
 namespace nubo {
 
@@ -18,11 +22,17 @@ struct ComposedPromptCommand {
     QString value;                // the picker's query while composing
 };
 
+// The builder command a typed text names, if any.
+using BuilderCommandReader = std::function<std::optional<CustomBuilderCommand>(const QString& text)>;
+
 // Composes the prompt of a non-empty payload: the command before a "-prompt-"
-// marker (any case) and the user request after it, "-" read as spaces, with
-// mentions of the given shortcuts and records expanded. Until builder apps can
-// be parsed no command names an app, so the payload itself is the prompt.
+// marker (any case) and the user request after it, "-" read as spaces. A
+// command that names a builder app gives the app's action, a line per slot
+// (the saved text of the shortcut or record a collection value names) and its
+// details; any other payload is the prompt itself. Mentions of the given
+// shortcuts and records are then expanded.
 ComposedPromptCommand composePromptCommand(const QString& payload, const QList<Clip>& clips,
-                                           const QList<CollectionRecord>& records);
+                                           const QList<CollectionRecord>& records,
+                                           const BuilderCommandReader& readCommand = {});
 
 }  // namespace nubo

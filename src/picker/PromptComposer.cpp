@@ -48,14 +48,14 @@ PromptShortcutExpansion PromptComposer::expandedPromptSnapshot() {
         m_search.promptText(), hidden ? m_db.clips() : m_db.availableClips(), records);
 
     QStringList paths = m_search.promptReferencePaths();
-    for (const QString& path : expansion.mediaPaths)
+    for (const QString& path : expansion.referencePaths)
         if (!paths.contains(path)) paths << path;
     paths = paths.mid(0, mostPromptReferencePaths);
     m_search.setPromptText(expansion.text);
     m_search.setPromptReferencePaths(paths);
     if (!expansion.labels.isEmpty())
         m_search.setPromptSummary(QStringLiteral("Expanded · ") + expansion.labels.join(QStringLiteral(", ")));
-    expansion.mediaPaths = paths;
+    expansion.referencePaths = paths;
     return expansion;
 }
 
@@ -112,12 +112,12 @@ void PromptComposer::expandShortcuts() {
                                  ? QStringLiteral("No saved shortcut names found in this prompt.")
                                  : QStringLiteral("Expanded %1 saved shortcut(s); attached %2 reference file(s).")
                                        .arg(expansion.labels.size())
-                                       .arg(expansion.mediaPaths.size()));
+                                       .arg(expansion.referencePaths.size()));
 }
 
 void PromptComposer::copyTextPrompt() {
     const PromptShortcutExpansion expansion = expandedPromptSnapshot();
-    if (m_handlers.copyPrompt) m_handlers.copyPrompt(expansion.text, expansion.mediaPaths);
+    if (m_handlers.copyPrompt) m_handlers.copyPrompt(expansion.text, expansion.referencePaths);
     m_search.setPromptStatus(QStringLiteral("Text prompt copied."));
 }
 
@@ -125,7 +125,7 @@ void PromptComposer::pastePrompt() {
     if (!canPaste()) return;
     const PromptShortcutExpansion expansion = expandedPromptSnapshot();
     if (m_handlers.pastePrompt)
-        m_handlers.pastePrompt(expansion.text, m_search.promptRemoveCount(), expansion.mediaPaths);
+        m_handlers.pastePrompt(expansion.text, m_search.promptRemoveCount(), expansion.referencePaths);
 }
 
 void PromptComposer::copyMedia(const QString& path) {

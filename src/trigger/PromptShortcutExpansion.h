@@ -9,11 +9,11 @@
 
 namespace nubo {
 
-// A prompt after its mentions of saved shortcuts were replaced by what they hold.
+// A prompt after its mentions of saved items were replaced by what they hold.
 struct PromptShortcutExpansion {
     QString text;
-    QStringList mediaPaths;   // of the mentioned shortcuts and records, each once, at most 10
-    QStringList labels;       // names of the mentioned items, each once, in order of first mention
+    QStringList referencePaths;   // of the expanded items, each once, at most 10
+    QStringList labels;           // names of the expanded items, each once
 };
 
 inline constexpr int mostPromptReferencePaths = 10;
@@ -23,11 +23,12 @@ inline constexpr int mostPromptReferencePaths = 10;
 // ".web", ".gif", ".e" that ends it.
 QString promptCanonicalAlias(const QString& code);
 
-// Replaces every "/code" or "\code" in `prompt` that names a saved shortcut
-// (or, failing that, a record alias) by its text with the prompt tokens
-// resolved; an item without text stands as its name. Punctuation that ends a
-// sentence after a mention is not part of it. The first shortcut or record
-// with a code wins; shortcuts win over records.
+// Replaces every mention of a saved shortcut (by its code, with or without "\"
+// or "/" and a type suffix), a record (by its alias) or a collection (by its
+// name) with a block holding its saved content. A mention stands between
+// characters other than ASCII letters, digits and "_"; a name that two items
+// share is never expanded; of mentions that overlap, the later and then the
+// longer one wins. Paths and labels gather from the last mention to the first.
 PromptShortcutExpansion expandPromptShortcutMentions(const QString& prompt, const QList<Clip>& clips,
                                                      const QList<CollectionRecord>& records);
 

@@ -35,8 +35,37 @@ TEST(PromptCommandComposition, MentionedShortcutsAddTheirTextMediaAndSummary) {
     for (int i = 0; i < 12; ++i) files << QStringLiteral("/m/%1.png").arg(i);
     const QList<Clip> clips{Clip{.key = "/brand", .name = "Brand kit", .text = "Use our blue.", .files = files}};
     const ComposedPromptCommand composed = composePromptCommand("poster-for-/brand", clips, {});
-    EXPECT_EQ(composed.text, "poster for Use our blue." + mediaNote);
+    EXPECT_EQ(composed.text, "poster for Saved shortcut · Brand kit:\nUse our blue." + mediaNote);
     EXPECT_EQ(composed.summary, "Shortcut · Brand kit");
     EXPECT_EQ(composed.referencePaths.size(), 10);
     EXPECT_EQ(composed.status, "Expanded saved shortcut text and entered information; 10 reference file(s) attached.");
+}
+
+TEST(PromptCommandComposition, BuilderCommandGivesActionSlotLinesAndDetails) {
+    const QList<CollectionRecord> records{CollectionRecord{
+        .collection = "client", .name = "ACME Ltd", .alias = "acme", .values = {{"Terms", "30 days"}}, .files = {"/m/a.pdf"}}};
+    const QList<Clip> clips{Clip{.key = "/star.media", .name = "Gold client", .text = "", .group = "Client"}};
+    QStringList read;
+    const auto reader = [&](const QString& text) -> std::optional<CustomBuilderCommand> {
+        read << text;
+        CustomBuilderCommand command;
+        command.app = "Invoice";
+        command.prompt = "  Prepare an invoice ";
+        command.details = " Net 30 ";
+        command.slotKinds = {"collection", "variable", "variable"};
+        command.slotNames = {"Client", "Amount", "Note"};
+        command.slotValues = text.contains("star") ? QStringList{"star", "500"} : QStringList{"acme", "500"};
+        return command;
+    };
+
+    const ComposedPromptCommand composed = composePromptCommand("invoice-acme-500-prompt-make-it-short", clips, records, reader);
+    EXPECT_EQ(read, QStringList{"\\invoice-acme-500"});
+    EXPECT_EQ(composed.text, "Prepare an invoice\n\nTerms: 30 days\n\nAmount: 500\n\nNote: [enter Note]\n\nNet 30\n\n"
+                             "User request:\nmake it short" + mediaNote);
+    EXPECT_EQ(composed.summary, "Action · Invoice  ·  Client · ACME Ltd  ·  Amount · 500");
+    EXPECT_EQ(composed.referencePaths, QStringList{"/m/a.pdf"});
+
+    // A shortcut of the collection wins over a record; an empty text gives its name.
+    EXPECT_TRUE(composePromptCommand("invoice-star-500", clips, records, reader).text.startsWith(
+        "Prepare an invoice\n\nClient: Gold client\n\nAmount: 500"));
 }

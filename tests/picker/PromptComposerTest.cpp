@@ -15,6 +15,8 @@ using namespace nubo;
 
 namespace {
 
+const QString sigBlock = QStringLiteral("Saved shortcut · Signature:\nBest, Ana");
+
 class Composer : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -76,7 +78,7 @@ TEST_F(Composer, SnapshotMergesMediaKeepsTenAndNamesTheMentions) {
 
     composer().expandShortcuts();
     // Hidden shortcuts and records stay as typed; the path already listed is not repeated.
-    EXPECT_EQ(search.promptText(), "Sign Best, Ana and /secret, \\locked");
+    EXPECT_EQ(search.promptText(), "Sign " + sigBlock + " and /secret, \\locked");
     EXPECT_EQ(search.promptReferencePaths(), earlier);
     EXPECT_EQ(search.promptSummary(), "Expanded · Signature");
     EXPECT_EQ(search.promptStatus(), "Expanded 1 saved shortcut(s); attached 10 reference file(s).");
@@ -85,15 +87,17 @@ TEST_F(Composer, SnapshotMergesMediaKeepsTenAndNamesTheMentions) {
     search.setPromptReferencePaths(earlier.mid(0, 9) + QStringList{"/m/extra.png"});
     search.setPromptText("/sig /secret \\locked");
     composer().expandShortcuts();
-    EXPECT_EQ(search.promptText(), "Best, Ana hidden text Pin: 1234");
+    EXPECT_EQ(search.promptText(),
+              sigBlock + " Saved shortcut · Secret:\nhidden text Saved record · Locked:\nPin: 1234");
     EXPECT_EQ(search.promptReferencePaths().size(), 10);
     EXPECT_EQ(search.promptReferencePaths().last(), "/m/extra.png");
-    EXPECT_EQ(search.promptSummary(), "Expanded · Signature, Secret, Locked");
+    EXPECT_EQ(search.promptSummary(), "Expanded · Locked, Secret, Signature");
 
-    // Nothing left to expand: the summary stays.
+    // Nothing to expand: the summary stays.
+    search.setPromptText("nothing saved here");
     composer().expandShortcuts();
     EXPECT_EQ(search.promptStatus(), "No saved shortcut names found in this prompt.");
-    EXPECT_EQ(search.promptSummary(), "Expanded · Signature, Secret, Locked");
+    EXPECT_EQ(search.promptSummary(), "Expanded · Locked, Secret, Signature");
 }
 
 TEST_F(Composer, QuickToneSelectsAndRephrasesThroughTheModel) {
@@ -103,11 +107,11 @@ TEST_F(Composer, QuickToneSelectsAndRephrasesThroughTheModel) {
     EXPECT_TRUE(composer().promptBusy());
     EXPECT_FALSE(composer().canRephrase());
     EXPECT_EQ(search.promptStatus(), "Rephrasing in a warm tone with GPT Mini…");
-    EXPECT_EQ(search.promptText(), "  please write Best, Ana  ");   // expanded before the request
+    EXPECT_EQ(search.promptText(), "  please write " + sigBlock + "  ");   // expanded before the request
     EXPECT_EQ(tokens, 1800);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(prompts[0].startsWith("Lightly edit only the supplied prompt for clarity and grammar in a warm tone."));
-    EXPECT_TRUE(prompts[0].endsWith("Return only the edited prompt.\n\nPROMPT TO REWRITE:\nplease write Best, Ana"));
+    EXPECT_TRUE(prompts[0].endsWith("Return only the edited prompt.\n\nPROMPT TO REWRITE:\nplease write " + sigBlock));
 
     composer().chooseQuickTone("Concise");   // refused while busy
     EXPECT_EQ(prompts.size(), 1);
@@ -147,7 +151,7 @@ TEST_F(Composer, RephraseOutcomesThatChangeNoText) {
     search.setPromptText("use /sig");
     composer().rephrasePrompt();
     EXPECT_EQ(search.promptStatus(), PromptComposer::noKeyStatus);
-    EXPECT_EQ(search.promptText(), "use Best, Ana");   // the expansion stays
+    EXPECT_EQ(search.promptText(), "use " + sigBlock);   // the expansion stays
     EXPECT_FALSE(composer().canRephrase());
     EXPECT_EQ(prompts.size(), 2);
 }
@@ -166,7 +170,7 @@ TEST_F(Composer, CopyAndPasteHandTheExpandedPromptOn) {
     composer().copyMedia("/m/folder/sig.png");
     composer().copyAllMedia();
     EXPECT_EQ(search.promptStatus(), "Copied all 1 reference media file(s).");
-    EXPECT_EQ(calls, (QStringList{"copy|  |", "paste|Hi Best, Ana|7|/m/sig.png", "media|/m/folder/sig.png",
+    EXPECT_EQ(calls, (QStringList{"copy|  |", "paste|Hi " + sigBlock + "|7|/m/sig.png", "media|/m/folder/sig.png",
                                   "media|/m/sig.png"}));
 
     search.setValue("p-draft");

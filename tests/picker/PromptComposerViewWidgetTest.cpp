@@ -33,7 +33,7 @@ namespace {
 class PromptMode : public ::testing::Test {
 protected:
     void SetUp() override {
-        db.setClips({Clip{.key = "/logo", .name = "Logo", .text = "our logo", .files = {"/m/logo.png", "/m/b.png"}},
+        db.setClips({Clip{.key = "/logo", .name = "Company mark", .text = "our emblem", .files = {"/m/logo.png", "/m/b.png"}},
                      Clip{.key = "/secret", .name = "Secret", .text = "hidden text", .group = "Vault"}});
         db.setHiddenCollections({"Vault"});
         panel.setRewriteModel(RewriteModel{
@@ -104,9 +104,9 @@ TEST_F(PromptMode, BarePromptOpensAnEmptyFocusedComposer) {
     EXPECT_EQ(panel.search().promptText(), "hello /logo");
     EXPECT_TRUE(button("pastePromptButton")->isEnabled());
     QTest::mouseClick(button("expandShortcutsButton"), Qt::LeftButton);
-    EXPECT_EQ(editor->toPlainText(), "hello our logo");
+    EXPECT_EQ(editor->toPlainText(), "hello Saved shortcut · Company mark:\nour emblem");
     EXPECT_EQ(status(), "Expanded 1 saved shortcut(s); attached 2 reference file(s).");
-    EXPECT_EQ(find<QLabel>("promptSummaryLabel")->text(), "Expanded · Logo");
+    EXPECT_EQ(find<QLabel>("promptSummaryLabel")->text(), "Expanded · Company mark");
     EXPECT_TRUE(find<QWidget>("referenceMediaRow")->isVisible());
     EXPECT_EQ(view()->findChildren<QWidget*>("mediaChip").size(), 2);
 }
@@ -189,7 +189,7 @@ TEST_F(PromptMode, CopyPasteAndNavigationReachTheHandlers) {
     EXPECT_EQ(status(), "Text prompt copied.");
     QTest::mouseClick(button("pastePromptButton"), Qt::LeftButton);
     const QString text = panel.search().promptText();
-    EXPECT_TRUE(text.startsWith("draw our logo\n\nReference media:"));
+    EXPECT_TRUE(text.startsWith("draw Saved shortcut · Company mark:\nour emblem\n\nReference media:"));
     EXPECT_EQ(calls, (QStringList{"media|/m/b.png", "media|/m/logo.png,/m/b.png", "copy|" + text,
                                   QStringLiteral("paste|%1|10|/m/logo.png,/m/b.png").arg(text)}));
 
@@ -209,6 +209,6 @@ TEST_F(PromptMode, HiddenShortcutsExpandOnlyWhenHiddenCollectionsAreShown) {
     EXPECT_EQ(panel.search().promptSummary(), "Prompt · ready to edit");
     panel.search().setShowHiddenCollections(true);
     enter("use-/secret", 11);
-    EXPECT_EQ(panel.search().promptText(), "use hidden text");
+    EXPECT_EQ(panel.search().promptText(), "use Saved shortcut · Secret:\nhidden text");
     EXPECT_EQ(panel.search().promptSummary(), "Shortcut · Secret");
 }

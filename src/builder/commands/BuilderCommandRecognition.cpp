@@ -116,7 +116,7 @@ private:
                 for (const int n : candidates->pieceCounts) {
                     if (v + n > m_raw.size()) continue;
                     const QString joined = m_raw.mid(v, n).join(u'-');
-                    if (!candidates->folded.contains(joined.toCaseFolded())) continue;
+                    if (!candidates->folded.count(joined.toCaseFolded())) continue;
                     m_values[s] = joined;
                     if (consume(s + 1, v + n)) return true;
                 }
@@ -135,9 +135,21 @@ private:
 
 }  // namespace
 
-BuilderCandidateIndex::BuilderCandidateIndex(const QList<Clip>& clips, const QList<CollectionRecord>& records) {
+BuilderCandidateIndex::BuilderCandidateIndex(const QList<Clip>& clips, const QList<CollectionRecord>& records,
+                                             const std::optional<QSet<QString>>& onlyCollections) {
+    // Collection names repeat across the library: each spelling is folded and
+    // judged once. A null name stands for a collection that is left out.
+    std::unordered_map<QString, QString, StringHash> foldedSpelling;
+    auto foldedFor = [&](const QString& collection) {
+        const auto known = foldedSpelling.find(collection);
+        if (known != foldedSpelling.end()) return known->second;
+        QString folded = collection.toCaseFolded();
+        if (onlyCollections && !onlyCollections->contains(folded)) folded = QString();
+        foldedSpelling.emplace(collection, folded);
+        return folded;
+    };
     auto add = [this](const QString& collection, const QString& code) {
-        Candidates& entry = m_byCollection[collection.toCaseFolded()];
+        Candidates& entry = m_byCollection[collection];
         entry.folded.insert(code.toCaseFolded());
         const int pieces = int(code.count(u'-')) + 1;
         if (!entry.pieceCounts.contains(pieces)) {
@@ -147,15 +159,24 @@ BuilderCandidateIndex::BuilderCandidateIndex(const QList<Clip>& clips, const QLi
         }
     };
     for (const Clip& clip : clips) {
-        const QString code = withoutTriggerCharacters(clip.key);
-        for (const QString& group : clip.allGroups()) add(group, code);
+        // The clip's collections as allGroups() names them, without building that list.
+        const QString primary = foldedFor(clip.group);
+        if (!primary.isNull()) add(primary, withoutTriggerCharacters(clip.key));
+        if (!clip.groups) continue;
+        for (const QString& group : *clip.groups) {
+            const QString folded = foldedFor(group);
+            if (!folded.isNull() && folded != primary) add(folded, withoutTriggerCharacters(clip.key));
+        }
     }
-    for (const CollectionRecord& record : records) add(record.collection, record.alias);
+    for (const CollectionRecord& record : records) {
+        const QString folded = foldedFor(record.collection);
+        if (!folded.isNull()) add(folded, record.alias);
+    }
 }
 
 const BuilderCandidateIndex::Candidates* BuilderCandidateIndex::candidates(const QString& collection) const {
-    const auto found = m_byCollection.constFind(collection.toCaseFolded());
-    return found == m_byCollection.cend() ? nullptr : &found.value();
+    const auto found = m_byCollection.find(collection.toCaseFolded());
+    return found == m_byCollection.end() ? nullptr : &found->second;
 }
 
 void migrateLegacyBillBuilderSchema(const QString& app, Defaults& defaults) {
@@ -183,10 +204,40 @@ void migrateLegacyBillBuilderSchema(const QString& app, Defaults& defaults) {
     }
 }
 
-std::optional<CustomBuilderCommand> customBuilderCommand(const QString& text, const BuilderCandidateIndex& index,
-                                                         Defaults& defaults) {
+namespace {
+
+QString commandBody(const QString& text) {
     QString body = text.trimmed();
     if (body.startsWith(u'\\') || body.startsWith(u'/')) body.remove(0, 1);
+    return body;
+}
+
+}  // namespace
+
+QSet<QString> builderSourceCollections(const Defaults& defaults) {
+    QSet<QString> collections;
+    for (const QString& app : storedApps(defaults)) {
+        for (const QString& name :
+             builderNameList(defaults.stringValue(keys::perApp(keys::collections, app)).value_or(QString())))
+            collections.insert(name.toCaseFolded());
+    }
+    return collections;
+}
+
+bool startsWithBuilderPrefix(const QString& text, const Defaults& defaults) {
+    const QString body = commandBody(text);
+    for (const QString& app : storedApps(defaults)) {
+        const QString prefix = appPrefix(app, defaults);
+        // An older bill app's prefix may still change on migration: that one always counts.
+        if (prefix.compare(u"bill", Qt::CaseInsensitive) == 0) return true;
+        if (!prefix.isEmpty() && body.startsWith(prefix, Qt::CaseInsensitive)) return true;
+    }
+    return false;
+}
+
+std::optional<CustomBuilderCommand> customBuilderCommand(const QString& text, const BuilderCandidateIndex& index,
+                                                         Defaults& defaults) {
+    const QString body = commandBody(text);
 
     for (const QString& app : storedApps(defaults)) {
         migrateLegacyBillBuilderSchema(app, defaults);
@@ -273,7 +324,10 @@ std::optional<CustomBuilderCommand> customBuilderCommand(const QString& text, co
 
 std::optional<CustomBuilderCommand> customBuilderCommand(const QString& text, const QList<Clip>& clips,
                                                          const QList<CollectionRecord>& records, Defaults& defaults) {
-    return customBuilderCommand(text, BuilderCandidateIndex(clips, records), defaults);
+    // Only the apps' source collections can fill a slot: the rest of the library is not indexed.
+    if (!startsWithBuilderPrefix(text, defaults)) return std::nullopt;
+    return customBuilderCommand(text, BuilderCandidateIndex(clips, records, builderSourceCollections(defaults)),
+                                defaults);
 }
 
 }  // namespace nubo

@@ -3,6 +3,7 @@
 #include "builder/commands/CustomBuilderCommand.h"
 #include "core/Clip.h"
 #include "core/CollectionRecord.h"
+#include "core/StringHash.h"
 
 #include <QHash>
 #include <QList>
@@ -10,6 +11,8 @@
 #include <QString>
 
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace nubo {
 
@@ -23,18 +26,21 @@ class Defaults;
 class BuilderCandidateIndex {
 public:
     struct Candidates {
-        QSet<QString> folded;       // case-folded codes and aliases
+        std::unordered_set<QString, StringHash> folded;   // case-folded codes and aliases
         QList<int> pieceCounts;     // distinct, largest first
     };
 
     BuilderCandidateIndex() = default;
-    BuilderCandidateIndex(const QList<Clip>& clips, const QList<CollectionRecord>& records);
+    // With `onlyCollections` (case-folded names) the other collections are left out:
+    // recognition asks only for the source collections of the saved apps.
+    BuilderCandidateIndex(const QList<Clip>& clips, const QList<CollectionRecord>& records,
+                          const std::optional<QSet<QString>>& onlyCollections = std::nullopt);
 
     // The candidates of a collection, compared without regard to case; null when it has none.
     const Candidates* candidates(const QString& collection) const;
 
 private:
-    QHash<QString, Candidates> m_byCollection;   // by case-folded collection name
+    std::unordered_map<QString, Candidates, StringHash> m_byCollection;   // by case-folded collection name
 };
 
 // The builder command that `text` types, matched against the saved builder apps
@@ -45,6 +51,13 @@ std::optional<CustomBuilderCommand> customBuilderCommand(const QString& text, co
                                                          Defaults& defaults);
 std::optional<CustomBuilderCommand> customBuilderCommand(const QString& text, const QList<Clip>& clips,
                                                          const QList<CollectionRecord>& records, Defaults& defaults);
+
+// The case-folded source collections of every saved builder app.
+QSet<QString> builderSourceCollections(const Defaults& defaults);
+
+// Whether `text` starts with a saved builder app's prefix: a cheap test that
+// spares callers the candidate index for the codes that name no app at all.
+bool startsWithBuilderPrefix(const QString& text, const Defaults& defaults);
 
 // Brings an older bill app's stored settings up to date; does nothing for any other app.
 void migrateLegacyBillBuilderSchema(const QString& app, Defaults& defaults);

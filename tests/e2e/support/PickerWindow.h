@@ -81,6 +81,10 @@ public:
     }
 
     FloatingPickerView& view() { return m_view; }
+    // For a view that needs more than shortcuts (builder apps, records); set the query after them.
+    Defaults& defaults() { return m_defaults; }
+    DB& db() { return m_db; }
+    PickerSearch& search() { return m_search; }
     // The centre of `widget`, in the picker window's coordinates.
     QPoint centreOf(const QWidget* widget) { return widget->mapTo(&m_view, widget->rect().center()); }
 

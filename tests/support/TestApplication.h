@@ -56,9 +56,10 @@ struct TestApplication {
     // Registers `name` and waits until the profile has loaded behind the window.
     void signIn(const char* name = "alice") {
         ASSERT_TRUE(app->account().registerAccount(QString::fromLatin1(name), QStringLiteral("password1")));
-        // The store may still count as loaded with the folder it had before.
+        // The window opens the profile; until then the store may still count as
+        // loaded with the folder it had before.
         const QString slug = wexaProfileSlug(QString::fromLatin1(name));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app->db().dir().endsWith(slug); }, 5000));
+        if (view) ASSERT_TRUE(QTest::qWaitFor([&] { return app->db().dir().endsWith(slug); }, 5000));
         waitUntilLoaded();
     }
     void waitUntilLoaded() { ASSERT_TRUE(QTest::qWaitFor([this] { return app->db().isLoaded(); }, 5000)); }

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace nubo {
 
 class DB;
@@ -59,6 +61,13 @@ public:
     PickerHandle* floatingPanel = nullptr;
     // The window the user typed in; replaced each time the picker opens.
     WindowRef returnApp;
+    // A finished code the picker was opened to show: a pick replaces all the
+    // other application shows of it, its ending key included.
+    struct ShownCode {
+        QString trigger;
+        int length = 0;
+    };
+    std::optional<ShownCode> codeShownInPicker;
 
     bool isSignedIn() const;
     // The signed-in profile's media folder; empty before the store exists.

@@ -1,6 +1,7 @@
 #include "app/AppActions.h"
 
 #include "app/SidebarModel.h"
+#include "browser/WexaBrowserTabs.h"
 #include "core/BuilderSettings.h"
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
@@ -8,7 +9,6 @@
 #include "trigger/PickerHandle.h"
 #include "trigger/TriggerContext.h"
 #include "trigger/TriggerSession.h"
-#include "trigger/WexaBrowserTabs.h"
 
 namespace nubo {
 
@@ -40,7 +40,8 @@ void AppActions::openAPIConfiguration(const QString& url) {
         m_navigation.setSection(SidebarModel::apiSection);
         return;
     }
-    m_browser.newTab(url);
+    // Only a web address (or the start page) becomes a tab; any other scheme is not loaded.
+    if (WexaBrowserTabs::canOpen(url)) m_browser.newTab(url);
     m_navigation.setSection(SidebarModel::browserSection);
     emit windowRequested();
 }

@@ -6,6 +6,7 @@
 #include "app/SidebarModel.h"
 #include "app/VoiceSearchActions.h"
 #include "app/sections/SectionRegistry.h"
+#include "browser/WexaBrowserTabs.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
@@ -25,6 +26,7 @@
 #include "transfer/ProfileBackup.h"
 #include "transfer/RowImport.h"
 #include "transfer/TransferActions.h"
+#include "trigger/BrowserHandle.h"
 #include "trigger/DefaultMediaDownload.h"
 #include "trigger/InlineAICommands.h"
 #include "trigger/NuboAppDelegate.h"
@@ -33,7 +35,6 @@
 #include "trigger/PickerHandle.h"
 #include "trigger/PickerActions.h"
 #include "trigger/ShortcutExpansion.h"
-#include "trigger/WexaBrowserTabs.h"
 #include "trigger/TriggerContext.h"
 #include "ui/FileChooser.h"
 #include "ui/ShareMenu.h"
@@ -43,6 +44,16 @@
 namespace nubo {
 
 namespace {
+
+// The trigger road's way into the browser store, which it does not know.
+class StoreBrowserHandle final : public BrowserHandle {
+public:
+    explicit StoreBrowserHandle(WexaBrowserTabs& store) : m_store(store) {}
+    void newTab(const QString& url) override { m_store.newTab(url); }
+
+private:
+    WexaBrowserTabs& m_store;
+};
 
 // The profile the clipboard rewrites use, with its key (empty when none is stored).
 std::optional<std::pair<CollectionAIModelProfile, QString>> rewriteProfile() {
@@ -90,11 +101,12 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
                                                                   *platform.workspace, *platform.pasteboard,
                                                                   *m_session})),
       m_navigation(std::make_unique<SidebarModel>(defaults)),
-      m_browser(std::make_unique<WexaBrowserTabs>()) {
+      m_browser(std::make_unique<WexaBrowserTabs>(defaults)),
+      m_browserHandle(std::make_unique<StoreBrowserHandle>(*m_browser)) {
     m_delegate->setOwnWindowActive(NuboAppDelegate::activeWindowIsOurs(*platform.workspace));
     m_state->account = m_account.get();
     m_state->db = m_db.get();
-    m_state->browser = m_browser.get();
+    m_state->browser = m_browserHandle.get();
 
     m_expansion = std::make_unique<ShortcutExpansion>(*m_state);
     m_media = std::make_unique<DefaultMediaDownload>(*m_state);

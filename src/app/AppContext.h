@@ -9,6 +9,7 @@ class QWidget;
 namespace nubo {
 
 class AppActions;
+class BrowserHandle;
 class CsvTransfer;
 class DB;
 class DesktopShareMenu;
@@ -108,6 +109,7 @@ private:
     std::unique_ptr<TriggerContext> m_state;
     std::unique_ptr<SidebarModel> m_navigation;
     std::unique_ptr<WexaBrowserTabs> m_browser;
+    std::unique_ptr<BrowserHandle> m_browserHandle;
     std::unique_ptr<ShortcutExpansion> m_expansion;
     std::unique_ptr<DefaultMediaDownload> m_media;
     std::unique_ptr<PickerActions> m_pickerActions;

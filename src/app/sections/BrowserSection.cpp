@@ -3,7 +3,7 @@
 #include "app/AppContext.h"
 #include "app/SidebarModel.h"
 #include "app/WorkspaceTopBar.h"
-#include "trigger/WexaBrowserTabs.h"
+#include "browser/WexaBrowserTabs.h"
 #include "ui/Theme.h"
 
 #include <QHBoxLayout>
@@ -22,9 +22,9 @@ QListWidget* tabsList(WexaBrowserTabs& browser, QWidget* parent) {
     list->setAccessibleName(QStringLiteral("Browser tabs"));
     auto fill = [&browser, list] {
         list->clear();
-        for (const auto& tab : browser.tabs()) list->addItem(tab.title + QStringLiteral(" — ") + tab.address);
+        for (const auto& tab : browser.tabs()) list->addItem(tab.title + QStringLiteral(" — ") + tab.url);
     };
-    QObject::connect(&browser, &WexaBrowserTabs::tabsChanged, list, fill);
+    QObject::connect(&browser, &WexaBrowserTabs::workspaceChanged, list, fill);
     fill();
     return list;
 }

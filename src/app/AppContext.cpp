@@ -7,6 +7,7 @@
 #include "app/VoiceSearchActions.h"
 #include "app/sections/SectionRegistry.h"
 #include "browser/WexaBrowserTabs.h"
+#include "browser/web/BrowserProfiles.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
@@ -102,7 +103,8 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
                                                                   *m_session})),
       m_navigation(std::make_unique<SidebarModel>(defaults)),
       m_browser(std::make_unique<WexaBrowserTabs>(defaults)),
-      m_browserHandle(std::make_unique<StoreBrowserHandle>(*m_browser)) {
+      m_browserHandle(std::make_unique<StoreBrowserHandle>(*m_browser)),
+      m_browserProfiles(std::make_unique<BrowserProfiles>(*m_browser, DB::defaultDataFolder())) {
     m_delegate->setOwnWindowActive(NuboAppDelegate::activeWindowIsOurs(*platform.workspace));
     m_state->account = m_account.get();
     m_state->db = m_db.get();

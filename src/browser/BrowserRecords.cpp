@@ -1,5 +1,8 @@
 #include "browser/BrowserRecords.h"
 
+#include "core/ClipArrayWriter.h"
+#include "core/ParallelJsonArray.h"
+
 #include <QJsonDocument>
 #include <QUuid>
 
@@ -32,11 +35,12 @@ bool optionalString(const QJsonObject& object, const char* key, QString& out) {
 }
 
 template <typename T, typename Decode>
-DecodedList<T> decodeEach(const QJsonArray& array, Decode decode) {
+DecodedList<T> decodeEach(const QJsonArray& array, Decode decode, qsizetype begin = 0, qsizetype end = -1) {
+    if (end < 0) end = array.size();
     DecodedList<T> list;
-    list.items.reserve(array.size());
-    for (const QJsonValue& value : array) {
-        if (auto item = decode(value)) list.items.append(std::move(*item));
+    list.items.reserve(end - begin);
+    for (qsizetype i = begin; i < end; ++i) {
+        if (auto item = decode(array.at(i))) list.items.append(std::move(*item));
         else ++list.skipped;
     }
     return list;
@@ -119,6 +123,58 @@ QJsonObject toJson(const BrowserWorkspaceArchive& archive) {
             {QStringLiteral("secondaryID"), archive.secondaryID}};
 }
 
+QByteArray encodeTabs(const QList<WexaBrowserTab>& tabs) {
+    return ParallelJsonArray::encode(tabs, [](const WexaBrowserTab& tab) { return toJson(tab); });
+}
+
+// Written straight from the records: a workspace of 10,000 saved links is
+// rewritten on every change, and QJsonObjects made that the slowest part.
+QByteArray encodeSavedSites(const QList<WexaSavedSite>& saved) {
+    QByteArray out;
+    out.reserve(saved.size() * 160 + 2);
+    out.append('[');
+    for (qsizetype i = 0; i < saved.size(); ++i) {
+        const WexaSavedSite& site = saved[i];
+        out.append(i ? ",{\"id\":" : "{\"id\":");
+        appendJsonString(out, site.id);
+        out.append(",\"title\":");
+        appendJsonString(out, site.title);
+        out.append(",\"url\":");
+        appendJsonString(out, site.url);
+        out.append(",\"tags\":[");
+        for (qsizetype t = 0; t < site.tags.size(); ++t) {
+            if (t) out.append(',');
+            appendJsonString(out, site.tags[t]);
+        }
+        out.append("],\"note\":");
+        appendJsonString(out, site.note);
+        out.append(",\"collection\":");
+        appendJsonString(out, site.collection);
+        out.append('}');
+    }
+    out.append(']');
+    return out;
+}
+
+QByteArray encodeCollections(const QList<WexaBrowserCollection>& collections) {
+    return ParallelJsonArray::encode(collections, [](const WexaBrowserCollection& c) { return toJson(c); });
+}
+
+QByteArray encodeArchive(const BrowserWorkspaceArchive& archive) {
+    // The small members through one document; the lists, which can be long, spliced in.
+    QJsonObject rest = toJson(BrowserWorkspaceArchive{{}, {}, archive.selectedID, {}, archive.tabGroups,
+                                                      archive.collapsedTabGroups, archive.splitEnabled,
+                                                      archive.secondaryID});
+    rest.remove(QStringLiteral("tabs"));
+    rest.remove(QStringLiteral("saved"));
+    rest.remove(QStringLiteral("collections"));
+    QByteArray out = QJsonDocument(rest).toJson(QJsonDocument::Compact);
+    out.chop(1);
+    out += ",\"collections\":" + encodeCollections(archive.collections) + ",\"saved\":" +
+           encodeSavedSites(archive.saved) + ",\"tabs\":" + encodeTabs(archive.tabs) + '}';
+    return out;
+}
+
 std::optional<WexaBrowserTab> tabFromJson(const QJsonValue& value) {
     const QJsonObject object = value.toObject();
     const QJsonValue id = object.value(QLatin1String("id"));
@@ -161,7 +217,21 @@ DecodedList<WexaBrowserTab> tabsFromJson(const QJsonArray& array) {
 }
 
 DecodedList<WexaSavedSite> savedSitesFromJson(const QJsonArray& array) {
-    return decodeEach<WexaSavedSite>(array, savedSiteFromJson);
+    // Long lists are decoded in parallel runs; the order stays as stored.
+    const int parts = ParallelJsonArray::partsFor(array.size());
+    QList<DecodedList<WexaSavedSite>> runs(parts);
+    ParallelJsonArray::run(parts, [&](int part) {
+        const qsizetype begin = array.size() * part / parts;
+        const qsizetype end = array.size() * (part + 1) / parts;
+        runs[part] = decodeEach<WexaSavedSite>(array, savedSiteFromJson, begin, end);
+    });
+    DecodedList<WexaSavedSite> list;
+    list.items.reserve(array.size());
+    for (auto& run : runs) {
+        list.items.append(std::move(run.items));
+        list.skipped += run.skipped;
+    }
+    return list;
 }
 
 DecodedList<WexaBrowserCollection> collectionsFromJson(const QJsonArray& array) {

@@ -78,6 +78,13 @@ QJsonObject toJson(const WexaSavedSite& site);
 QJsonObject toJson(const WexaBrowserCollection& collection);
 QJsonObject toJson(const BrowserWorkspaceArchive& archive);
 
+// Compact JSON of a whole list, encoded in parallel runs for large workspaces.
+QByteArray encodeTabs(const QList<WexaBrowserTab>& tabs);
+QByteArray encodeSavedSites(const QList<WexaSavedSite>& saved);
+QByteArray encodeCollections(const QList<WexaBrowserCollection>& collections);
+// The archive's compact JSON, the same object toJson(archive) gives.
+QByteArray encodeArchive(const BrowserWorkspaceArchive& archive);
+
 // A record that lacks a required key or holds a value of the wrong type is absent.
 std::optional<WexaBrowserTab> tabFromJson(const QJsonValue& value);
 std::optional<WexaSavedSite> savedSiteFromJson(const QJsonValue& value);

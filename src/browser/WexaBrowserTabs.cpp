@@ -121,21 +121,18 @@ void WexaBrowserTabs::persist() {
     if (m_isIncognito) return;
     if (m_isPrivateMode) {
         // Without the key nothing is written; the workspace lives in memory until a write succeeds.
-        if (const auto sealed = BrowserPrivateVault::seal(compact(toJson(archive())), m_privateKey))
+        if (const auto sealed = BrowserPrivateVault::seal(encodeArchive(archive()), m_privateKey))
             m_defaults.setBytes(privateWorkspaceKey, *sealed);
         return;
     }
-    QJsonArray tabs, saved, collections, collapsed;
-    for (const auto& tab : m_tabs) tabs.append(toJson(tab));
-    for (const auto& site : m_saved) saved.append(toJson(site));
-    for (const auto& collection : m_collections) collections.append(toJson(collection));
+    QJsonArray collapsed;
     for (const auto& name : m_collapsedTabGroups) collapsed.append(name);
     QJsonObject groups;
     for (auto it = m_tabGroups.cbegin(); it != m_tabGroups.cend(); ++it) groups.insert(it.key(), *it);
-    m_defaults.setBytes(tabsKey, compact(QJsonObject{{QStringLiteral("tabs"), tabs},
-                                                     {QStringLiteral("saved"), saved},
-                                                     {QStringLiteral("selectedID"), m_selectedID}}));
-    m_defaults.setBytes(collectionsKey, compact(collections));
+    m_defaults.setBytes(tabsKey, "{\"saved\":" + encodeSavedSites(m_saved) + ",\"selectedID\":" +
+                                     compact(QJsonArray{m_selectedID}).sliced(1).chopped(1) + ",\"tabs\":" +
+                                     encodeTabs(m_tabs) + '}');
+    m_defaults.setBytes(collectionsKey, encodeCollections(m_collections));
     m_defaults.setBytes(tabGroupsKey, compact(groups));
     m_defaults.setBytes(collapsedGroupsKey, compact(collapsed));
     m_defaults.setBool(splitEnabledKey, m_splitEnabled);

@@ -308,3 +308,24 @@ TEST(WexaBrowserTabs, AnImportMergesByAddressInOneWriteAndReportsTheCount) {
     EXPECT_EQ(store.browserMessage(),
               "No bookmarks found. Export Chrome bookmarks as HTML or choose a Chrome profile’s Bookmarks file.");
 }
+
+TEST(WexaBrowserTabs, TheFastArchiveEncodingIsTheRecordsJsonAndDecodesBack) {
+    BrowserWorkspaceArchive archive = BrowserWorkspaceArchive::empty();
+    for (int i = 0; i < 300; ++i) {
+        archive.saved.append({newBrowserID(), QString("Link \"%1\" é").arg(i), QString("https://s%1.example/").arg(i),
+                              {"a", "b"}, "note\n", "Favorites"});
+        archive.tabs.append({newBrowserID(), QString("Tab %1").arg(i), QString("https://t%1.example/").arg(i)});
+    }
+    archive.tabGroups.insert(archive.tabs[1].id, "Work");
+    archive.collapsedTabGroups = {"Work"};
+    archive.splitEnabled = true;
+    archive.secondaryID = archive.tabs[2].id;
+    const QByteArray encoded = encodeArchive(archive);
+    EXPECT_EQ(QJsonDocument::fromJson(encoded).object(), toJson(archive));
+    const auto decoded = archiveFromJson(encoded);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->saved, archive.saved);
+    EXPECT_EQ(decoded->tabs, archive.tabs);
+    EXPECT_EQ(decoded->tabGroups, archive.tabGroups);
+    EXPECT_EQ(decoded->secondaryID, archive.secondaryID);
+}

@@ -30,7 +30,7 @@ struct BrowserSectionFixture : ::testing::Test {
     }
     QPushButton* button(const QString& textOrTip) const {
         for (auto* push : layout->findChildren<QPushButton*>())
-            if (push->text() == textOrTip || push->toolTip() == textOrTip) return push;
+            if (push->text().replace("&&", "&") == textOrTip || push->toolTip() == textOrTip) return push;
         return nullptr;
     }
     bool visible(const char* name) const {

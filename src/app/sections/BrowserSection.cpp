@@ -5,6 +5,7 @@
 #include "app/SidebarModel.h"
 #include "app/WorkspaceTopBar.h"
 #include "browser/page/BrowserWorkspace.h"
+#include "ui/Mnemonics.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -41,6 +42,11 @@ public:
 
         m_bar = new QWidget(this);
         m_bar->setObjectName(QStringLiteral("browserControlsBar"));
+        // The bar continues the window's chrome, where the sidebar toggles are drawn.
+        m_bar->setAutoFillBackground(true);
+        QPalette shade = m_bar->palette();
+        shade.setColor(QPalette::Window, theme.color(Theme::Role::HeaderStart));
+        m_bar->setPalette(shade);
         auto* row = new QHBoxLayout(m_bar);
         row->setContentsMargins(Look::barHorizontal, Look::barVertical, Look::barHorizontal, Look::barVertical);
         SidebarModel& navigation = app.navigation();
@@ -48,7 +54,7 @@ public:
         row->addWidget(makeSidebarToggle(navigation, false, m_bar));
         auto* crumb = new QLabel(QStringLiteral("Wexa  /  Browser"), m_bar);
         crumb->setStyleSheet(
-            QStringLiteral("color: %1; font-size: 11px;").arg(theme.css(Theme::Role::SecondaryText)));
+            QStringLiteral("color: %1; font-size: 11px;").arg(theme.css(Theme::Role::ChromeText, 0.75)));
         row->addWidget(crumb);
         row->addStretch(1);
         auto* crop = new QPushButton(symbolIcon(QStringLiteral("crop.rotate"), text), QStringLiteral("Crop screen"), m_bar);
@@ -107,8 +113,8 @@ private:
         m_controlsVisible = controlsVisible;
         m_chromeHidden = chromeHidden;
         const QColor text = Theme::of(this).color(Theme::Role::Text);
-        m_tabsButton->setText(controlsVisible ? QStringLiteral("Hide tabs & address bar")
-                                              : QStringLiteral("Show tabs & address bar"));
+        m_tabsButton->setText(escapeMnemonics(controlsVisible ? QStringLiteral("Hide tabs & address bar")
+                                                              : QStringLiteral("Show tabs & address bar")));
         m_tabsButton->setIcon(symbolIcon(controlsVisible ? QStringLiteral("rectangle.topthird.inset.filled")
                                                          : QStringLiteral("rectangle.topthird.inset"),
                                          text));

@@ -132,6 +132,7 @@ void BrowserWorkspace::syncTabs() {
     for (const auto& tab : m_state.tabs()) {
         auto* item = new QListWidgetItem(tab.title, m_tabs);
         item->setData(Qt::UserRole, tab.id);
+        item->setSizeHint(m_tabs->gridSize() - QSize(4, 0));
         item->setToolTip(tab.url);
         if (tab.id == m_state.selectedID()) item->setSelected(true);
     }

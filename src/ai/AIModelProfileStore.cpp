@@ -81,6 +81,13 @@ QList<CollectionAIModelProfile> AIModelProfileStore::load(Defaults& defaults) {
     return list;
 }
 
+std::optional<QList<CollectionAIModelProfile>> AIModelProfileStore::storedList(const Defaults& defaults,
+                                                                               const QString& storeKey) {
+    const Decoded decoded = decode(defaults.bytesValue(storeKey));
+    if (!decoded.usable || !decoded.complete) return std::nullopt;
+    return decoded.profiles;
+}
+
 void AIModelProfileStore::save(const QList<CollectionAIModelProfile>& profiles) {
     save(profiles, Defaults::shared());
 }

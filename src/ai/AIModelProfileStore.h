@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace nubo {
 
 class Defaults;
@@ -21,6 +23,10 @@ public:
 
     static QList<CollectionAIModelProfile> load();
     static QList<CollectionAIModelProfile> load(Defaults& defaults);
+    // The list stored under `storeKey` exactly as it is, when every element
+    // reads; no built-in rows are added and nothing is written.
+    static std::optional<QList<CollectionAIModelProfile>> storedList(const Defaults& defaults,
+                                                                     const QString& storeKey);
     static void save(const QList<CollectionAIModelProfile>& profiles);
     static void save(const QList<CollectionAIModelProfile>& profiles, Defaults& defaults);
 };

@@ -9,6 +9,7 @@
 #include "browser/WexaBrowserTabs.h"
 #include "browser/web/BrowserProfiles.h"
 #include "core/DB.h"
+#include "core/DefaultShortcuts.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/WexaAccountStore.h"
@@ -29,6 +30,7 @@
 #include "transfer/TransferActions.h"
 #include "trigger/BrowserHandle.h"
 #include "trigger/DefaultMediaDownload.h"
+#include "trigger/DesktopEntry.h"
 #include "trigger/InlineAICommands.h"
 #include "trigger/NuboAppDelegate.h"
 #include "trigger/TriggerSession.h"
@@ -40,6 +42,8 @@
 #include "ui/FileChooser.h"
 #include "ui/ShareMenu.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
 
 namespace nubo {
@@ -66,6 +70,16 @@ std::optional<std::pair<CollectionAIModelProfile, QString>> rewriteProfile() {
     if (!index) return std::nullopt;
     const CollectionAIModelProfile& profile = profiles[*index];
     return std::make_pair(profile, KeyStore::load(profile.keyAccount).value_or(QString()));
+}
+
+// The own launch shortcut names this application's desktop entry when it has
+// one, and the running program otherwise.
+OwnApplication ownApplication() {
+    QString id = QGuiApplication::desktopFileName();
+    if (!id.isEmpty() && !id.endsWith(QStringLiteral(".desktop"))) id += QStringLiteral(".desktop");
+    const QString entry = id.isEmpty() ? QString() : DesktopEntry::locate(id);
+    return {id.isEmpty() ? std::nullopt : std::optional(id),
+            entry.isEmpty() ? QCoreApplication::applicationFilePath() : entry};
 }
 
 RewriteModel rewriteModel() {
@@ -189,6 +203,12 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     QObject::connect(m_account.get(), &WexaAccountStore::isAuthenticatedChanged, m_state.get(), [this](bool signedIn) {
         if (!signedIn) unloadAccount();
     });
+    // The defaults join a profile only once its own shortcuts are in.
+    QObject::connect(m_db.get(), &DB::loadedChanged, m_state.get(), [this](bool loaded) {
+        if (!loaded || !m_seedWhenLoaded) return;
+        m_seedWhenLoaded = false;
+        seedDefaultShortcuts();
+    });
     m_pickerActions->observeNotifications();
     m_actions->observeNotifications();
 }
@@ -221,7 +241,21 @@ bool AppContext::slashReady() const {
 }
 
 void AppContext::activateSignedInProfile() {
+    m_seedWhenLoaded = true;
     m_db->activateProfile(m_account->currentUsername(), m_account->legacyEmailToMigrate());
+    // The installed applications are rescanned here, before the defaults are added.
+}
+
+void AppContext::seedDefaultShortcuts() {
+    DB& db = *m_db;
+    if (!db.isLoaded() || db.dir().isEmpty()) return;
+    const QStringList collections = withDefaultShortcutCollections(db.collections());
+    if (collections != db.collections()) db.setCollections(collections);
+    // An unchanged list is not written again: with a large library that would
+    // rewrite the whole file at every start for nothing.
+    QList<Clip> clips = db.clips();
+    if (mergeDefaultShortcuts(clips, ownApplication())) db.setClips(std::move(clips));
+    for (const Clip& portrait : portraitsWithoutPicture(db.clips())) m_media->downloadDefaultMedia(portrait, {});
 }
 
 void AppContext::unloadAccount() {
@@ -232,6 +266,7 @@ void AppContext::unloadAccount() {
     m_transfer->clearBulkText();
     m_state->returnApp = WindowRef();
     m_state->setNotice(QString());
+    m_seedWhenLoaded = false;
     m_db->unloadProfile();
 }
 

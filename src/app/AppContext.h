@@ -96,8 +96,12 @@ public:
     // The key observer is installed and the desktop still offers what it needs.
     bool slashReady() const;
 
-    // Loads the signed-in account's profile.
+    // Loads the signed-in account's profile; once it has loaded, the missing
+    // default shortcuts are added.
     void activateSignedInProfile();
+    // Adds the default shortcuts and collections the loaded profile lacks and
+    // starts the downloads of the portraits that still have no picture.
+    void seedDefaultShortcuts();
     // After a sign-out: the picker goes, every per-account state is forgotten and
     // the store is emptied until the next activation.
     void unloadAccount();
@@ -133,6 +137,7 @@ private:
     std::unique_ptr<MarketplaceStore> m_marketplace;
     std::unique_ptr<MarketplaceActions> m_marketplaceActions;
     NuboPickerPanel* m_picker = nullptr;
+    bool m_seedWhenLoaded = false;
 };
 
 }  // namespace nubo

@@ -44,7 +44,7 @@ QLabel* symbolLabel(const QString& symbol, const QColor& color, int pixelSize) {
 }
 
 QString prominentStyle() {
-    const Theme& theme = Theme::light();
+    const Theme theme = Theme::current();
     return QStringLiteral(
                "QPushButton { background: %1; color: %2; border-radius: 6px; padding: 4px 12px; }"
                "QPushButton:disabled { background: %3; }")
@@ -64,7 +64,7 @@ KeyboardPermissionSetupView::KeyboardPermissionSetupView(NuboAppDelegate& delega
 
     auto* header = new QHBoxLayout;
     header->setSpacing(Look::headerSpacing);
-    header->addWidget(symbolLabel(QStringLiteral("keyboard.badge.ellipsis"), Theme::light().color(Role::Accent), 30));
+    header->addWidget(symbolLabel(QStringLiteral("keyboard.badge.ellipsis"), Theme::current().color(Role::Accent), 30));
     auto* titles = new QVBoxLayout;
     auto* title = new QLabel(QStringLiteral("Enable Wexa shortcuts"));
     QFont titleFont = title->font();
@@ -72,7 +72,7 @@ KeyboardPermissionSetupView::KeyboardPermissionSetupView(NuboAppDelegate& delega
     titleFont.setBold(true);
     title->setFont(titleFont);
     auto* subtitle = new QLabel(QStringLiteral("Set up keyboard permissions in two clear steps."));
-    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::light().css(Role::SecondaryText)));
+    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::current().css(Role::SecondaryText)));
     titles->addWidget(title);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
@@ -97,10 +97,10 @@ KeyboardPermissionSetupView::KeyboardPermissionSetupView(NuboAppDelegate& delega
     auto* help = new QLabel(helpText);
     help->setObjectName(QStringLiteral("helpLabel"));
     help->setWordWrap(true);
-    help->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(Theme::light().css(Role::SecondaryText)));
+    help->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(Theme::current().css(Role::SecondaryText)));
     column->addWidget(help);
 
-    auto* reveal = new QPushButton(symbolIcon(QStringLiteral("finder"), Theme::light().color(Role::Accent)),
+    auto* reveal = new QPushButton(symbolIcon(QStringLiteral("finder"), Theme::current().color(Role::Accent)),
                                    QStringLiteral("Show Wexa in the file manager"));
     reveal->setObjectName(QStringLiteral("revealButton"));
     connect(reveal, &QPushButton::clicked, this, [this] {
@@ -118,7 +118,7 @@ KeyboardPermissionSetupView::KeyboardPermissionSetupView(NuboAppDelegate& delega
     m_status = new QLabel;
     m_status->setObjectName(QStringLiteral("statusLabel"));
     m_status->setWordWrap(true);
-    m_status->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(Theme::light().css(Role::Warning)));
+    m_status->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(Theme::current().css(Role::Warning)));
     m_status->hide();
     column->addWidget(m_status);
 
@@ -126,7 +126,7 @@ KeyboardPermissionSetupView::KeyboardPermissionSetupView(NuboAppDelegate& delega
     auto* notNow = new QPushButton(QStringLiteral("Not now"));
     notNow->setObjectName(QStringLiteral("notNowButton"));
     connect(notNow, &QPushButton::clicked, this, &QDialog::reject);
-    auto* check = new QPushButton(symbolIcon(QStringLiteral("arrow.clockwise"), Theme::light().color(Role::OnAccent)),
+    auto* check = new QPushButton(symbolIcon(QStringLiteral("arrow.clockwise"), Theme::current().color(Role::OnAccent)),
                                   QStringLiteral("Check permissions"));
     check->setObjectName(QStringLiteral("checkButton"));
     check->setStyleSheet(prominentStyle());
@@ -147,7 +147,7 @@ KeyboardPermissionSetupView::StepRow KeyboardPermissionSetupView::addStep(const 
     card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %3; border-radius: %2px; }")
                             .arg(card->objectName())
                             .arg(Look::rowRadius)
-                            .arg(Theme::light().css(Role::Separator, 0.035)));
+                            .arg(Theme::current().css(Role::Separator, 0.035)));
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(Look::rowPadding, Look::rowPadding, Look::rowPadding, Look::rowPadding);
     row->setSpacing(12);
@@ -164,7 +164,7 @@ KeyboardPermissionSetupView::StepRow KeyboardPermissionSetupView::addStep(const 
     heading->setFont(headingFont);
     auto* detail = new QLabel(description);
     detail->setWordWrap(true);
-    detail->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(Theme::light().css(Role::SecondaryText)));
+    detail->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(Theme::current().css(Role::SecondaryText)));
     texts->addWidget(heading);
     texts->addWidget(detail);
     row->addLayout(texts, 1);
@@ -180,7 +180,7 @@ KeyboardPermissionSetupView::StepRow KeyboardPermissionSetupView::addStep(const 
 void KeyboardPermissionSetupView::showStep(const StepRow& row, bool granted, bool enabled) {
     row.status->setText(symbolGlyph(granted ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle")));
     row.status->setStyleSheet(
-        QStringLiteral("color: %1;").arg(Theme::light().css(granted ? Role::Success : Role::Warning)));
+        QStringLiteral("color: %1;").arg(Theme::current().css(granted ? Role::Success : Role::Warning)));
     row.status->setAccessibleName(granted ? QStringLiteral("Ready") : QStringLiteral("Not ready"));
     row.request->setVisible(!granted);
     row.request->setEnabled(enabled);
@@ -198,7 +198,7 @@ void KeyboardPermissionSetupView::refreshState() {
     QStringList lines;
     const auto ready = [&](const QString& text) {
         lines << QStringLiteral("<span style='color:%1'>%2</span> %3")
-                     .arg(Theme::light().css(Role::Success), QStringLiteral("✓"), text.toHtmlEscaped());
+                     .arg(Theme::current().css(Role::Success), QStringLiteral("✓"), text.toHtmlEscaped());
     };
     if (readiness.displayReachable) {
         ready(readiness.displayName.isEmpty()
@@ -209,7 +209,7 @@ void KeyboardPermissionSetupView::refreshState() {
     }
     for (const QString& missing : readiness.missing())
         lines << QStringLiteral("<span style='color:%1'>%2</span> %3")
-                     .arg(Theme::light().css(Role::Warning), QStringLiteral("✗"), missing.toHtmlEscaped());
+                     .arg(Theme::current().css(Role::Warning), QStringLiteral("✗"), missing.toHtmlEscaped());
     m_readiness->setText(lines.join(QStringLiteral("<br>")));
 }
 

@@ -16,9 +16,11 @@
 #include "picker/NuboPickerPanel.h"
 #include "shortcuts/list/ShortcutListModel.h"
 #include "trigger/TriggerContext.h"
+#include "ui/DesktopColorScheme.h"
 #include "ui/SlideAnimation.h"
 #include "ui/Theme.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDesktopServices>
@@ -50,7 +52,6 @@ MainView::MainView(AppContext& app, QWidget* parent) : QWidget(parent), m_app(ap
     setWindowTitle(QStringLiteral("Nubo"));
     setMinimumSize(minimumWidth, minimumHeight);
     m_app.setDialogParent(this);
-    m_desktopPalette = palette();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -84,6 +85,8 @@ MainView::MainView(AppContext& app, QWidget* parent) : QWidget(parent), m_app(ap
     connect(&m_app.defaults(), &Defaults::changed, this, [this](const QString& key) {
         if (key == Theme::setting.key) applyTheme();
     });
+    m_desktopScheme = new DesktopColorScheme(this);
+    connect(m_desktopScheme, &DesktopColorScheme::changed, this, &MainView::applyTheme);
     applyTheme();
     connect(&m_app.actions(), &AppActions::windowRequested, this, &MainView::bringForward);
     connect(&m_app.db(), &DB::takeOverOffered, this, &MainView::askTakeOver);
@@ -218,8 +221,10 @@ void MainView::resizeEvent(QResizeEvent* event) {
 }
 
 void MainView::applyTheme() {
-    const Theme theme = Theme::forSetting(Theme::setting.read(m_app.defaults()), m_desktopPalette);
-    setPalette(theme.windowPalette());
+    const Theme theme = Theme::forSetting(Theme::setting.read(m_app.defaults()), m_desktopScheme->scheme());
+    // Sheets, menus and the floating picker are windows of their own: they take
+    // the theme from the application.
+    QApplication::setPalette(theme.windowPalette());
     m_regular->setBackground(theme.color(Theme::Role::WorkspaceBackground));
     placeNotice();
 }

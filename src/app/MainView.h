@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPalette>
 #include <QPointer>
 #include <QWidget>
 
@@ -11,6 +10,7 @@ class QStackedWidget;
 namespace nubo {
 
 class AppContext;
+class DesktopColorScheme;
 class KeyboardPermissionSetupView;
 class NuboPickerPanel;
 class RegularWorkspace;
@@ -69,7 +69,7 @@ private:
     QWidget* m_browserLayout = nullptr;
     QFrame* m_panelDivider = nullptr;
     QWidget* m_browserPanel = nullptr;
-    QPalette m_desktopPalette;
+    DesktopColorScheme* m_desktopScheme = nullptr;
     QLabel* m_notice = nullptr;
     bool m_appeared = false;
 };

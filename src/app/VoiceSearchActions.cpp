@@ -3,6 +3,7 @@
 #include "app/SidebarModel.h"
 #include "core/DB.h"
 #include "core/WexaAccountStore.h"
+#include "core/WhenFinished.h"
 #include "shortcuts/list/ShortcutListModel.h"
 #include "speech/VoiceDestination.h"
 #include "speech/VoiceSearchAssistant.h"
@@ -121,7 +122,8 @@ void VoiceSearchActions::updatePhrases() {
     fixed += m_parts.db.visibleCollections();
     m_assistant->speech().setPhrases(fixed);
     const int generation = ++m_phraseGeneration;
-    QtConcurrent::run([clips = m_parts.db.clips(), hidden = m_parts.db.hiddenCollections(), fixed] {
+    // Qt's own then(this, ...) asserts when this goes before the work ends.
+    whenFinished(QtConcurrent::run([clips = m_parts.db.clips(), hidden = m_parts.db.hiddenCollections(), fixed] {
         const auto shown = [&hidden](const QString& group) {
             return !std::any_of(hidden.cbegin(), hidden.cend(),
                                 [&](const QString& name) { return name.compare(group, Qt::CaseInsensitive) == 0; });
@@ -136,7 +138,7 @@ void VoiceSearchActions::updatePhrases() {
             phrases << clip.name;
         }
         return phrases;
-    }).then(this, [this, generation](const QStringList& phrases) {
+    }), this, [this, generation](const QStringList& phrases) {
         if (generation != m_phraseGeneration || !m_assistant) return;
         m_assistant->speech().setPhrases(phrases);
     });

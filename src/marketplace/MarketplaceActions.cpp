@@ -130,6 +130,10 @@ void MarketplaceActions::shareMarketplaceListing(const MarketplaceListing& listi
 
 QStringList MarketplaceActions::commitGeneratedCollection(QList<Clip> clips, const QString& collection,
                                                           const std::optional<QString>& publishTitle, double priceINR) {
+    if (!m_parts.db.isLoaded()) {
+        m_parts.setNotice(DB::saveFailedMessage(DB::notLoadedReason()));
+        return {};
+    }
     const QString name = collection.trimmed();
     if (name.isEmpty() || clips.isEmpty()) {
         m_parts.setNotice(QStringLiteral("There are no generated shortcuts to add."));

@@ -44,7 +44,7 @@ void keepRoomForBold(QPushButton* segment) {
 }
 
 QString prominentStyle() {
-    const Theme& theme = Theme::light();
+    const Theme theme = Theme::current();
     return QStringLiteral(
                "QPushButton { background: %1; color: %2; font-weight: 600; border-radius: 7px; "
                "padding: 5px 12px; } QPushButton:disabled { background: %3; }")
@@ -63,7 +63,7 @@ ClipboardRewriteView::ClipboardRewriteView(PickerSearch& search, RewriteModel mo
     column->addWidget(buildHeader());
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::light().css(Role::Accent, 0.24)));
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::current().css(Role::Accent, 0.24)));
     column->addWidget(line);
     column->addWidget(buildToneRow());
 
@@ -81,7 +81,7 @@ ClipboardRewriteView::ClipboardRewriteView(PickerSearch& search, RewriteModel mo
                                            "border: 1px solid %3; border-radius: %1px; "
                                            "padding: 8px; }")
                                 .arg(Look::editorRadius)
-                                .arg(Theme::light().css(Role::Accent, 0.04), Theme::light().css(Role::Accent, 0.22)));
+                                .arg(Theme::current().css(Role::Accent, 0.04), Theme::current().css(Role::Accent, 0.22)));
     column->addWidget(m_editor, 1);
     // A popup at its smallest share keeps one line of text in view; the
     // controls around the editor keep their size.
@@ -120,7 +120,7 @@ QWidget* ClipboardRewriteView::buildHeader() {
 
     auto* icon = new QLabel(symbolGlyph(QStringLiteral("text.quote")));
     icon->setFont(symbolFont(22));
-    icon->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::light().css(Role::Accent)));
+    icon->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::current().css(Role::Accent)));
     row->addWidget(icon);
 
     auto* titles = new QVBoxLayout;
@@ -130,7 +130,7 @@ QWidget* ClipboardRewriteView::buildHeader() {
     title->setStyleSheet(QStringLiteral("font-size: 21px; font-weight: bold;"));
     auto* subtitle = new QLabel(QStringLiteral("Edit the copied text, choose a tone, then paste it back into your app."));
     subtitle->setWordWrap(true);
-    subtitle->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(Theme::light().css(Role::SecondaryText)));
+    subtitle->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(Theme::current().css(Role::SecondaryText)));
     titles->addWidget(title);
     titles->addWidget(subtitle);
     row->addLayout(titles, 1);
@@ -144,7 +144,7 @@ QWidget* ClipboardRewriteView::buildHeader() {
     row->addWidget(shortcuts);
 
     auto* close =
-        new PickerCloseButton(QStringLiteral("rewriteCloseButton"), Theme::light().color(Role::SecondaryText));
+        new PickerCloseButton(QStringLiteral("rewriteCloseButton"), Theme::current().color(Role::SecondaryText));
     connect(close, &QToolButton::clicked, this, [this] {
         if (m_handlers.close) m_handlers.close();
     });
@@ -177,8 +177,8 @@ QWidget* ClipboardRewriteView::buildToneRow() {
         segment->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 8px; border: 1px solid %1; "
                                               "background: %2; } "
                                               "QPushButton:checked { background: %3; font-weight: 600; }")
-                                   .arg(Theme::light().css(Role::Separator), Theme::light().css(Role::Panel, 0.78),
-                                        Theme::light().css(Role::Panel)));
+                                   .arg(Theme::current().css(Role::Separator), Theme::current().css(Role::Panel, 0.78),
+                                        Theme::current().css(Role::Panel)));
         m_tones->addButton(segment);
         segmentRow->addWidget(segment);
         keepRoomForBold(segment);
@@ -201,10 +201,10 @@ QWidget* ClipboardRewriteView::buildFooter() {
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     auto* note = new QLabel(QStringLiteral("Text remains on this computer unless you paste it into another app."));
-    note->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(Theme::light().css(Role::SecondaryText)));
+    note->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(Theme::current().css(Role::SecondaryText)));
     row->addWidget(note);
     row->addStretch(1);
-    m_paste = new QPushButton(symbolIcon(QStringLiteral("doc.on.clipboard"), Theme::light().color(Role::OnAccent), 14),
+    m_paste = new QPushButton(symbolIcon(QStringLiteral("doc.on.clipboard"), Theme::current().color(Role::OnAccent), 14),
                               QStringLiteral("Paste into current app"));
     m_paste->setObjectName(QStringLiteral("pasteRewriteButton"));
     m_paste->setStyleSheet(prominentStyle());
@@ -300,7 +300,7 @@ void ClipboardRewriteView::setBusy(bool busy) {
     m_busy = busy;
     m_rewrite->setText(busy ? QStringLiteral("Rewriting…") : QStringLiteral("Rewrite with AI"));
     m_rewrite->setIcon(symbolIcon(busy ? QStringLiteral("hourglass") : QStringLiteral("sparkles"),
-                                  Theme::light().color(Role::OnAccent), 14));
+                                  Theme::current().color(Role::OnAccent), 14));
     m_rewrite->setProperty("symbol", busy ? QStringLiteral("hourglass") : QStringLiteral("sparkles"));
     if (m_paste) updateButtons();
 }
@@ -311,7 +311,7 @@ void ClipboardRewriteView::setStatus(const QString& status) {
     m_statusLabel->setText(status);
     m_statusLabel->setProperty("warning", warning);
     m_statusLabel->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;")
-                                     .arg(Theme::light().css(warning ? Role::Warning : Role::SecondaryText)));
+                                     .arg(Theme::current().css(warning ? Role::Warning : Role::SecondaryText)));
     m_statusLabel->setVisible(!status.isEmpty());
 }
 

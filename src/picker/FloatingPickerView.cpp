@@ -66,21 +66,21 @@ QToolButton* headerButton(const QString& name, const QString& symbol, const QCol
     button->setAutoRaise(true);
     button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 12px; "
                                          "padding: 4px; } QToolButton::menu-indicator { image: none; }")
-                              .arg(Theme::light().css(Role::Panel, 0.92)));
+                              .arg(Theme::current().css(Role::Panel, 0.92)));
     return button;
 }
 
 QFrame* divider() {
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::light().css(Role::Accent, 0.24)));
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::current().css(Role::Accent, 0.24)));
     return line;
 }
 
 QLabel* symbolLabel(const QString& symbol, Role role, int pixelSize) {
     auto* label = new QLabel(symbolGlyph(symbol));
     label->setFont(symbolFont(pixelSize));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::light().css(role)));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::current().css(role)));
     return label;
 }
 
@@ -91,8 +91,8 @@ FloatingPickerView::FloatingPickerView(DB& db, PickerSearch& search, Handlers ha
     : QWidget(parent), m_db(db), m_search(search), m_handlers(std::move(handlers)), m_defaults(defaults),
       m_thumbnails(thumbnails) {
     setObjectName(QStringLiteral("floatingPickerView"));
-    // The popup is always drawn light, whatever the desktop theme.
-    setPalette(Theme::light().windowPalette());
+    // The popup keeps the theme it was built in: its styles were made with it.
+    setPalette(Theme::current().windowPalette());
     setAutoFillBackground(false);
     m_clipCount = m_db.clips().size();
 
@@ -158,7 +158,7 @@ FloatingPickerView::FloatingPickerView(DB& db, PickerSearch& search, Handlers ha
     auto* hint = new QLabel(QStringLiteral("Type to search shortcuts · Drag the background to move this popup"));
     hint->setObjectName(QStringLiteral("hintLabel"));
     hint->setStyleSheet(
-        QStringLiteral("font-size: 10px; color: %1; padding: 0 5px;").arg(Theme::light().css(Role::SecondaryText)));
+        QStringLiteral("font-size: 10px; color: %1; padding: 0 5px;").arg(Theme::current().css(Role::SecondaryText)));
     body->addWidget(hint);
     body->addWidget(divider());
     auto* results = new QWidget;
@@ -260,8 +260,8 @@ QWidget* FloatingPickerView::buildHeader() {
         QStringLiteral("QFrame#pickerHeader { border-radius: 14px; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
                        "stop:0 %1, stop:0.5 %2, stop:1 %3); } "
                        "QFrame#pickerHeader QLabel { color: %4; }")
-            .arg(Theme::light().css(Role::PickerHeaderStart), Theme::light().css(Role::PickerHeaderMiddle),
-                 Theme::light().css(Role::PickerHeaderEnd), Theme::light().css(Role::OnAccent)));
+            .arg(Theme::current().css(Role::PickerHeaderStart), Theme::current().css(Role::PickerHeaderMiddle),
+                 Theme::current().css(Role::PickerHeaderEnd), Theme::current().css(Role::OnAccent)));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(10);
@@ -279,13 +279,13 @@ QWidget* FloatingPickerView::buildHeader() {
     m_subtitle->setObjectName(QStringLiteral("subtitleLabel"));
     m_subtitle->setTextFormat(Qt::PlainText);
     m_subtitle->setStyleSheet(
-        QStringLiteral("font-size: 14px; font-weight: 500; color: %1;").arg(Theme::light().css(Role::OnAccent, 0.84)));
+        QStringLiteral("font-size: 14px; font-weight: 500; color: %1;").arg(Theme::current().css(Role::OnAccent, 0.84)));
     titles->addWidget(title);
     titles->addWidget(m_subtitle);
     row->addLayout(titles, 1);
 
     auto* resize = headerButton(QStringLiteral("resizeButton"), QStringLiteral("arrow.up.left.and.arrow.down.right"),
-                                Theme::light().color(Role::Accent), QStringLiteral("Resize popup"));
+                                Theme::current().color(Role::Accent), QStringLiteral("Resize popup"));
     resize->setPopupMode(QToolButton::InstantPopup);
     auto* sizes = new QMenu(resize);
     sizes->setObjectName(QStringLiteral("resizeMenu"));
@@ -298,7 +298,7 @@ QWidget* FloatingPickerView::buildHeader() {
     row->addWidget(resize);
 
     auto* reset =
-        headerButton(QStringLiteral("resetPositionButton"), QStringLiteral("scope"), Theme::light().color(Role::Accent),
+        headerButton(QStringLiteral("resetPositionButton"), QStringLiteral("scope"), Theme::current().color(Role::Accent),
                      QStringLiteral("Move popup to its default position · drag this header to place it"));
     connect(reset, &QToolButton::clicked, this, [this] {
         if (m_handlers.resetPosition) m_handlers.resetPosition();
@@ -307,7 +307,7 @@ QWidget* FloatingPickerView::buildHeader() {
 
     auto* add =
         headerButton(QStringLiteral("quickAddButton"), QStringLiteral("plus.circle.fill"),
-                     Theme::light().named(AccentColor::pink), QStringLiteral("Create a shortcut or import many"), 18);
+                     Theme::current().named(AccentColor::pink), QStringLiteral("Create a shortcut or import many"), 18);
     add->setPopupMode(QToolButton::InstantPopup);
     auto* adds = new QMenu(add);
     adds->setObjectName(QStringLiteral("quickAddMenu"));
@@ -322,14 +322,14 @@ QWidget* FloatingPickerView::buildHeader() {
                               {"Bulk media", "photo.stack", "media"}};
     for (const QuickAdd& item : items) {
         const QString action = QString::fromLatin1(item.action);
-        adds->addAction(symbolIcon(QString::fromLatin1(item.symbol), Theme::light().color(Role::Accent)),
+        adds->addAction(symbolIcon(QString::fromLatin1(item.symbol), Theme::current().color(Role::Accent)),
                         QString::fromUtf8(item.title), this, [this, action] { requestQuickAdd(action); });
     }
     add->setMenu(adds);
     row->addWidget(add);
 
     auto* close = headerButton(QStringLiteral("closeButton"), QStringLiteral("xmark.circle.fill"),
-                               Theme::light().color(Role::SecondaryText), QStringLiteral("Close popup"), 18);
+                               Theme::current().color(Role::SecondaryText), QStringLiteral("Close popup"), 18);
     connect(close, &QToolButton::clicked, this, [this] {
         if (m_handlers.close) m_handlers.close();
     });
@@ -342,7 +342,7 @@ QWidget* FloatingPickerView::buildSearchBar() {
     bar->setObjectName(QStringLiteral("searchBar"));
     bar->setStyleSheet(QStringLiteral("QFrame#searchBar { background: %1; border-radius: 16px; "
                                       "border: 1.3px solid %2; }")
-                           .arg(Theme::light().css(Role::Panel, 0.94), Theme::light().css(Role::Accent, 0.35)));
+                           .arg(Theme::current().css(Role::Panel, 0.94), Theme::current().css(Role::Accent, 0.35)));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(7);
@@ -351,12 +351,12 @@ QWidget* FloatingPickerView::buildSearchBar() {
     m_query->setObjectName(QStringLiteral("queryLabel"));
     m_query->setTextFormat(Qt::PlainText);
     row->addWidget(m_query, 1);
-    auto* capture = new QPushButton(symbolIcon(QStringLiteral("crop.rotate"), Theme::light().color(Role::OnAccent), 12),
+    auto* capture = new QPushButton(symbolIcon(QStringLiteral("crop.rotate"), Theme::current().color(Role::OnAccent), 12),
                                     QStringLiteral("Select area"));
     capture->setObjectName(QStringLiteral("selectAreaButton"));
     capture->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; font-size: 11px; "
                                           "font-weight: 600; border-radius: 6px; padding: 3px 8px; }")
-                               .arg(Theme::light().css(Role::Accent), Theme::light().css(Role::OnAccent)));
+                               .arg(Theme::current().css(Role::Accent), Theme::current().css(Role::OnAccent)));
     connect(capture, &QPushButton::clicked, this,
             [] { NotificationCenter::shared().post(notifications::wexaCaptureRequested); });
     row->addWidget(capture);
@@ -421,7 +421,7 @@ QWidget* FloatingPickerView::buildFilters() {
     m_shownCount = new QLabel;
     m_shownCount->setObjectName(QStringLiteral("shownCountLabel"));
     m_shownCount->setStyleSheet(
-        QStringLiteral("font-size: 10px; color: %1;").arg(Theme::light().css(Role::SecondaryText)));
+        QStringLiteral("font-size: 10px; color: %1;").arg(Theme::current().css(Role::SecondaryText)));
     first->addWidget(m_shownCount);
     first->addStretch(1);
     rows->addLayout(first);
@@ -451,7 +451,7 @@ QWidget* FloatingPickerView::buildFooter() {
     m_footer = new QLabel;
     m_footer->setObjectName(QStringLiteral("footerLabel"));
     m_footer->setStyleSheet(
-        QStringLiteral("font-size: 12px; font-weight: 500; color: %1;").arg(Theme::light().css(Role::SecondaryText)));
+        QStringLiteral("font-size: 12px; font-weight: 500; color: %1;").arg(Theme::current().css(Role::SecondaryText)));
     row->addWidget(m_footer, 1);
     auto* manage = new QPushButton(QStringLiteral("Manage all shortcuts"));
     manage->setObjectName(QStringLiteral("manageButton"));
@@ -554,7 +554,7 @@ void FloatingPickerView::showQuery() {
                                         : QStringLiteral("Matches for “") + query + QStringLiteral("”"));
     m_query->setText(query.isEmpty() ? QStringLiteral("Search shortcuts…") : query);
     m_query->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 500; color: %1;")
-                               .arg(Theme::light().css(query.isEmpty() ? Role::SecondaryText : Role::PickerText)));
+                               .arg(Theme::current().css(query.isEmpty() ? Role::SecondaryText : Role::PickerText)));
 }
 
 void FloatingPickerView::showTransparency() {
@@ -670,7 +670,7 @@ void FloatingPickerView::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(box, Look::radius, Look::radius);
     QLinearGradient fill(box.topLeft(), box.bottomRight());
-    const Theme& theme = Theme::light();
+    const Theme theme = Theme::of(this);
     fill.setColorAt(0, theme.color(Role::PickerBackgroundStart));
     fill.setColorAt(0.5, theme.color(Role::PickerBackgroundMiddle));
     fill.setColorAt(1, theme.color(Role::PickerBackgroundEnd));

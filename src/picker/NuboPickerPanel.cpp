@@ -81,8 +81,8 @@ void NuboPickerPanel::show(DB& db, Callbacks callbacks) {
     m_promptPasteHandler = callbacks.onPromptPaste;
     m_promptMediaCopyHandler = callbacks.onPromptMediaCopy;
 
-    // The popup always draws itself in its light scheme, so the theme changes nothing
-    // visible; it is kept with the window for menus and tooltips that follow it.
+    // The popup draws itself in the application's theme, which the main window
+    // derives from this value; the value is kept with the window.
     window->setProperty("nuboTheme", Theme::setting.read(m_defaults));
 
     QPointer<NuboPickerPanel> self(this);

@@ -15,14 +15,14 @@ PickerLogoButton::PickerLogoButton(QWidget* parent) : QPushButton(parent) {
     setFlat(true);
     setFixedSize(logoSize.width() + 10, logoSize.height());
     setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 10px; }")
-                      .arg(Theme::light().css(Theme::Role::Panel, 0.96)));
+                      .arg(Theme::current().css(Theme::Role::Panel, 0.96)));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(5, 0, 5, 0);
     m_logo = new QLabel(QStringLiteral("Wexa"), this);
     m_logo->setObjectName(QStringLiteral("logoLabel"));
     m_logo->setAlignment(Qt::AlignCenter);
     m_logo->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 900; color: %1;")
-                              .arg(Theme::light().css(Theme::Role::PickerHeaderMiddle)));
+                              .arg(Theme::current().css(Theme::Role::PickerHeaderMiddle)));
     layout->addWidget(m_logo);
 }
 

@@ -79,7 +79,7 @@ PickerShortcutRow::PickerShortcutRow(Clip clip, bool savedShortcut, Actions acti
     setAccessibleName(shortcutDisplayCode(m_clip));
     m_chooseable = !isEmptyShortcut(m_clip);
     setCursor(m_chooseable ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    const Theme& theme = Theme::light();
+    const Theme theme = Theme::current();
     setStyleSheet(QStringLiteral("QFrame#shortcutRow { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, "
                                  "stop:1 %2); border: 1.2px solid %3; border-radius: 16px; }")
                       .arg(theme.css(Role::Panel, 0.97), theme.css(Role::PickerBackgroundEnd, 0.96),
@@ -130,39 +130,39 @@ PickerShortcutRow::PickerShortcutRow(Clip clip, bool savedShortcut, Actions acti
     bar->addStretch(1);
     if (savedShortcut) {
         auto* edit = actionButton(QStringLiteral("editButton"), QStringLiteral("pencil"),
-                                  Theme::light().color(Role::Accent), QStringLiteral("Edit shortcut"));
+                                  Theme::current().color(Role::Accent), QStringLiteral("Edit shortcut"));
         connect(edit, &QToolButton::clicked, this, [this] {
             if (m_actions.edit) m_actions.edit(m_clip);
         });
         bar->addWidget(edit);
     }
     auto* copy = actionButton(QStringLiteral("copyButton"), QStringLiteral("doc.on.doc"),
-                              Theme::light().named(AccentColor::indigo), QStringLiteral("Copy shortcut command"));
+                              Theme::current().named(AccentColor::indigo), QStringLiteral("Copy shortcut command"));
     connect(copy, &QToolButton::clicked, this, &PickerShortcutRow::copyCommand);
     bar->addWidget(copy);
     if (!m_clip.files.isEmpty()) {
         auto* media = actionButton(QStringLiteral("pasteMediaButton"), QStringLiteral("photo.on.rectangle.angled"),
-                                   Theme::light().color(Role::Selection), QStringLiteral("Paste attached media"));
+                                   Theme::current().color(Role::Selection), QStringLiteral("Paste attached media"));
         connect(media, &QToolButton::clicked, this, [this] {
             if (m_actions.select) m_actions.select(m_clip, true);
         });
         bar->addWidget(media);
     }
     auto* more = actionButton(QStringLiteral("moreButton"), QStringLiteral("chevron.down"),
-                              Theme::light().named(AccentColor::indigo), QStringLiteral("More shortcut actions"));
+                              Theme::current().named(AccentColor::indigo), QStringLiteral("More shortcut actions"));
     more->setPopupMode(QToolButton::InstantPopup);
     // The chevron already says "menu"; the style's own arrow beside it would say it twice.
     more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto* menu = new QMenu(more);
     if (savedShortcut)
-        menu->addAction(symbolIcon(QStringLiteral("pencil"), Theme::light().color(Role::Accent)),
+        menu->addAction(symbolIcon(QStringLiteral("pencil"), Theme::current().color(Role::Accent)),
                         QStringLiteral("Edit shortcut"), this, [this] {
                             if (m_actions.edit) m_actions.edit(m_clip);
                         });
-    menu->addAction(symbolIcon(QStringLiteral("doc.on.doc"), Theme::light().named(AccentColor::indigo)),
+    menu->addAction(symbolIcon(QStringLiteral("doc.on.doc"), Theme::current().named(AccentColor::indigo)),
                     QStringLiteral("Copy command"), this, &PickerShortcutRow::copyCommand);
     if (savedShortcut)
-        menu->addAction(symbolIcon(QStringLiteral("trash"), Theme::light().color(Role::Danger)),
+        menu->addAction(symbolIcon(QStringLiteral("trash"), Theme::current().color(Role::Danger)),
                         QStringLiteral("Delete shortcut"), this, [this] {
                             if (m_actions.remove) m_actions.remove(m_clip);
                         });
@@ -195,7 +195,7 @@ void PickerShortcutRow::showIcon() {
         if (!icon.isNull()) {
             m_icon->setPixmap(icon.pixmap(Look::icon.height() - 16));
             m_icon->setStyleSheet(
-                QStringLiteral("background: %1; border-radius: 11px;").arg(Theme::light().css(Role::Panel, 0.78)));
+                QStringLiteral("background: %1; border-radius: 11px;").arg(Theme::current().css(Role::Panel, 0.78)));
             m_icon->setProperty("iconKind", QStringLiteral("application"));
             return;
         }
@@ -203,7 +203,7 @@ void PickerShortcutRow::showIcon() {
     const QString symbol = shortcutRowSymbol(m_clip);
     m_icon->setFont(symbolFont(25));
     m_icon->setText(symbolGlyph(symbol));
-    const Theme& theme = Theme::light();
+    const Theme theme = Theme::current();
     m_icon->setStyleSheet(
         QStringLiteral("color: %1; border-radius: 11px; background: qlineargradient(x1:0, y1:0, x2:1, "
                        "y2:1, stop:0 %2, stop:1 %3);")

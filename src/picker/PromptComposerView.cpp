@@ -36,7 +36,7 @@ QPushButton* borderedButton(const QString& name, const QString& title, const QSt
     auto* button = new QPushButton(title);
     button->setObjectName(name);
     if (!symbol.isEmpty()) {
-        button->setIcon(symbolIcon(symbol, Theme::light().color(Role::Accent), 14));
+        button->setIcon(symbolIcon(symbol, Theme::current().color(Role::Accent), 14));
         button->setProperty("symbol", symbol);
     }
     // Buttons keep their labels whole; the titles give way in a narrow popup.
@@ -74,7 +74,7 @@ PromptComposerView::PromptComposerView(DB& db, PickerSearch& search, Defaults& d
     m_summary->setTextFormat(Qt::PlainText);
     m_summary->setWordWrap(true);
     m_summary->setStyleSheet(
-        QStringLiteral("font-size: 11px; font-weight: 500; color: %1;").arg(Theme::light().css(Role::Accent)));
+        QStringLiteral("font-size: 11px; font-weight: 500; color: %1;").arg(Theme::current().css(Role::Accent)));
     column->addWidget(m_summary);
     column->addWidget(buildMediaRow());
     column->addWidget(buildToneRow());
@@ -87,9 +87,9 @@ PromptComposerView::PromptComposerView(DB& db, PickerSearch& search, Defaults& d
     m_editor->setFont(font);
     m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit#promptEditor { background: %3; "
                                            "border: 1px solid %1; border-radius: %2px; padding: 8px; }")
-                                .arg(Theme::light().css(Role::Accent))
+                                .arg(Theme::current().css(Role::Accent))
                                 .arg(Look::editorRadius)
-                                .arg(Theme::light().css(Role::Accent, 0.04)));
+                                .arg(Theme::current().css(Role::Accent, 0.04)));
     column->addWidget(m_editor, 1);
     // A popup at its smallest share keeps one line of text in view; the
     // controls around the editor keep their size.
@@ -130,7 +130,7 @@ QWidget* PromptComposerView::buildHeader() {
 
     auto* icon = new QLabel(symbolGlyph(QStringLiteral("text.badge.checkmark")));
     icon->setFont(symbolFont(22));
-    icon->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::light().css(Role::Accent)));
+    icon->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::current().css(Role::Accent)));
     row->addWidget(icon);
 
     auto* titles = new QVBoxLayout;
@@ -142,7 +142,7 @@ QWidget* PromptComposerView::buildHeader() {
         new QLabel(QStringLiteral("Action, expanded shortcuts, variables, and reference media in one clear prompt."));
     subtitle->setWordWrap(true);
     subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    subtitle->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(Theme::light().css(Role::SecondaryText)));
+    subtitle->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(Theme::current().css(Role::SecondaryText)));
     titles->addWidget(title);
     titles->addWidget(subtitle);
     row->addLayout(titles, 1);
@@ -160,7 +160,7 @@ QWidget* PromptComposerView::buildHeader() {
     flow->addWidget(shortcuts);
     row->addWidget(buttons);
 
-    auto* close = new PickerCloseButton(QStringLiteral("promptCloseButton"), Theme::light().color(Role::SecondaryText));
+    auto* close = new PickerCloseButton(QStringLiteral("promptCloseButton"), Theme::current().color(Role::SecondaryText));
     connect(close, &QToolButton::clicked, this, [this] {
         if (m_handlers.close) m_handlers.close();
     });
@@ -190,7 +190,7 @@ QWidget* PromptComposerView::buildToneRow() {
     auto* row = new FlowLayout(content, Look::rowSpacing);
     auto* caption = new QLabel(QStringLiteral("Quick tone"));
     caption->setStyleSheet(
-        QStringLiteral("font-size: 11px; font-weight: 600; color: %1;").arg(Theme::light().css(Role::SecondaryText)));
+        QStringLiteral("font-size: 11px; font-weight: 600; color: %1;").arg(Theme::current().css(Role::SecondaryText)));
     row->addWidget(caption);
     for (const QString& tone : PromptComposer::quickTones) {
         auto* button = new QPushButton(tone);
@@ -212,7 +212,7 @@ QWidget* PromptComposerView::buildFooter() {
     m_status->setObjectName(QStringLiteral("promptStatusLabel"));
     m_status->setTextFormat(Qt::PlainText);
     m_status->setWordWrap(true);
-    m_status->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(Theme::light().css(Role::SecondaryText)));
+    m_status->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(Theme::current().css(Role::SecondaryText)));
     row->addWidget(m_status, 1);
 
     // In a narrow popup the buttons wrap under each other rather than clip their labels.
@@ -229,14 +229,14 @@ QWidget* PromptComposerView::buildFooter() {
     connect(copy, &QPushButton::clicked, m_composer, &PromptComposer::copyTextPrompt);
     actions->addWidget(copy);
 
-    m_paste = new QPushButton(symbolIcon(QStringLiteral("paperplane.fill"), Theme::light().color(Role::OnAccent), 14),
+    m_paste = new QPushButton(symbolIcon(QStringLiteral("paperplane.fill"), Theme::current().color(Role::OnAccent), 14),
                               QStringLiteral("Paste"));
     m_paste->setObjectName(QStringLiteral("pastePromptButton"));
     m_paste->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; font-weight: 600; "
                                           "border-radius: 7px; padding: 5px 12px; } "
                                           "QPushButton:disabled { background: %3; }")
-                               .arg(Theme::light().css(Role::Accent), Theme::light().css(Role::OnAccent),
-                                    Theme::light().css(Role::Accent, 0.35)));
+                               .arg(Theme::current().css(Role::Accent), Theme::current().css(Role::OnAccent),
+                                    Theme::current().css(Role::Accent, 0.35)));
     connect(m_paste, &QPushButton::clicked, m_composer, &PromptComposer::pastePrompt);
     actions->addWidget(m_paste);
     return box;
@@ -279,13 +279,13 @@ void PromptComposerView::showMedia() {
         chip->setObjectName(QStringLiteral("mediaChip"));
         chip->setAttribute(Qt::WA_StyledBackground);
         chip->setStyleSheet(QStringLiteral("QWidget#mediaChip { background: %1; border-radius: 11px; }")
-                                .arg(Theme::light().css(Role::Selection, 0.1)));
+                                .arg(Theme::current().css(Role::Selection, 0.1)));
         auto* layout = new QHBoxLayout(chip);
         layout->setContentsMargins(8, 5, 8, 5);
         layout->setSpacing(4);
         auto* clip = new QLabel(symbolGlyph(QStringLiteral("paperclip")));
         clip->setFont(symbolFont(11));
-        clip->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::light().css(Role::Selection)));
+        clip->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::current().css(Role::Selection)));
         layout->addWidget(clip);
         auto* name = new QLabel(QFileInfo(path).fileName());
         name->setTextFormat(Qt::PlainText);
@@ -314,10 +314,10 @@ void PromptComposerView::showTones() {
         button->setStyleSheet(
             current ? QStringLiteral("QPushButton { color: %1; font-weight: 600; "
                                      "border: 1px solid %1; border-radius: 6px; padding: 3px 8px; }")
-                          .arg(Theme::light().css(Role::Accent))
+                          .arg(Theme::current().css(Role::Accent))
                     : QStringLiteral("QPushButton { color: %1; border: 1px solid %2; "
                                      "border-radius: 6px; padding: 3px 8px; }")
-                          .arg(Theme::light().css(Role::SecondaryText), Theme::light().css(Role::Separator)));
+                          .arg(Theme::current().css(Role::SecondaryText), Theme::current().css(Role::Separator)));
     }
 }
 
@@ -325,7 +325,7 @@ void PromptComposerView::updateButtons() {
     const bool busy = m_composer->promptBusy();
     const QString symbol = busy ? QStringLiteral("hourglass") : QStringLiteral("sparkles");
     m_rephrase->setText(busy ? QStringLiteral("Rephrasing…") : QStringLiteral("Rephrase with AI"));
-    m_rephrase->setIcon(symbolIcon(symbol, Theme::light().color(Role::Accent), 14));
+    m_rephrase->setIcon(symbolIcon(symbol, Theme::current().color(Role::Accent), 14));
     m_rephrase->setProperty("symbol", symbol);
     // The key is read once per update: it is the dearest thing here.
     const bool canRephrase = m_composer->canRephrase();

@@ -99,6 +99,8 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("key.horizontal.fill"), 0xe0da},      // vpn_key
         {QStringLiteral("sun.max.fill"), 0xe430},             // wb_sunny
         {QStringLiteral("sparkle"), 0xe65f},                  // auto_awesome
+        // The shortcut ideas cards.
+        {QStringLiteral("sparkle.text.clipboard"), 0xe85d},   // assignment
         {QStringLiteral("circle.hexagongrid.fill"), 0xe1a0},  // workspaces
         // The built-in collections.
         {QStringLiteral("face.smiling"), 0xea22},             // emoji_emotions
@@ -214,6 +216,15 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("indianrupeesign.circle.fill"), 0xeaf7},   // currency_rupee
         {QStringLiteral("command.square"), 0xeae7},           // keyboard_command_key
         {QStringLiteral("square.stack.3d.up"), 0xe53b},       // layers
+        // The collection builder.
+        {QStringLiteral("checkmark.seal.fill"), 0xef76},      // verified
+        {QStringLiteral("play.circle"), 0xe1c4},              // play_circle
+        {QStringLiteral("plus.square.dashed"), 0xe146},       // add_box
+        {QStringLiteral("doc.text"), 0xef42},                 // article
+        // The Settings page and its privacy block.
+        {QStringLiteral("person.crop.circle.badge.check"), 0xe174},   // how_to_reg
+        {QStringLiteral("checkmark.shield.fill"), 0xe8e8},    // verified_user
+        {QStringLiteral("hand.raised.fill"), 0xe925},         // pan_tool
     };
     return table;
 }

@@ -48,15 +48,15 @@ Pair pairFor(Theme::Role role) {
     case Role::BadgeEnd: return {rgb(0.96, 0.37, 0.63), rgb(0.96, 0.37, 0.63)};
     case Role::HeroStart: return {rgb(0.27, 0.10, 0.59), rgb(0.27, 0.10, 0.59)};
     case Role::HeroEnd: return {rgb(0.61, 0.12, 0.76), rgb(0.61, 0.12, 0.76)};
-    // The picker is drawn light in every appearance; its dark values are never asked for.
-    case Role::PickerBackgroundStart: return {rgb(0.99, 0.97, 1.0), rgb(0.99, 0.97, 1.0)};
-    case Role::PickerBackgroundMiddle: return {rgb(0.94, 0.91, 1.0), rgb(0.94, 0.91, 1.0)};
-    case Role::PickerBackgroundEnd: return {rgb(0.99, 0.94, 0.99), rgb(0.99, 0.94, 0.99)};
+    // The picker's pale lavender turns into a deep violet in the dark.
+    case Role::PickerBackgroundStart: return {rgb(0.99, 0.97, 1.0), rgb(0.13, 0.11, 0.18)};
+    case Role::PickerBackgroundMiddle: return {rgb(0.94, 0.91, 1.0), rgb(0.16, 0.12, 0.24)};
+    case Role::PickerBackgroundEnd: return {rgb(0.99, 0.94, 0.99), rgb(0.15, 0.10, 0.20)};
     case Role::PickerHeaderStart: return {QColor(61, 13, 133), QColor(61, 13, 133)};
     case Role::PickerHeaderMiddle: return {QColor(115, 31, 199), QColor(115, 31, 199)};
     case Role::PickerHeaderEnd: return {QColor(77, 51, 214), QColor(77, 51, 214)};
-    case Role::PickerText: return {rgb(0.15, 0.1, 0.35), rgb(0.15, 0.1, 0.35)};
-    case Role::PickerName: return {QColor(110, 61, 173), QColor(110, 61, 173)};
+    case Role::PickerText: return {rgb(0.15, 0.1, 0.35), rgb(0.93, 0.90, 1.0)};
+    case Role::PickerName: return {QColor(110, 61, 173), QColor(196, 160, 245)};
     }
     return {Qt::black, Qt::white};
 }
@@ -72,7 +72,12 @@ QPalette fixedPalette(bool dark) {
     QPalette palette(c.button, c.window);
     palette.setColor(QPalette::Base, c.base);
     palette.setColor(QPalette::AlternateBase, c.alternateBase);
-    for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) palette.setColor(role, c.text);
+    QColor disabledText = c.text;
+    disabledText.setAlphaF(0.4f);
+    for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) {
+        palette.setColor(role, c.text);
+        palette.setColor(QPalette::Disabled, role, disabledText);
+    }
     palette.setColor(QPalette::HighlightedText, Qt::white);
     palette.setColor(QPalette::PlaceholderText, QColor(0x8e, 0x8e, 0x93));
     return palette;
@@ -88,16 +93,29 @@ Appearance appearanceForTheme(const QString& theme) {
     return Appearance::System;
 }
 
-Theme Theme::forSetting(const QString& nuboTheme, const QPalette& desktop) {
-    return forAppearance(appearanceForTheme(nuboTheme), desktop);
+bool DesktopScheme::prefersDark() const {
+    if (portal == 1u) return true;
+    if (portal == 2u) return false;
+    // No portal, or one without a preference: GNOME may still have one.
+    return gnome == QLatin1String("prefer-dark");
 }
 
-Theme Theme::forAppearance(Appearance appearance, const QPalette& desktop) {
-    QPalette palette = appearance == Appearance::System ? desktop : fixedPalette(appearance == Appearance::Dark);
+Appearance resolvedAppearance(const QString& nuboTheme, const DesktopScheme& desktop) {
+    const Appearance chosen = appearanceForTheme(nuboTheme);
+    if (chosen != Appearance::System) return chosen;
+    return desktop.prefersDark() ? Appearance::Dark : Appearance::Light;
+}
+
+Theme Theme::forSetting(const QString& nuboTheme, const DesktopScheme& desktop) {
+    return forAppearance(resolvedAppearance(nuboTheme, desktop));
+}
+
+Theme Theme::forAppearance(Appearance appearance) {
+    const bool dark = appearance == Appearance::Dark;
+    QPalette palette = fixedPalette(dark);
     const QColor accent = pairFor(Role::Accent).light;
     palette.setColor(QPalette::Highlight, accent);
     palette.setColor(QPalette::Link, accent);
-    const bool dark = isDarkPalette(palette);
     return Theme(dark, std::move(palette));
 }
 
@@ -107,13 +125,11 @@ Theme Theme::of(const QWidget* widget) {
 }
 
 const Theme& Theme::light() {
-    static const Theme theme = forAppearance(Appearance::Light, QPalette());
+    static const Theme theme = forAppearance(Appearance::Light);
     return theme;
 }
 
 QColor Theme::color(Role role) const {
-    // A dark desktop's own window colour keeps light text readable behind the pages.
-    if (role == Role::WorkspaceBackground && m_dark) return m_palette.color(QPalette::Window);
     const Pair pair = pairFor(role);
     return m_dark ? pair.dark : pair.light;
 }

@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 class QWidget;
@@ -14,10 +15,25 @@ class QWidget;
 namespace nubo {
 
 // The window's appearance from "nuboTheme": "Light" and "Dark" force one;
-// every other value (the setting offers "Follow macOS") follows the desktop.
+// every other value (the setting offers "System") follows the desktop.
 enum class Appearance { Light, Dark, System };
 
 Appearance appearanceForTheme(const QString& theme);
+
+// What the desktop says about light and dark. Qt 6.4 has no colour-scheme
+// hint, so "System" asks the desktop portal first ("color-scheme" of
+// "org.freedesktop.appearance": 0 no preference, 1 dark, 2 light), then
+// GNOME's own "color-scheme" setting ("default", "prefer-dark", "prefer-light").
+struct DesktopScheme {
+    std::optional<uint> portal;   // none while the portal has not answered, or without one
+    QString gnome;                // empty without GNOME's setting
+
+    bool prefersDark() const;
+};
+
+// Light or Dark: the stored choice, or under "System" the desktop's answer, light
+// when nobody answers.
+Appearance resolvedAppearance(const QString& nuboTheme, const DesktopScheme& desktop);
 
 // The named colours of the product in their light and dark variants. Views ask
 // for a role, never write a colour; sizes stay in each view's own constants.
@@ -65,13 +81,16 @@ public:
     // The stored choice: "Light", "Dark" or anything else to follow the desktop.
     static inline const Setting<QString> setting{QStringLiteral("nuboTheme"), QStringLiteral("Light")};
 
-    // The theme of "nuboTheme" over the desktop's palette; System reads light or
-    // dark from the desktop's window colour.
-    static Theme forSetting(const QString& nuboTheme, const QPalette& desktop);
-    static Theme forAppearance(Appearance appearance, const QPalette& desktop);
+    // The theme of "nuboTheme"; under System the desktop's scheme picks light or dark.
+    static Theme forSetting(const QString& nuboTheme, const DesktopScheme& desktop);
+    // System counts as Light here.
+    static Theme forAppearance(Appearance appearance);
     // The theme a widget is shown in, read from its palette.
     static Theme of(const QWidget* widget);
-    // The light theme: the floating picker's look in every appearance.
+    // The theme the application is shown in: windows of their own (sheets, the
+    // floating picker) take it when they are built.
+    static Theme current() { return of(nullptr); }
+    // The light theme, for the chrome that keeps one look in every appearance.
     static const Theme& light();
 
     bool isDark() const { return m_dark; }
@@ -80,8 +99,8 @@ public:
     QColor color(Role role, double alpha) const;
     // One of the platform's named colours (the collection accents draw from them).
     QColor named(AccentColor which) const;
-    // The palette to give the main window: the desktop's own under System, a
-    // fixed light or dark one otherwise, tinted with Accent in both cases.
+    // The application's palette: a fixed light or dark one for the Fusion style,
+    // tinted with Accent.
     const QPalette& windowPalette() const { return m_palette; }
 
     // A colour as a style-sheet value ("rgba(r, g, b, a)").

@@ -1,7 +1,7 @@
 #include "ai/APIConfigurationView.h"
 #include "app/AppActions.h"
+#include "collection_builder/AICollectionBuilderView.h"
 #include "app/RegularWorkspace.h"
-#include "app/SectionPlaceholder.h"
 #include "app/Sidebar.h"
 #include "app/SidebarModel.h"
 #include "app/WexaRegistrationView.h"
@@ -59,10 +59,6 @@ protected:
         ASSERT_NE(row, nullptr) << section.toStdString();
         QTest::mouseClick(row, Qt::LeftButton);
     }
-    QString placeholderTitle() {
-        auto* placeholder = page<SectionPlaceholder>();
-        return placeholder ? placeholder->findChild<QLabel*>(QStringLiteral("pageTitle"))->text() : QString();
-    }
 };
 
 }  // namespace
@@ -101,7 +97,7 @@ TEST_F(MainWindow, SidebarRowsSwitchTheSectionAndThePage) {
     EXPECT_TRUE(page<MarketplacePage>());
 
     click(QStringLiteral("AppBuilder"));
-    EXPECT_EQ(placeholderTitle(), QStringLiteral("AppBuilder"));
+    EXPECT_TRUE(page<AICollectionBuilderView>());
     EXPECT_FALSE(regular()->pageScrolls()) << "the builder fills the window without a scroll view";
     EXPECT_EQ(defaults.stringValue(QStringLiteral("wexaAIBuilderApp")), QStringLiteral("Home"));
 
@@ -271,14 +267,15 @@ TEST_F(MainWindow, CropRequestsHideThePickerAndStartOneCaptureWhileSignedIn) {
 
 TEST_F(MainWindow, ThemeFollowsTheStoredSetting) {
     defaults.setString(QStringLiteral("nuboTheme"), QStringLiteral("Dark"));
-    EXPECT_LT(view->palette().color(QPalette::Window).lightness(), 128);
+    // Windows of their own (sheets, the picker) take the theme too.
+    EXPECT_TRUE(Theme::current().isDark());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->palette().color(QPalette::Window).lightness() < 128; }, 2000));
     defaults.setString(QStringLiteral("nuboTheme"), QStringLiteral("Light"));
-    EXPECT_GT(view->palette().color(QPalette::Window).lightness(), 128);
-    defaults.setString(QStringLiteral("nuboTheme"), QStringLiteral("Follow macOS"));
-    EXPECT_EQ(view->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
+    EXPECT_FALSE(Theme::current().isDark());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->palette().color(QPalette::Window).lightness() > 128; }, 2000));
 
     const std::pair<const char*, Appearance> cases[] = {
-        {"Light", Appearance::Light}, {"Dark", Appearance::Dark}, {"Follow macOS", Appearance::System},
+        {"Light", Appearance::Light}, {"Dark", Appearance::Dark}, {"System", Appearance::System},
         {"dark", Appearance::System}, {"", Appearance::System},
     };
     for (const auto& [theme, appearance] : cases)

@@ -155,6 +155,16 @@ TEST_F(MarketplaceActionsTest, PublishesAndSharesListingsWithValidPrices) {
     EXPECT_EQ(notice, "The shortcuts in this listing are no longer available.");
 }
 
+TEST_F(MarketplaceActionsTest, NothingIsCommittedWhileTheLibraryLoads) {
+    DB loading{defaults, folder.path(), DB::Loading::Background};
+    MarketplaceActions early{MarketplaceActions::Parts{
+        loading, store, menu, [] { return QStringLiteral("anna"); }, [this](const QString& text) { notice = text; },
+        [](const QString&) {}, [](const QString&) {}, [](const QString&, const QString&) { return false; }}};
+    ASSERT_FALSE(loading.isLoaded());
+    EXPECT_TRUE(early.commitGeneratedCollection({Clip{.key = "/late"}}, "Sales", std::nullopt, 0).isEmpty());
+    EXPECT_EQ(notice, DB::saveFailedMessage(DB::notLoadedReason()));
+}
+
 TEST_F(MarketplaceActionsTest, CommitsGeneratedShortcutsWithNewIdsAndFreeCodes) {
     db.setClips({Clip{.key = "/ABC"}, Clip{.key = "/abcdefghijklmnopqrstuvwxyz"}});
     QList<Clip> generated = {Clip{.key = "abc"}, Clip{.key = "x"}, Clip{.key = "/x"},

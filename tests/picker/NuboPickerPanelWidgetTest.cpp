@@ -10,6 +10,7 @@
 #include "picker/WexaKeyablePickerWindow.h"
 #include "platform/fake/FakeKeyTap.h"
 #include "trigger/TriggerSession.h"
+#include "ui/Theme.h"
 #include "picker/PickerSettings.h"
 
 #include <gtest/gtest.h>
@@ -490,3 +491,21 @@ TEST_F(Picker, RecordAndCalculationRowsOfferNoEditOrDelete) {
 }
 
 }  // namespace
+
+TEST_F(Picker, DrawsItselfInTheThemeOfTheApplicationWhenItOpens) {
+    for (const Appearance appearance : {Appearance::Dark, Appearance::Light}) {
+        const Theme theme = Theme::forAppearance(appearance);
+        QApplication::setPalette(theme.windowPalette());
+        open();
+        auto* view = find<FloatingPickerView>("floatingPickerView");
+        ASSERT_TRUE(view);
+        EXPECT_EQ(Theme::of(view).isDark(), theme.isDark());
+        // Its pale (or deep) fill.
+        const QImage shot = view->grab().toImage();
+        const QColor fill = shot.pixelColor(view->width() / 2, view->height() - 12);
+        EXPECT_LT(qAbs(fill.lightness() - theme.color(Theme::Role::PickerBackgroundEnd).lightness()), 40)
+            << fill.name().toStdString();
+        panel.hide();
+    }
+    QApplication::setPalette(QPalette());
+}

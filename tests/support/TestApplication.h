@@ -7,6 +7,7 @@
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
+#include "core/ProfileActivation.h"
 #include "core/WexaAccountStore.h"
 #include "platform/PlatformServices.h"
 #include "platform/fake/FakeKeyTap.h"
@@ -32,6 +33,10 @@ struct TestApplication {
         platform.workspace = std::make_unique<FakeWorkspace>();
         platform.pasteboard = std::make_unique<MemoryPasteboard>();
         qputenv("NUBO_DATA_DIR", data.path().toUtf8());
+        // Signing in seeds portraits whose pictures would come from the public
+        // encyclopedia; tests never reach it (a closed local port refuses at once).
+        if (!qEnvironmentVariableIsSet("NUBO_ENCYCLOPEDIA_BASE_URL"))
+            qputenv("NUBO_ENCYCLOPEDIA_BASE_URL", "http://127.0.0.1:9");
         Defaults::setShared(&defaults);
         KeyStore::setBackend(&keyring);
         app = std::make_unique<AppContext>(platform, defaults);
@@ -47,6 +52,9 @@ struct TestApplication {
     // Registers `name` and waits until the profile has loaded behind the window.
     void signIn(const char* name = "alice") {
         ASSERT_TRUE(app->account().registerAccount(QString::fromLatin1(name), QStringLiteral("password1")));
+        // The store may still count as loaded with the folder it had before.
+        const QString slug = wexaProfileSlug(QString::fromLatin1(name));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->db().dir().endsWith(slug); }, 5000));
         waitUntilLoaded();
     }
     void waitUntilLoaded() { ASSERT_TRUE(QTest::qWaitFor([this] { return app->db().isLoaded(); }, 5000)); }

@@ -8,58 +8,75 @@
 using namespace nubo;
 using Role = Theme::Role;
 
-namespace {
-
-QPalette darkDesktop() {
-    QPalette palette(QColor(0x30, 0x30, 0x30), QColor(0x20, 0x22, 0x24));
-    palette.setColor(QPalette::Text, Qt::white);
-    return palette;
-}
-
-}  // namespace
-
-TEST(Theme, FollowsTheSettingAndTheDesktopOtherwise) {
+TEST(Theme, TheStoredChoiceWinsAndSystemAsksThePortalThenGnomeThenLight) {
+    constexpr auto none = std::nullopt;
     struct Case {
-        const char* setting;
-        QPalette desktop;
-        bool dark;
-        bool desktopWindow;   // the window keeps the desktop's own colours
+        const char* stored;
+        std::optional<uint> portal;
+        const char* gnome;
+        Appearance expected;
     };
     const Case cases[] = {
-        {"Light", darkDesktop(), false, false},         {"Dark", QApplication::palette(), true, false},
-        {"Follow macOS", darkDesktop(), true, true},    {"Follow macOS", QApplication::palette(), false, true},
-        {"dark", QApplication::palette(), false, true},
+        // "Light" and "Dark" ignore whatever the desktop says.
+        {"Light", 1u, "prefer-dark", Appearance::Light},
+        {"Dark", 2u, "prefer-light", Appearance::Dark},
+        // The portal decides when it has a preference...
+        {"System", 1u, "prefer-light", Appearance::Dark},
+        {"System", 2u, "prefer-dark", Appearance::Light},
+        // ...GNOME's setting when the portal has none or is missing...
+        {"System", 0u, "prefer-dark", Appearance::Dark},
+        {"System", none, "prefer-dark", Appearance::Dark},
+        {"System", none, "prefer-light", Appearance::Light},
+        // ...and light when nobody answers.
+        {"System", none, "", Appearance::Light},
+        {"System", none, "default", Appearance::Light},
+        {"System", 7u, "", Appearance::Light},
+        // Any other stored text follows the desktop like "System".
+        {"Follow macOS", 1u, "", Appearance::Dark},
+        {"dark", none, "prefer-dark", Appearance::Dark},
+        {"", none, "", Appearance::Light},
     };
     for (const Case& c : cases) {
-        const Theme theme = Theme::forSetting(QString::fromLatin1(c.setting), c.desktop);
-        EXPECT_EQ(theme.isDark(), c.dark) << c.setting;
+        const DesktopScheme desktop{c.portal, QString::fromLatin1(c.gnome)};
+        const std::string name = std::string(c.stored) + " / " + (c.portal ? std::to_string(*c.portal) : "-") + " / " +
+                                 c.gnome;
+        EXPECT_EQ(resolvedAppearance(QString::fromLatin1(c.stored), desktop), c.expected) << name;
+        const Theme theme = Theme::forSetting(QString::fromLatin1(c.stored), desktop);
+        EXPECT_EQ(theme.isDark(), c.expected == Appearance::Dark) << name;
+        // The palette says the same as the theme, and carries the accent.
         const QPalette window = theme.windowPalette();
-        EXPECT_EQ(window.color(QPalette::Window) == c.desktop.color(QPalette::Window), c.desktopWindow) << c.setting;
-        // The window is tinted with the accent in every appearance.
-        EXPECT_EQ(window.color(QPalette::Highlight), theme.color(Role::Accent)) << c.setting;
-        EXPECT_EQ(window.color(QPalette::Link), theme.color(Role::Accent)) << c.setting;
+        EXPECT_EQ(window.color(QPalette::Window).lightness() < 128, theme.isDark()) << name;
+        EXPECT_EQ(window.color(QPalette::Highlight), theme.color(Role::Accent)) << name;
     }
 }
 
 TEST(Theme, DarkWorkspaceAndTextStayReadable) {
-    const Theme light = Theme::forSetting(QStringLiteral("Light"), QApplication::palette());
-    const Theme dark = Theme::forSetting(QStringLiteral("Follow macOS"), darkDesktop());
-    // The pale lavender workspace would leave a dark window's light text unreadable.
+    const Theme light = Theme::forAppearance(Appearance::Light);
+    const Theme dark = Theme::forAppearance(Appearance::Dark);
     EXPECT_GT(light.color(Role::WorkspaceBackground).lightness(), 200);
-    EXPECT_EQ(dark.color(Role::WorkspaceBackground), darkDesktop().color(QPalette::Window));
-    for (const Role text : {Role::Text, Role::SecondaryText}) {
-        EXPECT_GT(qAbs(light.color(text).lightness() - light.color(Role::WorkspaceBackground).lightness()), 100);
-        EXPECT_GT(qAbs(dark.color(text).lightness() - dark.color(Role::WorkspaceBackground).lightness()), 90);
+    EXPECT_LT(dark.color(Role::WorkspaceBackground).lightness(), 60);
+    for (const Theme* theme : {&light, &dark}) {
+        const int behindPages = theme->color(Role::WorkspaceBackground).lightness();
+        const int behindPicker = theme->color(Role::PickerBackgroundMiddle).lightness();
+        for (const Role text : {Role::Text, Role::SecondaryText})
+            EXPECT_GT(qAbs(theme->color(text).lightness() - behindPages), 90);
+        // The floating picker follows the theme: its codes and names stand out from its fill.
+        for (const Role text : {Role::PickerText, Role::PickerName})
+            EXPECT_GT(qAbs(theme->color(text).lightness() - behindPicker), 90);
+        const QPalette palette = theme->windowPalette();
+        EXPECT_GT(qAbs(palette.color(QPalette::WindowText).lightness() - palette.color(QPalette::Window).lightness()),
+                  150);
+        EXPECT_GT(qAbs(palette.color(QPalette::Text).lightness() - palette.color(QPalette::Base).lightness()), 150);
     }
     EXPECT_EQ(light.color(Role::Brand), dark.color(Role::Brand));   // the brand does not change
 }
 
 TEST(Theme, WidgetsReadTheirThemeFromTheirPalette) {
     QWidget window;
-    window.setPalette(Theme::forSetting(QStringLiteral("Dark"), QApplication::palette()).windowPalette());
+    window.setPalette(Theme::forAppearance(Appearance::Dark).windowPalette());
     QWidget child(&window);
     EXPECT_TRUE(Theme::of(&child).isDark());
-    window.setPalette(Theme::forSetting(QStringLiteral("Light"), QApplication::palette()).windowPalette());
+    window.setPalette(Theme::forAppearance(Appearance::Light).windowPalette());
     EXPECT_FALSE(Theme::of(&child).isDark());
     EXPECT_FALSE(Theme::light().isDark());
     EXPECT_EQ(Theme::css(QColor(10, 20, 30, 51)), "rgba(10, 20, 30, 0.2)");

@@ -1,12 +1,16 @@
 #include "app/sections/APIConfigurationSection.h"
+#include "app/sections/AppBuilderSection.h"
 #include "app/sections/BrowserSection.h"
 #include "app/sections/CollectionsSection.h"
 #include "app/sections/DashboardSection.h"
+#include "app/sections/LiveDynamicSection.h"
 #include "app/sections/MarketplaceSection.h"
 #include "app/sections/MyShortcutsSection.h"
 #include "app/sections/PlaceholderSection.h"
 #include "app/sections/SectionRegistry.h"
 #include "app/sections/SettingsSection.h"
+#include "app/sections/ShortcutIdeasSection.h"
+#include "app/sections/SoundMediaSection.h"
 
 namespace nubo {
 
@@ -26,16 +30,11 @@ std::vector<std::unique_ptr<Section>> allSections() {
     list.push_back(std::make_unique<MyShortcutsSection>());
     list.push_back(std::make_unique<CollectionsSection>());
     list.push_back(std::make_unique<MarketplaceSection>());
-    // The builder fills the workspace itself, without a scroll view.
-    list.push_back(comingSoon("AppBuilder", "sparkles.rectangle.stack.fill", std::nullopt, false));
+    list.push_back(std::make_unique<AppBuilderSection>());
     list.push_back(std::make_unique<APIConfigurationSection>());
-    list.push_back(comingSoon("Live & dynamic", "clock"));
-    list.push_back(comingSoon("Sound & media", "waveform"));
-    list.push_back(comingSoon("Shortcut ideas", "sparkles",
-                              SectionHero{QStringLiteral("GET INSPIRED"), QStringLiteral("Shortcut ideas"),
-                                          QStringLiteral("Ready-to-use starting points you can personalize."),
-                                          QStringLiteral("lightbulb.fill"), QColor::fromRgbF(0.31f, 0.14f, 0.73f),
-                                          QColor::fromRgbF(0.74f, 0.20f, 0.72f)}));
+    list.push_back(std::make_unique<LiveDynamicSection>());
+    list.push_back(std::make_unique<SoundMediaSection>());
+    list.push_back(std::make_unique<ShortcutIdeasSection>());
     list.push_back(comingSoon("Apps & links", "square.grid.3x3"));
     list.push_back(comingSoon("Desktop apps", "macwindow.on.rectangle"));
     list.push_back(comingSoon("User guide", "questionmark.circle"));

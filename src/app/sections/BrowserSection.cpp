@@ -9,7 +9,6 @@
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>

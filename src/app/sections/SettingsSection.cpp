@@ -2,6 +2,8 @@
 
 #include "app/AppContext.h"
 #include "app/SettingsPage.h"
+#include "trigger/NuboAppDelegate.h"
+#include "trigger/TriggerContext.h"
 #include "transfer/TransferActions.h"
 
 namespace nubo {
@@ -15,9 +17,14 @@ SectionInfo SettingsSection::info() const {
 
 QWidget* SettingsSection::createPage(AppContext& app, QWidget* parent) {
     TransferActions& transfer = app.transfer();
-    return new SettingsPage(app.account(),
+    NuboAppDelegate& delegate = app.delegate();
+    TriggerContext& state = app.state();
+    PrivacySection::Actions privacy{.slashReady = [&app] { return app.slashReady(); },
+                                    .requestSlashPermission = [&delegate] { delegate.requestSlashPermission(); },
+                                    .showPermissionSetup = [&state] { emit state.permissionSetupRequested(); }};
+    return new SettingsPage(app.account(), app.defaults(),
                             {[&transfer] { transfer.exportProfileBackup(); },
-                             [&transfer] { transfer.importProfileBackup(); }},
+                             [&transfer] { transfer.importProfileBackup(); }, std::move(privacy)},
                             parent);
 }
 

@@ -4,7 +4,8 @@
 
 namespace nubo {
 
-// The local account, sign-out and the profile backup.
+// The local account and its backup, the appearance, the information boxes,
+// the live tokens and keyboard access.
 class SettingsSection final : public Section {
 public:
     SectionInfo info() const override;

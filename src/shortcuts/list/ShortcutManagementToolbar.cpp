@@ -3,9 +3,9 @@
 #include "ui/SymbolIcons.h"
 #include "shortcuts/list/ShortcutListModel.h"
 #include "shortcuts/list/ShortcutSelection.h"
+#include "ui/FlowLayout.h"
 #include "ui/Theme.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -30,9 +30,9 @@ QPushButton* button(const QString& title, const QString& symbol, Theme::Role rol
 ShortcutManagementToolbar::ShortcutManagementToolbar(ShortcutListModel& list, ShortcutSelection& selection,
                                                      QWidget* parent)
     : QWidget(parent), m_list(list), m_selection(selection) {
-    auto* row = new QHBoxLayout(this);
+    // In selection mode the buttons wrap rather than widen a narrow page.
+    auto* row = new FlowLayout(this, Look::spacing);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(Look::spacing);
     m_mode = new QPushButton(this);
     m_count = new QLabel(this);
     m_count->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::of(this).css(Theme::Role::SecondaryText)));

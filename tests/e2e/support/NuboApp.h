@@ -30,6 +30,12 @@ public:
 
     bool start(int timeoutMs = 20000) {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The seeded portraits' pictures never come from the public encyclopedia
+        // in a test: a closed local port refuses at once, unless a test serves them.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!environment.contains("NUBO_ENCYCLOPEDIA_BASE_URL"))
+            environment.insert("NUBO_ENCYCLOPEDIA_BASE_URL", "http://127.0.0.1:9");
+        m_process.setProcessEnvironment(environment);
         m_process.start(program(), {});
         if (!m_process.waitForStarted(timeoutMs)) return false;
         m_window = findWindowByTitle(QStringLiteral("Nubo"), timeoutMs, /*onlyVisible=*/true);

@@ -1,0 +1,118 @@
+#include "app/pages/LiveWorkspacePage.h"
+
+#include "app/pages/ShortcutPageBar.h"
+#include "app/pages/ShortcutPageParts.h"
+#include "shortcuts/list/ShortcutListModel.h"
+#include "shortcuts/list/ShortcutManagementToolbar.h"
+#include "shortcuts/list/ShortcutRow.h"
+#include "shortcuts/list/ShortcutSelection.h"
+#include "trigger/ClipboardContent.h"
+#include "ui/RowThumbnailCache.h"
+#include "ui/SheetLook.h"
+
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace nubo {
+
+namespace {
+
+struct Look {
+    static constexpr int spacing = 18;
+    static constexpr int rowSpacing = 9;
+    static constexpr int valuesInset = 6;
+    static constexpr int thumbnailSize = 38;
+};
+
+}  // namespace
+
+LiveWorkspacePage::LiveWorkspacePage(ShortcutListModel& list, ShortcutSelection& selection, Pasteboard* pasteboard,
+                                     QWidget* parent)
+    : QWidget(parent), m_list(list), m_selection(selection), m_pasteboard(pasteboard) {
+    m_thumbnails = new RowThumbnailCache({Look::thumbnailSize, Look::thumbnailSize}, this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(Look::spacing);
+
+    auto* addRow = new QHBoxLayout;
+    QPushButton* add = pageButton(QStringLiteral("Add live shortcut"), QStringLiteral("plus"), true, this);
+    connect(add, &QPushButton::clicked, this, [this] { emit newShortcutRequested(liveGroup); });
+    addRow->addWidget(add);
+    addRow->addStretch();
+    column->addLayout(addRow);
+    column->addWidget(buildValues());
+    column->addWidget(buildSearchRow());
+
+    auto* toolbar = new ShortcutManagementToolbar(m_list, m_selection, this);
+    connect(toolbar, &ShortcutManagementToolbar::renameSelectedRequested, this,
+            &LiveWorkspacePage::renameSelectedRequested);
+    connect(toolbar, &ShortcutManagementToolbar::shareSelectedRequested, this,
+            &LiveWorkspacePage::shareSelectedRequested);
+    connect(toolbar, &ShortcutManagementToolbar::moveSelectedRequested, this,
+            &LiveWorkspacePage::moveSelectedRequested);
+    column->addWidget(toolbar);
+    m_count = countLine(this);
+    column->addWidget(m_count);
+    column->addWidget(new ShortcutPageBar(m_list, this));
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(Look::rowSpacing);
+    column->addLayout(m_rows);
+    column->addStretch();
+
+    connect(&m_list, &ShortcutListModel::visibleClipsChanged, this, &LiveWorkspacePage::showList);
+    connect(&m_list, &ShortcutListModel::currentPageChanged, this, &LiveWorkspacePage::showList);
+    connect(&m_selection, &ShortcutSelection::changed, this, &LiveWorkspacePage::showRows);
+    showList();
+}
+
+QWidget* LiveWorkspacePage::buildValues() {
+    auto* box = new QGroupBox(QStringLiteral("Available live values"), this);
+    auto* inside = new QVBoxLayout(box);
+    inside->setContentsMargins(Look::valuesInset, Look::valuesInset, Look::valuesInset, Look::valuesInset);
+    auto* values = new QLabel(liveValues, box);
+    values->setObjectName(QStringLiteral("liveValues"));
+    values->setTextFormat(Qt::PlainText);
+    values->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // The line wraps in a narrow window rather than widening the page.
+    values->setWordWrap(true);
+    values->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    inside->addWidget(values);
+    return box;
+}
+
+QWidget* LiveWorkspacePage::buildSearchRow() {
+    QPushButton* create = pageButton(QStringLiteral("New live shortcut"), QStringLiteral("plus"), false, this);
+    connect(create, &QPushButton::clicked, this, [this] { emit newShortcutRequested(liveGroup); });
+    return searchRow(m_list.db(), QStringLiteral("Search live shortcuts…"), create, this);
+}
+
+void LiveWorkspacePage::showList() {
+    m_count->setText(QStringLiteral("%1 dynamic shortcuts").arg(m_list.visibleClips().size()));
+    showRows();
+}
+
+void LiveWorkspacePage::showRows() {
+    clearRows(m_rows);
+    const bool selecting = m_selection.selectingShortcuts();
+    for (const Clip& clip : m_list.pagedClips()) {
+        auto* row = new ShortcutRow(clip, selecting, m_selection.isSelected(clip.id), m_thumbnails, this);
+        connect(row, &ShortcutRow::toggleSelectionRequested, &m_selection, &ShortcutSelection::toggleSelection);
+        connect(row, &ShortcutRow::copyRequested, this, &LiveWorkspacePage::copy);
+        connect(row, &ShortcutRow::shareRequested, this, [this](const Clip& c) { emit shareRequested({c}, c.name); });
+        connect(row, &ShortcutRow::editRequested, this, &LiveWorkspacePage::editRequested);
+        connect(row, &ShortcutRow::deleteRequested, this, &LiveWorkspacePage::deleteRequested);
+        m_rows->addWidget(row);
+    }
+}
+
+void LiveWorkspacePage::copy(const Clip& clip) {
+    if (!m_pasteboard) return;
+    // Only the text with its live values resolved; attachments stay out.
+    ClipboardContent::prepareClipboard(*m_pasteboard, clip, ClipboardRequest{.includeText = true, .includeMedia = false});
+}
+
+}  // namespace nubo

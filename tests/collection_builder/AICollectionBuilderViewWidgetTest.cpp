@@ -1,0 +1,140 @@
+#include "collection_builder/AICollectionBuilderView.h"
+
+#include "ai/support/FakeProviderServer.h"
+#include "collection_builder/CollectionBuilderModel.h"
+#include "core/Defaults.h"
+#include "core/KeyStore.h"
+#include "core/MemorySecretStore.h"
+#include "ui/Theme.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace nubo {
+namespace {
+
+using test::FakeResponse;
+using test::providerServer;
+
+class AICollectionBuilderViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        providerServer().reset();
+        KeyStore::setBackend(&keyring);
+        KeyStore::resetCache();
+        keyring.items.insert("openai", "sk-test");
+        view = std::make_unique<AICollectionBuilderView>(
+            new CollectionBuilderModel(
+                defaults, "/tmp", [this](const QList<Clip>& clips, const QString&) { savedCount = clips.size(); },
+                [this](const QList<Clip>& clips, const QString&, const QString&, double price) {
+                    publishedCount = clips.size();
+                    publishedPrice = price;
+                }));
+        view->resize(1121, 900);
+        view->show();
+    }
+    void TearDown() override {
+        view.reset();
+        KeyStore::setBackend(nullptr);
+        KeyStore::resetCache();
+    }
+    QPushButton* button(const QString& text) {
+        for (QPushButton* b : view->findChildren<QPushButton*>())
+            if (b->text() == text && b->isVisibleTo(view.get())) return b;
+        return nullptr;
+    }
+    void generate(int entries) {
+        QJsonArray list;
+        for (int i = 1; i <= entries; ++i)
+            list.append(QJsonObject{{"name", QString("Term %1").arg(i)}, {"phrase", QString("Phrase %1").arg(i)},
+                                    {"sources", QJsonArray{"https://example.org/" + QString::number(i)}}});
+        const QByteArray text = QJsonDocument(QJsonObject{{"shortcuts", list}}).toJson(QJsonDocument::Compact);
+        providerServer().handler = [text](const test::RecordedRequest&) {
+            return FakeResponse::json(QJsonDocument(QJsonObject{{"output_text", QString::fromUtf8(text)}}).toJson());
+        };
+        view->model().setTopic("Research");
+        button("Create collection \u00B7 20 shortcuts")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->model().busy(); }, 10000));
+        QTest::qWait(20);
+    }
+    QString caption() { return view->findChild<QLabel*>("previewCaption")->text(); }
+
+    Defaults defaults;
+    MemorySecretStore keyring;
+    std::unique_ptr<AICollectionBuilderView> view;
+    qsizetype savedCount = 0;
+    qsizetype publishedCount = 0;
+    double publishedPrice = -1;
+};
+
+TEST_F(AICollectionBuilderViewTest, SidePanelStandsBesideOnlyAboveTheBreakWidth) {
+    EXPECT_TRUE(view->sidePanelBeside());
+    EXPECT_EQ(view->findChild<QWidget*>("builderSidePanel")->width(), AICollectionBuilderView::sidePanelWidth);
+    view->resize(1120, 900);
+    QTest::qWait(10);
+    EXPECT_FALSE(view->sidePanelBeside());
+    EXPECT_GT(view->findChild<QWidget*>("builderSidePanel")->width(), AICollectionBuilderView::sidePanelWidth);
+}
+
+TEST_F(AICollectionBuilderViewTest, ButtonsAndTextsFollowTheRun) {
+    QPushButton* create = button("Create collection \u00B7 20 shortcuts");
+    ASSERT_TRUE(create);
+    EXPECT_FALSE(create->isEnabled());   // no prompt yet
+    EXPECT_FALSE(button("Enhance with AI")->isEnabled());
+    EXPECT_EQ(caption(), "Sample preview \u00B7 5 of 20");
+
+    generate(7);
+    EXPECT_EQ(view->findChildren<QWidget*>("draftCard").size(), 7);
+    EXPECT_EQ(caption(), "Showing 5 of 7 generated");
+    auto* status = view->findChild<QLabel*>("builderStatus");
+    EXPECT_TRUE(status->text().startsWith("Research draft ready"));
+    const QString secondary = Theme::of(view.get()).css(Theme::Role::SecondaryText);
+    EXPECT_TRUE(status->styleSheet().contains(secondary));
+
+    // A code typed with separators keeps letters, numbers and dots.
+    QLineEdit* code = view->findChildren<QWidget*>("draftCard").first()->findChild<QLineEdit*>();
+    code->selectAll();
+    QTest::keyClicks(code, "Vat-Rate 2");
+    EXPECT_EQ(code->text(), "VatRate2");
+    EXPECT_EQ(view->model().drafts().first().shortcut, "VatRate2");
+
+    // The confirmation names the number of shortcuts; Publish hands them on.
+    button("Publish to Marketplace")->click();
+    QMessageBox* confirm = view->publishConfirmation();
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->text(), "This will package 7 shortcuts and add the listing to your Marketplace. Review the "
+                               "content and price before continuing.");
+    for (QAbstractButton* b : confirm->buttons())
+        if (b->text() == "Publish") b->click();
+    EXPECT_EQ(publishedCount, 7);
+    EXPECT_EQ(publishedPrice, 0.0);
+
+    // A failure shows in the warning colour.
+    providerServer().handler = [](const test::RecordedRequest&) { return FakeResponse(401, R"({"error":"Nope"})"); };
+    button("Create collection \u00B7 20 shortcuts")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->model().busy(); }, 10000));
+    EXPECT_EQ(status->text(), "Could not create the collection: OpenAI error: Nope");
+    EXPECT_FALSE(status->styleSheet().contains(secondary));
+    EXPECT_EQ(view->findChildren<QWidget*>("draftCard").size(), 7);   // the reviewed drafts stay
+}
+
+TEST_F(AICollectionBuilderViewTest, ReviewSavesAndDiscards) {
+    generate(3);
+    button("Add to My Shortcuts")->click();
+    EXPECT_EQ(savedCount, 3);
+    button("Discard drafts")->click();
+    QTest::qWait(20);
+    EXPECT_TRUE(view->findChildren<QWidget*>("draftCard").isEmpty());
+    EXPECT_FALSE(button("Add to My Shortcuts"));
+    EXPECT_EQ(caption(), "Sample preview \u00B7 5 of 20");
+}
+
+}  // namespace
+}  // namespace nubo

@@ -1,0 +1,327 @@
+#include "collection_builder/CollectionBuilderModel.h"
+
+#include "ai/AIModelProfileStore.h"
+#include "ai/support/FakeProviderServer.h"
+#include "core/Defaults.h"
+#include "core/KeyStore.h"
+#include "core/MemorySecretStore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace nubo {
+namespace {
+
+using test::FakeResponse;
+using test::providerServer;
+
+CollectionAIModelProfile custom(const QString& id, const QString& account, const QString& provider = "OpenAI") {
+    return {id, "Custom " + id, provider, "model-" + id, account, std::nullopt, {}, {}, {}};
+}
+
+QByteArray listJson(const QList<CollectionAIModelProfile>& profiles) {
+    QJsonArray array;
+    for (const auto& p : profiles) array.append(toJson(p));
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+QStringList ids(const QList<CollectionAIModelProfile>& profiles) {
+    QStringList out;
+    for (const auto& p : profiles) out << p.id;
+    return out;
+}
+
+struct Saved {
+    QList<Clip> clips;
+    QString title;
+    QString publishTitle;
+    double price = -1;
+    int calls = 0;
+};
+
+class CollectionBuilderModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        providerServer().reset();
+        KeyStore::setBackend(&keyring);
+        KeyStore::resetCache();
+    }
+    void TearDown() override {
+        KeyStore::setBackend(nullptr);
+        KeyStore::resetCache();
+    }
+    std::unique_ptr<CollectionBuilderModel> make() {
+        return std::make_unique<CollectionBuilderModel>(
+            defaults, "/tmp/attachments",
+            [this](const QList<Clip>& clips, const QString& title) {
+                saved.clips = clips;
+                saved.title = title;
+                ++saved.calls;
+            },
+            [this](const QList<Clip>& clips, const QString& title, const QString& publishTitle, double price) {
+                saved = {clips, title, publishTitle, price, saved.calls + 1};
+            });
+    }
+    static void waitFor(const std::function<bool()>& done) { ASSERT_TRUE(QTest::qWaitFor(done, 10000)); }
+    static QByteArray replyWith(const QString& text) {
+        return QJsonDocument(QJsonObject{{"output_text", text}}).toJson(QJsonDocument::Compact);
+    }
+    static QString entries(int count) {
+        QJsonArray list;
+        for (int i = 1; i <= count; ++i)
+            list.append(QJsonObject{{"name", QString("Term %1").arg(i)}, {"phrase", QString("Phrase %1").arg(i)}});
+        return QJsonDocument(QJsonObject{{"shortcuts", list}}).toJson(QJsonDocument::Compact);
+    }
+
+    Defaults defaults;   // in memory
+    MemorySecretStore keyring;
+    Saved saved;
+};
+
+TEST_F(CollectionBuilderModelTest, ShowingLoadsTheStoredProfilesAndSelectsTheWantedOne) {
+    const QString starter = CollectionAIModelProfile::starter().id;
+    {   // First start: the starter alone, selected, and the selection written.
+        defaults.setString("wexaCollectionModel", "gpt-4.1");
+        auto model = make();
+        EXPECT_EQ(model->model(), "gpt-4.1");
+        model->appear();
+        EXPECT_EQ(ids(model->profiles()), QStringList{starter});
+        EXPECT_EQ(model->model(), "gpt-4.1-mini");
+        EXPECT_EQ(defaults.stringValue("wexaCollectionModel"), "gpt-4.1-mini");
+        EXPECT_EQ(defaults.stringValue("wexaSelectedAIModelProfile"), starter);
+        EXPECT_EQ(defaults.stringValue("wexaCollectionSelectedProfile"), starter);
+    }
+    {   // Only the older key holds a list: it is shown after the starter and copied.
+        Defaults fresh;
+        defaults.remove("wexaSelectedAIModelProfile");
+        defaults.remove("wexaCollectionSelectedProfile");
+        defaults.setBytes(AIModelProfileStore::key, "not json");
+        defaults.setBytes(AIModelProfileStore::legacyKey, listJson({custom("a", "acc-a"), custom("b", "acc-b")}));
+        defaults.setString("wexaCollectionSelectedProfile", "b");
+        auto model = make();
+        model->appear();
+        EXPECT_EQ(ids(model->profiles()), QStringList({starter, "a", "b"}));
+        EXPECT_EQ(model->selectedProfileID(), "b");
+        EXPECT_EQ(ids(*AIModelProfileStore::storedList(defaults, AIModelProfileStore::key)), QStringList({"a", "b"}));
+    }
+    {   // The first key wins even when it names no profile: the first one is chosen.
+        defaults.setString("wexaSelectedAIModelProfile", "gone");
+        defaults.setString("wexaCollectionSelectedProfile", "b");
+        auto model = make();
+        model->appear();
+        EXPECT_EQ(model->selectedProfileID(), starter);
+    }
+    {   // An empty stored list shows the starter and stays empty.
+        defaults.setBytes(AIModelProfileStore::key, "[]");
+        auto model = make();
+        model->appear();
+        EXPECT_EQ(ids(model->profiles()), QStringList{starter});
+        EXPECT_EQ(defaults.bytesValue(AIModelProfileStore::key), QByteArray("[]"));
+    }
+}
+
+TEST_F(CollectionBuilderModelTest, KeysAreLoadedShownAndStoredOnlyWhenTyped) {
+    keyring.items.insert("openai", "sk-stored");
+    auto model = make();
+    model->appear();
+    EXPECT_EQ(model->apiKey(), "sk-stored");
+
+    // Typing stores a moment after the last keystroke, cleaned.
+    model->editAPIKey(" sk-new ");
+    EXPECT_EQ(keyring.items.value("openai"), "sk-stored");
+    waitFor([&] { return keyring.items.value("openai") == "sk-new"; });
+    // Clearing the field deletes the key; a profile switch stores at once.
+    model->editAPIKey("");
+    model->addModel(custom("x", "acc-x"), "");
+    EXPECT_FALSE(keyring.items.contains("openai"));
+    EXPECT_EQ(model->selectedProfileID(), "x");
+    EXPECT_EQ(model->apiKey(), "");
+
+    // A keyring that cannot be read keeps its key and says so.
+    keyring.items.insert("openai", "sk-kept");
+    KeyStore::resetCache();
+    keyring.failing = true;
+    model->selectProfile(model->profiles().first());
+    EXPECT_EQ(model->apiKey(), "");
+    EXPECT_EQ(model->status(), "Could not read the API key from the system keyring.");
+    EXPECT_TRUE(model->statusIsFailure());
+    keyring.failing = false;
+    QTest::qWait(CollectionBuilderModel::keyStoreDelayMs + 100);
+    EXPECT_EQ(keyring.items.value("openai"), "sk-kept");
+}
+
+TEST_F(CollectionBuilderModelTest, RemovingAProfileKeepsKeysOthersStillUse) {
+    const CollectionAIModelProfile& builtIn = CollectionAIModelProfile::curated().at(1);
+    keyring.items.insert(builtIn.keyAccount, "builtin-key");
+    keyring.items.insert("acc-a", "a-key");
+    keyring.items.insert("acc-shared", "shared-key");
+    defaults.setBytes(AIModelProfileStore::key,
+                      listJson({builtIn, custom("a", "acc-a"), custom("s1", "acc-shared"), custom("s2", "acc-shared")}));
+    defaults.setString("wexaSelectedAIModelProfile", "a");
+    auto model = make();
+    model->appear();
+
+    model->removeProfile(CollectionAIModelProfile::starter().id);   // refused
+    EXPECT_EQ(model->profiles().size(), 5);
+    model->removeProfile("s1");
+    EXPECT_TRUE(keyring.items.contains("acc-shared"));
+    EXPECT_EQ(model->selectedProfileID(), "a");
+    model->removeProfile(builtIn.id);   // the shared store brings it back: its key stays
+    EXPECT_TRUE(keyring.items.contains(builtIn.keyAccount));
+    model->removeProfile("a");           // the selected one: the first left is chosen
+    EXPECT_FALSE(keyring.items.contains("acc-a"));
+    EXPECT_EQ(model->selectedProfileID(), CollectionAIModelProfile::starter().id);
+    EXPECT_EQ(ids(*AIModelProfileStore::storedList(defaults, AIModelProfileStore::key)),
+              QStringList({CollectionAIModelProfile::starter().id, "s2"}));
+}
+
+TEST_F(CollectionBuilderModelTest, InputsIdeasDictationAndDraft) {
+    auto model = make();
+    model->appear();
+    model->setRequestedCount(0);
+    EXPECT_EQ(model->requestedCount(), 1);
+    model->setRequestedCount(500);
+    EXPECT_EQ(model->requestedCount(), 100);
+
+    model->setPrefix("ACC");
+    model->setSuffix(".e");
+    model->applyIdea(CollectionBuilderModel::ideas().at(1));
+    EXPECT_EQ(model->title(), "Music Collection");
+    EXPECT_TRUE(model->topic().startsWith("Research a curated music discovery collection."));
+    EXPECT_EQ(model->prefix(), "");
+    EXPECT_EQ(model->suffix(), ".e");
+
+    model->setTopic("Focus on ");
+    model->dictationStarted();
+    EXPECT_EQ(model->topic(), "");
+    model->dictationText("tax");
+    model->dictationText("tax rules");
+    EXPECT_EQ(model->topic(), "Focus on tax rules");
+
+    model->setTitle("");
+    model->setTopic("");
+    model->setPrefix("");
+    model->setSuffix("");
+    model->saveDraft();
+    EXPECT_EQ(defaults.dictionary("wexaCollectionBuilderDraft"),
+              QVariantMap({{"title", ""}, {"topic", ""}, {"prefix", ""}, {"suffix", ""}, {"count", 100},
+                           {"model", CollectionAIModelProfile::starter().id}}));
+    EXPECT_EQ(model->status(), "Collection draft saved on this computer.");
+    EXPECT_FALSE(model->statusIsFailure());
+}
+
+TEST_F(CollectionBuilderModelTest, ButtonsFollowKeyNamePromptAndRuns) {
+    auto model = make();
+    model->appear();
+    model->setTopic(" \n ");
+    EXPECT_FALSE(model->canEnhance());
+    EXPECT_FALSE(model->canCreate());
+    model->editAPIKey(" ");
+    model->setTopic("Prompt");
+    EXPECT_TRUE(model->canEnhance());   // a blank key passes; the request says why it fails
+    EXPECT_TRUE(model->canCreate());
+    model->setTitle("   ");
+    EXPECT_FALSE(model->canCreate());
+}
+
+TEST_F(CollectionBuilderModelTest, ARunReplacesDraftsOnlyWhenItYieldsSome) {
+    keyring.items.insert("openai", "sk-run");
+    auto model = make();
+    model->appear();
+    model->setTopic("Tax terms");
+    model->setRequestedCount(5);
+
+    providerServer().handler = [](const test::RecordedRequest&) { return FakeResponse::json(replyWith(entries(3))); };
+    model->generateCollection();
+    EXPECT_TRUE(model->busy());
+    EXPECT_EQ(model->status(), "GPT-4.1 Mini is researching up to 5 shortcuts\u2026");
+    waitFor([&] { return !model->busy(); });
+    ASSERT_EQ(model->drafts().size(), 3);
+    EXPECT_EQ(model->status(),
+              "Research draft ready \u00B7 3 of 5 shortcuts. Review and edit before adding or publishing.");
+    const QJsonObject sent = providerServer().requests.first().json();
+    EXPECT_TRUE(sent["input"].toString().startsWith(
+        "Use web search to research this requested collection: Accounting Standards. Request details: Tax terms\n"
+        "Create exactly 5 distinct, useful shortcut entries."));
+
+    // A failed run and an empty one keep the drafts under review.
+    providerServer().handler = [](const test::RecordedRequest&) { return FakeResponse(429, R"({"error":"Slow down"})"); };
+    model->generateCollection();
+    waitFor([&] { return !model->busy(); });
+    EXPECT_EQ(model->status(), "Could not create the collection: OpenAI error: Slow down");
+    EXPECT_EQ(model->drafts().size(), 3);
+    providerServer().handler = [](const test::RecordedRequest&) { return FakeResponse::json(replyWith("Sorry.")); };
+    model->generateCollection();
+    waitFor([&] { return !model->busy(); });
+    EXPECT_EQ(model->drafts().size(), 3);
+
+    // A rewrite replaces the prompt, or says why not.
+    providerServer().handler = [](const test::RecordedRequest&) { return FakeResponse::json(replyWith("  Better  ")); };
+    model->improvePrompt();
+    EXPECT_TRUE(model->polishing());
+    waitFor([&] { return !model->polishing(); });
+    EXPECT_EQ(model->topic(), "Better");
+    EXPECT_EQ(model->status(), "Prompt improved. Review or edit it before generating.");
+    EXPECT_FALSE(providerServer().requests.last().json().contains("tools"));
+    providerServer().handler = [](const test::RecordedRequest&) { return FakeResponse::json(replyWith(" ")); };
+    model->improvePrompt();
+    waitFor([&] { return !model->polishing(); });
+    EXPECT_EQ(model->topic(), "Better");
+    EXPECT_EQ(model->status(), "The model returned an empty prompt.");
+}
+
+TEST_F(CollectionBuilderModelTest, ReviewSavesAndPublishesOnlyWhatCanBeTyped) {
+    auto model = make();
+    model->appear();
+    keyring.items.insert("openai", "sk");
+    providerServer().handler = [](const test::RecordedRequest&) { return FakeResponse::json(replyWith(entries(3))); };
+    model->editAPIKey("sk");
+    model->setTopic("x");
+    model->generateCollection();
+    waitFor([&] { return !model->busy(); });
+    ASSERT_EQ(model->drafts().size(), 3);
+
+    model->addToMyShortcuts();
+    EXPECT_EQ(saved.calls, 1);
+    EXPECT_EQ(saved.title, "Accounting Standards");
+    EXPECT_EQ(saved.clips.size(), 3);
+    EXPECT_EQ(model->status(), "Added 3 shortcuts to Accounting Standards.");
+
+    model->setDraftShortcut(0, "Vat-Rate 2");
+    EXPECT_EQ(model->drafts()[0].shortcut, "VatRate2");
+    model->setDraftShortcut(1, "./");
+    EXPECT_FALSE(model->canAdd());   // "/." would be stored
+    EXPECT_FALSE(model->canPublish());
+    model->setDraftShortcut(1, "ok.e");
+    model->setTitle("  ");
+    EXPECT_FALSE(model->canAdd());
+    model->addToMyShortcuts();
+    EXPECT_EQ(saved.calls, 1);
+    model->setTitle("Accounting Standards");
+
+    model->setPrice("\u20B999");
+    EXPECT_FALSE(model->canPublish());
+    model->setPrice("250");
+    model->requestPublish();
+    EXPECT_TRUE(model->confirmPublish());
+    model->answerPublish(true);
+    EXPECT_FALSE(model->confirmPublish());
+    EXPECT_EQ(saved.calls, 2);
+    EXPECT_EQ(saved.publishTitle, "Accounting Standards \u00B7 AI collection");
+    EXPECT_EQ(saved.price, 250.0);
+
+    model->deleteDraft(model->drafts()[2].id);
+    EXPECT_EQ(model->drafts().size(), 2);
+    EXPECT_EQ(model->previewCaption(), "Showing 5 of 2 generated");
+    model->discardDrafts();
+    EXPECT_EQ(model->status(), "Drafts cleared.");
+    EXPECT_EQ(model->previewRows().first().code, "ACC01");
+    EXPECT_EQ(model->previewCaption(), "Sample preview \u00B7 5 of 20");
+}
+
+}  // namespace
+}  // namespace nubo

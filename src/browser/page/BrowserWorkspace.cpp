@@ -177,6 +177,7 @@ void BrowserWorkspace::syncWebArea() {
     }
     const QString identity = viewIdentity(tab->id);
     WexaWebView* view = m_views.value(identity);
+    if (!view && !isVisible()) return;
     if (!view) {
         view = new WexaWebView(m_state, m_profiles, *tab, m_webArea);
         m_views.insert(identity, view);
@@ -185,6 +186,11 @@ void BrowserWorkspace::syncWebArea() {
         view->refresh(*tab);
     }
     m_webArea->setCurrentWidget(view);
+}
+
+void BrowserWorkspace::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    syncWebArea();
 }
 
 void BrowserWorkspace::syncStatus() {

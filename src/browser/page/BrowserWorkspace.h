@@ -19,7 +19,9 @@ class WexaWebView;
 // incognito and private switches and the status lines. The web area shows
 // "Open a tab to browse" without a current tab, the start page for
 // "wexa://home", and otherwise that tab's web view, one per tab and browsing
-// mode, so a mode switch gives every tab a new view.
+// mode, so a mode switch gives every tab a new view. A page that is not on
+// screen (the side panel while the section shows, or the other way round)
+// makes no web views.
 class BrowserWorkspace : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +33,9 @@ public:
     QString viewIdentity(const QString& tabID) const;
     // The web view shown now, if any.
     WexaWebView* shownWebView() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void syncTabs();

@@ -110,9 +110,13 @@ struct PrivateSetup {
     }
 };
 
+// A saved link edited: the whole archive encoded, sealed and written once.
 void BM_OnePrivateWriteOfTenThousandLinks(benchmark::State& state) {
     PrivateSetup setup;
-    for (auto _ : state) setup.store->persist();
+    int round = 0;
+    for (auto _ : state)
+        setup.store->saveCurrent(QStringLiteral("Edited %1").arg(++round), QStringLiteral("https://site5.example/"), {},
+                                 QString(), QStringLiteral("Favorites"));
 }
 BENCHMARK(BM_OnePrivateWriteOfTenThousandLinks)->Unit(benchmark::kMillisecond)->Iterations(10);
 

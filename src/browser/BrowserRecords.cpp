@@ -160,7 +160,7 @@ QByteArray encodeCollections(const QList<WexaBrowserCollection>& collections) {
     return ParallelJsonArray::encode(collections, [](const WexaBrowserCollection& c) { return toJson(c); });
 }
 
-QByteArray encodeArchive(const BrowserWorkspaceArchive& archive) {
+QByteArray encodeArchive(const BrowserWorkspaceArchive& archive, const QByteArray& savedJson) {
     // The small members through one document; the lists, which can be long, spliced in.
     QJsonObject rest = toJson(BrowserWorkspaceArchive{{}, {}, archive.selectedID, {}, archive.tabGroups,
                                                       archive.collapsedTabGroups, archive.splitEnabled,
@@ -171,7 +171,8 @@ QByteArray encodeArchive(const BrowserWorkspaceArchive& archive) {
     QByteArray out = QJsonDocument(rest).toJson(QJsonDocument::Compact);
     out.chop(1);
     out += ",\"collections\":" + encodeCollections(archive.collections) + ",\"saved\":" +
-           encodeSavedSites(archive.saved) + ",\"tabs\":" + encodeTabs(archive.tabs) + '}';
+           (savedJson.isEmpty() ? encodeSavedSites(archive.saved) : savedJson) + ",\"tabs\":" + encodeTabs(archive.tabs) +
+           '}';
     return out;
 }
 

@@ -82,8 +82,9 @@ QJsonObject toJson(const BrowserWorkspaceArchive& archive);
 QByteArray encodeTabs(const QList<WexaBrowserTab>& tabs);
 QByteArray encodeSavedSites(const QList<WexaSavedSite>& saved);
 QByteArray encodeCollections(const QList<WexaBrowserCollection>& collections);
-// The archive's compact JSON, the same object toJson(archive) gives.
-QByteArray encodeArchive(const BrowserWorkspaceArchive& archive);
+// The archive's compact JSON, the same object toJson(archive) gives; with
+// `savedJson`, those bytes stand for the saved links instead of `archive.saved`.
+QByteArray encodeArchive(const BrowserWorkspaceArchive& archive, const QByteArray& savedJson = {});
 
 // A record that lacks a required key or holds a value of the wrong type is absent.
 std::optional<WexaBrowserTab> tabFromJson(const QJsonValue& value);

@@ -82,6 +82,7 @@ void WexaBrowserTabs::load() {
     saved.prepend(defaultFavorite());
     m_tabs = std::move(tabs);
     m_saved = std::move(saved);
+    m_savedJson.clear();
 
     m_collections = {favoritesCollection()};
     if (const auto stored = document(collectionsKey)) {
@@ -121,7 +122,9 @@ void WexaBrowserTabs::persist() {
     if (m_isIncognito) return;
     if (m_isPrivateMode) {
         // Without the key nothing is written; the workspace lives in memory until a write succeeds.
-        if (const auto sealed = BrowserPrivateVault::seal(encodeArchive(archive()), m_privateKey))
+        BrowserWorkspaceArchive current = archive();
+        current.saved.clear();
+        if (const auto sealed = BrowserPrivateVault::seal(encodeArchive(current, savedJson()), m_privateKey))
             m_defaults.setBytes(privateWorkspaceKey, *sealed);
         return;
     }
@@ -129,7 +132,7 @@ void WexaBrowserTabs::persist() {
     for (const auto& name : m_collapsedTabGroups) collapsed.append(name);
     QJsonObject groups;
     for (auto it = m_tabGroups.cbegin(); it != m_tabGroups.cend(); ++it) groups.insert(it.key(), *it);
-    m_defaults.setBytes(tabsKey, "{\"saved\":" + encodeSavedSites(m_saved) + ",\"selectedID\":" +
+    m_defaults.setBytes(tabsKey, "{\"saved\":" + savedJson() + ",\"selectedID\":" +
                                      compact(QJsonArray{m_selectedID}).sliced(1).chopped(1) + ",\"tabs\":" +
                                      encodeTabs(m_tabs) + '}');
     m_defaults.setBytes(collectionsKey, encodeCollections(m_collections));
@@ -137,6 +140,11 @@ void WexaBrowserTabs::persist() {
     m_defaults.setBytes(collapsedGroupsKey, compact(collapsed));
     m_defaults.setBool(splitEnabledKey, m_splitEnabled);
     m_defaults.setString(splitSecondaryKey, m_secondaryID);
+}
+
+const QByteArray& WexaBrowserTabs::savedJson() {
+    if (m_savedJson.isEmpty()) m_savedJson = encodeSavedSites(m_saved);
+    return m_savedJson;
 }
 
 void WexaBrowserTabs::changed() {
@@ -160,6 +168,7 @@ BrowserWorkspaceArchive WexaBrowserTabs::archive() const {
 void WexaBrowserTabs::apply(const BrowserWorkspaceArchive& archive) {
     m_tabs = archive.tabs;
     m_saved = archive.saved;
+    m_savedJson.clear();
     m_selectedID = archive.selectedID;
     m_collections = archive.collections;
     m_tabGroups = archive.tabGroups;
@@ -353,6 +362,7 @@ void WexaBrowserTabs::saveCurrent(const QString& title, const QString& url, cons
     } else {
         m_saved.append({newBrowserID(), chosen, url, tags, note, name});
     }
+    m_savedJson.clear();
     changed();
 }
 
@@ -363,6 +373,7 @@ void WexaBrowserTabs::ensureCollection(const QString& name) {
 void WexaBrowserTabs::removeBookmark(const QString& id) {
     if (id == homeTabID) return;
     m_saved.removeIf([&](const WexaSavedSite& site) { return site.id == id; });
+    m_savedJson.clear();
     changed();
 }
 
@@ -399,6 +410,7 @@ void WexaBrowserTabs::mergeImported(const QList<WexaSavedSite>& links) {
             m_saved.append(link);
         }
     }
+    m_savedJson.clear();
     changed();
     setBrowserMessage(QStringLiteral("Imported %1 Chrome bookmark(s), with folders saved as Wexa collections.")
                           .arg(links.size()));

@@ -144,11 +144,15 @@ private:
     // Keeps a stored value that could not be read beside its key before it is replaced.
     void setAside(const QString& key);
     void changed();
+    const QByteArray& savedJson();
 
     Defaults& m_defaults;
     BrowserPrivateVault m_vault;
     QList<WexaBrowserTab> m_tabs;
     QList<WexaSavedSite> m_saved;
+    // The saved links' JSON as last written; emptied whenever they change, so
+    // a tab switch does not encode thousands of links again.
+    QByteArray m_savedJson;
     QString m_selectedID;
     QList<WexaBrowserCollection> m_collections;
     QMap<QString, QString> m_tabGroups;

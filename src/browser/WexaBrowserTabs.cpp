@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QUrl>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
@@ -451,8 +452,29 @@ void WexaBrowserTabs::restoreSuspendedWorkspace() {
 
 BrowserPrivateVault::Opened WexaBrowserTabs::unlockPrivateMode(const QString& passcode,
                                                                 const std::optional<QString>& confirmation) {
-    if (m_isPrivateMode) return BrowserPrivateVault::Opened{};
-    BrowserPrivateVault::Opened opened = m_vault.open(passcode, confirmation);
+    if (m_isPrivateMode || m_unlocking) return BrowserPrivateVault::Opened{};
+    return enterPrivateMode(m_vault->open(passcode, confirmation));
+}
+
+void WexaBrowserTabs::unlockPrivateModeInBackground(const QString& passcode, const std::optional<QString>& confirmation,
+                                                     QObject* context,
+                                                     std::function<void(BrowserPrivateVault::Opened)> done) {
+    if (m_isPrivateMode || m_unlocking) {
+        done(BrowserPrivateVault::Opened{});
+        return;
+    }
+    m_unlocking = true;
+    auto vault = m_vault;
+    QPointer<QObject> alive(context);
+    whenFinished(QtConcurrent::run([vault, passcode, confirmation] { return vault->open(passcode, confirmation); }), this,
+                 [this, alive, done = std::move(done)](BrowserPrivateVault::Opened opened) {
+                     m_unlocking = false;
+                     const auto result = m_isPrivateMode ? BrowserPrivateVault::Opened{} : enterPrivateMode(std::move(opened));
+                     if (alive) done(result);
+                 });
+}
+
+BrowserPrivateVault::Opened WexaBrowserTabs::enterPrivateMode(BrowserPrivateVault::Opened opened) {
     if (opened.outcome != BrowserPrivateVault::Outcome::Unlocked) return opened;
     if (m_isIncognito) {
         m_isIncognito = false;

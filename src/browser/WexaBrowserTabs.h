@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace nubo {
@@ -106,8 +108,13 @@ public:
     // Incognito and private mode.
     void toggleIncognito();
     // Absent when the keyring cannot be read.
-    std::optional<bool> hasPrivatePasscode() const { return m_vault.hasPasscode(); }
+    std::optional<bool> hasPrivatePasscode() const { return m_vault->hasPasscode(); }
     BrowserPrivateVault::Opened unlockPrivateMode(const QString& passcode, const std::optional<QString>& confirmation);
+    // The same with the keyring and the key derivation on a worker thread, so
+    // a slow keyring never freezes the window; `done` runs on this thread
+    // unless `context` is gone. One unlock at a time.
+    void unlockPrivateModeInBackground(const QString& passcode, const std::optional<QString>& confirmation,
+                                       QObject* context, std::function<void(BrowserPrivateVault::Opened)> done);
     void lockPrivateMode();
     // The private mode's website data: a stable UUID text, made on first use.
     QString privateWebsiteDataStoreID();
@@ -139,6 +146,7 @@ private:
     // Sets the workspace without writing it.
     void apply(const BrowserWorkspaceArchive& archive);
     void restoreSuspendedWorkspace();
+    BrowserPrivateVault::Opened enterPrivateMode(BrowserPrivateVault::Opened opened);
     std::optional<BrowserWorkspaceArchive> loadPrivateArchive();
     void clearWebViews();
     // Keeps a stored value that could not be read beside its key before it is replaced.
@@ -147,7 +155,8 @@ private:
     const QByteArray& savedJson();
 
     Defaults& m_defaults;
-    BrowserPrivateVault m_vault;
+    std::shared_ptr<BrowserPrivateVault> m_vault = std::make_shared<BrowserPrivateVault>();
+    bool m_unlocking = false;
     QList<WexaBrowserTab> m_tabs;
     QList<WexaSavedSite> m_saved;
     // The saved links' JSON as last written; emptied whenever they change, so

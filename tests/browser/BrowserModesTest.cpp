@@ -5,6 +5,7 @@
 #include "core/MemorySecretStore.h"
 
 #include <QJsonDocument>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,23 @@ TEST_F(ModesFixture, WrongPasscodesMakeTheNextTryWaitLongerEachTime) {
     EXPECT_EQ(vault.open("123456", {}).outcome, Outcome::Unlocked);
     EXPECT_EQ(vault.open("000000", {}).outcome, Outcome::Refused);   // the count starts again
     EXPECT_EQ(vault.open("123456", {}).outcome, Outcome::Unlocked);
+}
+
+TEST_F(ModesFixture, ABackgroundUnlockEntersPrivateModeOnTheStoresThread) {
+    std::optional<Outcome> answer;
+    QObject context;
+    store->unlockPrivateModeInBackground("123456", QString("123456"), &context,
+                                         [&](const BrowserPrivateVault::Opened& opened) { answer = opened.outcome; });
+    EXPECT_FALSE(store->isPrivateMode());
+    // A second request while the first runs is refused at once.
+    std::optional<Outcome> second;
+    store->unlockPrivateModeInBackground("123456", QString("123456"), &context,
+                                         [&](const BrowserPrivateVault::Opened& opened) { second = opened.outcome; });
+    EXPECT_EQ(second, Outcome::Refused);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
+    EXPECT_EQ(*answer, Outcome::Unlocked);
+    EXPECT_TRUE(store->isPrivateMode());
+    EXPECT_TRUE(keyring.items.contains(pin));
 }
 
 TEST_F(ModesFixture, ThePrivateWebsiteDataIdStaysOnceValid) {

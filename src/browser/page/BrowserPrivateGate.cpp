@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -82,10 +83,10 @@ BrowserPrivateGate::BrowserPrivateGate(bool hasPasscode, Unlock onUnlock, QWidge
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setAutoDefault(false);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(m_cancel);
     m_main = new QPushButton(hasPasscode ? QStringLiteral("Unlock") : QStringLiteral("Create passcode"), this);
     // Return in a field does nothing special.
     m_main->setAutoDefault(false);
@@ -107,7 +108,12 @@ void BrowserPrivateGate::filter(QLineEdit* edit) {
 
 void BrowserPrivateGate::updateButton() {
     const auto six = [](QLineEdit* edit) { return BrowserPrivateVault::isPasscode(edit->text()); };
-    m_main->setEnabled(six(m_pin) && (m_hasPasscode || six(m_confirmation)));
+    m_main->setEnabled(!m_pending && six(m_pin) && (m_hasPasscode || six(m_confirmation)));
+    m_cancel->setEnabled(!m_pending);
+}
+
+void BrowserPrivateGate::reject() {
+    if (!m_pending) QDialog::reject();
 }
 
 QString BrowserPrivateGate::failureText(const QString& pin, const std::optional<QString>& confirmation,
@@ -126,7 +132,18 @@ void BrowserPrivateGate::press() {
     const QString pin = m_pin->text();
     const std::optional<QString> confirmation =
         m_hasPasscode ? std::nullopt : std::optional<QString>(m_confirmation->text());
-    const BrowserPrivateVault::Opened result = m_onUnlock(pin, confirmation);
+    m_pending = true;
+    updateButton();
+    QPointer<BrowserPrivateGate> self(this);
+    m_onUnlock(pin, confirmation, [self, pin, confirmation](const BrowserPrivateVault::Opened& result) {
+        if (self) self->answered(pin, confirmation, result);
+    });
+}
+
+void BrowserPrivateGate::answered(const QString& pin, const std::optional<QString>& confirmation,
+                                  const BrowserPrivateVault::Opened& result) {
+    m_pending = false;
+    updateButton();
     if (result.outcome == BrowserPrivateVault::Outcome::Unlocked) {
         accept();
         return;

@@ -20,12 +20,15 @@ namespace nubo {
 class BrowserPrivateGate : public QDialog {
     Q_OBJECT
 public:
-    using Unlock = std::function<BrowserPrivateVault::Opened(const QString& passcode,
-                                                             const std::optional<QString>& confirmation)>;
+    // Tries to open private mode and answers through `done`, now or later.
+    using Unlock = std::function<void(const QString& passcode, const std::optional<QString>& confirmation,
+                                      std::function<void(BrowserPrivateVault::Opened)> done)>;
 
     BrowserPrivateGate(bool hasPasscode, Unlock onUnlock, QWidget* parent = nullptr);
 
     QString error() const;
+    // While an unlock is under way the sheet cannot be closed or pressed again.
+    void reject() override;
     // The message for a failed try.
     static QString failureText(const QString& pin, const std::optional<QString>& confirmation,
                                const BrowserPrivateVault::Opened& result);
@@ -34,6 +37,8 @@ private:
     void filter(QLineEdit* field);
     void updateButton();
     void press();
+    void answered(const QString& pin, const std::optional<QString>& confirmation,
+                  const BrowserPrivateVault::Opened& result);
 
     bool m_hasPasscode;
     Unlock m_onUnlock;
@@ -41,6 +46,8 @@ private:
     QLineEdit* m_confirmation = nullptr;
     QLabel* m_error = nullptr;
     QPushButton* m_main = nullptr;
+    QPushButton* m_cancel = nullptr;
+    bool m_pending = false;
 };
 
 }  // namespace nubo

@@ -207,8 +207,9 @@ void BrowserWorkspace::privateButtonPressed() {
     }
     // A keyring that cannot be read shows the set-up form; the store refuses it.
     BrowserPrivateGate gate(m_state.hasPrivatePasscode().value_or(false),
-                            [this](const QString& pin, const std::optional<QString>& confirmation) {
-                                return m_state.unlockPrivateMode(pin, confirmation);
+                            [this](const QString& pin, const std::optional<QString>& confirmation,
+                                   std::function<void(BrowserPrivateVault::Opened)> done) {
+                                m_state.unlockPrivateModeInBackground(pin, confirmation, this, std::move(done));
                             },
                             this);
     gate.exec();

@@ -17,13 +17,18 @@ using Outcome = BrowserPrivateVault::Outcome;
 
 struct Gate {
     explicit Gate(bool hasPasscode, Outcome answer = Outcome::Refused, int waitSeconds = 0)
-        : gate(hasPasscode, [this, answer, waitSeconds](const QString& pin, const std::optional<QString>& confirmation) {
+        : gate(hasPasscode, [this, answer, waitSeconds](const QString& pin, const std::optional<QString>& confirmation,
+                                                        std::function<void(BrowserPrivateVault::Opened)> done) {
               calls.append({pin, confirmation});
               BrowserPrivateVault::Opened result;
               result.outcome = answer;
               result.waitSeconds = waitSeconds;
-              return result;
+              if (answerLater) later = [done, result] { done(result); };
+              else done(result);
           }) {}
+
+    bool answerLater = false;
+    std::function<void()> later;
 
     QLineEdit* field(const char* placeholder) {
         for (auto* edit : gate.findChildren<QLineEdit*>())
@@ -115,10 +120,17 @@ TEST(BrowserPrivateGate, AFailedTryExplainsItselfAndASuccessCloses) {
     }
     EXPECT_EQ(BrowserPrivateGate::failureText("12345", std::nullopt, {}), "Enter all six digits.");
 
+    // While the answer is under way nothing can be pressed and the sheet stays.
     Gate ok(true, Outcome::Unlocked);
+    ok.answerLater = true;
     ok.gate.show();
     ok.field("Six-digit passcode")->setText("123456");
     ok.button("Unlock")->click();
+    EXPECT_FALSE(ok.button("Unlock")->isEnabled());
+    EXPECT_FALSE(ok.button("Cancel")->isEnabled());
+    ok.gate.reject();
+    EXPECT_TRUE(ok.gate.isVisible());
+    ok.later();
     EXPECT_EQ(ok.gate.result(), QDialog::Accepted);
     EXPECT_FALSE(ok.gate.isVisible());
 }

@@ -27,13 +27,13 @@ struct Look {
 BrowserPrivateGate::BrowserPrivateGate(bool hasPasscode, Unlock onUnlock, QWidget* parent)
     : QDialog(parent), m_hasPasscode(hasPasscode), m_onUnlock(std::move(onUnlock)) {
     setWindowTitle(hasPasscode ? QStringLiteral("Unlock Private Mode") : QStringLiteral("Set up Private Mode"));
-    setFixedWidth(Look::width);
     const Theme theme = Theme::of(this);
     const QColor purple = theme.named(AccentColor::purple);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(Look::padding, Look::padding, Look::padding, Look::padding);
     column->setSpacing(Look::spacing);
+    column->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* titleRow = new QHBoxLayout;
     auto* icon = new QLabel(this);
@@ -54,6 +54,8 @@ BrowserPrivateGate::BrowserPrivateGate(bool hasPasscode, Unlock onUnlock, QWidge
                                      "saved on this computer."),
         this);
     explanation->setWordWrap(true);
+    // A wrapped label needs its width settled for the sheet to take its full height.
+    explanation->setFixedWidth(Look::width - 2 * Look::padding);
     explanation->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(Theme::Role::SecondaryText)));
     column->addWidget(explanation);
 
@@ -77,6 +79,7 @@ BrowserPrivateGate::BrowserPrivateGate(bool hasPasscode, Unlock onUnlock, QWidge
 
     m_error = new QLabel(this);
     m_error->setWordWrap(true);
+    m_error->setFixedWidth(Look::width - 2 * Look::padding);
     m_error->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(theme.css(Theme::Role::Danger)));
     m_error->hide();
     column->addWidget(m_error);

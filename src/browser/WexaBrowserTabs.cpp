@@ -1,6 +1,7 @@
 #include "browser/WexaBrowserTabs.h"
 
 #include "browser/ChromeBookmarkImport.h"
+#include "core/ClipArrayWriter.h"
 #include "core/Defaults.h"
 #include "core/WhenFinished.h"
 
@@ -18,8 +19,6 @@ namespace nubo {
 namespace {
 
 const QString favoritesTitle = QStringLiteral("Favorites");
-
-QString trimmed(const QString& text) { return text.trimmed(); }
 
 QByteArray compact(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
 QByteArray compact(const QJsonArray& array) { return QJsonDocument(array).toJson(QJsonDocument::Compact); }
@@ -133,9 +132,9 @@ void WexaBrowserTabs::persist() {
     for (const auto& name : m_collapsedTabGroups) collapsed.append(name);
     QJsonObject groups;
     for (auto it = m_tabGroups.cbegin(); it != m_tabGroups.cend(); ++it) groups.insert(it.key(), *it);
-    m_defaults.setBytes(tabsKey, "{\"saved\":" + savedJson() + ",\"selectedID\":" +
-                                     compact(QJsonArray{m_selectedID}).sliced(1).chopped(1) + ",\"tabs\":" +
-                                     encodeTabs(m_tabs) + '}');
+    QByteArray stored = "{\"saved\":" + savedJson() + ",\"selectedID\":";
+    appendJsonString(stored, m_selectedID);
+    m_defaults.setBytes(tabsKey, stored + ",\"tabs\":" + encodeTabs(m_tabs) + '}');
     m_defaults.setBytes(collectionsKey, encodeCollections(m_collections));
     m_defaults.setBytes(tabGroupsKey, compact(groups));
     m_defaults.setBytes(collapsedGroupsKey, compact(collapsed));
@@ -269,7 +268,7 @@ void WexaBrowserTabs::close(const QString& id) {
 
 void WexaBrowserTabs::navigate() {
     if (!current()) return;
-    QString text = trimmed(m_address);
+    QString text = m_address.trimmed();
     if (!text.contains(QLatin1String("://"))) text.prepend(QLatin1String("https://"));
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid()) return;
@@ -300,7 +299,7 @@ void WexaBrowserTabs::assignGroup(const QString& tabID, const std::optional<QStr
 }
 
 void WexaBrowserTabs::renameGroup(const QString& oldName, const QString& newName) {
-    const QString name = trimmed(newName);
+    const QString name = newName.trimmed();
     if (name.isEmpty()) return;
     for (auto it = m_tabGroups.begin(); it != m_tabGroups.end(); ++it)
         if (*it == oldName) *it = name;
@@ -346,7 +345,7 @@ bool addCollectionIfMissing(QList<WexaBrowserCollection>& collections, const QSt
 
 void WexaBrowserTabs::saveCurrent(const QString& title, const QString& url, const QStringList& tags,
                                   const QString& note, const QString& collection) {
-    QString name = trimmed(collection);
+    QString name = collection.trimmed();
     if (name.isEmpty()) name = favoritesTitle;
     addCollectionIfMissing(m_collections, name);
     QString chosen = title;

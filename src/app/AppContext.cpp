@@ -6,6 +6,9 @@
 #include "app/SidebarModel.h"
 #include "app/VoiceSearchActions.h"
 #include "app/sections/SectionRegistry.h"
+#include "apps/desktop/DesktopAppCatalog.h"
+#include "apps/desktop/DesktopAppShortcuts.h"
+#include "apps/links/WexaAppLinks.h"
 #include "browser/WexaBrowserTabs.h"
 #include "browser/web/BrowserProfiles.h"
 #include "core/DB.h"
@@ -17,6 +20,7 @@
 #include "marketplace/MarketplaceGIF.h"
 #include "marketplace/MarketplaceStore.h"
 #include "marketplace/ShortcutSharing.h"
+#include "marketplace/TourSheetHost.h"
 #include "picker/NuboPickerPanel.h"
 #include "platform/KeyTap.h"
 #include "platform/PlatformServices.h"
@@ -171,6 +175,7 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
         else m_marketplace->load(m_db->dir());
     });
     QObject::connect(m_marketplace.get(), &MarketplaceStore::notice, m_state.get(), &TriggerContext::setNotice);
+    m_tour = std::make_unique<TourSheetHost>(defaults);
 
     QObject::connect(m_sheets.get(), &ShortcutSheetsHost::notice, m_state.get(), &TriggerContext::setNotice);
     QObject::connect(m_selection.get(), &ShortcutSelection::notice, m_state.get(), &TriggerContext::setNotice);
@@ -211,6 +216,10 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     });
     m_pickerActions->observeNotifications();
     m_actions->observeNotifications();
+
+    m_desktopApps = std::make_unique<DesktopAppCatalog>();
+    m_appLinks = std::make_unique<WexaAppLinks>(defaults);
+    if (!m_appLinks->notice().isEmpty()) setNotice(m_appLinks->notice());
 }
 
 AppContext::~AppContext() = default;
@@ -226,6 +235,7 @@ void AppContext::setDialogParent(QWidget* window) {
     m_files->setParent(window);
     m_voiceSearch->setWindow(window);
     m_shareMenu->setWindow(window);
+    m_tour->setDialogParent(window);
 }
 
 void AppContext::setPicker(NuboPickerPanel* picker) {
@@ -243,7 +253,15 @@ bool AppContext::slashReady() const {
 void AppContext::activateSignedInProfile() {
     m_seedWhenLoaded = true;
     m_db->activateProfile(m_account->currentUsername(), m_account->legacyEmailToMigrate());
-    // The installed applications are rescanned here, before the defaults are added.
+    // Each sign-in (and a start with a user signed in) rescans the installed
+    // applications; their shortcuts follow once the scan and the profile are in.
+    refreshDesktopApps();
+}
+
+void AppContext::refreshDesktopApps() {
+    m_desktopApps->refresh([db = QPointer<DB>(m_db.get())](const QList<DesktopApp>& apps) {
+        if (db) desktopAppShortcuts::sync(*db, apps);
+    });
 }
 
 void AppContext::seedDefaultShortcuts() {

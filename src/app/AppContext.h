@@ -13,6 +13,7 @@ class BrowserHandle;
 class BrowserProfiles;
 class CsvTransfer;
 class DB;
+class DesktopAppCatalog;
 class DesktopShareMenu;
 class Defaults;
 class DefaultMediaDownload;
@@ -32,10 +33,12 @@ class ShortcutSelection;
 class ShortcutSharing;
 class ShortcutSheetsHost;
 class SidebarModel;
+class TourSheetHost;
 class TransferActions;
 class TriggerSession;
 class VoiceSearchActions;
 class WexaAccountStore;
+class WexaAppLinks;
 class WexaBrowserTabs;
 class TriggerContext;
 struct PlatformServices;
@@ -80,6 +83,15 @@ public:
     ShortcutSharing& sharing() const { return *m_sharing; }
     MarketplaceStore& marketplace() const { return *m_marketplace; }
     MarketplaceActions& marketplaceActions() const { return *m_marketplaceActions; }
+    // The installed applications (scanned after each sign-in) and the saved website links.
+    DesktopAppCatalog& desktopApps() const { return *m_desktopApps; }
+    WexaAppLinks& appLinks() const { return *m_appLinks; }
+
+    // Rescans the installed applications and, when the scan is done, makes or
+    // refreshes their shortcuts; dropped while a scan runs.
+    void refreshDesktopApps();
+    // The guided tour sheet and its `showTour` flag.
+    TourSheetHost& tour() const { return *m_tour; }
 
     // The notice line's single writer for parts that only report.
     void setNotice(const QString& text);
@@ -136,6 +148,9 @@ private:
     std::unique_ptr<ShortcutSharing> m_sharing;
     std::unique_ptr<MarketplaceStore> m_marketplace;
     std::unique_ptr<MarketplaceActions> m_marketplaceActions;
+    std::unique_ptr<DesktopAppCatalog> m_desktopApps;
+    std::unique_ptr<WexaAppLinks> m_appLinks;
+    std::unique_ptr<TourSheetHost> m_tour;
     NuboPickerPanel* m_picker = nullptr;
     bool m_seedWhenLoaded = false;
 };

@@ -61,17 +61,24 @@ bool isHiddenIn(const QStringList& hidden, const QString& name) { return hidden.
 
 DuplicateCounts countDuplicates(const QStringList& collections, const QList<Clip>& clips,
                                 const QList<CollectionRecord>& records, const QStringList& hidden) {
+    // The two searches are independent: the shortcut one runs beside the collection one.
+    QFuture<qint64> shortcuts = QtConcurrent::run([&clips, &hidden] {
+        // Only shortcuts that show in at least one visible collection take part.
+        QList<Clip> visible;
+        for (const Clip& clip : clips) {
+            const QStringList groups = clip.allGroups();
+            if (std::any_of(groups.begin(), groups.end(),
+                            [&](const QString& group) { return !isHiddenIn(hidden, group); }))
+                visible.append(clip);
+        }
+        qint64 extra = 0;
+        for (const DuplicateShortcutGroup& group : findDuplicateShortcuts(visible)) extra += group.clips.size() - 1;
+        return extra;
+    });
     DuplicateCounts counts;
     for (const DuplicateCollectionGroup& group : findDuplicateCollections(collections, clips, records))
         counts.collections += group.collectionNames.size() - 1;
-    // Only shortcuts that show in at least one visible collection take part.
-    QList<Clip> visible;
-    for (const Clip& clip : clips) {
-        const QStringList groups = clip.allGroups();
-        if (std::any_of(groups.begin(), groups.end(), [&](const QString& group) { return !isHiddenIn(hidden, group); }))
-            visible.append(clip);
-    }
-    for (const DuplicateShortcutGroup& group : findDuplicateShortcuts(visible)) counts.shortcuts += group.clips.size() - 1;
+    counts.shortcuts = shortcuts.result();
     return counts;
 }
 

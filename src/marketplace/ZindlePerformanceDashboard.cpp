@@ -1,5 +1,6 @@
 #include "marketplace/ZindlePerformanceDashboard.h"
 
+#include "marketplace/PixelFont.h"
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/ElidedLabel.h"
 #include "ui/SymbolIcons.h"
@@ -54,12 +55,6 @@ const QString dash = QStringLiteral("—");
 QList<QColor> pair(AccentColor accent) {
     const QColor first = Theme::light().named(accent);
     return {first, first.lighter(130)};
-}
-
-QFont sized(QFont font, int pixelSize, QFont::Weight weight) {
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
 }
 
 QLabel* textLabel(const QString& text, QWidget* parent, const QFont& font, const QString& color, bool wraps = false) {
@@ -153,7 +148,7 @@ QPushButton* quickAction(const QString& title, const QString& symbol, const QLis
     row->setContentsMargins(Look::actionPadding, Look::actionPadding, Look::actionPadding, Look::actionPadding);
     row->setSpacing(10);
     auto* name = new ElidedLabel(title, button);
-    name->setFont(sized(button->font(), Look::titleSize, QFont::Bold));
+    name->setFont(pixelFont(button->font(), Look::titleSize, QFont::Bold));
     name->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Theme::css(white)));
     QWidget* parts[] = {symbolLabel(symbol, white, Look::actionSymbol, button), name,
                         symbolLabel(QStringLiteral("arrow.up.right"), white, Look::smallSymbol, button)};
@@ -239,7 +234,7 @@ ZindlePerformanceDashboard::ZindlePerformanceDashboard(const ZindleDashboardInpu
     auto* lines = new QVBoxLayout;
     lines->setSpacing(Look::bannerLines);
     auto* labelRow = new QHBoxLayout;
-    QFont eyebrowFont = sized(caption, caption.pixelSize(), QFont::Bold);
+    QFont eyebrowFont = pixelFont(caption, caption.pixelSize(), QFont::Bold);
     eyebrowFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
     const QColor gold = theme.color(Theme::Role::Slogan);
     labelRow->addWidget(symbolLabel(QStringLiteral("sparkles"), gold, caption.pixelSize(), banner));
@@ -247,12 +242,12 @@ ZindlePerformanceDashboard::ZindlePerformanceDashboard(const ZindleDashboardInpu
                               Theme::css(gold), true);
     labelRow->addWidget(eyebrow, 1);
     lines->addLayout(labelRow);
-    m_greeting = textLabel({}, banner, sized(font(), Look::greetingSize, QFont::Black), Theme::css(white), true);
+    m_greeting = textLabel({}, banner, pixelFont(font(), Look::greetingSize, QFont::Black), Theme::css(white), true);
     m_greeting->setObjectName(QStringLiteral("dashboardGreeting"));
     lines->addWidget(m_greeting);
     lines->addWidget(textLabel(
         QStringLiteral("Every shortcut, collection and app you create makes your day flow a little easier."), banner,
-        sized(font(), Look::sentenceSize, QFont::Medium), theme.css(Theme::Role::OnAccent, 0.86), true));
+        pixelFont(font(), Look::sentenceSize, QFont::Medium), theme.css(Theme::Role::OnAccent, 0.86), true));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     const auto bannerButton = [&](const QString& text, const QString& symbol, const QString& style,
@@ -316,7 +311,7 @@ ZindlePerformanceDashboard::ZindlePerformanceDashboard(const ZindleDashboardInpu
     // Section header.
     auto* header = new QHBoxLayout;
     header->addWidget(textLabel(QStringLiteral("Your Zindle scorecard"), columnWidget,
-                                sized(font(), Look::headerSize, QFont::Bold), theme.css(Theme::Role::Text)));
+                                pixelFont(font(), Look::headerSize, QFont::Bold), theme.css(Theme::Role::Text)));
     header->addStretch(1);
     header->addWidget(textLabel(QStringLiteral("Activity from this version onward"), columnWidget, caption, secondary));
     column->addLayout(header);
@@ -349,13 +344,13 @@ ZindlePerformanceDashboard::ZindlePerformanceDashboard(const ZindleDashboardInpu
         faint.setAlphaF(0.65);
         top->addWidget(symbolLabel(QStringLiteral("sparkle"), faint, Look::smallSymbol, card));
         items->addLayout(top);
-        auto* value = textLabel(metric.value, card, sized(font(), Look::valueSize, QFont::Black),
+        auto* value = textLabel(metric.value, card, pixelFont(font(), Look::valueSize, QFont::Black),
                                 theme.css(Theme::Role::Text));
         value->setObjectName(QStringLiteral("metricValue"));
         items->addWidget(value);
-        items->addWidget(textLabel(metric.title, card, sized(font(), Look::titleSize, QFont::Bold),
+        items->addWidget(textLabel(metric.title, card, pixelFont(font(), Look::titleSize, QFont::Bold),
                                    theme.css(Theme::Role::Text), true));
-        auto* detail = new LineLimitedLabel(metric.detail, 2, card);
+        auto* detail = new ElidedLabel(metric.detail, 2, card);
         detail->setFont(caption);
         detail->setStyleSheet(QStringLiteral("color: %1;").arg(secondary));
         items->addWidget(detail);

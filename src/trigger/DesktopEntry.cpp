@@ -78,22 +78,79 @@ std::optional<QStringList> splitExec(const QString& exec) {
 // when an application is started on its own.
 bool isDroppedCode(QChar code) { return QStringLiteral("fFuUdDnNvm").contains(code); }
 
+// The "[xx]" suffixes to try, best first, by the desktop entry rules:
+// lang_COUNTRY@MODIFIER, lang_COUNTRY, lang@MODIFIER, lang (the encoding never counts).
+QStringList localeSuffixes(const QString& locale) {
+    QString rest = locale;
+    QString modifier;
+    if (const qsizetype at = rest.indexOf(u'@'); at >= 0) {
+        modifier = rest.mid(at + 1);
+        rest.truncate(at);
+    }
+    if (const qsizetype dot = rest.indexOf(u'.'); dot >= 0) rest.truncate(dot);
+    QString lang = rest;
+    QString country;
+    if (const qsizetype underscore = rest.indexOf(u'_'); underscore >= 0) {
+        lang = rest.left(underscore);
+        country = rest.mid(underscore + 1);
+    }
+    if (lang.isEmpty() || lang == u"C" || lang == u"POSIX") return {};
+    QStringList suffixes;
+    if (!country.isEmpty() && !modifier.isEmpty()) suffixes << lang + u'_' + country + u'@' + modifier;
+    if (!country.isEmpty()) suffixes << lang + u'_' + country;
+    if (!modifier.isEmpty()) suffixes << lang + u'@' + modifier;
+    suffixes << lang;
+    return suffixes;
+}
+
 }  // namespace
 
-std::optional<DesktopEntry> DesktopEntry::load(const QString& filePath) {
+std::optional<DesktopEntry> DesktopEntry::load(const QString& filePath, const QString& locale) {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     // Launchers are a few hundred bytes; anything huge is not one.
     constexpr qint64 mostRead = 1 << 20;
-    return parse(file.read(mostRead), QFileInfo(filePath).absoluteFilePath());
+    return parse(file.read(mostRead), QFileInfo(filePath).absoluteFilePath(), locale);
 }
 
-std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& content, const QString& filePath) {
+QString DesktopEntry::messagesLocale() {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QString value = qEnvironmentVariable(variable);
+        if (!value.isEmpty()) return value;
+    }
+    return {};
+}
+
+QStringList DesktopEntry::applicationFolders() {
+    const QString home = QDir::homePath();
+    QStringList dataDirs = qEnvironmentVariable("XDG_DATA_DIRS").split(u':', Qt::SkipEmptyParts);
+    if (dataDirs.isEmpty()) dataDirs = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
+    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (dataHome.isEmpty()) dataHome = home + QStringLiteral("/.local/share");
+
+    QStringList bases{QStringLiteral("/var/lib/snapd/desktop"), QStringLiteral("/var/lib/flatpak/exports/share"),
+                      dataHome + QStringLiteral("/flatpak/exports/share")};
+    for (auto it = dataDirs.crbegin(); it != dataDirs.crend(); ++it) bases << *it;
+    bases << dataHome;
+    QStringList folders;
+    for (const QString& base : bases) {
+        const QString folder = QDir::cleanPath(base + QStringLiteral("/applications"));
+        // A folder listed twice counts where it has the higher priority.
+        folders.removeAll(folder);
+        folders << folder;
+    }
+    return folders;
+}
+
+std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& content, const QString& filePath,
+                                                const QString& locale) {
     DesktopEntry entry;
     entry.filePath = filePath;
     bool inGroup = false;
     bool sawGroup = false;
     QStringList seenKeys;
+    const QStringList suffixes = localeSuffixes(locale);
+    int bestName = int(suffixes.size());   // index of the suffix the name came from; size() = plain "Name"
     const QString text = QString::fromUtf8(content);
     for (QStringView line : QStringView(text).split(u'\n')) {
         line = line.trimmed();
@@ -108,17 +165,26 @@ std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& content, const
         const qsizetype equals = line.indexOf(u'=');
         if (equals <= 0) continue;
         const QString key = line.left(equals).trimmed().toString();
-        // Localised variants ("Name[de]") and repeated keys are not ours to read.
-        if (key.contains(u'[') || seenKeys.contains(key)) continue;
+        if (seenKeys.contains(key)) continue;   // the first of a repeated key counts
         seenKeys << key;
         const QString value = unescapeValue(line.mid(equals + 1).trimmed());
+        if (key.startsWith(QStringLiteral("Name[")) && key.endsWith(u']')) {
+            const qsizetype rank = suffixes.indexOf(key.mid(5, key.size() - 6));
+            if (rank >= 0 && rank < bestName) {
+                bestName = int(rank);
+                entry.name = value;
+            }
+            continue;
+        }
+        if (key.contains(u'[')) continue;   // other localised keys are not ours to read
         if (key == u"Type") entry.type = value;
-        else if (key == u"Name") entry.name = value;
+        else if (key == u"Name" && bestName == int(suffixes.size())) entry.name = value;
         else if (key == u"Exec") entry.exec = value;
         else if (key == u"Icon") entry.icon = value;
         else if (key == u"Path") entry.workingDirectory = value;
         else if (key == u"Hidden") entry.hidden = isTrue(value);
         else if (key == u"Terminal") entry.terminal = isTrue(value);
+        else if (key == u"NoDisplay") entry.noDisplay = isTrue(value);
     }
     if (!sawGroup) return std::nullopt;
     return entry;

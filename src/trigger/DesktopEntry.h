@@ -14,16 +14,26 @@ namespace nubo {
 struct DesktopEntry {
     QString filePath;
     QString type;
-    QString name;
+    QString name;               // "Name[locale]" for the locale given to parse, else "Name"
     QString exec;
     QString icon;
     QString workingDirectory;   // "Path"
     bool hidden = false;        // "Hidden=true": the entry counts as deleted
     bool terminal = false;
+    bool noDisplay = false;     // "NoDisplay=true": installed, but not for menus and lists
 
     // Reads the file; nothing when it cannot be read or has no "[Desktop Entry]" group.
-    static std::optional<DesktopEntry> load(const QString& filePath);
-    static std::optional<DesktopEntry> parse(const QByteArray& content, const QString& filePath = {});
+    // `locale` ("de_DE.UTF-8@euro" form) picks the localised name; by default
+    // the user's messages locale (LC_ALL, LC_MESSAGES, LANG).
+    static std::optional<DesktopEntry> load(const QString& filePath, const QString& locale = messagesLocale());
+    static std::optional<DesktopEntry> parse(const QByteArray& content, const QString& filePath = {},
+                                             const QString& locale = messagesLocale());
+    static QString messagesLocale();
+
+    // The folders that hold launchers, lowest priority first: the flatpak and
+    // snap exports, XDG_DATA_DIRS from its last entry to its first, then
+    // XDG_DATA_HOME; each with "/applications" appended, each once.
+    static QStringList applicationFolders();
 
     // The file of a desktop-file id in the user's and the system's
     // "applications" folders (a "-" in the id may stand for a subfolder), the

@@ -75,7 +75,9 @@ void DesktopShortcutLauncher::openWebsiteShortcut(const Clip& clip, int removeCo
 }
 
 void DesktopShortcutLauncher::launchDesktopShortcut(const Clip& clip, int removeCount) {
-    const QString desktopId = nonEmpty(clip.appBundleIdentifier);
+    // The catalog names an application by its desktop-file id without ".desktop".
+    QString desktopId = nonEmpty(clip.appBundleIdentifier);
+    if (!desktopId.isEmpty() && !desktopId.endsWith(QStringLiteral(".desktop"))) desktopId += QStringLiteral(".desktop");
     const QString appPath = nonEmpty(clip.appPath);
     const bool ownApplication = (!desktopId.isEmpty() && desktopId == m_ownDesktopId) ||
                                 (!appPath.isEmpty() && appPath == m_ownDesktopPath);

@@ -1,31 +1,76 @@
 #include "ui/ElidedLabel.h"
 
 #include <QEvent>
+#include <QTextLayout>
 
 namespace nubo {
 
-ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+namespace {
+
+const QString ellipsis = QStringLiteral("…");
+
+}  // namespace
+
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : ElidedLabel(text, 1, parent) {}
+
+ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
+    : QLabel(parent), m_maxLines(std::max(1, maxLines)) {
     setTextFormat(Qt::PlainText);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    if (m_maxLines == 1) setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    else setWordWrap(true);
     setFullText(text);
 }
 
 void ElidedLabel::setFullText(const QString& text) {
     m_fullText = text;
+    setAccessibleName(text);
     updateGeometry();
     elide();
 }
 
-// The label's own hint (frame, margins and any style padding) for the whole text.
+QString ElidedLabel::elidedText(const QString& text, const QFont& font, int width, int maxLines) {
+    const QFontMetrics metrics(font);
+    if (maxLines <= 1) return metrics.elidedText(text, Qt::ElideRight, std::max(0, width));
+    if (width <= 0) return text;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    int lastStart = 0;
+    for (int index = 0;; ++index) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        if (index == maxLines) {
+            layout.endLayout();
+            // What would have run on fills the last line, ending with "…".
+            QString last = metrics.elidedText(text.mid(lastStart).simplified() + ellipsis, Qt::ElideRight, width);
+            if (!last.endsWith(ellipsis)) last.append(ellipsis);
+            lines.append(last);
+            return lines.join(QLatin1Char('\n'));
+        }
+        if (index > 0) lines.append(text.mid(lastStart, line.textStart() - lastStart).trimmed());
+        lastStart = line.textStart();
+    }
+    layout.endLayout();
+    return text;
+}
+
+// One line: the label's own hint (frame, margins and any style padding) for the
+// whole text. More lines: the word-wrapped label's own hint.
 QSize ElidedLabel::sizeHint() const {
     const QSize shown = QLabel::sizeHint();
+    if (m_maxLines > 1) return shown;
     const QFontMetrics metrics = fontMetrics();
     return {shown.width() + metrics.horizontalAdvance(m_fullText) - metrics.horizontalAdvance(text()), shown.height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
+    if (m_maxLines > 1) return QLabel::minimumSizeHint();
     const QFontMetrics metrics = fontMetrics();
-    const int shortest = metrics.horizontalAdvance(m_fullText.left(3) + QStringLiteral("…"));
+    const int shortest = metrics.horizontalAdvance(m_fullText.left(3) + ellipsis);
     const int chrome = QLabel::sizeHint().width() - metrics.horizontalAdvance(text());
     return {std::min(shortest + chrome, sizeHint().width()), QLabel::minimumSizeHint().height()};
 }
@@ -41,9 +86,9 @@ void ElidedLabel::changeEvent(QEvent* event) {
 }
 
 void ElidedLabel::elide() {
-    const QString shown = fontMetrics().elidedText(m_fullText, Qt::ElideRight, std::max(0, contentsRect().width()));
-    QLabel::setText(shown);
+    const QString shown = elidedText(m_fullText, font(), contentsRect().width(), m_maxLines);
     setToolTip(shown == m_fullText ? QString() : m_fullText);
+    if (shown != text()) QLabel::setText(shown);
 }
 
 }  // namespace nubo

@@ -4,16 +4,22 @@
 
 namespace nubo {
 
-// A one-line label that shortens its text with "…" to the width it is given
-// and then shows the whole text as its tooltip, so a narrow window never cuts
-// a word in half or widens the page.
+// A label that shows at most `maxLines` lines of its text, ending the last one
+// with "…", so a narrow window never cuts a word in half or widens the page.
+// The whole text stays its accessible name and, once cut, its tooltip. One
+// line keeps to one line's height; more lines wrap at word boundaries.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 public:
     explicit ElidedLabel(const QString& text = {}, QWidget* parent = nullptr);
+    ElidedLabel(const QString& text, int maxLines, QWidget* parent = nullptr);
 
     void setFullText(const QString& text);
     QString fullText() const { return m_fullText; }
+    int maxLines() const { return m_maxLines; }
+
+    // `text` laid out at `width` in `font`, cut after `maxLines` lines.
+    static QString elidedText(const QString& text, const QFont& font, int width, int maxLines);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -26,6 +32,7 @@ private:
     void elide();
 
     QString m_fullText;
+    int m_maxLines = 1;
 };
 
 }  // namespace nubo

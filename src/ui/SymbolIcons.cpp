@@ -225,6 +225,15 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("person.crop.circle.badge.check"), 0xe174},   // how_to_reg
         {QStringLiteral("checkmark.shield.fill"), 0xe8e8},    // verified_user
         {QStringLiteral("hand.raised.fill"), 0xe925},         // pan_tool
+        // Desktop apps, saved links and media tiles.
+        {QStringLiteral("arrow.up.forward.app"), 0xe89e},     // open_in_new
+        {QStringLiteral("ellipsis"), 0xe5d3},                 // more_horiz
+        {QStringLiteral("doc.fill"), 0xe24d},                 // insert_drive_file
+        // The User guide and its illustrations.
+        {QStringLiteral("checkmark.square.fill"), 0xe834},    // check_box
+        {QStringLiteral("arrow.up.right.square"), 0xe89e},    // open_in_new
+        {QStringLiteral("envelope.badge.shield.half.filled"), 0xf18c},   // mark_email_read
+        {QStringLiteral("lock.shield.fill"), 0xe8e8},         // verified_user
     };
     return table;
 }

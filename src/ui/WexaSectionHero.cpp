@@ -1,13 +1,12 @@
 #include "ui/WexaSectionHero.h"
 
+#include "ui/ElidedLabel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace nubo {
@@ -52,56 +51,6 @@ QPainterPath rounded(const QRectF& rect, qreal radius) {
 
 }  // namespace
 
-LineLimitedLabel::LineLimitedLabel(const QString& text, int maxLines, QWidget* parent)
-    : QLabel(text, parent), m_fullText(text), m_maxLines(maxLines) {
-    setTextFormat(Qt::PlainText);
-    setWordWrap(true);
-    setAccessibleName(text);
-}
-
-QString LineLimitedLabel::limitedText(const QString& text, const QFont& font, int width, int maxLines) {
-    if (width <= 0 || maxLines <= 0) return text;
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QStringList lines;
-    int lastStart = 0;
-    for (int index = 0;; ++index) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(width);
-        if (index == maxLines) {
-            layout.endLayout();
-            const QString rest = text.mid(lastStart).simplified();
-            lines.append(QFontMetrics(font).elidedText(rest + QStringLiteral("…"), Qt::ElideRight, width));
-            if (!lines.last().endsWith(QStringLiteral("…"))) lines.last().append(QStringLiteral("…"));
-            return lines.join(QLatin1Char('\n'));
-        }
-        if (index > 0) lines.append(text.mid(lastStart, line.textStart() - lastStart).trimmed());
-        lastStart = line.textStart();
-    }
-    layout.endLayout();
-    return text;
-}
-
-void LineLimitedLabel::resizeEvent(QResizeEvent* event) {
-    QLabel::resizeEvent(event);
-    limit();
-}
-
-void LineLimitedLabel::changeEvent(QEvent* event) {
-    QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange) limit();
-}
-
-void LineLimitedLabel::limit() {
-    const QString shown = limitedText(m_fullText, font(), contentsRect().width(), m_maxLines);
-    setToolTip(shown == m_fullText ? QString() : m_fullText);
-    if (shown != text()) setText(shown);
-}
-
 WexaSectionHero::WexaSectionHero(const QString& title, const QString& subtitle, const QString& symbol,
                                  const QString& eyebrow, const QList<QColor>& colors, QWidget* parent)
     : QWidget(parent), m_colors(colors) {
@@ -136,9 +85,9 @@ WexaSectionHero::WexaSectionHero(const QString& title, const QString& subtitle, 
     QFont eyebrowFont = sized(font(), Look::eyebrowSize, QFont::Black);
     eyebrowFont.setLetterSpacing(QFont::AbsoluteSpacing, Look::eyebrowTracking);
     line(eyebrowLabel, "heroEyebrow", eyebrowFont, 0.76);
-    line(new LineLimitedLabel(title, Look::maxLines, this), "heroTitle", sized(font(), Look::titleSize, QFont::Bold),
+    line(new ElidedLabel(title, Look::maxLines, this), "heroTitle", sized(font(), Look::titleSize, QFont::Bold),
          1.0);
-    line(new LineLimitedLabel(subtitle, Look::maxLines, this), "heroSubtitle",
+    line(new ElidedLabel(subtitle, Look::maxLines, this), "heroSubtitle",
          sized(font(), Look::subtitleSize, QFont::Medium), 0.85);
     row->addLayout(texts, 1);
     row->addSpacing(Look::minimumGap);

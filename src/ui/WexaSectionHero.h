@@ -1,35 +1,12 @@
 #pragma once
 
 #include <QColor>
-#include <QLabel>
 #include <QLinearGradient>
 #include <QList>
 #include <QString>
 #include <QWidget>
 
 namespace nubo {
-
-// A word-wrapped label that shows at most `maxLines` lines, ending the last
-// with "…"; the whole text stays its accessible name and, when cut, its tooltip.
-class LineLimitedLabel : public QLabel {
-    Q_OBJECT
-public:
-    LineLimitedLabel(const QString& text, int maxLines, QWidget* parent = nullptr);
-
-    QString fullText() const { return m_fullText; }
-    // `text` laid out at `width` in `font`, cut after `maxLines` lines.
-    static QString limitedText(const QString& text, const QFont& font, int width, int maxLines);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
-    void limit();
-
-    QString m_fullText;
-    int m_maxLines;
-};
 
 // The gradient header band at the top of a page: a symbol badge, an eyebrow,
 // a title and a subtitle, and the symbol again as a faint watermark. It holds

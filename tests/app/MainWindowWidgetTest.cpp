@@ -21,6 +21,7 @@
 #include "trigger/UsageMetrics.h"
 #include "trigger/support/RecordingPicker.h"
 #include "marketplace/ZindlePerformanceDashboard.h"
+#include "ui/ElidedLabel.h"
 #include "ui/SectionPage.h"
 #include "ui/WexaSectionHero.h"
 #include "ui/SymbolIcons.h"
@@ -306,7 +307,7 @@ TEST_F(MainWindow, EverySectionOfTheRegistryShowsItsPageUnderItsHero) {
         auto* withHero = qobject_cast<SectionPage*>(shownPage);
         ASSERT_EQ(withHero != nullptr, info.hero.has_value()) << name;
         if (withHero) {
-            EXPECT_EQ(withHero->findChild<LineLimitedLabel*>(QStringLiteral("heroTitle"))->fullText(), info.hero->title)
+            EXPECT_EQ(withHero->findChild<ElidedLabel*>(QStringLiteral("heroTitle"))->fullText(), info.hero->title)
                 << name;
             EXPECT_NE(withHero->body(), nullptr) << name;
         }

@@ -1,3 +1,4 @@
+#include "ui/ElidedLabel.h"
 #include "ui/SectionPage.h"
 #include "ui/Theme.h"
 #include "ui/WexaSectionHero.h"
@@ -63,7 +64,7 @@ TEST(WexaSectionHero, TitleAndSubtitleStopAfterTwoLinesButTheEyebrowNever) {
     hero.resize(420, 300);
     hero.show();
     for (const char* name : {"heroTitle", "heroSubtitle"}) {
-        const auto* label = hero.findChild<LineLimitedLabel*>(QString::fromLatin1(name));
+        const auto* label = hero.findChild<ElidedLabel*>(QString::fromLatin1(name));
         ASSERT_NE(label, nullptr) << name;
         EXPECT_LE(label->text().count(QLatin1Char('\n')), 1) << name;
         EXPECT_TRUE(label->text().endsWith(QStringLiteral("…"))) << name;
@@ -74,7 +75,7 @@ TEST(WexaSectionHero, TitleAndSubtitleStopAfterTwoLinesButTheEyebrowNever) {
     EXPECT_EQ(labelText(hero, "heroEyebrow"), longEyebrow);
 
     // Short texts are left whole.
-    EXPECT_EQ(LineLimitedLabel::limitedText(QStringLiteral("Short"), hero.font(), 300, 2), QStringLiteral("Short"));
+    EXPECT_EQ(ElidedLabel::elidedText(QStringLiteral("Short"), hero.font(), 300, 2), QStringLiteral("Short"));
 }
 
 TEST(SectionPage, WearsTheHeroAndFallsBackToItsDefaults) {

@@ -1,8 +1,10 @@
 #include "app/sections/APIConfigurationSection.h"
 #include "app/sections/AppBuilderSection.h"
+#include "app/sections/AppsLinksSection.h"
 #include "app/sections/BrowserSection.h"
 #include "app/sections/CollectionsSection.h"
 #include "app/sections/DashboardSection.h"
+#include "app/sections/DesktopAppsSection.h"
 #include "app/sections/LiveDynamicSection.h"
 #include "app/sections/MarketplaceSection.h"
 #include "app/sections/MyShortcutsSection.h"
@@ -11,6 +13,7 @@
 #include "app/sections/SettingsSection.h"
 #include "app/sections/ShortcutIdeasSection.h"
 #include "app/sections/SoundMediaSection.h"
+#include "app/sections/UserGuideSection.h"
 
 namespace nubo {
 
@@ -35,9 +38,9 @@ std::vector<std::unique_ptr<Section>> allSections() {
     list.push_back(std::make_unique<LiveDynamicSection>());
     list.push_back(std::make_unique<SoundMediaSection>());
     list.push_back(std::make_unique<ShortcutIdeasSection>());
-    list.push_back(comingSoon("Apps & links", "square.grid.3x3"));
-    list.push_back(comingSoon("Desktop apps", "macwindow.on.rectangle"));
-    list.push_back(comingSoon("User guide", "questionmark.circle"));
+    list.push_back(std::make_unique<AppsLinksSection>());
+    list.push_back(std::make_unique<DesktopAppsSection>());
+    list.push_back(std::make_unique<UserGuideSection>());
     list.push_back(std::make_unique<BrowserSection>());
     list.push_back(comingSoon("Wexa Studio", "sparkles.rectangle.stack",
                               SectionHero{QStringLiteral("MAKE SOMETHING"), QStringLiteral("Wexa Studio"),

@@ -3,22 +3,15 @@
 #include "app/AppContext.h"
 #include "app/BrandImage.h"
 #include "app/SidebarModel.h"
+#include "app/sections/ShowSectionSoon.h"
 #include "core/BuilderSettings.h"
 #include "marketplace/DashboardInputsModel.h"
 #include "marketplace/ZindlePerformanceDashboard.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
 
-#include <QTimer>
-
 namespace nubo {
 
 namespace {
-
-// Switching sections replaces the page whose button is still being clicked,
-// so the switch waits for the click to finish.
-void showSectionSoon(SidebarModel& navigation, const QString& section) {
-    QTimer::singleShot(0, &navigation, [&navigation, section] { navigation.setSection(section); });
-}
 
 std::function<void()> openBuilder(AppContext& app, const QString& builderApp) {
     return [&app, builderApp] {

@@ -1,6 +1,7 @@
 #include "shortcuts/list/ShortcutRow.h"
 
 #include "core/TriggerGrammar.h"
+#include "apps/media/MediaPreview.h"
 #include "ui/RowThumbnailCache.h"
 #include "ui/SymbolIcons.h"
 #include "shortcuts/list/ShortcutRowText.h"
@@ -133,36 +134,22 @@ const QList<ShortcutRow::Action>& ShortcutRow::actions() {
 }
 
 QWidget* ShortcutRow::thumbnail(RowThumbnailCache* thumbnails) {
+    Q_UNUSED(thumbnails)
+    if (!m_clip.files.isEmpty()) {
+        // The attachment's own tile, with its enlarged preview on hover; it decodes its picture itself.
+        auto* media = new MediaThumb(m_clip.files.first(), this);
+        media->setObjectName(QStringLiteral("thumbnail"));
+        return media;
+    }
     auto* tile = new QLabel(this);
     const Theme theme = Theme::of(this);
     tile->setObjectName(QStringLiteral("thumbnail"));
     tile->setFixedSize(Look::tileSize, Look::tileSize);
     tile->setAlignment(Qt::AlignCenter);
-    if (m_clip.files.isEmpty()) {
-        tile->setPixmap(
-            symbolIcon(QStringLiteral("text.alignleft"), theme.color(Theme::Role::Brand), 20).pixmap(20, 20));
-        tile->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
-                                .arg(theme.css(Theme::Role::Success, 0.1))
-                                .arg(Look::tileRadius));
-        return tile;
-    }
-    const QString path = m_clip.files.first();
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px; font-size: 8px;")
-                            .arg(theme.css(Theme::Role::Separator))
+    tile->setPixmap(symbolIcon(QStringLiteral("text.alignleft"), theme.color(Theme::Role::Brand), 20).pixmap(20, 20));
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+                            .arg(theme.css(Theme::Role::Success, 0.1))
                             .arg(Look::tileRadius));
-    const QImage image = thumbnails ? thumbnails->thumbnail(path) : QImage();
-    if (!image.isNull()) {
-        tile->setPixmap(QPixmap::fromImage(image));
-    } else {
-        tile->setText(mediaTypeLabel(path));
-        if (thumbnails && thumbnails->isPending(path)) {
-            connect(thumbnails, &RowThumbnailCache::thumbnailReady, tile, [tile, thumbnails, path](const QString& ready) {
-                if (ready != path) return;
-                const QImage decoded = thumbnails->thumbnail(path);
-                if (!decoded.isNull()) tile->setPixmap(QPixmap::fromImage(decoded));
-            });
-        }
-    }
     return tile;
 }
 

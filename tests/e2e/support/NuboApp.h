@@ -50,6 +50,7 @@ public:
     }
 
     quint64 window() const { return m_window; }
+    qint64 pid() const { return m_process.processId(); }
     bool isRunning() const { return m_process.state() == QProcess::Running; }
 
     bool focusWindow(int timeoutMs = 5000) { return activateWindow(m_window, timeoutMs); }

@@ -1,0 +1,45 @@
+#include "apps/media/MediaHover.h"
+
+#include "trigger/Delays.h"
+
+namespace nubo {
+
+MediaHover::MediaHover(bool isVideo, Delays& delays, QObject* parent)
+    : QObject(parent), m_delays(delays), m_video(isVideo) {}
+
+void MediaHover::setHovering(bool hovering) {
+    if (m_hovering == hovering) return;
+    m_hovering = hovering;
+    emit hoveringChanged(hovering);
+}
+
+void MediaHover::updateHover(bool hovering) {
+    m_inside = hovering;
+    const quint64 dismiss = ++m_dismiss;   // withdraws a pending hide
+    if (hovering) {
+        setHovering(true);
+        if (m_video && !m_hasPlayer) {
+            m_hasPlayer = true;
+            if (m_player.create) m_player.create();
+            // Only the first hover starts the video; later ones show it paused.
+            m_delays.after(playAfterMs, this, [this] {
+                if (m_inside && m_player.play) m_player.play();
+            });
+        }
+        return;
+    }
+    m_delays.after(hideAfterMs, this, [this, dismiss] {
+        if (dismiss != m_dismiss || m_inside) return;
+        setHovering(false);
+        if (m_hasPlayer && m_player.pause) m_player.pause();
+    });
+}
+
+void MediaHover::disappear() {
+    ++m_dismiss;
+    m_inside = false;
+    setHovering(false);
+    if (m_hasPlayer && m_player.pause) m_player.pause();
+}
+
+}  // namespace nubo

@@ -1,0 +1,239 @@
+#include "apps/media/MediaPreview.h"
+
+#include "apps/media/MediaHover.h"
+#include "trigger/Delays.h"
+#include "ui/RowThumbnailCache.h"
+#include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
+#include "ui/VideoFrameView.h"
+
+#include <QEnterEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QPainter>
+#include <QPainterPath>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace nubo {
+
+namespace {
+
+struct Look {
+    static constexpr qreal tileRadius = 7;
+    static constexpr int symbolSize = 18;
+    static constexpr int badgeSymbol = 8;
+    static constexpr int badgeInset = 5;
+    static constexpr int badgeOffset = 12;
+    static constexpr int bigSymbol = 42;
+    static constexpr int captionInset = 8;
+};
+
+// Pictures are decoded off the main thread at the size they are drawn, once.
+RowThumbnailCache& tileCache() {
+    static auto* cache = new RowThumbnailCache(QSize(2 * MediaThumb::side, 2 * MediaThumb::side));
+    return *cache;
+}
+RowThumbnailCache& previewCache() {
+    static auto* cache = new RowThumbnailCache(MediaPreviewPopup::contentSize);
+    return *cache;
+}
+
+// Blue for video; orange for sound, other files and pictures that cannot be drawn.
+QColor kindColor(MediaKind kind, const Theme& theme) {
+    return theme.named(kind == MediaKind::Video ? AccentColor::blue : AccentColor::orange);
+}
+
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+void drawSymbol(QPainter& painter, const QString& symbol, const QColor& color, int pixelSize, const QRectF& box) {
+    QFont font = symbolFont(pixelSize);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(box, Qt::AlignCenter, symbolGlyph(symbol));
+}
+
+// `image` fitted inside `box`, centred.
+QRectF fitted(const QImage& image, const QRectF& box) {
+    QSizeF size = image.size();
+    size.scale(box.size(), Qt::KeepAspectRatio);
+    return QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
+}
+
+}  // namespace
+
+MediaPreview::MediaPreview(const QString& path, QWidget* parent) : MediaPreview(path, Delays::timers(), parent) {}
+
+MediaPreview::MediaPreview(const QString& path, Delays& delays, QWidget* parent)
+    : QWidget(parent), m_path(path), m_kind(mediaKind(path)),
+      m_hover(new MediaHover(m_kind == MediaKind::Video, delays, this)) {
+    setAccessibleName(QFileInfo(path).fileName());
+    setAttribute(Qt::WA_Hover);
+    connect(m_hover, &MediaHover::hoveringChanged, this, &MediaPreview::showPopup);
+    m_hover->setPlayer(MediaHover::Player{
+        [this] {
+            // Made on the first hover only: long lists of videos cost nothing until then.
+            m_player = new QMediaPlayer(this);
+            if (m_popup) m_player->setVideoSink(static_cast<VideoFrameView*>(m_popup->videoView())->videoSink());
+            m_player->setSource(QUrl::fromLocalFile(m_path));
+        },
+        [this] {
+            if (m_player) m_player->play();
+        },
+        [this] {
+            if (m_player) m_player->pause();
+        }});
+    if (m_kind == MediaKind::Image) {
+        connect(&tileCache(), &RowThumbnailCache::thumbnailReady, this, [this](const QString& ready) {
+            if (ready == m_path) update();
+        });
+    }
+}
+
+MediaPreview::~MediaPreview() { delete m_popup; }
+
+QImage MediaPreview::picture() const { return m_kind == MediaKind::Image ? tileCache().thumbnail(m_path) : QImage(); }
+
+void MediaPreview::paintEvent(QPaintEvent*) {
+    const Theme theme = Theme::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(box, Look::tileRadius, Look::tileRadius);
+    const QImage image = picture();
+    if (!image.isNull()) {
+        painter.fillPath(shape, QColor(0, 0, 0, 13));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(fitted(image, box), image);
+        painter.setPen(QPen(theme.color(Theme::Role::Separator), 1));
+        painter.drawPath(shape);
+        return;
+    }
+    // A picture still decoding, or one that cannot be read, shows as a file.
+    const MediaKind shown = m_kind == MediaKind::Image ? MediaKind::Other : m_kind;
+    const QColor color = kindColor(shown, theme);
+    painter.fillPath(shape, withAlpha(color, 0.10));
+    drawSymbol(painter, mediaKindSymbol(shown), color, Look::symbolSize, box);
+    if (shown != MediaKind::Video) return;
+    const qreal diameter = Look::badgeSymbol + 2 * Look::badgeInset;
+    const QPointF centre = box.center() + QPointF(Look::badgeOffset, Look::badgeOffset);
+    const QRectF badge(centre - QPointF(diameter / 2, diameter / 2), QSizeF(diameter, diameter));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(badge);
+    drawSymbol(painter, QStringLiteral("play.fill"), Qt::white, Look::badgeSymbol, badge);
+}
+
+void MediaPreview::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    m_hover->updateHover(true);
+}
+
+void MediaPreview::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    m_hover->updateHover(false);
+}
+
+void MediaPreview::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_hover->disappear();
+}
+
+void MediaPreview::showPopup(bool shown) {
+    if (!shown) {
+        if (m_popup) m_popup->hide();
+        return;
+    }
+    if (!m_popup) {
+        m_popup = new MediaPreviewPopup(m_path, m_kind, *m_hover);
+        if (m_player) m_player->setVideoSink(static_cast<VideoFrameView*>(m_popup->videoView())->videoSink());
+    }
+    m_popup->move(mapToGlobal(QPoint(0, 0)) + previewOffset);
+    m_popup->show();
+    m_popup->raise();
+}
+
+MediaThumb::MediaThumb(const QString& path, QWidget* parent) : MediaPreview(path, parent) { setFixedSize(side, side); }
+
+MediaPreviewPopup::MediaPreviewPopup(const QString& path, MediaKind kind, MediaHover& hover)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint),
+      m_path(path), m_kind(kind), m_hover(hover) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_Hover);
+    setObjectName(QStringLiteral("mediaPreview"));
+    const QString name = QFileInfo(path).fileName();
+    setAccessibleName(name);
+    setFixedSize(contentSize);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (kind == MediaKind::Video) {
+        auto* video = new VideoFrameView(VideoFrameView::Scaling::Fit, this);
+        m_video = video;
+        column->addWidget(video, 1);
+    } else {
+        column->addStretch(1);
+        if (kind == MediaKind::Image)
+            connect(&previewCache(), &RowThumbnailCache::thumbnailReady, this, [this](const QString& ready) {
+                if (ready == m_path) update();
+            });
+    }
+    m_caption = new QLabel(name, this);
+    m_caption->setObjectName(QStringLiteral("caption"));
+    QFont font = m_caption->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    font.setWeight(QFont::Medium);
+    m_caption->setFont(font);
+    m_caption->setContentsMargins(Look::captionInset, Look::captionInset, Look::captionInset, Look::captionInset);
+    const Theme theme = Theme::of(this);
+    m_caption->setStyleSheet(QStringLiteral("background: %1; color: %2;")
+                                 .arg(theme.css(Theme::Role::Panel, 0.85), theme.css(Theme::Role::Text)));
+    column->addWidget(m_caption);
+}
+
+QString MediaPreviewPopup::caption() const { return m_caption->text(); }
+
+void MediaPreviewPopup::paintEvent(QPaintEvent*) {
+    const Theme theme = Theme::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = rect();
+    const QImage image = m_kind == MediaKind::Image ? previewCache().thumbnail(m_path) : QImage();
+    if (m_kind == MediaKind::Video) {
+        painter.fillRect(box, Qt::black);
+    } else if (!image.isNull()) {
+        painter.fillRect(box, QColor(0, 0, 0, 235));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(fitted(image, box), image);
+    } else {
+        painter.fillRect(box, theme.color(Theme::Role::Panel));
+        const bool audio = m_kind == MediaKind::Audio;
+        const QRectF symbol(0, box.height() / 2 - 60, box.width(), 56);
+        drawSymbol(painter, audio ? QStringLiteral("waveform") : QStringLiteral("doc.fill"),
+                   theme.named(AccentColor::orange), Look::bigSymbol, symbol);
+        painter.setFont(font());
+        painter.setPen(theme.color(Theme::Role::Text));
+        painter.drawText(QRectF(12, symbol.bottom() + 12, box.width() - 24, 40),
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, QFileInfo(m_path).fileName());
+    }
+    painter.setPen(QPen(QColor(0, 0, 0, 64), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+void MediaPreviewPopup::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    m_hover.updateHover(true);
+}
+
+void MediaPreviewPopup::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    m_hover.updateHover(false);
+}
+
+}  // namespace nubo

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "apps/media/MediaKind.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QMediaPlayer;
+
+namespace nubo {
+
+class Delays;
+class MediaHover;
+class MediaPreviewPopup;
+class RowThumbnailCache;
+
+// The enlarged preview: a frameless window that never takes the focus,
+// 370 by 270 of content with the file's name along its foot.
+class MediaPreviewPopup : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr QSize contentSize{370, 270};
+
+    MediaPreviewPopup(const QString& path, MediaKind kind, MediaHover& hover);
+
+    // Where the video's frames go; null for other kinds.
+    QWidget* videoView() const { return m_video; }
+    QString caption() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    QString m_path;
+    MediaKind m_kind;
+    MediaHover& m_hover;
+    QWidget* m_video = nullptr;
+    QLabel* m_caption = nullptr;
+};
+
+// An attached file's tile: its picture, or its kind as a tinted symbol (a
+// video with a play badge). While the pointer rests on it an enlarged preview
+// floats beside it: the picture, the video playing, or a large file symbol.
+// The tile fills whatever size its container gives it.
+class MediaPreview : public QWidget {
+    Q_OBJECT
+public:
+    // Where the enlarged preview sits, from the tile's top-left corner.
+    static constexpr QPoint previewOffset{48, -18};
+
+    explicit MediaPreview(const QString& path, QWidget* parent = nullptr);
+    // With the hover's waits taken from `delays` (tests run them by hand).
+    MediaPreview(const QString& path, Delays& delays, QWidget* parent = nullptr);
+    ~MediaPreview() override;
+
+    QString path() const { return m_path; }
+    MediaKind kind() const { return m_kind; }
+    MediaHover& hover() const { return *m_hover; }
+    // The enlarged preview while it is shown (or kept hidden for the next hover).
+    MediaPreviewPopup* popup() const { return m_popup; }
+    QMediaPlayer* player() const { return m_player; }   // made on the first hover of a video
+    // The tile's picture once decoded; null for other kinds and unreadable files.
+    QImage picture() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void showPopup(bool shown);
+
+    QString m_path;
+    MediaKind m_kind;
+    MediaHover* m_hover;
+    QPointer<MediaPreviewPopup> m_popup;
+    QMediaPlayer* m_player = nullptr;
+};
+
+// The fixed 44 by 44 tile of list rows.
+class MediaThumb : public MediaPreview {
+    Q_OBJECT
+public:
+    static constexpr int side = 44;
+    explicit MediaThumb(const QString& path, QWidget* parent = nullptr);
+};
+
+}  // namespace nubo

@@ -1,0 +1,155 @@
+#include "apps/desktop/DesktopAppCatalog.h"
+#include "apps/desktop/DesktopAppsModel.h"
+#include "apps/desktop/DesktopAppsWorkspace.h"
+#include "support/XdgApplications.h"
+#include "ui/EmptyStateView.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+using namespace nubo;
+
+namespace {
+
+struct DesktopAppsPage : ::testing::Test, test::XdgApplications {
+    DesktopAppCatalog catalog;
+    std::unique_ptr<DesktopAppsModel> model;
+    std::unique_ptr<DesktopAppsWorkspace> page;
+    QList<DesktopApp> opened;
+    int refreshes = 0;
+
+    void scan() {
+        bool done = false;
+        catalog.refresh([&](const QList<DesktopApp>&) { done = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    }
+    void build() {
+        model = std::make_unique<DesktopAppsModel>(catalog);
+        page = std::make_unique<DesktopAppsWorkspace>(
+            *model, catalog,
+            DesktopAppsWorkspace::Actions{[this](const DesktopApp& app) { opened << app; }, [this] { ++refreshes; }});
+        page->resize(900, 700);
+        page->show();
+    }
+    void numberedApps(int count) {
+        for (int i = 1; i <= count; ++i)
+            launcher(system(), QStringLiteral("app%1.desktop").arg(i), QStringLiteral("Name=App %1").arg(i).toUtf8());
+    }
+    QList<QPushButton*> cards() const {
+        QList<QPushButton*> shown;
+        for (auto* card : page->findChildren<QPushButton*>("desktopAppCard"))
+            if (card->isVisibleTo(page.get())) shown << card;
+        return shown;
+    }
+    QStringList tabs() const {
+        QStringList texts;
+        for (auto* tab : page->findChildren<QPushButton*>("letterTab")) texts << tab->text();
+        return texts;
+    }
+    QPushButton* button(const QString& text) const {
+        for (auto* b : page->findChildren<QPushButton*>())
+            if (b->text() == text) return b;
+        return nullptr;
+    }
+    bool hasLabel(const QString& text) const {
+        for (auto* label : page->findChildren<QLabel*>())
+            if (label->text() == text && label->isVisibleTo(page.get())) return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(DesktopAppsLetters, TabLettersAreUpperCaseLettersOfAnyScriptOrHash) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Alpha", "A"}, {"  beta", "B"}, {"9 Lives", "#"}, {"@home", "#"}, {"", "#"}, {"   ", "#"},
+        {"ßtool", "SS"}, {"émile", "É"}, {"e\u0301cole", "E\u0301"}, {"ωmega", "Ω"},
+    };
+    for (const auto& [name, letter] : cases)
+        EXPECT_EQ(DesktopAppsModel::initialLetter(QString::fromUtf8(name)), QString::fromUtf8(letter)) << name;
+    const QList<DesktopApp> apps{{"z", "Zed"}, {"e", "émile"}, {"n", "9 Lives"}, {"a", "alpha"}, {"s", "ßtool"}};
+    EXPECT_EQ(DesktopAppsModel::letters(apps), (QStringList{"#", "A", "SS", "Z", "É"}));
+}
+
+TEST_F(DesktopAppsPage, FiftyOneAppsMakeTwoPagesAndEveryChangeOfSearchReturnsToTheFirst) {
+    numberedApps(51);
+    scan();
+    build();
+    EXPECT_TRUE(hasLabel("51 apps"));
+    EXPECT_EQ(cards().size(), 50);
+    EXPECT_EQ(cards()[8]->accessibleName(), "App 9");   // numbers by value: 9 before 10
+    EXPECT_EQ(cards()[9]->accessibleName(), "App 10");
+    EXPECT_TRUE(hasLabel("Page 1 of 2"));
+    EXPECT_FALSE(button("Previous")->isEnabled());
+    QTest::mouseClick(button("Next"), Qt::LeftButton);
+    EXPECT_TRUE(hasLabel("Page 2 of 2"));
+    ASSERT_EQ(cards().size(), 1);
+    EXPECT_FALSE(button("Next")->isEnabled());
+    EXPECT_TRUE(button("Previous")->isEnabled());
+
+    // A query (even of blanks) hides the tabs, and returns to page 1 of "All".
+    auto* search = page->findChild<QLineEdit*>();
+    QTest::keyClicks(search, " ");
+    EXPECT_EQ(model->page(), 0);
+    EXPECT_TRUE(hasLabel("Search results are alphabetized · clear search to use letter tabs"));
+    EXPECT_EQ(cards().size(), 50);
+    search->setText("app17");   // the id matches, the name ("App 17") does not
+    EXPECT_TRUE(hasLabel("1 apps"));
+    EXPECT_FALSE(button("Next")->isVisibleTo(page.get()));
+    QTest::mouseClick(cards()[0], Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].bundleIdentifier, "app17");
+}
+
+TEST_F(DesktopAppsPage, LetterTabsFilterAndARescanThatChangesTheCountResetsThem) {
+    launcher(system(), "a.desktop", "Name=Atlas");
+    launcher(system(), "b.desktop", "Name=Beacon");
+    launcher(system(), "n.desktop", "Name=3D Viewer");
+    scan();
+    build();
+    EXPECT_EQ(tabs(), (QStringList{"All", "#", "A", "B"}));
+    QTest::mouseClick(button("B"), Qt::LeftButton);
+    ASSERT_EQ(cards().size(), 1);
+    EXPECT_EQ(cards()[0]->accessibleName(), "Beacon");
+
+    // Same count: the letter stays, even when its apps are gone.
+    QFile::remove(system() + "/b.desktop");
+    launcher(system(), "c.desktop", "Name=Comet");
+    scan();
+    EXPECT_EQ(model->selectedLetter(), "B");
+    EXPECT_TRUE(cards().isEmpty());
+    EXPECT_EQ(page->findChild<QStackedWidget*>()->currentWidget(), page->findChild<EmptyStateView*>());
+    launcher(system(), "d.desktop", "Name=Delta");
+    scan();
+    EXPECT_EQ(model->selectedLetter(), "All");
+    EXPECT_EQ(cards().size(), 4);
+    EXPECT_EQ(tabs(), (QStringList{"All", "#", "A", "C", "D"}));
+}
+
+TEST_F(DesktopAppsPage, CardsShowTheStoredCodeAndTheScanIsShownWhileItRuns) {
+    launcher(system(), "code.desktop", "Name=Visual Studio Code");
+    launcher(system(), "paint.desktop", "Name=My Paint Tool");
+    build();
+    EXPECT_EQ(page->findChild<QStackedWidget*>()->currentWidget(), page->findChild<EmptyStateView*>());
+    EXPECT_EQ(page->findChild<EmptyStateView*>()->description(), "Refresh to scan the Applications folders on this computer.");
+
+    bool done = false;
+    catalog.refresh([&](const QList<DesktopApp>&) { done = true; });
+    EXPECT_FALSE(button("Refresh app list")->isEnabled());
+    EXPECT_TRUE(hasLabel("Scanning…"));
+    EXPECT_NE(page->findChild<QStackedWidget*>()->currentWidget(), page->findChild<EmptyStateView*>());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    EXPECT_TRUE(button("Refresh app list")->isEnabled());
+    QTest::mouseClick(button("Refresh app list"), Qt::LeftButton);
+    EXPECT_EQ(refreshes, 1);
+
+    model->setStoredCodes({{"code", "/visual-studio-1.app"}});
+    QStringList codes;
+    for (auto* card : cards()) codes << card->findChild<QLabel*>("code")->text();
+    EXPECT_EQ(codes, (QStringList{"\\my-paint-tool.app", "\\visual-studio-1.app"}));
+}

@@ -1,0 +1,70 @@
+#include "apps/media/MediaHover.h"
+#include "apps/media/MediaPreview.h"
+#include "support/TestVideoClip.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QMediaPlayer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace nubo;
+
+TEST(MediaPreview, TheEnlargedPreviewFloatsBesideTheTileAndGoesAfterTheLeave) {
+    QTemporaryDir temp;
+    const QString clip = temp.filePath("take.mov");
+    ASSERT_TRUE(test::makeTestClip(clip));
+    QWidget window;
+    window.resize(300, 200);
+    MediaThumb thumb(clip, &window);
+    thumb.move(100, 60);
+    window.show();
+    EXPECT_EQ(thumb.size(), QSize(44, 44));
+    EXPECT_FALSE(thumb.player());   // nothing made while merely drawn
+
+    thumb.hover().updateHover(true);
+    MediaPreviewPopup* popup = thumb.popup();
+    ASSERT_TRUE(popup && popup->isVisible());
+    EXPECT_EQ(popup->pos(), thumb.mapToGlobal(QPoint(0, 0)) + QPoint(48, -18));
+    EXPECT_EQ(popup->size(), QSize(370, 270));
+    EXPECT_EQ(popup->caption(), "take.mov");
+    EXPECT_TRUE(popup->testAttribute(Qt::WA_ShowWithoutActivating));
+    ASSERT_TRUE(thumb.player());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thumb.player()->playbackState() == QMediaPlayer::PlayingState; }, 3000));
+
+    thumb.hover().updateHover(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }, 2000));
+    EXPECT_NE(thumb.player()->playbackState(), QMediaPlayer::PlayingState);
+}
+
+TEST(MediaPreview, APictureThatCannotBeReadIsDrawnAsAFile) {
+    QTemporaryDir temp;
+    const QString good = temp.filePath("good.png");
+    QImage image(64, 32, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(good));
+    const QString corrupt = temp.filePath("broken.PNG");
+    QFile file(corrupt);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+
+    MediaThumb goodThumb(good);
+    MediaThumb corruptThumb(corrupt);
+    MediaThumb missingThumb(temp.filePath("gone.png"));
+    for (MediaThumb* thumb : {&goodThumb, &corruptThumb, &missingThumb}) {
+        EXPECT_EQ(thumb->kind(), MediaKind::Image);
+        thumb->picture();   // starts the decoding
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !goodThumb.picture().isNull(); }, 3000));
+    QTest::qWait(100);
+    EXPECT_TRUE(corruptThumb.picture().isNull());
+    EXPECT_TRUE(missingThumb.picture().isNull());
+    // The tile of the corrupt file is tinted orange, the good one shows red.
+    const QImage drawn = corruptThumb.grab().toImage();
+    const QColor middle = drawn.pixelColor(4, drawn.height() - 4);
+    EXPECT_GT(middle.red(), middle.blue()) << middle.name().toStdString();
+    const QImage picture = goodThumb.grab().toImage();
+    EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2), QColor(Qt::red));
+}

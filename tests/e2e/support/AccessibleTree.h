@@ -1,0 +1,151 @@
+#pragma once
+
+// Reads what the real application shows through the desktop's accessibility
+// bus (AT-SPI), the way a screen reader does: names and roles of the visible
+// widgets and where they are on screen. The application must start with
+// accessibility switched on (see `enableForChildren`).
+
+#include "support/DesktopTarget.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QList>
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace nubo::e2e {
+
+class AccessibleTree {
+public:
+    struct Node {
+        QString service;
+        QString path;
+        QString name;
+        QString role;
+        int depth = 0;
+    };
+
+    // Qt answers on the accessibility bus only when asked to; call before starting the app.
+    static void enableForChildren() {
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        qputenv("QT_ACCESSIBILITY", "1");
+    }
+
+    AccessibleTree() {
+        QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                          QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+        const QDBusReply<QString> address = QDBusConnection::sessionBus().call(ask);
+        if (address.isValid())
+            m_bus = QDBusConnection::connectToBus(address.value(), QStringLiteral("nubo-e2e-a11y"));
+    }
+
+    bool connected() const { return m_bus && m_bus->isConnected(); }
+
+    // Every accessible object of every application, depth first.
+    QList<Node> nodes() const {
+        QList<Node> found;
+        if (!connected()) return found;
+        for (const auto& [service, path] :
+             children(QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/accessible/root")))
+            walk(service, path, 0, found);
+        return found;
+    }
+
+    // The first object named `name` (and of `role`, when given) whose subtree holds
+    // an object named `inside`; with an empty `inside`, the object itself.
+    std::optional<Node> find(const QString& name, const QString& role = {}, const QString& inside = {}) const {
+        const QList<Node> all = nodes();
+        for (qsizetype index = 0; index < all.size(); ++index) {
+            const Node& node = all.at(index);
+            if (node.name != name || (!role.isEmpty() && node.role != role)) continue;
+            if (inside.isEmpty()) return node;
+            for (qsizetype below = index + 1; below < all.size() && all.at(below).depth > node.depth; ++below)
+                if (all.at(below).name == inside) return node;
+        }
+        return std::nullopt;
+    }
+
+    bool waitFor(const QString& name, const QString& role = {}, const QString& inside = {},
+                 int timeoutMs = 8000) const {
+        return nubo::test::waitUntil([&] { return find(name, role, inside).has_value(); }, timeoutMs);
+    }
+
+    // The centre of the object on screen.
+    std::optional<QPoint> centre(const Node& node) const {
+        QDBusMessage call = QDBusMessage::createMethodCall(node.service, node.path,
+                                                           QStringLiteral("org.a11y.atspi.Component"),
+                                                           QStringLiteral("GetExtents"));
+        call << quint32(0);   // screen coordinates
+        const QDBusMessage reply = m_bus->call(call);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+        const QDBusArgument extents = reply.arguments().first().value<QDBusArgument>();
+        int x = 0, y = 0, width = 0, height = 0;
+        extents.beginStructure();
+        extents >> x >> y >> width >> height;
+        extents.endStructure();
+        return QPoint(x + width / 2, y + height / 2);
+    }
+
+    // A real pointer click on the object named `name` (a button, a row).
+    bool click(const QString& name, const QString& role = QStringLiteral("push button")) const {
+        const auto node = find(name, role);
+        if (!node) return false;
+        const auto at = centre(*node);
+        return at && nubo::test::xdotool({QStringLiteral("mousemove"), QString::number(at->x()),
+                                          QString::number(at->y()), QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+private:
+    QList<std::pair<QString, QString>> children(const QString& service, const QString& path) const {
+        QList<std::pair<QString, QString>> list;
+        const QDBusMessage reply = m_bus->call(QDBusMessage::createMethodCall(
+            service, path, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren")));
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return list;
+        const QDBusArgument array = reply.arguments().first().value<QDBusArgument>();
+        array.beginArray();
+        while (!array.atEnd()) {
+            QString childService;
+            QDBusObjectPath childPath;
+            array.beginStructure();
+            array >> childService >> childPath;
+            array.endStructure();
+            list.append({childService, childPath.path()});
+        }
+        array.endArray();
+        return list;
+    }
+
+    QString text(const QString& service, const QString& path, const QString& method) const {
+        const QDBusMessage reply = m_bus->call(
+            QDBusMessage::createMethodCall(service, path, QStringLiteral("org.a11y.atspi.Accessible"), method));
+        return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                   ? reply.arguments().first().toString()
+                   : QString();
+    }
+
+    QString name(const QString& service, const QString& path) const {
+        QDBusMessage call = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                           QStringLiteral("Get"));
+        call << QStringLiteral("org.a11y.atspi.Accessible") << QStringLiteral("Name");
+        const QDBusMessage reply = m_bus->call(call);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+        return reply.arguments().first().value<QDBusVariant>().variant().toString();
+    }
+
+    void walk(const QString& service, const QString& path, int depth, QList<Node>& found) const {
+        if (depth > 60 || found.size() > 20000) return;
+        found.append(Node{service, path, name(service, path), text(service, path, QStringLiteral("GetRoleName")), depth});
+        for (const auto& [childService, childPath] : children(service, path)) walk(childService, childPath, depth + 1, found);
+    }
+
+    std::optional<QDBusConnection> m_bus;
+};
+
+}  // namespace nubo::e2e

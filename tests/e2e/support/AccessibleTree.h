@@ -83,7 +83,7 @@ public:
                                                            QStringLiteral("org.a11y.atspi.Component"),
                                                            QStringLiteral("GetExtents"));
         call << quint32(0);   // screen coordinates
-        const QDBusMessage reply = m_bus->call(call);
+        const QDBusMessage reply = m_bus->call(call, QDBus::Block, callTimeoutMs);
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
         const QDBusArgument extents = reply.arguments().first().value<QDBusArgument>();
         int x = 0, y = 0, width = 0, height = 0;
@@ -103,10 +103,14 @@ public:
     }
 
 private:
+    // An application that left the bus without answering (one from an earlier
+    // case) must not hold the walk for D-Bus's default 25 s per call.
+    static constexpr int callTimeoutMs = 2000;
+
     QList<std::pair<QString, QString>> children(const QString& service, const QString& path) const {
         QList<std::pair<QString, QString>> list;
         const QDBusMessage reply = m_bus->call(QDBusMessage::createMethodCall(
-            service, path, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren")));
+            service, path, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren")), QDBus::Block, callTimeoutMs);
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return list;
         const QDBusArgument array = reply.arguments().first().value<QDBusArgument>();
         array.beginArray();
@@ -124,7 +128,7 @@ private:
 
     QString text(const QString& service, const QString& path, const QString& method) const {
         const QDBusMessage reply = m_bus->call(
-            QDBusMessage::createMethodCall(service, path, QStringLiteral("org.a11y.atspi.Accessible"), method));
+            QDBusMessage::createMethodCall(service, path, QStringLiteral("org.a11y.atspi.Accessible"), method), QDBus::Block, callTimeoutMs);
         return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
                    ? reply.arguments().first().toString()
                    : QString();
@@ -134,7 +138,7 @@ private:
         QDBusMessage call = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                            QStringLiteral("Get"));
         call << QStringLiteral("org.a11y.atspi.Accessible") << QStringLiteral("Name");
-        const QDBusMessage reply = m_bus->call(call);
+        const QDBusMessage reply = m_bus->call(call, QDBus::Block, callTimeoutMs);
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
         return reply.arguments().first().value<QDBusVariant>().variant().toString();
     }

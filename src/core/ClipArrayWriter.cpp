@@ -4,9 +4,7 @@
 
 namespace nubo {
 
-namespace {
-
-void appendString(QByteArray& out, const QString& text) {
+void appendJsonString(QByteArray& out, const QString& text) {
     static const char hex[] = "0123456789abcdef";
     const QByteArray utf8 = text.toUtf8();
     out.append('"');
@@ -36,11 +34,13 @@ void appendString(QByteArray& out, const QString& text) {
     out.append('"');
 }
 
+namespace {
+
 void appendStrings(QByteArray& out, const QStringList& list) {
     out.append('[');
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (i) out.append(',');
-        appendString(out, list[i]);
+        appendJsonString(out, list[i]);
     }
     out.append(']');
 }
@@ -52,13 +52,13 @@ void appendKey(QByteArray& out, const char* key) {
 void appendClip(QByteArray& out, const Clip& clip) {
     out.append("{\"id\":\"").append(clip.id.toByteArray(QUuid::WithoutBraces).toUpper()).append('"');
     appendKey(out, "key");
-    appendString(out, clip.key);
+    appendJsonString(out, clip.key);
     appendKey(out, "name");
-    appendString(out, clip.name);
+    appendJsonString(out, clip.name);
     appendKey(out, "text");
-    appendString(out, clip.text);
+    appendJsonString(out, clip.text);
     appendKey(out, "group");
-    appendString(out, clip.group);
+    appendJsonString(out, clip.group);
     appendKey(out, "files");
     appendStrings(out, clip.files);
     // Optional fields: written only when they hold a value, never as null.
@@ -70,7 +70,7 @@ void appendClip(QByteArray& out, const Clip& clip) {
     auto string = [&](const char* key, const std::optional<QString>& value) {
         if (!value) return;
         appendKey(out, key);
-        appendString(out, *value);
+        appendJsonString(out, *value);
     };
     boolean("directMediaPaste", clip.directMediaPaste);
     if (clip.groups) {

@@ -19,7 +19,7 @@ class PasteBack;
 class PickerHandle;
 class TriggerSession;
 class WexaAccountStore;
-class WexaBrowserTabs;
+class BrowserHandle;
 class Workspace;
 
 // What the trigger road works with: fixed references to the desktop services
@@ -56,7 +56,7 @@ public:
     // The stores; set once by the main window when it creates them.
     DB* db = nullptr;
     WexaAccountStore* account = nullptr;
-    WexaBrowserTabs* browser = nullptr;
+    BrowserHandle* browser = nullptr;
     // The picker controller, once the window has created it.
     PickerHandle* floatingPanel = nullptr;
     // The window the user typed in; replaced each time the picker opens.

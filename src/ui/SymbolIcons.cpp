@@ -85,6 +85,10 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("text.cursor"), 0xe262},              // text_fields
         {QStringLiteral("eye"), 0xe8f4},                      // visibility
         {QStringLiteral("eye.slash"), 0xe8f5},                // visibility_off
+        // The browser's controls.
+        {QStringLiteral("lock.shield.fill"), 0xe32a},         // security
+        {QStringLiteral("rectangle.topthird.inset.filled"), 0xe069},   // web_asset
+        {QStringLiteral("rectangle.topthird.inset"), 0xe051},          // web
         {QStringLiteral("bolt.fill"), 0xea0b},                // bolt
         {QStringLiteral("bolt.square.fill"), 0xe932},         // offline_bolt
         {QStringLiteral("app.badge"), 0xe5c3},                // apps

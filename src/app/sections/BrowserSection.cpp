@@ -59,7 +59,7 @@ public:
         auto* crop = new QPushButton(symbolIcon(QStringLiteral("crop.rotate"), text), QStringLiteral("Crop screen"), m_bar);
         AppActions& actions = app.actions();
         // Unlike the picker's request, the button leaves the picker alone.
-        connect(crop, &QPushButton::clicked, &actions, [&actions] { emit actions.captureScreenRequested(); });
+        connect(crop, &QPushButton::clicked, &actions, &AppActions::captureScreen);
         row->addWidget(crop);
         m_tabsButton = new QPushButton(m_bar);
         m_tabsButton->setObjectName(QStringLiteral("browserTabsButton"));

@@ -4,6 +4,8 @@
 #include "core/TriggerGrammar.h"
 #include "studio/cutter/CutterRules.h"
 #include "ui/EmptyStateView.h"
+#include "ui/Mnemonics.h"
+#include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 #include "ui/VideoFrameView.h"
@@ -201,6 +203,7 @@ QWidget* VideoCutterPage::buildMain() {
     commandRow->addWidget(command, 1);
     auto* load = new QPushButton(QStringLiteral("Load"), main);
     load->setIcon(symbolIcon(QStringLiteral("arrow.down.to.line"), theme.color(Theme::Role::OnAccent)));
+    load->setStyleSheet(prominentButtonStyle(this));
     commandRow->addWidget(load);
     column->addLayout(commandRow);
     m_commands.append(command);
@@ -320,6 +323,7 @@ QWidget* VideoCutterPage::buildMain() {
     actions->addWidget(m_mode);
     m_cut = new QPushButton(output);
     m_cut->setIcon(symbolIcon(QStringLiteral("scissors"), theme.color(Theme::Role::OnAccent)));
+    m_cut->setStyleSheet(prominentButtonStyle(this));
     actions->addWidget(m_cut, 1);
     outputColumn->addLayout(actions);
     trim->addWidget(output);
@@ -371,6 +375,7 @@ QWidget* VideoCutterPage::buildLibrary() {
     command->setAccessibleName(QStringLiteral("Library command"));
     commandRow->addWidget(command, 1);
     auto* load = new QPushButton(QStringLiteral("Load"), panel);
+    load->setStyleSheet(prominentButtonStyle(this));
     commandRow->addWidget(load);
     column->addLayout(commandRow);
     m_commands.append(command);
@@ -417,6 +422,9 @@ void VideoCutterPage::loadPlayer() {
     m_video->clearFrame();
     const QString source = m_model.sourcePath();
     m_player->setSource(cutter::isVideo(source) ? QUrl::fromLocalFile(source) : QUrl());
+    // Paused at the start, so the stage shows the first frame.
+    if (cutter::isVideo(source))
+        m_player->pause();
 }
 
 void VideoCutterPage::refresh() {
@@ -459,9 +467,10 @@ void VideoCutterPage::refresh() {
         m_outputShortcut->setText(m_model.outputShortcut);
     if (m_outputName->text() != m_model.outputName)
         m_outputName->setText(m_model.outputName);
-    m_cut->setText(m_model.busy() ? QStringLiteral("Saving…")
-                   : m_model.outputMode == VideoCutterModel::shortcutMode ? QStringLiteral("Cut & save shortcut")
-                                                                          : QStringLiteral("Cut & save file"));
+    m_cut->setText(escapeMnemonics(m_model.busy() ? QStringLiteral("Saving…")
+                                   : m_model.outputMode == VideoCutterModel::shortcutMode
+                                       ? QStringLiteral("Cut & save shortcut")
+                                       : QStringLiteral("Cut & save file")));
     m_cut->setEnabled(!m_model.busy() && m_model.end() > m_model.start());
 
     for (QAbstractButton* button : m_filters->buttons())

@@ -1,6 +1,7 @@
 #include "studio/renamer/FileRenamerPage.h"
 
 #include "ui/EmptyStateView.h"
+#include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -58,6 +59,7 @@ FileRenamerPage::FileRenamerPage(FileChooser& files, QWidget* parent) : QWidget(
     auto* choose = new QPushButton(QStringLiteral("Choose files…"), this);
     choose->setIcon(symbolIcon(QStringLiteral("folder.badge.plus"), theme.color(Theme::Role::OnAccent)));
     choose->setDefault(true);
+    choose->setStyleSheet(prominentButtonStyle(this));
     header->addWidget(choose);
     column->addLayout(header);
 
@@ -124,6 +126,7 @@ FileRenamerPage::FileRenamerPage(FileChooser& files, QWidget* parent) : QWidget(
     footer->addWidget(m_clear);
     m_rename = new QPushButton(this);
     m_rename->setIcon(symbolIcon(QStringLiteral("pencil"), theme.color(Theme::Role::OnAccent)));
+    m_rename->setStyleSheet(prominentButtonStyle(this));
     footer->addWidget(m_rename);
     column->addLayout(footer);
     column->addStretch();

@@ -4,6 +4,8 @@
 #include "core/TriggerGrammar.h"
 #include "studio/resizer/ResizerRules.h"
 #include "ui/EmptyStateView.h"
+#include "ui/Mnemonics.h"
+#include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -129,6 +131,7 @@ QWidget* MediaResizerPage::buildHeader() {
     m_load = new QPushButton(QStringLiteral("Load"), header);
     m_load->setIcon(symbolIcon(QStringLiteral("arrow.down.to.line"), Theme::of(this).color(Theme::Role::OnAccent)));
     m_load->setDefault(true);
+    m_load->setStyleSheet(prominentButtonStyle(this));
     row->addWidget(m_load);
     row->addStretch();
     row->addWidget(caption(QStringLiteral("Wexa Studio · Media Resizer"), header));
@@ -237,6 +240,7 @@ QWidget* MediaResizerPage::buildPreview() {
     column->addWidget(m_previewStack, 1);
     auto* import = new QPushButton(QStringLiteral("Import Images…"), area);
     import->setIcon(symbolIcon(QStringLiteral("plus"), Theme::of(this).color(Theme::Role::OnAccent)));
+    import->setStyleSheet(prominentButtonStyle(this));
     column->addWidget(import, 0, Qt::AlignHCenter);
     m_message = caption(QString(), area);
     m_message->setWordWrap(true);
@@ -269,6 +273,9 @@ QWidget* MediaResizerPage::buildSettings() {
         auto* button = new QPushButton(ratio, ratioBox);
         button->setCheckable(true);
         button->setAccessibleName(QStringLiteral("Aspect ") + ratio);
+        // Six segments share the column: no style padding beyond the text.
+        button->setStyleSheet(QStringLiteral("padding: 4px 1px"));
+        button->setMinimumWidth(0);
         m_ratios->addButton(button);
         segments->addWidget(button);
     }
@@ -329,6 +336,7 @@ QWidget* MediaResizerPage::buildSettings() {
     outputColumn->addWidget(m_mode);
     m_resize = new QPushButton(outputBox);
     m_resize->setIcon(symbolIcon(QStringLiteral("arrow.down.right.and.arrow.up.left"), theme.color(Theme::Role::OnAccent)));
+    m_resize->setStyleSheet(prominentButtonStyle(this));
     outputColumn->addWidget(m_resize);
     column->addWidget(outputBox);
 
@@ -416,7 +424,7 @@ void MediaResizerPage::refresh() {
                                  theme.color(Theme::Role::Selection))
                           .pixmap(18, 18));
     m_link->setAccessibleName(m_model.locked() ? QStringLiteral("link") : QStringLiteral("link.slash"));
-    m_resize->setText(resizeButtonTitle(m_model.outputMode, m_model.busy()));
+    m_resize->setText(escapeMnemonics(resizeButtonTitle(m_model.outputMode, m_model.busy())));
     m_resize->setEnabled(!m_model.busy() && !paths.isEmpty());
     m_showOutput->setVisible(!outputs.isEmpty());
     m_reset->setVisible(!outputs.isEmpty());

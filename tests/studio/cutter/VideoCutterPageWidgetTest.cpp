@@ -1,6 +1,7 @@
 #include "studio/cutter/VideoCutterPage.h"
 
 #include "studio/support/FakeFilePicker.h"
+#include "support/MnemonicText.h"
 #include "support/TestVideoClip.h"
 
 #include <QComboBox>
@@ -67,9 +68,9 @@ TEST(VideoCutterPage, TheEndFollowsTheStartWithinSliderBoundsAndTheButtonFollows
     in->setValue(20);
     EXPECT_TRUE(cutButton(page)->isEnabled());
 
-    EXPECT_EQ(cutButton(page)->text(), "Cut & save shortcut");
+    EXPECT_EQ(shownText(cutButton(page)->text()), "Cut & save shortcut");
     named<QComboBox>(page, "Save as")->setCurrentIndex(1);
-    EXPECT_EQ(cutButton(page)->text(), "Cut & save file");
+    EXPECT_EQ(shownText(cutButton(page)->text()), "Cut & save file");
 
     auto* code = named<QLineEdit>(page, "Shortcut code");
     code->setText(QString(21, 'k'));

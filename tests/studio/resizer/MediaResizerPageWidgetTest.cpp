@@ -1,6 +1,7 @@
 #include "studio/resizer/MediaResizerPage.h"
 
 #include "studio/support/FakeFilePicker.h"
+#include "support/MnemonicText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -111,11 +112,11 @@ TEST_F(MediaResizerPageTest, CapsTheCodeAtTwentyCharactersAndTitlesTheButtonByMo
     EXPECT_EQ(code->text(), QString(20, 'y'));
 
     auto* mode = named<QComboBox>("Save as");
-    EXPECT_EQ(resizeButton()->text(), "Resize & save shortcut");
+    EXPECT_EQ(shownText(resizeButton()->text()), "Resize & save shortcut");
     mode->setCurrentIndex(1);
-    EXPECT_EQ(resizeButton()->text(), "Resize & replace source");
+    EXPECT_EQ(shownText(resizeButton()->text()), "Resize & replace source");
     mode->setCurrentIndex(2);
-    EXPECT_EQ(resizeButton()->text(), "Resize & save file");
+    EXPECT_EQ(shownText(resizeButton()->text()), "Resize & save file");
 }
 
 TEST_F(MediaResizerPageTest, StartsEmptyWithoutACapture) {
@@ -126,7 +127,7 @@ TEST_F(MediaResizerPageTest, StartsEmptyWithoutACapture) {
         noImages |= label->text() == "Count: 0";
     EXPECT_TRUE(noImages);
     for (QPushButton* b : empty.findChildren<QPushButton*>())
-        if (b->text() == "Resize & save shortcut")
+        if (shownText(b->text()) == "Resize & save shortcut")
             EXPECT_FALSE(b->isEnabled());
 }
 

@@ -15,7 +15,12 @@ namespace {
 const QStringList videoExtensions{"mp4", "mov", "m4v", "avi", "webm", "mpeg", "mpg"};
 const QStringList imageExtensions{"png", "jpg", "jpeg", "webp", "tif", "tiff", "bmp", "heic", "heif"};
 
-QString extensionOf(const QString& path) { return QFileInfo(path).suffix().toLower(); }
+// The text after the file name's last ".", lower-cased; cheaper than QFileInfo on long lists.
+QString extensionOf(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const qsizetype dot = path.lastIndexOf(u'.');
+    return dot > slash ? path.mid(dot + 1).toLower() : QString();
+}
 
 }  // namespace
 

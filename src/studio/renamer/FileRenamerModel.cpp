@@ -66,7 +66,7 @@ QList<FileRenamerModel::Preview> FileRenamerModel::previews() const {
     QList<Preview> result;
     result.reserve(m_files.size());
     for (qsizetype i = 0; i < m_files.size(); ++i) {
-        const renamer::NameParts parts = renamer::splitFileName(QFileInfo(m_files[i]).fileName());
+        const renamer::NameParts parts = renamer::splitFileName(m_files[i].mid(m_files[i].lastIndexOf(u'/') + 1));
         const std::optional<QString> name = renamer::renamedBase(inputs, parts.base, i);
         result.append({m_files[i], name.value_or(QString()), name.has_value()});
     }

@@ -128,7 +128,10 @@ std::optional<QSize> outputSize(const QString& width, const QString& height) {
 }
 
 bool isImageFile(const QString& path) {
-    return imageExtensions.contains(QFileInfo(path).suffix().toLower());
+    // The text after the file name's last "."; cheaper than QFileInfo on long lists.
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const qsizetype dot = path.lastIndexOf(u'.');
+    return dot > slash && imageExtensions.contains(path.mid(dot + 1).toLower());
 }
 
 QString importKey(const QString& fileName) {

@@ -1,7 +1,7 @@
 #include "studio/resizer/MediaResizerModel.h"
 
-#include "core/ShortcutBatchRequest.h"
 #include "core/TriggerGrammar.h"
+#include "studio/resizer/ShortcutCommand.h"
 #include "studio/resizer/CropResize.h"
 #include "studio/resizer/ResizerRules.h"
 #include "ui/FileChooser.h"
@@ -119,20 +119,7 @@ QList<Clip> MediaResizerModel::candidateShortcuts() const {
     return result;
 }
 
-QList<Clip> MediaResizerModel::matchedClips() const {
-    const QString text = command.trimmed();
-    if (text.isEmpty())
-        return {};
-    if (const auto batch = parseBatchTrigger(text))
-        return resolveBatch(*batch, m_clips);
-    const bool hasSlash = text.startsWith(u'/') || text.startsWith(u'\\');
-    const QString key = normalizedTrigger(hasSlash ? text : QStringLiteral("/") + text);
-    QList<Clip> result;
-    for (const Clip& clip : m_clips)
-        if (clip.key.compare(key, Qt::CaseInsensitive) == 0)
-            result.append(clip);
-    return result;
-}
+QList<Clip> MediaResizerModel::matchedClips() const { return shortcutsNamedBy(command, m_clips); }
 
 QStringList MediaResizerModel::allPaths() const {
     QStringList paths;

@@ -84,8 +84,11 @@ void resizerTenLargePhotos(benchmark::State& state) {
     model.command = QStringLiteral("p0&p1&p2&p3&p4&p5&p6&p7&p8&p9");
     model.loadTypedShortcuts();
     model.setSize(1080, 1350, QStringLiteral("4:5"));
-    for (auto _ : state)
+    for (auto _ : state) {
         model.resizeSelected();
+        while (model.busy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
     state.counters["images"] = double(model.outputPaths().size());
     state.counters["peakMB"] = double(peakMegabytes());
 }

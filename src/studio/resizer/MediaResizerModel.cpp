@@ -5,8 +5,10 @@
 #include "studio/resizer/CropResize.h"
 #include "studio/resizer/ResizerRules.h"
 #include "ui/FileChooser.h"
+#include "core/WhenFinished.h"
 
 #include <QDir>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -220,41 +222,80 @@ void MediaResizerModel::resizeSelected() {
         return setMessage(QStringLiteral("Enter valid output dimensions."));
     m_busy = true;
     emit changed();
-    const auto finish = [this](const QString& text) {
-        m_busy = false;
-        setMessage(text);
-    };
     QString error;
-    if (!makeFolder(m_attachmentDirectory, &error))
-        return finish(QStringLiteral("Could not resize the selected images: ") + error);
+    if (!makeFolder(m_attachmentDirectory, &error)) {
+        m_busy = false;
+        return setMessage(QStringLiteral("Could not resize the selected images: ") + error);
+    }
 
+    // Every image of every loaded shortcut, in delivery order; a path shared by
+    // two shortcuts is processed for each.
+    struct Job {
+        QString source;
+        QString destination;
+    };
+    QList<Job> jobs;
+    const QStringList sources = allPaths();
+    for (const Clip& clip : std::as_const(m_loaded))
+        for (const QString& path : clip.files)
+            if (sources.contains(path))
+                jobs.append({path, QDir(m_attachmentDirectory).filePath(QStringLiteral("resized-%1.png").arg(newUuid()))});
+    const bool freeCrop = m_ratio == u"Free";
+    // Decoding and scaling large photos runs on the pool, so the page keeps
+    // drawing; it stops at the first failure as the images are done in order.
+    const QFuture<std::pair<qsizetype, std::optional<Failure>>> work =
+        QtConcurrent::run([jobs, size = *size, freeCrop]() -> std::pair<qsizetype, std::optional<Failure>> {
+            for (qsizetype i = 0; i < jobs.size(); ++i)
+                if (auto failure = cropResize(jobs[i].source, jobs[i].destination, size.width(), size.height(), freeCrop))
+                    return {i, failure};
+            return {jobs.size(), std::nullopt};
+        });
+    // What was loaded when the batch started is what gets delivered, whatever is loaded meanwhile.
+    whenFinished(work, this, [this, jobs, size = *size, sources, loaded = m_loaded](
+                                 const std::pair<qsizetype, std::optional<Failure>>& done) {
+        QStringList written;
+        for (qsizetype i = 0; i < done.first; ++i)
+            written.append(jobs[i].destination);
+        deliver(loaded, written, sources, size, done.second);
+    });
+}
+
+void MediaResizerModel::deliver(const QList<Clip>& loaded, const QStringList& written, const QStringList& sources, QSize size,
+                                const std::optional<Failure>& failure) {
     QSet<QString> taken;
-    for (const Clip& clip : m_clips)
+    for (const Clip& clip : std::as_const(m_clips))
         taken.insert(clip.key.toLower());
     if (m_actions.storedKeys)
         for (const QString& key : m_actions.storedKeys())
             taken.insert(key.toLower());
 
-    const QStringList sources = allPaths();
+    const auto finish = [this](const QString& text) {
+        m_busy = false;
+        setMessage(text);
+    };
     QStringList outputs;
     QStringList refused;
+    qsizetype next = 0;   // the next written file, in job order
     int n = 0;
-    for (const Clip& source : std::as_const(m_loaded)) {
+    for (const Clip& source : loaded) {
         QStringList files = source.files;   // with each processed path replaced by its output
-        QStringList written;
+        QStringList mine;
+        bool complete = true;
         for (qsizetype i = 0; i < files.size(); ++i) {
             if (!sources.contains(files[i]))
                 continue;
-            const QString destination =
-                QDir(m_attachmentDirectory).filePath(QStringLiteral("resized-%1.png").arg(newUuid()));
-            if (const auto failure = cropResize(files[i], destination, size->width(), size->height(),
-                                                m_ratio == u"Free"))
-                return finish(QStringLiteral("Could not resize the selected images: ") + failure->message);
-            files[i] = destination;
-            written.append(destination);
-            outputs.append(destination);
+            if (next == written.size()) {
+                complete = false;
+                break;
+            }
+            files[i] = written[next++];
+            mine.append(files[i]);
         }
-        if (written.isEmpty())
+        // A shortcut whose images were not all written is not delivered.
+        if (!complete)
+            break;
+        outputs.append(mine);
+        if (mine.isEmpty())
             continue;
         ++n;
         const bool stored = std::any_of(m_clips.begin(), m_clips.end(), [&](const Clip& c) { return c.id == source.id; });
@@ -265,7 +306,7 @@ void MediaResizerModel::resizeSelected() {
         }
         if (outputMode == desktopMode) {
             Clip copy = source;
-            copy.files = written;
+            copy.files = mine;
             if (m_actions.exportToDesktop)
                 m_actions.exportToDesktop(copy);
             continue;
@@ -274,13 +315,15 @@ void MediaResizerModel::resizeSelected() {
                         .name = resizer::outputName(outputName, source.name, n),
                         .text = source.text,
                         .group = source.group,
-                        .files = written,
+                        .files = mine,
                         .directMediaPaste = true,
                         .groups = source.groups};
         taken.insert(made.key.toLower());
         if (!m_actions.saveClip || !m_actions.saveClip(made))
             refused.append(displayTrigger(made.key));
     }
+    if (failure)
+        return finish(QStringLiteral("Could not resize the selected images: ") + failure->message);
     m_outputPaths = outputs;
     m_outputPreview = !outputs.isEmpty();
     if (outputs.isEmpty())
@@ -291,8 +334,8 @@ void MediaResizerModel::resizeSelected() {
                           .arg(refused.join(QStringLiteral(", "))));
     finish(QStringLiteral("Resized %1 image(s) to %2 × %3 · %4.")
                .arg(outputs.size())
-               .arg(size->width())
-               .arg(size->height())
+               .arg(size.width())
+               .arg(size.height())
                .arg(outputMode));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clip.h"
+#include "core/Result.h"
 
 #include <QObject>
 #include <QSize>
@@ -76,6 +77,7 @@ public:
     void loadShortcut(const Clip& clip);
     void importImages();
     void loadLocalCapture(const QString& path);
+    // Runs in the background; `busy` until the results are delivered.
     void resizeSelected();
     void reset();
 
@@ -84,6 +86,9 @@ signals:
 
 private:
     void setMessage(const QString& text);
+    // Hands the written files to the actions, shortcut by shortcut, on the main thread.
+    void deliver(const QList<Clip>& loaded, const QStringList& written, const QStringList& sources, QSize size,
+                 const std::optional<Failure>& failure);
     QStringList availableImages(const Clip& clip) const;
 
     QList<Clip> m_clips;

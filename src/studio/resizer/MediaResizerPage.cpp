@@ -23,7 +23,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -368,9 +367,7 @@ QWidget* MediaResizerPage::buildSettings() {
         m_model.outputMode = m_mode->currentData().toString();
         refresh();
     });
-    // Started after the click returns, so the button shows its pressed state go.
-    connect(m_resize, &QPushButton::clicked, this,
-            [this] { QTimer::singleShot(0, &m_model, &MediaResizerModel::resizeSelected); });
+    connect(m_resize, &QPushButton::clicked, &m_model, &MediaResizerModel::resizeSelected);
     connect(m_showOutput, &QPushButton::clicked, this, [this] { m_model.setOutputPreview(true); });
     connect(m_reset, &QPushButton::clicked, &m_model, &MediaResizerModel::reset);
     m_outputShortcut->setText(m_model.outputShortcut);

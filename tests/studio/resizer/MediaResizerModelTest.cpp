@@ -4,9 +4,11 @@
 #include "studio/support/FakeFilePicker.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,13 @@ protected:
     Recorded calls;
     test::FakeFilePicker picker;
 
+    // The batch works in the background; its results arrive on this thread.
+    static void resize(MediaResizerModel& m) {
+        m.resizeSelected();
+        for (int i = 0; i < 1000 && m.busy(); ++i)
+            QTest::qWait(10);
+        ASSERT_FALSE(m.busy());
+    }
     std::unique_ptr<MediaResizerModel> model(QList<Clip> clips) {
         return std::make_unique<MediaResizerModel>(clips, attachments, calls.actions(), picker);
     }
@@ -88,7 +97,7 @@ TEST_F(MediaResizerModelTest, CreatesNumberedShortcutsWithFreeCodesAndSaysWhenOn
     m->loadTypedShortcuts();
     EXPECT_EQ(m->message(), "Loaded 2 image(s) from 2 shortcut(s).");
     m->setSize(1080, 1350, "4:5");
-    m->resizeSelected();
+    resize(*m);
     ASSERT_EQ(calls.saved.size(), 2);
     EXPECT_EQ(calls.saved[0].key, "/resized-r2");
     EXPECT_EQ(calls.saved[0].name, "Resized image");
@@ -103,7 +112,7 @@ TEST_F(MediaResizerModelTest, CreatesNumberedShortcutsWithFreeCodesAndSaysWhenOn
 
     calls.refuse = {"/again"};
     m->outputShortcut = "again";
-    m->resizeSelected();
+    resize(*m);
     EXPECT_EQ(m->message(), "Resized 2 image(s), but \\again could not be saved. Choose a different shortcut name.");
 }
 
@@ -113,7 +122,7 @@ TEST_F(MediaResizerModelTest, ReplaceKeepsOtherAttachmentsAndDesktopExportsOnlyO
     auto m = model({stored});
     m->loadShortcut(stored);
     m->outputMode = MediaResizerModel::replaceMode;
-    m->resizeSelected();
+    resize(*m);
     ASSERT_EQ(calls.replaced.size(), 1);
     const QStringList files = calls.replaced[0].second;
     ASSERT_EQ(files.size(), 3);
@@ -123,10 +132,29 @@ TEST_F(MediaResizerModelTest, ReplaceKeepsOtherAttachmentsAndDesktopExportsOnlyO
     EXPECT_TRUE(calls.saved.isEmpty());
 
     m->outputMode = MediaResizerModel::desktopMode;
-    m->resizeSelected();
+    resize(*m);
     ASSERT_EQ(calls.exported.size(), 1);
     EXPECT_EQ(calls.exported[0].files.size(), 1);
     EXPECT_TRUE(calls.exported[0].files[0].endsWith(".png"));
+}
+
+TEST_F(MediaResizerModelTest, AFailedImageKeepsEarlierShortcutsDeliveredAndTheLastOutputShown) {
+    QFile broken(dir.filePath("broken.png"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not an image");
+    broken.close();
+    const Clip first{.key = "/one", .files = {writeImage(dir.filePath("1.png"), {10, 10})}};
+    const Clip second{.key = "/two", .files = {writeImage(dir.filePath("2.png"), {10, 10}), broken.fileName()}};
+    const Clip third{.key = "/three", .files = {writeImage(dir.filePath("3.png"), {10, 10})}};
+    auto m = model({first, second, third});
+    m->command = "one&two&three";
+    m->loadTypedShortcuts();
+    resize(*m);
+    EXPECT_EQ(m->message(), "Could not resize the selected images: Could not open broken.png.");
+    ASSERT_EQ(calls.saved.size(), 1);
+    EXPECT_EQ(calls.saved[0].key, "/resized");
+    EXPECT_TRUE(m->outputPaths().isEmpty());
+    EXPECT_FALSE(m->outputPreview());
 }
 
 TEST_F(MediaResizerModelTest, ReplaceOfAnImportedFileCreatesAShortcut) {
@@ -139,7 +167,7 @@ TEST_F(MediaResizerModelTest, ReplaceOfAnImportedFileCreatesAShortcut) {
     EXPECT_TRUE(QFileInfo(m->loadedClips()[0].files[0]).fileName().endsWith("-Holiday Photo (2).JPG"));
     EXPECT_EQ(m->width(), "50");
     m->outputMode = MediaResizerModel::replaceMode;
-    m->resizeSelected();
+    resize(*m);
     EXPECT_TRUE(calls.replaced.isEmpty());
     EXPECT_EQ(calls.saved.size(), 1);
 }
@@ -173,11 +201,11 @@ TEST_F(MediaResizerModelTest, ReportsLoadingAndSizeProblems) {
     EXPECT_EQ(m->message(), "\\photo has no available image attachment. Check that its media file still exists.");
     for (const char* width : {"0", "-5", "12.5", "20000"}) {
         m->setWidth(width);
-        m->resizeSelected();
+        resize(*m);
         EXPECT_EQ(m->message(), "Enter valid output dimensions.") << width;
     }
     m->setWidth("100");
-    m->resizeSelected();
+    resize(*m);
     EXPECT_EQ(m->message(), "No supported images loaded.");
 }
 

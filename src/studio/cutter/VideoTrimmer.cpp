@@ -21,8 +21,6 @@ QString seconds(double value) { return QString::number(cutter::roundedToTicks(va
 
 VideoTrimmer::VideoTrimmer(QObject* parent) : QObject(parent) {}
 
-bool VideoTrimmer::running() const { return !m_process.isNull(); }
-
 double VideoTrimmer::probeDuration(const QString& path, int timeoutMs) {
     const QString ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
     if (ffprobe.isEmpty())
@@ -45,16 +43,14 @@ void VideoTrimmer::trim(const QString& source, const QString& output, double low
     if (ffmpeg.isEmpty())
         return done(cannotCut());
     auto* process = new QProcess(this);
-    m_process = process;
     process->setProcessChannelMode(QProcess::SeparateChannels);
     const QStringList arguments{"-nostdin", "-hide_banner", "-n", "-ss", seconds(lower),
                                 "-i", QStringLiteral("file:") + source, "-t", seconds(upper - lower),
                                 "-map", "0:v:0?", "-map", "0:a:0?", "-c:v", "libx264", "-crf", "18",
                                 "-preset", "medium", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k",
                                 "-movflags", "+faststart", QStringLiteral("file:") + output};
-    const auto finish = [this, process, done](std::optional<Failure> failure) {
+    const auto finish = [process, done](std::optional<Failure> failure) {
         process->deleteLater();
-        m_process = nullptr;
         done(std::move(failure));
     };
     connect(process, &QProcess::errorOccurred, this, [process, finish](QProcess::ProcessError error) {

@@ -3,13 +3,10 @@
 #include "core/Result.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <optional>
-
-class QProcess;
 
 namespace nubo {
 
@@ -31,10 +28,6 @@ public:
     // Writes [lower, upper) of `source` to `output` as H.264/AAC MPEG-4 without
     // overwriting anything; `done` runs on this object's thread when ffmpeg ends.
     void trim(const QString& source, const QString& output, double lower, double upper, Done done);
-    bool running() const;
-
-private:
-    QPointer<QProcess> m_process;
 };
 
 }  // namespace nubo

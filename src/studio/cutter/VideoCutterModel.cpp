@@ -108,7 +108,9 @@ bool VideoCutterModel::namesShortcutFile(const QString& text) const {
         return false;
     for (const Clip& clip : m_clips)
         for (const QString& path : clip.files)
-            if (QFileInfo(path).fileName().compare(text, Qt::CaseInsensitive) == 0)
+            // The last path component equals the text; checked without QFileInfo, once per keystroke.
+            if (path.endsWith(text, Qt::CaseInsensitive) && path.size() > text.size() &&
+                path[path.size() - text.size() - 1] == u'/')
                 return true;
     return false;
 }

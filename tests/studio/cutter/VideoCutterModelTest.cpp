@@ -148,6 +148,7 @@ TEST_F(VideoCutterModelTest, LoadsByCodeByFileNameAndByFilterPreferringVideos) {
     EXPECT_EQ(fresh->mediaSearch(), "intro.MOV");
     EXPECT_EQ(fresh->message(), "Loaded Intro.mov.");
     EXPECT_TRUE(fresh->namesShortcutFile("INTRO.mov"));
+    EXPECT_FALSE(fresh->namesShortcutFile("tro.mov"));   // only a whole file name
     fresh->setMediaSearch("nothing");
     fresh->loadByMediaName();
     EXPECT_EQ(fresh->message(), "No matching shortcut media filename contains ‘nothing’ yet. Load a matching shortcut or import the file.");

@@ -236,6 +236,19 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("lock.shield.fill"), 0xe8e8},         // verified_user
         // The floating quick-add button and the keyboard permission card.
         {QStringLiteral("xmark"), 0xe5cd},                    // close
+        // The studio's resizer, video cutter and file renamer.
+        {QStringLiteral("arrow.down.to.line"), 0xe2c4},       // file_download
+        {QStringLiteral("photo.badge.plus"), 0xe43e},         // add_photo_alternate
+        {QStringLiteral("rectangle.expand.vertical"), 0xe5d7},   // unfold_more
+        {QStringLiteral("arrow.down.right.and.arrow.up.left"), 0xe5d1},   // fullscreen_exit
+        {QStringLiteral("arrow.counterclockwise"), 0xe166},   // undo
+        {QStringLiteral("link.slash"), 0xe16f},               // link_off
+        {QStringLiteral("doc.badge.gearshape"), 0xe8b9},      // settings_applications
+        {QStringLiteral("arrow.right"), 0xe5c8},              // arrow_forward
+        {QStringLiteral("film.stack"), 0xe04a},               // video_library
+        {QStringLiteral("photo.on.rectangle"), 0xe413},       // photo_library
+        {QStringLiteral("scissors"), 0xe14e},                 // content_cut
+        {QStringLiteral("command"), 0xeae7},                  // keyboard_command_key
     };
     return table;
 }

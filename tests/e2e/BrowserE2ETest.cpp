@@ -1,6 +1,7 @@
 // A website shortcut opens its page in the built-in browser of the real
 // application, and the tab is there again after a restart.
 #include "core/ProfileActivation.h"
+#include "support/AccessibleTree.h"
 #include "support/DesktopTarget.h"
 #include "support/FakeHttpServer.h"
 #include "support/NuboApp.h"
@@ -39,6 +40,9 @@ TEST(BrowserE2E, AWebsiteShortcutOpensItsPageInATabThatOutlivesARestart) {
     {
         NuboApp app;
         DesktopTarget target{QStringLiteral("Typing target")};
+        AccessibleTree tree;
+        AccessibleTree::enableForChildren();
+        ASSERT_TRUE(tree.connected());
         ASSERT_TRUE(app.start());
         ASSERT_TRUE(app.registerAccount("ann", "correct horse"));
         ASSERT_TRUE(NuboApp::waitForProfile(wexaProfileSlug("ann")));
@@ -59,6 +63,16 @@ TEST(BrowserE2E, AWebsiteShortcutOpensItsPageInATabThatOutlivesARestart) {
         EXPECT_EQ(tab.value("url").toString(), page);
         EXPECT_EQ(storedTabs().value("selectedID").toString(), tab.value("id").toString());
         EXPECT_TRUE(target.waitForText("", 5000)) << target.text().toStdString();
+
+        // Hiding every control leaves only the way back, which brings them again.
+        const QString crop = QStringLiteral("Crop screen"), button = QStringLiteral("push button");
+        ASSERT_TRUE(waitUntil([&] { return tree.findShown(crop, button).has_value(); }, 8000));
+        EXPECT_FALSE(tree.findShown(QStringLiteral("Show browser controls"), button));
+        ASSERT_TRUE(tree.click(QStringLiteral("Hide all browser controls")));
+        EXPECT_TRUE(waitUntil([&] { return !tree.findShown(crop, button); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return tree.findShown(QStringLiteral("Show browser controls"), button).has_value(); }, 5000));
+        ASSERT_TRUE(tree.click(QStringLiteral("Show browser controls")));
+        EXPECT_TRUE(waitUntil([&] { return tree.findShown(crop, button).has_value(); }, 5000));
     }
 
     NuboApp again;

@@ -232,6 +232,18 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("lock.shield.fill"), 0xe8e8},         // verified_user
         // The floating quick-add button and the keyboard permission card.
         {QStringLiteral("xmark"), 0xe5cd},                    // close
+        // The builder editor's setup sections and command blocks.
+        {QStringLiteral("character.cursor.ibeam"), 0xe262},   // text_fields
+        {QStringLiteral("function"), 0xe24a},                 // functions
+        {QStringLiteral("bolt.circle.fill"), 0xe932},         // offline_bolt
+        {QStringLiteral("line.3.horizontal"), 0xe25d},        // drag_handle
+        {QStringLiteral("folder.badge.gearshape"), 0xe617},   // folder_special
+        {QStringLiteral("list.bullet.rectangle.portrait"), 0xe896},   // list
+        {QStringLiteral("equal.circle.fill"), 0xe86c},        // check_circle
+        {QStringLiteral("arrow.counterclockwise"), 0xe042},   // replay
+        {QStringLiteral("square.grid.3x3.fill"), 0xe3ec},     // grid_on
+        {QStringLiteral("photo.badge.plus"), 0xe43e},         // add_photo_alternate
+        {QStringLiteral("rectangle.stack.badge.play"), 0xe05f},   // video_library
     };
     return table;
 }

@@ -2,6 +2,7 @@
 
 #include "builder/commands/BuilderStoreKeys.h"
 #include "builder/editor/BuilderAppStore.h"
+#include "builder/editor/BuilderCollectionsModel.h"
 #include "builder/editor/FormulaOrderModel.h"
 #include "core/Defaults.h"
 #include "core/RtfCodec.h"
@@ -79,19 +80,13 @@ void AIUtilityBuilderState::runWatches() {
         std::sort(sorted.begin(), sorted.end());
         v.collectionsText = sorted.join(QStringLiteral(", "));
         QSet<QString> valid;
-        for (const auto& clip : clips()) {
-            const auto groups = clip.allGroups();
-            const bool belongs = std::any_of(groups.begin(), groups.end(), [&](const QString& group) {
-                return std::any_of(sorted.begin(), sorted.end(), [&](const QString& chosen) {
-                    return group.compare(chosen, Qt::CaseInsensitive) == 0;
-                });
-            });
-            if (belongs) valid.insert(clip.id.toString(QUuid::WithoutBraces).toUpper());
-        }
+        for (const auto& clip : clips())
+            if (std::any_of(sorted.begin(), sorted.end(),
+                            [&](const QString& name) { return builderCollections::belongsTo(clip, name); }))
+                valid.insert(builderCollections::idText(clip));
         v.selectedRecordIDs.intersect(valid);
         m_defaults.setString(keys::perApp(keys::collections, m_name), v.collectionsText);
-        m_defaults.setStringList(keys::perApp(keys::selectedRecords, m_name),
-                                 QStringList(v.selectedRecordIDs.begin(), v.selectedRecordIDs.end()));
+        storeSelectedRecords();
         changedHere = true;
     }
     // A stored command order follows the current blocks even while the block
@@ -160,6 +155,11 @@ QString AIUtilityBuilderState::actionPurposeText() const {
     return QStringLiteral("Create a polished, useful output for the action ") + m_name +
            QStringLiteral(". Use the action name, selected collection data, and output format to choose a "
                           "sensible result. Avoid inventing personal or factual details.");
+}
+
+void AIUtilityBuilderState::storeSelectedRecords() {
+    m_defaults.setStringList(keys::perApp(keys::selectedRecords, m_name),
+                             QStringList(m_values.selectedRecordIDs.begin(), m_values.selectedRecordIDs.end()));
 }
 
 bool AIUtilityBuilderState::moveFormulaBlock(const QStringList& blocks, int index) {

@@ -40,6 +40,9 @@ public:
     // Moves a command block; false when nothing moved.
     bool moveFormulaBlock(const QStringList& blocks, int index);
 
+    // Writes the picked source shortcuts (never part of the general save).
+    void storeSelectedRecords();
+
     // Runs pending watches now (they also run from the event loop).
     void runWatches();
 

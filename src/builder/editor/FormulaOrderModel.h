@@ -28,6 +28,27 @@ void bringInLine(BuilderEditorValues& values, const QString& app, Defaults& defa
 void persist(BuilderEditorValues& values, const QString& app, Defaults& defaults);
 // Moves the first of `blocks` to `index`; false when nothing moved.
 bool move(BuilderEditorValues& values, const QString& app, Defaults& defaults, const QStringList& blocks, int index);
+// Switches a Collection block to another collection (also in the chosen collections).
+void replaceCollection(BuilderEditorValues& values, const QString& app, Defaults& defaults, int index,
+                       const QString& collection);
+void remove(BuilderEditorValues& values, const QString& app, Defaults& defaults, int index);
+// Appends the dropped current blocks that the order lacks; false when none was taken.
+bool appendDropped(BuilderEditorValues& values, const QString& app, Defaults& defaults, const QStringList& blocks);
+void reset(BuilderEditorValues& values, const QString& app, Defaults& defaults);
 }  // namespace formulaOrder
+
+// A chip's label: "Action · inv", "Collection 1 · Customers", "Variable · Unit Price".
+QString formulaBlockTitle(const BuilderEditorValues& values, const QString& block);
+
+// One piece of the command layout preview and what it stands for.
+struct FormulaPreviewPiece {
+    enum class Kind { Label, Action, Separator, Collection, Variable, Output };
+    Kind kind;
+    QString text;
+};
+// "Command: \inv-<collection1>-<qty>-pdf" in coloured pieces.
+QList<FormulaPreviewPiece> formulaCommandPreview(const BuilderEditorValues& values);
+// "Formula · a = 1  |  b = 2", or empty while there are no formula lines.
+QString formulaLinesPreview(const BuilderEditorValues& values);
 
 }  // namespace nubo

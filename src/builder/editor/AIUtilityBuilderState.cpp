@@ -4,7 +4,9 @@
 #include "builder/editor/BuilderAppStore.h"
 #include "builder/editor/BuilderCollectionsModel.h"
 #include "builder/editor/FormulaOrderModel.h"
+#include "ai/AIModelProfileStore.h"
 #include "core/Defaults.h"
+#include "core/KeyStore.h"
 #include "core/RtfCodec.h"
 
 #include <QTimer>
@@ -155,6 +157,20 @@ QString AIUtilityBuilderState::actionPurposeText() const {
     return QStringLiteral("Create a polished, useful output for the action ") + m_name +
            QStringLiteral(". Use the action name, selected collection data, and output format to choose a "
                           "sensible result. Avoid inventing personal or factual details.");
+}
+
+void AIUtilityBuilderState::addModelProfile(const CollectionAIModelProfile& profile, const QString& key) {
+    edit([&](BuilderEditorValues& v) {
+        v.modelProfiles << profile;
+        AIModelProfileStore::save(v.modelProfiles, m_defaults);
+        // A key the keyring refused would be gone at the next start: say so now.
+        if (!KeyStore::save(key, profile.keyAccount))
+            v.status = QStringLiteral("Could not save the API key to the system keyring.");
+        v.selectedModelProfileID = profile.id;
+        m_defaults.setString(QLatin1String(keys::selectedAIModelProfile), profile.id);
+        v.apiKey = key;
+        v.model = profile.model;
+    });
 }
 
 void AIUtilityBuilderState::storeSelectedRecords() {

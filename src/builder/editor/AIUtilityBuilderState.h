@@ -37,6 +37,8 @@ public:
     // or nothing when no app was created (the status says why).
     std::optional<QString> createActionFromPrompt(const QStringList& listedApps);
     QString actionPurposeText() const;
+    // A profile added from the "Add an AI model" sheet, with its key; it becomes the selected one.
+    void addModelProfile(const CollectionAIModelProfile& profile, const QString& key);
     // Moves a command block; false when nothing moved.
     bool moveFormulaBlock(const QStringList& blocks, int index);
 

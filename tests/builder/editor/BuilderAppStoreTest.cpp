@@ -311,3 +311,31 @@ TEST_F(BuilderAppStoreTest, OutputMembers) {
 }
 
 }  // namespace
+
+#include "ai/AIModelProfileStore.h"
+#include "core/KeyStore.h"
+#include "core/MemorySecretStore.h"
+
+namespace {
+
+TEST_F(BuilderAppStoreTest, AnAddedModelIsSelectedAndAFailedKeySaveIsReported) {
+    MemorySecretStore keyring;
+    KeyStore::setBackend(&keyring);
+    KeyStore::resetCache();
+    auto profile = CollectionAIModelProfile::curated().at(4);
+    auto state = open("Invoice");
+    state->addModelProfile(profile, "sk-1");
+    EXPECT_EQ(state->values().selectedModelProfileID, profile.id);
+    EXPECT_EQ(defaults.stringValue(keys::selectedAIModelProfile), profile.id);
+    EXPECT_EQ(keyring.items.value(profile.keyAccount), "sk-1");
+    EXPECT_TRUE(AIModelProfileStore::load(defaults).contains(profile));
+    EXPECT_EQ(state->values().status, "");
+
+    keyring.failing = true;
+    state->addModelProfile(profile, "sk-2");
+    EXPECT_EQ(state->values().status, "Could not save the API key to the system keyring.");
+    KeyStore::setBackend(nullptr);
+    KeyStore::resetCache();
+}
+
+}  // namespace

@@ -69,8 +69,12 @@ void AIUtilityBuilderState::runWatches() {
         m_seenPrompt = v.prompt;
         // The rich template lives only while its plain text still is the prompt.
         if (v.templateRTFData) {
-            const auto rich = readRtf(*v.templateRTFData);
-            if (!rich.ok() || rich->plainText() != v.prompt) {
+            const auto hash = qHash(*v.templateRTFData);
+            if (!m_richPlain || m_richPlain->hash != hash) {
+                const auto rich = readRtf(*v.templateRTFData);
+                m_richPlain = RichPlain{hash, rich.ok() ? std::optional(rich->plainText()) : std::nullopt};
+            }
+            if (m_richPlain->text != v.prompt) {
                 v.templateRTFData.reset();
                 changedHere = true;
             }

@@ -65,6 +65,14 @@ private:
     QString m_seenSettings;
     QSet<QString> m_seenCollections;
     QStringList m_seenTokens;
+    // The plain text of the rich template last read, by a hash of its RTF:
+    // a keystroke must not parse a long template again.
+    // Unreadable RTF has no plain text and never matches.
+    struct RichPlain {
+        size_t hash = 0;
+        std::optional<QString> text;
+    };
+    std::optional<RichPlain> m_richPlain;
 };
 
 }  // namespace nubo

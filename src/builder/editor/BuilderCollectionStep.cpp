@@ -80,16 +80,25 @@ QWidget* BuilderCollectionStep::card(const QString& collection) const {
 void BuilderCollectionStep::refresh() {
     const auto& v = m_state.values();
     const auto clips = m_state.clips();
+    if (clips.constData() != m_scan.clipsData || clips.size() != m_scan.clipsCount ||
+        v.collectionsText != m_scan.collectionsText || v.selectedRecordIDs != m_scan.picks) {
+        m_scan.clipsData = clips.constData();
+        m_scan.clipsCount = clips.size();
+        m_scan.collectionsText = v.collectionsText;
+        m_scan.picks = v.selectedRecordIDs;
+        m_scan.options = model::collectionOptions(v, clips);
+        const auto picked = model::selectedSourceRecords(v, clips);
+        m_scan.pickedMedia =
+            std::any_of(picked.begin(), picked.end(), [](const Clip& c) { return !c.files.isEmpty(); });
+    }
     const auto count = v.selectedCollections.size();
     m_dropdown->setTitle(count == 0 ? QStringLiteral("Select one or more collections")
                                     : QStringLiteral("%1 collections selected").arg(count));
-    m_dropdown->setOptions(model::collectionOptions(v, clips));
+    m_dropdown->setOptions(m_scan.options);
     if (m_dropdown->selection() != v.selectedCollections) m_dropdown->setSelection(v.selectedCollections);
     rebuildCards();
-    const auto picked = model::selectedSourceRecords(v, clips);
-    const bool media = std::any_of(picked.begin(), picked.end(), [](const Clip& c) { return !c.files.isEmpty(); });
-    m_mediaSwitch->setVisible(media);
-    m_mediaNote->setVisible(media);
+    m_mediaSwitch->setVisible(m_scan.pickedMedia);
+    m_mediaNote->setVisible(m_scan.pickedMedia);
     if (m_mediaSwitch->isChecked() != v.includeSelectedMediaAsReference)
         m_mediaSwitch->setChecked(v.includeSelectedMediaAsReference);
     m_footer->setText(QStringLiteral("%1 source collections · shortcut text and media appear in the live preview.").arg(count));

@@ -39,6 +39,16 @@ private:
     QLabel* m_footer;
     // What the cards show now; they are rebuilt only when it changes.
     QString m_cardsShown;
+    // The options and the media switch scan every shortcut: redone only when
+    // the shortcuts, the listed collections or the picks change.
+    struct Scan {
+        const void* clipsData = nullptr;
+        qsizetype clipsCount = -1;
+        QString collectionsText;
+        QSet<QString> picks;
+        QStringList options;
+        bool pickedMedia = false;
+    } m_scan;
 };
 
 }  // namespace nubo

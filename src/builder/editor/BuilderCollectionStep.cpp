@@ -133,8 +133,8 @@ void BuilderCollectionStep::rebuildCards() {
     line->setFrameShape(QFrame::HLine);
     m_cards->addWidget(line);
     m_cards->addWidget(heading(QStringLiteral("Choose records from each collection"), 12, m_cardsArea));
-    const auto clips = m_state.clips();
-    for (const auto& name : names) m_cards->addWidget(buildCard(name, model::collectionRecords(clips, name)));
+    const auto records = model::collectionRecords(m_state.clips(), names);
+    for (const auto& name : names) m_cards->addWidget(buildCard(name, records.value(name)));
 }
 
 QWidget* BuilderCollectionStep::buildCard(const QString& collection, const QList<Clip>& records) {

@@ -26,16 +26,20 @@ QStringList optionsFrom(const QString& listed, const QList<Clip>& clips) {
 QString idText(const Clip& clip) { return clip.id.toString(QUuid::WithoutBraces).toUpper(); }
 
 bool belongsTo(const Clip& clip, const QString& collection) {
-    const auto groups = clip.allGroups();
-    return std::any_of(groups.begin(), groups.end(), [&](const QString& group) {
+    // Straight over the fields: this runs for every shortcut of the profile.
+    if (clip.group.compare(collection, Qt::CaseInsensitive) == 0) return true;
+    if (!clip.groups) return false;
+    return std::any_of(clip.groups->begin(), clip.groups->end(), [&](const QString& group) {
         return group.compare(collection, Qt::CaseInsensitive) == 0;
     });
 }
 
 QStringList availableCollections(const QList<Clip>& clips) {
     QSet<QString> names;
-    for (const auto& clip : clips)
-        for (const auto& group : clip.allGroups()) names.insert(group);
+    for (const auto& clip : clips) {
+        if (!clip.groups) names.insert(clip.group);
+        else for (const auto& group : clip.allGroups()) names.insert(group);
+    }
     return sortedUnique({names.begin(), names.end()});
 }
 
@@ -48,9 +52,16 @@ QStringList outputCollectionOptions(const BuilderEditorValues& v, const QList<Cl
 }
 
 QList<Clip> selectedSourceRecords(const BuilderEditorValues& v, const QList<Clip>& clips) {
+    if (v.selectedRecordIDs.isEmpty()) return {};
+    // Compared as ids, so the profile's shortcuts need no text form each.
+    QSet<QUuid> picks;
+    for (const auto& id : v.selectedRecordIDs) {
+        const auto uuid = QUuid::fromString(id);
+        if (uuid.toString(QUuid::WithoutBraces).toUpper() == id) picks.insert(uuid);   // exact text forms only
+    }
     QList<Clip> records;
     for (const auto& clip : clips)
-        if (v.selectedRecordIDs.contains(idText(clip))) records << clip;
+        if (picks.contains(clip.id)) records << clip;
     return records;
 }
 
@@ -65,13 +76,19 @@ QList<Clip> previewSourceRecords(const BuilderEditorValues& v, const QList<Clip>
 }
 
 QList<Clip> collectionRecords(const QList<Clip>& clips, const QString& collection) {
-    QList<Clip> records;
+    return collectionRecords(clips, QStringList{collection}).value(collection);
+}
+
+QHash<QString, QList<Clip>> collectionRecords(const QList<Clip>& clips, const QStringList& collections) {
+    QHash<QString, QList<Clip>> records;
     for (const auto& clip : clips)
-        if (belongsTo(clip, collection)) records << clip;
+        for (const auto& name : collections)
+            if (belongsTo(clip, name)) records[name] << clip;
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(records.begin(), records.end(),
-                     [&](const Clip& a, const Clip& b) { return collator.compare(a.name, b.name) < 0; });
+    for (auto& list : records)
+        std::stable_sort(list.begin(), list.end(),
+                         [&](const Clip& a, const Clip& b) { return collator.compare(a.name, b.name) < 0; });
     return records;
 }
 

@@ -21,6 +21,8 @@ QList<Clip> selectedSourceRecords(const BuilderEditorValues& values, const QList
 QList<Clip> previewSourceRecords(const BuilderEditorValues& values, const QList<Clip>& clips);
 // A collection's shortcuts by name, locale-aware and case ignored.
 QList<Clip> collectionRecords(const QList<Clip>& clips, const QString& collection);
+// The same for several collections in one pass over the shortcuts.
+QHash<QString, QList<Clip>> collectionRecords(const QList<Clip>& clips, const QStringList& collections);
 // "\mad" for the code "/mad".
 QString shownCode(const Clip& clip);
 

@@ -111,10 +111,9 @@ void CollectionMultiSelectDropdown::askForName() {
 
 QWidget* CollectionMultiSelectDropdown::openMenu() {
     const auto theme = Theme::of(this);
-    const auto mark = [&](const QString& name) {
-        return symbolIcon(m_selection.contains(name) ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
-                          theme.color(Theme::Role::Brand), 16);
-    };
+    const auto checked = symbolIcon(QStringLiteral("checkmark.circle.fill"), theme.color(Theme::Role::Brand), 16);
+    const auto unchecked = symbolIcon(QStringLiteral("circle"), theme.color(Theme::Role::Brand), 16);
+    const auto mark = [&](const QString& name) { return m_selection.contains(name) ? checked : unchecked; };
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setAccessibleName(QStringLiteral("Collections menu"));
@@ -127,10 +126,7 @@ QWidget* CollectionMultiSelectDropdown::openMenu() {
         list->setAccessibleName(QStringLiteral("Collection options"));
         list->setUniformItemSizes(true);
         list->setFixedSize(listWidth, listHeight);
-        for (const auto& name : m_options) {
-            auto* item = new QListWidgetItem(mark(name), name);
-            list->addItem(item);
-        }
+        for (const auto& name : m_options) list->addItem(new QListWidgetItem(mark(name), name));
         connect(list, &QListWidget::itemActivated, this, [this, menu](QListWidgetItem* item) {
             const auto name = item->text();
             menu->close();

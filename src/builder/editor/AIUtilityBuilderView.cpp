@@ -61,6 +61,7 @@ AIUtilityBuilderView::AIUtilityBuilderView(const BuilderEditorHost& host, const 
     auto* scroll = new QScrollArea(form);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* left = new QWidget(scroll);
     auto* column = new QVBoxLayout(left);
     column->setContentsMargins(Metrics::innerMargin, Metrics::innerMargin, Metrics::innerMargin, Metrics::innerMargin);

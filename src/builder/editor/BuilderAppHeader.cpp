@@ -12,6 +12,7 @@
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
 #include "ui/FileChooser.h"
+#include "ui/FlowLayout.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -47,7 +48,7 @@ Failure coverError(int code, const QString& message) { return {BuilderAppHeader:
 
 BuilderAppHeader::BuilderAppHeader(AIUtilityBuilderState& state, const BuilderEditorHost& host, QWidget* parent)
     : QWidget(parent), m_state(state), m_host(host), m_tile(new QLabel(this)), m_name(new QLabel(this)),
-      m_cover(new QToolButton(this)), m_credits(new QLineEdit(this)) {
+      m_cover(new QToolButton), m_credits(new QLineEdit) {
     const auto theme = Theme::of(this);
     auto* row = new QHBoxLayout(this);
     m_tile->setFixedSize(tileSize, tileSize);
@@ -66,14 +67,19 @@ BuilderAppHeader::BuilderAppHeader(AIUtilityBuilderState& state, const BuilderEd
     m_name->setAccessibleName(QStringLiteral("App name"));
     names->addWidget(m_name);
     names->addWidget(note(QStringLiteral("Build an action, choose its data, add simple calculations, and save the result."), this));
+    // The controls flow under the name when the column is narrow.
+    auto* controls = new QWidget(this);
+    auto* flow = new FlowLayout(controls, 6);
+    flow->setContentsMargins(0, 0, 0, 0);
+    names->addWidget(controls);
     row->addLayout(names, 1);
 
     const auto button = [&](const QString& text, const QString& symbol) {
-        auto* b = new QToolButton(this);
+        auto* b = new QToolButton(controls);
         b->setText(text);
         b->setIcon(symbolIcon(symbol, theme.color(Theme::Role::Brand), 16));
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        row->addWidget(b);
+        flow->addWidget(b);
         return b;
     };
     connect(button(QStringLiteral("Icon gallery"), QStringLiteral("square.grid.3x3.fill")), &QToolButton::clicked, this,
@@ -85,13 +91,13 @@ BuilderAppHeader::BuilderAppHeader(AIUtilityBuilderState& state, const BuilderEd
     m_cover->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_cover->setPopupMode(QToolButton::InstantPopup);
     m_cover->setMenu(new QMenu(m_cover));
-    row->addWidget(m_cover);
+    flow->addWidget(m_cover);
     m_credits->setPlaceholderText(QStringLiteral("Credits/use"));
     m_credits->setAccessibleName(QStringLiteral("Credits/use"));
     m_credits->setToolTip(QStringLiteral("Usage credits shown to people opening this app"));
     m_credits->setFixedWidth(creditsWidth);
     connect(m_credits, &QLineEdit::textEdited, this, &BuilderAppHeader::setCredits);
-    row->addWidget(m_credits);
+    flow->addWidget(m_credits);
 
     connect(&m_state, &AIUtilityBuilderState::changed, this, &BuilderAppHeader::refresh);
     refresh();

@@ -108,7 +108,8 @@ BuilderFormulaStep::BuilderFormulaStep(AIUtilityBuilderState& state, const Build
     m_result->setWordWrap(true);
     m_result->setAccessibleName(QStringLiteral("Live example result"));
     resultColumn->addWidget(m_result);
-    m_resultBox->setStyleSheet(QStringLiteral("QFrame { background: %1; border-radius: 8px; }")
+    m_resultBox->setObjectName(QStringLiteral("liveResult"));
+    m_resultBox->setStyleSheet(QStringLiteral("QFrame#liveResult { background: %1; border-radius: 8px; }")
                                    .arg(theme.css(theme.color(Theme::Role::Brand, 0.06))));
     column->addWidget(m_resultBox);
 

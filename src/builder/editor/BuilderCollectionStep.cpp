@@ -119,14 +119,7 @@ void BuilderCollectionStep::rebuildCards() {
         return;
     }
     m_cardsShown = shown;
-    while (auto* item = m_cards->takeAt(0)) {
-        if (auto* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);   // out of findChild's reach at once
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_cards);
     m_cardsArea->setVisible(!names.isEmpty());
     if (names.isEmpty()) return;
     auto* line = new QFrame(m_cardsArea);

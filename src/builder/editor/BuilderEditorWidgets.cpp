@@ -2,7 +2,9 @@
 
 #include "ui/Theme.h"
 
+#include <QFont>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -30,6 +32,23 @@ QLabel* note(const QString& text, QWidget* parent) {
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::of(parent).css(Theme::Role::SecondaryText)));
     return label;
+}
+
+QFont monospaced(QFont font) {
+    font.setFamily(QStringLiteral("monospace"));
+    font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
+void clearLayout(QLayout* layout) {
+    while (auto* item = layout->takeAt(0)) {
+        if (auto* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
 }
 
 }  // namespace nubo::builderEditorWidgets

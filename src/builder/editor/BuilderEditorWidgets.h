@@ -2,7 +2,9 @@
 
 #include <QString>
 
+class QFont;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
@@ -17,6 +19,9 @@ void showText(QLineEdit* field, const QString& text);
 void showText(QPlainTextEdit* field, const QString& text);
 QLabel* heading(const QString& text, int pointSize, QWidget* parent);
 QLabel* note(const QString& text, QWidget* parent);
+QFont monospaced(QFont font);
+// Removes every item; widgets leave at once (out of findChild's reach) and are deleted later.
+void clearLayout(QLayout* layout);
 
 }  // namespace builderEditorWidgets
 }  // namespace nubo

@@ -29,12 +29,6 @@ namespace {
 constexpr int rulesMinimumHeight = 100;
 constexpr int rulesMaximumHeight = 150;
 
-QFont monospaced(QFont font) {
-    font.setFamily(QStringLiteral("monospace"));
-    font.setStyleHint(QFont::Monospace);
-    return font;
-}
-
 }  // namespace
 
 BuilderFormulaStep::BuilderFormulaStep(AIUtilityBuilderState& state, const BuilderEditorHost& host, QWidget* parent)

@@ -42,10 +42,7 @@ BuilderVariablesStep::BuilderVariablesStep(AIUtilityBuilderState& state, QWidget
     add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; padding: 5px 12px; }")
                            .arg(theme.css(Theme::Role::Brand), theme.css(Theme::Role::OnAccent)));
     column->addWidget(add, 0, Qt::AlignLeft);
-    auto mono = m_order->font();
-    mono.setFamily(QStringLiteral("monospace"));
-    mono.setStyleHint(QFont::Monospace);
-    m_order->setFont(mono);
+    m_order->setFont(monospaced(m_order->font()));
     m_order->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(m_order);
 
@@ -113,14 +110,7 @@ void BuilderVariablesStep::refresh() {
     const auto names = variableList(v);
     if (names.size() != m_cardCount) {
         m_cardCount = names.size();
-        while (auto* item = m_cards->takeAt(0)) {
-            if (auto* widget = item->widget()) {
-                widget->hide();
-                widget->setParent(nullptr);
-                widget->deleteLater();
-            }
-            delete item;
-        }
+        clearLayout(m_cards);
         for (int i = 0; i < names.size(); ++i) m_cards->addWidget(buildCard(i));
     }
     for (int i = 0; i < names.size(); ++i) {

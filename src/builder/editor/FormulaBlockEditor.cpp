@@ -119,10 +119,7 @@ FormulaBlockEditor::FormulaBlockEditor(AIUtilityBuilderState& state, const Build
     for (auto* label : {m_command, m_formulas}) {
         label->setWordWrap(true);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        auto font = label->font();
-        font.setFamily(QStringLiteral("monospace"));
-        font.setStyleHint(QFont::Monospace);
-        label->setFont(font);
+        label->setFont(monospaced(label->font()));
         column->addWidget(label);
     }
     auto* legend = new QHBoxLayout;
@@ -138,7 +135,6 @@ FormulaBlockEditor::FormulaBlockEditor(AIUtilityBuilderState& state, const Build
         item->setIcon(symbolIcon(QLatin1String(entries[i].second), colours[i], 12));
         item->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         item->setAutoRaise(true);
-        item->setEnabled(true);
         item->setFocusPolicy(Qt::NoFocus);
         item->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 10pt; font-weight: 600; border: none; }")
                                 .arg(Theme::css(colours[i])));
@@ -275,23 +271,13 @@ QWidget* FormulaBlockEditor::buildRow(const QString& block, int index) {
 void FormulaBlockEditor::refresh() {
     const auto& v = m_state.values();
     const auto theme = Theme::of(this);
-    const auto clear = [](QLayout* layout) {
-        while (auto* item = layout->takeAt(0)) {
-            if (auto* widget = item->widget()) {
-                widget->hide();
-                widget->setParent(nullptr);
-                widget->deleteLater();
-            }
-            delete item;
-        }
-    };
     QStringList chosen(v.selectedCollections.begin(), v.selectedCollections.end());
     std::sort(chosen.begin(), chosen.end());
     const auto collections = chosen.join(u'\n');
     const auto tokens = formulaTokens(v);
     if (tokens != m_shownPalette || collections != m_shownCollections) {
         m_shownPalette = tokens;
-        clear(m_paletteRow);
+        clearLayout(m_paletteRow);
         for (const auto& block : tokens) {
             auto* chip = new FormulaBlockChip(block, formulaBlockTitle(v, block), true, m_palette);
             m_paletteRow->addWidget(chip);
@@ -301,7 +287,7 @@ void FormulaBlockEditor::refresh() {
     const auto order = effectiveFormulaOrder(v);
     if (order != m_shownRows || collections != m_shownCollections) {
         m_shownRows = order;
-        clear(m_rows);
+        clearLayout(m_rows);
         if (order.isEmpty()) {
             auto* empty = note(QStringLiteral("Drop Action, Collection, or Variable blocks here"), m_canvas);
             empty->setAlignment(Qt::AlignCenter);

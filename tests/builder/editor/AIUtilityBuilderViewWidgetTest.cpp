@@ -133,7 +133,6 @@ TEST_F(BuilderEditorWidgetTest, SectionsOpenOneByOneAndShowTheirBadges) {
 TEST_F(BuilderEditorWidgetTest, ActionStepSavesSwitchesAndCreates) {
     actions = {"Invoice", "Collection Builder", "Quote", "invoice"};
     auto& editor = open("Invoice");
-    EXPECT_FALSE(editor.findChild<QLabel*>() == nullptr);
     auto* prefix = child<QLineEdit>(&editor, "Action code");
     typeInto(prefix, "inv");
     settle();

@@ -101,7 +101,12 @@ BuilderFormulaStep::BuilderFormulaStep(AIUtilityBuilderState& state, const Build
     m_result->setFont(bold);
     m_result->setWordWrap(true);
     m_result->setAccessibleName(QStringLiteral("Live example result"));
-    resultColumn->addWidget(m_result);
+    auto* resultRow = new QHBoxLayout;
+    auto* equal = new QLabel(m_resultBox);
+    equal->setPixmap(symbolIcon(QStringLiteral("equal.circle.fill"), theme.color(Theme::Role::Brand), 16).pixmap(16));
+    resultRow->addWidget(equal);
+    resultRow->addWidget(m_result, 1);
+    resultColumn->addLayout(resultRow);
     m_resultBox->setObjectName(QStringLiteral("liveResult"));
     m_resultBox->setStyleSheet(QStringLiteral("QFrame#liveResult { background: %1; border-radius: 8px; }")
                                    .arg(theme.css(theme.color(Theme::Role::Brand, 0.06))));
@@ -155,7 +160,7 @@ void BuilderFormulaStep::refresh() {
     showText(m_rules, v.formulaRules);
     const auto result = formulas::formulaPreview(v);
     m_resultBox->setVisible(!result.isEmpty());
-    m_result->setText(QStringLiteral("= ") + result);
+    m_result->setText(result);
     m_advanced->setChecked(v.showAdvancedFormula);
     m_advanced->setArrowType(v.showAdvancedFormula ? Qt::DownArrow : Qt::RightArrow);
     m_blocks->setVisible(v.showAdvancedFormula);

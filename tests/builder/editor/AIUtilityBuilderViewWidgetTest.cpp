@@ -201,7 +201,7 @@ TEST_F(BuilderEditorWidgetTest, FormulaStepShowsTheLiveResultAndCopiesTheCommand
     button(&editor, "18% GST")->click();
     settle();
     EXPECT_EQ(editor.findChild<QPlainTextEdit*>()->toPlainText(), "GST = Amount * 18%");
-    EXPECT_EQ(child<QLabel>(&editor, "Live example result")->text(), "= GST: 450.00");
+    EXPECT_EQ(child<QLabel>(&editor, "Live example result")->text(), "GST: 450.00");
     button(&editor, "Copy")->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "\\invoice-maker-2500");
     EXPECT_EQ(editor.state().values().status, "Shortcut copied.");

@@ -233,7 +233,6 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("checkmark.square.fill"), 0xe834},    // check_box
         {QStringLiteral("arrow.up.right.square"), 0xe89e},    // open_in_new
         {QStringLiteral("envelope.badge.shield.half.filled"), 0xf18c},   // mark_email_read
-        {QStringLiteral("lock.shield.fill"), 0xe8e8},         // verified_user
         // The floating quick-add button and the keyboard permission card.
         {QStringLiteral("xmark"), 0xe5cd},                    // close
         // The studio's resizer, video cutter and file renamer.
@@ -249,6 +248,16 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("photo.on.rectangle"), 0xe413},       // photo_library
         {QStringLiteral("scissors"), 0xe14e},                 // content_cut
         {QStringLiteral("command"), 0xeae7},                  // keyboard_command_key
+        // The builder editor's setup sections and command blocks.
+        {QStringLiteral("character.cursor.ibeam"), 0xe262},   // text_fields
+        {QStringLiteral("function"), 0xe24a},                 // functions
+        {QStringLiteral("bolt.circle.fill"), 0xe932},         // offline_bolt
+        {QStringLiteral("line.3.horizontal"), 0xe25d},        // drag_handle
+        {QStringLiteral("folder.badge.gearshape"), 0xe617},   // folder_special
+        {QStringLiteral("list.bullet.rectangle.portrait"), 0xe896},   // list
+        {QStringLiteral("equal.circle.fill"), 0xe86c},        // check_circle
+        {QStringLiteral("square.grid.3x3.fill"), 0xe3ec},     // grid_on
+        {QStringLiteral("rectangle.stack.badge.play"), 0xe05f},   // video_library
     };
     return table;
 }

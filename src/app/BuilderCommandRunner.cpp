@@ -6,6 +6,7 @@
 #include "builder/commands/BuilderFormulas.h"
 #include "builder/commands/BuilderStoreKeys.h"
 #include "builder/output/AITextPDFCanvas.h"
+#include "builder/output/ModelSelection.h"
 #include "builder/richtext/TemplateRichEditorController.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
@@ -224,9 +225,8 @@ void BuilderCommandRunner::produce(const std::shared_ptr<Run>& run) {
             command.details + QStringLiteral("\nSelected records:\n") + run->recordsBlock +
             QStringLiteral("\nVariables:\n") + run->variablesBlock + QStringLiteral("\nCalculated values:\n") +
             run->calculation.summary;
-        const QString provider = run->profile.provider.toLower();
-        const bool gemini = provider.contains(u"google") || provider.contains(u"gemini");
-        if (!gemini && !provider.contains(u"openai"))
+        const bool gemini = isGeminiProvider(run->profile.provider);
+        if (imageModelProfiles({run->profile}).isEmpty())
             return finish(run, QStringLiteral("Choose an OpenAI or Google Gemini image model in API configuration."));
         auto stored = [&](const char* field) { return m_defaults.stringValue(keys::perApp(field, command.app)); };
         const QString model = stored(keys::defaultImageModel)

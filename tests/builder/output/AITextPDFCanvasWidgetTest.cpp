@@ -110,11 +110,15 @@ TEST(AITextPDFCanvasWidgetTest, PaginatesByTheBodySizeAndNumbersEveryPage) {
 }
 
 TEST(AITextPDFCanvasWidgetTest, CarriesWhatDoesNotFitInsteadOfDroppingIt) {
-    QStringList lines;
-    for (int i = 0; i < 30; ++i) lines << QStringLiteral("Intro%1").arg(i);
-    for (int i = 0; i < 10; ++i) lines << QStringLiteral("| Item%1 | %2 |").arg(i).arg(i * 10);
+    // Wrapping lines fill the first page before its table, whose rows then
+    // start past the body area.
     const QString wrapping = QStringList(40, QStringLiteral("filler words")).join(u' ');
-    for (int i = 0; i < 60; ++i) lines << QStringLiteral("Long%1 ").arg(1000 + i) + wrapping;
+    QStringList lines;
+    for (int i = 0; i < 60; ++i) {
+        if (i == 20)
+            for (int row = 0; row < 10; ++row) lines << QStringLiteral("| Item%1 | %2 |").arg(row).arg(row * 10);
+        lines << QStringLiteral("Long%1 ").arg(1000 + i) + wrapping;
+    }
     lines << QStringLiteral("Tall ") + QStringList(1500, QStringLiteral("word")).join(u' ') + QStringLiteral(" TallEnd");
 
     ReadBack read(pdf(lines.join(u'\n')));

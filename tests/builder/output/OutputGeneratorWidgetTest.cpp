@@ -296,3 +296,28 @@ TEST_F(OutputGeneratorTest, PdfNamesStayInsideTheOutputsFolder) {
     EXPECT_FALSE(AITextPDFCanvas::opensAsPDF({}));
     EXPECT_FALSE(AITextPDFCanvas::opensAsPDF("%PDF-1.4 not really"));
 }
+
+TEST_F(OutputGeneratorTest, AFailedWriteKeepsTheResultTextButNamesNoFile) {
+    QFile blocker(dir.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    keyring.items.insert("acct.oa", "sk-image");
+    providerServer().handler = [](const test::RecordedRequest& request) {
+        if (request.target == "/v1/images/generations")
+            return FakeResponse::json(R"({"created":1,"data":[{"b64_json":")" + pngBytes.toBase64() + R"("}]})");
+        return FakeResponse::json(textReply("The text"));
+    };
+    const struct {
+        const char* format;
+        const char* output;
+    } cases[] = {{"HTML", "<!doctype html>"}, {"Image", "Generated image · Write a short quote."}, {"PDF", "The text"}};
+    for (const auto& c : cases) {
+        editor.outputFormat = c.format;
+        editor.attachmentDirectory = dir.filePath("blocker/Attachments");
+        qputenv("NUBO_DATA_DIR", dir.filePath("blocker/data").toUtf8());
+        run();
+        EXPECT_TRUE(generator.status().startsWith(OutputGenerator::failedPrefix)) << c.format;
+        EXPECT_TRUE(generator.output().startsWith(QString::fromUtf8(c.output))) << generator.output().toStdString();
+        EXPECT_TRUE(generator.outputPath().isEmpty()) << c.format;
+    }
+}

@@ -6,6 +6,7 @@
 #include "builder/commands/BuilderFormulas.h"
 #include "builder/commands/BuilderStoreKeys.h"
 #include "builder/output/AITextPDFCanvas.h"
+#include "builder/output/ModelSelection.h"
 #include "builder/richtext/TemplateRichEditorController.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
@@ -224,9 +225,8 @@ void BuilderCommandRunner::produce(const std::shared_ptr<Run>& run) {
             command.details + QStringLiteral("\nSelected records:\n") + run->recordsBlock +
             QStringLiteral("\nVariables:\n") + run->variablesBlock + QStringLiteral("\nCalculated values:\n") +
             run->calculation.summary;
-        const QString provider = run->profile.provider.toLower();
-        const bool gemini = provider.contains(u"google") || provider.contains(u"gemini");
-        if (!gemini && !provider.contains(u"openai"))
+        const bool gemini = isGeminiProvider(run->profile.provider);
+        if (imageModelProfiles({run->profile}).isEmpty())
             return finish(run, QStringLiteral("Choose an OpenAI or Google Gemini image model in API configuration."));
         auto stored = [&](const char* field) { return m_defaults.stringValue(keys::perApp(field, command.app)); };
         const QString model = stored(keys::defaultImageModel)
@@ -300,9 +300,6 @@ void BuilderCommandRunner::produce(const std::shared_ptr<Run>& run) {
 
 void BuilderCommandRunner::save(const std::shared_ptr<Run>& run, const QString& text,
                                 const std::optional<RichText>& rich, const QByteArray& image) {
-    // The request took a while: a result made from one account's records never
-    // lands in the profile of whoever is signed in now.
-    if (m_db.dir().isEmpty() || m_db.dir() != run->profileFolder) return finish(run, profileChangedStatus);
     const CustomBuilderCommand& command = run->command;
     const QString& format = run->format;
     QString extension;
@@ -314,11 +311,28 @@ void BuilderCommandRunner::save(const std::shared_ptr<Run>& run, const QString& 
         extension = QStringLiteral(".html");
         contents = makeBuilderStandaloneHTML(text, command.app, command.templateStyle).toUtf8();
     } else if (format == u"pdf") {
-        extension = QStringLiteral(".pdf");
-        contents = AITextPDFCanvas::makePDF(command.app, text, command.assetPath, command.templateStyle,
-                                            command.details, command.fontSize, command.bold, command.italic,
-                                            command.underline, command.fontColor, rich);
+        // The pages are drawn off the main thread; a document that does not
+        // open arrives empty and is never stored as the result.
+        AITextPDFCanvas::makePDFInBackground(
+            command.app, text, command.assetPath, command.templateStyle, command.details, command.fontSize,
+            command.bold, command.italic, command.underline, command.fontColor, rich, this,
+            [this, run, text](QByteArray pdf) {
+                if (pdf.isEmpty())
+                    return finish(run, QStringLiteral("Generation failed: The PDF document could not be created."));
+                store(run, text, QStringLiteral(".pdf"), pdf);
+            });
+        return;
     }
+    store(run, text, extension, contents);
+}
+
+void BuilderCommandRunner::store(const std::shared_ptr<Run>& run, const QString& text, const QString& extension,
+                                 const QByteArray& contents) {
+    // The request (and the pages) took a while: a result made from one
+    // account's records never lands in the profile of whoever is signed in now.
+    if (m_db.dir().isEmpty() || m_db.dir() != run->profileFolder) return finish(run, profileChangedStatus);
+    const CustomBuilderCommand& command = run->command;
+    const QString& format = run->format;
     QStringList files;
     if (!extension.isEmpty()) {
         const QString folder = QDir(m_db.dir()).filePath(DB::attachmentsFolder);

@@ -80,6 +80,9 @@ private:
     void produce(const std::shared_ptr<Run>& run);
     void save(const std::shared_ptr<Run>& run, const QString& text, const std::optional<RichText>& rich,
               const QByteArray& image);
+    // Writes the output's file (when it has one) and saves the result as the command's shortcut.
+    void store(const std::shared_ptr<Run>& run, const QString& text, const QString& extension,
+               const QByteArray& contents);
 
     DB& m_db;
     Defaults& m_defaults;

@@ -2,6 +2,7 @@
 
 #include "builder/commands/BuilderFormulas.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <vector>
@@ -18,6 +19,40 @@ QString escapedHtml(QString text) {
 
 QString renderLocalTemplate(const QString& templateText, const QString& predefinedDetails, const QString& context,
                             const QMap<QString, QString>& values) {
+    auto hasBrace = [](const QString& text) { return text.contains(u'{') || text.contains(u'}'); };
+    bool bracesInserted = hasBrace(predefinedDetails) || hasBrace(context);
+    for (auto it = values.cbegin(); it != values.cend() && !bracesInserted; ++it) bracesInserted = hasBrace(it.value());
+    if (!bracesInserted) {
+        // No replacement can make or break a token, so one pass over the
+        // template gives what replacing key after key gives, without going
+        // over a large result once per value. The first key of a token wins,
+        // as it does when the keys are replaced in order.
+        QHash<QString, const QString*> lookup;
+        auto add = [&](const QString& key, const QString& value) {
+            if (!lookup.contains(key)) lookup.insert(key, &value);
+        };
+        for (auto it = values.cbegin(); it != values.cend(); ++it) add(builderTokenKey(it.key()), it.value());
+        add(QStringLiteral("details"), predefinedDetails);
+        add(QStringLiteral("collections"), context);
+        QString result;
+        result.reserve(templateText.size());
+        qsizetype copied = 0;
+        for (qsizetype at = templateText.indexOf(QLatin1String("{{")); at >= 0;
+             at = templateText.indexOf(QLatin1String("{{"), at)) {
+            const qsizetype close = templateText.indexOf(QLatin1String("}}"), at + 2);
+            if (close < 0) break;
+            const auto found = lookup.constFind(templateText.mid(at + 2, close - at - 2).toCaseFolded());
+            if (found == lookup.constEnd()) {
+                ++at;
+                continue;
+            }
+            result += QStringView(templateText).mid(copied, at - copied);
+            result += **found;
+            copied = at = close + 2;
+        }
+        result += QStringView(templateText).mid(copied);
+        return result;
+    }
     QString result = templateText;
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         result.replace(QStringLiteral("{{") + builderTokenKey(it.key()) + QStringLiteral("}}"), it.value(),

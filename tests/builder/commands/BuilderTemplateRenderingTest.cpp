@@ -27,6 +27,9 @@ TEST(BuilderTemplateRenderingTest, PlainTemplatesFillReducedKeysOnly) {
         // A value named details fills that token before the app's details can.
         {"{{details}}", {{"details", "from value"}}, "from value"},
         {"{{a}}", {{"a", "{{b}}"}, {"b", "B"}}, "B"},
+        // Tokens inside stray braces, repeated, empty or in other letter cases.
+        {"{{x{{A}} {{a}}}} {{}} {{", {{"a", "1"}, {"%", "empty"}}, "{{x1 1}} empty {{"},
+        {"{{TOTAL}}{{total}}", {{"Total", "first"}, {"total", "second"}}, "firstfirst"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(renderLocalTemplate(c.templateText, "fixed", "records", c.values), c.rendered)

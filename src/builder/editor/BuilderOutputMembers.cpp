@@ -1,24 +1,19 @@
 #include "builder/editor/BuilderOutputMembers.h"
 
 #include "builder/editor/FormulaOrderModel.h"
+#include "builder/output/ModelSelection.h"
+#include "builder/output/OutputKey.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace nubo {
 
-const CollectionAIModelProfile& selectedModel(const BuilderEditorValues& v) {
-    for (const auto& profile : v.modelProfiles)
-        if (profile.id == v.selectedModelProfileID) return profile;
-    return v.modelProfiles.isEmpty() ? CollectionAIModelProfile::starter() : v.modelProfiles.first();
+CollectionAIModelProfile selectedModel(const BuilderEditorValues& v) {
+    return selectedModel(v.modelProfiles, v.selectedModelProfileID);
 }
 
 QList<CollectionAIModelProfile> imageModelProfiles(const BuilderEditorValues& v) {
-    QList<CollectionAIModelProfile> profiles;
-    for (const auto& profile : v.modelProfiles)
-        if (profile.provider == QLatin1String("OpenAI") || profile.provider == QLatin1String("Google Gemini"))
-            profiles << profile;
-    return profiles;
+    return imageModelProfiles(v.modelProfiles);
 }
 
 bool isCoverVideo(const BuilderEditorValues& v) {
@@ -28,24 +23,13 @@ bool isCoverVideo(const BuilderEditorValues& v) {
 }
 
 QString shortcutKey(const BuilderEditorValues& v) {
-    static const QRegularExpression outside(QStringLiteral("[^A-Za-z0-9]+"));
-    QStringList values;
-    for (const auto& block : effectiveFormulaOrder(v)) {
-        std::optional<QString> value;
-        if (block.startsWith(formulaBlocks::collection)) {
-            const auto name = block.mid(formulaBlocks::collection.size());
-            if (v.collectionValues.contains(name)) value = v.collectionValues.value(name);
-        } else if (block.startsWith(formulaBlocks::variable)) {
-            const auto name = block.mid(formulaBlocks::variable.size());
-            if (v.inputValues.contains(name)) value = v.inputValues.value(name);
-        }
-        if (value) values << value->trimmed().replace(outside, QStringLiteral("-"));
-    }
-    QStringList parts;
-    if (!v.shortcutPrefix.isEmpty()) parts << v.shortcutPrefix;
-    const auto joined = values.join(u'-');
-    if (!joined.isEmpty()) parts << joined;
-    return parts.join(u'-').left(40);
+    const auto ordered = [](const QHash<QString, QString>& values) {
+        QMap<QString, QString> out;
+        for (auto it = values.cbegin(); it != values.cend(); ++it) out.insert(it.key(), it.value());
+        return out;
+    };
+    return shortcutKey(effectiveFormulaOrder(v), ordered(v.collectionValues), ordered(v.inputValues),
+                       v.shortcutPrefix);
 }
 
 }  // namespace nubo

@@ -4,14 +4,12 @@
 
 namespace nubo {
 
-// The few output-side values the editor's steps read; the builder output keeps
-// the same rules.
-const CollectionAIModelProfile& selectedModel(const BuilderEditorValues& values);
-// Profiles that can make images (OpenAI and Google Gemini).
+// The output-side values the editor's steps read, through the builder
+// output's own rules over the editor's values.
+CollectionAIModelProfile selectedModel(const BuilderEditorValues& values);
 QList<CollectionAIModelProfile> imageModelProfiles(const BuilderEditorValues& values);
 bool isCoverVideo(const BuilderEditorValues& values);
-// The command key for the current values: the prefix, then each slot's value in
-// command order, cut to 40 characters ("invoice-maker-2500").
+// The command key for the current values ("invoice-maker-2500").
 QString shortcutKey(const BuilderEditorValues& values);
 
 }  // namespace nubo

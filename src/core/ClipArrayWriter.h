@@ -13,4 +13,7 @@ namespace nubo {
 // a second, and every change rewrites the whole file.
 QByteArray encodeClipArray(const QList<Clip>& clips);
 
+// `text` as a JSON string (quoted and escaped), appended to `out`.
+void appendJsonString(QByteArray& out, const QString& text);
+
 }  // namespace nubo

@@ -297,6 +297,28 @@ TEST(ClipArrayWriter, WritesWhatTheRecordsOwnJsonFormSays) {
     EXPECT_EQ(encodeClipArray({}), "[]");
 }
 
+TEST(ClipArrayWriter, QuotesTextsAsJsonStringsOfTheirUtf8) {
+    const QString loneSurrogate(QChar(0xD800));
+    const struct {
+        QString text;
+        QByteArray json;
+    } cases[] = {
+        {"", R"("")"},
+        {"12345678", R"("12345678")"},
+        {"1234567\"tail", R"("1234567\"tail")"},   // an escape at the end of an eight-unit block
+        {"12345678\\", R"("12345678\\")"},
+        {"tab\there\x01\x1f\x7f", "\"tab\\there\\u0001\\u001f\x7f\""},
+        {QString::fromUtf8("caf\u00e9 \U0001F600 \u2028 plain ascii after"),
+         "\"caf\xc3\xa9 \xf0\x9f\x98\x80 \xe2\x80\xa8 plain ascii after\""},
+        {"ab" + loneSurrogate + "cd", '"' + QString("ab" + loneSurrogate + "cd").toUtf8() + '"'},
+    };
+    for (const auto& c : cases) {
+        QByteArray out = "[";
+        appendJsonString(out, c.text);
+        EXPECT_EQ(out, "[" + c.json) << c.text.toStdString();
+    }
+}
+
 TEST_F(DBTest, LargeShortcutFilesRoundTripAndStayAllOrNothing) {
     // Enough shortcuts that saving and loading split the work across threads.
     const QList<Clip> clips = trickyClips(9000);

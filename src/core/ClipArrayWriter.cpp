@@ -1,8 +1,12 @@
 #include "core/ClipArrayWriter.h"
 
+#include "core/CollectionDefinition.h"
 #include "core/ParallelJsonArray.h"
 
+#include <QLocale>
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -204,18 +208,66 @@ void appendJsonString(QByteArray& out, const QString& text) {
     appendWritten(out, quotedRoom(text), [&](Cursor& cursor) { cursor.quoted(text); });
 }
 
-QByteArray encodeClipArray(const QList<Clip>& clips) {
-    const int parts = ParallelJsonArray::partsFor(clips.size());
+namespace {
+
+// Every member name and fixed value of a collection record, the number included, fits in this.
+constexpr qsizetype recordFrame = 160;
+
+qsizetype recordRoom(const CollectionRecord& record) {
+    qsizetype room = recordFrame + quotedRoom(record.id) + quotedRoom(record.collection) + quotedRoom(record.name) +
+                     quotedRoom(record.alias) + quotedRoom(record.files);
+    for (auto it = record.values.cbegin(); it != record.values.cend(); ++it)
+        room += 2 + quotedRoom(it.key()) + quotedRoom(it.value());
+    return room;
+}
+
+// A number as QJsonDocument writes it: whole values as integers, others in the shortest form.
+QByteArray jsonNumber(double value) {
+    if (!std::isfinite(value)) return "null";
+    if (std::trunc(value) == value && std::fabs(value) < 9.2e18) return QByteArray::number(qint64(value));
+    return QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+// The members in the order QJsonDocument writes toJson(record), so the bytes
+// stay as they were.
+void writeRecord(Cursor& out, const CollectionRecord& record) {
+    out.raw("{\"alias\":");
+    out.quoted(record.alias);
+    out.raw(",\"collection\":");
+    out.quoted(record.collection);
+    out.raw(",\"files\":");
+    out.strings(record.files);
+    out.raw(",\"id\":");
+    out.quoted(record.id);
+    out.raw(",\"name\":");
+    out.quoted(record.name);
+    out.raw(",\"updatedAt\":");
+    out.raw(jsonNumber(referenceDateSeconds(record.updatedAt)));
+    out.raw(",\"values\":{");
+    for (auto it = record.values.cbegin(); it != record.values.cend(); ++it) {
+        if (it != record.values.cbegin()) out.raw(",");
+        out.quoted(it.key());
+        out.raw(":");
+        out.quoted(it.value());
+    }
+    out.raw("}}");
+}
+
+// The array of `write(item)` with `room(item)` bytes at most each, encoded in
+// parallel runs of whole items.
+template <typename T, typename Room, typename Write>
+QByteArray encodeInParts(const QList<T>& items, Room room, Write write) {
+    const int parts = ParallelJsonArray::partsFor(items.size());
     QList<QByteArray> pieces(parts);
     ParallelJsonArray::run(parts, [&](int part) {
-        const qsizetype begin = clips.size() * part / parts;
-        const qsizetype end = clips.size() * (part + 1) / parts;
+        const qsizetype begin = items.size() * part / parts;
+        const qsizetype end = items.size() * (part + 1) / parts;
         QByteArray& out = pieces[part];
         out.reserve((end - begin) * 400);
         for (qsizetype i = begin; i < end; ++i) {
-            appendWritten(out, 1 + clipRoom(clips[i]), [&](Cursor& cursor) {
+            appendWritten(out, 1 + room(items[i]), [&](Cursor& cursor) {
                 if (i > begin) cursor.raw(",");
-                writeClip(cursor, clips[i]);
+                write(cursor, items[i]);
             });
         }
     });
@@ -233,6 +285,14 @@ QByteArray encodeClipArray(const QList<Clip>& clips) {
     }
     json.append(']');
     return json;
+}
+
+}  // namespace
+
+QByteArray encodeClipArray(const QList<Clip>& clips) { return encodeInParts(clips, clipRoom, writeClip); }
+
+QByteArray encodeCollectionRecordArray(const QList<CollectionRecord>& records) {
+    return encodeInParts(records, recordRoom, writeRecord);
 }
 
 }  // namespace nubo

@@ -128,7 +128,6 @@ QString recordSignature(const CollectionRecord& record, const QCollator& order) 
     return composed(std::move(signature));
 }
 
-
 // The collections an item is filed under, by case-folded name (a name listed
 // twice is one bucket). The exact spellings met are remembered, so a library's
 // walk folds each spelling once.

@@ -49,7 +49,8 @@ function(nubo_tests dir)
     target_link_libraries(${target} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock Qt6::Test)
     target_compile_definitions(${target} PRIVATE NUBO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                  NUBO_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    set(env "LANG=C.UTF-8;TZ=UTC;ASAN_OPTIONS=detect_leaks=0")
+    # The web engine frees some of its own objects with a mismatched delete.
+    set(env "LANG=C.UTF-8;TZ=UTC;ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0")
     set(timeout 60)
     if(kind STREQUAL "widget")
       list(APPEND env "QT_QPA_PLATFORM=offscreen")

@@ -13,6 +13,8 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // The browser's web views share their GL contexts with the window.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Nubo"));
     QApplication::setOrganizationName(QStringLiteral("Nubo"));

@@ -4,6 +4,7 @@
 #include "app/SidebarModel.h"
 #include "app/StudioExport.h"
 #include "core/Clip.h"
+#include "browser/WexaBrowserTabs.h"
 #include "core/BuilderSettings.h"
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
@@ -11,7 +12,6 @@
 #include "trigger/PickerHandle.h"
 #include "trigger/TriggerContext.h"
 #include "trigger/TriggerSession.h"
-#include "trigger/WexaBrowserTabs.h"
 
 namespace nubo {
 
@@ -59,7 +59,8 @@ void AppActions::openAPIConfiguration(const QString& url) {
         m_navigation.setSection(SidebarModel::apiSection);
         return;
     }
-    m_browser.newTab(url);
+    // Only a web address (or the start page) becomes a tab; any other scheme is not loaded.
+    if (WexaBrowserTabs::canOpen(url)) m_browser.newTab(url);
     m_navigation.setSection(SidebarModel::browserSection);
     emit windowRequested();
 }

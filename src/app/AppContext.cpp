@@ -12,6 +12,8 @@
 #include "apps/desktop/DesktopAppCatalog.h"
 #include "apps/desktop/DesktopAppShortcuts.h"
 #include "apps/links/WexaAppLinks.h"
+#include "browser/WexaBrowserTabs.h"
+#include "browser/web/BrowserProfiles.h"
 #include "core/DB.h"
 #include "core/DefaultShortcuts.h"
 #include "core/Defaults.h"
@@ -33,6 +35,7 @@
 #include "transfer/ProfileBackup.h"
 #include "transfer/RowImport.h"
 #include "transfer/TransferActions.h"
+#include "trigger/BrowserHandle.h"
 #include "trigger/DefaultMediaDownload.h"
 #include "trigger/DesktopEntry.h"
 #include "trigger/InlineAICommands.h"
@@ -42,7 +45,6 @@
 #include "trigger/PickerHandle.h"
 #include "trigger/PickerActions.h"
 #include "trigger/ShortcutExpansion.h"
-#include "trigger/WexaBrowserTabs.h"
 #include "trigger/TriggerContext.h"
 #include "ui/FileChooser.h"
 #include "ui/ShareMenu.h"
@@ -54,6 +56,16 @@
 namespace nubo {
 
 namespace {
+
+// The trigger road's way into the browser store, which it does not know.
+class StoreBrowserHandle final : public BrowserHandle {
+public:
+    explicit StoreBrowserHandle(WexaBrowserTabs& store) : m_store(store) {}
+    void newTab(const QString& url) override { m_store.newTab(url); }
+
+private:
+    WexaBrowserTabs& m_store;
+};
 
 // The profile the clipboard rewrites use, with its key (empty when none is stored).
 std::optional<std::pair<CollectionAIModelProfile, QString>> rewriteProfile() {
@@ -111,11 +123,13 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
                                                                   *platform.workspace, *platform.pasteboard,
                                                                   *m_session})),
       m_navigation(std::make_unique<SidebarModel>(defaults)),
-      m_browser(std::make_unique<WexaBrowserTabs>()) {
+      m_browser(std::make_unique<WexaBrowserTabs>(defaults)),
+      m_browserHandle(std::make_unique<StoreBrowserHandle>(*m_browser)),
+      m_browserProfiles(std::make_unique<BrowserProfiles>(*m_browser, DB::defaultDataFolder())) {
     m_delegate->setOwnWindowActive(NuboAppDelegate::activeWindowIsOurs(*platform.workspace));
     m_state->account = m_account.get();
     m_state->db = m_db.get();
-    m_state->browser = m_browser.get();
+    m_state->browser = m_browserHandle.get();
 
     m_expansion = std::make_unique<ShortcutExpansion>(*m_state);
     m_media = std::make_unique<DefaultMediaDownload>(*m_state);

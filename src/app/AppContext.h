@@ -10,6 +10,8 @@ namespace nubo {
 
 class AppActions;
 class BuilderCommandRunner;
+class BrowserHandle;
+class BrowserProfiles;
 class CsvTransfer;
 class DB;
 class DesktopAppCatalog;
@@ -66,6 +68,8 @@ public:
     TriggerContext& state() const { return *m_state; }
     SidebarModel& navigation() const { return *m_navigation; }
     WexaBrowserTabs& browser() const { return *m_browser; }
+    // The browser's website data, shared by every page that shows web views.
+    BrowserProfiles& browserProfiles() const { return *m_browserProfiles; }
     ShortcutExpansion& expansion() const { return *m_expansion; }
     PickerActions& pickerActions() const { return *m_pickerActions; }
     ShortcutListModel& shortcutList() const { return *m_list; }
@@ -130,6 +134,8 @@ private:
     std::unique_ptr<TriggerContext> m_state;
     std::unique_ptr<SidebarModel> m_navigation;
     std::unique_ptr<WexaBrowserTabs> m_browser;
+    std::unique_ptr<BrowserHandle> m_browserHandle;
+    std::unique_ptr<BrowserProfiles> m_browserProfiles;
     std::unique_ptr<ShortcutExpansion> m_expansion;
     std::unique_ptr<DefaultMediaDownload> m_media;
     std::unique_ptr<PickerActions> m_pickerActions;

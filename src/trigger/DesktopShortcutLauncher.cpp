@@ -4,7 +4,7 @@
 #include "trigger/Delays.h"
 #include "trigger/DesktopEntry.h"
 #include "trigger/PasteBack.h"
-#include "trigger/WexaBrowserTabs.h"
+#include "trigger/BrowserHandle.h"
 #include "trigger/TriggerContext.h"
 
 #include <QDir>

@@ -103,7 +103,12 @@ void PickerActions::select(const Clip& clip, bool mediaOnly, bool slashTriggered
 
     TriggerSession& session = m_window.session();
     const QString typed = session.triggerBuffer();
-    const int removeCount = !typed.isEmpty() ? int(characterCount(typed)) : slashTriggered ? 1 : 0;
+    int removeCount = !typed.isEmpty() ? int(characterCount(typed)) : slashTriggered ? 1 : 0;
+    // A code that ended (its ending key reached the other application) and
+    // was shown here is replaced whole.
+    if (const auto shown = std::exchange(m_window.codeShownInPicker, std::nullopt);
+        shown && !session.tracking() && shown->trigger == typed)
+        removeCount = shown->length;
     if (removeCount > 0) session.endTracking();
     session.closePicker();
 

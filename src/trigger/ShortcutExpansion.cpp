@@ -194,6 +194,7 @@ void ShortcutExpansion::carryOut(const TypedCode& typed, const ExpansionResult& 
     case ExpansionResult::Picker::Hide: hidePicker(); break;
     case ExpansionResult::Picker::ShowQuery:
         if (m_window.floatingPanel) m_window.floatingPanel->setQuery(result.query);
+        m_window.codeShownInPicker = TriggerContext::ShownCode{typed.trigger, typed.length};
         break;
     case ExpansionResult::Picker::Keep: break;
     }

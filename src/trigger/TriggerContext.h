@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace nubo {
 
 class DB;
@@ -17,7 +19,7 @@ class PasteBack;
 class PickerHandle;
 class TriggerSession;
 class WexaAccountStore;
-class WexaBrowserTabs;
+class BrowserHandle;
 class Workspace;
 
 // What the trigger road works with: fixed references to the desktop services
@@ -54,11 +56,18 @@ public:
     // The stores; set once by the main window when it creates them.
     DB* db = nullptr;
     WexaAccountStore* account = nullptr;
-    WexaBrowserTabs* browser = nullptr;
+    BrowserHandle* browser = nullptr;
     // The picker controller, once the window has created it.
     PickerHandle* floatingPanel = nullptr;
     // The window the user typed in; replaced each time the picker opens.
     WindowRef returnApp;
+    // A finished code the picker was opened to show: a pick replaces all the
+    // other application shows of it, its ending key included.
+    struct ShownCode {
+        QString trigger;
+        int length = 0;
+    };
+    std::optional<ShownCode> codeShownInPicker;
 
     bool isSignedIn() const;
     // The signed-in profile's media folder; empty before the store exists.

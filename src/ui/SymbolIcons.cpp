@@ -85,6 +85,10 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("text.cursor"), 0xe262},              // text_fields
         {QStringLiteral("eye"), 0xe8f4},                      // visibility
         {QStringLiteral("eye.slash"), 0xe8f5},                // visibility_off
+        // The browser's controls.
+        {QStringLiteral("lock.shield.fill"), 0xe32a},         // security
+        {QStringLiteral("rectangle.topthird.inset.filled"), 0xe069},   // web_asset
+        {QStringLiteral("rectangle.topthird.inset"), 0xe051},          // web
         {QStringLiteral("bolt.fill"), 0xea0b},                // bolt
         {QStringLiteral("bolt.square.fill"), 0xe932},         // offline_bolt
         {QStringLiteral("app.badge"), 0xe5c3},                // apps
@@ -229,9 +233,31 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("checkmark.square.fill"), 0xe834},    // check_box
         {QStringLiteral("arrow.up.right.square"), 0xe89e},    // open_in_new
         {QStringLiteral("envelope.badge.shield.half.filled"), 0xf18c},   // mark_email_read
-        {QStringLiteral("lock.shield.fill"), 0xe8e8},         // verified_user
         // The floating quick-add button and the keyboard permission card.
         {QStringLiteral("xmark"), 0xe5cd},                    // close
+        // The studio's resizer, video cutter and file renamer.
+        {QStringLiteral("arrow.down.to.line"), 0xe2c4},       // file_download
+        {QStringLiteral("photo.badge.plus"), 0xe43e},         // add_photo_alternate
+        {QStringLiteral("rectangle.expand.vertical"), 0xe5d7},   // unfold_more
+        {QStringLiteral("arrow.down.right.and.arrow.up.left"), 0xe5d1},   // fullscreen_exit
+        {QStringLiteral("arrow.counterclockwise"), 0xe166},   // undo
+        {QStringLiteral("link.slash"), 0xe16f},               // link_off
+        {QStringLiteral("doc.badge.gearshape"), 0xe8b9},      // settings_applications
+        {QStringLiteral("arrow.right"), 0xe5c8},              // arrow_forward
+        {QStringLiteral("film.stack"), 0xe04a},               // video_library
+        {QStringLiteral("photo.on.rectangle"), 0xe413},       // photo_library
+        {QStringLiteral("scissors"), 0xe14e},                 // content_cut
+        {QStringLiteral("command"), 0xeae7},                  // keyboard_command_key
+        // The builder editor's setup sections and command blocks.
+        {QStringLiteral("character.cursor.ibeam"), 0xe262},   // text_fields
+        {QStringLiteral("function"), 0xe24a},                 // functions
+        {QStringLiteral("bolt.circle.fill"), 0xe932},         // offline_bolt
+        {QStringLiteral("line.3.horizontal"), 0xe25d},        // drag_handle
+        {QStringLiteral("folder.badge.gearshape"), 0xe617},   // folder_special
+        {QStringLiteral("list.bullet.rectangle.portrait"), 0xe896},   // list
+        {QStringLiteral("equal.circle.fill"), 0xe86c},        // check_circle
+        {QStringLiteral("square.grid.3x3.fill"), 0xe3ec},     // grid_on
+        {QStringLiteral("rectangle.stack.badge.play"), 0xe05f},   // video_library
     };
     return table;
 }

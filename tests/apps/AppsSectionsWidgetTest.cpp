@@ -4,7 +4,7 @@
 #include "apps/links/AppsLinksView.h"
 #include "support/TestApplication.h"
 #include "support/XdgApplications.h"
-#include "trigger/WexaBrowserTabs.h"
+#include "browser/WexaBrowserTabs.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ TEST_F(AppsSections, OpenInWexaShowsTheBrowserWithTheLinksTab) {
     open->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->navigation().section() == SidebarModel::browserSection; }, 2000));
     ASSERT_FALSE(app->browser().tabs().isEmpty());
-    EXPECT_EQ(app->browser().tabs().last().address, WexaAppLinks::seedAddress);
+    EXPECT_EQ(app->browser().tabs().last().url, WexaAppLinks::seedAddress);
     EXPECT_EQ(app->browser().selectedID(), app->browser().tabs().last().id);
 }
 

@@ -138,15 +138,15 @@ TEST_F(BuilderCommandsE2E, TypedCommandSavesItsResultAndTheCodeThenPastesIt) {
     // A builder command never pastes: the typed command stays.
     EXPECT_EQ(target.text(), "\\inv-acme-2500 ");
 
-    // The card offers the result; its Paste puts it where the command was typed
-    // (the picker's own pick rules decide what of the typed text it replaces).
+    // The card offers the result; its Paste puts it where the command was typed.
     const quint64 picker = PickerWindow::shown();
     ASSERT_NE(picker, 0u);
     const CardSpots spots = cardSpots(PickerWindow::size(picker), "\\inv-acme-2500",
                                       Clip{.key = "/inv-acme-2500", .name = "Invoice · acme · 2500", .text = rendered});
     ASSERT_FALSE(spots.paste.isNull());
     ASSERT_TRUE(PickerWindow::click(picker, spots.paste));
-    EXPECT_TRUE(waitUntil([&] { return target.text().endsWith(rendered); }, 8000)) << target.text().toStdString();
+    // The result replaces the whole typed command, its ending space included.
+    EXPECT_TRUE(waitUntil([&] { return target.text() == rendered; }, 8000)) << target.text().toStdString();
     const QString pasted = target.text();
 
     // Typing the code again sends the saved result instead of making a new one.

@@ -142,9 +142,19 @@ TEST(SettingsThemeE2E, DarkRepaintsTheWindowAtOnceAndSurvivesARestart) {
     EXPECT_TRUE(waitUntil([&] { return lightnessAt(app.window(), spots->background) > 200; }, 5000))
         << "light before: " << lightnessAt(app.window(), spots->background);
 
+    // The page may still move once (the keyboard permission card goes when the
+    // observer's first check passes): the segment counts where it stays put.
     std::optional<QPoint> dark;
-    ASSERT_TRUE(waitUntil([&] { return (dark = findOnScreen(app.window(), spots->darkLook, spots->darkSegment)); },
-                          5000))
+    std::optional<QPoint> before;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            before = dark;
+            dark = findOnScreen(app.window(), spots->darkLook, spots->darkSegment);
+            if (dark && before == dark) return true;
+            QTest::qWait(1200);
+            return false;
+        },
+        10000))
         << "no Dark segment on screen";
     ASSERT_TRUE(click(app.window(), *dark));
     EXPECT_TRUE(waitUntil([&] { return lightnessAt(app.window(), spots->background) < 60; }, 5000))

@@ -24,6 +24,8 @@ export XDG_RUNTIME_DIR=$tmp/runtime NUBO_DATA_DIR=$tmp/data/Nubo
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY
+# The web engine's sandbox refuses to run as root.
+if [ "$(id -u)" = 0 ]; then export QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox ${QTWEBENGINE_CHROMIUM_FLAGS:-}"; fi
 
 # Xvfb chooses a free display itself and tells us which.
 exec 3>"$tmp/display"

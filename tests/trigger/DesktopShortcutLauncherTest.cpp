@@ -3,7 +3,7 @@
 #include "core/Clip.h"
 #include "trigger/DesktopEntry.h"
 #include "trigger/PasteBack.h"
-#include "trigger/WexaBrowserTabs.h"
+#include "trigger/support/RecordingBrowser.h"
 #include "trigger/support/WindowFixture.h"
 
 #include <QDir>
@@ -27,7 +27,7 @@ QString writeFile(const QString& path, const QByteArray& content) {
 
 struct LaunchFixture : ::testing::Test {
     WindowFixture f;
-    WexaBrowserTabs browser;
+    RecordingBrowser browser;
     DesktopShortcutLauncher launcher{*f.window};
     QSignalSpy raised{f.window.get(), &TriggerContext::activateSelfRequested};
 
@@ -154,23 +154,20 @@ TEST_F(LaunchFixture, AShortcutForThisApplicationOnlyBringsItForward) {
 TEST_F(LaunchFixture, AWebsiteOpensABrowserTabAfterTheTriggerIsRemoved) {
     QSignalSpy browserShown(f.window.get(), &TriggerContext::browserRequested);
     launcher.openWebsiteShortcut(Clip{.name = "Docs", .webURL = "https://docs.example.com/a?b=1"}, 7);
-    EXPECT_TRUE(browser.tabs().isEmpty());
+    EXPECT_TRUE(browser.opened.isEmpty());
     ASSERT_TRUE(f.waitForNotice());
     EXPECT_EQ(f.window->notice(), "Opened Docs in Wexa Browser");
     EXPECT_EQ(f.keys.sent, QStringList(7, "backspace"));
-    ASSERT_EQ(browser.tabs().size(), 1);
-    EXPECT_EQ(browser.tabs()[0].address, "https://docs.example.com/a?b=1");
-    EXPECT_EQ(browser.tabs()[0].title, "New tab");
-    EXPECT_EQ(browser.selectedID(), browser.tabs()[0].id);
+    EXPECT_EQ(browser.opened, QStringList{"https://docs.example.com/a?b=1"});
     EXPECT_EQ(browserShown.count(), 1);
     EXPECT_EQ(raised.count(), 1);
 
     // Nothing typed: at once. A trigger of 100 characters: only 80 Deletes.
     launcher.openWebsiteShortcut(Clip{.name = "Plain", .webURL = "HTTP://plain.example"}, 0);
-    EXPECT_EQ(browser.tabs().size(), 2);
+    EXPECT_EQ(browser.opened.size(), 2);
     f.keys.sent.clear();
     launcher.openWebsiteShortcut(Clip{.name = "Long", .webURL = "https://long.example"}, 100);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.tabs().size() == 3; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.opened.size() == 3; }, 2000));
     EXPECT_EQ(f.keys.sent, QStringList(80, "backspace"));
 }
 
@@ -182,7 +179,7 @@ TEST_F(LaunchFixture, AnUnusableWebAddressDoesNothingAtAll) {
     }
     launcher.openWebsiteShortcut(Clip{.name = "X"}, 5);
     settle();
-    EXPECT_TRUE(browser.tabs().isEmpty());
+    EXPECT_TRUE(browser.opened.isEmpty());
     EXPECT_TRUE(f.keys.sent.isEmpty());
     EXPECT_EQ(browserShown.count(), 0);
 }

@@ -4,7 +4,7 @@
 #include "trigger/PasteBack.h"
 #include "trigger/ShortcutExpansion.h"
 #include "trigger/UsageMetrics.h"
-#include "trigger/WexaBrowserTabs.h"
+#include "trigger/support/RecordingBrowser.h"
 #include "trigger/support/WindowFixture.h"
 
 #include <QImage>
@@ -22,7 +22,7 @@ struct PickerFixture : ::testing::Test {
     WindowFixture f;
     ShortcutExpansion expansion{*f.window};
     PickerActions actions{*f.window, expansion};
-    WexaBrowserTabs browser;
+    RecordingBrowser browser;
     QString photo;
     Clip thanks{.key = "/thanks", .name = "Thanks", .text = "Thank you"};
 
@@ -115,7 +115,7 @@ TEST_F(PickerFixture, AWebsiteRowOpensABrowserTab) {
     EXPECT_EQ(f.picker.calls, QStringList{"hide"});
     ASSERT_TRUE(f.waitForNotice());
     EXPECT_EQ(f.window->notice(), "Opened Docs in Wexa Browser");
-    ASSERT_EQ(browser.tabs().size(), 1);
+    EXPECT_EQ(browser.opened, QStringList{"https://docs.example.com"});
     EXPECT_EQ(f.keys.sent, QStringList(3, "backspace"));
 }
 

@@ -3,7 +3,7 @@
 #include "app/AppContext.h"
 #include "apps/links/AppsLinksView.h"
 #include "trigger/TriggerContext.h"
-#include "trigger/WexaBrowserTabs.h"
+#include "browser/WexaBrowserTabs.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -77,6 +77,30 @@ public:
         return nubo::test::waitUntil([&] { return find(name, role, inside).has_value(); }, timeoutMs);
     }
 
+    // Whether the object is on screen now (hidden widgets stay in the tree).
+    bool showing(const Node& node) const {
+        const QDBusMessage reply = ask(QDBusMessage::createMethodCall(
+            node.service, node.path, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetState")));
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+        const QDBusArgument words = reply.arguments().first().value<QDBusArgument>();
+        QList<quint32> states;
+        words.beginArray();
+        while (!words.atEnd()) {
+            quint32 word = 0;
+            words >> word;
+            states.append(word);
+        }
+        words.endArray();
+        constexpr int showingBit = 25;   // ATSPI_STATE_SHOWING
+        return !states.isEmpty() && (states.first() >> showingBit) & 1u;
+    }
+    // The first object named `name` (and of `role`) that is on screen.
+    std::optional<Node> findShown(const QString& name, const QString& role = {}) const {
+        for (const Node& node : nodes())
+            if (node.name == name && (role.isEmpty() || node.role == role) && showing(node)) return node;
+        return std::nullopt;
+    }
+
     // The centre of the object on screen.
     std::optional<QPoint> centre(const Node& node) const {
         QDBusMessage call = QDBusMessage::createMethodCall(node.service, node.path,

@@ -1,0 +1,171 @@
+// links: nubo_studio_resizer nubo_studio_cutter nubo_studio_renamer nubo_ui nubo_core
+// The studio's media tools: the resizer's shortcut matching and candidate list,
+// a batch of ten 24-megapixel photos, the cutter's lists over a large profile,
+// the event loop while ffmpeg cuts, and the renamer's preview of 10,000 files.
+#include "studio/cutter/VideoCutterModel.h"
+#include "studio/renamer/FileRenamerModel.h"
+#include "studio/resizer/MediaResizerModel.h"
+#include "support/BenchmarkMain.h"
+#include "support/GeneratedShortcuts.h"
+#include "support/TestVideoClip.h"
+#include "ui/FileChooser.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+namespace {
+
+using namespace nubo;
+
+struct NoFiles : FileChooser {
+    QStringList answer;
+    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
+    QStringList openFiles(const QString&, const QString&, const QString&) override { return answer; }
+};
+
+long peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+void resizerMatchPerKeystroke(benchmark::State& state) {
+    NoFiles files;
+    MediaResizerModel model(bench::generatedShortcuts(), QDir::tempPath(), {}, files);
+    const QString typed = QStringLiteral("invoice1234");
+    int i = 0;
+    for (auto _ : state) {
+        model.command = typed.left(1 + i++ % typed.size());
+        benchmark::DoNotOptimize(model.matchedClips());
+    }
+}
+BENCHMARK(resizerMatchPerKeystroke)->Unit(benchmark::kMillisecond);
+
+void resizerShortcutMenu(benchmark::State& state) {
+    QList<Clip> clips = bench::generatedShortcuts();
+    for (int i = 0; i < 20'000; ++i)
+        clips[i * 5].files = {QStringLiteral("/home/u/.local/share/Nubo/Attachments/%1.jpg").arg(i)};
+    NoFiles files;
+    MediaResizerModel model(clips, QDir::tempPath(), {}, files);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(model.candidateShortcuts());
+    state.counters["candidates"] = double(model.candidateShortcuts().size());
+}
+BENCHMARK(resizerShortcutMenu)->Unit(benchmark::kMillisecond);
+
+void resizerTenLargePhotos(benchmark::State& state) {
+    QTemporaryDir dir;
+    QImage photo(6000, 4000, QImage::Format_RGB32);
+    QPainter painter(&photo);
+    painter.fillRect(photo.rect(), QLinearGradient(0, 0, 6000, 4000));
+    for (int i = 0; i < 200; ++i)
+        painter.fillRect(QRect(i * 30, i * 20, 400, 300), QColor::fromHsv(i * 7 % 360, 200, 220));
+    painter.end();
+    QList<Clip> clips;
+    for (int i = 0; i < 10; ++i) {
+        const QString path = dir.filePath(QStringLiteral("photo%1.jpg").arg(i));
+        photo.save(path, "JPEG", 90);
+        clips.append(Clip{.key = QStringLiteral("/p%1").arg(i), .files = {path}});
+    }
+    photo = QImage();
+    NoFiles files;
+    int saved = 0;
+    MediaResizerModel model(clips, dir.filePath("Attachments"), {[&](const Clip&) { return ++saved > 0; }, {}, {}, {}},
+                            files);
+    model.command = QStringLiteral("p0&p1&p2&p3&p4&p5&p6&p7&p8&p9");
+    model.loadTypedShortcuts();
+    model.setSize(1080, 1350, QStringLiteral("4:5"));
+    for (auto _ : state) {
+        model.resizeSelected();
+        while (model.busy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    state.counters["images"] = double(model.outputPaths().size());
+    state.counters["peakMB"] = double(peakMegabytes());
+}
+BENCHMARK(resizerTenLargePhotos)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void cutterLists(benchmark::State& state) {
+    QTemporaryDir dir;
+    QList<Clip> clips = bench::generatedShortcuts();
+    for (int i = 0; i < 30'000; ++i) {
+        const QString path = dir.filePath(QStringLiteral("clip%1.%2").arg(i).arg(i % 3 == 0 ? "mp4" : "png"));
+        if (i % 10 == 0)
+            QFile(path).open(QIODevice::WriteOnly);   // a tenth of the attachments still exist
+        clips[i * 3].files = {path};
+    }
+    NoFiles files;
+    VideoCutterModel model(clips, dir.path(), {}, files);
+    const bool firstBuild = state.range(0) == 0;
+    for (auto _ : state) {
+        if (firstBuild)
+            model.setMediaTypeFilter(QStringLiteral("Videos"));   // drops the existence cache
+        benchmark::DoNotOptimize(model.filteredShortcutClips());
+        benchmark::DoNotOptimize(model.candidatePaths());
+    }
+    state.SetLabel(firstBuild ? "first build" : "redraw");
+}
+BENCHMARK(cutterLists)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The longest gap between 1 ms timer ticks while ffmpeg cuts 30 s of a 1080p clip.
+void cutterEventLoopWhileCutting(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString source = dir.filePath("long.mp4");
+    if (!test::ffmpegWrote({"-f", "lavfi", "-i", "testsrc=size=1920x1080:rate=30:duration=120", "-c:v", "mpeg4",
+                            "-q:v", "8"},
+                           source)) {
+        state.SkipWithError("ffmpeg could not make the source clip");
+        return;
+    }
+    NoFiles files;
+    VideoCutterModel model({}, dir.filePath("Attachments"), {[](const Clip&) { return true; }, {}, {}}, files);
+    model.selectMedia(source);
+    for (auto _ : state) {
+        model.setStart(45);
+        model.setEnd(75);
+        qint64 longest = 0;
+        QElapsedTimer clock;
+        QTimer tick;
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longest = std::max(longest, clock.restart());
+        });
+        clock.start();
+        tick.start();
+        model.cut();
+        while (model.busy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        state.counters["longestStallMs"] = double(longest);
+    }
+    state.SetLabel(model.message().toStdString());
+}
+BENCHMARK(cutterEventLoopWhileCutting)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void renamerPreviews(benchmark::State& state) {
+    QTemporaryDir dir;
+    QStringList paths;
+    for (int i = 0; i < 10'000; ++i)
+        paths.append(dir.filePath(QStringLiteral("Holiday Photo %1.JPG").arg(i)));
+    NoFiles files;
+    FileRenamerModel model(files);
+    for (const QString& path : std::as_const(paths))
+        QFile(path).open(QIODevice::WriteOnly);
+    model.addFiles(paths);
+    model.setInputs({QStringLiteral("Title Case"), {}, {}, QStringLiteral("1")});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(model.previews());
+}
+BENCHMARK(renamerPreviews)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return nubo::bench::runBenchmarks<QGuiApplication>(argc, argv); }

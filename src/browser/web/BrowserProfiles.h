@@ -1,0 +1,47 @@
+#pragma once
+
+#include "browser/DownloadNames.h"
+
+#include <QObject>
+#include <QString>
+
+class QWebEngineProfile;
+
+namespace nubo {
+
+class WexaBrowserTabs;
+
+// The web engine's website data for the three browsing modes: one named,
+// persistent profile for normal browsing, one persistent profile named by the
+// private mode's data id (its HTTP cache kept in memory), and a new
+// off-the-record profile for each incognito view. Profiles live here, longer
+// than any page that uses them; their folders lie under the data folder.
+class BrowserProfiles : public QObject {
+    Q_OBJECT
+public:
+    BrowserProfiles(WexaBrowserTabs& state, QString dataFolder, QObject* parent = nullptr);
+    ~BrowserProfiles() override;
+
+    // The profile of the store's current mode; null while incognito, where
+    // each view makes its own.
+    QWebEngineProfile* currentProfile();
+    QWebEngineProfile* normalProfile();
+    QWebEngineProfile* privateProfile();
+
+    // Names on the Desktop, shared by every view so concurrent downloads differ.
+    DownloadNames& downloadNames() { return m_names; }
+
+    static void configure(QWebEngineProfile* profile);
+
+private:
+    QWebEngineProfile* persistentProfile(const QString& name, bool memoryCache);
+
+    WexaBrowserTabs& m_state;
+    QString m_folder;
+    QWebEngineProfile* m_normal = nullptr;
+    QWebEngineProfile* m_private = nullptr;
+    QString m_privateName;
+    DownloadNames m_names;
+};
+
+}  // namespace nubo

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "browser/BrowserRecords.h"
+#include "browser/WebViewHandle.h"
+
+#include <QSet>
+#include <QString>
+#include <QWebEngineView>
+
+class QWebEngineDownloadRequest;
+class QWebEngineProfile;
+
+namespace nubo {
+
+class BrowserProfiles;
+class WexaBrowserTabs;
+class WexaWebPage;
+
+// One tab's web page. It takes the website data of the store's current mode,
+// registers itself in the store, loads the tab's web address, applies the tab's
+// zoom, reports each finished load back to the store, keeps new-window
+// requests in this tab, and saves downloads that this page's main frame or the
+// user started to the Desktop, reporting them in the store's status line.
+class WexaWebView : public QWebEngineView, public WebViewHandle {
+    Q_OBJECT
+public:
+    WexaWebView(WexaBrowserTabs& state, BrowserProfiles& profiles, const WexaBrowserTab& tab, QWidget* parent = nullptr);
+    ~WexaWebView() override;
+
+    QString tabID() const { return m_id; }
+    // The page shows `tab` again: the zoom is applied, and the address is
+    // loaded only when it differs from what was last asked for or loaded.
+    void refresh(const WexaBrowserTab& tab);
+
+    void back() override;
+    void forward() override;
+    void reload() override;
+    QImage snapshot() override;
+
+    // Lets the next download of `url` through (a main-frame navigation, a
+    // user's "save link", or a media document this view saves itself).
+    void allowDownload(const QUrl& url);
+
+    static inline const QString uploadTitle = QStringLiteral("Choose a file to upload");
+
+private:
+    void loadAddress(const QString& url);
+    void finished(bool ok);
+    void download(QWebEngineDownloadRequest* request);
+
+    WexaBrowserTabs& m_state;
+    BrowserProfiles& m_profiles;
+    QString m_id;
+    QWebEngineProfile* m_ownProfile = nullptr;   // incognito: this view's alone
+    WexaWebPage* m_page = nullptr;
+    QString m_lastRequested;
+    QSet<QUrl> m_allowedDownloads;
+};
+
+}  // namespace nubo

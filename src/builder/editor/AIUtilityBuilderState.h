@@ -1,0 +1,78 @@
+#pragma once
+
+#include "builder/editor/BuilderEditorValues.h"
+#include "core/Clip.h"
+
+#include <QObject>
+
+#include <functional>
+
+namespace nubo {
+
+class Defaults;
+
+// The editor of one builder app without its widgets: the app's values, the
+// store operations and the watches that save every change at once. Watches run
+// after the event loop regains control, compared against what they saw last
+// (a snapshot taken at construction), so the changes made by loading count too.
+class AIUtilityBuilderState : public QObject {
+    Q_OBJECT
+public:
+    AIUtilityBuilderState(QString name, Defaults& defaults, std::function<QList<Clip>()> clips,
+                          QObject* parent = nullptr);
+
+    const QString& name() const { return m_name; }
+    const BuilderEditorValues& values() const { return m_values; }
+    Defaults& defaults() const { return m_defaults; }
+    QList<Clip> clips() const { return m_clips ? m_clips() : QList<Clip>(); }
+
+    // Applies one change; emits changed() and runs the watches shortly after.
+    void edit(const std::function<void(BuilderEditorValues&)>& change);
+    void setStatus(const QString& status);
+
+    void loadConfiguration();
+    void persistConfiguration();
+    void setAsDefault();
+    // Creates an app from the new-action fields and returns its trimmed name,
+    // or nothing when no app was created (the status says why).
+    std::optional<QString> createActionFromPrompt(const QStringList& listedApps);
+    QString actionPurposeText() const;
+    // A profile added from the "Add an AI model" sheet, with its key; it becomes the selected one.
+    void addModelProfile(const CollectionAIModelProfile& profile, const QString& key);
+    // Moves a command block; false when nothing moved.
+    bool moveFormulaBlock(const QStringList& blocks, int index);
+
+    // Writes the picked source shortcuts (never part of the general save).
+    void storeSelectedRecords();
+
+    // Runs pending watches now (they also run from the event loop).
+    void runWatches();
+
+signals:
+    void changed();
+
+private:
+    QString settingsFingerprint() const;
+    void scheduleWatches();
+
+    QString m_name;
+    Defaults& m_defaults;
+    std::function<QList<Clip>()> m_clips;
+    BuilderEditorValues m_values;
+    bool m_watchesPending = false;
+    // What the watches saw last.
+    QString m_seenPrompt;
+    QString m_seenSettings;
+    QSet<QString> m_seenCollections;
+    QStringList m_seenTokens;
+    // The plain text of the rich template last read, by a hash of its RTF:
+    // a keystroke must not parse a long template again.
+    // Unreadable RTF has no plain text and never matches.
+    struct RichPlain {
+        size_t hash = 0;
+        std::optional<QString> text;
+    };
+    std::optional<RichPlain> m_richPlain;
+};
+
+}  // namespace nubo

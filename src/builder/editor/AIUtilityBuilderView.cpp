@@ -1,0 +1,234 @@
+#include "builder/editor/AIUtilityBuilderView.h"
+
+#include "builder/editor/AIUtilityBuilderState.h"
+#include "builder/editor/BuilderActionStep.h"
+#include "builder/editor/BuilderAppHeader.h"
+#include "builder/editor/BuilderCollectionStep.h"
+#include "builder/editor/BuilderEditorWidgets.h"
+#include "builder/editor/BuilderFormulaStep.h"
+#include "builder/editor/BuilderVariablesStep.h"
+#include "builder/editor/FormulaOrderModel.h"
+#include "core/Defaults.h"
+#include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace nubo {
+
+using namespace builderEditorWidgets;
+
+namespace {
+
+struct Metrics {
+    static constexpr int outerMargin = 26;
+    static constexpr int columnGap = 16;
+    static constexpr int maximumWidth = 1480;
+    static constexpr int itemSpacing = 13;
+    static constexpr int innerMargin = 16;
+    static constexpr int rightColumnWidth = 330;
+    static constexpr int tileSize = 30;
+};
+
+const QStringList tabSymbols{QStringLiteral("bolt.fill"), QStringLiteral("square.stack.3d.up.fill"),
+                             QStringLiteral("character.cursor.ibeam"), QStringLiteral("function"),
+                             QStringLiteral("doc.richtext.fill")};
+
+}  // namespace
+
+AIUtilityBuilderView::AIUtilityBuilderView(const BuilderEditorHost& host, const QString& name, QWidget* parent)
+    : QWidget(parent), m_host(host),
+      m_state(new AIUtilityBuilderState(name, host.defaults ? *host.defaults : Defaults::shared(), host.clips, this)),
+      m_status(new QLabel(this)) {
+    setAccessibleName(QStringLiteral("Builder editor"));
+    const auto theme = Theme::of(this);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(Metrics::outerMargin, Metrics::outerMargin, Metrics::outerMargin, Metrics::outerMargin);
+    auto* form = new QWidget(this);
+    form->setMaximumWidth(Metrics::maximumWidth);
+    outer->addWidget(form);
+    auto* row = new QHBoxLayout(form);
+    row->setContentsMargins(0, 0, 0, 24);
+    row->setSpacing(Metrics::columnGap);
+
+    auto* scroll = new QScrollArea(form);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* left = new QWidget(scroll);
+    auto* column = new QVBoxLayout(left);
+    column->setContentsMargins(Metrics::innerMargin, Metrics::innerMargin, Metrics::innerMargin, Metrics::innerMargin);
+    column->setSpacing(Metrics::itemSpacing);
+    column->addWidget(new BuilderAppHeader(*m_state, m_host, left));
+    for (int i = 0; i < setupTabs.size(); ++i) {
+        const auto& tab = setupTabs.at(i);
+        auto* section = new BuilderSetupSection(i, tab, setupPage(tab), left);
+        connect(section, &BuilderSetupSection::toggled, this, [this, tab](bool open) {
+            m_state->edit([&](BuilderEditorValues& v) {
+                if (open) v.expandedBuilderSections.insert(tab);
+                else v.expandedBuilderSections.remove(tab);
+            });
+        });
+        m_sections << section;
+        column->addWidget(section);
+    }
+    m_status->setWordWrap(true);
+    m_status->setAccessibleName(QStringLiteral("Status"));
+    m_status->setContentsMargins(11, 11, 11, 11);
+    m_status->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; }")
+                                .arg(theme.css(Theme::Role::SecondaryText), theme.css(theme.color(Theme::Role::Brand, 0.08))));
+    column->addWidget(m_status);
+    column->addWidget(note(QStringLiteral("Check generated amounts and document details before sharing. AI usage may "
+                                          "incur provider charges."),
+                           left));
+    column->addStretch(1);
+    scroll->setWidget(left);
+    row->addWidget(scroll, 1);
+
+    // The model, output and preview panels of the builder output fill this column.
+    auto* right = new QWidget(form);
+    right->setObjectName(QStringLiteral("builderOutputColumn"));
+    right->setFixedWidth(Metrics::rightColumnWidth);
+    row->addWidget(right);
+
+    connect(m_state, &AIUtilityBuilderState::changed, this, &AIUtilityBuilderView::refresh);
+    refresh();
+}
+
+AIUtilityBuilderView::~AIUtilityBuilderView() = default;
+
+QWidget* AIUtilityBuilderView::setupPage(const QString& tab) {
+    QWidget* content = nullptr;
+    if (tab == QLatin1String("Action")) content = new BuilderActionStep(*m_state, m_host);
+    else if (tab == QLatin1String("Collection")) content = new BuilderCollectionStep(*m_state, m_host);
+    else if (tab == QLatin1String("Information")) content = new BuilderVariablesStep(*m_state);
+    else if (tab == QLatin1String("Formula")) content = new BuilderFormulaStep(*m_state, m_host);
+    else content = note(QStringLiteral("Template design comes with the builder output."), nullptr);
+    auto* box = new QGroupBox;
+    box->setObjectName(QStringLiteral("setupPage:") + tab);
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(content);
+    return box;
+}
+
+BuilderSetupSection* AIUtilityBuilderView::section(const QString& tab) const {
+    const auto index = setupTabs.indexOf(tab);
+    return index < 0 ? nullptr : m_sections.at(index);
+}
+
+void AIUtilityBuilderView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_loaded) return;
+    m_loaded = true;
+    m_state->loadConfiguration();
+}
+
+void AIUtilityBuilderView::refresh() {
+    const auto& v = m_state->values();
+    for (int i = 0; i < m_sections.size(); ++i) m_sections.at(i)->setOpen(v.expandedBuilderSections.contains(setupTabs.at(i)));
+    m_sections.at(1)->setBadge(v.selectedCollections.isEmpty() ? QString()
+                                                               : QStringLiteral("%1 selected").arg(v.selectedCollections.size()));
+    const auto inputs = variableList(v).size();
+    m_sections.at(2)->setBadge(inputs == 0 ? QString() : QStringLiteral("%1 inputs").arg(inputs));
+    m_sections.at(4)->setBadge(v.outputFormat.toUpper());
+    m_status->setVisible(!v.status.isEmpty());
+    m_status->setText(v.status);
+}
+
+BuilderSetupSection::BuilderSetupSection(int position, const QString& tab, QWidget* content, QWidget* parent)
+    : QWidget(parent), m_label(new QWidget(this)), m_title(new QLabel(this)), m_badge(new QLabel(this)),
+      m_content(content) {
+    const auto theme = Theme::of(this);
+    setAccessibleName(tab);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 5, 12, 12);
+    auto* label = new QHBoxLayout(m_label);
+    label->setContentsMargins(0, 5, 0, 5);
+    label->setSpacing(10);
+    auto* tile = new QLabel(m_label);
+    tile->setFixedSize(Metrics::tileSize, Metrics::tileSize);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setPixmap(symbolIcon(tabSymbols.value(position), theme.color(Theme::Role::OnAccent), 14).pixmap(14));
+    tile->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2); "
+                                       "border-radius: 8px;")
+                            .arg(Theme::css(theme.named(AccentColor::purple)), Theme::css(theme.named(AccentColor::pink))));
+    label->addWidget(tile);
+    m_title->setText(QStringLiteral("%1. %2").arg(position + 1).arg(tab));
+    auto font = m_title->font();
+    font.setBold(true);
+    font.setPointSize(13);
+    m_title->setFont(font);
+    m_title->setParent(m_label);
+    label->addWidget(m_title);
+    m_badge->setParent(m_label);
+    auto badgeFont = m_badge->font();
+    badgeFont.setBold(true);
+    badgeFont.setPointSizeF(badgeFont.pointSizeF() * 0.85);
+    m_badge->setFont(badgeFont);
+    m_badge->setStyleSheet(tab == QLatin1String("Template")
+                               ? QStringLiteral("QLabel { background: %1; border-radius: 7px; padding: 1px 7px; }")
+                                     .arg(theme.css(Theme::Role::Separator))
+                               : QStringLiteral("QLabel { color: %1; }")
+                                     .arg(tab == QLatin1String("Collection") ? theme.css(Theme::Role::Brand)
+                                                                             : theme.css(theme.color(Theme::Role::Text, 0.75))));
+    label->addWidget(m_badge);
+    label->addStretch(1);
+    m_label->setCursor(Qt::PointingHandCursor);
+    m_label->setAccessibleName(m_title->text());
+    m_label->installEventFilter(this);
+    column->addWidget(m_label);
+    column->addSpacing(10);
+    column->addWidget(m_content);
+    setOpen(false);
+}
+
+QString BuilderSetupSection::title() const { return m_title->text(); }
+QString BuilderSetupSection::badge() const { return m_badge->isVisibleTo(const_cast<BuilderSetupSection*>(this)) ? m_badge->text() : QString(); }
+bool BuilderSetupSection::isOpen() const { return !m_content->isHidden(); }
+
+void BuilderSetupSection::setOpen(bool open) {
+    if (open == isOpen()) return;
+    m_content->setVisible(open);
+    update();
+}
+
+void BuilderSetupSection::setBadge(const QString& badge) {
+    m_badge->setText(badge);
+    m_badge->setVisible(!badge.isEmpty());
+}
+
+void BuilderSetupSection::toggle() { emit toggled(!isOpen()); }
+
+bool BuilderSetupSection::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_label && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        toggle();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BuilderSetupSection::paintEvent(QPaintEvent*) {
+    const auto theme = Theme::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);
+    painter.fillPath(path, theme.color(Theme::Role::Panel, 0.88));
+    const bool open = isOpen();
+    painter.setPen(QPen(theme.color(Theme::Role::Brand, open ? 0.35 : 0.13), open ? 1.4 : 1.0));
+    painter.drawPath(path);
+}
+
+QWidget* createBuilderEditor(const BuilderEditorHost& host, const QString& appName, QWidget* parent) {
+    return new AIUtilityBuilderView(host, appName, parent);
+}
+
+}  // namespace nubo

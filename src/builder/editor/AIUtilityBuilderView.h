@@ -1,0 +1,71 @@
+#pragma once
+
+#include "builder/editor/BuilderEditorHost.h"
+
+#include <QWidget>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace nubo {
+
+class AIUtilityBuilderState;
+class BuilderSetupSection;
+
+// The editor of one builder app: its header, the five setup sections and the
+// status line on the left, the model and output panels on the right. Every
+// change is saved at once through its state.
+class AIUtilityBuilderView : public QWidget {
+    Q_OBJECT
+public:
+    AIUtilityBuilderView(const BuilderEditorHost& host, const QString& name, QWidget* parent = nullptr);
+    ~AIUtilityBuilderView() override;
+
+    AIUtilityBuilderState& state() const { return *m_state; }
+    // The content of a setup section, by tab name; any other name gives the template step.
+    QWidget* setupPage(const QString& tab);
+    BuilderSetupSection* section(const QString& tab) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refresh();
+
+    BuilderEditorHost m_host;
+    AIUtilityBuilderState* m_state;
+    QList<BuilderSetupSection*> m_sections;
+    QLabel* m_status;
+    bool m_loaded = false;
+};
+
+// One disclosure section: a clickable label row with the tab's tile, title and
+// badge, and its content below while open.
+class BuilderSetupSection : public QWidget {
+    Q_OBJECT
+public:
+    BuilderSetupSection(int position, const QString& tab, QWidget* content, QWidget* parent);
+
+    QString title() const;
+    QString badge() const;
+    bool isOpen() const;
+    void setOpen(bool open);
+    void setBadge(const QString& badge);
+    // Clicking the label row.
+    void toggle();
+
+signals:
+    void toggled(bool open);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_label;
+    QLabel* m_title;
+    QLabel* m_badge;
+    QWidget* m_content;
+};
+
+}  // namespace nubo

@@ -1,0 +1,305 @@
+#include "builder/editor/BuilderAppHeader.h"
+
+#include "ai/BuilderMediaGenerator.h"
+#include "builder/commands/BuilderStoreKeys.h"
+#include "builder/editor/AIUtilityBuilderState.h"
+#include "builder/editor/BuilderEditorWidgets.h"
+#include "builder/editor/BuilderOutputMembers.h"
+#include "builder/views/AppCoverGeneratorSheet.h"
+#include "builder/views/AppCoverPreviewSheet.h"
+#include "builder/views/AppIconGallerySheet.h"
+#include "core/AtomicFile.h"
+#include "core/Defaults.h"
+#include "core/NotificationCenter.h"
+#include "ui/FileChooser.h"
+#include "ui/FlowLayout.h"
+#include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace nubo {
+
+namespace keys = builderStore;
+using namespace builderEditorWidgets;
+
+namespace {
+
+constexpr int tileSize = 58;
+constexpr int creditsWidth = 92;
+const QString imageFilter = QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.heic *.heif *.bmp *.tiff)");
+const QString coverFilter = QStringLiteral(
+    "Images and videos (*.png *.jpg *.jpeg *.gif *.webp *.heic *.heif *.bmp *.tiff *.mp4 *.mov *.m4v *.avi *.webm)");
+
+Failure coverError(int code, const QString& message) { return {BuilderAppHeader::coverErrorDomain, code, message}; }
+
+}  // namespace
+
+BuilderAppHeader::BuilderAppHeader(AIUtilityBuilderState& state, const BuilderEditorHost& host, QWidget* parent)
+    : QWidget(parent), m_state(state), m_host(host), m_tile(new QLabel(this)), m_name(new QLabel(this)),
+      m_cover(new QToolButton), m_credits(new QLineEdit) {
+    const auto theme = Theme::of(this);
+    auto* row = new QHBoxLayout(this);
+    m_tile->setFixedSize(tileSize, tileSize);
+    m_tile->setAlignment(Qt::AlignCenter);
+    m_tile->setAccessibleName(QStringLiteral("App icon"));
+    m_tile->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2); "
+                                         "border-radius: 14px;")
+                              .arg(Theme::css(theme.named(AccentColor::purple)), Theme::css(theme.named(AccentColor::pink))));
+    row->addWidget(m_tile);
+    auto* names = new QVBoxLayout;
+    m_name->setText(m_state.name());
+    auto font = m_name->font();
+    font.setBold(true);
+    font.setPointSize(20);
+    m_name->setFont(font);
+    m_name->setAccessibleName(QStringLiteral("App name"));
+    names->addWidget(m_name);
+    names->addWidget(note(QStringLiteral("Build an action, choose its data, add simple calculations, and save the result."), this));
+    // The controls flow under the name when the column is narrow.
+    auto* controls = new QWidget(this);
+    auto* flow = new FlowLayout(controls, 6);
+    flow->setContentsMargins(0, 0, 0, 0);
+    names->addWidget(controls);
+    row->addLayout(names, 1);
+
+    const auto button = [&](const QString& text, const QString& symbol) {
+        auto* b = new QToolButton(controls);
+        b->setText(text);
+        b->setIcon(symbolIcon(symbol, theme.color(Theme::Role::Brand), 16));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        flow->addWidget(b);
+        return b;
+    };
+    connect(button(QStringLiteral("Icon gallery"), QStringLiteral("square.grid.3x3.fill")), &QToolButton::clicked, this,
+            &BuilderAppHeader::showIconGallery);
+    connect(button(QStringLiteral("Upload icon"), QStringLiteral("photo.badge.plus")), &QToolButton::clicked, this,
+            &BuilderAppHeader::chooseAppIcon);
+    m_cover->setText(QStringLiteral("Cover media"));
+    m_cover->setIcon(symbolIcon(QStringLiteral("rectangle.stack.badge.play"), theme.color(Theme::Role::Brand), 16));
+    m_cover->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_cover->setPopupMode(QToolButton::InstantPopup);
+    m_cover->setMenu(new QMenu(m_cover));
+    flow->addWidget(m_cover);
+    m_credits->setPlaceholderText(QStringLiteral("Credits/use"));
+    m_credits->setAccessibleName(QStringLiteral("Credits/use"));
+    m_credits->setToolTip(QStringLiteral("Usage credits shown to people opening this app"));
+    m_credits->setFixedWidth(creditsWidth);
+    connect(m_credits, &QLineEdit::textEdited, this, &BuilderAppHeader::setCredits);
+    flow->addWidget(m_credits);
+
+    connect(&m_state, &AIUtilityBuilderState::changed, this, &BuilderAppHeader::refresh);
+    refresh();
+}
+
+BuilderAppHeader::~BuilderAppHeader() = default;
+
+FileChooser& BuilderAppHeader::chooser() {
+    if (m_host.fileChooser) return *m_host.fileChooser;
+    if (!m_ownChooser) m_ownChooser = std::make_unique<DialogFileChooser>(window());
+    return *m_ownChooser;
+}
+
+void BuilderAppHeader::raiseRevision() {
+    auto& d = m_state.defaults();
+    d.setInt(QLatin1String(keys::iconRevision), d.intValue(QLatin1String(keys::iconRevision)).value_or(0) + 1);
+}
+
+QString BuilderAppHeader::newFilePath(const QString& prefix, const QString& extension) const {
+    const auto uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return QDir(m_host.attachmentDirectory).filePath(prefix + uuid + u'.' + extension);
+}
+
+Result<QString> BuilderAppHeader::copyIntoAttachments(const QString& source, const QString& prefix) const {
+    if (!QDir().mkpath(m_host.attachmentDirectory))
+        return Failure{QStringLiteral("WexaFiles"), 1, QStringLiteral("The folder %1 could not be created.").arg(m_host.attachmentDirectory)};
+    const auto target = newFilePath(prefix, QFileInfo(source).suffix());
+    QFile file(source);
+    if (!file.copy(target)) return Failure{QStringLiteral("WexaFiles"), 2, file.errorString()};
+    return target;
+}
+
+void BuilderAppHeader::chooseAppIcon() {
+    const auto chosen = chooser().openFile(QStringLiteral("Choose an icon for ") + m_state.name(), {}, imageFilter);
+    if (chosen.isEmpty()) return;
+    const auto copy = copyIntoAttachments(chosen, QStringLiteral("app-icon-"));
+    if (!copy) {
+        m_state.setStatus(QStringLiteral("Could not save the app icon: ") + copy.failure().message);
+        return;
+    }
+    m_state.defaults().setString(keys::perApp(keys::appIcon, m_state.name()), *copy);
+    raiseRevision();
+    NotificationCenter::shared().post(notifications::wexaBuilderIconChanged, {}, m_state.name());
+    m_state.edit([&](BuilderEditorValues& v) {
+        v.appIconPath = *copy;
+        v.status = QStringLiteral("App icon saved for ") + m_state.name() + u'.';
+    });
+}
+
+void BuilderAppHeader::chooseAppCover() {
+    const auto chosen = chooser().openFile(QStringLiteral("Choose an app image, GIF, or video"), {}, coverFilter);
+    if (chosen.isEmpty()) return;
+    const auto copy = copyIntoAttachments(chosen, QStringLiteral("app-cover-"));
+    if (!copy) {
+        m_state.setStatus(QStringLiteral("Could not save the cover media: ") + copy.failure().message);
+        return;
+    }
+    m_state.defaults().setString(keys::perApp(keys::appCover, m_state.name()), *copy);
+    raiseRevision();
+    m_state.edit([&](BuilderEditorValues& v) {
+        v.appCoverPath = *copy;
+        v.status = QStringLiteral("App cover saved.");
+    });
+}
+
+void BuilderAppHeader::pickGallerySymbol(const QString& symbol) {
+    auto& d = m_state.defaults();
+    d.setString(keys::perApp(keys::appIconSymbol, m_state.name()), symbol);
+    d.remove(keys::perApp(keys::appIcon, m_state.name()));
+    raiseRevision();
+    NotificationCenter::shared().post(notifications::wexaBuilderIconChanged, {}, m_state.name());
+    m_state.edit([&](BuilderEditorValues& v) {
+        v.appIconSymbol = symbol;
+        v.appIconPath.clear();
+        v.status = QStringLiteral("App icon updated.");
+    });
+}
+
+void BuilderAppHeader::removeCover() {
+    m_state.defaults().remove(keys::perApp(keys::appCover, m_state.name()));
+    raiseRevision();
+    m_state.edit([](BuilderEditorValues& v) { v.appCoverPath.clear(); });
+}
+
+void BuilderAppHeader::setCredits(const QString& credits) {
+    m_state.defaults().setString(keys::perApp(keys::creditCost, m_state.name()), credits);
+    m_state.edit([&](BuilderEditorValues& v) { v.appCredits = credits; });
+}
+
+void BuilderAppHeader::generateAppCover(const QString& prompt, const QString& format, QObject* context,
+                                        std::function<void(Result<QUrl>)> done) {
+    const auto& v = m_state.values();
+    if (v.apiKey.isEmpty()) {
+        done(coverError(1, QStringLiteral("Add an API key in API configuration before generating a cover.")));
+        return;
+    }
+    const auto provider = selectedModel(v).provider;
+    const bool video = format == QLatin1String("Video");
+    // The cover is stored only while this header lives; the sheet still hears the outcome.
+    QPointer<BuilderAppHeader> self(this);
+    const auto store = [self, format, done](const QString& path) {
+        if (self) {
+            self->m_state.defaults().setString(keys::perApp(keys::appCover, self->m_state.name()), path);
+            self->raiseRevision();
+            self->m_state.edit([&](BuilderEditorValues& values) {
+                values.appCoverPath = path;
+                values.status = QStringLiteral("Generated ") + format.toLower() + QStringLiteral(" cover saved.");
+            });
+        }
+        done(QUrl::fromLocalFile(path));
+    };
+    if (video) {
+        const auto lowered = provider.toLower();
+        if (!lowered.contains(QLatin1String("google")) && !lowered.contains(QLatin1String("gemini"))) {
+            done(coverError(2, QStringLiteral("Cover video generation needs a Google Gemini API profile. Select one in "
+                                              "API configuration.")));
+            return;
+        }
+        if (!QDir().mkpath(m_host.attachmentDirectory)) {
+            done(Failure{QStringLiteral("WexaFiles"), 1, QStringLiteral("The folder %1 could not be created.").arg(m_host.attachmentDirectory)});
+            return;
+        }
+        VideoRequest request{v.videoModelID, v.apiKey, prompt, {}, QStringLiteral("16:9"), m_host.attachmentDirectory};
+        const auto target = newFilePath(QStringLiteral("app-cover-"), QStringLiteral("mp4"));
+        BuilderMediaGenerator::generateVideo(request, context, [store, done, target](Result<QString> written) {
+            if (!written) return done(written.failure());
+            if (!QFile::rename(*written, target))
+                return done(Failure{QStringLiteral("WexaFiles"), 2, QStringLiteral("The cover video could not be saved.")});
+            store(target);
+        });
+        return;
+    }
+    ImageRequest request{provider, v.apiKey, v.imageModelID, prompt, {}, QStringLiteral("16:9"), v.imageResolution};
+    const auto folder = m_host.attachmentDirectory;
+    const auto target = newFilePath(QStringLiteral("app-cover-"), QStringLiteral("png"));
+    BuilderMediaGenerator::generateImage(request, context, [store, done, folder, target](Result<QByteArray> bytes) {
+        if (!bytes) return done(bytes.failure());
+        QString failure;
+        if (!QDir().mkpath(folder) || !AtomicFile::write(target, *bytes, &failure))
+            return done(Failure{QStringLiteral("WexaFiles"), 2,
+                                failure.isEmpty() ? QStringLiteral("The cover could not be saved.") : failure});
+        store(target);
+    });
+}
+
+void BuilderAppHeader::showIconGallery() {
+    auto* sheet = new AppIconGallerySheet(m_state.name(), m_state.values().appIconSymbol,
+                                          [this](const QString& symbol) { pickGallerySymbol(symbol); }, window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void BuilderAppHeader::showCoverGenerator() {
+    const auto& v = m_state.values();
+    const auto description =
+        m_state.defaults().stringValue(keys::perApp(keys::description, m_state.name())).value_or(v.prompt);
+    auto* sheet = new AppCoverGeneratorSheet(
+        m_state.name(), description, selectedModel(v).provider, v.apiKey, v.imageModelID, v.videoModelID,
+        [this](const QString& prompt, const QString& format, QObject* context, std::function<void(Result<QUrl>)> done) {
+            generateAppCover(prompt, format, context, std::move(done));
+        },
+        window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void BuilderAppHeader::showCoverPreview() {
+    auto* sheet = new AppCoverPreviewSheet(m_state.values().appCoverPath, window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void BuilderAppHeader::refresh() {
+    const auto& v = m_state.values();
+    const auto theme = Theme::of(this);
+    const auto shows = v.appIconPath + u'\n' + v.appIconSymbol;
+    if (shows != m_tileShows) {
+        m_tileShows = shows;
+        QImageReader reader(v.appIconPath);
+        const auto image = v.appIconPath.isEmpty() ? QImage() : reader.read();
+        if (!image.isNull()) {
+            m_tile->setPixmap(QPixmap::fromImage(image.scaled(tileSize - 10, tileSize - 10, Qt::KeepAspectRatio,
+                                                              Qt::SmoothTransformation)));
+        } else {
+            m_tile->setPixmap(symbolIcon(v.appIconSymbol, theme.color(Theme::Role::OnAccent), tileSize - 26).pixmap(tileSize - 26));
+        }
+    }
+    auto* menu = m_cover->menu();
+    menu->clear();
+    menu->addAction(symbolIcon(QStringLiteral("square.and.arrow.down.on.square"), theme.color(Theme::Role::Text), 14),
+                    QStringLiteral("Upload image, GIF, or video…"), this, &BuilderAppHeader::chooseAppCover);
+    menu->addAction(symbolIcon(QStringLiteral("sparkles.rectangle.stack.fill"), theme.color(Theme::Role::Text), 14),
+                    QStringLiteral("Generate cover with AI…"), this, &BuilderAppHeader::showCoverGenerator);
+    if (!v.appCoverPath.isEmpty()) {
+        const bool video = isCoverVideo(v);
+        menu->addAction(symbolIcon(video ? QStringLiteral("play.fill") : QStringLiteral("eye"), theme.color(Theme::Role::Text), 14),
+                        video ? QStringLiteral("Play cover video") : QStringLiteral("Preview cover"), this,
+                        &BuilderAppHeader::showCoverPreview);
+        menu->addAction(symbolIcon(QStringLiteral("trash"), theme.color(Theme::Role::Danger), 14),
+                        QStringLiteral("Remove cover"), this, &BuilderAppHeader::removeCover);
+    }
+    showText(m_credits, v.appCredits);
+}
+
+}  // namespace nubo

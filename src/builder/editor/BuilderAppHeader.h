@@ -1,0 +1,65 @@
+#pragma once
+
+#include "builder/editor/BuilderEditorHost.h"
+#include "core/Result.h"
+
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace nubo {
+
+class AIUtilityBuilderState;
+class FileChooser;
+
+// The editor's header: the app's icon tile and name, and the controls that set
+// its icon, cover and credit cost. Every change is stored at once and raises
+// the icon revision the builder home redraws on.
+class BuilderAppHeader : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString coverErrorDomain = QStringLiteral("WexaCover");
+
+    BuilderAppHeader(AIUtilityBuilderState& state, const BuilderEditorHost& host, QWidget* parent = nullptr);
+    ~BuilderAppHeader() override;
+
+    void chooseAppIcon();
+    void chooseAppCover();
+    void pickGallerySymbol(const QString& symbol);
+    void removeCover();
+    void setCredits(const QString& credits);
+    // Makes a cover with the selected model ("Video" exactly for a video) and
+    // stores it; `done` gets the saved file or the failure.
+    void generateAppCover(const QString& prompt, const QString& format, QObject* context,
+                          std::function<void(Result<QUrl>)> done);
+
+    void showIconGallery();
+    void showCoverGenerator();
+    void showCoverPreview();
+    QToolButton* coverMenuButton() const { return m_cover; }
+
+private:
+    void refresh();
+    void raiseRevision();
+    // Copies `source` into the attachment folder as prefix + UUID + "." + extension.
+    Result<QString> copyIntoAttachments(const QString& source, const QString& prefix) const;
+    QString newFilePath(const QString& prefix, const QString& extension) const;
+    FileChooser& chooser();
+
+    AIUtilityBuilderState& m_state;
+    const BuilderEditorHost& m_host;
+    std::unique_ptr<FileChooser> m_ownChooser;
+    QLabel* m_tile;
+    QLabel* m_name;
+    QToolButton* m_cover;
+    QLineEdit* m_credits;
+    QString m_tileShows;
+};
+
+}  // namespace nubo

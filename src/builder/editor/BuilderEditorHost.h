@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/Clip.h"
+
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+namespace nubo {
+
+class Defaults;
+class FileChooser;
+
+// What the editor of one builder app needs from the page that shows it.
+struct BuilderEditorHost {
+    Defaults* defaults = nullptr;                   // null: Defaults::shared()
+    std::function<QList<Clip>()> clips;             // the signed-in profile's shortcuts
+    QString attachmentDirectory;                    // where copied icons and covers go
+    std::function<QStringList()> actions;           // every builder app, by name
+    std::function<void(const QString&)> onSelectAction;    // show another app
+    std::function<void(const QString&)> onCreateAction;    // list a created app and show it
+    std::function<void()> onOpenCollectionBuilder;
+    std::function<void(const QStringList&)> onEnsureCollections;   // create missing collections
+    std::function<void(const Clip&)> onSave;                       // save a generated output
+    FileChooser* fileChooser = nullptr;             // null: the desktop's dialogs
+};
+
+// The editor of `appName`; it loads the app's settings when it first shows.
+QWidget* createBuilderEditor(const BuilderEditorHost& host, const QString& appName, QWidget* parent);
+
+}  // namespace nubo

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "ai/CollectionAIModelProfile.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace nubo {
+
+// The whole working state of one builder app's editor, as plain values, so the
+// store's load and save and the command-key rules can be tested without widgets.
+struct BuilderEditorValues {
+    QString apiKey;
+    QString model = QStringLiteral("gpt-4.1-mini");
+    QString shortcutPrefix;
+    QString prompt;
+    std::optional<QByteArray> templateRTFData;
+    QString appIconPath;
+    QString appIconSymbol = QStringLiteral("shippingbox.fill");
+    QString appCoverPath;
+    QString appCredits = QStringLiteral("1");
+    QString predefinedDetails;
+    QString assetPath;
+    QString templateStyle = QStringLiteral("Blank");
+    QString variableNames;
+    QStringList variableTypes;
+    QString collectionsText;
+    QString outputCollectionsText;
+    QHash<QString, QString> inputValues;        // never stored
+    QHash<QString, QString> collectionValues;   // never stored
+    QSet<QString> selectedCollections;
+    QSet<QString> selectedOutputCollections;
+    QSet<QString> selectedRecordIDs;
+    bool includeSelectedMediaAsReference = true;
+    QString outputFormat = QStringLiteral("PDF");
+    QString imageModelID = QStringLiteral("gpt-image-2.5-flare");
+    QString imageModelProfileID;
+    QString videoModelID = QStringLiteral("gemini-omni-1.1-flash");
+    QStringList mediaReferencePaths;
+    QString mediaAspectRatio = QStringLiteral("16:9");
+    QString imageResolution = QStringLiteral("2K");
+    QString output;
+    QString outputPath;
+    bool busy = false;
+    QString status;
+    QStringList formulaOrder;
+    bool formulaInitialized = false;
+    QString formulaRules;
+    QList<CollectionAIModelProfile> modelProfiles{CollectionAIModelProfile::starter()};
+    QString selectedModelProfileID = QStringLiteral("openai-default");
+    QString actionSelection;
+    QString newActionName;
+    QString newActionPrompt;
+    bool templateBold = false;
+    bool templateItalic = false;
+    bool templateUnderline = false;
+    double templateFontSize = 11;
+    QString templateFontColor = QStringLiteral("Ink");
+    bool showAdvancedFormula = false;
+    QStringList referenceTemplatePaths;
+    QSet<QString> expandedBuilderSections{QStringLiteral("Action")};
+};
+
+// The setup sections of the editor, in order.
+inline const QStringList setupTabs{QStringLiteral("Action"), QStringLiteral("Collection"),
+                                   QStringLiteral("Information"), QStringLiteral("Formula"),
+                                   QStringLiteral("Template")};
+inline const QStringList variableTypeChoices{QStringLiteral("Number"), QStringLiteral("Currency"),
+                                             QStringLiteral("Date"), QStringLiteral("String"),
+                                             QStringLiteral("Percentage")};
+
+}  // namespace nubo

@@ -1,0 +1,292 @@
+#include "studio/cutter/VideoCutterModel.h"
+
+#include "core/TriggerGrammar.h"
+#include "studio/resizer/ShortcutCommand.h"
+#include "studio/cutter/CutterRules.h"
+#include "ui/FileChooser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QUuid>
+
+namespace nubo {
+
+namespace {
+
+QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+
+bool containsIgnoringCase(const QString& text, const QString& part) {
+    return text.contains(part, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+VideoCutterModel::VideoCutterModel(QList<Clip> clips, QString attachmentDirectory, CutterActions actions,
+                                   FileChooser& files, QObject* parent)
+    : QObject(parent),
+      m_clips(std::move(clips)),
+      m_attachmentDirectory(std::move(attachmentDirectory)),
+      m_actions(std::move(actions)),
+      m_files(files) {}
+
+void VideoCutterModel::setMessage(const QString& text) {
+    m_message = text;
+    emit changed();
+}
+
+bool VideoCutterModel::exists(const QString& path) const {
+    auto found = m_exists.constFind(path);
+    if (found == m_exists.constEnd())
+        found = m_exists.insert(path, QFileInfo::exists(path));
+    return *found;
+}
+
+void VideoCutterModel::setStart(double seconds) {
+    m_start = seconds;
+    m_end = cutter::endFollowingStart(seconds, m_end, m_duration);
+    emit changed();
+}
+
+void VideoCutterModel::setEnd(double seconds) {
+    m_end = seconds;
+    emit changed();
+}
+
+void VideoCutterModel::setMediaTypeFilter(const QString& filter) {
+    m_filter = filter;
+    m_exists.clear();   // files may have come or gone since the lists were last built
+    emit changed();
+}
+
+void VideoCutterModel::setMediaSearch(const QString& text) {
+    m_search = text;
+    emit changed();
+}
+
+QStringList VideoCutterModel::usableFiles(const Clip& clip) const {
+    QStringList paths;
+    for (const QString& path : clip.files)
+        if (cutter::matchesFilter(path, m_filter) && exists(path))
+            paths.append(path);
+    return paths;
+}
+
+QList<Clip> VideoCutterModel::filteredShortcutClips() const {
+    QList<Clip> result;
+    for (const Clip& clip : m_clips)
+        if (std::any_of(clip.files.begin(), clip.files.end(),
+                        [this](const QString& p) { return cutter::matchesFilter(p, m_filter) && exists(p); }))
+            result.append(clip);
+    return result;
+}
+
+QList<Clip> VideoCutterModel::matchedClips() const { return shortcutsNamedBy(command, m_clips); }
+
+QStringList VideoCutterModel::candidatePaths() const {
+    QStringList all;
+    for (const Clip& clip : m_loaded)
+        all.append(clip.files);
+    all.append(m_imported);
+    QStringList result;
+    QSet<QString> kept;
+    for (const QString& path : std::as_const(all)) {
+        if (kept.contains(path) || !exists(path))
+            continue;
+        kept.insert(path);
+        if (!m_search.isEmpty() && !containsIgnoringCase(QFileInfo(path).fileName(), m_search))
+            continue;
+        if (cutter::matchesFilter(path, m_filter))
+            result.append(path);
+    }
+    return result;
+}
+
+bool VideoCutterModel::namesShortcutFile(const QString& text) const {
+    if (text.isEmpty())
+        return false;
+    for (const Clip& clip : m_clips)
+        for (const QString& path : clip.files)
+            // The last path component equals the text; checked without QFileInfo, once per keystroke.
+            if (path.endsWith(text, Qt::CaseInsensitive) && path.size() > text.size() &&
+                path[path.size() - text.size() - 1] == u'/')
+                return true;
+    return false;
+}
+
+void VideoCutterModel::selectPreferringVideo(const QStringList& paths) {
+    const auto video = std::find_if(paths.begin(), paths.end(), cutter::isVideo);
+    selectMedia(video != paths.end() ? *video : paths.first());
+}
+
+void VideoCutterModel::loadTypedShortcuts() {
+    const QList<Clip> matched = matchedClips();
+    if (matched.isEmpty()) {
+        if (command.trimmed().isEmpty())
+            return;
+        m_search = command;
+        return loadByMediaName();
+    }
+    QList<Clip> kept;
+    QStringList paths;
+    for (Clip clip : matched) {
+        clip.files = usableFiles(clip);
+        if (clip.files.isEmpty())
+            continue;
+        paths.append(clip.files);
+        kept.append(clip);
+    }
+    if (kept.isEmpty())
+        return setMessage(QStringLiteral("Those shortcuts have no media matching the selected type."));
+    m_loaded = kept;
+    selectPreferringVideo(paths);
+    setMessage(QStringLiteral("Loaded %1 media item(s) from %2 shortcut(s).").arg(paths.size()).arg(kept.size()));
+}
+
+void VideoCutterModel::loadShortcut(const Clip& clip) {
+    const QStringList files = usableFiles(clip);
+    if (files.isEmpty())
+        return setMessage(displayTrigger(clip.key) + QStringLiteral(" has no available ") + m_filter.toLower() +
+                          QStringLiteral(" media files."));
+    if (std::none_of(m_loaded.begin(), m_loaded.end(), [&](const Clip& c) { return c.id == clip.id; })) {
+        Clip copy = clip;
+        copy.files = files;
+        m_loaded.append(copy);
+    }
+    selectPreferringVideo(files);
+    setMessage(QStringLiteral("Loaded %1 media item(s) from %2.").arg(files.size()).arg(displayTrigger(clip.key)));
+}
+
+void VideoCutterModel::loadByMediaName() {
+    const QString text = m_search.trimmed();
+    if (text.isEmpty())
+        return;
+    QString found;
+    for (const QList<Clip>* list : {&m_loaded, &m_clips}) {
+        for (const Clip& clip : *list) {
+            for (const QString& path : clip.files)
+                if (containsIgnoringCase(QFileInfo(path).fileName(), text) && cutter::matchesFilter(path, m_filter) &&
+                    exists(path)) {
+                    found = path;
+                    break;
+                }
+            if (!found.isEmpty()) break;
+        }
+        if (!found.isEmpty()) break;
+    }
+    if (found.isEmpty())
+        return setMessage(QStringLiteral("No matching shortcut media filename contains ‘%1’ yet. Load a matching shortcut or import the file.").arg(text));
+    const auto owner = std::find_if(m_clips.begin(), m_clips.end(), [&](const Clip& c) { return c.files.contains(found); });
+    if (owner != m_clips.end() &&
+        std::none_of(m_loaded.begin(), m_loaded.end(), [&](const Clip& c) { return c.id == owner->id; }))
+        m_loaded.append(*owner);
+    selectMedia(found);
+    setMessage(QStringLiteral("Loaded %1.").arg(QFileInfo(found).fileName()));
+}
+
+void VideoCutterModel::importMedia() {
+    const QStringList chosen = m_files.openFiles(
+        QStringLiteral("Import image, GIF, or video files"), QDir::homePath(),
+        QStringLiteral("Media (*.mp4 *.mov *.m4v *.avi *.webm *.mpeg *.mpg *.png *.jpg *.jpeg *.webp *.tif *.tiff "
+                       "*.bmp *.heic *.heif *.gif)"));
+    if (chosen.isEmpty())
+        return;
+    if (!QDir().mkpath(m_attachmentDirectory))
+        return setMessage(QStringLiteral("Could not import media: the folder %1 could not be created.").arg(m_attachmentDirectory));
+    const qsizetype room = std::max<qsizetype>(0, cutter::maxImports - candidatePaths().size());
+    if (room == 0)
+        return setMessage(QStringLiteral("The media library already holds %1 files; nothing was imported.")
+                              .arg(candidatePaths().size()));
+    for (const QString& source : chosen.mid(0, room)) {
+        const QString copy = QDir(m_attachmentDirectory)
+                                 .filePath(QStringLiteral("studio-%1-%2").arg(newUuid(), QFileInfo(source).fileName()));
+        if (!QFile::copy(source, copy))
+            return setMessage(QStringLiteral("Could not import media: could not copy %1.").arg(QFileInfo(source).fileName()));
+        m_exists.insert(copy, true);
+        m_imported.append(copy);
+    }
+    selectMedia(m_imported.last());
+    setMessage(QStringLiteral("Imported media into Wexa Studio."));
+}
+
+void VideoCutterModel::loadLocalCapture(const QString& path) {
+    if (path.isEmpty() || !QFileInfo::exists(path) || !cutter::isVideo(path))
+        return;
+    m_imported = {path};
+    m_exists.insert(path, true);
+    selectMedia(path);
+    setMessage(QStringLiteral("Video loaded. Trim it or save it as a shortcut."));
+}
+
+void VideoCutterModel::selectMedia(const QString& path) {
+    m_source = path;
+    outputName = cutter::proposedName(path);
+    outputShortcut = cutter::proposedCode(outputName);
+    if (cutter::isVideo(path)) {
+        m_duration = VideoTrimmer::probeDuration(path);
+        m_start = 0;
+        m_end = m_duration;
+    } else {
+        m_duration = 0;
+    }
+    emit sourceChanged();
+    emit changed();
+}
+
+void VideoCutterModel::cut() {
+    if (m_source.isEmpty())
+        return;
+    m_busy = true;
+    setMessage(QStringLiteral("Exporting trimmed video…"));
+    const auto fail = [this](const QString& reason) {
+        m_busy = false;
+        setMessage(QStringLiteral("Could not cut video: ") + reason);
+    };
+    if (!QDir().mkpath(m_attachmentDirectory))
+        return fail(QStringLiteral("the folder %1 could not be created.").arg(m_attachmentDirectory));
+    const QString fileName =
+        QStringLiteral("%1-%2.mp4").arg(cutter::fileSlug(outputName), newUuid().left(6));
+    const QString output = QDir(m_attachmentDirectory).filePath(fileName);
+    const cutter::Range range = cutter::clampedRange(m_start, m_end, m_duration);
+    if (!(range.upper > range.lower))
+        return fail(QStringLiteral("Choose a valid end time after the start time."));
+
+    m_trimmer.trim(m_source, output, range.lower, range.upper,
+                   [this, output, fileName, range, fail](std::optional<Failure> failure) {
+        if (failure)
+            return fail(failure->message);
+        QSet<QString> taken;
+        for (const Clip& clip : std::as_const(m_clips))
+            taken.insert(clip.key.toLower());
+        if (m_actions.storedKeys)
+            for (const QString& key : m_actions.storedKeys())
+                taken.insert(key.toLower());
+        const QString name = outputName.trimmed().isEmpty() ? QFileInfo(fileName).completeBaseName() : outputName;
+        const Clip made{.key = cutter::outputCode(outputShortcut, taken),
+                        .name = name,
+                        .text = QStringLiteral("Trimmed from %1 to %2")
+                                    .arg(cutter::timecode(range.lower), cutter::timecode(range.upper)),
+                        .group = QStringLiteral("Sound & media"),
+                        .files = {output},
+                        .directMediaPaste = true};
+        m_source = output;
+        m_exists.insert(output, true);
+        m_duration = range.upper - range.lower;
+        m_start = 0;
+        m_end = m_duration;
+        emit sourceChanged();
+        m_busy = false;
+        if (outputMode == desktopMode) {
+            if (m_actions.exportToDesktop)
+                m_actions.exportToDesktop(made);
+            return setMessage(QStringLiteral("Video cut and saved to Desktop as %1.").arg(fileName));
+        }
+        if (!m_actions.saveClip || !m_actions.saveClip(made))
+            return setMessage(QStringLiteral("Video cut, but %1 could not be saved as a shortcut. Choose a different shortcut name.")
+                                  .arg(displayTrigger(made.key)));
+        setMessage(QStringLiteral("Video cut and saved as %1.").arg(displayTrigger(made.key)));
+    });
+}
+
+}  // namespace nubo

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/Clip.h"
+#include "studio/cutter/VideoTrimmer.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+namespace nubo {
+
+class FileChooser;
+
+// What the cutter takes from the studio page.
+struct CutterActions {
+    // Stores a new shortcut; false when the store refused it (a taken code).
+    std::function<bool(const Clip&)> saveClip;
+    // Copies the shortcut's files to the Desktop.
+    std::function<void(const Clip&)> exportToDesktop;
+    // Every stored code, hidden collections included.
+    std::function<QStringList()> storedKeys;
+};
+
+// The video cutter's state and rules: media from shortcuts, imports or a
+// screen capture, the selected source with its range, and the cut to MPEG-4.
+class VideoCutterModel : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString shortcutMode = QStringLiteral("Save as shortcut");
+    static inline const QString desktopMode = QStringLiteral("Save to Desktop");
+
+    VideoCutterModel(QList<Clip> clips, QString attachmentDirectory, CutterActions actions, FileChooser& files,
+                     QObject* parent = nullptr);
+
+    // Fields the page binds to.
+    QString command;
+    QString outputMode = shortcutMode;
+    QString outputShortcut = QStringLiteral("cut");
+    QString outputName = QStringLiteral("Cut video");
+
+    const QList<Clip>& clips() const { return m_clips; }
+    const QList<Clip>& loadedClips() const { return m_loaded; }
+    const QStringList& importedPaths() const { return m_imported; }
+    QString sourcePath() const { return m_source; }
+    double start() const { return m_start; }
+    double end() const { return m_end; }
+    double duration() const { return m_duration; }
+    void setStart(double seconds);   // the end follows when it would not be after the start
+    void setEnd(double seconds);
+    QString mediaTypeFilter() const { return m_filter; }
+    void setMediaTypeFilter(const QString& filter);
+    QString mediaSearch() const { return m_search; }
+    void setMediaSearch(const QString& text);
+    bool busy() const { return m_busy; }
+    QString message() const { return m_message; }
+
+    QList<Clip> filteredShortcutClips() const;
+    QList<Clip> matchedClips() const;
+    QStringList candidatePaths() const;
+    // Whether the search text names a shortcut's file exactly (ignoring case).
+    bool namesShortcutFile(const QString& text) const;
+
+    void loadTypedShortcuts();
+    void loadShortcut(const Clip& clip);
+    void loadByMediaName();
+    void importMedia();
+    void loadLocalCapture(const QString& path);
+    void selectMedia(const QString& path);
+    void cut();
+
+signals:
+    void changed();
+    // A new source (or the cut output) is selected; the page loads it into its player.
+    void sourceChanged();
+
+private:
+    void setMessage(const QString& text);
+    bool exists(const QString& path) const;
+    QStringList usableFiles(const Clip& clip) const;
+    void selectPreferringVideo(const QStringList& paths);
+
+    QList<Clip> m_clips;
+    QString m_attachmentDirectory;
+    CutterActions m_actions;
+    FileChooser& m_files;
+    VideoTrimmer m_trimmer;
+    QList<Clip> m_loaded;
+    QStringList m_imported;
+    QString m_source;
+    double m_start = 0;
+    double m_end = 10;
+    double m_duration = 0;
+    QString m_filter = QStringLiteral("Videos");
+    QString m_search;
+    bool m_busy = false;
+    QString m_message;
+    // File existence per path; the lists are drawn often and the shortcuts can be many.
+    mutable QHash<QString, bool> m_exists;
+};
+
+}  // namespace nubo

@@ -1,0 +1,527 @@
+#include "studio/cutter/VideoCutterPage.h"
+
+#include "core/TextCharacters.h"
+#include "core/TriggerGrammar.h"
+#include "studio/cutter/CutterRules.h"
+#include "ui/EmptyStateView.h"
+#include "ui/Mnemonics.h"
+#include "ui/SheetLook.h"
+#include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
+#include "ui/VideoFrameView.h"
+
+#include <QAudioOutput>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QListWidget>
+#include <QMediaPlayer>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace nubo {
+
+namespace {
+
+struct Look {
+    static constexpr int libraryWidth = 260;
+    static constexpr int minimumHeight = 640;
+    static constexpr int titlePoints = 22;
+    static constexpr int filterWidth = 300;
+    static constexpr int timeBoxWidth = 54;
+    static constexpr int modeWidth = 210;
+    static constexpr QSize thumbnail{54, 42};
+    static constexpr int codeLimit = 20;
+};
+
+// Sliders move in steps of a tenth of a second.
+int deciseconds(double seconds) { return int(std::lround(seconds * 10)); }
+
+QFont monospaced(double scale) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(font.pointSizeF() * scale);
+    return font;
+}
+
+QLabel* secondary(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: %1").arg(Theme::of(parent).css(Theme::Role::SecondaryText)));
+    return label;
+}
+
+}  // namespace
+
+// The trim selection over the whole length; it takes no pointer input.
+class TrimTimeline : public QWidget {
+public:
+    explicit TrimTimeline(QWidget* parent) : QWidget(parent) { setFixedHeight(30); }
+    void setRange(double start, double end, double duration) {
+        m_start = start;
+        m_end = end;
+        m_duration = duration;
+        update();
+    }
+    double selectionWidth() const {
+        const double d = std::max(m_duration, 0.1);
+        return std::max(width() * (m_end - m_start) / d, 12.0);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const Theme theme = Theme::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath track;
+        track.addRoundedRect(rect(), 6, 6);
+        painter.setClipPath(track);
+        painter.fillPath(track, theme.color(Theme::Role::SecondaryText, 0.18));
+        const double d = std::max(m_duration, 0.1);
+        const QRectF selection(width() * m_start / d, 0, selectionWidth(), height());
+        QLinearGradient gradient(selection.topLeft(), selection.topRight());
+        gradient.setColorAt(0, theme.color(Theme::Role::Brand));
+        gradient.setColorAt(1, theme.color(Theme::Role::Warning));
+        QPainterPath shape;
+        shape.addRoundedRect(selection, 6, 6);
+        painter.fillPath(shape, gradient);
+    }
+
+private:
+    double m_start = 0;
+    double m_end = 0;
+    double m_duration = 0;
+};
+
+VideoCutterPage::VideoCutterPage(QList<Clip> clips, QString attachmentDirectory, CutterActions actions,
+                                 FileChooser& files, QString initialPath, QWidget* parent)
+    : QWidget(parent),
+      m_model(std::move(clips), std::move(attachmentDirectory), std::move(actions), files),
+      m_initialPath(std::move(initialPath)) {
+    setMinimumHeight(Look::minimumHeight);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildHeader());
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
+    body->addWidget(buildMain(), 1);
+    body->addWidget(buildLibrary());
+    column->addLayout(body, 1);
+
+    m_player = new QMediaPlayer(this);
+    m_audio = new QAudioOutput(this);
+    m_player->setAudioOutput(m_audio);
+    m_player->setVideoSink(m_video->videoSink());
+    connect(&m_model, &VideoCutterModel::changed, this, &VideoCutterPage::refresh);
+    connect(&m_model, &VideoCutterModel::sourceChanged, this, &VideoCutterPage::loadPlayer);
+    refresh();
+}
+
+VideoCutterPage::~VideoCutterPage() {
+    m_player->stop();
+}
+
+QWidget* VideoCutterPage::buildHeader() {
+    const Theme theme = Theme::of(this);
+    auto* header = new QWidget(this);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(14, 14, 14, 14);
+    auto* title = new QLabel(QStringLiteral("Video Cutter"), header);
+    QFont font = title->font();
+    font.setPointSize(Look::titlePoints);
+    font.setBold(true);
+    title->setFont(font);
+    row->addWidget(title);
+    row->addStretch();
+    auto* import = new QPushButton(QStringLiteral("Import media…"), header);
+    import->setIcon(symbolIcon(QStringLiteral("folder.badge.plus"), theme.color(Theme::Role::Text)));
+    row->addWidget(import);
+    m_fromShortcut = new QToolButton(header);
+    m_fromShortcut->setText(QStringLiteral("From shortcut"));
+    m_fromShortcut->setIcon(symbolIcon(QStringLiteral("command"), theme.color(Theme::Role::Brand)));
+    m_fromShortcut->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_fromShortcut->setPopupMode(QToolButton::InstantPopup);
+    m_fromShortcut->setMenu(new QMenu(m_fromShortcut));
+    // Built when opened: the list can hold thousands of shortcuts.
+    connect(m_fromShortcut->menu(), &QMenu::aboutToShow, this, &VideoCutterPage::refreshShortcutMenu);
+    row->addWidget(m_fromShortcut);
+    auto* filters = new QWidget(header);
+    filters->setFixedWidth(Look::filterWidth);
+    filters->setToolTip(QStringLiteral("Choose the media types shown in the shortcut menu and library"));
+    auto* segments = new QHBoxLayout(filters);
+    segments->setContentsMargins(0, 0, 0, 0);
+    segments->setSpacing(0);
+    m_filters = new QButtonGroup(filters);
+    for (const QString& filter : cutter::mediaFilters) {
+        auto* button = new QPushButton(filter, filters);
+        button->setCheckable(true);
+        button->setAccessibleName(QStringLiteral("Media type ") + filter);
+        m_filters->addButton(button);
+        segments->addWidget(button);
+    }
+    row->addWidget(filters);
+    connect(import, &QPushButton::clicked, &m_model, &VideoCutterModel::importMedia);
+    connect(m_filters, &QButtonGroup::buttonClicked, this,
+            [this](QAbstractButton* button) { m_model.setMediaTypeFilter(button->text()); });
+    return header;
+}
+
+void VideoCutterPage::refreshShortcutMenu() {
+    QMenu* menu = m_fromShortcut->menu();
+    menu->clear();
+    const QIcon clip = symbolIcon(QStringLiteral("paperclip"), Theme::of(this).color(Theme::Role::Text));
+    for (const Clip& shortcut : m_model.filteredShortcutClips())
+        menu->addAction(clip, displayTrigger(shortcut.key) + QStringLiteral(" · ") + shortcut.name, this,
+                        [this, shortcut] { m_model.loadShortcut(shortcut); });
+}
+
+QWidget* VideoCutterPage::buildMain() {
+    const Theme theme = Theme::of(this);
+    auto* main = new QWidget(this);
+    auto* column = new QVBoxLayout(main);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(10);
+
+    auto* commandRow = new QHBoxLayout;
+    auto* command = new QLineEdit(main);
+    command->setPlaceholderText(QStringLiteral("Type shortcut command · e.g. video1! or clip1&clip2"));
+    command->setAccessibleName(QStringLiteral("Shortcut command"));
+    commandRow->addWidget(command, 1);
+    auto* load = new QPushButton(QStringLiteral("Load"), main);
+    load->setIcon(symbolIcon(QStringLiteral("arrow.down.to.line"), theme.color(Theme::Role::OnAccent)));
+    load->setStyleSheet(prominentButtonStyle(this));
+    commandRow->addWidget(load);
+    column->addLayout(commandRow);
+    m_commands.append(command);
+    connect(command, &QLineEdit::returnPressed, &m_model, &VideoCutterModel::loadTypedShortcuts);
+    connect(load, &QPushButton::clicked, &m_model, &VideoCutterModel::loadTypedShortcuts);
+
+    m_stage = new QStackedWidget(main);
+    auto* empty = new EmptyStateView(QStringLiteral("film.stack"), m_stage);
+    empty->setTexts(QStringLiteral("Open media to start"),
+                    QStringLiteral("Load images, GIFs, or videos from shortcut attachments or import files from Desktop."));
+    m_stage->addWidget(empty);
+    auto* videoStage = new QWidget(m_stage);
+    auto* videoColumn = new QVBoxLayout(videoStage);
+    videoColumn->setContentsMargins(0, 0, 0, 0);
+    m_video = new VideoFrameView(VideoFrameView::Scaling::Fit, videoStage);
+    m_video->setAccessibleName(QStringLiteral("Video"));
+    videoColumn->addWidget(m_video, 1);
+    auto* transport = new QHBoxLayout;
+    auto* play = new QToolButton(videoStage);
+    play->setAutoRaise(true);
+    play->setIcon(symbolIcon(QStringLiteral("play.fill"), theme.color(Theme::Role::Warning), 22));
+    play->setAccessibleName(QStringLiteral("Play from start point"));
+    transport->addWidget(play);
+    m_startTime = new QLabel(videoStage);
+    m_startTime->setFont(monospaced(0.85));
+    transport->addWidget(m_startTime);
+    transport->addStretch();
+    transport->addWidget(secondary(QStringLiteral("/"), videoStage));
+    m_durationTime = secondary(QString(), videoStage);
+    m_durationTime->setFont(monospaced(0.85));
+    transport->addWidget(m_durationTime);
+    transport->addStretch();
+    m_fileName = new QLabel(videoStage);
+    transport->addWidget(m_fileName);
+    videoColumn->addLayout(transport);
+    m_stage->addWidget(videoStage);
+    auto* imageStage = new QWidget(m_stage);
+    auto* imageColumn = new QVBoxLayout(imageStage);
+    imageColumn->setContentsMargins(0, 0, 0, 0);
+    m_image = new QLabel(imageStage);
+    m_image->setAlignment(Qt::AlignCenter);
+    m_image->setMinimumSize(1, 1);
+    m_image->setAccessibleName(QStringLiteral("Image"));
+    imageColumn->addWidget(m_image, 1);
+    imageColumn->addWidget(secondary(QStringLiteral("Loaded image or GIF · choose a video to enable timeline trimming."), imageStage));
+    m_stage->addWidget(imageStage);
+    column->addWidget(m_stage, 1);
+    connect(play, &QToolButton::clicked, this, [this] {
+        m_player->setPosition(qint64(std::max(0.0, m_model.start()) * 1000));
+        m_player->play();
+    });
+
+    m_trimPanel = new QWidget(main);
+    auto* trim = new QVBoxLayout(m_trimPanel);
+    trim->setContentsMargins(0, 0, 0, 0);
+    trim->setSpacing(8);
+    auto* rangeRow = new QHBoxLayout;
+    auto* trimTitle = new QLabel(QStringLiteral("Trim range"), m_trimPanel);
+    QFont bold = trimTitle->font();
+    bold.setBold(true);
+    trimTitle->setFont(bold);
+    rangeRow->addWidget(trimTitle);
+    m_range = new QLabel(m_trimPanel);
+    m_range->setFont(monospaced(0.85));
+    m_range->setStyleSheet(QStringLiteral("color: %1").arg(theme.css(Theme::Role::Brand)));
+    m_range->setAccessibleName(QStringLiteral("Trim range"));
+    rangeRow->addWidget(m_range);
+    rangeRow->addStretch();
+    trim->addLayout(rangeRow);
+    const auto sliderRow = [&](const QString& label, QSlider*& slider, QLabel*& time) {
+        auto* row = new QHBoxLayout;
+        auto* name = new QLabel(label, m_trimPanel);
+        name->setFont(bold);
+        row->addWidget(name);
+        slider = new QSlider(Qt::Horizontal, m_trimPanel);
+        slider->setAccessibleName(label);
+        row->addWidget(slider, 1);
+        time = new QLabel(m_trimPanel);
+        time->setFont(monospaced(0.75));
+        time->setFixedWidth(Look::timeBoxWidth);
+        row->addWidget(time);
+        trim->addLayout(row);
+    };
+    sliderRow(QStringLiteral("In"), m_in, m_inTime);
+    sliderRow(QStringLiteral("Out"), m_out, m_outTime);
+    m_timeline = new TrimTimeline(m_trimPanel);
+    trim->addWidget(m_timeline);
+    connect(m_in, &QSlider::valueChanged, this, [this](int value) {
+        if (!m_refreshing) m_model.setStart(value / 10.0);
+    });
+    connect(m_out, &QSlider::valueChanged, this, [this](int value) {
+        if (!m_refreshing) m_model.setEnd(value / 10.0);
+    });
+
+    auto* output = new QGroupBox(QStringLiteral("Name your output"), m_trimPanel);
+    auto* outputColumn = new QVBoxLayout(output);
+    outputColumn->setSpacing(9);
+    outputColumn->addWidget(secondary(QStringLiteral("Shortcut code · up to 20 characters"), output));
+    m_outputShortcut = new QLineEdit(output);
+    m_outputShortcut->setPlaceholderText(QStringLiteral("e.g. event-highlight"));
+    m_outputShortcut->setAccessibleName(QStringLiteral("Shortcut code"));
+    QFont code = monospaced(1.0);
+    code.setBold(true);
+    m_outputShortcut->setFont(code);
+    outputColumn->addWidget(m_outputShortcut);
+    outputColumn->addWidget(secondary(QStringLiteral("Displayed name"), output));
+    m_outputName = new QLineEdit(output);
+    m_outputName->setPlaceholderText(QStringLiteral("Name shown for this video shortcut"));
+    m_outputName->setAccessibleName(QStringLiteral("Displayed name"));
+    outputColumn->addWidget(m_outputName);
+    auto* actions = new QHBoxLayout;
+    m_mode = new QComboBox(output);
+    m_mode->setAccessibleName(QStringLiteral("Save as"));
+    m_mode->setFixedWidth(Look::modeWidth);
+    m_mode->addItem(QStringLiteral("Shortcut"), VideoCutterModel::shortcutMode);
+    m_mode->addItem(QStringLiteral("Desktop file"), VideoCutterModel::desktopMode);
+    actions->addWidget(m_mode);
+    m_cut = new QPushButton(output);
+    m_cut->setIcon(symbolIcon(QStringLiteral("scissors"), theme.color(Theme::Role::OnAccent)));
+    m_cut->setStyleSheet(prominentButtonStyle(this));
+    actions->addWidget(m_cut, 1);
+    outputColumn->addLayout(actions);
+    trim->addWidget(output);
+    column->addWidget(m_trimPanel);
+
+    connect(m_outputShortcut, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (characterCount(text) > Look::codeLimit)
+            return m_outputShortcut->setText(leftCharacters(text, Look::codeLimit));
+        m_model.outputShortcut = text;
+    });
+    connect(m_outputName, &QLineEdit::textChanged, this, [this](const QString& text) { m_model.outputName = text; });
+    connect(m_mode, &QComboBox::currentIndexChanged, this, [this] {
+        m_model.outputMode = m_mode->currentData().toString();
+        refresh();
+    });
+    connect(m_cut, &QPushButton::clicked, &m_model, &VideoCutterModel::cut);
+    return main;
+}
+
+QWidget* VideoCutterPage::buildLibrary() {
+    const Theme theme = Theme::of(this);
+    auto* panel = new QWidget(this);
+    panel->setFixedWidth(Look::libraryWidth);
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, theme.color(Theme::Role::Panel, 0.66));
+    panel->setPalette(palette);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(9);
+    auto* top = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Media Library"), panel);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    top->addWidget(title);
+    top->addStretch();
+    m_count = secondary(QString(), panel);
+    m_count->setAccessibleName(QStringLiteral("Media count"));
+    top->addWidget(m_count);
+    column->addLayout(top);
+    m_search = new QLineEdit(panel);
+    m_search->setPlaceholderText(QStringLiteral("Search shortcut or media filename…"));
+    m_search->setAccessibleName(QStringLiteral("Search media"));
+    column->addWidget(m_search);
+    auto* commandRow = new QHBoxLayout;
+    auto* command = new QLineEdit(panel);
+    command->setPlaceholderText(QStringLiteral("Shortcut or media filename"));
+    command->setAccessibleName(QStringLiteral("Library command"));
+    commandRow->addWidget(command, 1);
+    auto* load = new QPushButton(QStringLiteral("Load"), panel);
+    load->setStyleSheet(prominentButtonStyle(this));
+    commandRow->addWidget(load);
+    column->addLayout(commandRow);
+    m_commands.append(command);
+    m_libraryStack = new QStackedWidget(panel);
+    auto* empty = new EmptyStateView(QStringLiteral("photo.on.rectangle"), m_libraryStack);
+    empty->setTexts(QStringLiteral("No media"), QStringLiteral("Add from a shortcut or import from Desktop."));
+    m_libraryStack->addWidget(empty);
+    m_media = new QListWidget(m_libraryStack);
+    m_media->setIconSize(Look::thumbnail);
+    m_media->setSpacing(3);
+    m_media->setAccessibleName(QStringLiteral("Media"));
+    m_libraryStack->addWidget(m_media);
+    column->addWidget(m_libraryStack, 1);
+    m_status = secondary(QString(), panel);
+    m_status->setWordWrap(true);
+    m_status->setAccessibleName(QStringLiteral("Status"));
+    column->addWidget(m_status);
+
+    for (QLineEdit* field : std::as_const(m_commands)) {
+        // The two command fields show one value.
+        connect(field, &QLineEdit::textChanged, this, [this, field](const QString& text) {
+            m_model.command = text;
+            for (QLineEdit* other : std::as_const(m_commands))
+                if (other != field && other->text() != text)
+                    other->setText(text);
+        });
+    }
+    connect(command, &QLineEdit::returnPressed, &m_model, &VideoCutterModel::loadTypedShortcuts);
+    connect(load, &QPushButton::clicked, &m_model, &VideoCutterModel::loadTypedShortcuts);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (m_refreshing) return;
+        m_model.setMediaSearch(text);
+        if (m_model.namesShortcutFile(text))
+            m_model.loadByMediaName();
+    });
+    connect(m_search, &QLineEdit::returnPressed, &m_model, &VideoCutterModel::loadByMediaName);
+    connect(m_media, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { m_model.selectMedia(item->data(Qt::UserRole).toString()); });
+    return panel;
+}
+
+void VideoCutterPage::loadPlayer() {
+    m_player->stop();
+    m_video->clearFrame();
+    const QString source = m_model.sourcePath();
+    m_player->setSource(cutter::isVideo(source) ? QUrl::fromLocalFile(source) : QUrl());
+    // Paused at the start, so the stage shows the first frame.
+    if (cutter::isVideo(source))
+        m_player->pause();
+}
+
+void VideoCutterPage::refresh() {
+    const Theme theme = Theme::of(this);
+    m_refreshing = true;
+    const QString source = m_model.sourcePath();
+    const double duration = m_model.duration();
+    const bool video = !source.isEmpty() && cutter::isVideo(source);
+    QPixmap still;
+    if (!source.isEmpty() && !video) {
+        QImageReader reader(source);
+        const QSize box = m_stage->size().isEmpty() ? QSize(480, 320) : m_stage->size() - QSize(0, 30);
+        if (reader.size().isValid())
+            reader.setScaledSize(reader.size().scaled(box, Qt::KeepAspectRatio));
+        still = QPixmap::fromImage(reader.read());
+    }
+    if (video) {
+        m_stage->setCurrentIndex(1);
+    } else if (!still.isNull()) {
+        m_image->setPixmap(still);
+        m_stage->setCurrentIndex(2);
+    } else {
+        m_stage->setCurrentIndex(0);
+    }
+    m_startTime->setText(cutter::timecode(m_model.start()));
+    m_durationTime->setText(cutter::timecode(duration));
+    m_fileName->setText(QFileInfo(source).fileName());
+
+    m_trimPanel->setVisible(video && duration > 0);
+    const cutter::SliderBounds bounds = cutter::sliderBounds(m_model.start(), duration);
+    m_in->setRange(0, deciseconds(bounds.inMaximum));
+    m_in->setValue(deciseconds(m_model.start()));
+    m_out->setRange(deciseconds(bounds.outMinimum), deciseconds(bounds.outMaximum));
+    m_out->setValue(deciseconds(m_model.end()));
+    m_inTime->setText(cutter::timecode(m_model.start()));
+    m_outTime->setText(cutter::timecode(m_model.end()));
+    m_range->setText(cutter::timecode(m_model.start()) + QStringLiteral(" – ") + cutter::timecode(m_model.end()));
+    m_timeline->setRange(m_model.start(), m_model.end(), duration);
+    if (m_outputShortcut->text() != m_model.outputShortcut)
+        m_outputShortcut->setText(m_model.outputShortcut);
+    if (m_outputName->text() != m_model.outputName)
+        m_outputName->setText(m_model.outputName);
+    m_cut->setText(escapeMnemonics(m_model.busy() ? QStringLiteral("Saving…")
+                                   : m_model.outputMode == VideoCutterModel::shortcutMode
+                                       ? QStringLiteral("Cut & save shortcut")
+                                       : QStringLiteral("Cut & save file")));
+    m_cut->setEnabled(!m_model.busy() && m_model.end() > m_model.start());
+
+    for (QAbstractButton* button : m_filters->buttons())
+        button->setChecked(button->text() == m_model.mediaTypeFilter());
+    for (QLineEdit* field : std::as_const(m_commands))
+        if (field->text() != m_model.command)
+            field->setText(m_model.command);
+    if (m_search->text() != m_model.mediaSearch())
+        m_search->setText(m_model.mediaSearch());
+
+    const QStringList paths = m_model.candidatePaths();
+    m_count->setText(QString::number(paths.size()));
+    m_libraryStack->setCurrentIndex(paths.isEmpty() ? 0 : 1);
+    m_media->clear();
+    const QIcon film = symbolIcon(QStringLiteral("play.rectangle.fill"), theme.color(Theme::Role::Brand), 28);
+    for (const QString& path : paths) {
+        const bool isVideo = cutter::isVideo(path);
+        auto* item = new QListWidgetItem(QFileInfo(path).fileName() + u'\n' +
+                                             (isVideo ? QStringLiteral("Video") : QStringLiteral("Image / GIF")),
+                                         m_media);
+        item->setData(Qt::UserRole, path);
+        if (isVideo) {
+            item->setIcon(film);
+        } else {
+            QImageReader reader(path);
+            if (reader.size().isValid())
+                reader.setScaledSize(reader.size().scaled(Look::thumbnail, Qt::KeepAspectRatioByExpanding));
+            const QImage image = reader.read();
+            item->setIcon(image.isNull() ? symbolIcon(QStringLiteral("photo"), theme.color(Theme::Role::SecondaryText))
+                                         : QIcon(QPixmap::fromImage(image)));
+        }
+        if (path == source)
+            item->setBackground(theme.color(Theme::Role::Brand, 0.12));
+    }
+    m_status->setText(m_model.message());
+    m_status->setVisible(!m_model.message().isEmpty());
+    m_refreshing = false;
+}
+
+void VideoCutterPage::setInitialPath(const QString& path) {
+    if (path.isEmpty() || path == m_initialPath)
+        return;
+    m_initialPath = path;
+    if (m_shown)
+        m_model.loadLocalCapture(path);
+}
+
+void VideoCutterPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_shown && !m_initialPath.isEmpty())
+        m_model.loadLocalCapture(m_initialPath);
+    m_shown = true;
+}
+
+}  // namespace nubo

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "studio/cutter/VideoCutterModel.h"
+
+#include <QWidget>
+
+class QAudioOutput;
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMediaPlayer;
+class QPushButton;
+class QSlider;
+class QStackedWidget;
+class QToolButton;
+
+namespace nubo {
+
+class TrimTimeline;
+class VideoFrameView;
+
+// The video cutter page: the stage with its player, the trim range and output
+// settings, and the media library at the trailing edge.
+class VideoCutterPage : public QWidget {
+    Q_OBJECT
+public:
+    VideoCutterPage(QList<Clip> clips, QString attachmentDirectory, CutterActions actions, FileChooser& files,
+                    QString initialPath = {}, QWidget* parent = nullptr);
+    ~VideoCutterPage() override;
+
+    VideoCutterModel& model() { return m_model; }
+    // A fresh screen capture handed in while the page is shown; no path does nothing.
+    void setInitialPath(const QString& path);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* buildHeader();
+    QWidget* buildMain();
+    QWidget* buildLibrary();
+    void refresh();
+    void loadPlayer();
+    void refreshShortcutMenu();
+
+    VideoCutterModel m_model;
+    QString m_initialPath;
+    bool m_shown = false;
+    bool m_refreshing = false;
+
+    QMediaPlayer* m_player = nullptr;
+    QAudioOutput* m_audio = nullptr;
+    QToolButton* m_fromShortcut = nullptr;
+    QButtonGroup* m_filters = nullptr;
+    QList<QLineEdit*> m_commands;
+    QStackedWidget* m_stage = nullptr;
+    VideoFrameView* m_video = nullptr;
+    QLabel* m_image = nullptr;
+    QLabel* m_startTime = nullptr;
+    QLabel* m_durationTime = nullptr;
+    QLabel* m_fileName = nullptr;
+    QWidget* m_trimPanel = nullptr;
+    QLabel* m_range = nullptr;
+    QSlider* m_in = nullptr;
+    QSlider* m_out = nullptr;
+    QLabel* m_inTime = nullptr;
+    QLabel* m_outTime = nullptr;
+    TrimTimeline* m_timeline = nullptr;
+    QLineEdit* m_outputShortcut = nullptr;
+    QLineEdit* m_outputName = nullptr;
+    QComboBox* m_mode = nullptr;
+    QPushButton* m_cut = nullptr;
+    QLabel* m_count = nullptr;
+    QLineEdit* m_search = nullptr;
+    QStackedWidget* m_libraryStack = nullptr;
+    QListWidget* m_media = nullptr;
+    QLabel* m_status = nullptr;
+};
+
+}  // namespace nubo

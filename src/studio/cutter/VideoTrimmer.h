@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/Result.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace nubo {
+
+// Error domain of the cutter: 1 no tool or no stream, 2 empty range, 3 export failed silently.
+inline const QString cutterDomain = QStringLiteral("WexaCutter");
+
+// Reads durations with ffprobe and trims with ffmpeg, always through argument
+// lists (no shell) and "file:" paths, so a name like "-x.mp4" is never an option.
+class VideoTrimmer : public QObject {
+    Q_OBJECT
+public:
+    using Done = std::function<void(std::optional<Failure>)>;
+
+    explicit VideoTrimmer(QObject* parent = nullptr);
+
+    // The length in seconds, or 0 when the file has none that ffprobe can read.
+    static double probeDuration(const QString& path, int timeoutMs = 5000);
+
+    // Writes [lower, upper) of `source` to `output` as H.264/AAC MPEG-4 without
+    // overwriting anything; `done` runs on this object's thread when ffmpeg ends.
+    void trim(const QString& source, const QString& output, double lower, double upper, Done done);
+};
+
+}  // namespace nubo

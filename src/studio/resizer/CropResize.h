@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/Result.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace nubo {
+
+// Error domain of the resizer: 1 unreadable source, 2 crop or bitmap failed,
+// 3 no output image, 4 the PNG could not be written.
+inline const QString resizerDomain = QStringLiteral("WexaResizer");
+
+// Reads the first frame of `source` in its stored orientation, crops it to
+// width:height around its centre (unless `freeCrop`), scales it to exactly
+// width x height and writes a PNG without text keys. No value on success.
+std::optional<Failure> cropResize(const QString& source, const QString& destination, int width, int height,
+                                  bool freeCrop);
+
+}  // namespace nubo

@@ -1,0 +1,351 @@
+#include "studio/resizer/MediaResizerModel.h"
+
+#include "core/TriggerGrammar.h"
+#include "studio/resizer/ShortcutCommand.h"
+#include "studio/resizer/CropResize.h"
+#include "studio/resizer/ResizerRules.h"
+#include "ui/FileChooser.h"
+#include "core/WhenFinished.h"
+
+#include <QDir>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSet>
+#include <QUuid>
+
+namespace nubo {
+
+namespace {
+
+QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+
+bool makeFolder(const QString& path, QString* error) {
+    if (QDir().mkpath(path))
+        return true;
+    *error = QStringLiteral("The folder %1 could not be created.").arg(path);
+    return false;
+}
+
+}  // namespace
+
+MediaResizerModel::MediaResizerModel(QList<Clip> clips, QString attachmentDirectory, ResizerActions actions,
+                                     FileChooser& files, QObject* parent)
+    : QObject(parent),
+      m_clips(std::move(clips)),
+      m_attachmentDirectory(std::move(attachmentDirectory)),
+      m_actions(std::move(actions)),
+      m_files(files) {}
+
+void MediaResizerModel::setMessage(const QString& text) {
+    m_message = text;
+    emit changed();
+}
+
+void MediaResizerModel::setSelectedPath(const QString& path) {
+    m_selectedPath = path;
+    emit changed();
+}
+
+std::optional<QSize> MediaResizerModel::selectedImageSize() const {
+    if (m_selectedPath.isEmpty())
+        return std::nullopt;
+    QImageReader reader(m_selectedPath);
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return std::nullopt;
+    return size;
+}
+
+void MediaResizerModel::setRatio(const QString& ratio) {
+    if (ratio == m_ratio)
+        return;
+    m_ratio = ratio;
+    updateDimensions();
+}
+
+void MediaResizerModel::setLocked(bool locked) {
+    m_locked = locked;
+    emit changed();
+}
+
+void MediaResizerModel::setWidth(const QString& text) {
+    m_width = text;
+    if (const auto other = resizer::lockFollow(m_ratio, m_locked, text, true))
+        m_height = *other;
+    emit changed();
+}
+
+void MediaResizerModel::setHeight(const QString& text) {
+    m_height = text;
+    if (const auto other = resizer::lockFollow(m_ratio, m_locked, text, false))
+        m_width = *other;
+    emit changed();
+}
+
+void MediaResizerModel::setSize(int width, int height, const QString& ratio) {
+    m_width = QString::number(width);
+    m_height = QString::number(height);
+    setRatio(ratio);
+    emit changed();
+}
+
+void MediaResizerModel::updateDimensions() {
+    const resizer::Dimensions next =
+        resizer::updatedDimensions(m_ratio, {m_width, m_height}, selectedImageSize());
+    m_width = next.width;
+    m_height = next.height;
+    emit changed();
+}
+
+void MediaResizerModel::setOutputPreview(bool shown) {
+    m_outputPreview = shown;
+    emit changed();
+}
+
+QStringList MediaResizerModel::availableImages(const Clip& clip) const {
+    QStringList paths;
+    for (const QString& path : clip.files)
+        if (resizer::isImageFile(path) && QFileInfo::exists(path))
+            paths.append(path);
+    return paths;
+}
+
+QList<Clip> MediaResizerModel::candidateShortcuts() const {
+    QList<Clip> result;
+    for (const Clip& clip : m_clips)
+        if (std::any_of(clip.files.begin(), clip.files.end(), resizer::isImageFile))
+            result.append(clip);
+    return result;
+}
+
+QList<Clip> MediaResizerModel::matchedClips() const { return shortcutsNamedBy(command, m_clips); }
+
+QStringList MediaResizerModel::allPaths() const {
+    QStringList paths;
+    for (const Clip& clip : m_loaded)
+        for (const QString& path : clip.files) {
+            if (paths.size() == resizer::maxImages)
+                return paths;
+            if (!paths.contains(path) && resizer::isImageFile(path) && QFileInfo::exists(path))
+                paths.append(path);
+        }
+    return paths;
+}
+
+void MediaResizerModel::loadTypedShortcuts() {
+    const QList<Clip> matched = matchedClips();
+    if (matched.isEmpty())
+        return setMessage(QStringLiteral("No shortcut matched that command. Check the saved shortcut and media attachment."));
+    m_loaded.clear();
+    QString first;
+    for (const Clip& clip : matched) {
+        const QStringList images = availableImages(clip);
+        if (images.isEmpty())
+            continue;
+        m_loaded.append(clip);
+        if (first.isEmpty())
+            first = images.first();
+    }
+    if (first.isEmpty())
+        return setMessage(QStringLiteral("The matching shortcut has no accessible image attachments. Try Import Images… to load a file directly."));
+    m_selectedPath = first;
+    updateDimensions();
+    setMessage(QStringLiteral("Loaded %1 image(s) from %2 shortcut(s).").arg(allPaths().size()).arg(m_loaded.size()));
+}
+
+void MediaResizerModel::loadShortcut(const Clip& clip) {
+    const QStringList images = availableImages(clip);
+    if (images.isEmpty())
+        return setMessage(displayTrigger(clip.key) +
+                          QStringLiteral(" has no available image attachment. Check that its media file still exists."));
+    if (std::none_of(m_loaded.begin(), m_loaded.end(), [&](const Clip& c) { return c.id == clip.id; }))
+        m_loaded.append(clip);
+    m_selectedPath = images.first();
+    updateDimensions();
+    setMessage(QStringLiteral("Loaded %1 image(s) from %2.").arg(images.size()).arg(displayTrigger(clip.key)));
+}
+
+void MediaResizerModel::importImages() {
+    QStringList patterns;
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
+    const QStringList chosen = m_files.openFiles(QStringLiteral("Import images for resizing"), QDir::homePath(),
+                                                 QStringLiteral("Images (%1)").arg(patterns.join(u' ')));
+    if (chosen.isEmpty())
+        return;
+    QString error;
+    if (!makeFolder(m_attachmentDirectory, &error))
+        return setMessage(QStringLiteral("Could not import the selected images: ") + error);
+    const qsizetype room = std::max<qsizetype>(0, resizer::maxImages - allPaths().size());
+    if (room == 0)
+        return setMessage(QStringLiteral("You can resize up to %1 images at once; nothing was imported.")
+                              .arg(resizer::maxImages));
+    for (const QString& source : chosen.mid(0, room)) {
+        const QFileInfo info(source);
+        const QString copy = QDir(m_attachmentDirectory).filePath(QStringLiteral("resizer-%1-%2").arg(newUuid(), info.fileName()));
+        if (!QFile::copy(source, copy))
+            return setMessage(QStringLiteral("Could not import the selected images: could not copy %1.").arg(info.fileName()));
+        m_loaded.append(Clip{.key = resizer::importKey(info.fileName()),
+                             .name = info.completeBaseName(),
+                             .group = QStringLiteral("Sound & media"),
+                             .files = {copy},
+                             .directMediaPaste = true});
+        if (m_selectedPath.isEmpty()) {
+            m_selectedPath = copy;
+            updateDimensions();
+        }
+    }
+    setMessage(QStringLiteral("Imported images. Choose aspect ratio and dimensions, then resize."));
+}
+
+void MediaResizerModel::loadLocalCapture(const QString& path) {
+    if (path.isEmpty() || !QFileInfo::exists(path) || !resizer::isImageFile(path))
+        return;
+    m_loaded = {Clip{.key = QStringLiteral("/screen-capture"),
+                     .name = QFileInfo(path).completeBaseName(),
+                     .group = QStringLiteral("Imported"),
+                     .files = {path},
+                     .directMediaPaste = true}};
+    m_selectedPath = path;
+    m_outputPaths.clear();
+    m_outputPreview = false;
+    updateDimensions();
+    setMessage(QStringLiteral("Screen capture ready. Resize it or save it as a shortcut."));
+}
+
+void MediaResizerModel::resizeSelected() {
+    const std::optional<QSize> size = resizer::outputSize(m_width, m_height);
+    if (!size)
+        return setMessage(QStringLiteral("Enter valid output dimensions."));
+    m_busy = true;
+    emit changed();
+    QString error;
+    if (!makeFolder(m_attachmentDirectory, &error)) {
+        m_busy = false;
+        return setMessage(QStringLiteral("Could not resize the selected images: ") + error);
+    }
+
+    // Every image of every loaded shortcut, in delivery order; a path shared by
+    // two shortcuts is processed for each.
+    struct Job {
+        QString source;
+        QString destination;
+    };
+    QList<Job> jobs;
+    const QStringList sources = allPaths();
+    for (const Clip& clip : std::as_const(m_loaded))
+        for (const QString& path : clip.files)
+            if (sources.contains(path))
+                jobs.append({path, QDir(m_attachmentDirectory).filePath(QStringLiteral("resized-%1.png").arg(newUuid()))});
+    const bool freeCrop = m_ratio == u"Free";
+    // Decoding and scaling large photos runs on the pool, so the page keeps
+    // drawing; it stops at the first failure as the images are done in order.
+    const QFuture<std::pair<qsizetype, std::optional<Failure>>> work =
+        QtConcurrent::run([jobs, size = *size, freeCrop]() -> std::pair<qsizetype, std::optional<Failure>> {
+            for (qsizetype i = 0; i < jobs.size(); ++i)
+                if (auto failure = cropResize(jobs[i].source, jobs[i].destination, size.width(), size.height(), freeCrop))
+                    return {i, failure};
+            return {jobs.size(), std::nullopt};
+        });
+    // What was loaded when the batch started is what gets delivered, whatever is loaded meanwhile.
+    whenFinished(work, this, [this, jobs, size = *size, sources, loaded = m_loaded](
+                                 const std::pair<qsizetype, std::optional<Failure>>& done) {
+        QStringList written;
+        for (qsizetype i = 0; i < done.first; ++i)
+            written.append(jobs[i].destination);
+        deliver(loaded, written, sources, size, done.second);
+    });
+}
+
+void MediaResizerModel::deliver(const QList<Clip>& loaded, const QStringList& written, const QStringList& sources, QSize size,
+                                const std::optional<Failure>& failure) {
+    QSet<QString> taken;
+    for (const Clip& clip : std::as_const(m_clips))
+        taken.insert(clip.key.toLower());
+    if (m_actions.storedKeys)
+        for (const QString& key : m_actions.storedKeys())
+            taken.insert(key.toLower());
+
+    const auto finish = [this](const QString& text) {
+        m_busy = false;
+        setMessage(text);
+    };
+    QStringList outputs;
+    QStringList refused;
+    qsizetype next = 0;   // the next written file, in job order
+    int n = 0;
+    for (const Clip& source : loaded) {
+        QStringList files = source.files;   // with each processed path replaced by its output
+        QStringList mine;
+        bool complete = true;
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            if (!sources.contains(files[i]))
+                continue;
+            if (next == written.size()) {
+                complete = false;
+                break;
+            }
+            files[i] = written[next++];
+            mine.append(files[i]);
+        }
+        // A shortcut whose images were not all written is not delivered.
+        if (!complete)
+            break;
+        outputs.append(mine);
+        if (mine.isEmpty())
+            continue;
+        ++n;
+        const bool stored = std::any_of(m_clips.begin(), m_clips.end(), [&](const Clip& c) { return c.id == source.id; });
+        if (outputMode == replaceMode && stored) {
+            if (m_actions.replaceMedia)
+                m_actions.replaceMedia(source, files);
+            continue;
+        }
+        if (outputMode == desktopMode) {
+            Clip copy = source;
+            copy.files = mine;
+            if (m_actions.exportToDesktop)
+                m_actions.exportToDesktop(copy);
+            continue;
+        }
+        const Clip made{.key = resizer::outputCode(outputShortcut, n, taken),
+                        .name = resizer::outputName(outputName, source.name, n),
+                        .text = source.text,
+                        .group = source.group,
+                        .files = mine,
+                        .directMediaPaste = true,
+                        .groups = source.groups};
+        taken.insert(made.key.toLower());
+        if (!m_actions.saveClip || !m_actions.saveClip(made))
+            refused.append(displayTrigger(made.key));
+    }
+    if (failure)
+        return finish(QStringLiteral("Could not resize the selected images: ") + failure->message);
+    m_outputPaths = outputs;
+    m_outputPreview = !outputs.isEmpty();
+    if (outputs.isEmpty())
+        return finish(QStringLiteral("No supported images loaded."));
+    if (!refused.isEmpty())
+        return finish(QStringLiteral("Resized %1 image(s), but %2 could not be saved. Choose a different shortcut name.")
+                          .arg(outputs.size())
+                          .arg(refused.join(QStringLiteral(", "))));
+    finish(QStringLiteral("Resized %1 image(s) to %2 × %3 · %4.")
+               .arg(outputs.size())
+               .arg(size.width())
+               .arg(size.height())
+               .arg(outputMode));
+}
+
+void MediaResizerModel::reset() {
+    m_outputPreview = false;
+    m_outputPaths.clear();
+    m_ratio = QStringLiteral("Original");
+    m_locked = true;
+    updateDimensions();
+    setMessage(QStringLiteral("Resizer settings reset to the original image."));
+}
+
+}  // namespace nubo

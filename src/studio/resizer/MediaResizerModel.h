@@ -1,0 +1,110 @@
+#pragma once
+
+#include "core/Clip.h"
+#include "core/Result.h"
+
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace nubo {
+
+class FileChooser;
+
+// What the resizer takes from the studio page: its ways to store results.
+struct ResizerActions {
+    // Stores a new shortcut; false when the store refused it (a taken code).
+    std::function<bool(const Clip&)> saveClip;
+    // Gives the stored shortcut with this id these files.
+    std::function<void(const Clip&, const QStringList&)> replaceMedia;
+    // Copies the shortcut's files to the Desktop.
+    std::function<void(const Clip&)> exportToDesktop;
+    // Every stored code, hidden collections included, so new codes are really free.
+    std::function<QStringList()> storedKeys;
+};
+
+// The media resizer's state and rules: loading images from shortcuts, files
+// or a screen capture, the size fields, and the crop-and-scale batch.
+class MediaResizerModel : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString createMode = QStringLiteral("Create new shortcuts");
+    static inline const QString replaceMode = QStringLiteral("Replace source media");
+    static inline const QString desktopMode = QStringLiteral("Save to Desktop");
+
+    MediaResizerModel(QList<Clip> clips, QString attachmentDirectory, ResizerActions actions, FileChooser& files,
+                      QObject* parent = nullptr);
+
+    // Fields the page binds to.
+    QString command;
+    QString outputMode = createMode;
+    QString outputShortcut = QStringLiteral("resized");
+    QString outputName = QStringLiteral("Resized image");
+
+    const QList<Clip>& clips() const { return m_clips; }
+    const QList<Clip>& loadedClips() const { return m_loaded; }
+    QString selectedPath() const { return m_selectedPath; }
+    void setSelectedPath(const QString& path);
+    std::optional<QSize> selectedImageSize() const;
+
+    QString ratio() const { return m_ratio; }
+    void setRatio(const QString& ratio);   // runs updateDimensions() on a change
+    bool locked() const { return m_locked; }
+    void setLocked(bool locked);
+    QString width() const { return m_width; }
+    QString height() const { return m_height; }
+    // A typed change: the lock-follow rule may set the other side (it does not run again for that write).
+    void setWidth(const QString& text);
+    void setHeight(const QString& text);
+    void setSize(int width, int height, const QString& ratio);
+    void updateDimensions();
+
+    QStringList outputPaths() const { return m_outputPaths; }
+    bool outputPreview() const { return m_outputPreview; }
+    void setOutputPreview(bool shown);
+    bool busy() const { return m_busy; }
+    QString message() const { return m_message; }
+
+    QList<Clip> candidateShortcuts() const;
+    QList<Clip> matchedClips() const;
+    QStringList allPaths() const;
+
+    void loadTypedShortcuts();
+    void loadShortcut(const Clip& clip);
+    void importImages();
+    void loadLocalCapture(const QString& path);
+    // Runs in the background; `busy` until the results are delivered.
+    void resizeSelected();
+    void reset();
+
+signals:
+    void changed();
+
+private:
+    void setMessage(const QString& text);
+    // Hands the written files to the actions, shortcut by shortcut, on the main thread.
+    void deliver(const QList<Clip>& loaded, const QStringList& written, const QStringList& sources, QSize size,
+                 const std::optional<Failure>& failure);
+    QStringList availableImages(const Clip& clip) const;
+
+    QList<Clip> m_clips;
+    QString m_attachmentDirectory;
+    ResizerActions m_actions;
+    FileChooser& m_files;
+    QList<Clip> m_loaded;
+    QString m_selectedPath;
+    QString m_ratio = QStringLiteral("Original");
+    bool m_locked = true;
+    QString m_width = QStringLiteral("1024");
+    QString m_height = QStringLiteral("1024");
+    QStringList m_outputPaths;
+    bool m_outputPreview = false;
+    bool m_busy = false;
+    QString m_message;
+};
+
+}  // namespace nubo

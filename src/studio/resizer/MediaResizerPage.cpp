@@ -1,0 +1,446 @@
+#include "studio/resizer/MediaResizerPage.h"
+
+#include "core/TextCharacters.h"
+#include "core/TriggerGrammar.h"
+#include "studio/resizer/ResizerRules.h"
+#include "ui/EmptyStateView.h"
+#include "ui/Mnemonics.h"
+#include "ui/SheetLook.h"
+#include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace nubo {
+
+namespace {
+
+struct Look {
+    static constexpr int sourceWidth = 210;
+    static constexpr int settingsWidth = 310;
+    static constexpr int minimumHeight = 620;
+    static constexpr QSize thumbnail{58, 50};
+    static constexpr int titlePoints = 22;
+    static constexpr int commandMaxWidth = 320;
+    static constexpr int codeLimit = 20;
+};
+
+struct Preset {
+    const char* title;
+    int width;
+    int height;
+    const char* ratio;
+};
+constexpr Preset presets[] = {
+    {"Square 1024 · 1024 × 1024", 1024, 1024, "1:1"},
+    {"HD landscape · 1920 × 1080", 1920, 1080, "16:9"},
+    {"HD portrait · 1080 × 1920", 1080, 1920, "9:16"},
+    {"Social portrait · 1080 × 1350", 1080, 1350, "4:5"},
+};
+
+struct ModeEntry {
+    const char* value;
+    const char* entry;
+};
+constexpr ModeEntry modes[] = {
+    {"Create new shortcuts", "Shortcut(s)"},
+    {"Replace source media", "Replace source media"},
+    {"Save to Desktop", "Desktop file(s)"},
+};
+
+QPixmap scaledImage(const QString& path, QSize box) {
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    if (size.isValid() && !box.isEmpty())
+        reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio));
+    const QImage image = reader.read();
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+}
+
+QLabel* caption(const QString& text, QWidget* parent, bool bold = false) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    font.setBold(bold);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1").arg(Theme::of(parent).css(Theme::Role::SecondaryText)));
+    return label;
+}
+
+QString resizeButtonTitle(const QString& mode, bool busy) {
+    if (busy) return QStringLiteral("Resizing…");
+    if (mode == MediaResizerModel::createMode) return QStringLiteral("Resize & save shortcut");
+    if (mode == MediaResizerModel::replaceMode) return QStringLiteral("Resize & replace source");
+    return QStringLiteral("Resize & save file");
+}
+
+}  // namespace
+
+MediaResizerPage::MediaResizerPage(QList<Clip> clips, QString attachmentDirectory, ResizerActions actions,
+                                   FileChooser& files, QString initialPath, QWidget* parent)
+    : QWidget(parent),
+      m_model(std::move(clips), std::move(attachmentDirectory), std::move(actions), files),
+      m_initialPath(std::move(initialPath)) {
+    setMinimumHeight(Look::minimumHeight);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildHeader());
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
+    body->addWidget(buildSources());
+    body->addWidget(buildPreview(), 1);
+    body->addWidget(buildSettings());
+    column->addLayout(body, 1);
+    connect(&m_model, &MediaResizerModel::changed, this, &MediaResizerPage::refresh);
+    refresh();
+}
+
+QWidget* MediaResizerPage::buildHeader() {
+    auto* header = new QWidget(this);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(20, 13, 20, 13);
+    auto* title = new QLabel(QStringLiteral("Crop Image"), header);
+    QFont font = title->font();
+    font.setPointSize(Look::titlePoints);
+    font.setBold(true);
+    title->setFont(font);
+    row->addWidget(title);
+    m_command = new QLineEdit(header);
+    m_command->setPlaceholderText(QStringLiteral("Shortcut · e.g. celeb1! or /photo1&photo2"));
+    m_command->setAccessibleName(QStringLiteral("Shortcut"));
+    m_command->setMaximumWidth(Look::commandMaxWidth);
+    row->addWidget(m_command, 1);
+    m_load = new QPushButton(QStringLiteral("Load"), header);
+    m_load->setIcon(symbolIcon(QStringLiteral("arrow.down.to.line"), Theme::of(this).color(Theme::Role::OnAccent)));
+    m_load->setDefault(true);
+    m_load->setStyleSheet(prominentButtonStyle(this));
+    row->addWidget(m_load);
+    row->addStretch();
+    row->addWidget(caption(QStringLiteral("Wexa Studio · Media Resizer"), header));
+    connect(m_command, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_model.command = text;
+        m_load->setEnabled(!m_model.matchedClips().isEmpty());
+    });
+    connect(m_load, &QPushButton::clicked, &m_model, &MediaResizerModel::loadTypedShortcuts);
+    return header;
+}
+
+QWidget* MediaResizerPage::buildSources() {
+    const Theme theme = Theme::of(this);
+    auto* panel = new QWidget(this);
+    panel->setFixedWidth(Look::sourceWidth);
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, theme.color(Theme::Role::Panel, 0.68));
+    panel->setPalette(palette);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(12);
+    auto* top = new QHBoxLayout;
+    auto* images = new QLabel(QStringLiteral("Images"), panel);
+    QFont bold = images->font();
+    bold.setBold(true);
+    images->setFont(bold);
+    top->addWidget(images);
+    top->addStretch();
+    auto* import = new QToolButton(panel);
+    import->setIcon(symbolIcon(QStringLiteral("folder.badge.plus"), theme.color(Theme::Role::Brand)));
+    import->setToolTip(QStringLiteral("Import images from this computer"));
+    import->setAccessibleName(import->toolTip());
+    top->addWidget(import);
+    m_fromShortcut = new QToolButton(panel);
+    m_fromShortcut->setIcon(symbolIcon(QStringLiteral("plus"), theme.color(Theme::Role::Brand)));
+    m_fromShortcut->setToolTip(QStringLiteral("Add images from a shortcut"));
+    m_fromShortcut->setAccessibleName(m_fromShortcut->toolTip());
+    m_fromShortcut->setFixedSize(28, 28);
+    m_fromShortcut->setPopupMode(QToolButton::InstantPopup);
+    m_fromShortcut->setMenu(new QMenu(m_fromShortcut));
+    // Built when opened: the candidate list can hold thousands of shortcuts.
+    connect(m_fromShortcut->menu(), &QMenu::aboutToShow, this, &MediaResizerPage::refreshShortcutMenu);
+    top->addWidget(m_fromShortcut);
+    column->addLayout(top);
+
+    m_sourceStack = new QStackedWidget(panel);
+    auto* empty = new EmptyStateView(QStringLiteral("photo.on.rectangle.angled"), m_sourceStack);
+    empty->setTexts(QStringLiteral("No images"), QStringLiteral("Import files or add them from a shortcut."));
+    m_sourceStack->addWidget(empty);
+    m_list = new QListWidget(m_sourceStack);
+    m_list->setIconSize(Look::thumbnail);
+    m_list->setSpacing(4);
+    m_list->setWordWrap(true);
+    m_list->setAccessibleName(QStringLiteral("Images"));
+    m_sourceStack->addWidget(m_list);
+    column->addWidget(m_sourceStack, 1);
+    m_count = caption(QString(), panel);
+    column->addWidget(m_count);
+
+    connect(import, &QToolButton::clicked, &m_model, &MediaResizerModel::importImages);
+    connect(m_list, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { m_model.setSelectedPath(item->data(Qt::UserRole).toString()); });
+    return panel;
+}
+
+void MediaResizerPage::refreshShortcutMenu() {
+    QMenu* menu = m_fromShortcut->menu();
+    menu->clear();
+    const QIcon clip = symbolIcon(QStringLiteral("paperclip"), Theme::of(this).color(Theme::Role::Text));
+    for (const Clip& shortcut : m_model.candidateShortcuts())
+        menu->addAction(clip, displayTrigger(shortcut.key) + QStringLiteral(" · ") + shortcut.name, this,
+                        [this, shortcut] { m_model.loadShortcut(shortcut); });
+}
+
+QWidget* MediaResizerPage::buildPreview() {
+    auto* area = new QWidget(this);
+    auto* column = new QVBoxLayout(area);
+    column->setSpacing(16);
+    m_previewStack = new QStackedWidget(area);
+    auto* empty = new EmptyStateView(QStringLiteral("photo.badge.plus"), m_previewStack);
+    empty->setTexts(QStringLiteral("Open an image to start"),
+                    QStringLiteral("Import or add images from a shortcut to start resizing."));
+    m_previewStack->addWidget(empty);
+    m_sourceImage = new QLabel(m_previewStack);
+    m_sourceImage->setAlignment(Qt::AlignCenter);
+    m_sourceImage->setAccessibleName(QStringLiteral("Source preview"));
+    m_sourceImage->setMinimumSize(1, 1);
+    m_previewStack->addWidget(m_sourceImage);
+    auto* output = new QWidget(m_previewStack);
+    auto* outputColumn = new QVBoxLayout(output);
+    m_outputImage = new QLabel(output);
+    m_outputImage->setAlignment(Qt::AlignCenter);
+    m_outputImage->setAccessibleName(QStringLiteral("Resized output"));
+    m_outputImage->setMinimumSize(1, 1);
+    outputColumn->addWidget(m_outputImage, 1);
+    auto* outputRow = new QHBoxLayout;
+    auto* done = new QLabel(QStringLiteral("Resized output"), output);
+    done->setStyleSheet(QStringLiteral("color: %1").arg(Theme::of(this).css(Theme::Role::SuccessText)));
+    outputRow->addWidget(done);
+    outputRow->addStretch();
+    auto* back = new QPushButton(QStringLiteral("Back to source"), output);
+    outputRow->addWidget(back);
+    outputColumn->addLayout(outputRow);
+    m_previewStack->addWidget(output);
+    column->addWidget(m_previewStack, 1);
+    auto* import = new QPushButton(QStringLiteral("Import Images…"), area);
+    import->setIcon(symbolIcon(QStringLiteral("plus"), Theme::of(this).color(Theme::Role::OnAccent)));
+    import->setStyleSheet(prominentButtonStyle(this));
+    column->addWidget(import, 0, Qt::AlignHCenter);
+    m_message = caption(QString(), area);
+    m_message->setWordWrap(true);
+    m_message->setAlignment(Qt::AlignHCenter);
+    m_message->setAccessibleName(QStringLiteral("Status"));
+    column->addWidget(m_message);
+    connect(back, &QPushButton::clicked, this, [this] { m_model.setOutputPreview(false); });
+    connect(import, &QPushButton::clicked, &m_model, &MediaResizerModel::importImages);
+    return area;
+}
+
+QWidget* MediaResizerPage::buildSettings() {
+    const Theme theme = Theme::of(this);
+    auto* panel = new QWidget(this);
+    panel->setFixedWidth(Look::settingsWidth);
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, theme.color(Theme::Role::Panel, 0.72));
+    panel->setPalette(palette);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(16);
+
+    auto* ratioBox = new QGroupBox(QStringLiteral("Aspect ratios"), panel);
+    auto* ratioColumn = new QVBoxLayout(ratioBox);
+    auto* segments = new QHBoxLayout;
+    segments->setSpacing(0);
+    m_ratios = new QButtonGroup(ratioBox);
+    for (const QString& ratio : resizer::ratios) {
+        auto* button = new QPushButton(ratio, ratioBox);
+        button->setCheckable(true);
+        button->setAccessibleName(QStringLiteral("Aspect ") + ratio);
+        // Six segments share the column: no style padding beyond the text.
+        button->setStyleSheet(QStringLiteral("padding: 4px 1px"));
+        button->setMinimumWidth(0);
+        m_ratios->addButton(button);
+        segments->addWidget(button);
+    }
+    ratioColumn->addLayout(segments);
+    m_lock = new QCheckBox(QStringLiteral("Lock aspect"), ratioBox);
+    ratioColumn->addWidget(m_lock);
+    column->addWidget(ratioBox);
+
+    auto* sizeBox = new QGroupBox(QStringLiteral("Frame size"), panel);
+    auto* sizeColumn = new QVBoxLayout(sizeBox);
+    auto* fields = new QHBoxLayout;
+    const auto dimensionField = [&](const QString& label, QLineEdit*& field) {
+        auto* stack = new QVBoxLayout;
+        stack->setSpacing(5);
+        stack->addWidget(caption(label, sizeBox, true));
+        field = new QLineEdit(sizeBox);
+        field->setPlaceholderText(QStringLiteral("1024"));
+        field->setAccessibleName(label);
+        stack->addWidget(field);
+        return stack;
+    };
+    fields->addLayout(dimensionField(QStringLiteral("Width"), m_width));
+    m_link = new QLabel(sizeBox);
+    fields->addWidget(m_link, 0, Qt::AlignBottom);
+    fields->addLayout(dimensionField(QStringLiteral("Height"), m_height));
+    sizeColumn->addLayout(fields);
+    auto* presetButton = new QPushButton(QStringLiteral("Size presets"), sizeBox);
+    presetButton->setIcon(symbolIcon(QStringLiteral("rectangle.expand.vertical"), theme.color(Theme::Role::Text)));
+    auto* presetMenu = new QMenu(presetButton);
+    for (const Preset& preset : presets)
+        presetMenu->addAction(QString::fromUtf8(preset.title), this, [this, preset] {
+            m_model.setSize(preset.width, preset.height, QString::fromLatin1(preset.ratio));
+        });
+    presetButton->setMenu(presetMenu);
+    sizeColumn->addWidget(presetButton);
+    column->addWidget(sizeBox);
+
+    auto* outputBox = new QGroupBox(QStringLiteral("Name your output"), panel);
+    auto* outputColumn = new QVBoxLayout(outputBox);
+    outputColumn->setSpacing(9);
+    outputColumn->addWidget(caption(QStringLiteral("Shortcut code · up to 20 characters"), outputBox, true));
+    m_outputShortcut = new QLineEdit(outputBox);
+    m_outputShortcut->setPlaceholderText(QStringLiteral("e.g. resized-photo"));
+    m_outputShortcut->setAccessibleName(QStringLiteral("Shortcut code"));
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setBold(true);
+    m_outputShortcut->setFont(mono);
+    outputColumn->addWidget(m_outputShortcut);
+    outputColumn->addWidget(caption(QStringLiteral("Displayed name"), outputBox, true));
+    m_outputName = new QLineEdit(outputBox);
+    m_outputName->setPlaceholderText(QStringLiteral("Name shown for the saved image shortcut"));
+    m_outputName->setAccessibleName(QStringLiteral("Displayed name"));
+    outputColumn->addWidget(m_outputName);
+    m_mode = new QComboBox(outputBox);
+    m_mode->setAccessibleName(QStringLiteral("Save as"));
+    for (const ModeEntry& mode : modes)
+        m_mode->addItem(QString::fromUtf8(mode.entry), QString::fromLatin1(mode.value));
+    outputColumn->addWidget(m_mode);
+    m_resize = new QPushButton(outputBox);
+    m_resize->setIcon(symbolIcon(QStringLiteral("arrow.down.right.and.arrow.up.left"), theme.color(Theme::Role::OnAccent)));
+    m_resize->setStyleSheet(prominentButtonStyle(this));
+    outputColumn->addWidget(m_resize);
+    column->addWidget(outputBox);
+
+    m_showOutput = new QPushButton(QStringLiteral("Show resized output"), panel);
+    m_showOutput->setIcon(symbolIcon(QStringLiteral("eye"), theme.color(Theme::Role::Text)));
+    m_reset = new QPushButton(QStringLiteral("Reset editor"), panel);
+    m_reset->setIcon(symbolIcon(QStringLiteral("arrow.counterclockwise"), theme.color(Theme::Role::Text)));
+    column->addWidget(m_showOutput);
+    column->addWidget(m_reset);
+    auto* note = caption(QStringLiteral("Images and animated GIF first frames · videos open in Video Cutter"), panel);
+    note->setWordWrap(true);
+    column->addWidget(note);
+    column->addStretch();
+
+    connect(m_ratios, &QButtonGroup::buttonClicked, this,
+            [this](QAbstractButton* button) { m_model.setRatio(button->text()); });
+    connect(m_lock, &QCheckBox::toggled, &m_model, &MediaResizerModel::setLocked);
+    connect(m_width, &QLineEdit::textEdited, &m_model, &MediaResizerModel::setWidth);
+    connect(m_height, &QLineEdit::textEdited, &m_model, &MediaResizerModel::setHeight);
+    connect(m_outputShortcut, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (characterCount(text) > Look::codeLimit) {
+            m_outputShortcut->setText(leftCharacters(text, Look::codeLimit));
+            return;
+        }
+        m_model.outputShortcut = text;
+    });
+    connect(m_outputName, &QLineEdit::textChanged, this, [this](const QString& text) { m_model.outputName = text; });
+    connect(m_mode, &QComboBox::currentIndexChanged, this, [this] {
+        m_model.outputMode = m_mode->currentData().toString();
+        refresh();
+    });
+    connect(m_resize, &QPushButton::clicked, &m_model, &MediaResizerModel::resizeSelected);
+    connect(m_showOutput, &QPushButton::clicked, this, [this] { m_model.setOutputPreview(true); });
+    connect(m_reset, &QPushButton::clicked, &m_model, &MediaResizerModel::reset);
+    m_outputShortcut->setText(m_model.outputShortcut);
+    m_outputName->setText(m_model.outputName);
+    return panel;
+}
+
+void MediaResizerPage::refresh() {
+    const Theme theme = Theme::of(this);
+    const QStringList paths = m_model.allPaths();
+    m_load->setEnabled(!m_model.matchedClips().isEmpty());
+    m_sourceStack->setCurrentIndex(m_model.loadedClips().isEmpty() ? 0 : 1);
+    m_list->clear();
+    for (const QString& path : paths) {
+        auto* item = new QListWidgetItem(QFileInfo(path).fileName(), m_list);
+        const QPixmap thumbnail = scaledImage(path, Look::thumbnail);
+        item->setIcon(thumbnail.isNull() ? symbolIcon(QStringLiteral("photo"), theme.color(Theme::Role::SecondaryText))
+                                         : QIcon(thumbnail));
+        item->setData(Qt::UserRole, path);
+        if (path == m_model.selectedPath()) {
+            item->setSelected(true);
+            item->setBackground(theme.color(Theme::Role::Selection, 0.14));
+        }
+    }
+    m_count->setText(QStringLiteral("Count: %1").arg(paths.size()));
+
+    const QStringList outputs = m_model.outputPaths();
+    const QSize box = m_previewStack->size().shrunkBy(QMargins(20, 20, 20, 60));
+    const QPixmap output = m_model.outputPreview() && !outputs.isEmpty() ? scaledImage(outputs.first(), box) : QPixmap();
+    const QPixmap source = output.isNull() ? scaledImage(m_model.selectedPath(), box) : QPixmap();
+    if (!output.isNull()) {
+        m_outputImage->setPixmap(output);
+        m_previewStack->setCurrentIndex(2);
+    } else if (!source.isNull()) {
+        m_sourceImage->setPixmap(source);
+        m_previewStack->setCurrentIndex(1);
+    } else {
+        m_previewStack->setCurrentIndex(0);
+    }
+    m_message->setText(m_model.message());
+    m_message->setVisible(!m_model.message().isEmpty());
+
+    for (QAbstractButton* button : m_ratios->buttons())
+        button->setChecked(button->text() == m_model.ratio());
+    m_lock->setChecked(m_model.locked());
+    if (m_width->text() != m_model.width())
+        m_width->setText(m_model.width());
+    if (m_height->text() != m_model.height())
+        m_height->setText(m_model.height());
+    m_link->setPixmap(symbolIcon(m_model.locked() ? QStringLiteral("link") : QStringLiteral("link.slash"),
+                                 theme.color(Theme::Role::Selection))
+                          .pixmap(18, 18));
+    m_link->setAccessibleName(m_model.locked() ? QStringLiteral("link") : QStringLiteral("link.slash"));
+    m_resize->setText(escapeMnemonics(resizeButtonTitle(m_model.outputMode, m_model.busy())));
+    m_resize->setEnabled(!m_model.busy() && !paths.isEmpty());
+    m_showOutput->setVisible(!outputs.isEmpty());
+    m_reset->setVisible(!outputs.isEmpty());
+}
+
+void MediaResizerPage::setInitialPath(const QString& path) {
+    if (path.isEmpty() || path == m_initialPath)
+        return;
+    m_initialPath = path;
+    if (isVisible())
+        m_model.loadLocalCapture(path);
+}
+
+void MediaResizerPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_initialPath.isEmpty())
+        m_model.loadLocalCapture(m_initialPath);
+    else
+        refresh();   // the preview scales to the size the page now has
+}
+
+}  // namespace nubo

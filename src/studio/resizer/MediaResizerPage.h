@@ -1,0 +1,70 @@
+#pragma once
+
+#include "studio/resizer/MediaResizerModel.h"
+
+#include <QWidget>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace nubo {
+
+class EmptyStateView;
+
+// The media resizer page: loaded images on the left, the preview in the
+// middle, ratio, size and output settings on the right.
+class MediaResizerPage : public QWidget {
+    Q_OBJECT
+public:
+    MediaResizerPage(QList<Clip> clips, QString attachmentDirectory, ResizerActions actions, FileChooser& files,
+                     QString initialPath = {}, QWidget* parent = nullptr);
+
+    MediaResizerModel& model() { return m_model; }
+    // A fresh screen capture handed in while the page is shown; no path does nothing.
+    void setInitialPath(const QString& path);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* buildHeader();
+    QWidget* buildSources();
+    QWidget* buildPreview();
+    QWidget* buildSettings();
+    void refresh();
+    void refreshShortcutMenu();
+
+    MediaResizerModel m_model;
+    QString m_initialPath;
+
+    QLineEdit* m_command = nullptr;
+    QPushButton* m_load = nullptr;
+    QToolButton* m_fromShortcut = nullptr;
+    QStackedWidget* m_sourceStack = nullptr;
+    QListWidget* m_list = nullptr;
+    QLabel* m_count = nullptr;
+    QStackedWidget* m_previewStack = nullptr;
+    QLabel* m_sourceImage = nullptr;
+    QLabel* m_outputImage = nullptr;
+    QLabel* m_message = nullptr;
+    QButtonGroup* m_ratios = nullptr;
+    QCheckBox* m_lock = nullptr;
+    QLineEdit* m_width = nullptr;
+    QLineEdit* m_height = nullptr;
+    QLabel* m_link = nullptr;
+    QLineEdit* m_outputShortcut = nullptr;
+    QLineEdit* m_outputName = nullptr;
+    QComboBox* m_mode = nullptr;
+    QPushButton* m_resize = nullptr;
+    QPushButton* m_showOutput = nullptr;
+    QPushButton* m_reset = nullptr;
+};
+
+}  // namespace nubo

@@ -1,0 +1,237 @@
+#include "browser/WexaBrowserTabs.h"
+#include "browser/web/BrowserProfiles.h"
+#include "browser/web/WexaWebView.h"
+#include "core/Defaults.h"
+#include "core/KeyStore.h"
+#include "core/MemorySecretStore.h"
+#include "support/FakeHttpServer.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPdfWriter>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace nubo;
+using namespace nubo::test;
+
+namespace {
+
+QByteArray html(const QByteArray& body, const QByteArray& title = {}) {
+    return "<!doctype html><html><head>" + (title.isEmpty() ? QByteArray() : "<title>" + title + "</title>") +
+           "</head><body>" + body + "</body></html>";
+}
+
+QByteArray pngBytes() {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray pdfBytes() {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    QPainter painter(&writer);
+    painter.drawText(100, 100, "PDF page");
+    painter.end();
+    return bytes;
+}
+
+FakeResponse attachment(const QByteArray& name, const QByteArray& disposition = "attachment") {
+    return FakeResponse(200, "file body", "application/octet-stream",
+                        {{"Content-Disposition", disposition + "; filename=\"" + name + "\""}});
+}
+
+struct WebViewFixture : ::testing::Test {
+    Defaults defaults;
+    WexaBrowserTabs store{defaults};
+    std::unique_ptr<BrowserProfiles> profiles = std::make_unique<BrowserProfiles>(store, qEnvironmentVariable("NUBO_DATA_DIR"));
+    FakeHttpServer server;
+    std::vector<std::unique_ptr<WexaWebView>> views;
+
+    ~WebViewFixture() override { views.clear(); }
+
+    QString url(const QString& path) const { return server.baseURL() + path; }
+    QString desktop() const { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); }
+    QStringList desktopFiles() const { return QDir(desktop()).entryList(QDir::Files, QDir::Name); }
+    int requestsFor(const QByteArray& path) const {
+        int count = 0;
+        for (const auto& request : server.requests) count += request.target == path;
+        return count;
+    }
+
+    // A new tab for `path` with its view on screen, once the page has loaded.
+    WexaWebView* open(const QString& path, int timeoutMs = 20000) {
+        store.newTab(url(path));
+        const QString id = store.selectedID();
+        views.push_back(std::make_unique<WexaWebView>(store, *profiles, *store.current()));
+        WexaWebView* view = views.back().get();
+        view->resize(640, 480);
+        view->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return store.current() && store.current()->title != "New tab"; }, timeoutMs))
+            << path.toStdString();
+        return view;
+    }
+    QVariant script(WexaWebView* view, const QString& code) {
+        QVariant result;
+        bool done = false;
+        view->page()->runJavaScript(code, [&](const QVariant& value) {
+            result = value;
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+        return result;
+    }
+};
+
+}  // namespace
+
+TEST_F(WebViewFixture, NewWindowRequestsStayInTheTab) {
+    server.handler = [](const RecordedRequest& r) {
+        if (r.target == "/") return FakeResponse(200, html("<a id=l href='/second' target='_blank'>go</a>", "First"), "text/html");
+        return FakeResponse(200, html("here", r.target.mid(1)), "text/html");
+    };
+    WexaWebView* view = open("/");
+    const int windows = QApplication::topLevelWidgets().size();
+    script(view, "document.getElementById('l').click()");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.current()->url == url("/second"); }, 15000));
+    EXPECT_EQ(store.current()->title, "second");
+    script(view, "window.open('/third')");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.current()->url == url("/third"); }, 15000));
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
+    EXPECT_EQ(store.webView(store.selectedID()), view);
+}
+
+TEST_F(WebViewFixture, ALoadReportsTheFinalAddressAndATitle) {
+    server.handler = [this](const RecordedRequest& r) {
+        if (r.target == "/old") return FakeResponse(302, "", "text/html", {{"Location", url("/final").toUtf8()}});
+        if (r.target == "/final") return FakeResponse(200, html("no title here"), "text/html");
+        return FakeResponse(200, html("x", "Named page"), "text/html");
+    };
+    open("/old");
+    EXPECT_EQ(store.current()->url, url("/final"));
+    EXPECT_EQ(store.address(), url("/final"));
+    EXPECT_EQ(store.current()->title, "Web page");
+    open("/named");
+    EXPECT_EQ(store.current()->title, "Named page");
+}
+
+TEST_F(WebViewFixture, ZoomIsAppliedWithoutLoadingAgain) {
+    server.handler = [](const RecordedRequest&) { return FakeResponse(200, html("zoom", "Zoom"), "text/html"); };
+    WexaWebView* view = open("/");
+    store.setZoom(1.5);
+    view->refresh(*store.current());
+    QTest::qWait(500);
+    EXPECT_DOUBLE_EQ(view->zoomFactor(), 1.5);
+    EXPECT_EQ(requestsFor("/"), 1);
+}
+
+TEST_F(WebViewFixture, DownloadsTakeFreeNamesOnTheDesktop) {
+    server.handler = [](const RecordedRequest& r) {
+        if (r.target.startsWith("/report")) return attachment("report.pdf", "ATTACHMENT");
+        if (r.target == "/notes") return attachment("notes");
+        if (r.target == "/traversal") return attachment("../../escape.txt");
+        return FakeResponse(200, html("<a id=a href='/report'>r</a>", "Files"), "text/html");
+    };
+    QDir().mkpath(desktop());
+    QFile existing(desktop() + "/notes");
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    WexaWebView* view = open("/");
+    for (const char* path : {"/report?1", "/report?2", "/report?3", "/notes", "/traversal"}) {
+        const int before = int(desktopFiles().size());
+        store.open(url(path));
+        view->refresh(*store.current());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return desktopFiles().size() == before + 1 &&
+                                                 store.downloadStatus().value_or("").startsWith("Downloaded"); }, 15000))
+            << path << " " << store.downloadStatus().value_or("").toStdString();
+    }
+    EXPECT_EQ(desktopFiles(), (QStringList{"escape.txt", "notes", "notes (2)", "report (2).pdf", "report (3).pdf", "report.pdf"}));
+    EXPECT_EQ(*store.downloadStatus(), "Downloaded to Desktop · escape.txt");
+    EXPECT_EQ(store.lastDownloadPath(), desktop() + "/escape.txt");
+    EXPECT_FALSE(QFile::exists(QDir(desktop()).filePath("../../escape.txt")));
+}
+
+TEST_F(WebViewFixture, AnImageIsSavedAPdfIsShownAndAFrameCannotDownload) {
+    const QByteArray png = pngBytes();
+    const QByteArray pdf = pdfBytes();
+    server.handler = [&](const RecordedRequest& r) {
+        if (r.target == "/picture.png") return FakeResponse(200, png, "image/png");
+        if (r.target == "/paper.pdf") return FakeResponse(200, pdf, "application/pdf");
+        if (r.target == "/framed") return FakeResponse(200, html("<iframe src='/sneaky.bin'></iframe>", "Framed"), "text/html");
+        if (r.target == "/sneaky.bin") return attachment("sneaky.bin");
+        return FakeResponse(200, html("start", "Start"), "text/html");
+    };
+    WexaWebView* view = open("/");
+    store.open(url("/picture.png"));
+    view->refresh(*store.current());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.downloadStatus() == "Downloaded to Desktop · picture.png"; }, 15000));
+    EXPECT_EQ(store.current()->url, url("/"));   // back on the page it came from
+
+    store.setDownloadStatus(std::nullopt);
+    open("/paper.pdf");
+    EXPECT_EQ(store.current()->url, url("/paper.pdf"));
+    open("/framed");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsFor("/sneaky.bin") == 1; }, 10000));
+    QTest::qWait(1500);
+    EXPECT_EQ(desktopFiles(), QStringList{"picture.png"});
+    EXPECT_FALSE(store.downloadStatus().has_value()) << store.downloadStatus().value_or("").toStdString();
+}
+
+TEST_F(WebViewFixture, CookiesStayInTheirMode) {
+    server.handler = [](const RecordedRequest& r) {
+        if (r.target.startsWith("/set-")) {
+            return FakeResponse(200, html("set", "Set"), "text/html",
+                                {{"Set-Cookie", r.target.mid(5) + "=1; Max-Age=3600; Path=/"}});
+        }
+        return FakeResponse(200, html("echo", "Echo"), "text/html");
+    };
+    // Pages also ask for their icon; only the last page request counts.
+    const auto cookieOfLast = [&] {
+        for (auto it = server.requests.crbegin(); it != server.requests.crend(); ++it)
+            if (it->target == "/echo") return it->header("Cookie");
+        return QByteArray();
+    };
+    open("/set-normal");
+    open("/echo");
+    EXPECT_TRUE(cookieOfLast().contains("normal=1"));
+
+    store.toggleIncognito();
+    open("/echo");
+    EXPECT_FALSE(cookieOfLast().contains("normal"));
+    store.toggleIncognito();
+
+    MemorySecretStore keyring;
+    KeyStore::setBackend(&keyring);
+    ASSERT_EQ(store.unlockPrivateMode("123456", QString("123456")).outcome, BrowserPrivateVault::Outcome::Unlocked);
+    open("/set-private");
+    open("/echo");
+    EXPECT_FALSE(cookieOfLast().contains("normal"));
+    EXPECT_TRUE(cookieOfLast().contains("private=1"));
+    store.lockPrivateMode();
+    open("/echo");
+    EXPECT_FALSE(cookieOfLast().contains("private"));
+
+    // A new profile object over the same private data still has the cookie.
+    views.clear();
+    profiles = std::make_unique<BrowserProfiles>(store, qEnvironmentVariable("NUBO_DATA_DIR"));
+    ASSERT_EQ(store.unlockPrivateMode("123456", std::nullopt).outcome, BrowserPrivateVault::Outcome::Unlocked);
+    open("/echo");
+    EXPECT_TRUE(cookieOfLast().contains("private=1"));
+    views.clear();
+    KeyStore::setBackend(nullptr);
+}

@@ -1,0 +1,328 @@
+#include "builder/commands/BuilderStoreKeys.h"
+#include "builder/editor/AIUtilityBuilderState.h"
+#include "builder/editor/AIUtilityBuilderView.h"
+#include "builder/editor/BuilderAppHeader.h"
+#include "builder/editor/BuilderCollectionStep.h"
+#include "builder/editor/BuilderFormulaStep.h"
+#include "builder/editor/CollectionMultiSelectDropdown.h"
+#include "builder/editor/FormulaBlockEditor.h"
+#include "builder/editor/FormulaOrderModel.h"
+#include "core/Defaults.h"
+#include "core/NotificationCenter.h"
+#include "support/TestFiles.h"
+#include "ui/FileChooser.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace nubo;
+namespace keys = nubo::builderStore;
+
+namespace {
+
+struct AnsweringFileChooser : FileChooser {
+    QString answer;
+    QStringList titles;
+    QString openFile(const QString& title, const QString&, const QString&) override {
+        titles << title;
+        return answer;
+    }
+    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
+};
+
+template <typename T>
+T* child(QWidget* root, const QString& accessibleName) {
+    for (auto* widget : root->findChildren<T*>())
+        if (widget->accessibleName() == accessibleName) return widget;
+    return nullptr;
+}
+
+QPushButton* button(QWidget* root, const QString& text) {
+    for (auto* b : root->findChildren<QPushButton*>())
+        if (b->text() == text) return b;
+    return nullptr;
+}
+
+void typeInto(QLineEdit* field, const QString& text) {
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+
+class BuilderEditorWidgetTest : public ::testing::Test {
+protected:
+    BuilderEditorWidgetTest() {
+        host.defaults = &defaults;
+        host.clips = [this] { return clips; };
+        host.attachmentDirectory = folder.filePath("Attachments");
+        host.actions = [this] { return actions; };
+        host.onSelectAction = [this](const QString& app) { selected << app; };
+        host.onCreateAction = [this](const QString& app) { created << app; };
+        host.onEnsureCollections = [this](const QStringList& names) { ensured << names; };
+        host.fileChooser = &files;
+    }
+    AIUtilityBuilderView& open(const QString& app) {
+        view.reset(new AIUtilityBuilderView(host, app));
+        view->resize(1400, 860);
+        view->show();
+        settle();
+        return *view;
+    }
+    void settle() {
+        QCoreApplication::processEvents();
+        view->state().runWatches();
+        QCoreApplication::processEvents();
+    }
+    Clip clip(const QString& key, const QString& name, const QString& group) {
+        Clip c;
+        c.key = key;
+        c.name = name;
+        c.group = group;
+        return c;
+    }
+
+    QTemporaryDir folder;
+    Defaults defaults{QString()};
+    AnsweringFileChooser files;
+    QList<Clip> clips;
+    QStringList actions;
+    QStringList selected, created, ensured;
+    BuilderEditorHost host;
+    std::unique_ptr<AIUtilityBuilderView> view;
+};
+
+TEST_F(BuilderEditorWidgetTest, SectionsOpenOneByOneAndShowTheirBadges) {
+    defaults.setString(keys::perApp(keys::variables, "Invoice"), "Amount, Due");
+    defaults.setString(keys::perApp(keys::collections, "Invoice"), "Clients, Items, Terms");
+    auto& editor = open("Invoice");
+    QStringList titles, open;
+    for (const auto& tab : setupTabs) {
+        titles << editor.section(tab)->title();
+        if (editor.section(tab)->isOpen()) open << tab;
+    }
+    EXPECT_EQ(titles, (QStringList{"1. Action", "2. Collection", "3. Information", "4. Formula", "5. Template"}));
+    EXPECT_EQ(open, QStringList{"Action"});
+    EXPECT_EQ(editor.section("Collection")->badge(), "3 selected");
+    EXPECT_EQ(editor.section("Information")->badge(), "2 inputs");
+    EXPECT_EQ(editor.section("Template")->badge(), "PDF");
+    EXPECT_EQ(editor.section("Action")->badge(), "");
+
+    editor.section("Formula")->toggle();
+    EXPECT_TRUE(editor.section("Formula")->isOpen());
+    EXPECT_TRUE(editor.section("Action")->isOpen());
+    editor.section("Formula")->toggle();
+    editor.section("Action")->toggle();
+    for (const auto& tab : setupTabs) EXPECT_FALSE(editor.section(tab)->isOpen()) << tab.toStdString();
+    EXPECT_NE(editor.findChild<QWidget*>("setupPage:Template")->findChild<QLabel*>(), nullptr);
+}
+
+TEST_F(BuilderEditorWidgetTest, ActionStepSavesSwitchesAndCreates) {
+    actions = {"Invoice", "Collection Builder", "Quote", "invoice"};
+    auto& editor = open("Invoice");
+    auto* prefix = child<QLineEdit>(&editor, "Action code");
+    typeInto(prefix, "inv");
+    settle();
+    EXPECT_EQ(defaults.stringValue(keys::perApp(keys::prefix, "Invoice")), "inv");
+
+    auto* picker = child<QComboBox>(&editor, "Action");
+    QStringList entries;
+    for (int i = 0; i < picker->count(); ++i) entries << picker->itemText(i);
+    EXPECT_EQ(entries, (QStringList{"Invoice", "Quote", "invoice"}));
+    EXPECT_EQ(picker->currentIndex(), -1);
+    emit picker->activated(0);   // the current app: nothing to switch to
+    emit picker->activated(1);
+    EXPECT_EQ(selected, QStringList{"Quote"});
+
+    auto* add = button(&editor, "Add action");
+    EXPECT_FALSE(add->isEnabled());
+    typeInto(child<QLineEdit>(&editor, "Name a new action"), "  Invoice Maker 2026! ");
+    ASSERT_TRUE(add->isEnabled());
+    add->click();
+    EXPECT_EQ(created, QStringList{"Invoice Maker 2026!"});
+    EXPECT_EQ(defaults.stringValue(keys::perApp(keys::prefix, "Invoice Maker 2026!")), "invoice-maker");
+}
+
+TEST_F(BuilderEditorWidgetTest, DeselectingACollectionPrunesItsPicks) {
+    clips = {clip("/mad", "Mad Co", "Clients"), clip("/pen", "Pen", "Items")};
+    auto& editor = open("Invoice");
+    editor.section("Collection")->toggle();
+    auto* step = editor.findChild<BuilderCollectionStep*>();
+    auto* dropdown = step->dropdown();
+    dropdown->choose("Items");
+    dropdown->choose("Clients");
+    settle();
+    EXPECT_EQ(dropdown->summary(), "Clients, Items");
+    EXPECT_EQ(defaults.stringValue(keys::perApp(keys::collections, "Invoice")), "Clients, Items");
+    ASSERT_NE(step->card("Clients"), nullptr);
+    auto* menuButton = step->card("Clients")->findChild<QMenu*>();
+    menuButton->actions().first()->trigger();   // pick \mad
+    settle();
+    EXPECT_EQ(editor.state().values().collectionValues.value("Clients"), "mad");
+    EXPECT_EQ(child<QLineEdit>(step, "Command alias for Clients")->text(), "mad");
+    EXPECT_EQ(defaults.stringList(keys::perApp(keys::selectedRecords, "Invoice"))->size(), 1);
+
+    dropdown->choose("Clients");
+    settle();
+    EXPECT_EQ(defaults.stringValue(keys::perApp(keys::collections, "Invoice")), "Items");
+    EXPECT_EQ(defaults.stringList(keys::perApp(keys::selectedRecords, "Invoice")), QStringList());
+    EXPECT_EQ(step->card("Clients"), nullptr);
+
+    dropdown->create("  Leads ");
+    settle();
+    EXPECT_EQ(ensured, QStringList{"Leads"});
+    EXPECT_EQ(defaults.stringValue(keys::perApp(keys::collections, "Invoice")), "Items, Leads");
+}
+
+TEST_F(BuilderEditorWidgetTest, FormulaStepShowsTheLiveResultAndCopiesTheCommand) {
+    defaults.setString(keys::perApp(keys::prefix, "Invoice Maker 2026!"), "invoice-maker");
+    auto& editor = open("Invoice Maker 2026!");
+    editor.section("Information")->toggle();
+    editor.section("Formula")->toggle();
+    button(&editor, "Add variable")->click();
+    settle();
+    typeInto(child<QLineEdit>(&editor, "Variable name 1"), "Amount");
+    typeInto(child<QLineEdit>(&editor, "Sample value 1"), "2500");
+    settle();
+    EXPECT_EQ(defaults.stringValue(keys::perApp(keys::variables, "Invoice Maker 2026!")), "Amount");
+    button(&editor, "18% GST")->click();
+    settle();
+    EXPECT_EQ(editor.findChild<QPlainTextEdit*>()->toPlainText(), "GST = Amount * 18%");
+    EXPECT_EQ(child<QLabel>(&editor, "Live example result")->text(), "GST: 450.00");
+    button(&editor, "Copy")->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "\\invoice-maker-2500");
+    EXPECT_EQ(editor.state().values().status, "Shortcut copied.");
+    EXPECT_EQ(child<QLabel>(&editor, "Status")->text(), "Shortcut copied.");
+}
+
+TEST_F(BuilderEditorWidgetTest, BlockDropsReorderTheStoredCommand) {
+    const QString app = "Invoice";
+    defaults.setString(keys::perApp(keys::prefix, app), "inv");
+    defaults.setString(keys::perApp(keys::collections, app), "Clients");
+    defaults.setString(keys::perApp(keys::variables, app), "Amount");
+    auto& editor = open(app);
+    editor.section("Formula")->toggle();
+    auto* blocks = editor.findChild<FormulaBlockEditor*>();
+    EXPECT_FALSE(defaults.contains(keys::perApp(keys::formulaOrder, app)));
+    editor.findChild<BuilderFormulaStep*>()->findChild<QToolButton*>()->click();   // "Advanced · command field order"
+    settle();
+    EXPECT_EQ(defaults.stringList(keys::perApp(keys::formulaOrder, app)),
+              (QStringList{"Action: inv", "Collection: Clients", "Variable: Amount"}));
+    EXPECT_EQ(blocks->commandPreviewText(), "Command: \\inv-<collection1>-<amount>-pdf");
+
+    EXPECT_TRUE(blocks->dropOnRow(0, {"Variable: Amount"}));
+    settle();
+    EXPECT_EQ(defaults.stringList(keys::perApp(keys::formulaOrder, app))->first(), "Variable: Amount");
+    EXPECT_EQ(blocks->commandPreviewText(), "Command: \\inv-<amount>-<collection1>-pdf");
+    EXPECT_FALSE(blocks->dropOnCanvas({"Variable: Amount"}));   // already placed: not repeated
+
+    // A removed block comes back at the end when its palette chip is dropped on the canvas.
+    editor.state().edit([&](BuilderEditorValues& v) { formulaOrder::remove(v, app, defaults, 1); });
+    settle();
+    EXPECT_FALSE(blocks->dropOnRow(0, {"Action: inv"}));
+    EXPECT_TRUE(blocks->dropOnCanvas({"Action: inv"}));
+    EXPECT_EQ(editor.state().values().formulaOrder, (QStringList{"Variable: Amount", "Collection: Clients", "Action: inv"}));
+
+    blocks->createCollectionForRow(1);
+    settle();
+    EXPECT_EQ(editor.state().values().formulaOrder.at(1), "Collection: Collection 2");
+    EXPECT_EQ(ensured, QStringList{"Collection 2"});
+    EXPECT_EQ(defaults.stringValue(keys::perApp(keys::collections, app)), "Collection 2");
+}
+
+TEST_F(BuilderEditorWidgetTest, HeaderCopiesIconsAndReportsCoverErrors) {
+    QTemporaryDir source;
+    const auto png = source.filePath("logo.png");
+    QImage(8, 8, QImage::Format_ARGB32).save(png);
+    files.answer = png;
+    QStringList announced;
+    QObject observer;
+    NotificationCenter::shared().observe(notifications::wexaBuilderIconChanged, &observer,
+                                         [&](const Notification& n) { announced << n.object.toString(); });
+    auto& editor = open("Invoice");
+    auto* header = editor.findChild<BuilderAppHeader*>();
+    header->chooseAppIcon();
+    QCoreApplication::processEvents();
+    const auto stored = defaults.stringValue(keys::perApp(keys::appIcon, "Invoice")).value_or(QString());
+    EXPECT_TRUE(QFileInfo(stored).fileName().contains(QRegularExpression("^app-icon-[0-9A-F-]{36}\\.png$"))) << stored.toStdString();
+    EXPECT_EQ(QDir(stored).absolutePath().section('/', 0, -2), QDir(host.attachmentDirectory).absolutePath());
+    EXPECT_EQ(files.titles, QStringList{"Choose an icon for Invoice"});
+    EXPECT_EQ(defaults.intValue(keys::iconRevision), 1);
+    EXPECT_EQ(announced, QStringList{"Invoice"});
+    EXPECT_EQ(editor.state().values().status, "App icon saved for Invoice.");
+
+    header->pickGallerySymbol("star.fill");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(defaults.contains(keys::perApp(keys::appIcon, "Invoice")));
+    EXPECT_EQ(defaults.intValue(keys::iconRevision), 2);
+
+    struct Case { QString key; QString provider; QString format; int code; };
+    const Case cases[] = {
+        {"", "Google Gemini", "Image", 1},
+        {"", "Google Gemini", "Video", 1},
+        {"sk", "OpenAI", "Video", 2},
+    };
+    for (const auto& c : cases) {
+        editor.state().edit([&](BuilderEditorValues& v) {
+            v.apiKey = c.key;
+            v.modelProfiles = {CollectionAIModelProfile::starter()};
+            v.modelProfiles.first().provider = c.provider;
+        });
+        std::optional<Result<QUrl>> outcome;
+        header->generateAppCover("A cover", c.format, &editor, [&](Result<QUrl> r) { outcome = r; });
+        ASSERT_TRUE(outcome && !outcome->ok());
+        EXPECT_EQ(outcome->failure().domain, "WexaCover");
+        EXPECT_EQ(outcome->failure().code, c.code);
+    }
+    EXPECT_EQ(defaults.intValue(keys::iconRevision), 2);
+}
+
+TEST(CollectionMultiSelectDropdown, ChoosesCreatesAndListsEveryOption) {
+    CollectionMultiSelectDropdown dropdown;
+    dropdown.setOptions({"Work", "work"});
+    EXPECT_EQ(dropdown.summary(), "Choose collections");
+    QStringList createdNames;
+    QObject::connect(&dropdown, &CollectionMultiSelectDropdown::createRequested,
+                     [&](const QString& name) { createdNames << name; });
+    dropdown.choose("Work");
+    dropdown.choose("Zeta");
+    dropdown.choose("alpha");
+    dropdown.choose("Beta");
+    EXPECT_EQ(dropdown.summary(), "Beta, Work, Zeta, alpha");
+    dropdown.create("   ");
+    dropdown.create(" Leads ");
+    dropdown.create("Leads");
+    EXPECT_EQ(createdNames, (QStringList{"Leads", "Leads"}));
+    EXPECT_TRUE(dropdown.selection().contains("Leads"));
+
+    auto* menu = qobject_cast<QMenu*>(dropdown.openMenu());
+    QStringList texts;
+    for (auto* action : menu->actions()) texts << action->text();
+    EXPECT_EQ(texts, (QStringList{"Work", "work", "", "Create collection…", "", "Open Collection Builder", "Clear selection"}));
+    menu->close();
+
+    QStringList many;
+    for (int i = 0; i < 10'000; ++i) many << QStringLiteral("Collection %1").arg(i, 5, 10, QChar('0'));
+    dropdown.setOptions(many);
+    auto* big = dropdown.openMenu();
+    auto* list = big->findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 10'000);
+    emit list->itemActivated(list->item(42));
+    EXPECT_TRUE(dropdown.selection().contains(many.at(42)));
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+#include "studio/cutter/VideoCutterModel.h"
+
+#include "studio/support/FakeFilePicker.h"
+#include "support/TestVideoClip.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace nubo {
+
+namespace {
+
+class VideoCutterModelTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString attachments = dir.filePath("Attachments");
+    test::FakeFilePicker picker;
+    QList<Clip> saved;
+    QList<Clip> exported;
+    bool refuse = false;
+
+    CutterActions actions() {
+        return {[this](const Clip& c) {
+                    if (refuse) return false;
+                    saved.append(c);
+                    return true;
+                },
+                [this](const Clip& c) { exported.append(c); }, [] { return QStringList{"/HIDDEN-CUT"}; }};
+    }
+    std::unique_ptr<VideoCutterModel> model(QList<Clip> clips = {}) {
+        return std::make_unique<VideoCutterModel>(clips, attachments, actions(), picker);
+    }
+    static void waitWhileBusy(VideoCutterModel& m) {
+        for (int i = 0; i < 3000 && m.busy(); ++i)
+            QTest::qWait(10);
+        ASSERT_FALSE(m.busy());
+    }
+    QString clip(const QString& name, double seconds = 3) {
+        EXPECT_TRUE(test::makeTestClip(dir.filePath(name), seconds));
+        return dir.filePath(name);
+    }
+};
+
+}  // namespace
+
+TEST_F(VideoCutterModelTest, CutsTheRangeToAnMpeg4ThatBecomesTheSourceAndAShortcut) {
+    const QString source = clip("-x.mp4");   // a name ffmpeg would read as an option without "file:"
+    auto m = model();
+    m->selectMedia(source);
+    EXPECT_NEAR(m->duration(), 3.0, 0.1);
+    EXPECT_EQ(m->outputName, "-x cut");
+    EXPECT_EQ(m->outputShortcut, "x-cut");
+    m->setStart(0.5);
+    m->setEnd(2.0);
+    m->outputShortcut = "/Intro Cut";
+    m->outputName = "My Clip!";
+    m->cut();
+    EXPECT_EQ(m->message(), "Exporting trimmed video…");
+    waitWhileBusy(*m);
+    ASSERT_EQ(saved.size(), 1) << m->message().toStdString();
+    const Clip made = saved[0];
+    EXPECT_EQ(made.key, "/intro-cut");
+    EXPECT_EQ(made.name, "My Clip!");
+    EXPECT_EQ(made.text, "Trimmed from 00:00 to 00:02");
+    EXPECT_EQ(made.group, "Sound & media");
+    EXPECT_EQ(made.directMediaPaste, true);
+    const QString output = made.files.value(0);
+    EXPECT_TRUE(QFileInfo(output).fileName().contains(QRegularExpression("^my-clip-[0-9A-F]{6}\\.mp4$"))) << output.toStdString();
+    EXPECT_NEAR(VideoTrimmer::probeDuration(output), 1.5, 0.15);
+    EXPECT_EQ(m->message(), "Video cut and saved as \\intro-cut.");
+    EXPECT_EQ(m->sourcePath(), output);
+    EXPECT_DOUBLE_EQ(m->start(), 0);
+    EXPECT_DOUBLE_EQ(m->end(), 1.5);
+
+    // Desktop mode exports and stores nothing; a code taken in a hidden collection is skipped.
+    m->outputMode = VideoCutterModel::desktopMode;
+    m->outputShortcut = "hidden cut";
+    m->cut();
+    waitWhileBusy(*m);
+    ASSERT_EQ(exported.size(), 1);
+    EXPECT_EQ(exported[0].key, "/hidden-cut-2");
+    EXPECT_EQ(saved.size(), 1);
+    EXPECT_TRUE(m->message().startsWith("Video cut and saved to Desktop as my-clip-"));
+}
+
+TEST_F(VideoCutterModelTest, RefusesEmptyRangesUnreadableSourcesAndSaysWhenTheSaveIsRefused) {
+    const QString source = clip("a.mp4", 1);
+    auto m = model();
+    m->selectMedia(source);
+    struct Case { double start, end; };
+    for (const Case c : {Case{0.8, 0.8}, Case{0.9, 0.3}}) {
+        m->setEnd(c.end);
+        m->setStart(c.start);
+        m->setEnd(c.end);
+        m->cut();
+        EXPECT_EQ(m->message(), "Could not cut video: Choose a valid end time after the start time.");
+        EXPECT_FALSE(m->busy());
+    }
+    QImage(8, 8, QImage::Format_RGB32).save(dir.filePath("still.png"));
+    m->selectMedia(dir.filePath("still.png"));
+    m->cut();
+    EXPECT_EQ(m->message(), "Could not cut video: Choose a valid end time after the start time.");
+
+    QFile fake(dir.filePath("broken.mp4"));
+    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+    fake.write("not a video");
+    fake.close();
+    m->selectMedia(fake.fileName());
+    EXPECT_DOUBLE_EQ(m->duration(), 0);
+    EXPECT_EQ(m->end(), 0);
+
+    refuse = true;
+    m->selectMedia(source);
+    m->cut();
+    waitWhileBusy(*m);
+    EXPECT_EQ(m->message(), "Video cut, but \\a-cut could not be saved as a shortcut. Choose a different shortcut name.");
+}
+
+TEST_F(VideoCutterModelTest, LoadsByCodeByFileNameAndByFilterPreferringVideos) {
+    QImage(8, 8, QImage::Format_RGB32).save(dir.filePath("poster.png"));
+    const QString movie = clip("Intro.mov", 1);
+    const Clip intro{.key = "/intro", .name = "Intro", .files = {dir.filePath("poster.png"), movie}};
+    const Clip still{.key = "/still", .files = {dir.filePath("poster.png")}};
+    auto m = model({intro, still});
+    EXPECT_EQ(m->filteredShortcutClips().size(), 1);
+    m->loadShortcut(still);
+    EXPECT_EQ(m->message(), "\\still has no available videos media files.");
+    m->command = "\\intro";
+    m->loadTypedShortcuts();
+    EXPECT_EQ(m->message(), "Loaded 1 media item(s) from 1 shortcut(s).");
+    EXPECT_EQ(m->sourcePath(), movie);
+    m->setMediaTypeFilter("All");
+    m->loadShortcut(intro);
+    EXPECT_EQ(m->loadedClips().size(), 1);
+    EXPECT_EQ(m->sourcePath(), movie);   // the video first, though the PNG comes first
+    m->setMediaSearch("INTRO");
+    EXPECT_EQ(m->candidatePaths(), QStringList{movie});
+
+    auto fresh = model({intro});
+    fresh->command = "intro.MOV";   // no code: a file-name search
+    fresh->loadTypedShortcuts();
+    EXPECT_EQ(fresh->mediaSearch(), "intro.MOV");
+    EXPECT_EQ(fresh->message(), "Loaded Intro.mov.");
+    EXPECT_TRUE(fresh->namesShortcutFile("INTRO.mov"));
+    EXPECT_FALSE(fresh->namesShortcutFile("tro.mov"));   // only a whole file name
+    fresh->setMediaSearch("nothing");
+    fresh->loadByMediaName();
+    EXPECT_EQ(fresh->message(), "No matching shortcut media filename contains ‘nothing’ yet. Load a matching shortcut or import the file.");
+}
+
+TEST_F(VideoCutterModelTest, ImportsUpToTenAndAtTheLimitCopiesAndSelectsNothing) {
+    const QString movie = clip("m.mp4", 0.5);
+    QStringList chosen;
+    for (int i = 0; i < 12; ++i) {
+        const QString copy = dir.filePath(QString("m%1.mp4").arg(i));
+        QFile::copy(movie, copy);
+        chosen.append(copy);
+    }
+    picker.answer = chosen;
+    auto m = model();
+    m->importMedia();
+    EXPECT_EQ(picker.titles.value(0), "Import image, GIF, or video files");
+    EXPECT_EQ(m->importedPaths().size(), 10);
+    EXPECT_EQ(m->message(), "Imported media into Wexa Studio.");
+    EXPECT_TRUE(QFileInfo(m->sourcePath()).fileName().startsWith("studio-"));
+    EXPECT_TRUE(m->sourcePath().endsWith("-m9.mp4"));
+    const QString before = m->sourcePath();
+    m->importMedia();
+    EXPECT_EQ(QDir(attachments).entryList(QDir::Files).size(), 10);
+    EXPECT_EQ(m->message(), "The media library already holds 10 files; nothing was imported.");
+    EXPECT_EQ(m->sourcePath(), before);
+
+    m->loadLocalCapture(dir.filePath("m0.mp4"));
+    EXPECT_EQ(m->importedPaths(), QStringList{dir.filePath("m0.mp4")});
+    EXPECT_EQ(m->message(), "Video loaded. Trim it or save it as a shortcut.");
+    QImage(8, 8, QImage::Format_RGB32).save(dir.filePath("crop.png"));
+    m->loadLocalCapture(dir.filePath("crop.png"));
+    EXPECT_EQ(m->importedPaths(), QStringList{dir.filePath("m0.mp4")});
+}
+
+}  // namespace nubo

@@ -1,0 +1,95 @@
+#include "studio/cutter/VideoCutterPage.h"
+
+#include "studio/support/FakeFilePicker.h"
+#include "support/MnemonicText.h"
+#include "support/TestVideoClip.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace nubo {
+
+namespace {
+
+template <typename T>
+T* named(QWidget& page, const QString& name) {
+    for (T* widget : page.findChildren<T*>())
+        if (widget->accessibleName() == name)
+            return widget;
+    ADD_FAILURE() << "no control " << name.toStdString();
+    return nullptr;
+}
+
+QPushButton* cutButton(QWidget& page) {
+    for (QPushButton* b : page.findChildren<QPushButton*>())
+        if (b->text().startsWith("Cut &") || b->text() == "Saving…")
+            return b;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(VideoCutterPage, TheEndFollowsTheStartWithinSliderBoundsAndTheButtonFollowsTheMode) {
+    qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    QTemporaryDir dir;
+    ASSERT_TRUE(test::makeTestClip(dir.filePath("capture.mp4"), 10));
+    test::FakeFilePicker picker;
+    VideoCutterPage page({}, dir.filePath("Attachments"), {}, picker, dir.filePath("capture.mp4"));
+    page.resize(920, 660);
+    page.show();
+    auto& model = page.model();
+    ASSERT_EQ(model.message(), "Video loaded. Trim it or save it as a shortcut.");
+    ASSERT_NEAR(model.duration(), 10, 0.1);
+    model.setEnd(5);
+    auto* in = named<QSlider>(page, "In");
+    auto* out = named<QSlider>(page, "Out");
+    EXPECT_TRUE(in->isVisible());
+    EXPECT_EQ(in->maximum(), 100);
+
+    in->setValue(30);
+    EXPECT_DOUBLE_EQ(model.end(), 5);
+    in->setValue(70);
+    EXPECT_NEAR(model.end(), 7.1, 1e-9);
+    EXPECT_EQ(out->minimum(), 71);
+    EXPECT_EQ(out->maximum(), 100);
+    EXPECT_EQ(named<QLabel>(page, "Trim range")->text(), "00:07 – 00:07");
+    in->setValue(100);
+    EXPECT_DOUBLE_EQ(model.end(), 10);
+    EXPECT_LE(out->minimum(), out->maximum());
+    EXPECT_FALSE(cutButton(page)->isEnabled());   // start == end
+    in->setValue(20);
+    EXPECT_TRUE(cutButton(page)->isEnabled());
+
+    EXPECT_EQ(shownText(cutButton(page)->text()), "Cut & save shortcut");
+    named<QComboBox>(page, "Save as")->setCurrentIndex(1);
+    EXPECT_EQ(shownText(cutButton(page)->text()), "Cut & save file");
+
+    auto* code = named<QLineEdit>(page, "Shortcut code");
+    code->setText(QString(21, 'k'));
+    EXPECT_EQ(code->text(), QString(20, 'k'));
+
+    // Both command fields show one value.
+    QTest::keyClicks(named<QLineEdit>(page, "Shortcut command"), "clip1");
+    EXPECT_EQ(named<QLineEdit>(page, "Library command")->text(), "clip1");
+    EXPECT_EQ(named<QLabel>(page, "Media count")->text(), "1");
+}
+
+TEST(VideoCutterPage, StartsOnTheEmptyStageWithoutATrimPanel) {
+    test::FakeFilePicker picker;
+    VideoCutterPage page({}, QDir::tempPath(), {}, picker);
+    page.show();
+    EXPECT_FALSE(named<QSlider>(page, "In")->isVisible());
+    EXPECT_FALSE(cutButton(page)->isVisible());
+    EXPECT_EQ(named<QLabel>(page, "Media count")->text(), "0");
+    EXPECT_FALSE(named<QLabel>(page, "Status")->isVisible());
+}
+
+}  // namespace nubo

@@ -1,0 +1,226 @@
+#include "studio/resizer/CropResize.h"
+#include "studio/resizer/MediaResizerModel.h"
+
+#include "studio/support/FakeFilePicker.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace nubo {
+
+namespace {
+
+QString writeImage(const QString& path, QSize size, QColor color = Qt::red) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(color);
+    image.save(path);
+    return path;
+}
+
+// The calls the studio page would have received.
+struct Recorded {
+    QList<Clip> saved;
+    QList<QPair<Clip, QStringList>> replaced;
+    QList<Clip> exported;
+    QStringList refuse;   // codes the save action turns down
+    QStringList stored;   // codes the profile holds beyond the visible shortcuts
+
+    ResizerActions actions() {
+        return {[this](const Clip& clip) {
+                    if (refuse.contains(clip.key)) return false;
+                    saved.append(clip);
+                    return true;
+                },
+                [this](const Clip& clip, const QStringList& files) { replaced.append({clip, files}); },
+                [this](const Clip& clip) { exported.append(clip); }, [this] { return stored; }};
+    }
+};
+
+class MediaResizerModelTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString attachments = dir.filePath("Attachments");
+    Recorded calls;
+    test::FakeFilePicker picker;
+
+    // The batch works in the background; its results arrive on this thread.
+    static void resize(MediaResizerModel& m) {
+        m.resizeSelected();
+        for (int i = 0; i < 1000 && m.busy(); ++i)
+            QTest::qWait(10);
+        ASSERT_FALSE(m.busy());
+    }
+    std::unique_ptr<MediaResizerModel> model(QList<Clip> clips) {
+        return std::make_unique<MediaResizerModel>(clips, attachments, calls.actions(), picker);
+    }
+};
+
+}  // namespace
+
+TEST_F(MediaResizerModelTest, CropResizeWritesTheExactSizeKeepsAlphaAndNamesItsFailures) {
+    QImage source(400, 300, QImage::Format_ARGB32);
+    source.fill(Qt::transparent);
+    source.setText("Comment", "secret");
+    source.save(dir.filePath("a.png"));
+    ASSERT_FALSE(cropResize(dir.filePath("a.png"), dir.filePath("out.png"), 100, 125, false));
+    QImageReader reader(dir.filePath("out.png"));
+    const QImage out = reader.read();
+    EXPECT_EQ(out.size(), QSize(100, 125));
+    EXPECT_TRUE(out.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(out.pixel(50, 50)), 0);
+    EXPECT_TRUE(reader.textKeys().isEmpty() || !reader.textKeys().contains("Comment"));
+
+    const auto missing = cropResize(dir.filePath("photo.png"), dir.filePath("x.png"), 10, 10, false);
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->domain, "WexaResizer");
+    EXPECT_EQ(missing->code, 1);
+    EXPECT_EQ(missing->message, "Could not open photo.png.");
+    const auto unwritable = cropResize(dir.filePath("a.png"), dir.filePath("no/such/x.png"), 10, 10, false);
+    ASSERT_TRUE(unwritable);
+    EXPECT_EQ(unwritable->code, 3);
+}
+
+TEST_F(MediaResizerModelTest, CreatesNumberedShortcutsWithFreeCodesAndSaysWhenOneIsRefused) {
+    const Clip a{.key = "/a", .name = "A", .text = "t", .group = "G", .files = {writeImage(dir.filePath("a.png"), {40, 30})}};
+    const Clip b{.key = "/b", .name = "B", .files = {writeImage(dir.filePath("b.png"), {30, 40})}};
+    const Clip existing{.key = "/RESIZED"};
+    calls.stored = {"/resized-2"};   // a code in a hidden collection
+    auto m = model({a, b, existing});
+    m->command = "a!b";
+    ASSERT_EQ(m->matchedClips().size(), 2);
+    m->loadTypedShortcuts();
+    EXPECT_EQ(m->message(), "Loaded 2 image(s) from 2 shortcut(s).");
+    m->setSize(1080, 1350, "4:5");
+    resize(*m);
+    ASSERT_EQ(calls.saved.size(), 2);
+    EXPECT_EQ(calls.saved[0].key, "/resized-r2");
+    EXPECT_EQ(calls.saved[0].name, "Resized image");
+    EXPECT_EQ(calls.saved[0].text, "t");
+    EXPECT_EQ(calls.saved[0].group, "G");
+    EXPECT_EQ(calls.saved[1].key, "/resized-r3");   // not the first one's code again
+    EXPECT_EQ(calls.saved[1].name, "Resized image 2");
+    EXPECT_EQ(QImage(calls.saved[1].files.value(0)).size(), QSize(1080, 1350));
+    EXPECT_EQ(m->message(), "Resized 2 image(s) to 1080 × 1350 · Create new shortcuts.");
+    EXPECT_TRUE(m->outputPreview());
+    EXPECT_FALSE(m->busy());
+
+    calls.refuse = {"/again"};
+    m->outputShortcut = "again";
+    resize(*m);
+    EXPECT_EQ(m->message(), "Resized 2 image(s), but \\again could not be saved. Choose a different shortcut name.");
+}
+
+TEST_F(MediaResizerModelTest, ReplaceKeepsOtherAttachmentsAndDesktopExportsOnlyOutputs) {
+    const QString doc = dir.filePath("notes.pdf");
+    const Clip stored{.key = "/p", .files = {doc, writeImage(dir.filePath("p.png"), {20, 20}), dir.filePath("gone.png")}};
+    auto m = model({stored});
+    m->loadShortcut(stored);
+    m->outputMode = MediaResizerModel::replaceMode;
+    resize(*m);
+    ASSERT_EQ(calls.replaced.size(), 1);
+    const QStringList files = calls.replaced[0].second;
+    ASSERT_EQ(files.size(), 3);
+    EXPECT_EQ(files[0], doc);
+    EXPECT_TRUE(files[1].contains("/resized-"));
+    EXPECT_EQ(files[2], dir.filePath("gone.png"));
+    EXPECT_TRUE(calls.saved.isEmpty());
+
+    m->outputMode = MediaResizerModel::desktopMode;
+    resize(*m);
+    ASSERT_EQ(calls.exported.size(), 1);
+    EXPECT_EQ(calls.exported[0].files.size(), 1);
+    EXPECT_TRUE(calls.exported[0].files[0].endsWith(".png"));
+}
+
+TEST_F(MediaResizerModelTest, AFailedImageKeepsEarlierShortcutsDeliveredAndTheLastOutputShown) {
+    QFile broken(dir.filePath("broken.png"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not an image");
+    broken.close();
+    const Clip first{.key = "/one", .files = {writeImage(dir.filePath("1.png"), {10, 10})}};
+    const Clip second{.key = "/two", .files = {writeImage(dir.filePath("2.png"), {10, 10}), broken.fileName()}};
+    const Clip third{.key = "/three", .files = {writeImage(dir.filePath("3.png"), {10, 10})}};
+    auto m = model({first, second, third});
+    m->command = "one&two&three";
+    m->loadTypedShortcuts();
+    resize(*m);
+    EXPECT_EQ(m->message(), "Could not resize the selected images: Could not open broken.png.");
+    ASSERT_EQ(calls.saved.size(), 1);
+    EXPECT_EQ(calls.saved[0].key, "/resized");
+    EXPECT_TRUE(m->outputPaths().isEmpty());
+    EXPECT_FALSE(m->outputPreview());
+}
+
+TEST_F(MediaResizerModelTest, ReplaceOfAnImportedFileCreatesAShortcut) {
+    picker.answer = {writeImage(dir.filePath("Holiday Photo (2).JPG"), {50, 50})};
+    auto m = model({});
+    m->importImages();
+    EXPECT_EQ(m->message(), "Imported images. Choose aspect ratio and dimensions, then resize.");
+    ASSERT_EQ(m->loadedClips().size(), 1);
+    EXPECT_EQ(m->loadedClips()[0].key, "/local-holiday-photo-");
+    EXPECT_TRUE(QFileInfo(m->loadedClips()[0].files[0]).fileName().endsWith("-Holiday Photo (2).JPG"));
+    EXPECT_EQ(m->width(), "50");
+    m->outputMode = MediaResizerModel::replaceMode;
+    resize(*m);
+    EXPECT_TRUE(calls.replaced.isEmpty());
+    EXPECT_EQ(calls.saved.size(), 1);
+}
+
+TEST_F(MediaResizerModelTest, ImportStopsAtTenImagesAndSaysSoAtTheLimit) {
+    QStringList twelve;
+    for (int i = 0; i < 12; ++i)
+        twelve.append(writeImage(dir.filePath(QString("i%1.png").arg(i)), {8, 8}));
+    picker.answer = twelve;
+    auto m = model({});
+    m->importImages();
+    EXPECT_EQ(m->allPaths().size(), 10);
+    EXPECT_EQ(QDir(attachments).entryList(QDir::Files).size(), 10);
+    m->importImages();
+    EXPECT_EQ(QDir(attachments).entryList(QDir::Files).size(), 10);
+    EXPECT_EQ(m->message(), "You can resize up to 10 images at once; nothing was imported.");
+    EXPECT_EQ(picker.titles.value(0), "Import images for resizing");
+}
+
+TEST_F(MediaResizerModelTest, ReportsLoadingAndSizeProblems) {
+    const Clip empty{.key = "/photo", .files = {dir.filePath("gone.png")}};
+    auto m = model({empty});
+    m->command = "\\PHOTO";
+    EXPECT_EQ(m->matchedClips().size(), 1);
+    m->loadTypedShortcuts();
+    EXPECT_EQ(m->message(), "The matching shortcut has no accessible image attachments. Try Import Images… to load a file directly.");
+    m->command = "nothing";
+    m->loadTypedShortcuts();
+    EXPECT_EQ(m->message(), "No shortcut matched that command. Check the saved shortcut and media attachment.");
+    m->loadShortcut(empty);
+    EXPECT_EQ(m->message(), "\\photo has no available image attachment. Check that its media file still exists.");
+    for (const char* width : {"0", "-5", "12.5", "20000"}) {
+        m->setWidth(width);
+        resize(*m);
+        EXPECT_EQ(m->message(), "Enter valid output dimensions.") << width;
+    }
+    m->setWidth("100");
+    resize(*m);
+    EXPECT_EQ(m->message(), "No supported images loaded.");
+}
+
+TEST_F(MediaResizerModelTest, ScreenCaptureReplacesTheLoadedSetAndIgnoresUnusablePaths) {
+    const QString capture = writeImage(dir.filePath("crop.png"), {300, 200});
+    auto m = model({});
+    m->loadLocalCapture(dir.filePath("missing.png"));
+    EXPECT_TRUE(m->message().isEmpty());
+    m->loadLocalCapture(capture);
+    EXPECT_EQ(m->message(), "Screen capture ready. Resize it or save it as a shortcut.");
+    ASSERT_EQ(m->loadedClips().size(), 1);
+    EXPECT_EQ(m->loadedClips()[0].key, "/screen-capture");
+    EXPECT_EQ(m->loadedClips()[0].group, "Imported");
+    EXPECT_EQ(m->width(), "300");
+    EXPECT_EQ(m->height(), "200");
+}
+
+}  // namespace nubo

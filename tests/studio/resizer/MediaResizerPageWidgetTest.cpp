@@ -1,0 +1,134 @@
+#include "studio/resizer/MediaResizerPage.h"
+
+#include "studio/support/FakeFilePicker.h"
+#include "support/MnemonicText.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace nubo {
+
+namespace {
+
+class MediaResizerPageTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    test::FakeFilePicker picker;
+    QList<Clip> saved;
+    QString capture = [this] {
+        QImage image(640, 480, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        image.save(dir.filePath("crop.png"));
+        return dir.filePath("crop.png");
+    }();
+    MediaResizerPage page{{}, dir.filePath("Attachments"),
+                          ResizerActions{[this](const Clip& c) { saved.append(c); return true; }, {}, {}, {}},
+                          picker, capture};
+
+    template <typename T>
+    T* named(const QString& name) {
+        for (T* widget : page.findChildren<T*>())
+            if (widget->accessibleName() == name || widget->property("text").toString() == name)
+                return widget;
+        ADD_FAILURE() << "no control " << name.toStdString();
+        return nullptr;
+    }
+    QPushButton* resizeButton() {
+        for (QPushButton* b : page.findChildren<QPushButton*>())
+            if (b->text().startsWith("Resize"))
+                return b;
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+TEST_F(MediaResizerPageTest, LoadsTheCaptureAndAppliesAPresetThenResetsToTheOriginal) {
+    page.resize(920, 660);
+    page.show();
+    EXPECT_EQ(page.model().message(), "Screen capture ready. Resize it or save it as a shortcut.");
+    EXPECT_EQ(named<QLineEdit>("Width")->text(), "640");
+    auto* presets = named<QPushButton>("Size presets");
+    QAction* social = nullptr;
+    for (QAction* action : presets->menu()->actions())
+        if (action->text() == "Social portrait · 1080 × 1350")
+            social = action;
+    ASSERT_TRUE(social);
+    social->trigger();
+    EXPECT_EQ(named<QLineEdit>("Width")->text(), "1080");
+    EXPECT_EQ(named<QLineEdit>("Height")->text(), "1350");
+    EXPECT_TRUE(named<QPushButton>("Aspect 4:5")->isChecked());
+
+    // A typed width follows the lock, once: no drift from the written height.
+    auto* width = named<QLineEdit>("Width");
+    width->selectAll();
+    QTest::keyClicks(width, "1000");
+    EXPECT_EQ(named<QLineEdit>("Height")->text(), "1250");
+    named<QCheckBox>("Lock aspect")->setChecked(false);
+    EXPECT_EQ(named<QLabel>("link.slash")->accessibleName(), "link.slash");
+
+    EXPECT_FALSE(named<QPushButton>("Reset editor")->isVisible());
+    resizeButton()->click();
+    for (int i = 0; i < 200 && saved.isEmpty(); ++i)
+        QTest::qWait(10);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(QImage(saved[0].files[0]).size(), QSize(1000, 1250));
+    EXPECT_EQ(page.model().message(), "Resized 1 image(s) to 1000 × 1250 · Create new shortcuts.");
+    auto* preview = page.findChildren<QStackedWidget*>().last();
+    EXPECT_EQ(preview->currentWidget()->findChild<QLabel*>()->accessibleName(), "Resized output");
+    named<QPushButton>("Back to source")->click();
+    EXPECT_EQ(preview->currentWidget()->accessibleName(), "Source preview");
+    named<QPushButton>("Show resized output")->click();
+    EXPECT_NE(preview->currentWidget()->accessibleName(), "Source preview");
+
+    named<QPushButton>("Reset editor")->click();
+    EXPECT_EQ(page.model().message(), "Resizer settings reset to the original image.");
+    EXPECT_TRUE(named<QPushButton>("Aspect Original")->isChecked());
+    EXPECT_TRUE(named<QCheckBox>("Lock aspect")->isChecked());
+    EXPECT_EQ(named<QLineEdit>("Width")->text(), "640");
+    EXPECT_EQ(named<QLineEdit>("Height")->text(), "480");
+    EXPECT_FALSE(named<QPushButton>("Reset editor")->isVisible());
+    EXPECT_EQ(preview->currentWidget()->accessibleName(), "Source preview");
+}
+
+TEST_F(MediaResizerPageTest, CapsTheCodeAtTwentyCharactersAndTitlesTheButtonByMode) {
+    page.show();
+    auto* code = named<QLineEdit>("Shortcut code");
+    code->setText(QString("ab") + QString::fromUtf8("é😀") + QString(21, 'x'));
+    EXPECT_EQ(code->text(), QString("ab") + QString::fromUtf8("é😀") + QString(16, 'x'));
+    EXPECT_EQ(page.model().outputShortcut, code->text());
+    code->setText(QString(20, 'y'));
+    EXPECT_EQ(code->text(), QString(20, 'y'));
+
+    auto* mode = named<QComboBox>("Save as");
+    EXPECT_EQ(shownText(resizeButton()->text()), "Resize & save shortcut");
+    mode->setCurrentIndex(1);
+    EXPECT_EQ(shownText(resizeButton()->text()), "Resize & replace source");
+    mode->setCurrentIndex(2);
+    EXPECT_EQ(shownText(resizeButton()->text()), "Resize & save file");
+}
+
+TEST_F(MediaResizerPageTest, StartsEmptyWithoutACapture) {
+    MediaResizerPage empty{{}, dir.filePath("Attachments"), {}, picker};
+    empty.show();
+    bool noImages = false;
+    for (QLabel* label : empty.findChildren<QLabel*>())
+        noImages |= label->text() == "Count: 0";
+    EXPECT_TRUE(noImages);
+    for (QPushButton* b : empty.findChildren<QPushButton*>())
+        if (shownText(b->text()) == "Resize & save shortcut")
+            EXPECT_FALSE(b->isEnabled());
+}
+
+}  // namespace nubo

@@ -19,7 +19,4 @@ QByteArray encodeCollectionRecordArray(const QList<CollectionRecord>& records);
 // `text` as a JSON string (quoted and escaped), appended to `out`.
 void appendJsonString(QByteArray& out, const QString& text);
 
-// `text` as a JSON string (quoted and escaped), appended to `out`.
-void appendJsonString(QByteArray& out, const QString& text);
-
 }  // namespace nubo

@@ -2,11 +2,14 @@
 // Encoding and decoding the records of a 100,000-shortcut profile, the part of
 // start-up and of every save that belongs to the record itself (the document
 // is parsed and serialised outside the timed loop).
+#include "core/AtomicFile.h"
 #include "core/Clip.h"
+#include "core/ClipArrayWriter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QJsonArray>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -57,6 +60,30 @@ void encode(benchmark::State& state) {
     }
 }
 BENCHMARK(encode)->Unit(benchmark::kMillisecond);
+
+// What the store writes: the whole array straight from the records, then the
+// atomic replacement of the file (written, synced, renamed).
+void encodeArray(benchmark::State& state) {
+    QList<Clip> clips;
+    for (const QJsonValue& value : encodedProfile())
+        clips.append(nubo::clipFromJson(value.toObject()).value());
+    qsizetype bytes = 0;
+    for (auto _ : state) bytes = nubo::encodeClipArray(clips).size();
+    state.counters["MB"] = double(bytes) / 1e6;
+}
+BENCHMARK(encodeArray)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void atomicWrite(benchmark::State& state) {
+    QList<Clip> clips;
+    for (const QJsonValue& value : encodedProfile())
+        clips.append(nubo::clipFromJson(value.toObject()).value());
+    const QByteArray bytes = nubo::encodeClipArray(clips);
+    QTemporaryDir folder;
+    for (auto _ : state)
+        if (!nubo::AtomicFile::write(folder.filePath(QStringLiteral("clips.json")), bytes))
+            state.SkipWithError("write failed");
+}
+BENCHMARK(atomicWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

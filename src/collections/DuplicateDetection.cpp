@@ -1,6 +1,7 @@
 #include "collections/DuplicateDetection.h"
 
 #include "collections/ClipGroups.h"
+#include "core/StringHash.h"
 #include "core/TriggerGrammar.h"
 
 #include <QCollator>
@@ -8,6 +9,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace nubo {
@@ -59,6 +63,10 @@ void appendCanonical(QString& out, const QString& text) {
         out += canonical(text);
         return;
     }
+    // The canonical text is never longer: write it into room made once.
+    const qsizetype at = out.size();
+    out.resize(at + end - begin);
+    QChar* p = out.data() + at;
     bool blank = false;
     for (qsizetype i = begin; i < end; ++i) {
         const char16_t c = data[i].unicode();
@@ -66,18 +74,20 @@ void appendCanonical(QString& out, const QString& text) {
             blank = true;
             continue;
         }
-        if (blank) out += u' ';
+        if (blank) *p++ = u' ';
         blank = false;
-        out += QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+        *p++ = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
     }
+    out.resize(p - out.constData());
 }
 
 QString composed(QString text) {
     return isAscii(text) ? text : text.normalized(QString::NormalizationForm_C);
 }
 
-QString shortcutSignature(const Clip& clip) {
-    QString signature;
+// The signature of a shortcut into `signature`, reusing its memory.
+void shortcutSignatureInto(QString& signature, const Clip& clip) {
+    signature.resize(0);
     signature.reserve(16 + clip.key.size() + clip.name.size() + clip.text.size());
     signature += QLatin1StringView("shortcut|");
     appendCanonical(signature, clip.key);
@@ -86,8 +96,14 @@ QString shortcutSignature(const Clip& clip) {
     signature += u'|';
     appendCanonical(signature, clip.text);
     signature += u'|';
-    signature += fileList(clip.files);
-    return composed(std::move(signature));
+    if (!clip.files.isEmpty()) signature += fileList(clip.files);
+    if (!isAscii(signature)) signature = signature.normalized(QString::NormalizationForm_C);
+}
+
+QString shortcutSignature(const Clip& clip) {
+    QString signature;
+    shortcutSignatureInto(signature, clip);
+    return signature;
 }
 
 QString recordSignature(const CollectionRecord& record, const QCollator& order) {
@@ -110,6 +126,68 @@ QString recordSignature(const CollectionRecord& record, const QCollator& order) 
     signature += u'|';
     signature += fileList(record.files);
     return composed(std::move(signature));
+}
+
+// The collections an item is filed under, by case-folded name (a name listed
+// twice is one bucket). The exact spellings met are remembered, so a library's
+// walk folds each spelling once.
+class CollectionBuckets {
+public:
+    explicit CollectionBuckets(const QStringList& collections) {
+        m_ofListed.reserve(size_t(collections.size()));
+        for (const QString& name : collections)
+            m_ofListed.push_back(m_byFolded.try_emplace(name.toCaseFolded(), int(m_byFolded.size())).first->second);
+    }
+    int count() const { return int(m_byFolded.size()); }
+    // The bucket of collections[i].
+    int ofListed(qsizetype i) const { return m_ofListed[size_t(i)]; }
+    // The bucket of `name`; -1 when no listed collection has that name.
+    int find(const QString& name) {
+        if (const auto known = m_bySpelling.find(name); known != m_bySpelling.end()) return known->second;
+        const auto folded = m_byFolded.find(name.toCaseFolded());
+        return m_bySpelling.emplace(name, folded == m_byFolded.end() ? -1 : folded->second).first->second;
+    }
+
+private:
+    std::unordered_map<QString, int, StringHash> m_byFolded;
+    std::unordered_map<QString, int, StringHash> m_bySpelling;
+    std::vector<int> m_ofListed;
+};
+
+// Hashes of the pieces `signature` holds between unit separators: equal joined
+// signatures split into the same pieces, so their hash multisets are equal too.
+void addPieceHashes(QStringView signature, std::vector<std::uint64_t>& out) {
+    for (qsizetype start = 0;;) {
+        const qsizetype end = signature.indexOf(unitSeparator, start);
+        out.push_back(qHash(signature.sliced(start, (end < 0 ? signature.size() : end) - start), 0));
+        if (end < 0) return;
+        start = end + 1;
+    }
+}
+
+// A collection's fingerprint: its sorted piece hashes folded into one value.
+std::uint64_t fingerprintOf(const std::vector<std::uint64_t>& sortedHashes) {
+    std::uint64_t fingerprint = sortedHashes.size();
+    for (const std::uint64_t hash : sortedHashes) fingerprint = (fingerprint ^ hash) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull;
+    return fingerprint;
+}
+
+// normalizedDuplicateCode(key) into `code`, reusing its memory while the
+// code is not kept: the search takes the code of every shortcut.
+void duplicateCodeInto(const QString& key, QString& code) {
+    QStringView view = QStringView(key).trimmed();
+    if (view.startsWith(u'\\') || view.startsWith(u'/')) view = view.mid(1);
+    if (!isAscii(view)) {
+        code = normalizedDuplicateCode(key);
+        return;
+    }
+    code.resize(view.size());
+    QChar* out = code.data();
+    for (qsizetype i = 0; i < view.size(); ++i) {
+        const char16_t c = view[i].unicode();
+        out[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+    }
+    code.chop(typeSuffixLength(code));
 }
 
 }  // namespace
@@ -146,33 +224,44 @@ QString normalizedDuplicateCode(const QString& key) {
 }
 
 QList<DuplicateShortcutGroup> findDuplicateShortcuts(const QList<Clip>& clips) {
-    // A code met once costs one hash entry; only repeats get a member list.
-    struct Entry {
-        qsizetype first = -1;
-        std::vector<qsizetype> more;
+    // Codes are matched by sorting (hash, position) pairs rather than through a
+    // hash table of 100,000 texts, whose scattered reads dominated the search;
+    // only shortcuts whose hash repeats get their code built and compared.
+    struct Keyed {
+        std::size_t hash;
+        qsizetype index;
+        auto operator<=>(const Keyed&) const = default;
     };
-    QHash<QString, qsizetype> entryOf;
-    std::vector<Entry> entries;
-    std::vector<QString> codes;   // by entry, in first appearance, so equal sort keys keep a stable order
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(clips.size()));
+    QString code;
     for (qsizetype i = 0; i < clips.size(); ++i) {
-        const QString code = normalizedDuplicateCode(clips[i].key);
-        if (code.isEmpty()) continue;
-        const auto found = entryOf.constFind(code);
-        if (found == entryOf.cend()) {
-            entryOf.insert(code, qsizetype(entries.size()));
-            entries.push_back({i, {}});
-            codes.push_back(code);
-        } else {
-            entries[size_t(*found)].more.push_back(i);
-        }
+        duplicateCodeInto(clips[i].key, code);
+        if (!code.isEmpty()) keyed.push_back({StringHash()(code), i});
     }
+    std::sort(keyed.begin(), keyed.end());
+    // Members by their first one, in input order, so equal sort keys keep a stable order.
+    std::vector<std::pair<QString, std::vector<qsizetype>>> entries;
+    for (size_t run = 0; run < keyed.size();) {
+        size_t end = run + 1;
+        while (end < keyed.size() && keyed[end].hash == keyed[run].hash) ++end;
+        // The run's codes, split into the groups of equal ones (a shared hash is not enough).
+        std::vector<std::pair<QString, std::vector<qsizetype>>> split;
+        for (size_t k = run; end - run > 1 && k < end; ++k) {
+            duplicateCodeInto(clips[keyed[k].index].key, code);
+            const auto same = std::find_if(split.begin(), split.end(), [&](const auto& e) { return e.first == code; });
+            if (same == split.end()) split.push_back({code, {keyed[k].index}});
+            else same->second.push_back(keyed[k].index);
+        }
+        for (auto& entry : split)
+            if (entry.second.size() > 1) entries.push_back(std::move(entry));
+        run = end;
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.second.front() < b.second.front(); });
     const QCollator order = localeOrder();
     QList<DuplicateShortcutGroup> groups;
-    for (size_t e = 0; e < entries.size(); ++e) {
-        if (entries[e].more.empty()) continue;
-        const QString& code = codes[e];
-        std::vector<qsizetype> members{entries[e].first};
-        members.insert(members.end(), entries[e].more.begin(), entries[e].more.end());
+    for (const auto& [code, members] : entries) {
         DuplicateShortcutGroup group{code, code, {}, {}};
         for (qsizetype index : members) {
             const Clip& clip = clips[index];
@@ -193,51 +282,74 @@ QList<DuplicateShortcutGroup> findDuplicateShortcuts(const QList<Clip>& clips) {
 
 QList<DuplicateCollectionGroup> findDuplicateCollections(const QStringList& collections, const QList<Clip>& clips,
                                                          const QList<CollectionRecord>& records) {
-    // Each item's signature is built once and filed under every collection it
-    // belongs to (by case-folded name), rather than scanning all items per
-    // collection: the same multisets, in one pass.
-    QHash<QString, QStringList> itemsByCollection;
-    for (const QString& name : collections) itemsByCollection.insert(name.toCaseFolded(), {});
-    // Items of one collection mostly follow each other: the last bucket is kept at hand.
-    QString lastName;
-    QStringList* lastBucket = nullptr;
-    const auto bucketOf = [&](const QString& name) {
-        if (lastName.isNull() || name != lastName) {
-            const auto found = itemsByCollection.find(name.toCaseFolded());
-            lastBucket = found == itemsByCollection.end() ? nullptr : &*found;
-            lastName = name;
-        }
-        return lastBucket;
-    };
+    // Two collections are identical when their joined signatures are. Building
+    // and sorting every signature of a large library takes most of a second, so
+    // a first pass compares fingerprints (the sorted hashes of the signatures'
+    // pieces, equal whenever the joined texts are) and only collections whose
+    // fingerprint is shared get their exact signature.
+    CollectionBuckets buckets(collections);
+    std::vector<std::vector<std::uint64_t>> hashes(size_t(buckets.count()));
+    QString signature;
     for (const Clip& clip : clips) {
-        QString signature;
+        bool built = false;
         forEachGroup(clip, [&](const QString& name) {
-            QStringList* bucket = bucketOf(name);
-            if (!bucket) return;
-            if (signature.isNull()) signature = shortcutSignature(clip);
-            bucket->append(signature);
+            const int bucket = buckets.find(name);
+            if (bucket < 0) return;
+            if (!built) shortcutSignatureInto(signature, clip);
+            built = true;
+            addPieceHashes(signature, hashes[size_t(bucket)]);
         });
     }
     const QCollator order = localeOrder();
     for (const CollectionRecord& record : records)
-        if (QStringList* bucket = bucketOf(record.collection)) bucket->append(recordSignature(record, order));
+        if (const int bucket = buckets.find(record.collection); bucket >= 0)
+            addPieceHashes(recordSignature(record, order), hashes[size_t(bucket)]);
 
-    QHash<QString, QString> signatureOf;   // by case-folded name: a name listed twice is joined once
+    std::vector<std::uint64_t> fingerprints(hashes.size());
+    for (size_t b = 0; b < hashes.size(); ++b) {
+        std::sort(hashes[b].begin(), hashes[b].end());
+        fingerprints[b] = fingerprintOf(hashes[b]);
+    }
+    std::unordered_map<std::uint64_t, int> listings;   // collection names per fingerprint
+    for (qsizetype i = 0; i < collections.size(); ++i)
+        if (const int b = buckets.ofListed(i); !hashes[size_t(b)].empty()) ++listings[fingerprints[size_t(b)]];
+    std::vector<char> candidate(hashes.size(), 0);
+    bool anyCandidate = false;
+    for (size_t b = 0; b < hashes.size(); ++b) {
+        candidate[b] = !hashes[b].empty() && listings[fingerprints[b]] >= 2;
+        anyCandidate = anyCandidate || candidate[b];
+    }
+    if (!anyCandidate) return {};
+
+    std::vector<QStringList> items(hashes.size());
+    for (const Clip& clip : clips) {
+        QString signature;
+        forEachGroup(clip, [&](const QString& name) {
+            const int bucket = buckets.find(name);
+            if (bucket < 0 || !candidate[size_t(bucket)]) return;
+            if (signature.isNull()) signature = shortcutSignature(clip);
+            items[size_t(bucket)].append(signature);
+        });
+    }
+    for (const CollectionRecord& record : records)
+        if (const int bucket = buckets.find(record.collection); bucket >= 0 && candidate[size_t(bucket)])
+            items[size_t(bucket)].append(recordSignature(record, order));
+
+    std::vector<std::optional<QString>> signatureOf(hashes.size());   // by bucket: a name listed twice is joined once
     QHash<QString, QStringList> namesBySignature;
     QStringList signatures;
-    for (const QString& name : collections) {
-        const QString folded = name.toCaseFolded();
-        auto known = signatureOf.constFind(folded);
-        if (known == signatureOf.cend()) {
-            QStringList items = itemsByCollection.value(folded);
-            std::sort(items.begin(), items.end(),
+    for (qsizetype i = 0; i < collections.size(); ++i) {
+        const size_t b = size_t(buckets.ofListed(i));
+        if (!candidate[b]) continue;
+        if (!signatureOf[b]) {
+            QStringList& list = items[b];
+            std::sort(list.begin(), list.end(),
                       [](const QString& a, const QString& b) { return compareCodePoints(a, b) < 0; });
-            known = signatureOf.insert(folded, items.join(unitSeparator));
+            signatureOf[b] = list.join(unitSeparator);
         }
-        if (known->isEmpty()) continue;   // empty collections never count as identical
-        auto& names = namesBySignature[*known];
-        if (names.isEmpty()) signatures.append(*known);
-        names.append(name);
+        auto& names = namesBySignature[*signatureOf[b]];
+        if (names.isEmpty()) signatures.append(*signatureOf[b]);
+        names.append(collections[i]);
     }
 
     QList<DuplicateCollectionGroup> groups;

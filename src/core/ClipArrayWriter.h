@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clip.h"
+#include "core/CollectionRecord.h"
 
 #include <QByteArray>
 #include <QList>
@@ -12,6 +13,8 @@ namespace nubo {
 // building a QJsonObject per shortcut made saving 100,000 of them take most of
 // a second, and every change rewrites the whole file.
 QByteArray encodeClipArray(const QList<Clip>& clips);
+// The same for collection records: the keys and values of toJson(const CollectionRecord&).
+QByteArray encodeCollectionRecordArray(const QList<CollectionRecord>& records);
 
 // `text` as a JSON string (quoted and escaped), appended to `out`.
 void appendJsonString(QByteArray& out, const QString& text);

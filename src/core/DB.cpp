@@ -398,11 +398,11 @@ void DB::writeDefinitions() {
     });
 }
 
-// 100,000 records take a large share of a second to encode: written only when they changed.
+// Written only when they changed: 100,000 records are tens of megabytes.
 void DB::writeRecords() {
     writeFile(recordsFile, [dir = m_dir, records = m_collectionRecords] {
         QDir().mkpath(dir);
-        return encodeArray(records);
+        return encodeCollectionRecordArray(records);
     });
 }
 

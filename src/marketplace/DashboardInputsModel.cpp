@@ -1,5 +1,6 @@
 #include "marketplace/DashboardInputsModel.h"
 
+#include "collections/ClipGroups.h"
 #include "collections/DuplicateDetection.h"
 #include "core/DB.h"
 #include "core/WhenFinished.h"
@@ -63,13 +64,16 @@ DuplicateCounts countDuplicates(const QStringList& collections, const QList<Clip
                                 const QList<CollectionRecord>& records, const QStringList& hidden) {
     // The two searches are independent: the shortcut one runs beside the collection one.
     QFuture<qint64> shortcuts = QtConcurrent::run([&clips, &hidden] {
-        // Only shortcuts that show in at least one visible collection take part.
-        QList<Clip> visible;
-        for (const Clip& clip : clips) {
-            const QStringList groups = clip.allGroups();
-            if (std::any_of(groups.begin(), groups.end(),
-                            [&](const QString& group) { return !isHiddenIn(hidden, group); }))
-                visible.append(clip);
+        // Only shortcuts that show in at least one visible collection take part
+        // (all of them while nothing is hidden: the shared list, not a copy).
+        QList<Clip> visible = clips;
+        if (!hidden.isEmpty()) {
+            visible = {};
+            for (const Clip& clip : clips) {
+                bool shown = false;
+                forEachGroup(clip, [&](const QString& group) { shown = shown || !isHiddenIn(hidden, group); });
+                if (shown) visible.append(clip);
+            }
         }
         qint64 extra = 0;
         for (const DuplicateShortcutGroup& group : findDuplicateShortcuts(visible)) extra += group.clips.size() - 1;

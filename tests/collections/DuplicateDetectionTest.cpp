@@ -47,6 +47,22 @@ TEST(DuplicateDetection, GroupsRepeatedCodesInInputOrderAndSortsGroups) {
     EXPECT_EQ(groups[1].collections, QStringList({"Ideas", "Work"}));
 }
 
+TEST(DuplicateDetection, GroupsTheCollatorCannotTellApartKeepTheirFirstAppearanceOrder) {
+    // Composed and decomposed "é" sort alike but are different codes.
+    const QString composed = QString::fromUtf8("/\u00e9"), decomposed = QString::fromUtf8("/e\u0301");
+    for (const bool composedFirst : {true, false}) {
+        const QString first = composedFirst ? composed : decomposed, second = composedFirst ? decomposed : composed;
+        const QList<Clip> clips{shortcut(first), shortcut("/other"), shortcut(second), shortcut(second),
+                                shortcut(first.toUpper())};
+        const auto groups = findDuplicateShortcuts(clips);
+        ASSERT_EQ(groups.size(), 2);
+        EXPECT_EQ(groups[0].shortcut, first.mid(1));
+        EXPECT_EQ(groups[0].clips.size(), 2);
+        EXPECT_EQ(groups[0].clips[1].key, first.toUpper());
+        EXPECT_EQ(groups[1].shortcut, second.mid(1));
+    }
+}
+
 TEST(DuplicateDetection, CanonicalTextIgnoresCaseAndWhiteSpaceRuns) {
     EXPECT_EQ(canonical(" Hello \t World\n\nAgain "), "hello world again");
     EXPECT_EQ(canonical(QString::fromUtf8("A\u00a0\u00a0B")), "a b");
@@ -95,6 +111,13 @@ TEST(DuplicateDetection, FindsCollectionsWithIdenticalContents) {
         {"a separator in a text counts as a piece", {shortcut("/x", "A", "a" + separator + "b"),
                                                       shortcut("/x", "B", "a" + separator + "b")},
          {}, {"A", "B"}, {{"A", "B"}}, 2},
+        // The joined contents decide, not the items: one text can spell two shortcuts.
+        {"one text holding two shortcuts' pieces", {shortcut("/x", "A", "/x", "t|" + separator + "shortcut|/y|/y|u"),
+                                                     shortcut("/x", "B", "/x", "t"), shortcut("/y", "B", "/y", "u")},
+         {}, {"A", "B"}, {{"A", "B"}}, 2},
+        {"the same pieces in another order", {shortcut("/y", "A", "/y", "u|" + separator + "shortcut|/x|/x|t"),
+                                               shortcut("/x", "B", "/x", "t"), shortcut("/y", "B", "/y", "u")},
+         {}, {"A", "B"}, {}},
     };
     for (const auto& c : cases) {
         const auto groups = findDuplicateCollections(c.collections, c.clips, c.records);

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 using namespace nubo;
 
@@ -295,6 +296,48 @@ TEST(ClipArrayWriter, WritesWhatTheRecordsOwnJsonFormSays) {
     for (const Clip& clip : clips) expected.append(toJson(clip));
     EXPECT_EQ(written.array(), expected);
     EXPECT_EQ(encodeClipArray({}), "[]");
+}
+
+TEST(ClipArrayWriter, WritesCollectionRecordsAsTheirJsonDocumentDoes) {
+    const QDateTime reference = QDateTime::fromMSecsSinceEpoch(978307200000, QTimeZone::utc());
+    QList<CollectionRecord> records;
+    const QDateTime dates[] = {reference, reference.addSecs(1), reference.addMSecs(1500), reference.addMSecs(-250),
+                               QDateTime::fromMSecsSinceEpoch(1733900000123, QTimeZone::utc()),
+                               reference.addSecs(400000000), reference.addSecs(-7)};
+    for (int i = 0; i < 30; ++i) {
+        CollectionRecord record{.collection = i % 2 ? "Clients" : QString::fromUtf8("Caf\u00e9 \"quoted\""),
+                                .name = "Acme " + QString::number(i), .alias = i % 3 ? "acme" : "",
+                                .updatedAt = dates[i % 7]};
+        if (i % 2) record.values = {{"Email", "a@b.c"}, {"Address", "Line 1\nLine 2\x01\t\\"}, {"zeta", ""}};
+        if (i % 4 == 1) record.files = {"/a/b.png", QString::fromUtf8("/\U0001F600.gif")};
+        records.append(record);
+    }
+    QJsonArray expected;
+    for (const CollectionRecord& record : records) expected.append(toJson(record));
+    EXPECT_EQ(encodeCollectionRecordArray(records), QJsonDocument(expected).toJson(QJsonDocument::Compact));
+    EXPECT_EQ(encodeCollectionRecordArray({}), "[]");
+}
+
+TEST(ClipArrayWriter, QuotesTextsAsJsonStringsOfTheirUtf8) {
+    const QString loneSurrogate(QChar(0xD800));
+    const struct {
+        QString text;
+        QByteArray json;
+    } cases[] = {
+        {"", R"("")"},
+        {"12345678", R"("12345678")"},
+        {"1234567\"tail", R"("1234567\"tail")"},   // an escape at the end of an eight-unit block
+        {"12345678\\", R"("12345678\\")"},
+        {"tab\there\x01\x1f\x7f", "\"tab\\there\\u0001\\u001f\x7f\""},
+        {QString::fromUtf8("caf\u00e9 \U0001F600 \u2028 plain ascii after"),
+         "\"caf\xc3\xa9 \xf0\x9f\x98\x80 \xe2\x80\xa8 plain ascii after\""},
+        {"ab" + loneSurrogate + "cd", '"' + QString("ab" + loneSurrogate + "cd").toUtf8() + '"'},
+    };
+    for (const auto& c : cases) {
+        QByteArray out = "[";
+        appendJsonString(out, c.text);
+        EXPECT_EQ(out, "[" + c.json) << c.text.toStdString();
+    }
 }
 
 TEST_F(DBTest, LargeShortcutFilesRoundTripAndStayAllOrNothing) {

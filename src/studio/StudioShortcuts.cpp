@@ -23,6 +23,8 @@ StudioSaveOutcome StudioShortcuts::saveClip(const Clip& clip) {
         outcome = {StudioSaveOutcome::Kind::Duplicate, duplicateNotice};
     } else {
         const quint64 before = m_db.writeMark();
+        const QStringList& collections = m_db.collections();
+        if (!collections.contains(clip.group, Qt::CaseInsensitive)) m_db.setCollections(collections + QStringList{clip.group});
         QList<Clip> clips = m_db.clips();
         clips << clip;   // a new result goes after what the profile holds
         m_db.setClips(std::move(clips));

@@ -31,7 +31,8 @@ public:
     StudioShortcuts(DB& db, TriggerContext& window) : m_db(db), m_window(window) {}
 
     // Appends `clip` unless a stored shortcut (any collection, hidden ones
-    // included) has its code ignoring case.
+    // included) has its code ignoring case; its collection joins the profile's
+    // when missing.
     StudioSaveOutcome saveClip(const Clip& clip);
     // Gives the stored shortcut with `clip`'s id the media `paths`; nothing
     // when there is none. The old files stay on disk.

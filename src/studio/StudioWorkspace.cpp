@@ -1,12 +1,9 @@
 #include "studio/StudioWorkspace.h"
 
 #include "studio/image/ImageStudioView.h"
-#include "ui/FileChooser.h"
 #include "ui/Theme.h"
 
 #include <QButtonGroup>
-#include <QDir>
-#include <QImageReader>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -16,21 +13,12 @@ namespace nubo {
 
 namespace {
 
-QString imageFilter() {
-    QStringList patterns;
-    for (const QByteArray& suffix : QImageReader::supportedImageFormats()) patterns << "*." + QString::fromLatin1(suffix);
-    return QStringLiteral("Images (%1)").arg(patterns.join(u' '));
-}
-
 QWidget* imageStudio(const StudioInputs& inputs, const QString& task, QWidget* parent) {
     ImageStudioConfig config;
     config.attachmentDirectory = inputs.attachmentDirectory;
     config.saveClip = inputs.saveClip;
     config.defaultTask = task;
-    if (std::shared_ptr<FileChooser> files = inputs.files)
-        config.chooseFiles = [files] {
-            return files->openFiles(QStringLiteral("Add reference images"), QDir::homePath(), imageFilter());
-        };
+    if (inputs.files) config.chooseFiles = ImageStudioView::referenceChooser(inputs.files);
     return new ImageStudioView(std::move(config), parent);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/NotificationCenter.h"
 #include "speech/VoiceDictationButton.h"
+#include "ui/FileChooser.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -12,6 +13,7 @@
 #include <QDBusMessage>
 #include <QDBusConnection>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -244,7 +246,6 @@ ImageStudioView::ImageStudioView(ImageStudioConfig config, QWidget* parent)
     column->addWidget(m_generate, 0, Qt::AlignLeft);
 
     m_message = label({}, this);
-    m_message->setAccessibleName(QStringLiteral("Status"));
     column->addWidget(m_message);
 
     m_result = new QWidget(this);
@@ -301,6 +302,16 @@ ImageStudioView::ImageStudioView(ImageStudioConfig config, QWidget* parent)
     connect(m_model, &ImageStudioModel::changed, this, &ImageStudioView::refresh);
     connect(m_model, &ImageStudioModel::promptChanged, this, &ImageStudioView::showPrompt);
     refresh();
+}
+
+std::function<QStringList()> ImageStudioView::referenceChooser(std::shared_ptr<FileChooser> files) {
+    return [files] {
+        QStringList patterns;
+        for (const QByteArray& suffix : QImageReader::supportedImageFormats())
+            patterns << "*." + QString::fromLatin1(suffix);
+        return files->openFiles(QStringLiteral("Add reference images"), QDir::homePath(),
+                                QStringLiteral("Images (%1)").arg(patterns.join(u' ')));
+    };
 }
 
 void ImageStudioView::showEvent(QShowEvent* event) {
@@ -370,6 +381,9 @@ void ImageStudioView::refresh() {
                                      Theme::of(this).color(Theme::Role::Text), 16));
     m_editToggle->setToolTip(m.editingPrompt() ? QStringLiteral("Finish direct prompt editing")
                                                : QStringLiteral("Place the cursor and edit anywhere in the prompt"));
+    // While the keys typed anywhere fill the prompt, its editor takes none itself,
+    // so each key arrives exactly once.
+    m_prompt->setReadOnly(m.config().autoSaveOnGenerate && !m.editingPrompt());
     m_rewrite->setText(m.polishingPrompt() ? QStringLiteral("Rewriting…") : QStringLiteral("Magic rewrite"));
     m_rewrite->setEnabled(m.canRewrite());
 

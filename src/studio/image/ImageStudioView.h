@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QButtonGroup;
 class QComboBox;
 class QLabel;
@@ -13,6 +15,8 @@ class QPushButton;
 class QHBoxLayout;
 
 namespace nubo {
+
+class FileChooser;
 
 // The image studio's screen: task and model, the key, the prompt with its
 // direct-editing switch and rewrite, references, the generate button, the
@@ -25,6 +29,9 @@ public:
     static constexpr int editFocusDelayMs = 180;
 
     explicit ImageStudioView(ImageStudioConfig config, QWidget* parent = nullptr);
+
+    // The open dialog for reference images over `files`: any image type Qt reads, several at once.
+    static std::function<QStringList()> referenceChooser(std::shared_ptr<FileChooser> files);
 
     ImageStudioModel& model() const { return *m_model; }
 

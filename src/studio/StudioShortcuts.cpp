@@ -9,9 +9,9 @@
 namespace nubo {
 
 bool StudioShortcuts::codeTaken(const QList<Clip>& clips, const QString& code) {
-    const QString wanted = code.trimmed();
+    const QStringView wanted = QStringView(code).trimmed();
     return std::any_of(clips.begin(), clips.end(), [&](const Clip& stored) {
-        return stored.key.trimmed().compare(wanted, Qt::CaseInsensitive) == 0;
+        return QStringView(stored.key).trimmed().compare(wanted, Qt::CaseInsensitive) == 0;
     });
 }
 

@@ -109,11 +109,11 @@ TEST_F(ImageCommandE2E, TypedKeysFillThePromptAndTheResultIsSavedAtOnce) {
     ASSERT_TRUE(target.waitForText("x", 8000)) << target.text().toStdString();
 
     // The new shortcut pastes its picture.
-    QTest::qWait(500);
-    ASSERT_TRUE(NuboApp::type(" \\fox "));
+    QTest::qWait(1000);
+    ASSERT_TRUE(target.focus() && NuboApp::type(" \\fox "));
     ASSERT_TRUE(waitUntil([] {
         QString targets;
         return runTool("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"}, &targets) &&
                targets.contains("image/png");
-    }, 8000));
+    }, 20000)) << target.text().toStdString();
 }

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QSaveFile>
+#include <QTextBoundaryFinder>
 #include <QUuid>
 
 #include <algorithm>
@@ -27,9 +28,13 @@ bool wordCharacter(char32_t c) {
            category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing;
 }
 
-// The stored form that the existing codes are compared in.
-QString slashed(const QString& code) {
-    return normalizedTrigger(code);
+// Where the last character as a person sees it begins. Only the tail is
+// read: no character is longer than that, and prompts can be long.
+qsizetype lastCharacterStart(const QString& text) {
+    const qsizetype start = std::max<qsizetype>(0, text.size() - 64);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.mid(start));
+    finder.toEnd();
+    return start + std::max<qsizetype>(0, finder.toPreviousBoundary());
 }
 
 }  // namespace
@@ -85,7 +90,7 @@ void ImageStudioModel::applyPromptInput(const QString& text, const std::function
     QString next = m_prompt;
     if (text == u"__BACKSPACE__") {
         if (next.isEmpty()) return;
-        next = leftCharacters(next, characterCount(next) - 1);
+        next.truncate(lastCharacterStart(next));
     } else if (text == u"__NEWLINE__") {
         next += u'\n';
     } else if (text == u"__PASTE__") {
@@ -201,20 +206,27 @@ void ImageStudioModel::setMessage(const QString& message) {
 }
 
 QString ImageStudioModel::suggestedShortcut(const QString& prompt) {
-    const QString lower = prompt.toLower();
+    // Only the first four words count and only 20 characters of them are
+    // kept, so a long prompt is read no further than that needs.
+    constexpr qsizetype enoughUnits = 160;
     QStringList pieces;
     QString piece;
-    const QList<uint> points = lower.toUcs4();
-    for (const uint c : points) {
-        if (wordCharacter(char32_t(c))) {
-            piece += QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+    qsizetype units = 0;
+    for (qsizetype i = 0; i < prompt.size() && pieces.size() < 4 && units < enoughUnits; ++i) {
+        char32_t c = prompt[i].unicode();
+        const bool pair = prompt[i].isHighSurrogate() && i + 1 < prompt.size() && prompt[i + 1].isLowSurrogate();
+        if (pair) c = QChar::surrogateToUcs4(prompt[i], prompt[i + 1]);
+        if (wordCharacter(c)) {
+            piece += QStringView(prompt).mid(i, pair ? 2 : 1);
+            ++units;
         } else if (!piece.isEmpty()) {
-            pieces << piece;
+            pieces << piece.toLower();
             piece.clear();
-            if (pieces.size() == 4) break;
+            ++units;
         }
+        if (pair) ++i;
     }
-    if (!piece.isEmpty() && pieces.size() < 4) pieces << piece;
+    if (!piece.isEmpty() && pieces.size() < 4) pieces << piece.toLower();
     const QString joined = pieces.join(u'-');
     return joined.isEmpty() ? QStringLiteral("image") : leftCharacters(joined, 20);
 }
@@ -239,9 +251,15 @@ QString ImageStudioModel::uniqueShortcut(const QString& base, const QStringList&
     if (clean.isEmpty()) clean = QStringLiteral("image");
     if (existingKeys.isEmpty()) return clean;
 
+    // Every candidate begins with the first 14 characters of `clean` (a suffix
+    // up to "-99999" fits), so one pass keeps only the codes that could collide.
+    const QStringView head = QStringView(clean).left(14);
     QSet<QString> taken;
-    taken.reserve(existingKeys.size());
-    for (const QString& key : existingKeys) taken.insert(slashed(key).toLower());
+    for (const QString& key : existingKeys) {
+        QStringView code = QStringView(key).trimmed();
+        if (code.startsWith(u'/') || code.startsWith(u'\\')) code = code.mid(1);
+        if (code.startsWith(head, Qt::CaseInsensitive)) taken.insert(u'/' + code.toString().toLower());
+    }
     if (!taken.contains(u'/' + clean)) return clean;
     for (int n = 2;; ++n) {
         const QString suffix = QStringLiteral("-%1").arg(n);

@@ -184,7 +184,9 @@ ImageStudioView::ImageStudioView(ImageStudioConfig config, QWidget* parent)
     m_prompt->installEventFilter(this);
     m_prompt->viewport()->installEventFilter(this);
     connect(m_prompt, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_writingPrompt) m_model->setPrompt(m_prompt->toPlainText());
+        if (m_writingPrompt) return;
+        m_shownPrompt = m_prompt->toPlainText();
+        m_model->setPrompt(m_shownPrompt);
     });
     column->addWidget(m_prompt);
 
@@ -358,9 +360,23 @@ void ImageStudioView::toggleEditing() {
 }
 
 void ImageStudioView::showPrompt() {
-    if (m_prompt->toPlainText() == m_model->prompt()) return;
+    const QString& prompt = m_model->prompt();
+    if (prompt == m_shownPrompt) return;
     m_writingPrompt = true;
-    m_prompt->setPlainText(m_model->prompt());
+    // Typed keys change only the end: the editor takes that change, not the
+    // whole text again, so a long prompt stays quick to type into.
+    QTextCursor cursor(m_prompt->document());
+    if (prompt.startsWith(m_shownPrompt)) {
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(prompt.mid(m_shownPrompt.size()));
+    } else if (m_shownPrompt.startsWith(prompt)) {
+        cursor.setPosition(int(prompt.size()));
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    } else {
+        m_prompt->setPlainText(prompt);
+    }
+    m_shownPrompt = prompt;
     m_prompt->moveCursor(QTextCursor::End);
     m_writingPrompt = false;
 }
@@ -376,11 +392,15 @@ void ImageStudioView::refresh() {
                                : QStringLiteral("Editing %1 source image(s) with your instructions.").arg(m.references().size()));
     if (m_key->text() != m.key() && !m_key->hasFocus()) m_key->setText(m.key());
 
-    m_editToggle->setText(m.editingPrompt() ? QStringLiteral("Done editing") : QStringLiteral("Edit prompt"));
-    m_editToggle->setIcon(symbolIcon(m.editingPrompt() ? QStringLiteral("checkmark") : QStringLiteral("pencil"),
-                                     Theme::of(this).color(Theme::Role::Text), 16));
-    m_editToggle->setToolTip(m.editingPrompt() ? QStringLiteral("Finish direct prompt editing")
-                                               : QStringLiteral("Place the cursor and edit anywhere in the prompt"));
+    // Icons and style sheets are costly to set: only when they change, not per typed key.
+    if (m_shownEditing != m.editingPrompt()) {
+        m_shownEditing = m.editingPrompt();
+        m_editToggle->setText(m_shownEditing ? QStringLiteral("Done editing") : QStringLiteral("Edit prompt"));
+        m_editToggle->setIcon(symbolIcon(m_shownEditing ? QStringLiteral("checkmark") : QStringLiteral("pencil"),
+                                         Theme::of(this).color(Theme::Role::Text), 16));
+        m_editToggle->setToolTip(m_shownEditing ? QStringLiteral("Finish direct prompt editing")
+                                                : QStringLiteral("Place the cursor and edit anywhere in the prompt"));
+    }
     // While the keys typed anywhere fill the prompt, its editor takes none itself,
     // so each key arrives exactly once.
     m_prompt->setReadOnly(m.config().autoSaveOnGenerate && !m.editingPrompt());
@@ -402,9 +422,11 @@ void ImageStudioView::refresh() {
 
     m_message->setVisible(!m.message().isEmpty());
     m_message->setText(m.message());
-    const Theme theme = Theme::of(this);
-    m_message->setStyleSheet(QStringLiteral("color: %1;").arg(
-        theme.css(m.savedAutomatically() ? Theme::Role::SuccessText : Theme::Role::SecondaryText)));
+    if (m_shownSaved != int(m.savedAutomatically())) {
+        m_shownSaved = int(m.savedAutomatically());
+        m_message->setStyleSheet(QStringLiteral("color: %1;").arg(
+            Theme::of(this).css(m.savedAutomatically() ? Theme::Role::SuccessText : Theme::Role::SecondaryText)));
+    }
 
     const QString path = m.imagePath().value_or(QString());
     const int maxHeight = m.config().autoSaveOnGenerate ? 320 : 300;

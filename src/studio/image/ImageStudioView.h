@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QButtonGroup;
 class QComboBox;
@@ -65,6 +66,9 @@ private:
     ImageStudioModel* m_model;
     bool m_appeared = false;
     bool m_writingPrompt = false;
+    QString m_shownPrompt;   // what the editor holds
+    std::optional<bool> m_shownEditing;
+    int m_shownSaved = -1;
     QMetaObject::Connection m_input;
 
     QButtonGroup* m_task = nullptr;

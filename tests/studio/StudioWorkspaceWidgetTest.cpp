@@ -105,6 +105,7 @@ TEST_F(StudioWidgetTest, CallbacksComeInTheirOrder) {
     view.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return calls.contains("focus"); }, 2000)) << "the prompt takes the focus on its own";
     calls.clear();
+    EXPECT_EQ(view.editToggle()->text(), "Edit prompt");
     QTest::mouseClick(view.keyField(), Qt::LeftButton);
     QTest::mouseClick(view.codeField(), Qt::LeftButton);
     view.editToggle()->click();

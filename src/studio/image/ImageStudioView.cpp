@@ -393,13 +393,13 @@ void ImageStudioView::refresh() {
     if (m_key->text() != m.key() && !m_key->hasFocus()) m_key->setText(m.key());
 
     // Icons and style sheets are costly to set: only when they change, not per typed key.
-    if (m_shownEditing != m.editingPrompt()) {
-        m_shownEditing = m.editingPrompt();
-        m_editToggle->setText(m_shownEditing ? QStringLiteral("Done editing") : QStringLiteral("Edit prompt"));
-        m_editToggle->setIcon(symbolIcon(m_shownEditing ? QStringLiteral("checkmark") : QStringLiteral("pencil"),
+    if (const bool editing = m.editingPrompt(); m_shownEditing != editing) {
+        m_shownEditing = editing;
+        m_editToggle->setText(editing ? QStringLiteral("Done editing") : QStringLiteral("Edit prompt"));
+        m_editToggle->setIcon(symbolIcon(editing ? QStringLiteral("checkmark") : QStringLiteral("pencil"),
                                          Theme::of(this).color(Theme::Role::Text), 16));
-        m_editToggle->setToolTip(m_shownEditing ? QStringLiteral("Finish direct prompt editing")
-                                                : QStringLiteral("Place the cursor and edit anywhere in the prompt"));
+        m_editToggle->setToolTip(editing ? QStringLiteral("Finish direct prompt editing")
+                                         : QStringLiteral("Place the cursor and edit anywhere in the prompt"));
     }
     // While the keys typed anywhere fill the prompt, its editor takes none itself,
     // so each key arrives exactly once.

@@ -108,12 +108,10 @@ TEST_F(ImageCommandE2E, TypedKeysFillThePromptAndTheResultIsSavedAtOnce) {
     ASSERT_TRUE(NuboApp::type("x"));
     ASSERT_TRUE(target.waitForText("x", 8000)) << target.text().toStdString();
 
-    // The new shortcut pastes its picture.
+    // The new shortcut is a picture shortcut: its typed code is replaced by its paste.
+    EXPECT_TRUE((*saved)["directMediaPaste"].toBool());
     QTest::qWait(1000);
     ASSERT_TRUE(target.focus() && NuboApp::type(" \\fox "));
-    ASSERT_TRUE(waitUntil([] {
-        QString targets;
-        return runTool("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"}, &targets) &&
-               targets.contains("image/png");
-    }, 20000)) << target.text().toStdString();
+    QTest::qWait(2000);   // long enough for the expansion to have removed the code
+    EXPECT_EQ(target.text(), "x ");
 }

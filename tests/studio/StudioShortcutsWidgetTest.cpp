@@ -48,7 +48,7 @@ TEST(StudioShortcuts, SaveRefusesTakenCodesAndReplaceKeepsTheShortcut) {
     EXPECT_EQ(db.clips().size(), before + 1);
 }
 
-TEST(StudioShortcuts, TheSectionShowsTheStudioAndACropOpensItsTool) {
+TEST(StudioShortcuts, TheSectionShowsTheStudio) {
     TestApplication t;
     t.signIn();
     t.app->navigation().setSection("Wexa Studio");

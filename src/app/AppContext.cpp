@@ -6,6 +6,7 @@
 #include "app/KeyboardAccess.h"
 #include "app/BuilderCommandRunner.h"
 #include "app/BuilderCommandSteps.h"
+#include "studio/PickerImageCommand.h"
 #include "app/SidebarModel.h"
 #include "app/VoiceSearchActions.h"
 #include "app/sections/SectionRegistry.h"
@@ -235,6 +236,7 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
         }));
     m_builderRunner->observeNotifications();
     addBuilderCommandSteps(*m_expansion, m_builderRunner->candidates(), defaults);
+    addImageCommandStep(*m_expansion, *m_state);
 }
 
 AppContext::~AppContext() = default;
@@ -258,6 +260,9 @@ void AppContext::setPicker(NuboPickerPanel* picker) {
     m_state->floatingPanel = picker;
     if (!picker) return;
     picker->setRewriteModel(rewriteModel());
+    picker->setImageStudioFactory([this](NuboPickerPanel& panel, QWidget* parent) {
+        return pickerImageStudio(panel, *m_session, StudioShortcuts(*m_db, *m_state), m_defaults, parent);
+    });
 }
 
 bool AppContext::slashReady() const {

@@ -6,6 +6,7 @@
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
 #include "picker/ClipboardRewriteView.h"
+#include "picker/PickerCloseButton.h"
 #include "picker/PickerFilters.h"
 #include "picker/PickerGeometry.h"
 #include "picker/PickerLogoButton.h"
@@ -133,6 +134,9 @@ FloatingPickerView::FloatingPickerView(DB& db, PickerSearch& search, Handlers ha
                     }}});
     m_promptView->hide();
     column->addWidget(m_promptView, 1);
+    m_imageView = buildImageView();
+    m_imageView->hide();
+    column->addWidget(m_imageView, 1);
     standard->addWidget(buildHeader());
     QWidget* searchBar = buildSearchBar();
     // It shows the query like a field: a press there never moves the panel.
@@ -236,11 +240,64 @@ FloatingPickerView::FloatingPickerView(DB& db, PickerSearch& search, Handlers ha
 FloatingPickerView::~FloatingPickerView() = default;
 
 void FloatingPickerView::showMode() {
-    // The image view is not built yet: that mode keeps the list.
     const Mode shown = mode();
-    m_standard->setVisible(shown != Mode::rewrite && shown != Mode::prompt);
+    m_standard->setVisible(shown == Mode::list);
     m_rewriteView->setVisible(shown == Mode::rewrite);
     m_promptView->setVisible(shown == Mode::prompt);
+    // Each image command starts a fresh studio from the command's references and prompt.
+    if (shown != Mode::image) {
+        delete m_imageStudio;
+    } else if (!m_imageStudio && m_handlers.imageStudio) {
+        m_imageStudio = m_handlers.imageStudio(m_imageScroll);
+        if (m_imageStudio) m_imageScroll->setWidget(m_imageStudio);
+    }
+    m_imageView->setVisible(shown == Mode::image);
+}
+
+QWidget* FloatingPickerView::buildImageView() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("imageCommandView"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    auto* logo = new PickerLogoButton;
+    connect(logo, &QPushButton::clicked, this, &FloatingPickerView::openMainWindow);
+    header->addWidget(logo);
+    auto* symbol = new QLabel;
+    symbol->setPixmap(symbolIcon(QStringLiteral("sparkles.rectangle.stack.fill"), Theme::current().color(Role::Brand), 22)
+                          .pixmap(22, 22));
+    header->addWidget(symbol);
+    auto* titles = new QVBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Create an image"));
+    title->setObjectName(QStringLiteral("imageTitleLabel"));
+    title->setStyleSheet(QStringLiteral("font-size: 21px; font-weight: bold;"));
+    auto* subtitle = new QLabel(QStringLiteral("Describe it, add saved references, then generate and save a shortcut."));
+    subtitle->setWordWrap(true);
+    subtitle->setStyleSheet(
+        QStringLiteral("font-size: 12px; color: %1;").arg(Theme::current().css(Role::SecondaryText)));
+    titles->addWidget(title);
+    titles->addWidget(subtitle);
+    header->addLayout(titles, 1);
+    auto* shortcuts = new QPushButton(QStringLiteral("Shortcuts"));
+    shortcuts->setObjectName(QStringLiteral("imageShortcutsButton"));
+    connect(shortcuts, &QPushButton::clicked, this, &FloatingPickerView::returnToShortcuts);
+    header->addWidget(shortcuts);
+    auto* close = new PickerCloseButton(QStringLiteral("imageCloseButton"), Theme::current().color(Role::SecondaryText));
+    connect(close, &QToolButton::clicked, this, [this] {
+        if (m_handlers.close) m_handlers.close();
+    });
+    header->addWidget(close);
+    column->addLayout(header);
+    column->addWidget(divider());
+    m_imageScroll = new QScrollArea;
+    m_imageScroll->setObjectName(QStringLiteral("imageStudioScroll"));
+    m_imageScroll->setWidgetResizable(true);
+    m_imageScroll->setFrameShape(QFrame::NoFrame);
+    m_imageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->addWidget(m_imageScroll, 1);
+    return page;
 }
 
 FloatingPickerView::Mode FloatingPickerView::mode() const {

@@ -67,6 +67,8 @@ public:
         std::function<void(const QString&)> copyText;
         // The model the rewrite mode asks; without one it cannot rewrite.
         RewriteModel rewriteModel;
+        // Builds the image studio of the image command, anew at each entry.
+        std::function<QWidget*(QWidget* parent)> imageStudio;
     };
 
     FloatingPickerView(DB& db, PickerSearch& search, Handlers handlers, Defaults& defaults,
@@ -78,6 +80,10 @@ public:
     ClipboardRewriteView* rewriteView() const { return m_rewriteView; }
     // The prompt composer; shown while the search is in prompt mode.
     PromptComposerView* promptView() const { return m_promptView; }
+    // The image command's view ("Create an image"); shown while the search is in image mode.
+    QWidget* imageView() const { return m_imageView; }
+    // The studio inside it; null outside image mode.
+    QWidget* imageStudio() const { return m_imageStudio; }
     double popupAreaPercent() const;
     double popupTransparency() const;
     // The popup background's opacity as drawn (opaque without a compositor).
@@ -108,6 +114,7 @@ private:
     QWidget* buildTransparencyRow();
     QWidget* buildFilters();
     QWidget* buildFooter();
+    QWidget* buildImageView();
     void wireReactions();
     void restart();
     void setCollectionFilter(const QString& collection);
@@ -150,6 +157,9 @@ private:
     QWidget* m_standard = nullptr;
     ClipboardRewriteView* m_rewriteView = nullptr;
     PromptComposerView* m_promptView = nullptr;
+    QWidget* m_imageView = nullptr;
+    QScrollArea* m_imageScroll = nullptr;
+    QPointer<QWidget> m_imageStudio;
     PickerLogoButton* m_logo = nullptr;
     QLabel* m_subtitle = nullptr;
     QLabel* m_query = nullptr;

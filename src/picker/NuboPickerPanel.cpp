@@ -114,7 +114,10 @@ void NuboPickerPanel::show(DB& db, Callbacks callbacks) {
         },
         .resizePopup = [self](double) { if (self) self->resizeForImageMode(self->m_search->imageMode()); },
         .copyText = m_copyText,
-        .rewriteModel = m_rewriteModel};
+        .rewriteModel = m_rewriteModel,
+        .imageStudio = [self](QWidget* parent) -> QWidget* {
+            return self && self->m_imageStudioFactory ? self->m_imageStudioFactory(*self, parent) : nullptr;
+        }};
     auto* view = new FloatingPickerView(db, *m_search, std::move(handlers), m_defaults, m_thumbnails, window);
     view->setBrandImage(m_brandImage);
     view->setOpaqueBackground(!window->testAttribute(Qt::WA_TranslucentBackground));
@@ -222,10 +225,22 @@ void NuboPickerPanel::resetPosition() {
 }
 
 void NuboPickerPanel::enterImageCommand(const QString& payload) {
-    const ImageCommandResolution resolution = resolveImageExpression(payload, m_database, m_defaults);
-    m_search->setImageReferencePaths(resolution.paths);
-    m_search->setImagePromptText(resolution.promptWords);
-    m_search->setValue(payload);
+    m_search->setRewriteMode(false);
+    const QString trimmed = payload.trimmed();
+    // "-prompt" starts the description; the word itself stays at its head.
+    const qsizetype marker = trimmed.indexOf(QLatin1String("-prompt"), 0, Qt::CaseInsensitive);
+    const QString media = marker < 0 ? trimmed : trimmed.left(marker);
+    const QString prompt = marker < 0 ? QString() : QStringLiteral("prompt") + trimmed.mid(marker + 7);
+    const ImageCommandResolution first = resolveImageExpression(media, m_database, m_defaults);
+    const ImageCommandResolution second = resolveImageExpression(prompt, m_database, m_defaults);
+    QStringList paths = first.paths + second.paths;
+    paths.removeDuplicates();
+    m_search->setImageReferencePaths(paths.mid(0, 10));
+    QStringList texts;
+    for (const QString& text : {first.shortcutText, second.shortcutText, second.promptWords})
+        if (!text.isEmpty()) texts << text;
+    m_search->setImagePromptText(texts.join(QStringLiteral("\n\n")));
+    m_search->setValue(trimmed.isEmpty() ? QStringLiteral("img") : QStringLiteral("img-") + trimmed);
     m_search->setImageMode(true);
     m_imageCommandWasActivated = true;
     resizeForImageMode(true);

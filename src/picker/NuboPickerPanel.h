@@ -38,8 +38,7 @@ public:
     void setQuery(const QString& query) override;
     void chooseFirst() override;
     bool currentShowHiddenOnly() const override;
-    // The command modes set their fields. The rewrite and prompt modes have
-    // their views; the image mode still shows the list.
+    // The command modes set their fields; each mode has its view.
     void enterPromptCommand(const QString& payload, int removeCount) override;
     void enterRewriteCommand(const QString& text, int removeCount) override;
     void enterImageCommand(const QString& payload) override;
@@ -64,6 +63,9 @@ public:
     void setCopyText(std::function<void(const QString&)> copyText) { m_copyText = std::move(copyText); }
     // The model the rewrite mode asks; handed to every popup built after this.
     void setRewriteModel(RewriteModel model) { m_rewriteModel = std::move(model); }
+    // Builds the image command's studio inside the picker (the picker does not know its type).
+    using ImageStudioFactory = std::function<QWidget*(NuboPickerPanel& picker, QWidget* parent)>;
+    void setImageStudioFactory(ImageStudioFactory factory) { m_imageStudioFactory = std::move(factory); }
 
 private:
     void windowDidMove(QObject* window);
@@ -86,6 +88,7 @@ private:
     std::function<void(const QStringList&)> m_promptMediaCopyHandler;
     std::function<void(const QString&)> m_copyText;
     RewriteModel m_rewriteModel;
+    ImageStudioFactory m_imageStudioFactory;
     QImage m_brandImage;
     // Queued query updates: only the newest of a burst is applied.
     quint64 m_queryGeneration = 0;

@@ -102,8 +102,12 @@ void InlineAICommands::activateInlineImageCommand(int removeCount) {
         return;
     }
     const WindowRef returnApp = m_window.returnApp;
-    m_window.delays().after(imageDeleteDelayMs, this,
-                            [this, returnApp, removeCount] { deleteTypedCommand(returnApp, removeCount); });
+    m_window.delays().after(imageDeleteDelayMs, this, [this, returnApp, removeCount] {
+        deleteTypedCommand(returnApp, removeCount);
+        // The picker takes the keyboard once the command is gone, so no key
+        // typed for the prompt reaches the application.
+        m_window.delays().after(imageForwardDelayMs, this, [this] { bringPickerForward(); });
+    });
 }
 
 std::optional<QString> InlineAICommands::clipboardRewriteTone(const QString& trigger) {

@@ -45,6 +45,7 @@ public:
     static constexpr int rewriteDeleteDelayMs = 40;
     static constexpr int rewriteForwardDelayMs = 60;
     static constexpr int imageDeleteDelayMs = 40;
+    static constexpr int imageForwardDelayMs = 60;
     static constexpr int rewriteMaxTokens = 1400;
 
     static inline const QString selectedProfileKey = QStringLiteral("wexaSelectedAIModelProfile");

@@ -88,12 +88,14 @@ TEST_F(SignedInFixture, StyledCodesOfferHtmlAndRtf) {
     EXPECT_TRUE(targets.contains("text/rtf")) << targets.toStdString();
 }
 
-TEST_F(SignedInFixture, ImageCommandStaysAsTypedAndCodesExpandAfterIt) {
-    EXPECT_TRUE(typeAndExpect("\\img ", "\\img ")) << target.text().toStdString();
-    // The target shows the keys before Nubo has judged them; a person pauses
-    // longer than this before the next code.
+TEST_F(SignedInFixture, ImageCommandGoesAndCodesExpandAfterEscape) {
+    ASSERT_TRUE(target.focus() && NuboApp::type("\\img "));
+    ASSERT_TRUE(PickerWindow::waitShown());
+    EXPECT_TRUE(target.waitForText("", 8000)) << target.text().toStdString();
+    ASSERT_TRUE(NuboApp::key("Escape"));
+    ASSERT_TRUE(PickerWindow::waitGone());
     QTest::qWait(500);
-    EXPECT_TRUE(typeAndExpect("\\ty ", "\\img " + thanks + " ")) << target.text().toStdString();
+    EXPECT_TRUE(typeAndExpect("\\ty ", thanks + " ")) << target.text().toStdString();
 }
 
 TEST_F(SignedInFixture, CodesTypedInNubosOwnWindowDriveNoTrigger) {

@@ -278,6 +278,49 @@ TEST_F(Picker, ImageModeQueriesResolveReferencesOnlyAfterImgDash) {
     EXPECT_TRUE(panel.search().imageReferencePaths().isEmpty());
 }
 
+TEST_F(Picker, ImageCommandSplitsReferencesFromThePromptAndShowsTheStudio) {
+    auto image = [&](const char* name) {
+        const QString path = folder.filePath(name);
+        QImage(4, 4, QImage::Format_RGB32).save(path);
+        return path;
+    };
+    const QString catPng = image("cat.png"), dogPng = image("dog.png");
+    Clip cat = clip("/cat", "a cat");
+    cat.files = {catPng};
+    Clip dog = clip("/dog", "a dog");
+    dog.files = {dogPng};
+    db.setClips({cat, dog});
+    int built = 0;
+    panel.setImageStudioFactory([&](NuboPickerPanel& p, QWidget* parent) {
+        ++built;
+        return new QLabel(p.search().imagePromptText(), parent);
+    });
+    open();
+    struct Case { QString payload; QStringList paths; QString prompt; QString value; };
+    const Case cases[] = {
+        {"", {}, "", "img"},
+        {" cat ", {catPng}, "a cat", "img-cat"},
+        {"cat-prompt-dog-fluffy", {catPng, dogPng}, "a cat\n\na dog\n\nprompt fluffy", "img-cat-prompt-dog-fluffy"},
+        {"cat-dog-PROMPT-cat", {catPng, dogPng}, "a cat\n\na dog\n\na cat\n\nprompt", "img-cat-dog-PROMPT-cat"},
+        {"prompt-cat-sunny", {catPng}, "a cat", "img-prompt-cat-sunny"},   // no "-" before "prompt": no marker
+    };
+    for (const Case& c : cases) {
+        panel.search().setRewriteMode(true);
+        panel.enterImageCommand(c.payload);
+        EXPECT_FALSE(panel.search().rewriteMode());
+        EXPECT_EQ(panel.search().imageReferencePaths(), c.paths) << c.payload.toStdString();
+        EXPECT_EQ(panel.search().imagePromptText(), c.prompt) << c.payload.toStdString();
+        EXPECT_EQ(panel.search().value(), c.value);
+        EXPECT_EQ(panel.view()->mode(), FloatingPickerView::Mode::image);
+        ASSERT_TRUE(panel.view()->imageStudio());
+        EXPECT_EQ(qobject_cast<QLabel*>(panel.view()->imageStudio())->text(), c.prompt)
+            << "each command starts a fresh studio";
+        panel.view()->returnToShortcuts();
+        EXPECT_FALSE(panel.view()->imageStudio());
+    }
+    EXPECT_EQ(built, int(std::size(cases)));
+}
+
 // ---- the popup view ---------------------------------------------------------
 
 TEST_F(Picker, ShowsTheQueryOrItsPlaceholderAndCountsResults) {

@@ -8,24 +8,14 @@
 #include "app/sections/LiveDynamicSection.h"
 #include "app/sections/MarketplaceSection.h"
 #include "app/sections/MyShortcutsSection.h"
-#include "app/sections/PlaceholderSection.h"
 #include "app/sections/SectionRegistry.h"
 #include "app/sections/SettingsSection.h"
 #include "app/sections/ShortcutIdeasSection.h"
 #include "app/sections/SoundMediaSection.h"
 #include "app/sections/UserGuideSection.h"
+#include "app/sections/WexaStudioSection.h"
 
 namespace nubo {
-
-namespace {
-
-std::unique_ptr<Section> comingSoon(const char* name, const char* symbol, std::optional<SectionHero> hero = {},
-                                    bool scrolls = true) {
-    return std::make_unique<PlaceholderSection>(
-        SectionInfo{QString::fromUtf8(name), QString::fromUtf8(symbol), std::move(hero), scrolls});
-}
-
-}  // namespace
 
 std::vector<std::unique_ptr<Section>> allSections() {
     std::vector<std::unique_ptr<Section>> list;
@@ -42,10 +32,7 @@ std::vector<std::unique_ptr<Section>> allSections() {
     list.push_back(std::make_unique<DesktopAppsSection>());
     list.push_back(std::make_unique<UserGuideSection>());
     list.push_back(std::make_unique<BrowserSection>());
-    list.push_back(comingSoon("Wexa Studio", "sparkles.rectangle.stack",
-                              SectionHero{QStringLiteral("MAKE SOMETHING"), QStringLiteral("Wexa Studio"),
-                                          QStringLiteral("Create and refine images, video, and files."),
-                                          QStringLiteral("sparkles.rectangle.stack")}));
+    list.push_back(std::make_unique<WexaStudioSection>());
     list.push_back(std::make_unique<SettingsSection>());
     return list;
 }

@@ -1,0 +1,60 @@
+#include "studio/StudioShortcuts.h"
+
+#include "core/DB.h"
+#include "core/TriggerGrammar.h"
+#include "trigger/TriggerContext.h"
+
+#include <algorithm>
+
+namespace nubo {
+
+bool StudioShortcuts::codeTaken(const QList<Clip>& clips, const QString& code) {
+    const QStringView wanted = QStringView(code).trimmed();
+    return std::any_of(clips.begin(), clips.end(), [&](const Clip& stored) {
+        return QStringView(stored.key).trimmed().compare(wanted, Qt::CaseInsensitive) == 0;
+    });
+}
+
+StudioSaveOutcome StudioShortcuts::saveClip(const Clip& clip) {
+    StudioSaveOutcome outcome;
+    if (!m_db.isLoaded()) {
+        outcome.message = DB::saveFailedMessage(DB::notLoadedReason());
+    } else if (codeTaken(m_db.clips(), clip.key)) {
+        outcome = {StudioSaveOutcome::Kind::Duplicate, duplicateNotice};
+    } else {
+        const quint64 before = m_db.writeMark();
+        const QStringList& collections = m_db.collections();
+        if (!collections.contains(clip.group, Qt::CaseInsensitive)) m_db.setCollections(collections + QStringList{clip.group});
+        QList<Clip> clips = m_db.clips();
+        clips << clip;   // a new result goes after what the profile holds
+        m_db.setClips(std::move(clips));
+        outcome = {StudioSaveOutcome::Kind::Saved, QStringLiteral("Saved as ") + displayTrigger(clip.key)};
+        m_window.setNotice(outcome.message);
+        reportFailedWrite(before);
+        return outcome;
+    }
+    m_window.setNotice(outcome.message);
+    return outcome;
+}
+
+void StudioShortcuts::replaceMedia(const Clip& clip, const QStringList& paths) {
+    if (!m_db.isLoaded()) return;
+    QList<Clip> clips = m_db.clips();
+    const auto stored = std::find_if(clips.begin(), clips.end(), [&](const Clip& c) { return c.id == clip.id; });
+    if (stored == clips.end()) return;
+    stored->files = paths;
+    const QString notice = QStringLiteral("Updated ") + displayTrigger(stored->key) + QStringLiteral(" with resized media.");
+    const quint64 before = m_db.writeMark();
+    m_db.setClips(std::move(clips));
+    m_window.setNotice(notice);
+    reportFailedWrite(before);
+}
+
+void StudioShortcuts::reportFailedWrite(quint64 since) {
+    TriggerContext* window = &m_window;
+    m_db.whenWritten(since, window, [window](const QString& failure) {
+        if (!failure.isEmpty()) window->setNotice(DB::saveFailedMessage(failure));
+    });
+}
+
+}  // namespace nubo

@@ -1,0 +1,117 @@
+#include "studio/StudioWorkspace.h"
+
+#include "studio/cutter/VideoCutterPage.h"
+#include "studio/image/ImageStudioView.h"
+#include "studio/renamer/FileRenamerPage.h"
+#include "studio/resizer/MediaResizerPage.h"
+#include "ui/FileChooser.h"
+#include "ui/Theme.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace nubo {
+
+namespace {
+
+QWidget* imageStudio(const StudioInputs& inputs, const QString& task, QWidget* parent) {
+    ImageStudioConfig config;
+    config.attachmentDirectory = inputs.attachmentDirectory;
+    config.saveClip = inputs.saveClip;
+    config.defaultTask = task;
+    if (inputs.files) config.chooseFiles = ImageStudioView::referenceChooser(inputs.files);
+    return new ImageStudioView(std::move(config), parent);
+}
+
+// The file tools save through the studio's one save, which says whether it stored.
+std::function<bool(const Clip&)> savedOrNot(const StudioInputs& inputs) {
+    return [save = inputs.saveClip](const Clip& clip) { return save && save(clip).saved(); };
+}
+
+}  // namespace
+
+const QStringList& studioToolNames() {
+    static const QStringList names{studio_tools::imageStudio, studio_tools::imageEdit, studio_tools::resizer,
+                                   studio_tools::cutter, studio_tools::renamer};
+    return names;
+}
+
+QWidget* studioToolPage(const QString& tool, const StudioInputs& inputs, QWidget* parent) {
+    if (tool == studio_tools::imageStudio) return imageStudio(inputs, QStringLiteral("Generate"), parent);
+    if (tool == studio_tools::imageEdit) return imageStudio(inputs, ImageStudioModel::editTask, parent);
+    if (tool == studio_tools::resizer)
+        return new MediaResizerPage(inputs.clips, inputs.attachmentDirectory,
+                                    ResizerActions{savedOrNot(inputs), inputs.replaceMedia, inputs.exportToDesktop,
+                                                   inputs.storedKeys},
+                                    *inputs.files, inputs.capturedPath.value_or(QString()), parent);
+    if (tool == studio_tools::cutter)
+        return new VideoCutterPage(inputs.clips, inputs.attachmentDirectory,
+                                   CutterActions{savedOrNot(inputs), inputs.exportToDesktop, inputs.storedKeys},
+                                   *inputs.files, QString(), parent);
+    return new FileRenamerPage(*inputs.files, parent);
+}
+
+StudioWorkspace::StudioWorkspace(StudioInputs inputs, QWidget* parent) : QWidget(parent), m_inputs(std::move(inputs)) {
+    // The file tools always have somewhere to choose files from.
+    if (!m_inputs.files) m_inputs.files = std::make_shared<DialogFileChooser>(this);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(16);
+    setMaximumWidth(1600);
+
+    auto* picker = new QWidget(this);
+    picker->setAccessibleName(QStringLiteral("Studio tool"));
+    picker->setMaximumWidth(980);
+    auto* row = new QHBoxLayout(picker);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_buttons = new QButtonGroup(this);
+    const Theme theme = Theme::of(this);
+    for (const QString& name : studioToolNames()) {
+        auto* segment = new QPushButton(name, picker);
+        segment->setCheckable(true);
+        segment->setAccessibleName(name);
+        segment->setStyleSheet(QStringLiteral("QPushButton { padding: 6px 12px; border: 1px solid %1; }"
+                                              "QPushButton:checked { background: %2; color: %3; }")
+                                   .arg(theme.css(Theme::Role::Separator), theme.css(Theme::Role::Brand),
+                                        theme.css(Theme::Role::OnAccent)));
+        m_buttons->addButton(segment);
+        row->addWidget(segment);
+    }
+    connect(m_buttons, &QButtonGroup::buttonClicked, this, [this](QAbstractButton* b) { select(b->text()); });
+    m_column->addWidget(picker, 0, Qt::AlignLeft);
+
+    // The capture rule on appearing: a crop waiting opens its tool.
+    const QString first = m_inputs.capturedPath ? m_inputs.initialTool : studio_tools::imageStudio;
+    m_selected.clear();
+    select(first);
+    m_column->addStretch();
+}
+
+void StudioWorkspace::select(const QString& tool) {
+    if (tool == m_selected && m_tool) return;
+    m_selected = tool;
+    for (QAbstractButton* b : m_buttons->buttons()) b->setChecked(b->text() == tool);
+    QWidget* next = studioToolPage(tool, m_inputs, this);
+    if (m_tool) {
+        m_column->replaceWidget(m_tool, next);
+        delete m_tool;
+    } else {
+        m_column->addWidget(next);
+    }
+    m_tool = next;
+    if (isVisible()) next->show();   // appears now, with its start values
+}
+
+void StudioWorkspace::setCapture(const std::optional<QString>& path, const QString& tool) {
+    if (!path) return;
+    m_inputs.capturedPath = path;
+    m_inputs.initialTool = tool;
+    m_selected.clear();   // the tool view is built again with the new path
+    select(tool);
+}
+
+}  // namespace nubo

@@ -1,0 +1,284 @@
+#include "studio/image/ImageStudioModel.h"
+
+#include "ai/support/FakeProviderServer.h"
+#include "core/KeyStore.h"
+#include "core/MemorySecretStore.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace nubo {
+namespace {
+
+using test::FakeResponse;
+using test::providerServer;
+
+QByteArray pngBytes() {
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray imageReply() { return R"({"created":1,"data":[{"b64_json":")" + pngBytes().toBase64() + R"("}]})"; }
+
+class ImageStudioModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        providerServer().reset();
+        KeyStore::setBackend(&keyring);
+    }
+    void TearDown() override {
+        KeyStore::setBackend(nullptr);
+        KeyStore::resetCache();
+    }
+
+    // A studio that saves into `saved`, refusing codes that are taken, and
+    // counts every saved code as existing from then on (like the profile does).
+    std::unique_ptr<ImageStudioModel> studio(bool autoSave, const QString& prompt = {}) {
+        ImageStudioConfig config;
+        config.attachmentDirectory = dir.filePath("Attachments");
+        config.autoSaveOnGenerate = autoSave;
+        if (autoSave) config.defaultCollection = "CreateImage";   // as the picker's image command does
+        config.initialPromptText = prompt;
+        config.existingShortcutKeys = [this] { return staleKeys ? QStringList() : keys; };
+        config.saveClip = [this](const Clip& clip) {
+            for (const QString& key : keys)
+                if (key.compare(clip.key, Qt::CaseInsensitive) == 0)
+                    return StudioSaveOutcome{StudioSaveOutcome::Kind::Duplicate, "That shortcut already exists."};
+            saved << clip;
+            keys << clip.key;
+            return StudioSaveOutcome{StudioSaveOutcome::Kind::Saved, "Saved as " + clip.key};
+        };
+        auto model = std::make_unique<ImageStudioModel>(std::move(config));
+        model->appear();
+        model->setKey("sk-test");
+        return model;
+    }
+
+    static void waitIdle(const ImageStudioModel& model) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.busy() && !model.polishingPrompt(); }, 15000));
+    }
+
+    QTemporaryDir dir;
+    struct CountingKeyring : MemorySecretStore {
+        int writes = 0;
+        Status write(const QString& account, const QByteArray& data) override {
+            ++writes;
+            return MemorySecretStore::write(account, data);
+        }
+    } keyring;
+    QStringList keys;
+    bool staleKeys = false;
+    QList<Clip> saved;
+};
+
+TEST(ImageStudioRules, SuggestedShortcut) {
+    const std::pair<QString, QString> cases[] = {
+        {"A cosy café, at night!", "a-cosy-café-at"},
+        {"?!... ---", "image"},
+        {"Sunset over the old harbour", "sunset-over-the-old"},
+        {"", "image"},
+        {"Supercalifragilistic expialidocious", "supercalifragilistic"},
+    };
+    for (const auto& [prompt, expected] : cases) EXPECT_EQ(ImageStudioModel::suggestedShortcut(prompt), expected) << prompt.toStdString();
+}
+
+TEST(ImageStudioRules, UniqueShortcut) {
+    struct Case { QString base; QStringList existing; QString expected; };
+    const Case cases[] = {
+        {"Sunset Over!!", {}, "sunset-over"},
+        {"Sunset Over!!", {"\\sunset-over", "/SUNSET-OVER-2"}, "sunset-over-3"},
+        {"_-__-", {}, "image"},
+        {"my-long-prompt-words", {" my-long-prompt-words "}, "my-long-prompt-wor-2"},
+        {"sunset-over-2", {"/sunset-over", "/sunset-over-2"}, "sunset-over-2-2"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ImageStudioModel::uniqueShortcut(c.base, c.existing), c.expected) << c.base.toStdString();
+}
+
+TEST(ImageStudioRules, FolderNamesInstructionsAndManualCodes) {
+    EXPECT_EQ(ImageStudioModel::folderName("Trips / 2024 *"), "Trips  2024 ");
+    EXPECT_EQ(ImageStudioModel::folderName("***"), "CreateImage");
+    EXPECT_EQ(ImageStudioModel::folderName(QString(60, 'x')).size(), 48);
+    EXPECT_EQ(ImageStudioModel::requestText(" Use a watercolour style. ", "  a red fox  "),
+              "Use a watercolour style.\n\nUser request:\na red fox");
+    EXPECT_EQ(ImageStudioModel::requestText("  ", "  a red fox  "), "a red fox");
+    EXPECT_EQ(ImageStudioModel::manualCode("\\beach//"), "beach");
+    EXPECT_EQ(ImageStudioModel::manualCode("//"), "");
+}
+
+TEST_F(ImageStudioModelTest, KeyboardTokensEditThePrompt) {
+    auto model = studio(false);
+    for (const char* token : {"a", "b", "__BACKSPACE__", "__NEWLINE__", "c"}) model->applyPromptInput(token);
+    EXPECT_EQ(model->prompt(), "a\nc");
+    auto empty = studio(false);
+    empty->applyPromptInput("__BACKSPACE__");
+    empty->applyPromptInput("__PASTE__", [] { return QString(); });
+    EXPECT_EQ(empty->prompt(), "");
+    empty->applyPromptInput("__PASTE__", [] { return QStringLiteral("pasted"); });
+    empty->applyPromptInput("👍🏽");
+    empty->applyPromptInput("__BACKSPACE__");   // one whole character, however many units
+    EXPECT_EQ(empty->prompt(), "pasted");
+}
+
+TEST_F(ImageStudioModelTest, CodeFollowsThePromptUntilEditedInAutoSaveOnly) {
+    auto manual = studio(false);
+    manual->setShortcut("mine");
+    manual->setPrompt("blue whale");
+    EXPECT_EQ(manual->shortcut(), "blue-whale");
+    EXPECT_EQ(manual->shortcutName(), "blue whale");
+
+    auto automatic = studio(true);
+    automatic->setPrompt("blue whale");   // the rule's own change counts as an edit
+    EXPECT_TRUE(automatic->shortcutEdited());
+    automatic->setPrompt("red fox");
+    EXPECT_EQ(automatic->shortcut(), "blue-whale");
+}
+
+TEST_F(ImageStudioModelTest, ReferencesStopAtTenAndTheCaptionSaysWhatIsSent) {
+    auto model = studio(false);
+    model->addReferences(QStringList(8, "/tmp/a.png"));
+    EXPECT_EQ(model->referenceCaption(), "8/10 · optional (the first 3 are sent)");
+    model->addReferences({"/1", "/2", "/3", "/4", "/5"});
+    EXPECT_EQ(model->references().size(), 10);
+    EXPECT_EQ(model->references().last(), "/2");
+    model->removeReference("/tmp/a.png");
+    EXPECT_EQ(model->references(), (QStringList{"/1", "/2"}));
+    EXPECT_EQ(model->referenceCaption(), "2/10 · optional");
+}
+
+TEST_F(ImageStudioModelTest, AutoSavedGenerationsNeverRepeatACode) {
+    providerServer().handler = [](const auto&) { return FakeResponse::json(imageReply()); };
+    auto model = studio(true, "Sunset over!!");
+    model->setDestinationCollection("Trips / 2024 *");
+    model->setShortcutName(" ");
+    const QStringList expected{"sunset-over", "sunset-over-2", "sunset-over-2-2"};
+    for (const QString& code : expected) {
+        model->generate();
+        waitIdle(*model);
+        EXPECT_EQ(model->message(), "Image created and saved to Trips / 2024 * as \\" + code + ".");
+    }
+    ASSERT_EQ(saved.size(), 3);
+    EXPECT_EQ(saved[2].key, "/sunset-over-2-2");
+    EXPECT_EQ(saved[0].group, "Trips / 2024 *");
+    EXPECT_EQ(saved[0].name, "Image · Sunset over!!");
+    EXPECT_EQ(saved[0].directMediaPaste, true);
+    EXPECT_EQ(QFileInfo(saved[0].files.value(0)).absolutePath(), dir.filePath("Attachments/Trips  2024 "));
+    EXPECT_TRUE(QImage(saved[0].files.value(0)).width() == 4);
+    EXPECT_TRUE(model->savedAutomatically());
+}
+
+TEST_F(ImageStudioModelTest, ARefusedSaveIsTheMessageNotSuccess) {
+    providerServer().handler = [](const auto&) { return FakeResponse::json(imageReply()); };
+    auto model = studio(true, "fox");
+    keys << "/FOX";
+    staleKeys = true;   // the host refuses what the studio's list missed
+    model->generate();
+    waitIdle(*model);
+    EXPECT_TRUE(saved.isEmpty());
+    EXPECT_FALSE(model->savedAutomatically());
+    EXPECT_EQ(model->message(), "That shortcut already exists.");
+
+    staleKeys = false;   // the current codes at the next generation
+    model->generate();
+    waitIdle(*model);
+    EXPECT_EQ(model->message(), "Image created and saved to CreateImage as \\fox-2.");
+    EXPECT_EQ(QFileInfo(saved.value(0).files.value(0)).absolutePath(), dir.filePath("Attachments/CreateImage"));
+}
+
+TEST_F(ImageStudioModelTest, FailedGenerationKeepsTheEarlierImage) {
+    providerServer().handler = [](const auto&) { return FakeResponse::json(imageReply()); };
+    auto model = studio(false, "a red fox");
+    model->generate();
+    waitIdle(*model);
+    ASSERT_TRUE(model->imagePath());
+    EXPECT_EQ(model->message(), "Image created. Preview it below or save it as a shortcut.");
+    EXPECT_EQ(QFileInfo(*model->imagePath()).absolutePath(), dir.filePath("Attachments"));
+    const QString first = *model->imagePath();
+    EXPECT_TRUE(saved.isEmpty());
+
+    providerServer().handler = [](const auto&) {
+        return FakeResponse::json(R"({"error":{"message":"Incorrect API key"}})", 401);
+    };
+    model->generate();
+    waitIdle(*model);
+    EXPECT_EQ(model->message(), "Image request failed: OpenAI API: Incorrect API key");
+    EXPECT_EQ(model->imagePath(), first);
+
+    model->setShortcut("\\beach//");
+    model->saveImageAsShortcut();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0].key, "/beach");
+    EXPECT_EQ(saved[0].group, "Sound & media");
+    EXPECT_EQ(saved[0].text, "a red fox");
+}
+
+TEST_F(ImageStudioModelTest, RewriteReplies) {
+    struct Case { int status; QByteArray body; QString prompt; QString message; };
+    const Case cases[] = {
+        {401, R"({"error":{}})", "a fox", "Prompt rewrite failed. Check your API key and connection."},
+        {200, R"([1,2])", "a fox", "Prompt rewrite failed. Check your API key and connection."},
+        {200, R"({"output_text":" \n"})", "a fox", "The AI returned an empty prompt."},
+        {200, R"({"output":[{"content":[{"text":"A red fox in falling snow, soft morning light"}]}]})",
+         "A red fox in falling snow, soft morning light", "Prompt polished. Review it before generating."},
+    };
+    for (const Case& c : cases) {
+        providerServer().reset();
+        providerServer().handler = [&](const auto&) { return FakeResponse(c.status, c.body); };
+        auto model = studio(false, "a fox");
+        model->rewriteImagePrompt();
+        waitIdle(*model);
+        EXPECT_EQ(model->prompt(), c.prompt) << c.body.constData();
+        EXPECT_EQ(model->message(), c.message) << c.body.constData();
+    }
+    const test::RecordedRequest request = providerServer().requests.value(0);
+    EXPECT_EQ(request.target, "/v1/responses");
+    EXPECT_EQ(request.header("Authorization"), "Bearer sk-test");
+    EXPECT_EQ(request.json().value("model").toString(), "gpt-4.1-mini");
+    EXPECT_EQ(request.json().value("max_output_tokens").toInt(), 1000);
+    EXPECT_TRUE(request.json().value("input").toString().endsWith("\nUser prompt: a fox"));
+    EXPECT_EQ(request.json().size(), 3);
+}
+
+TEST_F(ImageStudioModelTest, RewriteDoesNotOverwriteAPromptChangedMeanwhile) {
+    providerServer().handler = [](const auto&) { return FakeResponse::json(R"({"output_text":"A polished fox"})"); };
+    auto model = studio(false, "a fox");
+    model->rewriteImagePrompt();
+    model->applyPromptInput("!");
+    waitIdle(*model);
+    EXPECT_EQ(model->prompt(), "a fox!");
+    EXPECT_EQ(model->message(), ImageStudioModel::rewriteStaleMessage);
+
+    auto blank = studio(false, "   ");
+    blank->rewriteImagePrompt();
+    EXPECT_FALSE(blank->polishingPrompt());
+    EXPECT_EQ(providerServer().requests.size(), 1);
+}
+
+TEST_F(ImageStudioModelTest, TheKeyIsWrittenOncePerPauseAndOnFlush) {
+    auto model = studio(false);
+    model->flushKey();
+    keyring.writes = 0;
+    QString typed;
+    for (const QChar c : QStringLiteral("sk-live-123")) model->setKey(typed += c);
+    EXPECT_EQ(keyring.writes, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keyring.writes == 1; }, 2000));
+    EXPECT_EQ(keyring.items.value("openai"), "sk-live-123");
+    model->setKey("");
+    model->flushKey();   // hidden before the pause: written at once, empty deletes
+    EXPECT_EQ(keyring.writes, 1);
+    EXPECT_FALSE(keyring.items.contains("openai"));
+}
+
+}  // namespace
+}  // namespace nubo

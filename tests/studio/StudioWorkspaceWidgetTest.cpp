@@ -1,0 +1,154 @@
+#include "studio/StudioWorkspace.h"
+#include "studio/cutter/VideoCutterPage.h"
+#include "studio/renamer/FileRenamerPage.h"
+#include "studio/resizer/MediaResizerPage.h"
+#include "studio/image/ImageStudioView.h"
+
+#include "core/KeyStore.h"
+#include "core/MemorySecretStore.h"
+#include "core/NotificationCenter.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace nubo {
+namespace {
+
+class StudioWidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override { KeyStore::setBackend(&keyring); }
+    void TearDown() override {
+        KeyStore::setBackend(nullptr);
+        KeyStore::resetCache();
+    }
+    MemorySecretStore keyring;
+    QTemporaryDir dir;
+};
+
+ImageStudioView* imageView(const StudioWorkspace& page) { return qobject_cast<ImageStudioView*>(page.toolView()); }
+
+template <typename Page>
+bool shows(const StudioWorkspace& page) {
+    return qobject_cast<Page*>(page.toolView()) != nullptr;
+}
+
+TEST_F(StudioWidgetTest, ToolSwitchAndCaptureRule) {
+    StudioWorkspace page(StudioInputs{.initialTool = "Video Cutter"});
+    page.show();
+    EXPECT_EQ(page.selected(), "Image Studio");
+    ASSERT_TRUE(imageView(page));
+    EXPECT_FALSE(imageView(page)->model().isEdit());
+
+    page.select("ChatGPT Image Edit");
+    ASSERT_TRUE(imageView(page));
+    EXPECT_TRUE(imageView(page)->model().isEdit());
+    EXPECT_TRUE(imageView(page)->editCaption()->isVisible());
+    EXPECT_EQ(imageView(page)->editCaption()->text(), "Add at least one source image, then describe the edits you want.");
+    QPointer<QWidget> editView = page.toolView();
+    page.select("Image Studio");
+    EXPECT_TRUE(editView.isNull()) << "switching discards the previous tool view";
+    EXPECT_FALSE(imageView(page)->model().isEdit());
+
+    page.select("File Renamer");
+    EXPECT_TRUE(shows<FileRenamerPage>(page));
+    page.setCapture(std::nullopt, "Video Cutter");
+    EXPECT_EQ(page.selected(), "File Renamer");
+    page.setCapture(QStringLiteral("/tmp/crop.png"), "Video Cutter");
+    EXPECT_EQ(page.selected(), "Video Cutter");
+    EXPECT_TRUE(shows<VideoCutterPage>(page));
+    page.select("Something else");
+    EXPECT_TRUE(shows<FileRenamerPage>(page));
+
+    StudioWorkspace cropped(StudioInputs{.capturedPath = QStringLiteral("/tmp/crop.png"), .initialTool = "Media Resizer"});
+    EXPECT_EQ(cropped.selected(), "Media Resizer");
+    EXPECT_TRUE(shows<MediaResizerPage>(cropped));
+    QAbstractButton* checked = cropped.toolButtons()->checkedButton();
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(checked->text(), "Media Resizer");
+}
+
+TEST_F(StudioWidgetTest, GenerateAndRewriteNeedAKeyAPromptAndForEditAReference) {
+    ImageStudioView view(ImageStudioConfig{.defaultTask = "Edit"});
+    view.show();
+    ImageStudioModel& model = view.model();
+    struct Step { std::function<void()> change; bool generate; bool rewrite; };
+    const Step steps[] = {
+        {[] {}, false, false},
+        {[&] { model.setKey("sk"); }, false, false},
+        {[&] { model.setPrompt("   \n"); }, false, false},
+        {[&] { model.setPrompt("a fox"); }, false, true},   // "Edit" without a source image
+        {[&] { model.addReferences({dir.filePath("a.png")}); }, true, true},
+        {[&] { model.setKey(""); }, false, false},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        steps[i].change();
+        EXPECT_EQ(view.generateButton()->isEnabled(), steps[i].generate) << "step " << i;
+        EXPECT_EQ(view.rewriteButton()->isEnabled(), steps[i].rewrite) << "step " << i;
+    }
+    EXPECT_EQ(view.editCaption()->text(), "Editing 1 source image(s) with your instructions.");
+    EXPECT_EQ(view.generateButton()->text(), "Edit image");
+}
+
+TEST_F(StudioWidgetTest, CallbacksComeInTheirOrder) {
+    QStringList calls;
+    ImageStudioConfig config;
+    config.autoSaveOnGenerate = true;
+    config.onPromptFocus = [&] { calls << "focus"; };
+    config.onPromptEdit = [&] { calls << "edit"; };
+    config.onPromptBlur = [&] { calls << "blur"; };
+    config.onDone = [&] { calls << "done"; };
+    ImageStudioView view(std::move(config));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls.contains("focus"); }, 2000)) << "the prompt takes the focus on its own";
+    calls.clear();
+    EXPECT_EQ(view.editToggle()->text(), "Edit prompt");
+    QTest::mouseClick(view.keyField(), Qt::LeftButton);
+    QTest::mouseClick(view.codeField(), Qt::LeftButton);
+    view.editToggle()->click();
+    EXPECT_EQ(view.editToggle()->text(), "Done editing");
+    view.editToggle()->click();
+    view.referencesButton()->click();
+    EXPECT_EQ(calls, (QStringList{"blur", "blur", "edit", "focus", "blur"}));
+}
+
+TEST_F(StudioWidgetTest, EveryStudioOnScreenTakesTheTypedKeys) {
+    ImageStudioView shown(ImageStudioConfig{});
+    ImageStudioView other(ImageStudioConfig{});
+    ImageStudioView hidden(ImageStudioConfig{});
+    shown.show();
+    other.show();
+    hidden.show();
+    hidden.hide();
+    for (const char* text : {"a", "b", "__BACKSPACE__", "__NEWLINE__", "c"})
+        notifications::post(notifications::ImagePromptInput{QString::fromLatin1(text)});
+    NotificationCenter::shared().post(notifications::wexaImagePromptInput, {});   // no text: nothing
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.model().prompt() == "a\nc"; }, 2000));
+    EXPECT_EQ(shown.model().prompt(), "a\nc");
+    EXPECT_EQ(shown.promptEditor()->toPlainText(), "a\nc");
+    EXPECT_EQ(hidden.model().prompt(), "");
+}
+
+TEST_F(StudioWidgetTest, TheCodeFieldFollowsThePromptOnThePageAndStopsInThePicker) {
+    for (const bool autoSave : {false, true}) {
+        ImageStudioView view(ImageStudioConfig{.autoSaveOnGenerate = autoSave});
+        view.show();
+        QLineEdit* code = autoSave ? view.codeField() : view.manualCodeField();
+        ASSERT_TRUE(code);
+        code->selectAll();
+        QTest::keyClicks(code, "mine");
+        view.model().setPrompt("blue whale");
+        QTest::keyClicks(view.promptEditor(), " song");
+        EXPECT_EQ(code->text().toStdString(), autoSave ? "mine" : "blue-whale-song") << autoSave;
+    }
+}
+
+}  // namespace
+}  // namespace nubo

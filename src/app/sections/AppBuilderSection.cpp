@@ -1,16 +1,32 @@
 #include "app/sections/AppBuilderSection.h"
 
 #include "app/AppContext.h"
-#include "app/SectionPlaceholder.h"
-#include "collection_builder/AICollectionBuilderView.h"
-#include "collection_builder/CollectionBuilderModel.h"
-#include "core/BuilderSettings.h"
+#include "builder/home/AIBuildersWorkspace.h"
 #include "core/DB.h"
 #include "marketplace/MarketplaceActions.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QVBoxLayout>
 
 namespace nubo {
+
+namespace {
+
+// Stands in for an app's editor until the editor is part of the build.
+QWidget* interimAppPage(const QString& appName, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(page);
+    auto* name = new QLabel(appName, page);
+    name->setObjectName(QStringLiteral("builderAppName"));
+    name->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
+    layout->addWidget(name, 0, Qt::AlignHCenter | Qt::AlignBottom);
+    layout->addWidget(new QLabel(QStringLiteral("This app's editor is not available yet."), page), 0,
+                      Qt::AlignHCenter | Qt::AlignTop);
+    return page;
+}
+
+}  // namespace
 
 SectionInfo AppBuilderSection::info() const {
     // The builder fills the workspace itself, without a scroll view.
@@ -18,13 +34,10 @@ SectionInfo AppBuilderSection::info() const {
 }
 
 QWidget* AppBuilderSection::createPage(AppContext& app, QWidget* parent) {
-    const QString current = builderSettings::currentApp.read(app.defaults());
-    if (current != QLatin1String("Collection Builder") && current != QLatin1String("Home"))
-        return new SectionPlaceholder(info().name, parent);
     // Committing switches the section, which deletes this page: it runs on the
     // next turn, after the click that asked for it has finished.
     MarketplaceActions* actions = &app.marketplaceActions();
-    auto* model = new CollectionBuilderModel(
+    return new AIBuildersWorkspace(
         app.defaults(), QDir(app.db().dir()).filePath(DB::attachmentsFolder),
         [actions](const QList<Clip>& clips, const QString& title) {
             QMetaObject::invokeMethod(
@@ -35,8 +48,8 @@ QWidget* AppBuilderSection::createPage(AppContext& app, QWidget* parent) {
             QMetaObject::invokeMethod(
                 actions, [=] { actions->commitGeneratedCollection(clips, title, publishTitle, price); },
                 Qt::QueuedConnection);
-        });
-    return new AICollectionBuilderView(model, parent);
+        },
+        interimAppPage, parent);
 }
 
 }  // namespace nubo

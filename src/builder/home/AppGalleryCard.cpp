@@ -1,0 +1,216 @@
+#include "builder/home/AppGalleryCard.h"
+
+#include "builder/home/AppCoverView.h"
+#include "core/BuiltInCollections.h"
+#include "ui/ElidedLabel.h"
+#include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
+
+#include <QBoxLayout>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+
+namespace nubo {
+
+namespace {
+
+constexpr int shadowRoom = 6;   // below the card, where its shadow falls
+
+QRegion roundedRegion(const QRect& rect, int radius) {
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return QRegion(path.toFillPolygon().toPolygon());
+}
+
+// The panel laid over the cover while the pointer is inside the card.
+class DetailsPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QLinearGradient gradient(0, height() / 2.0, 0, height());
+        QColor dark(Qt::black);
+        dark.setAlphaF(0.f);
+        gradient.setColorAt(0, dark);
+        dark.setAlphaF(0.88f);
+        gradient.setColorAt(1, dark);
+        painter.fillRect(rect(), gradient);
+    }
+};
+
+QLabel* label(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+}  // namespace
+
+QString AppGalleryCard::mediaType(const QString& coverPath) {
+    static const QStringList videos = {"mp4", "mov", "m4v", "avi", "webm"};
+    const QString extension = QFileInfo(coverPath).suffix().toLower();
+    if (videos.contains(extension)) return QStringLiteral("Video");
+    if (extension == QLatin1String("gif")) return QStringLiteral("GIF");
+    return coverPath.isEmpty() ? QStringLiteral("App") : QStringLiteral("Image");
+}
+
+QString AppGalleryCard::badgeText() const { return QStringLiteral("APP  |  ") + mediaType(m_inputs.coverPath); }
+
+QString AppGalleryCard::creditText() const {
+    return m_inputs.credits + QStringLiteral(" credit") +
+           (m_inputs.credits == QLatin1String("1") ? QString() : QStringLiteral("s")) + QStringLiteral(" per use");
+}
+
+QString AppGalleryCard::detailsText() const {
+    return m_inputs.description.isEmpty() ? QStringLiteral("Open this app to see its inputs and output details.")
+                                          : m_inputs.description;
+}
+
+AppGalleryCard::AppGalleryCard(Inputs inputs, QWidget* parent) : QAbstractButton(parent), m_inputs(std::move(inputs)) {
+    setText(m_inputs.title);
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(cardHeight);
+    setMinimumWidth(200);
+    setToolTip(m_inputs.title + u'\n' + m_inputs.description + QStringLiteral("\nUsage: ") + m_inputs.credits +
+               QStringLiteral(" credits per use"));
+    const Theme theme = Theme::of(this);
+    const QColor tint = accent();
+    const QString white = theme.css(Theme::Role::OnAccent);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, shadowRoom);
+    column->setSpacing(0);
+
+    m_coverArea = new QWidget(this);
+    m_coverArea->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_coverArea->setFixedHeight(coverHeight);
+    m_cover = new AppCoverView({m_inputs.coverPath, m_inputs.iconPath, m_inputs.icon, m_inputs.colors}, {},
+                               m_coverArea);
+    m_badge = label(badgeText(), m_coverArea);
+    QColor capsule(Qt::black);
+    capsule.setAlphaF(0.54f);
+    m_badge->setStyleSheet(QStringLiteral("color: %1; background: %2; font-size: 11px; font-weight: bold;"
+                                          "padding: 6px 10px; border-radius: 12px;")
+                               .arg(white, Theme::css(capsule)));
+    m_badge->move(11, 11);
+    m_badge->adjustSize();
+
+    m_details = new DetailsPanel(m_coverArea);
+    m_details->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* details = new QVBoxLayout(m_details);
+    details->setContentsMargins(14, 14, 14, 14);
+    details->setSpacing(8);
+    details->addStretch();
+    QLabel* heading = label(m_inputs.title, m_details);
+    heading->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; font-size: 14px;").arg(white));
+    auto* about = new ElidedLabel(detailsText(), 5, m_details);
+    about->setAttribute(Qt::WA_TransparentForMouseEvents);
+    about->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(white));
+    auto* creditRow = new QHBoxLayout;
+    creditRow->setSpacing(4);
+    QLabel* sparkles = label(symbolGlyph(QStringLiteral("sparkles")), m_details);
+    sparkles->setFont(symbolFont(12));
+    QLabel* credit = label(creditText(), m_details);
+    sparkles->setStyleSheet(QStringLiteral("color: %1;").arg(white));
+    credit->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; font-weight: bold;").arg(white));
+    creditRow->addWidget(sparkles);
+    creditRow->addWidget(credit);
+    creditRow->addStretch();
+    details->addWidget(heading);
+    details->addWidget(about);
+    details->addLayout(creditRow);
+    m_details->hide();
+    column->addWidget(m_coverArea);
+
+    auto* info = new QVBoxLayout;
+    info->setContentsMargins(13, 13, 13, 13);
+    info->setSpacing(7);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    auto* title = new ElidedLabel(m_inputs.title, 1, this);
+    title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold;"));
+    QLabel* cost = label(m_inputs.credits + QStringLiteral(" cr/use"), this);
+    cost->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; font-weight: bold;")
+                            .arg(Theme::css(theme.named(AccentColor::purple))));
+    titleRow->addWidget(title, 1);
+    titleRow->addSpacing(4);
+    titleRow->addWidget(cost, 0, Qt::AlignBaseline);
+    info->addLayout(titleRow);
+    auto* description = new ElidedLabel(
+        m_inputs.description.isEmpty() ? QStringLiteral("Open to configure this app.") : m_inputs.description, 2, this);
+    description->setAttribute(Qt::WA_TransparentForMouseEvents);
+    description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    description->setFixedHeight(38);
+    description->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(theme.css(Theme::Role::SecondaryText)));
+    info->addWidget(description);
+    auto* footer = new QHBoxLayout;
+    QLabel* category = label(m_inputs.category, this);
+    QLabel* open = label(QStringLiteral("Open app  \u2197"), this);
+    category->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; font-weight: 600;").arg(Theme::css(tint)));
+    open->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; font-weight: bold;").arg(Theme::css(tint)));
+    footer->addWidget(category);
+    footer->addStretch();
+    footer->addWidget(open);
+    info->addLayout(footer);
+    column->addLayout(info);
+}
+
+QColor AppGalleryCard::accent() const {
+    return m_inputs.colors.isEmpty() ? Theme::of(this).named(AccentColor::purple) : m_inputs.colors.first();
+}
+
+void AppGalleryCard::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    const QRect cover(QPoint(0, 0), QSize(width(), coverHeight));
+    m_cover->setGeometry(cover);
+    m_details->setGeometry(cover);
+    m_coverArea->setMask(roundedRegion(cover, 16));
+}
+
+void AppGalleryCard::enterEvent(QEnterEvent* event) {
+    QAbstractButton::enterEvent(event);
+    setHovering(true);
+}
+
+void AppGalleryCard::leaveEvent(QEvent* event) {
+    QAbstractButton::leaveEvent(event);
+    setHovering(false);
+}
+
+void AppGalleryCard::setHovering(bool hovering) {
+    if (m_hovering == hovering) return;
+    m_hovering = hovering;
+    m_details->setVisible(hovering);
+    update();
+}
+
+void AppGalleryCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Theme theme = Theme::of(this);
+    const QRectF card = QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6 - shadowRoom);
+    QColor shade = accent();
+    shade.setAlphaF(m_hovering ? 0.16f : 0.04f);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(shade);
+    painter.drawRoundedRect(card.translated(0, 4), 17, 17);
+    painter.setBrush(theme.color(Theme::Role::Panel));
+    QColor outline = accent();
+    outline.setAlphaF(m_hovering ? 0.48f : 0.20f);
+    painter.setPen(QPen(outline, 1.2));
+    painter.drawRoundedRect(card, 17, 17);
+    if (hasFocus()) {
+        painter.setPen(QPen(theme.color(Theme::Role::Accent), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(card.adjusted(1, 1, -1, -1), 16, 16);
+    }
+}
+
+}  // namespace nubo

@@ -38,6 +38,7 @@ public:
     AppCoverView(Media media, Look look, QWidget* parent = nullptr);
 
     Content content() const { return m_content; }
+    const Media& media() const { return m_media; }
     // The symbol of the corner badge ("play.fill", "sparkles", "photo.fill"); empty for a tile.
     QString badgeSymbol() const;
     QWidget* badge() const { return m_badge; }

@@ -74,6 +74,9 @@ QString AppGalleryCard::detailsText() const {
 
 AppGalleryCard::AppGalleryCard(Inputs inputs, QWidget* parent) : QAbstractButton(parent), m_inputs(std::move(inputs)) {
     setText(m_inputs.title);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_inputs.action) m_inputs.action();
+    });
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(cardHeight);
     setMinimumWidth(200);

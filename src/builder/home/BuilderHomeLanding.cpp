@@ -194,7 +194,7 @@ void LandingCardGrid::buildVisible() {
     const Grid g = grid(width());
     // The part of the grid inside the scroll view, with a row to spare below.
     QRect visible = rect();
-    if (m_scroll && m_scroll->viewport())
+    if (m_scroll && m_scroll->viewport()->isAncestorOf(this))
         visible = QRect(mapFrom(m_scroll->viewport(), QPoint(0, 0)), m_scroll->viewport()->size());
     visible.adjust(0, 0, 0, AppGalleryCard::cardHeight);
     const int step = AppGalleryCard::cardHeight + gap;
@@ -242,6 +242,7 @@ BuilderHomeLanding::BuilderHomeLanding(BuilderAppRegistry& registry, QScrollArea
     m_search = new QLineEdit(search, content);
     m_search->setPlaceholderText(QStringLiteral("Search apps, collections, or actions\u2026"));
     m_search->setClearButtonEnabled(true);
+    m_search->setAccessibleName(QStringLiteral("Search apps"));
     m_category = new QComboBox(content);
     m_category->setAccessibleName(QStringLiteral("Category"));
     m_category->setToolTip(QStringLiteral("Category"));

@@ -17,7 +17,7 @@ const QStringList seededNames = {"HBD",          "Wish",           "Bill",
                                  "Payment Reminder", "Job Offer Letter", "Jain Festival Greeting",
                                  "Travel Itinerary"};
 
-class RegistryTest : public ::testing::Test {
+class BuilderRegistry : public ::testing::Test {
 protected:
     void list(const QString& json) { defaults.setString(keys::appsJSON, json); }
     void own(const QStringList& names) { defaults.setStringList(keys::userCreatedApps, names); }
@@ -31,7 +31,7 @@ protected:
 
 }  // namespace
 
-TEST_F(RegistryTest, UserAppsHidePresetsAndRetiredNamesUnlessTheUserMadeThem) {
+TEST_F(BuilderRegistry, UserAppsHidePresetsAndRetiredNamesUnlessTheUserMadeThem) {
     struct Case {
         const char* json;
         QStringList own;
@@ -53,7 +53,7 @@ TEST_F(RegistryTest, UserAppsHidePresetsAndRetiredNamesUnlessTheUserMadeThem) {
     EXPECT_EQ(registry.userApps(), QStringList());
 }
 
-TEST_F(RegistryTest, AddingAnAppTrimsListsOnceAndSelectsIt) {
+TEST_F(BuilderRegistry, AddingAnAppTrimsListsOnceAndSelectsIt) {
     list(R"(["rewrite"])");
     own({"other"});
     registry.addUtilityApp("  Rewrite \n");
@@ -68,7 +68,7 @@ TEST_F(RegistryTest, AddingAnAppTrimsListsOnceAndSelectsIt) {
     EXPECT_EQ(defaults.stringValue(keys::appsJSON), R"(["Fresh"])");
 }
 
-TEST_F(RegistryTest, ANewActionTakesTheNextFreeNameWithItsEightKeys) {
+TEST_F(BuilderRegistry, ANewActionTakesTheNextFreeNameWithItsEightKeys) {
     list(R"(["New action","new action 2"])");
     defaults.setString(keys::perApp(keys::format, "New action 3"), "Image");
     EXPECT_EQ(registry.startNewAction(), "New action 3");
@@ -83,7 +83,7 @@ TEST_F(RegistryTest, ANewActionTakesTheNextFreeNameWithItsEightKeys) {
     EXPECT_TRUE(builderSettings::hasSeenHome.read(defaults));
 }
 
-TEST_F(RegistryTest, FreshSeedingListsTheThirteenStarterAppsWithTheirKeysOnce) {
+TEST_F(BuilderRegistry, FreshSeedingListsTheThirteenStarterAppsWithTheirKeysOnce) {
     registry.seedStarterApps();
     EXPECT_EQ(registry.customApps(), seededNames);
     EXPECT_EQ(defaults.stringList(keys::userCreatedApps), seededNames);
@@ -102,7 +102,7 @@ TEST_F(RegistryTest, FreshSeedingListsTheThirteenStarterAppsWithTheirKeysOnce) {
     EXPECT_EQ(registry.customApps(), QStringList({"Only"}));
 }
 
-TEST_F(RegistryTest, SeedingCarriesRenamedAppsOverAndKeepsEarlierApps) {
+TEST_F(BuilderRegistry, SeedingCarriesRenamedAppsOverAndKeepsEarlierApps) {
     list(R"(["Happy Birthday Cards","bill builder","bill","wish","Mine","rewrite"])");
     own({"Mine"});
     for (const char* app : {"Happy Birthday Cards", "bill builder", "bill", "wish"}) {
@@ -132,7 +132,7 @@ TEST_F(RegistryTest, SeedingCarriesRenamedAppsOverAndKeepsEarlierApps) {
     EXPECT_TRUE(registry.userApps().contains("Mine"));
 }
 
-TEST_F(RegistryTest, AppearingHandlesTheFirstVisitAndRepairsTheSelection) {
+TEST_F(BuilderRegistry, AppearingHandlesTheFirstVisitAndRepairsTheSelection) {
     struct Case {
         std::optional<bool> seen;
         QString selection;
@@ -154,7 +154,7 @@ TEST_F(RegistryTest, AppearingHandlesTheFirstVisitAndRepairsTheSelection) {
     }
 }
 
-TEST_F(RegistryTest, MatchingSearchesNamesCollectionsAndDescriptionsOnly) {
+TEST_F(BuilderRegistry, MatchingSearchesNamesCollectionsAndDescriptionsOnly) {
     defaults.setString(keys::perApp(keys::description, "Quote Maker"), "Prices for clients");
     defaults.setString(keys::perApp(keys::collections, "Quote Maker"), "Products");
     defaults.setString(keys::perApp(keys::prompt, "Quote Maker"), "secretword");
@@ -179,7 +179,7 @@ TEST_F(RegistryTest, MatchingSearchesNamesCollectionsAndDescriptionsOnly) {
         EXPECT_EQ(registry.matches(c.app, c.search, c.category), c.expected) << (c.app + "|" + c.search + "|" + c.category).toStdString();
 }
 
-TEST_F(RegistryTest, CategoriesAndSampleCommands) {
+TEST_F(BuilderRegistry, CategoriesAndSampleCommands) {
     defaults.setString(keys::perApp(keys::prompt, "Helper"), "Write an invoice");
     EXPECT_EQ(registry.appCategory("Helper"), "Finance & Billing");   // the prompt stands in for a description
     defaults.setString(keys::perApp(keys::description, "Helper"), "");

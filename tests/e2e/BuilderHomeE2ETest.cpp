@@ -5,7 +5,6 @@
 #include "support/AccessibleTree.h"
 #include "support/NuboApp.h"
 
-#include <QFile>
 #include <QSet>
 #include <QTest>
 
@@ -16,11 +15,6 @@ using namespace nubo::e2e;
 using namespace nubo::test;
 
 namespace {
-
-bool defaultsHold(const QByteArray& entry) {
-    QFile file(NuboApp::defaultsFile());
-    return file.open(QIODevice::ReadOnly) && file.readAll().contains(entry);
-}
 
 // The buttons of the window named one of `names`, in the order the tree lists them.
 QStringList buttonsNamed(const AccessibleTree& tree, const QStringList& names) {
@@ -87,7 +81,7 @@ TEST(BuilderHomeE2E, TheLandingListsTheStarterAppsSearchesAndCreatesAnApp) {
 
     ASSERT_TRUE(tree.click("Create app"));
     EXPECT_TRUE(waitUntil(
-        [] { return defaultsHold(R"("wexaAIBuilderApp":{"t":"string","v":"New action"})"); }, 8000));
+        [] { return NuboApp::defaultsHold(R"("wexaAIBuilderApp":{"t":"string","v":"New action"})"); }, 8000));
     // The header's tabs: the builder, the starter apps in list order, the new app last.
     ASSERT_TRUE(tree.waitFor("New action", "push button"));
     const QStringList tabs = buttonsNamed(tree, landing + QStringList{"New action"});

@@ -43,6 +43,9 @@ AIBuildersWorkspace::AIBuildersWorkspace(Defaults& defaults, QString attachmentD
         const QString key = QLatin1String(builderStore::iconRevision);
         m_defaults.setInt(key, m_defaults.intValue(key).value_or(0) + 1);
     });
+    // The page is there from the start; every showing runs the routine again.
+    m_registry.appear();
+    rebuild();
 }
 
 void AIBuildersWorkspace::showEvent(QShowEvent* event) {
@@ -71,7 +74,6 @@ void AIBuildersWorkspace::clear() {
 
 void AIBuildersWorkspace::rebuild() {
     m_rebuildPending = false;
-    if (!isVisible() && !m_built) return;   // the first showing builds it
     const QString selected = m_registry.selectedApp();
     if (m_built && selected == m_shown) {
         if (m_header) rebuildHeader();   // the tab marks follow the selection's exact spelling

@@ -13,6 +13,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -192,14 +193,21 @@ BuilderAppHeader::BuilderAppHeader(BuilderAppRegistry& registry, QWidget* parent
     const QString selected = m_registry.selectedApp();
     QStringList names{BuilderAppRegistry::collectionBuilder};
     names += m_registry.userApps();
+    QPointer<BuilderAppTab> current;
     for (const QString& name : names) {
         auto* tab = new BuilderAppTab(name, m_registry.appCategory(name), name == selected,
                                       tabMedia(m_registry, name, m_strip), m_strip);
         connect(tab, &QAbstractButton::clicked, this, [this, name] { m_registry.select(name); });
         tabs->addWidget(tab);
+        if (name == selected) current = tab;
     }
     m_strip->adjustSize();
     scroll->setWidget(m_strip);
+    // A new app's tab sits at the end of the strip: bring the selected tab into view once laid out.
+    if (current)
+        QMetaObject::invokeMethod(scroll, [scroll, current] {
+            if (current) scroll->ensureWidgetVisible(current, 0, 0);
+        }, Qt::QueuedConnection);
     row->addWidget(scroll, 1);
 
     m_plus = new PlusButton(this);

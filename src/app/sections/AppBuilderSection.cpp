@@ -1,9 +1,11 @@
 #include "app/sections/AppBuilderSection.h"
 
 #include "app/AppContext.h"
+#include "app/pages/BuilderHomeCallbacks.h"
 #include "builder/home/AIBuildersWorkspace.h"
 #include "core/DB.h"
 #include "marketplace/MarketplaceActions.h"
+#include "trigger/TriggerContext.h"
 
 #include <QDir>
 #include <QLabel>
@@ -37,6 +39,8 @@ QWidget* AppBuilderSection::createPage(AppContext& app, QWidget* parent) {
     // Committing switches the section, which deletes this page: it runs on the
     // next turn, after the click that asked for it has finished.
     MarketplaceActions* actions = &app.marketplaceActions();
+    DB* db = &app.db();
+    TriggerContext* state = &app.state();
     return new AIBuildersWorkspace(
         app.defaults(), QDir(app.db().dir()).filePath(DB::attachmentsFolder),
         [actions](const QList<Clip>& clips, const QString& title) {
@@ -49,7 +53,10 @@ QWidget* AppBuilderSection::createPage(AppContext& app, QWidget* parent) {
                 actions, [=] { actions->commitGeneratedCollection(clips, title, publishTitle, price); },
                 Qt::QueuedConnection);
         },
-        interimAppPage, parent);
+        interimAppPage,
+        {[db](const QStringList& names) { ensureBuilderCollections(*db, names); },
+         [db, state](const Clip& shortcut) { state->setNotice(saveBuilderShortcut(*db, shortcut)); }},
+        parent);
 }
 
 }  // namespace nubo

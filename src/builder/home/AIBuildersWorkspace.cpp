@@ -29,9 +29,10 @@ QFrame* divider(QWidget* parent) {
 AIBuildersWorkspace::AIBuildersWorkspace(Defaults& defaults, QString attachmentDirectory,
                                          CollectionBuilderModel::OnSave onSave,
                                          CollectionBuilderModel::OnPublish onPublish, AppPageFactory appPage,
-                                         QWidget* parent)
+                                         AppPageActions appActions, QWidget* parent)
     : QWidget(parent), m_defaults(defaults), m_registry(defaults), m_attachmentDirectory(std::move(attachmentDirectory)),
-      m_onSave(std::move(onSave)), m_onPublish(std::move(onPublish)), m_appPage(std::move(appPage)) {
+      m_onSave(std::move(onSave)), m_onPublish(std::move(onPublish)), m_appPage(std::move(appPage)),
+      m_appActions(std::move(appActions)) {
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -54,8 +55,12 @@ void AIBuildersWorkspace::showEvent(QShowEvent* event) {
     rebuild();
 }
 
+void AIBuildersWorkspace::ensureCollections(const QStringList& names) {
+    if (m_appActions.ensureCollections) m_appActions.ensureCollections(names);
+}
+
 void AIBuildersWorkspace::saveOutput(const Clip& shortcut) {
-    if (m_onSave) m_onSave({shortcut}, shortcut.group);
+    if (m_appActions.saveOutput) m_appActions.saveOutput(shortcut);
 }
 
 void AIBuildersWorkspace::scheduleRebuild() {

@@ -27,10 +27,15 @@ class AIBuildersWorkspace : public QWidget {
 public:
     // The page of one app, built anew whenever another app is selected.
     using AppPageFactory = std::function<QWidget*(const QString& appName, QWidget* parent)>;
+    // What an app's page asks of the window: collections to exist, an output kept as a shortcut.
+    struct AppPageActions {
+        std::function<void(const QStringList& names)> ensureCollections;
+        std::function<void(const Clip& shortcut)> saveOutput;
+    };
 
     AIBuildersWorkspace(Defaults& defaults, QString attachmentDirectory, CollectionBuilderModel::OnSave onSave,
                         CollectionBuilderModel::OnPublish onPublish, AppPageFactory appPage,
-                        QWidget* parent = nullptr);
+                        AppPageActions appActions = {}, QWidget* parent = nullptr);
 
     BuilderAppRegistry& registry() { return m_registry; }
     // The selection whose page is shown now.
@@ -39,8 +44,8 @@ public:
     BuilderAppHeader* header() const { return m_header; }
     // The collection builder or the app's page below the header; none on the landing.
     QWidget* content() const { return m_content; }
-    // Hands one output an app saved on to the save of the collection builder,
-    // under the shortcut's own collection.
+    // For the app pages: passed on to the window's actions.
+    void ensureCollections(const QStringList& names);
     void saveOutput(const Clip& shortcut);
 
 protected:
@@ -58,6 +63,7 @@ private:
     CollectionBuilderModel::OnSave m_onSave;
     CollectionBuilderModel::OnPublish m_onPublish;
     AppPageFactory m_appPage;
+    AppPageActions m_appActions;
     QVBoxLayout* m_layout = nullptr;
     QString m_shown;
     bool m_built = false;

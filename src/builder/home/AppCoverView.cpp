@@ -5,6 +5,7 @@
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
+#include <QCache>
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainter>
@@ -47,6 +48,24 @@ private:
     QString m_symbol;
 };
 
+// Small copies of cover pictures by path, modification time and size: a strip
+// of a hundred tabs is rebuilt on every selection without decoding its covers again.
+QImage coverThumbnail(const QString& path, const QSize& size) {
+    static QCache<QString, QImage> thumbnails(1000);
+    const QFileInfo info(path);
+    if (!info.isFile()) return {};
+    const QString key = path + u'\n' + QString::number(info.lastModified().toMSecsSinceEpoch()) + u'\n' +
+                        QString::number(info.size()) + u'\n' + QString::number(size.width()) + u'x' +
+                        QString::number(size.height());
+    if (const QImage* kept = thumbnails.object(key)) return *kept;
+    const QImage full = readCoverImage(path);
+    if (full.isNull()) return {};
+    // Twice the frame, so the picture stays sharp on a high-density screen.
+    const QImage small = full.scaled(size * 2, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    thumbnails.insert(key, new QImage(small));
+    return small;
+}
+
 }  // namespace
 
 AppCoverView::AppCoverView(Media media, Look look, QWidget* parent)
@@ -56,7 +75,10 @@ AppCoverView::AppCoverView(Media media, Look look, QWidget* parent)
         m_content = Content::Video;
         m_video = new LoopingVideoCover(QUrl::fromLocalFile(m_media.coverPath), LoopingVideoCover::Scaling::Fill, this);
         m_video->setAttribute(Qt::WA_TransparentForMouseEvents);
-    } else if (!m_media.coverPath.isEmpty() && !(m_cover = readCoverImage(m_media.coverPath)).isNull()) {
+    } else if (!m_media.coverPath.isEmpty() &&
+               !(m_cover = m_look.thumbnail.isValid() ? coverThumbnail(m_media.coverPath, m_look.thumbnail)
+                                                      : readCoverImage(m_media.coverPath))
+                    .isNull()) {
         m_content = Content::Image;
     } else if (!m_media.iconPath.isEmpty()) {
         m_icon = readCoverImage(m_media.iconPath);

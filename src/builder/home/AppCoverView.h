@@ -27,6 +27,7 @@ public:
         int sparklePixels = 22;
         double sparkleOpacity = 0.75;
         bool cornerBadge = false;        // a round badge naming the kind of cover
+        QSize thumbnail;                 // when set, cover pictures are kept this small between rebuilds
     };
     struct Media {
         QString coverPath;

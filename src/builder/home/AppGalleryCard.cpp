@@ -1,6 +1,7 @@
 #include "builder/home/AppGalleryCard.h"
 
 #include "builder/home/AppCoverView.h"
+#include "builder/home/HomeLook.h"
 #include "core/BuiltInCollections.h"
 #include "ui/ElidedLabel.h"
 #include "ui/SymbolIcons.h"
@@ -44,6 +45,29 @@ protected:
     }
 };
 
+// The kind badge: white text on a dark capsule.
+class CapsuleLabel : public QLabel {
+public:
+    CapsuleLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setContentsMargins(10, 6, 10, 6);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QColor capsule(Qt::black);
+            capsule.setAlphaF(0.54f);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(capsule);
+            painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        }
+        QLabel::paintEvent(event);
+    }
+};
+
 QLabel* label(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -84,7 +108,7 @@ AppGalleryCard::AppGalleryCard(Inputs inputs, QWidget* parent) : QAbstractButton
                QStringLiteral(" credits per use"));
     const Theme theme = Theme::of(this);
     const QColor tint = accent();
-    const QString white = theme.css(Theme::Role::OnAccent);
+    const QColor white = theme.color(Theme::Role::OnAccent);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, shadowRoom);
@@ -95,12 +119,8 @@ AppGalleryCard::AppGalleryCard(Inputs inputs, QWidget* parent) : QAbstractButton
     m_coverArea->setFixedHeight(coverHeight);
     m_cover = new AppCoverView({m_inputs.coverPath, m_inputs.iconPath, m_inputs.icon, m_inputs.colors}, {},
                                m_coverArea);
-    m_badge = label(badgeText(), m_coverArea);
-    QColor capsule(Qt::black);
-    capsule.setAlphaF(0.54f);
-    m_badge->setStyleSheet(QStringLiteral("color: %1; background: %2; font-size: 11px; font-weight: bold;"
-                                          "padding: 6px 10px; border-radius: 12px;")
-                               .arg(white, Theme::css(capsule)));
+    m_badge = new CapsuleLabel(badgeText(), m_coverArea);
+    setLabelLook(m_badge, 11, QFont::Bold, white);
     m_badge->move(11, 11);
     m_badge->adjustSize();
 
@@ -111,17 +131,17 @@ AppGalleryCard::AppGalleryCard(Inputs inputs, QWidget* parent) : QAbstractButton
     details->setSpacing(8);
     details->addStretch();
     QLabel* heading = label(m_inputs.title, m_details);
-    heading->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; font-size: 14px;").arg(white));
+    setLabelLook(heading, 14, QFont::DemiBold, white);
     auto* about = new ElidedLabel(detailsText(), 5, m_details);
     about->setAttribute(Qt::WA_TransparentForMouseEvents);
-    about->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(white));
+    setLabelLook(about, 11, QFont::Normal, white);
     auto* creditRow = new QHBoxLayout;
     creditRow->setSpacing(4);
     QLabel* sparkles = label(symbolGlyph(QStringLiteral("sparkles")), m_details);
-    sparkles->setFont(symbolFont(12));
     QLabel* credit = label(creditText(), m_details);
-    sparkles->setStyleSheet(QStringLiteral("color: %1;").arg(white));
-    credit->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; font-weight: bold;").arg(white));
+    setLabelLook(sparkles, 12, QFont::Normal, white);
+    sparkles->setFont(symbolFont(12));
+    setLabelLook(credit, 11, QFont::Bold, white);
     creditRow->addWidget(sparkles);
     creditRow->addWidget(credit);
     creditRow->addStretch();
@@ -138,10 +158,9 @@ AppGalleryCard::AppGalleryCard(Inputs inputs, QWidget* parent) : QAbstractButton
     titleRow->setSpacing(8);
     auto* title = new ElidedLabel(m_inputs.title, 1, this);
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
-    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold;"));
+    setLabelLook(title, 17, QFont::Bold);
     QLabel* cost = label(m_inputs.credits + QStringLiteral(" cr/use"), this);
-    cost->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; font-weight: bold;")
-                            .arg(Theme::css(theme.named(AccentColor::purple))));
+    setLabelLook(cost, 11, QFont::Bold, theme.named(AccentColor::purple));
     titleRow->addWidget(title, 1);
     titleRow->addSpacing(4);
     titleRow->addWidget(cost, 0, Qt::AlignBaseline);
@@ -151,13 +170,13 @@ AppGalleryCard::AppGalleryCard(Inputs inputs, QWidget* parent) : QAbstractButton
     description->setAttribute(Qt::WA_TransparentForMouseEvents);
     description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     description->setFixedHeight(38);
-    description->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(theme.css(Theme::Role::SecondaryText)));
+    setLabelLook(description, 12, QFont::Normal, theme.color(Theme::Role::SecondaryText));
     info->addWidget(description);
     auto* footer = new QHBoxLayout;
     QLabel* category = label(m_inputs.category, this);
     QLabel* open = label(QStringLiteral("Open app  \u2197"), this);
-    category->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; font-weight: 600;").arg(Theme::css(tint)));
-    open->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; font-weight: bold;").arg(Theme::css(tint)));
+    setLabelLook(category, 11, QFont::DemiBold, tint);
+    setLabelLook(open, 11, QFont::Bold, tint);
     footer->addWidget(category);
     footer->addStretch();
     footer->addWidget(open);

@@ -3,6 +3,7 @@
 #include "builder/commands/BuilderStoreKeys.h"
 #include "builder/home/AppCoverView.h"
 #include "builder/home/BuilderAppRegistry.h"
+#include "builder/home/HomeLook.h"
 #include "core/BuiltInCollections.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -26,10 +27,10 @@ constexpr int thumbnailWidth = 64;
 constexpr int thumbnailHeight = 48;
 constexpr int stripMaximumWidth = 900;
 
-QLabel* label(const QString& text, const QString& css, QWidget* parent) {
+QLabel* label(const QString& text, int pixelSize, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setStyleSheet(css);
+    setLabelLook(label, pixelSize, QFont::Bold, color);
     return label;
 }
 
@@ -86,22 +87,20 @@ BuilderAppTab::BuilderAppTab(const QString& name, const QString& category, bool 
     row->addWidget(media);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    auto* title = label(name, QStringLiteral("font-size: 12px; font-weight: bold;"), this);
+    auto* title = label(name, 12, {}, this);
     title->setMaximumWidth(BuilderAppHeader::tabWidth - 16 - 10 - thumbnailWidth);
     title->setText(title->fontMetrics().elidedText(name, Qt::ElideRight, title->maximumWidth()));
-    const QString categoryColour = selected ? Theme::css(theme.named(AccentColor::purple))
-                                            : theme.css(Theme::Role::SecondaryText);
+    const QColor categoryColour =
+        selected ? theme.named(AccentColor::purple) : theme.color(Theme::Role::SecondaryText);
     column->addWidget(title);
-    column->addWidget(label(category.toUpper(),
-                            QStringLiteral("font-size: 8px; font-weight: bold; color: %1;").arg(categoryColour), this));
+    column->addWidget(label(category.toUpper(), 8, categoryColour, this));
     auto* badge = new QHBoxLayout;
     badge->setSpacing(3);
-    const QString faint = theme.css(Theme::Role::SecondaryText, 0.85);
-    QLabel* sparkles = label(symbolGlyph(QStringLiteral("sparkles")), QStringLiteral("color: %1;").arg(faint), this);
+    const QColor faint = theme.color(Theme::Role::SecondaryText, 0.85);
+    QLabel* sparkles = label(symbolGlyph(QStringLiteral("sparkles")), 8, faint, this);
     sparkles->setFont(symbolFont(8));
     badge->addWidget(sparkles);
-    badge->addWidget(label(QStringLiteral("ZINDLE APP"),
-                           QStringLiteral("font-size: 7px; font-weight: bold; color: %1;").arg(faint), this));
+    badge->addWidget(label(QStringLiteral("ZINDLE APP"), 7, faint, this));
     badge->addStretch();
     column->addLayout(badge);
     row->addLayout(column, 1);
@@ -155,6 +154,7 @@ AppCoverView* BuilderAppHeader::tabMedia(const BuilderAppRegistry& registry, con
     look.sparklePixels = 9;
     look.sparkleOpacity = 0.8;
     look.cornerBadge = true;
+    look.thumbnail = QSize(thumbnailWidth, thumbnailHeight);
     return new AppCoverView(media, look, parent);
 }
 

@@ -11,6 +11,7 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QMultiHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -150,8 +151,20 @@ LandingCardGrid::LandingCardGrid(QScrollArea* scroll, CardFactory factory, QWidg
 }
 
 void LandingCardGrid::setEntries(const QStringList& entries) {
-    qDeleteAll(m_cards);
+    // A card whose app stays listed is kept (a keystroke that narrows the
+    // search moves cards instead of building them again).
+    // A list may hold a name twice, so each kept card is taken once.
+    QMultiHash<QString, AppGalleryCard*> built;
+    for (qsizetype i = 0; i < m_cards.size(); ++i)
+        if (m_cards[i]) built.insert(m_entries[i], m_cards[i]);
     m_cards = QList<AppGalleryCard*>(entries.size(), nullptr);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const auto kept = built.find(entries[i]);
+        if (kept == built.end()) continue;
+        m_cards[i] = *kept;
+        built.erase(kept);
+    }
+    qDeleteAll(built);
     m_entries = entries;
     updateGeometry();
     buildVisible();
@@ -192,11 +205,10 @@ void LandingCardGrid::showEvent(QShowEvent* event) {
 void LandingCardGrid::buildVisible() {
     if (m_entries.isEmpty()) return;
     const Grid g = grid(width());
-    // The part of the grid inside the scroll view, with a row to spare below.
+    // The part of the grid inside the scroll view.
     QRect visible = rect();
     if (m_scroll && m_scroll->viewport()->isAncestorOf(this))
         visible = QRect(mapFrom(m_scroll->viewport(), QPoint(0, 0)), m_scroll->viewport()->size());
-    visible.adjust(0, 0, 0, AppGalleryCard::cardHeight);
     const int step = AppGalleryCard::cardHeight + gap;
     const int firstRow = std::max(0, visible.top() / step);
     const int lastRow = std::max(0, visible.bottom() / step);

@@ -320,3 +320,19 @@ TEST_F(BuilderHome, AThousandAppsBuildOnlyTheCardsInView) {
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
     EXPECT_GT(landing->grid()->builtCards().size(), before);
 }
+
+TEST(LandingCardGrid, ANarrowerListKeepsItsCardsAndDropsTheRestEvenWithRepeatedNames) {
+    int builds = 0;
+    LandingCardGrid grid(nullptr, [&](const QString& entry, QWidget* parent) {
+        ++builds;
+        return new AppGalleryCard({entry, "", "", "", "star.fill", "", "", "1", {}, nullptr}, parent);
+    });
+    grid.resize(900, 700);
+    grid.show();
+    grid.setEntries({"A", "A", "B", "C"});
+    EXPECT_EQ(builds, 4);
+    grid.setEntries({"A", "C"});
+    EXPECT_EQ(builds, 4) << "kept cards are not built again";
+    EXPECT_EQ(titles(grid.findChildren<AppGalleryCard*>()).size(), 2);
+    EXPECT_EQ(titles(grid.builtCards()), QStringList({"A", "C"}));
+}

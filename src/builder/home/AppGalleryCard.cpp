@@ -46,9 +46,9 @@ protected:
 };
 
 // The kind badge: white text on a dark capsule.
-class CapsuleLabel : public QLabel {
+class CapsuleLabel : public TintedLabel {
 public:
-    CapsuleLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    CapsuleLabel(const QString& text, QWidget* parent) : TintedLabel(text, parent) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setContentsMargins(10, 6, 10, 6);
     }
@@ -64,12 +64,12 @@ protected:
             painter.setBrush(capsule);
             painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
         }
-        QLabel::paintEvent(event);
+        TintedLabel::paintEvent(event);
     }
 };
 
-QLabel* label(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+TintedLabel* label(const QString& text, QWidget* parent) {
+    auto* label = new TintedLabel(text, parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -119,8 +119,9 @@ AppGalleryCard::AppGalleryCard(Inputs inputs, QWidget* parent) : QAbstractButton
     m_coverArea->setFixedHeight(coverHeight);
     m_cover = new AppCoverView({m_inputs.coverPath, m_inputs.iconPath, m_inputs.icon, m_inputs.colors}, {},
                                m_coverArea);
-    m_badge = new CapsuleLabel(badgeText(), m_coverArea);
-    setLabelLook(m_badge, 11, QFont::Bold, white);
+    auto* badge = new CapsuleLabel(badgeText(), m_coverArea);
+    setLabelLook(badge, 11, QFont::Bold, white);
+    m_badge = badge;
     m_badge->move(11, 11);
     m_badge->adjustSize();
 
@@ -130,15 +131,15 @@ AppGalleryCard::AppGalleryCard(Inputs inputs, QWidget* parent) : QAbstractButton
     details->setContentsMargins(14, 14, 14, 14);
     details->setSpacing(8);
     details->addStretch();
-    QLabel* heading = label(m_inputs.title, m_details);
+    TintedLabel* heading = label(m_inputs.title, m_details);
     setLabelLook(heading, 14, QFont::DemiBold, white);
-    auto* about = new ElidedLabel(detailsText(), 5, m_details);
+    auto* about = new Tinted<ElidedLabel>(detailsText(), 5, m_details);
     about->setAttribute(Qt::WA_TransparentForMouseEvents);
     setLabelLook(about, 11, QFont::Normal, white);
     auto* creditRow = new QHBoxLayout;
     creditRow->setSpacing(4);
-    QLabel* sparkles = label(symbolGlyph(QStringLiteral("sparkles")), m_details);
-    QLabel* credit = label(creditText(), m_details);
+    TintedLabel* sparkles = label(symbolGlyph(QStringLiteral("sparkles")), m_details);
+    TintedLabel* credit = label(creditText(), m_details);
     setLabelLook(sparkles, 12, QFont::Normal, white);
     sparkles->setFont(symbolFont(12));
     setLabelLook(credit, 11, QFont::Bold, white);
@@ -159,13 +160,13 @@ AppGalleryCard::AppGalleryCard(Inputs inputs, QWidget* parent) : QAbstractButton
     auto* title = new ElidedLabel(m_inputs.title, 1, this);
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
     setLabelLook(title, 17, QFont::Bold);
-    QLabel* cost = label(m_inputs.credits + QStringLiteral(" cr/use"), this);
+    TintedLabel* cost = label(m_inputs.credits + QStringLiteral(" cr/use"), this);
     setLabelLook(cost, 11, QFont::Bold, theme.named(AccentColor::purple));
     titleRow->addWidget(title, 1);
     titleRow->addSpacing(4);
     titleRow->addWidget(cost, 0, Qt::AlignBaseline);
     info->addLayout(titleRow);
-    auto* description = new ElidedLabel(
+    auto* description = new Tinted<ElidedLabel>(
         m_inputs.description.isEmpty() ? QStringLiteral("Open to configure this app.") : m_inputs.description, 2, this);
     description->setAttribute(Qt::WA_TransparentForMouseEvents);
     description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -173,8 +174,8 @@ AppGalleryCard::AppGalleryCard(Inputs inputs, QWidget* parent) : QAbstractButton
     setLabelLook(description, 12, QFont::Normal, theme.color(Theme::Role::SecondaryText));
     info->addWidget(description);
     auto* footer = new QHBoxLayout;
-    QLabel* category = label(m_inputs.category, this);
-    QLabel* open = label(QStringLiteral("Open app  \u2197"), this);
+    TintedLabel* category = label(m_inputs.category, this);
+    TintedLabel* open = label(QStringLiteral("Open app  \u2197"), this);
     setLabelLook(category, 11, QFont::DemiBold, tint);
     setLabelLook(open, 11, QFont::Bold, tint);
     footer->addWidget(category);

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace nubo {
@@ -28,7 +29,7 @@ constexpr int thumbnailHeight = 48;
 constexpr int stripMaximumWidth = 900;
 
 QLabel* label(const QString& text, int pixelSize, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new TintedLabel(text, parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     setLabelLook(label, pixelSize, QFont::Bold, color);
     return label;
@@ -177,7 +178,7 @@ BuilderAppHeader::BuilderAppHeader(BuilderAppRegistry& registry, QWidget* parent
     divider->setFixedHeight(38);
     row->addWidget(divider);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = m_scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -193,26 +194,29 @@ BuilderAppHeader::BuilderAppHeader(BuilderAppRegistry& registry, QWidget* parent
     const QString selected = m_registry.selectedApp();
     QStringList names{BuilderAppRegistry::collectionBuilder};
     names += m_registry.userApps();
-    QPointer<BuilderAppTab> current;
     for (const QString& name : names) {
         auto* tab = new BuilderAppTab(name, m_registry.appCategory(name), name == selected,
                                       tabMedia(m_registry, name, m_strip), m_strip);
         connect(tab, &QAbstractButton::clicked, this, [this, name] { m_registry.select(name); });
         tabs->addWidget(tab);
-        if (name == selected) current = tab;
+        if (name == selected) m_current = tab;
     }
     m_strip->adjustSize();
     scroll->setWidget(m_strip);
-    // A new app's tab sits at the end of the strip: bring the selected tab into view once laid out.
-    if (current)
-        QMetaObject::invokeMethod(scroll, [scroll, current] {
-            if (current) scroll->ensureWidgetVisible(current, 0, 0);
-        }, Qt::QueuedConnection);
     row->addWidget(scroll, 1);
 
     m_plus = new PlusButton(this);
     connect(m_plus, &QAbstractButton::clicked, this, [this] { m_registry.startNewAction(); });
     row->addWidget(m_plus);
+}
+
+void BuilderAppHeader::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A new app's tab sits at the end of the strip: keep the selected tab in view.
+    if (!m_current) return;
+    const QRect tab = m_current->geometry();
+    m_scroll->horizontalScrollBar()->setValue(
+        std::min(tab.left(), std::max(0, tab.right() + 1 - m_scroll->viewport()->width())));
 }
 
 QList<BuilderAppTab*> BuilderAppHeader::tabs() const { return m_strip->findChildren<BuilderAppTab*>(); }

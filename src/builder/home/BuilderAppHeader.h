@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -48,9 +49,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     BuilderAppRegistry& m_registry;
+    QScrollArea* m_scroll = nullptr;
+    QPointer<BuilderAppTab> m_current;
     QAbstractButton* m_back = nullptr;
     QAbstractButton* m_plus = nullptr;
     QWidget* m_strip = nullptr;

@@ -2,6 +2,7 @@
 
 #include "builder/home/AppCoverView.h"
 #include "builder/home/HomeLook.h"
+#include "builder/views/CoverMedia.h"
 #include "core/BuiltInCollections.h"
 #include "ui/ElidedLabel.h"
 #include "ui/SymbolIcons.h"
@@ -77,9 +78,8 @@ TintedLabel* label(const QString& text, QWidget* parent) {
 }  // namespace
 
 QString AppGalleryCard::mediaType(const QString& coverPath) {
-    static const QStringList videos = {"mp4", "mov", "m4v", "avi", "webm"};
+    if (isVideoPath(coverPath)) return QStringLiteral("Video");
     const QString extension = QFileInfo(coverPath).suffix().toLower();
-    if (videos.contains(extension)) return QStringLiteral("Video");
     if (extension == QLatin1String("gif")) return QStringLiteral("GIF");
     return coverPath.isEmpty() ? QStringLiteral("App") : QStringLiteral("Image");
 }

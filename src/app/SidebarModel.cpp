@@ -24,11 +24,13 @@ void SidebarModel::setSection(const QString& section) {
 bool SidebarModel::isCurrent(const QString& section) const { return m_section == section; }
 
 void SidebarModel::choose(const QString& section) {
+    // Every visit through the sidebar lands on the builder's home tab; the
+    // settings come first, so the page built for the section already shows it.
+    if (section == appBuilderSection) {
+        builderSettings::currentApp.write(m_defaults, QStringLiteral("Home"));
+        builderSettings::hasSeenHome.write(m_defaults, true);
+    }
     setSection(section);
-    if (section != appBuilderSection) return;
-    // Every visit through the sidebar lands on the builder's home tab.
-    builderSettings::currentApp.write(m_defaults, QStringLiteral("Home"));
-    builderSettings::hasSeenHome.write(m_defaults, true);
 }
 
 void SidebarModel::setSidebarCollapsed(bool collapsed) {

@@ -1,4 +1,6 @@
+#include "builder/editor/AIUtilityBuilderView.h"
 #include "collection_builder/AICollectionBuilderView.h"
+#include "core/BuilderSettings.h"
 #include "collection_builder/CollectionBuilderModel.h"
 #include "app/AppActions.h"
 #include "app/SidebarModel.h"
@@ -39,4 +41,16 @@ TEST(CollectionBuilderSection, AddingDraftsShowsTheCollectionAndLeavesNothingDan
         if (clip.group == "Tax Terms") codes << clip.key;
     EXPECT_EQ(codes, QStringList({"/itc", "/rcm"}));
     EXPECT_EQ(t.app->state().notice(), "Added 2 shortcuts to Tax Terms.");
+}
+
+// Any other app of the builder home opens in its editor.
+TEST(CollectionBuilderSection, AnAppOfTheHomeOpensInItsEditor) {
+    TestApplication t;
+    t.signIn();
+    t.view->show();
+    t.app->actions().openCollectionBuilder();
+    QTest::qWait(20);
+    builderSettings::currentApp.write(t.defaults, QStringLiteral("Rewrite"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.page<AIUtilityBuilderView>() != nullptr; }, 2000));
+    EXPECT_FALSE(t.page<AICollectionBuilderView>());
 }

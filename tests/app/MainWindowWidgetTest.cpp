@@ -1,6 +1,6 @@
 #include "ai/APIConfigurationView.h"
 #include "app/AppActions.h"
-#include "collection_builder/AICollectionBuilderView.h"
+#include "builder/home/BuilderHomeLanding.h"
 #include "app/RegularWorkspace.h"
 #include "app/KeyboardAccess.h"
 #include "app/KeyboardPermissionCard.h"
@@ -105,7 +105,7 @@ TEST_F(MainWindow, SidebarRowsSwitchTheSectionAndThePage) {
     EXPECT_TRUE(page<MarketplacePage>());
 
     click(QStringLiteral("AppBuilder"));
-    EXPECT_TRUE(page<AICollectionBuilderView>());
+    EXPECT_TRUE(page<BuilderHomeLanding>()) << "the sidebar opens the builder's landing";
     EXPECT_FALSE(regular()->pageScrolls()) << "the builder fills the window without a scroll view";
     EXPECT_EQ(defaults.stringValue(QStringLiteral("wexaAIBuilderApp")), QStringLiteral("Home"));
 

@@ -1,10 +1,12 @@
 // The AI collection builder with the real application: a fake provider on
 // this computer answers the research request; the drafts are added to the
 // profile, and a second run is published as a listing.
+#include "builder/home/AIBuildersWorkspace.h"
 #include "core/ProfileActivation.h"
 #include "support/DesktopTarget.h"
 #include "support/FakeHttpServer.h"
 #include "support/NuboApp.h"
+#include "support/WindowTwin.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,14 +61,24 @@ protected:
         ASSERT_TRUE(NuboApp::waitForProfile(slug));
         QTest::qWait(500);
         NuboApp::key("Escape");   // the keyboard sheet, if it greets the first sign-in
+        WindowTwin twin(QSize(920, 660));
+        twin.open("AppBuilder");
+        builderCard = twin.control<AIBuildersWorkspace>("Collection Builder");
+        ASSERT_FALSE(builderCard.isNull()) << "no Collection Builder card on the landing";
     }
 
-    // Opens the builder (its name field takes the keyboard), names the
+    bool click(QPoint at) {
+        return xdotool({"mousemove", "--window", QString::number(app.window()), QString::number(at.x()),
+                        QString::number(at.y()), "click", "1"});
+    }
+
+    // Opens the builder from the landing's card (its name field takes the keyboard), names the
     // collection, writes the prompt, types the key when given, and starts the run.
     void research(const QString& key) {
         ASSERT_TRUE(app.focusWindow());
-        ASSERT_TRUE(xdotool({"mousemove", "--window", QString::number(app.window()), QString::number(builderRowX),
-                             QString::number(builderRowY), "click", "1"}));
+        ASSERT_TRUE(click({builderRowX, builderRowY}));
+        QTest::qWait(1000);
+        ASSERT_TRUE(click(builderCard));
         QTest::qWait(1000);
         const qsizetype before = provider.requests.size();
         ASSERT_TRUE(NuboApp::key("ctrl+a") && NuboApp::type("Tax Terms"));
@@ -85,6 +97,7 @@ protected:
     }
 
     const QString slug = wexaProfileSlug("tara");
+    QPoint builderCard;
     FakeHttpServer provider;
     NuboApp app;
 };

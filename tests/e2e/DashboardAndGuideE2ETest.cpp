@@ -24,11 +24,6 @@ using namespace nubo::test;
 
 namespace {
 
-bool defaultsHold(const QByteArray& entry) {
-    QFile file(NuboApp::defaultsFile());
-    return file.open(QIODevice::ReadOnly) && file.readAll().contains(entry);
-}
-
 // One customer record with the alias "acme" in Ann's profile.
 bool seedRecord() {
     const CollectionRecord record{.collection = QStringLiteral("Customers"), .name = QStringLiteral("Acme Corp"),
@@ -93,9 +88,9 @@ TEST_F(GuideFixture, TheTourRunsToItsEndRecordsItAndStartsOverWhenOpenedAgain) {
         ASSERT_TRUE(tree.click(QStringLiteral("Next"))) << page;
         ASSERT_TRUE(tree.waitFor(QStringLiteral("Step %1 of 8").arg(page), QStringLiteral("label"))) << page;
     }
-    EXPECT_FALSE(defaultsHold("\"wexaTourSeen\""));
+    EXPECT_FALSE(NuboApp::defaultsHold("\"wexaTourSeen\""));
     ASSERT_TRUE(tree.click(QStringLiteral("Get started")));
-    EXPECT_TRUE(waitUntil([] { return defaultsHold("\"wexaTourSeen\":{\"t\":\"bool\",\"v\":true}"); }, 5000));
+    EXPECT_TRUE(waitUntil([] { return NuboApp::defaultsHold("\"wexaTourSeen\":{\"t\":\"bool\",\"v\":true}"); }, 5000));
     EXPECT_TRUE(waitUntil([&] { return !tree.find(QStringLiteral("Step 8 of 8")); }, 5000)) << "the sheet closed";
 
     ASSERT_TRUE(tree.click(QStringLiteral("Take the guided tour")));
@@ -107,7 +102,7 @@ TEST_F(GuideFixture, BuildACollectionOpensTheBuilderAndStoresItsTab) {
     ASSERT_TRUE(tree.click(QStringLiteral("Build a collection")));
     EXPECT_TRUE(tree.waitFor(QStringLiteral("AppBuilder"), QStringLiteral("label")));
     EXPECT_TRUE(waitUntil([] {
-        return defaultsHold("\"wexaAIBuilderApp\":{\"t\":\"string\",\"v\":\"Collection Builder\"}") &&
-               defaultsHold("\"wexaAppBuilderHasSeenHome\":{\"t\":\"bool\",\"v\":true}");
+        return NuboApp::defaultsHold("\"wexaAIBuilderApp\":{\"t\":\"string\",\"v\":\"Collection Builder\"}") &&
+               NuboApp::defaultsHold("\"wexaAppBuilderHasSeenHome\":{\"t\":\"bool\",\"v\":true}");
     }, 5000));
 }

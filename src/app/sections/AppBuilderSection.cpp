@@ -1,16 +1,50 @@
 #include "app/sections/AppBuilderSection.h"
 
 #include "app/AppContext.h"
-#include "app/SectionPlaceholder.h"
-#include "collection_builder/AICollectionBuilderView.h"
-#include "collection_builder/CollectionBuilderModel.h"
-#include "core/BuilderSettings.h"
+#include "app/pages/BuilderHomeCallbacks.h"
+#include "builder/editor/BuilderEditorHost.h"
+#include "builder/home/AIBuildersWorkspace.h"
+#include "builder/home/BuilderAppRegistry.h"
+#include "core/Defaults.h"
 #include "core/DB.h"
 #include "marketplace/MarketplaceActions.h"
+#include "trigger/TriggerContext.h"
 
 #include <QDir>
 
 namespace nubo {
+
+namespace {
+
+// One app's editor, reaching the home's registry and the window through the host.
+QWidget* appEditor(AppContext& app, const QString& appName, QWidget* parent) {
+    DB* db = &app.db();
+    TriggerContext* state = &app.state();
+    Defaults* defaults = &app.defaults();
+    BuilderEditorHost host;
+    host.defaults = defaults;
+    host.clips = [db] { return db->clips(); };
+    host.attachmentDirectory = QDir(db->dir()).filePath(DB::attachmentsFolder);
+    host.actions = [defaults] { return BuilderAppRegistry(*defaults).customApps(); };
+    // Selecting rebuilds the home, which deletes this editor: on the next turn.
+    const auto later = [state](std::function<void()> change) {
+        QMetaObject::invokeMethod(state, std::move(change), Qt::QueuedConnection);
+    };
+    host.onSelectAction = [defaults, later](const QString& name) {
+        later([defaults, name] { BuilderAppRegistry(*defaults).select(name); });
+    };
+    host.onCreateAction = [defaults, later](const QString& name) {
+        later([defaults, name] { BuilderAppRegistry(*defaults).addUtilityApp(name); });
+    };
+    host.onOpenCollectionBuilder = [defaults, later] {
+        later([defaults] { BuilderAppRegistry(*defaults).select(BuilderAppRegistry::collectionBuilder); });
+    };
+    host.onEnsureCollections = [db](const QStringList& names) { ensureBuilderCollections(*db, names); };
+    host.onSave = [db, state](const Clip& shortcut) { state->setNotice(saveBuilderShortcut(*db, shortcut)); };
+    return createBuilderEditor(host, appName, parent);
+}
+
+}  // namespace
 
 SectionInfo AppBuilderSection::info() const {
     // The builder fills the workspace itself, without a scroll view.
@@ -18,13 +52,12 @@ SectionInfo AppBuilderSection::info() const {
 }
 
 QWidget* AppBuilderSection::createPage(AppContext& app, QWidget* parent) {
-    const QString current = builderSettings::currentApp.read(app.defaults());
-    if (current != QLatin1String("Collection Builder") && current != QLatin1String("Home"))
-        return new SectionPlaceholder(info().name, parent);
     // Committing switches the section, which deletes this page: it runs on the
     // next turn, after the click that asked for it has finished.
     MarketplaceActions* actions = &app.marketplaceActions();
-    auto* model = new CollectionBuilderModel(
+    DB* db = &app.db();
+    TriggerContext* state = &app.state();
+    return new AIBuildersWorkspace(
         app.defaults(), QDir(app.db().dir()).filePath(DB::attachmentsFolder),
         [actions](const QList<Clip>& clips, const QString& title) {
             QMetaObject::invokeMethod(
@@ -35,8 +68,11 @@ QWidget* AppBuilderSection::createPage(AppContext& app, QWidget* parent) {
             QMetaObject::invokeMethod(
                 actions, [=] { actions->commitGeneratedCollection(clips, title, publishTitle, price); },
                 Qt::QueuedConnection);
-        });
-    return new AICollectionBuilderView(model, parent);
+        },
+        [&app](const QString& appName, QWidget* page) { return appEditor(app, appName, page); },
+        {[db](const QStringList& names) { ensureBuilderCollections(*db, names); },
+         [db, state](const Clip& shortcut) { state->setNotice(saveBuilderShortcut(*db, shortcut)); }},
+        parent);
 }
 
 }  // namespace nubo

@@ -4,9 +4,8 @@
 
 namespace nubo {
 
-// "AppBuilder": the stored builder selection decides the page. Until the
-// builder home exists, "Collection Builder" and "Home" show the collection
-// builder and any other app the section's placeholder.
+// "AppBuilder": the builder home, whose stored selection decides the page
+// (the landing, the collection builder or one app's page).
 class AppBuilderSection final : public Section {
 public:
     SectionInfo info() const override;

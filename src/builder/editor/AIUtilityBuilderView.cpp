@@ -2,7 +2,7 @@
 
 #include "builder/editor/AIUtilityBuilderState.h"
 #include "builder/editor/BuilderActionStep.h"
-#include "builder/editor/BuilderAppHeader.h"
+#include "builder/editor/BuilderEditorHeader.h"
 #include "builder/editor/BuilderCollectionStep.h"
 #include "builder/editor/BuilderEditorWidgets.h"
 #include "builder/editor/BuilderFormulaStep.h"
@@ -66,7 +66,7 @@ AIUtilityBuilderView::AIUtilityBuilderView(const BuilderEditorHost& host, const 
     auto* column = new QVBoxLayout(left);
     column->setContentsMargins(Metrics::innerMargin, Metrics::innerMargin, Metrics::innerMargin, Metrics::innerMargin);
     column->setSpacing(Metrics::itemSpacing);
-    column->addWidget(new BuilderAppHeader(*m_state, m_host, left));
+    column->addWidget(new BuilderEditorHeader(*m_state, m_host, left));
     for (int i = 0; i < setupTabs.size(); ++i) {
         const auto& tab = setupTabs.at(i);
         auto* section = new BuilderSetupSection(i, tab, setupPage(tab), left);

@@ -1,7 +1,7 @@
 #include "builder/commands/BuilderStoreKeys.h"
 #include "builder/editor/AIUtilityBuilderState.h"
 #include "builder/editor/AIUtilityBuilderView.h"
-#include "builder/editor/BuilderAppHeader.h"
+#include "builder/editor/BuilderEditorHeader.h"
 #include "builder/editor/BuilderCollectionStep.h"
 #include "builder/editor/BuilderFormulaStep.h"
 #include "builder/editor/CollectionMultiSelectDropdown.h"
@@ -253,7 +253,7 @@ TEST_F(BuilderEditorWidgetTest, HeaderCopiesIconsAndReportsCoverErrors) {
     NotificationCenter::shared().observe(notifications::wexaBuilderIconChanged, &observer,
                                          [&](const Notification& n) { announced << n.object.toString(); });
     auto& editor = open("Invoice");
-    auto* header = editor.findChild<BuilderAppHeader*>();
+    auto* header = editor.findChild<BuilderEditorHeader*>();
     header->chooseAppIcon();
     QCoreApplication::processEvents();
     const auto stored = defaults.stringValue(keys::perApp(keys::appIcon, "Invoice")).value_or(QString());

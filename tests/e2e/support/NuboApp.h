@@ -101,10 +101,11 @@ public:
     static bool waitForProfile(const QString& slug, int timeoutMs = 15000) {
         return waitUntil([&] { return QFile::exists(profileClipsFile(slug)) && signedInOnDisk(); }, timeoutMs);
     }
-    static bool signedInOnDisk() {
+    static bool signedInOnDisk() { return defaultsHold("\"wexaLocalSignedIn\":{\"t\":\"bool\",\"v\":true}"); }
+    // Whether the settings file holds `entry` (a key with its typed value, as stored).
+    static bool defaultsHold(const QByteArray& entry) {
         QFile file(defaultsFile());
-        return file.open(QIODevice::ReadOnly) &&
-               file.readAll().contains("\"wexaLocalSignedIn\":{\"t\":\"bool\",\"v\":true}");
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(entry);
     }
 
 private:

@@ -21,13 +21,13 @@ class FileChooser;
 // The editor's header: the app's icon tile and name, and the controls that set
 // its icon, cover and credit cost. Every change is stored at once and raises
 // the icon revision the builder home redraws on.
-class BuilderAppHeader : public QWidget {
+class BuilderEditorHeader : public QWidget {
     Q_OBJECT
 public:
     inline static const QString coverErrorDomain = QStringLiteral("WexaCover");
 
-    BuilderAppHeader(AIUtilityBuilderState& state, const BuilderEditorHost& host, QWidget* parent = nullptr);
-    ~BuilderAppHeader() override;
+    BuilderEditorHeader(AIUtilityBuilderState& state, const BuilderEditorHost& host, QWidget* parent = nullptr);
+    ~BuilderEditorHeader() override;
 
     void chooseAppIcon();
     void chooseAppCover();

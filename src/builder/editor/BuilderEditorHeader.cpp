@@ -1,4 +1,4 @@
-#include "builder/editor/BuilderAppHeader.h"
+#include "builder/editor/BuilderEditorHeader.h"
 
 #include "ai/BuilderMediaGenerator.h"
 #include "builder/commands/BuilderStoreKeys.h"
@@ -42,11 +42,11 @@ const QString imageFilter = QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.w
 const QString coverFilter = QStringLiteral(
     "Images and videos (*.png *.jpg *.jpeg *.gif *.webp *.heic *.heif *.bmp *.tiff *.mp4 *.mov *.m4v *.avi *.webm)");
 
-Failure coverError(int code, const QString& message) { return {BuilderAppHeader::coverErrorDomain, code, message}; }
+Failure coverError(int code, const QString& message) { return {BuilderEditorHeader::coverErrorDomain, code, message}; }
 
 }  // namespace
 
-BuilderAppHeader::BuilderAppHeader(AIUtilityBuilderState& state, const BuilderEditorHost& host, QWidget* parent)
+BuilderEditorHeader::BuilderEditorHeader(AIUtilityBuilderState& state, const BuilderEditorHost& host, QWidget* parent)
     : QWidget(parent), m_state(state), m_host(host), m_tile(new QLabel(this)), m_name(new QLabel(this)),
       m_cover(new QToolButton), m_credits(new QLineEdit) {
     const auto theme = Theme::of(this);
@@ -83,9 +83,9 @@ BuilderAppHeader::BuilderAppHeader(AIUtilityBuilderState& state, const BuilderEd
         return b;
     };
     connect(button(QStringLiteral("Icon gallery"), QStringLiteral("square.grid.3x3.fill")), &QToolButton::clicked, this,
-            &BuilderAppHeader::showIconGallery);
+            &BuilderEditorHeader::showIconGallery);
     connect(button(QStringLiteral("Upload icon"), QStringLiteral("photo.badge.plus")), &QToolButton::clicked, this,
-            &BuilderAppHeader::chooseAppIcon);
+            &BuilderEditorHeader::chooseAppIcon);
     m_cover->setText(QStringLiteral("Cover media"));
     m_cover->setIcon(symbolIcon(QStringLiteral("rectangle.stack.badge.play"), theme.color(Theme::Role::Brand), 16));
     m_cover->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -96,32 +96,32 @@ BuilderAppHeader::BuilderAppHeader(AIUtilityBuilderState& state, const BuilderEd
     m_credits->setAccessibleName(QStringLiteral("Credits/use"));
     m_credits->setToolTip(QStringLiteral("Usage credits shown to people opening this app"));
     m_credits->setFixedWidth(creditsWidth);
-    connect(m_credits, &QLineEdit::textEdited, this, &BuilderAppHeader::setCredits);
+    connect(m_credits, &QLineEdit::textEdited, this, &BuilderEditorHeader::setCredits);
     flow->addWidget(m_credits);
 
-    connect(&m_state, &AIUtilityBuilderState::changed, this, &BuilderAppHeader::refresh);
+    connect(&m_state, &AIUtilityBuilderState::changed, this, &BuilderEditorHeader::refresh);
     refresh();
 }
 
-BuilderAppHeader::~BuilderAppHeader() = default;
+BuilderEditorHeader::~BuilderEditorHeader() = default;
 
-FileChooser& BuilderAppHeader::chooser() {
+FileChooser& BuilderEditorHeader::chooser() {
     if (m_host.fileChooser) return *m_host.fileChooser;
     if (!m_ownChooser) m_ownChooser = std::make_unique<DialogFileChooser>(window());
     return *m_ownChooser;
 }
 
-void BuilderAppHeader::raiseRevision() {
+void BuilderEditorHeader::raiseRevision() {
     auto& d = m_state.defaults();
     d.setInt(QLatin1String(keys::iconRevision), d.intValue(QLatin1String(keys::iconRevision)).value_or(0) + 1);
 }
 
-QString BuilderAppHeader::newFilePath(const QString& prefix, const QString& extension) const {
+QString BuilderEditorHeader::newFilePath(const QString& prefix, const QString& extension) const {
     const auto uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     return QDir(m_host.attachmentDirectory).filePath(prefix + uuid + u'.' + extension);
 }
 
-Result<QString> BuilderAppHeader::copyIntoAttachments(const QString& source, const QString& prefix) const {
+Result<QString> BuilderEditorHeader::copyIntoAttachments(const QString& source, const QString& prefix) const {
     if (!QDir().mkpath(m_host.attachmentDirectory))
         return Failure{QStringLiteral("WexaFiles"), 1, QStringLiteral("The folder %1 could not be created.").arg(m_host.attachmentDirectory)};
     const auto target = newFilePath(prefix, QFileInfo(source).suffix());
@@ -130,7 +130,7 @@ Result<QString> BuilderAppHeader::copyIntoAttachments(const QString& source, con
     return target;
 }
 
-void BuilderAppHeader::chooseAppIcon() {
+void BuilderEditorHeader::chooseAppIcon() {
     const auto chosen = chooser().openFile(QStringLiteral("Choose an icon for ") + m_state.name(), {}, imageFilter);
     if (chosen.isEmpty()) return;
     const auto copy = copyIntoAttachments(chosen, QStringLiteral("app-icon-"));
@@ -147,7 +147,7 @@ void BuilderAppHeader::chooseAppIcon() {
     });
 }
 
-void BuilderAppHeader::chooseAppCover() {
+void BuilderEditorHeader::chooseAppCover() {
     const auto chosen = chooser().openFile(QStringLiteral("Choose an app image, GIF, or video"), {}, coverFilter);
     if (chosen.isEmpty()) return;
     const auto copy = copyIntoAttachments(chosen, QStringLiteral("app-cover-"));
@@ -163,7 +163,7 @@ void BuilderAppHeader::chooseAppCover() {
     });
 }
 
-void BuilderAppHeader::pickGallerySymbol(const QString& symbol) {
+void BuilderEditorHeader::pickGallerySymbol(const QString& symbol) {
     auto& d = m_state.defaults();
     d.setString(keys::perApp(keys::appIconSymbol, m_state.name()), symbol);
     d.remove(keys::perApp(keys::appIcon, m_state.name()));
@@ -176,18 +176,18 @@ void BuilderAppHeader::pickGallerySymbol(const QString& symbol) {
     });
 }
 
-void BuilderAppHeader::removeCover() {
+void BuilderEditorHeader::removeCover() {
     m_state.defaults().remove(keys::perApp(keys::appCover, m_state.name()));
     raiseRevision();
     m_state.edit([](BuilderEditorValues& v) { v.appCoverPath.clear(); });
 }
 
-void BuilderAppHeader::setCredits(const QString& credits) {
+void BuilderEditorHeader::setCredits(const QString& credits) {
     m_state.defaults().setString(keys::perApp(keys::creditCost, m_state.name()), credits);
     m_state.edit([&](BuilderEditorValues& v) { v.appCredits = credits; });
 }
 
-void BuilderAppHeader::generateAppCover(const QString& prompt, const QString& format, QObject* context,
+void BuilderEditorHeader::generateAppCover(const QString& prompt, const QString& format, QObject* context,
                                         std::function<void(Result<QUrl>)> done) {
     const auto& v = m_state.values();
     if (v.apiKey.isEmpty()) {
@@ -197,7 +197,7 @@ void BuilderAppHeader::generateAppCover(const QString& prompt, const QString& fo
     const auto provider = selectedModel(v).provider;
     const bool video = format == QLatin1String("Video");
     // The cover is stored only while this header lives; the sheet still hears the outcome.
-    QPointer<BuilderAppHeader> self(this);
+    QPointer<BuilderEditorHeader> self(this);
     const auto store = [self, format, done](const QString& path) {
         if (self) {
             self->m_state.defaults().setString(keys::perApp(keys::appCover, self->m_state.name()), path);
@@ -243,14 +243,14 @@ void BuilderAppHeader::generateAppCover(const QString& prompt, const QString& fo
     });
 }
 
-void BuilderAppHeader::showIconGallery() {
+void BuilderEditorHeader::showIconGallery() {
     auto* sheet = new AppIconGallerySheet(m_state.name(), m_state.values().appIconSymbol,
                                           [this](const QString& symbol) { pickGallerySymbol(symbol); }, window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }
 
-void BuilderAppHeader::showCoverGenerator() {
+void BuilderEditorHeader::showCoverGenerator() {
     const auto& v = m_state.values();
     const auto description =
         m_state.defaults().stringValue(keys::perApp(keys::description, m_state.name())).value_or(v.prompt);
@@ -264,13 +264,13 @@ void BuilderAppHeader::showCoverGenerator() {
     sheet->open();
 }
 
-void BuilderAppHeader::showCoverPreview() {
+void BuilderEditorHeader::showCoverPreview() {
     auto* sheet = new AppCoverPreviewSheet(m_state.values().appCoverPath, window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }
 
-void BuilderAppHeader::refresh() {
+void BuilderEditorHeader::refresh() {
     const auto& v = m_state.values();
     const auto theme = Theme::of(this);
     const auto shows = v.appIconPath + u'\n' + v.appIconSymbol;
@@ -288,16 +288,16 @@ void BuilderAppHeader::refresh() {
     auto* menu = m_cover->menu();
     menu->clear();
     menu->addAction(symbolIcon(QStringLiteral("square.and.arrow.down.on.square"), theme.color(Theme::Role::Text), 14),
-                    QStringLiteral("Upload image, GIF, or video…"), this, &BuilderAppHeader::chooseAppCover);
+                    QStringLiteral("Upload image, GIF, or video…"), this, &BuilderEditorHeader::chooseAppCover);
     menu->addAction(symbolIcon(QStringLiteral("sparkles.rectangle.stack.fill"), theme.color(Theme::Role::Text), 14),
-                    QStringLiteral("Generate cover with AI…"), this, &BuilderAppHeader::showCoverGenerator);
+                    QStringLiteral("Generate cover with AI…"), this, &BuilderEditorHeader::showCoverGenerator);
     if (!v.appCoverPath.isEmpty()) {
         const bool video = isCoverVideo(v);
         menu->addAction(symbolIcon(video ? QStringLiteral("play.fill") : QStringLiteral("eye"), theme.color(Theme::Role::Text), 14),
                         video ? QStringLiteral("Play cover video") : QStringLiteral("Preview cover"), this,
-                        &BuilderAppHeader::showCoverPreview);
+                        &BuilderEditorHeader::showCoverPreview);
         menu->addAction(symbolIcon(QStringLiteral("trash"), theme.color(Theme::Role::Danger), 14),
-                        QStringLiteral("Remove cover"), this, &BuilderAppHeader::removeCover);
+                        QStringLiteral("Remove cover"), this, &BuilderEditorHeader::removeCover);
     }
     showText(m_credits, v.appCredits);
 }

@@ -272,6 +272,7 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("viewfinder.circle.fill"), 0xe3b4},   // center_focus_strong
         {QStringLiteral("viewfinder.circle"), 0xe3b5},        // center_focus_weak
         {QStringLiteral("rectangle.split.2x1"), 0xe949},      // vertical_split
+        {QStringLiteral("star"), 0xe83a},                     // star_border
     };
     return table;
 }

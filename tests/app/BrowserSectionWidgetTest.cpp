@@ -4,7 +4,6 @@
 #include "support/TestApplication.h"
 
 #include <QLayout>
-#include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -76,9 +75,8 @@ TEST_F(BrowserSectionFixture, TheWebAreaFollowsTheSelectionWithoutAWebView) {
     store.saveCurrent("Docs", "https://docs.example/", {}, "", "Favorites");
     store.saveCurrent("Elsewhere", "https://other.example/", {}, "", "Work");
     QStringList shown;
-    auto* favorites = page->findChild<QListWidget*>();
-    ASSERT_EQ(favorites->accessibleName(), "Favorite links");
-    for (int i = 0; i < favorites->count(); ++i) shown << favorites->item(i)->text();
+    for (auto* card : area->currentWidget()->findChildren<QPushButton*>("browserFavoriteCard"))
+        shown << card->accessibleName();
     EXPECT_EQ(shown, QStringList{"Docs"});
 
     // A tab strip click selects through the store.

@@ -2,6 +2,8 @@
 
 #include "browser/WexaBrowserTabs.h"
 #include "browser/page/BrowserAddressBar.h"
+#include "browser/page/BrowserBookmarkEditor.h"
+#include "browser/page/BrowserFavoritesHome.h"
 #include "browser/page/BrowserPrivateGate.h"
 #include "browser/page/BrowserTabStrip.h"
 #include "browser/page/BrowserWorkspaceModel.h"
@@ -20,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -169,20 +170,7 @@ BrowserWorkspace::Pane BrowserWorkspace::makePane(QWidget* parent) {
     pane.placeholder = new EmptyStateView(QStringLiteral("globe"), pane.stack);
     pane.placeholder->setTexts(QStringLiteral("Open a tab to browse"), QString());
     pane.stack->addWidget(pane.placeholder);
-    pane.startPage = new QWidget(pane.stack);
-    pane.startPage->setObjectName(QStringLiteral("browserStartPage"));
-    auto* start = new QVBoxLayout(pane.startPage);
-    auto* heading = new QLabel(QStringLiteral("Favorites"), pane.startPage);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.4);
-    heading->setFont(bold);
-    start->addWidget(heading);
-    pane.favorites = new QListWidget(pane.startPage);
-    pane.favorites->setAccessibleName(QStringLiteral("Favorite links"));
-    connect(pane.favorites, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* item) { m_state.open(item->data(Qt::UserRole).toString()); });
-    start->addWidget(pane.favorites, 1);
+    pane.startPage = new BrowserFavoritesHome(m_state, [this] { m_model->setShowBookmarkEditor(true); }, pane.stack);
     pane.stack->addWidget(pane.startPage);
     return pane;
 }
@@ -274,14 +262,7 @@ void BrowserWorkspace::syncRows() {
 
 void BrowserWorkspace::syncFavorites() {
     const auto favorites = m_model->favorites();
-    for (Pane* pane : {&m_left, &m_right}) {
-        pane->favorites->clear();
-        for (const auto& site : favorites) {
-            auto* item = new QListWidgetItem(site.title, pane->favorites);
-            item->setData(Qt::UserRole, site.url);
-            item->setToolTip(site.url);
-        }
-    }
+    for (Pane* pane : {&m_left, &m_right}) pane->startPage->setSaved(favorites);
 }
 
 void BrowserWorkspace::dropViews(bool all) {
@@ -364,14 +345,18 @@ void BrowserWorkspace::syncStatus() {
 void BrowserWorkspace::presentRequests() {
     if (m_presenting) return;
     m_presenting = true;
-    if (m_model->showPrivateGate()) openPrivateGate();
+    if (m_model->showBookmarkEditor()) {
+        BrowserBookmarkEditor editor(m_state, m_model->editorInitialTitle(), m_model->editorInitialURL(), this);
+        editor.exec();
+        m_model->setShowBookmarkEditor(false);
+    } else if (m_model->showPrivateGate()) openPrivateGate();
     else if (m_model->createTabGroup()) askGroupName();
     else if (m_model->createCollection()) askCollectionName();
     m_presenting = false;
 }
 
 void BrowserWorkspace::openPrivateGate() {
-    BrowserPrivateGate gate(m_state.hasPrivatePasscode().value_or(false),
+    BrowserPrivateGate gate(m_state.hasPrivatePasscode(),
                             [this](const QString& pin, const std::optional<QString>& confirmation,
                                    std::function<void(BrowserPrivateVault::Opened)> done) {
                                 m_state.unlockPrivateModeInBackground(pin, confirmation, this, std::move(done));

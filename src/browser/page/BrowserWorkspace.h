@@ -9,13 +9,13 @@
 #include <optional>
 
 class QLabel;
-class QListWidget;
 class QStackedWidget;
 class QToolButton;
 
 namespace nubo {
 
 class BrowserAddressBar;
+class BrowserFavoritesHome;
 class BrowserProfiles;
 class BrowserTabStrip;
 class BrowserWorkspaceModel;
@@ -56,8 +56,7 @@ private:
     struct Pane {
         QStackedWidget* stack = nullptr;
         EmptyStateView* placeholder = nullptr;
-        QWidget* startPage = nullptr;
-        QListWidget* favorites = nullptr;
+        BrowserFavoritesHome* startPage = nullptr;
     };
     Pane makePane(QWidget* parent);
     void showTab(Pane& pane, const std::optional<WexaBrowserTab>& tab);

@@ -41,7 +41,7 @@ TEST(BrowserBookmarkEditor, APageSavedBeforeStartsFromItsTagsNoteAndCollection) 
     BrowserBookmarkEditor editor(store, "New name", "https://a.test/");
     const auto field = [&](const char* name) {
         for (auto* edit : editor.findChildren<QLineEdit*>())
-            if (edit->placeholderText() == QLatin1String(name)) return edit;
+            if (edit->placeholderText() == QString::fromUtf8(name)) return edit;
         return static_cast<QLineEdit*>(nullptr);
     };
     EXPECT_EQ(field("Name")->text(), "New name");

@@ -4,6 +4,7 @@
 #include "browser/page/BrowserAddressBar.h"
 #include "browser/page/BrowserBookmarkEditor.h"
 #include "browser/page/BrowserFavoritesHome.h"
+#include "browser/page/BrowserMagnifierLens.h"
 #include "browser/page/BrowserPrivateGate.h"
 #include "browser/page/BrowserTabStrip.h"
 #include "browser/page/BrowserWorkspaceModel.h"
@@ -17,6 +18,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -75,11 +77,11 @@ std::optional<QString> askName(QWidget* parent, const QString& title, const QStr
 
 }  // namespace
 
-BrowserWorkspace::BrowserWorkspace(WexaBrowserTabs& state, BrowserProfiles& profiles, bool compact, QWidget* parent,
-                                   std::function<void()> onHide)
+BrowserWorkspace::BrowserWorkspace(WexaBrowserTabs& state, BrowserProfiles& profiles, Defaults& settings, bool compact,
+                                   QWidget* parent, std::function<void()> onHide)
     : QWidget(parent), m_state(state), m_profiles(profiles) {
     setObjectName(QStringLiteral("browserWorkspace"));
-    m_model = new BrowserWorkspaceModel(state, compact, this);
+    m_model = new BrowserWorkspaceModel(state, settings, compact, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(Look::padding, Look::padding, Look::padding, Look::padding);
     column->setSpacing(Look::spacing);
@@ -133,6 +135,7 @@ BrowserWorkspace::BrowserWorkspace(WexaBrowserTabs& state, BrowserProfiles& prof
     m_divider->setAttribute(Qt::WA_StyledBackground);
     m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(Theme::of(this).css(Theme::Role::Separator)));
     m_right = makePane(webArea);
+    m_left.stack->installEventFilter(this);
     panes->addWidget(m_left.stack, 1);
     panes->addWidget(m_divider);
     panes->addWidget(m_right.stack, 1);
@@ -153,6 +156,7 @@ BrowserWorkspace::BrowserWorkspace(WexaBrowserTabs& state, BrowserProfiles& prof
     connect(&m_state, &WexaBrowserTabs::statusChanged, this, &BrowserWorkspace::syncStatus);
     connect(m_model, &BrowserWorkspaceModel::changed, this, [this] {
         syncRows();
+        syncLens(m_model->webArea().left);
         // Sheets open once the click that asked for them has finished.
         QTimer::singleShot(0, this, &BrowserWorkspace::presentRequests);
     });
@@ -312,6 +316,7 @@ void BrowserWorkspace::syncWebArea() {
     dropViews(false);
     const auto area = m_model->webArea();
     showTab(m_left, area.left);
+    syncLens(area.left);
     m_titleStrip->setVisible(area.split);
     m_divider->setVisible(area.split);
     m_right.stack->setVisible(area.split);
@@ -319,6 +324,26 @@ void BrowserWorkspace::syncWebArea() {
     m_leftTitle->setText(area.left ? area.left->title : QStringLiteral("Tab 1"));
     m_rightTitle->setText(area.right->title);
     showTab(m_right, area.right);
+}
+
+void BrowserWorkspace::syncLens(const std::optional<WexaBrowserTab>& left) {
+    // Only the left pane carries the lens; a new tab or a switch gives a new one.
+    const bool wanted = m_model->magnifierEnabled() && BrowserWorkspaceModel::paneFor(left) == BrowserWorkspaceModel::Pane::WebView;
+    if (m_lens && (!wanted || m_lens->property("tabID").toString() != left->id)) {
+        delete m_lens;
+        m_lens = nullptr;
+    }
+    if (!wanted || m_lens) return;
+    m_lens = new BrowserMagnifierLens(*m_model, left->id, m_left.stack);
+    m_lens->setProperty("tabID", left->id);
+    m_lens->setGeometry(m_left.stack->rect());
+    m_lens->show();
+    m_lens->raise();
+}
+
+bool BrowserWorkspace::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_left.stack && event->type() == QEvent::Resize && m_lens) m_lens->setGeometry(m_left.stack->rect());
+    return QWidget::eventFilter(watched, event);
 }
 
 void BrowserWorkspace::showEvent(QShowEvent* event) {

@@ -16,9 +16,11 @@ namespace nubo {
 
 class BrowserAddressBar;
 class BrowserFavoritesHome;
+class BrowserMagnifierLens;
 class BrowserProfiles;
 class BrowserTabStrip;
 class BrowserWorkspaceModel;
+class Defaults;
 class EmptyStateView;
 class WexaBrowserTabs;
 class WexaWebView;
@@ -34,8 +36,8 @@ class WexaWebView;
 class BrowserWorkspace : public QWidget {
     Q_OBJECT
 public:
-    BrowserWorkspace(WexaBrowserTabs& state, BrowserProfiles& profiles, bool compact, QWidget* parent = nullptr,
-                     std::function<void()> onHide = {});
+    BrowserWorkspace(WexaBrowserTabs& state, BrowserProfiles& profiles, Defaults& settings, bool compact,
+                     QWidget* parent = nullptr, std::function<void()> onHide = {});
     ~BrowserWorkspace() override;
 
     BrowserWorkspaceModel& model() const { return *m_model; }
@@ -44,6 +46,7 @@ public:
     QString viewIdentity(const QString& tabID) const;
     // The web view of the left pane, if it shows one.
     WexaWebView* shownWebView() const;
+    BrowserMagnifierLens* lens() const { return m_lens; }
 
 signals:
     // The tools row's "Hide tabs": the owner decides how controls come back.
@@ -51,6 +54,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Pane {
@@ -66,6 +70,7 @@ private:
     void syncFavorites();
     void syncWebArea();
     void syncStatus();
+    void syncLens(const std::optional<WexaBrowserTab>& left);
     void dropViews(bool all);
     void presentRequests();
     void openPrivateGate();
@@ -95,6 +100,7 @@ private:
     Pane m_right;
     QHash<QString, WexaWebView*> m_views;   // by view identity
     bool m_presenting = false;
+    BrowserMagnifierLens* m_lens = nullptr;
 };
 
 }  // namespace nubo

@@ -9,8 +9,8 @@
 
 namespace nubo {
 
-BrowserWorkspaceModel::BrowserWorkspaceModel(WexaBrowserTabs& state, bool compact, QObject* parent)
-    : QObject(parent), m_state(state), m_compact(compact) {}
+BrowserWorkspaceModel::BrowserWorkspaceModel(WexaBrowserTabs& state, Defaults& settings, bool compact, QObject* parent)
+    : QObject(parent), m_state(state), m_settings(settings), m_compact(compact) {}
 
 void BrowserWorkspaceModel::set(bool& field, bool value) {
     if (field == value) return;
@@ -237,5 +237,23 @@ void BrowserWorkspaceModel::privatePressed() {
 QString BrowserWorkspaceModel::zoomText(double zoom) {
     return QString::number(qint64(std::round(zoom * 100))) + QLatin1Char('%');
 }
+
+double BrowserWorkspaceModel::magnifierWidth() const { return magnifierWidthSetting.read(m_settings); }
+double BrowserWorkspaceModel::magnifierHeight() const { return magnifierHeightSetting.read(m_settings); }
+double BrowserWorkspaceModel::magnifierPower() const { return magnifierPowerSetting.read(m_settings); }
+
+void BrowserWorkspaceModel::write(const Setting<double>& setting, double value) {
+    if (setting.stored(m_settings) == value) return;
+    setting.write(m_settings, value);
+    emit changed();
+}
+
+void BrowserWorkspaceModel::setMagnifierWidth(double width) { write(magnifierWidthSetting, width); }
+void BrowserWorkspaceModel::setMagnifierHeight(double height) { write(magnifierHeightSetting, height); }
+void BrowserWorkspaceModel::setMagnifierPower(double power) { write(magnifierPowerSetting, power); }
+
+QString BrowserWorkspaceModel::sizeText(double value) { return QString::number(qint64(std::trunc(value))); }
+
+QString BrowserWorkspaceModel::powerText(double power) { return QString::number(power, 'f', 1) + QChar(0x00D7); }
 
 }  // namespace nubo

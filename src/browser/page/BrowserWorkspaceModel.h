@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/BrowserRecords.h"
+#include "core/Setting.h"
 
 #include <QList>
 #include <QObject>
@@ -10,6 +11,7 @@
 
 namespace nubo {
 
+class Defaults;
 class WexaBrowserTabs;
 
 // The Browser page's own view state over the browser store: which rows show,
@@ -22,7 +24,12 @@ class BrowserWorkspaceModel : public QObject {
 public:
     static inline const QString allCollections = QStringLiteral("All collections");
 
-    BrowserWorkspaceModel(WexaBrowserTabs& state, bool compact, QObject* parent = nullptr);
+    // The magnifier's size and power, shared by every page.
+    static inline const Setting<double> magnifierWidthSetting{QStringLiteral("wexaBrowserMagnifierWidth"), 115};
+    static inline const Setting<double> magnifierHeightSetting{QStringLiteral("wexaBrowserMagnifierHeight"), 190};
+    static inline const Setting<double> magnifierPowerSetting{QStringLiteral("wexaBrowserMagnifierPower"), 2.5};
+
+    BrowserWorkspaceModel(WexaBrowserTabs& state, Defaults& settings, bool compact, QObject* parent = nullptr);
 
     WexaBrowserTabs& state() const { return m_state; }
     bool compact() const { return m_compact; }
@@ -112,6 +119,16 @@ public:
     bool magnifierEnabled() const { return m_magnifierEnabled; }
     void setMagnifierEnabled(bool enabled);
     static QString zoomText(double zoom);
+    double magnifierWidth() const;
+    double magnifierHeight() const;
+    double magnifierPower() const;
+    // Each is written at once, on every slider move.
+    void setMagnifierWidth(double width);
+    void setMagnifierHeight(double height);
+    void setMagnifierPower(double power);
+    // A lens size cut to a whole number; the power with one decimal and "×".
+    static QString sizeText(double value);
+    static QString powerText(double power);
 
 signals:
     // Any of the page's own state above changed.
@@ -120,7 +137,10 @@ signals:
 private:
     void set(bool& field, bool value);
 
+    void write(const Setting<double>& setting, double value);
+
     WexaBrowserTabs& m_state;
+    Defaults& m_settings;
     bool m_compact;
     bool m_showControls = true;
     bool m_addressBarVisible = true;

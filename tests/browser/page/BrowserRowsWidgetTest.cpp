@@ -26,7 +26,7 @@ struct FakeView : WebViewHandle {
 };
 
 struct Rows {
-    explicit Rows(bool compact = false) : model(store, compact) {}
+    explicit Rows(bool compact = false) : model(store, defaults, compact) {}
     Defaults defaults;
     WexaBrowserTabs store{defaults};
     BrowserWorkspaceModel model;

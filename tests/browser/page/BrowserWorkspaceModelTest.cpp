@@ -17,7 +17,7 @@ const QString home = WexaBrowserTabs::homeTabID;
 struct Page {
     Defaults defaults;
     WexaBrowserTabs store{defaults};
-    BrowserWorkspaceModel model{store, false};
+    BrowserWorkspaceModel model{store, defaults, false};
 
     // Appends a web tab (selected) and returns its id.
     QString add(const QString& url) {
@@ -240,9 +240,22 @@ TEST(BrowserWorkspaceModel, BookmarkEditorStartsFromTheCurrentTab) {
     EXPECT_EQ(page.model.editorInitialURL(), "https://a.test/");
 }
 
-TEST(BrowserWorkspaceModel, ZoomTextRoundsHalvesUp) {
+TEST(BrowserWorkspaceModel, ZoomAndMagnifierTexts) {
     const std::pair<double, const char*> cases[] = {{1.0, "100%"}, {1.125, "113%"}, {0.5, "50%"}, {1.15, "115%"}};
     for (const auto& [zoom, text] : cases) EXPECT_EQ(BrowserWorkspaceModel::zoomText(zoom), text) << zoom;
+    EXPECT_EQ(BrowserWorkspaceModel::sizeText(117.9), "117");
+    EXPECT_EQ(BrowserWorkspaceModel::powerText(2.5), "2.5×");
+}
+
+TEST(BrowserWorkspaceModel, MagnifierSettingsStartAtTheirDefaultsAndAreWrittenAtOnce) {
+    Page page;
+    EXPECT_EQ(page.model.magnifierWidth(), 115);
+    EXPECT_EQ(page.model.magnifierHeight(), 190);
+    EXPECT_EQ(page.model.magnifierPower(), 2.5);
+    page.model.setMagnifierPower(3.1);
+    EXPECT_EQ(page.defaults.doubleValue("wexaBrowserMagnifierPower"), 3.1);
+    BrowserWorkspaceModel other(page.store, page.defaults, true);
+    EXPECT_EQ(other.magnifierPower(), 3.1);
 }
 
 TEST(BrowserWorkspaceModel, PrivateButtonAsksForTheGateOnlyOutsidePrivateMode) {

@@ -5,6 +5,7 @@
 #include "browser/page/BrowserBookmarkEditor.h"
 #include "browser/page/BrowserFavoritesHome.h"
 #include "browser/page/BrowserMagnifierLens.h"
+#include "browser/page/BrowserZoomPopover.h"
 #include "browser/page/BrowserPrivateGate.h"
 #include "browser/page/BrowserTabStrip.h"
 #include "browser/page/BrowserWorkspaceModel.h"
@@ -90,6 +91,12 @@ BrowserWorkspace::BrowserWorkspace(WexaBrowserTabs& state, BrowserProfiles& prof
     column->addWidget(m_strip);
     m_address = new BrowserAddressBar(*m_model, std::move(onHide), this);
     connect(m_address, &BrowserAddressBar::importRequested, this, &BrowserWorkspace::importChromeBookmarks);
+    connect(m_address, &BrowserAddressBar::settingsButtonPressed, this, [this](QToolButton* anchor) {
+        m_model->setShowZoomPopover(!m_model->showZoomPopover());
+        if (!m_model->showZoomPopover()) return;
+        if (!m_popover) m_popover = new BrowserZoomPopover(*m_model, this);
+        m_popover->popUp(anchor);
+    });
     column->addWidget(m_address);
     m_tools = makeTools();
     column->addWidget(m_tools);

@@ -17,6 +17,7 @@ namespace nubo {
 class BrowserAddressBar;
 class BrowserFavoritesHome;
 class BrowserMagnifierLens;
+class BrowserZoomPopover;
 class BrowserProfiles;
 class BrowserTabStrip;
 class BrowserWorkspaceModel;
@@ -101,6 +102,7 @@ private:
     QHash<QString, WexaWebView*> m_views;   // by view identity
     bool m_presenting = false;
     BrowserMagnifierLens* m_lens = nullptr;
+    BrowserZoomPopover* m_popover = nullptr;
 };
 
 }  // namespace nubo

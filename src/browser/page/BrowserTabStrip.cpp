@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPainter>
 #include <QToolButton>
 
 namespace nubo {
@@ -27,14 +28,29 @@ QColor groupColor(const Theme& theme, const QString& group) {
     return theme.named(palette[BrowserWorkspaceModel::groupColorIndex(group)]);
 }
 
-QString capsule(const QColor& fill) {
-    return QStringLiteral("background: %1; border: none; border-radius: 12px;").arg(Theme::css(fill));
-}
+// A filled capsule behind a run header or a tab. Painted rather than styled:
+// a style sheet per cell makes a strip of hundreds of tabs slow to rebuild.
+class Capsule : public QWidget {
+public:
+    Capsule(const QColor& fill, QWidget* parent = nullptr) : QWidget(parent), m_fill(fill) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_fill);
+        const double radius = height() / 2.0;
+        painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    }
+
+private:
+    QColor m_fill;
+};
 
 QToolButton* plainButton(QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     return button;
 }
 
@@ -55,6 +71,10 @@ BrowserTabStrip::BrowserTabStrip(BrowserWorkspaceModel& model, QWidget* parent)
 
 void BrowserTabStrip::rebuild() {
     const Theme theme = Theme::of(this);
+    // Drawn once per rebuild rather than once per tab.
+    m_icons = {symbolIcon(QStringLiteral("house.fill"), theme.color(Theme::Role::Text), 12),
+               symbolIcon(QStringLiteral("ellipsis.circle"), theme.color(Theme::Role::SecondaryText), 12),
+               symbolIcon(QStringLiteral("xmark"), theme.color(Theme::Role::SecondaryText), 10)};
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("browserTabRow"));
     auto* layout = new QHBoxLayout(row);
@@ -75,8 +95,6 @@ void BrowserTabStrip::rebuild() {
     add->setIcon(symbolIcon(QStringLiteral("plus"), theme.color(Theme::Role::Text), 14));
     add->setToolTip(QStringLiteral("New tab"));
     add->setAccessibleName(QStringLiteral("New tab"));
-    add->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 11px; padding: 4px; background: %1; }")
-                           .arg(theme.css(Theme::Role::Separator, 0.5)));
     connect(add, &QToolButton::clicked, this, [this] { m_model.state().newTab(WexaBrowserTabs::homeURL); });
     layout->addWidget(add);
     layout->addStretch(1);
@@ -88,7 +106,12 @@ void BrowserTabStrip::rebuild() {
 QWidget* BrowserTabStrip::header(const QString& group, bool collapsed) {
     const Theme theme = Theme::of(this);
     const QColor color = groupColor(theme, group);
-    auto* button = new QToolButton;
+    QColor fill = color;
+    fill.setAlphaF(0.13);
+    auto* capsule = new Capsule(fill);
+    auto* row = new QHBoxLayout(capsule);
+    row->setContentsMargins(6, 0, 6, 0);
+    auto* button = plainButton(capsule);
     button->setObjectName(QStringLiteral("browserGroupHeader"));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setLayoutDirection(Qt::RightToLeft);   // the chevron after the name
@@ -101,8 +124,9 @@ QWidget* BrowserTabStrip::header(const QString& group, bool collapsed) {
     font.setPointSizeF(font.pointSizeF() * 0.85);
     font.setWeight(QFont::DemiBold);
     button->setFont(font);
-    button->setStyleSheet(QStringLiteral("QToolButton { %1 padding: 3px 8px; color: %2; }")
-                              .arg(capsule(QColor(color.red(), color.green(), color.blue(), 33)), Theme::css(color)));
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, color);
+    button->setPalette(palette);
     connect(button, &QToolButton::clicked, this, [this, group] { m_model.state().toggleGroup(group); });
     button->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(button, &QToolButton::customContextMenuRequested, this, [this, button, group](const QPoint& at) {
@@ -112,7 +136,8 @@ QWidget* BrowserTabStrip::header(const QString& group, bool collapsed) {
                        QStringLiteral("Ungroup tabs"), this, [this, group] { m_model.ungroup(group); });
         menu.exec(button->mapToGlobal(at));
     });
-    return button;
+    row->addWidget(button);
+    return capsule;
 }
 
 QWidget* BrowserTabStrip::cell(const WexaBrowserTab& tab, const QString& group) {
@@ -126,10 +151,8 @@ QWidget* BrowserTabStrip::cell(const WexaBrowserTab& tab, const QString& group) 
         fill = groupColor(theme, group);
         fill.setAlphaF(selected ? 0.22 : 0.08);
     }
-    auto* frame = new QWidget;
+    auto* frame = new Capsule(fill);
     frame->setObjectName(QStringLiteral("browserTabCell"));
-    frame->setAttribute(Qt::WA_StyledBackground);
-    frame->setStyleSheet(QStringLiteral("#browserTabCell { %1 }").arg(capsule(fill)));
     frame->setProperty("tabID", tab.id);
     frame->setProperty("selected", selected);
     auto* row = new QHBoxLayout(frame);
@@ -140,7 +163,7 @@ QWidget* BrowserTabStrip::cell(const WexaBrowserTab& tab, const QString& group) 
     auto* select = plainButton(frame);
     select->setObjectName(QStringLiteral("browserTabTitle"));
     select->setToolButtonStyle(isHome ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextOnly);
-    if (isHome) select->setIcon(symbolIcon(QStringLiteral("house.fill"), theme.color(Theme::Role::Text), 12));
+    if (isHome) select->setIcon(m_icons.home);
     const int width = m_model.compact() ? compactTitleWidth : titleWidth;
     select->setText(select->fontMetrics().elidedText(tab.title, Qt::ElideRight, width));
     select->setToolTip(tab.title);
@@ -151,38 +174,38 @@ QWidget* BrowserTabStrip::cell(const WexaBrowserTab& tab, const QString& group) 
 
     auto* more = plainButton(frame);
     more->setObjectName(QStringLiteral("browserTabMenu"));
-    more->setIcon(symbolIcon(QStringLiteral("ellipsis.circle"), theme.color(Theme::Role::SecondaryText), 12));
+    more->setIcon(m_icons.more);
     more->setToolTip(QStringLiteral("Tab options"));
     more->setAccessibleName(QStringLiteral("Tab options"));
-    more->setPopupMode(QToolButton::InstantPopup);
-    more->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
-                                       "QToolButton::menu-indicator { image: none; }"));
-    auto* menu = new QMenu(more);
-    // Filled when it opens, so a strip of many tabs builds no menus it does not show.
-    connect(menu, &QMenu::aboutToShow, this, [this, menu, id] {
-        menu->clear();
-        if (!m_model.groupOf(id).isEmpty())
-            menu->addAction(QStringLiteral("Remove from group"), this, [this, id] { m_model.removeFromGroup(id); });
-        QMenu* add = menu->addMenu(QStringLiteral("Add to group"));
-        for (const auto& name : m_model.state().orderedGroups())
-            if (!name.isEmpty())
-                add->addAction(name, this, [this, id, name] { m_model.state().assignGroup(id, name); });
-        menu->addAction(symbolIcon(QStringLiteral("plus"), Theme::of(this).color(Theme::Role::Text)),
-                        QStringLiteral("New group…"), this, [this, id] { m_model.beginNewGroup(id); });
+    // Made when it opens, so a strip of many tabs builds no menus it does not show.
+    connect(more, &QToolButton::clicked, this, [this, more, id] {
+        QMenu menu(more);
+        fillTabMenu(&menu, id);
+        menu.exec(more->mapToGlobal(QPoint(0, more->height())));
     });
-    more->setMenu(menu);
     row->addWidget(more);
 
     if (!isHome) {
         auto* close = plainButton(frame);
         close->setObjectName(QStringLiteral("browserTabClose"));
-        close->setIcon(symbolIcon(QStringLiteral("xmark"), theme.color(Theme::Role::SecondaryText), 10));
+        close->setIcon(m_icons.close);
         close->setToolTip(QStringLiteral("Close tab"));
         close->setAccessibleName(QStringLiteral("Close tab"));
         connect(close, &QToolButton::clicked, this, [this, id] { m_model.state().close(id); });
         row->addWidget(close);
     }
     return frame;
+}
+
+void BrowserTabStrip::fillTabMenu(QMenu* menu, const QString& id) {
+    menu->clear();
+    if (!m_model.groupOf(id).isEmpty())
+        menu->addAction(QStringLiteral("Remove from group"), this, [this, id] { m_model.removeFromGroup(id); });
+    QMenu* add = menu->addMenu(QStringLiteral("Add to group"));
+    for (const auto& name : m_model.state().orderedGroups())
+        if (!name.isEmpty()) add->addAction(name, this, [this, id, name] { m_model.state().assignGroup(id, name); });
+    menu->addAction(symbolIcon(QStringLiteral("plus"), Theme::of(this).color(Theme::Role::Text)),
+                    QStringLiteral("New group…"), this, [this, id] { m_model.beginNewGroup(id); });
 }
 
 }  // namespace nubo

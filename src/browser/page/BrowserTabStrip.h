@@ -2,7 +2,10 @@
 
 #include "browser/BrowserRecords.h"
 
+#include <QIcon>
 #include <QScrollArea>
+
+class QMenu;
 
 namespace nubo {
 
@@ -20,12 +23,17 @@ public:
     explicit BrowserTabStrip(BrowserWorkspaceModel& model, QWidget* parent = nullptr);
 
     void rebuild();
+    // A tab's menu as it reads when opened.
+    void fillTabMenu(QMenu* menu, const QString& tabID);
 
 private:
     QWidget* header(const QString& group, bool collapsed);
     QWidget* cell(const WexaBrowserTab& tab, const QString& group);
 
     BrowserWorkspaceModel& m_model;
+    struct Icons {
+        QIcon home, more, close;
+    } m_icons;
 };
 
 }  // namespace nubo

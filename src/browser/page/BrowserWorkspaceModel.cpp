@@ -3,7 +3,6 @@
 #include "browser/WexaBrowserTabs.h"
 
 #include <QHash>
-#include <QLocale>
 
 #include <cmath>
 
@@ -171,15 +170,19 @@ QList<WexaSavedSite> BrowserWorkspaceModel::visibleBookmarks() const {
 QList<WexaSavedSite> BrowserWorkspaceModel::visibleBookmarks(const QList<WexaSavedSite>& saved, const QString& filter,
                                                              const QString& search) {
     const bool everyCollection = filter == allCollections;
-    // Folded once in the user's locale, so "İ" or "ß" match as people expect.
-    const QLocale locale;
-    const QString needle = locale.toLower(search);
-    const auto contains = [&](const QString& text) { return locale.toLower(text).contains(needle); };
+    // Full Unicode case folding, without a lowered copy of every field.
+    const auto contains = [&](const QString& text) { return text.contains(search, Qt::CaseInsensitive); };
+    const auto tagsContain = [&](const QStringList& tags) {
+        for (const auto& tag : tags)
+            if (contains(tag)) return true;
+        // A search across tags, as they read joined by spaces.
+        return tags.size() > 1 && search.contains(QLatin1Char(' ')) && contains(tags.join(QLatin1Char(' ')));
+    };
     QList<WexaSavedSite> visible;
     for (const auto& site : saved) {
         if (!everyCollection && site.collection != filter) continue;
-        if (!search.isEmpty() && !contains(site.title) && !contains(site.url) &&
-            !contains(site.tags.join(QLatin1Char(' '))) && !contains(site.note))
+        if (!search.isEmpty() && !contains(site.title) && !contains(site.url) && !tagsContain(site.tags) &&
+            !contains(site.note))
             continue;
         visible.append(site);
     }

@@ -98,9 +98,9 @@ TEST(BrowserTabStrip, TabMenuOffersGroupsAndLongTitlesAreCut) {
         EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << compact;
 
         // Menu of a tab without a group: an empty "Add to group", then "New group…".
-        auto menus = strip.widget()->findChildren<QToolButton*>("browserTabMenu");
-        QMenu* menu = menus.last()->menu();
-        emit menu->aboutToShow();
+        QMenu tabMenu;
+        QMenu* menu = &tabMenu;
+        strip.fillTabMenu(menu, a);
         EXPECT_EQ(menuTexts(menu), (QStringList{"Add to group", "New group…"}));
         EXPECT_TRUE(menu->actions()[0]->menu()->actions().isEmpty());
         menu->actions().last()->trigger();

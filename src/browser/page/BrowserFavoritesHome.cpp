@@ -139,9 +139,12 @@ QWidget* BrowserFavoritesHome::card(const WexaSavedSite& site) {
     line(site.title, 1.0, true, QString());
     line(site.url, 0.85, false, theme.css(Theme::Role::SecondaryText));
     if (!site.tags.isEmpty()) line(site.tags.join(QStringLiteral(" · ")), 0.8, false, Theme::css(purple));
+    column->addStretch(1);
     connect(button, &QPushButton::clicked, this, [this, url = site.url] { m_state.open(url); });
-    const int height = column->sizeHint().height();
-    button->setMinimumHeight(height);
+    // Every card is as tall as one with tags, so rows line up and no card
+    // runs into the row below it.
+    const int lineHeight = button->fontMetrics().height();
+    button->setFixedHeight(2 * Look::cardPadding + Look::tile + 3 * 8 + 3 * lineHeight + 4);
     return button;
 }
 

@@ -258,6 +258,21 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("equal.circle.fill"), 0xe86c},        // check_circle
         {QStringLiteral("square.grid.3x3.fill"), 0xe3ec},     // grid_on
         {QStringLiteral("rectangle.stack.badge.play"), 0xe05f},   // video_library
+        // The Browser page.
+        {QStringLiteral("house.fill"), 0xe88a},               // home
+        {QStringLiteral("rectangle.3.group"), 0xe1a0},        // workspaces
+        {QStringLiteral("bookmark.badge.plus"), 0xe598},      // bookmark_add
+        {QStringLiteral("bookmark.fill"), 0xe866},            // bookmark
+        {QStringLiteral("bookmark"), 0xe867},                 // bookmark_border
+        {QStringLiteral("eye.slash.fill"), 0xe8f5},           // visibility_off
+        {QStringLiteral("lock"), 0xe899},                     // lock_outline
+        {QStringLiteral("info.circle.fill"), 0xe88e},         // info
+        {QStringLiteral("minus.magnifyingglass"), 0xe900},    // zoom_out
+        {QStringLiteral("plus.magnifyingglass"), 0xe8ff},     // zoom_in
+        {QStringLiteral("viewfinder.circle.fill"), 0xe3b4},   // center_focus_strong
+        {QStringLiteral("viewfinder.circle"), 0xe3b5},        // center_focus_weak
+        {QStringLiteral("rectangle.split.2x1"), 0xe949},      // vertical_split
+        {QStringLiteral("star"), 0xe83a},                     // star_border
     };
     return table;
 }

@@ -4,9 +4,9 @@
 #include "support/TestApplication.h"
 
 #include <QLayout>
-#include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ TEST_F(BrowserSectionFixture, HideAllLeavesOnlyThePageAndRestoreBringsEverything
 
     button("Hide tabs & address bar")->click();
     EXPECT_TRUE(visible("browserControlsBar"));
-    EXPECT_FALSE(page->findChild<QListWidget*>()->isVisible());
+    EXPECT_FALSE(page->findChild<QWidget*>("browserTabStrip")->isVisible());
     EXPECT_EQ(page->parentWidget()->layout()->contentsMargins().top(), 0);
     ASSERT_TRUE(button("Show tabs & address bar"));
 
@@ -61,7 +61,7 @@ TEST_F(BrowserSectionFixture, HideAllLeavesOnlyThePageAndRestoreBringsEverything
     button("Show browser controls")->click();
     EXPECT_TRUE(visible("browserControlsBar"));
     EXPECT_FALSE(visible("browserRestoreButton"));
-    EXPECT_TRUE(page->findChild<QListWidget*>()->isVisible());
+    EXPECT_TRUE(page->findChild<QWidget*>("browserTabStrip")->isVisible());
     EXPECT_EQ(page->parentWidget()->layout()->contentsMargins().top(), 10);
     EXPECT_TRUE(button("Hide tabs & address bar"));
 }
@@ -75,16 +75,17 @@ TEST_F(BrowserSectionFixture, TheWebAreaFollowsTheSelectionWithoutAWebView) {
     store.saveCurrent("Docs", "https://docs.example/", {}, "", "Favorites");
     store.saveCurrent("Elsewhere", "https://other.example/", {}, "", "Work");
     QStringList shown;
-    for (auto* list : page->findChildren<QListWidget*>())
-        if (list->accessibleName() == "Favorite links")
-            for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
+    for (auto* card : area->currentWidget()->findChildren<QPushButton*>("browserFavoriteCard"))
+        shown << card->accessibleName();
     EXPECT_EQ(shown, QStringList{"Docs"});
 
-    // A tab list click selects through the store.
+    // A tab strip click selects through the store.
     store.newTab();
-    auto* tabs = page->findChildren<QListWidget*>().first();
-    ASSERT_EQ(tabs->count(), 2);
-    emit tabs->itemClicked(tabs->item(0));
+    QList<QToolButton*> tabs;
+    for (auto* title : page->findChildren<QToolButton*>("browserTabTitle"))
+        if (title->isVisibleTo(page)) tabs << title;
+    ASSERT_EQ(tabs.size(), 2);
+    tabs[0]->click();
     EXPECT_EQ(store.selectedID(), WexaBrowserTabs::homeTabID);
 
     EXPECT_EQ(page->viewIdentity("T"), "T-normal");

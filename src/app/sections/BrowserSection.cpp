@@ -88,7 +88,9 @@ public:
 
         m_pageHolder = new QWidget(this);
         auto* holder = new QVBoxLayout(m_pageHolder);
-        m_page = new BrowserWorkspace(app.browser(), app.browserProfiles(), false, m_pageHolder);
+        m_page = new BrowserWorkspace(app.browser(), app.browserProfiles(), app.defaults(), false, m_pageHolder);
+        // The tools row's "Hide tabs" hides the controls as the bar's switch does.
+        connect(m_page, &BrowserWorkspace::hideControlsRequested, this, [this] { setState(false, m_chromeHidden); });
         holder->addWidget(m_page);
         column->addWidget(m_pageHolder, 1);
 
@@ -156,14 +158,10 @@ QWidget* BrowserSection::createPanel(AppContext& app, QWidget* parent) {
     panel->setFixedWidth(panelWidth);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(4, 8, 4, 4);
-    auto* header = new QHBoxLayout;
-    header->addStretch(1);
-    auto* hide = new QPushButton(QStringLiteral("Hide"), panel);
-    hide->setAccessibleName(QStringLiteral("Hide browser panel"));
-    QObject::connect(hide, &QPushButton::clicked, &navigation, [&navigation] { navigation.setBrowserSidePanelVisible(false); });
-    header->addWidget(hide);
-    column->addLayout(header);
-    column->addWidget(new BrowserWorkspace(app.browser(), app.browserProfiles(), true, panel), 1);
+    // The page's own hide button (compact form) closes the panel.
+    column->addWidget(new BrowserWorkspace(app.browser(), app.browserProfiles(), app.defaults(), true, panel,
+                                           [&navigation] { navigation.setBrowserSidePanelVisible(false); }),
+                      1);
     return panel;
 }
 

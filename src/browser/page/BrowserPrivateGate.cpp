@@ -24,8 +24,11 @@ struct Look {
 
 }  // namespace
 
-BrowserPrivateGate::BrowserPrivateGate(bool hasPasscode, Unlock onUnlock, QWidget* parent)
-    : QDialog(parent), m_hasPasscode(hasPasscode), m_onUnlock(std::move(onUnlock)) {
+BrowserPrivateGate::BrowserPrivateGate(std::optional<bool> passcodeState, Unlock onUnlock, QWidget* parent)
+    : QDialog(parent), m_hasPasscode(passcodeState.value_or(true)), m_onUnlock(std::move(onUnlock)) {
+    // A keyring that cannot be read may well hold a passcode: never offer to
+    // set up a new one then, ask for it and say why it may fail.
+    const bool hasPasscode = m_hasPasscode;
     setWindowTitle(hasPasscode ? QStringLiteral("Unlock Private Mode") : QStringLiteral("Set up Private Mode"));
     const Theme theme = Theme::of(this);
     const QColor purple = theme.named(AccentColor::purple);
@@ -82,6 +85,12 @@ BrowserPrivateGate::BrowserPrivateGate(bool hasPasscode, Unlock onUnlock, QWidge
     m_error->setFixedWidth(Look::width - 2 * Look::padding);
     m_error->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(theme.css(Theme::Role::Danger)));
     m_error->hide();
+    if (!passcodeState) {
+        BrowserPrivateVault::Opened unreadable;
+        unreadable.outcome = BrowserPrivateVault::Outcome::KeyringUnreadable;
+        m_error->setText(failureText(QStringLiteral("000000"), std::nullopt, unreadable));
+        m_error->show();
+    }
     column->addWidget(m_error);
 
     auto* buttons = new QHBoxLayout;

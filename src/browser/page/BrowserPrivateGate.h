@@ -24,7 +24,9 @@ public:
     using Unlock = std::function<void(const QString& passcode, const std::optional<QString>& confirmation,
                                       std::function<void(BrowserPrivateVault::Opened)> done)>;
 
-    BrowserPrivateGate(bool hasPasscode, Unlock onUnlock, QWidget* parent = nullptr);
+    // Absent `passcodeState`: the keyring could not be read; the sheet asks for
+    // the passcode and shows why it cannot open.
+    BrowserPrivateGate(std::optional<bool> passcodeState, Unlock onUnlock, QWidget* parent = nullptr);
 
     QString error() const;
     // While an unlock is under way the sheet cannot be closed or pressed again.

@@ -1,18 +1,34 @@
 #include "browser/page/BrowserWorkspace.h"
 
 #include "browser/WexaBrowserTabs.h"
+#include "browser/page/BrowserAddressBar.h"
+#include "browser/page/BrowserBookmarkEditor.h"
+#include "browser/page/BrowserFavoritesHome.h"
+#include "browser/page/BrowserMagnifierLens.h"
+#include "browser/page/BrowserZoomPopover.h"
 #include "browser/page/BrowserPrivateGate.h"
+#include "browser/page/BrowserTabStrip.h"
+#include "browser/page/BrowserWorkspaceModel.h"
 #include "browser/web/BrowserProfiles.h"
 #include "browser/web/WexaWebView.h"
+#include "core/BuiltInCollections.h"
 #include "ui/EmptyStateView.h"
+#include "ui/ShareMenu.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace nubo {
@@ -22,131 +38,242 @@ namespace {
 struct Look {
     static constexpr int spacing = 7;
     static constexpr int padding = 8;
-    static constexpr int tabRowHeight = 34;
-    static constexpr int tabWidth = 190;
-    static constexpr int compactTabWidth = 120;
+    static constexpr int splitInset = 20;
+    static constexpr int symbolSize = 16;
 };
+
+QPixmap symbolPixmap(const QString& name, const QColor& color) {
+    return symbolIcon(name, color, Look::symbolSize).pixmap(Look::symbolSize, Look::symbolSize);
+}
+
+// A small naming alert: a message, one text field and two buttons. Answers the
+// text when confirmed.
+std::optional<QString> askName(QWidget* parent, const QString& title, const QString& message,
+                               const QString& placeholder, const QString& confirm, const QString& initial) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setWindowModality(Qt::WindowModal);
+    auto* column = new QVBoxLayout(&dialog);
+    auto* heading = new QLabel(title, &dialog);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    column->addWidget(heading);
+    auto* text = new QLabel(message, &dialog);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    auto* field = new QLineEdit(initial, &dialog);
+    field->setPlaceholderText(placeholder);
+    field->setAccessibleName(placeholder);
+    column->addWidget(field);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    buttons->addButton(confirm, QDialogButtonBox::AcceptRole)->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return field->text();
+}
 
 }  // namespace
 
-BrowserWorkspace::BrowserWorkspace(WexaBrowserTabs& state, BrowserProfiles& profiles, bool compact, QWidget* parent)
-    : QWidget(parent), m_state(state), m_profiles(profiles), m_compact(compact) {
+BrowserWorkspace::BrowserWorkspace(WexaBrowserTabs& state, BrowserProfiles& profiles, Defaults& settings, bool compact,
+                                   QWidget* parent, std::function<void()> onHide)
+    : QWidget(parent), m_state(state), m_profiles(profiles) {
     setObjectName(QStringLiteral("browserWorkspace"));
-    const Theme theme = Theme::of(this);
+    m_model = new BrowserWorkspaceModel(state, settings, compact, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(Look::padding, Look::padding, Look::padding, Look::padding);
     column->setSpacing(Look::spacing);
 
-    m_controls = new QWidget(this);
-    auto* row = new QHBoxLayout(m_controls);
-    row->setContentsMargins(0, 0, 0, 0);
-    m_tabs = new QListWidget(m_controls);
-    m_tabs->setAccessibleName(QStringLiteral("Browser tabs"));
-    m_tabs->setFlow(QListView::LeftToRight);
-    m_tabs->setWrapping(false);
-    m_tabs->setFixedHeight(Look::tabRowHeight);
-    m_tabs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tabs->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tabs->setUniformItemSizes(true);
-    m_tabs->setGridSize(QSize(compact ? Look::compactTabWidth : Look::tabWidth, Look::tabRowHeight - 6));
-    connect(m_tabs, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { m_state.select(item->data(Qt::UserRole).toString()); });
-    row->addWidget(m_tabs, 1);
-    auto* add = new QPushButton(symbolIcon(QStringLiteral("plus"), theme.color(Theme::Role::Text)), QString(), m_controls);
-    add->setAccessibleName(QStringLiteral("New tab"));
-    add->setToolTip(QStringLiteral("New tab"));
-    connect(add, &QPushButton::clicked, this, [this] { m_state.newTab(); });
-    row->addWidget(add);
-    m_incognito = new QPushButton(m_controls);
-    connect(m_incognito, &QPushButton::clicked, this, [this] { m_state.toggleIncognito(); });
-    row->addWidget(m_incognito);
-    m_private = new QPushButton(m_controls);
-    connect(m_private, &QPushButton::clicked, this, &BrowserWorkspace::privateButtonPressed);
-    row->addWidget(m_private);
-    column->addWidget(m_controls);
+    m_strip = new BrowserTabStrip(*m_model, this);
+    column->addWidget(m_strip);
+    m_address = new BrowserAddressBar(*m_model, std::move(onHide), this);
+    connect(m_address, &BrowserAddressBar::importRequested, this, &BrowserWorkspace::importChromeBookmarks);
+    connect(m_address, &BrowserAddressBar::settingsButtonPressed, this, [this](QToolButton* anchor) {
+        m_model->setShowZoomPopover(!m_model->showZoomPopover());
+        if (!m_model->showZoomPopover()) return;
+        if (!m_popover) m_popover = new BrowserZoomPopover(*m_model, this);
+        m_popover->popUp(anchor);
+    });
+    column->addWidget(m_address);
+    m_tools = makeTools();
+    column->addWidget(m_tools);
 
-    const auto statusLabel = [this, &theme](const char* name) {
-        auto* label = new QLabel(this);
-        label->setObjectName(QLatin1String(name));
-        label->setWordWrap(true);
-        label->setStyleSheet(QStringLiteral("background: %1; border-radius: 9px; padding: 8px;")
-                                 .arg(theme.css(Theme::Role::Selection, 0.08)));
-        label->hide();
-        return label;
-    };
-    m_message = statusLabel("browserMessage");
-    m_download = statusLabel("downloadStatus");
-    column->addWidget(m_message);
-    column->addWidget(m_download);
+    QToolButton* dismiss = nullptr;
+    m_messageRow = makeStatusRow("browserMessage", m_messageSymbol, m_message, dismiss);
+    dismiss->setText(QStringLiteral("Dismiss"));
+    dismiss->setAutoRaise(true);
+    connect(dismiss, &QToolButton::clicked, this, [this] { m_state.setBrowserMessage(std::nullopt); });
+    column->addWidget(m_messageRow);
+    QToolButton* reveal = nullptr;
+    m_downloadRow = makeStatusRow("downloadStatus", m_downloadSymbol, m_download, reveal);
+    reveal->setText(DesktopShareMenu::showInFolderLabel);
+    connect(reveal, &QToolButton::clicked, this, [this] {
+        if (!m_state.lastDownloadPath().isEmpty()) DesktopShareMenu::showInFolder(m_state.lastDownloadPath());
+    });
+    column->addWidget(m_downloadRow);
 
-    m_webArea = new QStackedWidget(this);
-    m_placeholder = new EmptyStateView(QStringLiteral("globe"), m_webArea);
-    m_placeholder->setTexts(QStringLiteral("Open a tab to browse"), QString());
-    m_webArea->addWidget(m_placeholder);
-    m_startPage = new QWidget(m_webArea);
-    m_startPage->setObjectName(QStringLiteral("browserStartPage"));
-    auto* start = new QVBoxLayout(m_startPage);
-    auto* heading = new QLabel(QStringLiteral("Favorites"), m_startPage);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.4);
-    heading->setFont(bold);
-    start->addWidget(heading);
-    m_favorites = new QListWidget(m_startPage);
-    m_favorites->setAccessibleName(QStringLiteral("Favorite links"));
-    connect(m_favorites, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* item) { m_state.open(item->data(Qt::UserRole).toString()); });
-    start->addWidget(m_favorites, 1);
-    m_webArea->addWidget(m_startPage);
-    column->addWidget(m_webArea, 1);
+    // The web area: the title strip (split view only) over one or two panes.
+    auto* webArea = new QWidget(this);
+    auto* areaColumn = new QVBoxLayout(webArea);
+    areaColumn->setContentsMargins(0, 0, 0, 0);
+    areaColumn->setSpacing(0);
+    m_titleStrip = new QWidget(webArea);
+    m_titleStrip->setObjectName(QStringLiteral("browserSplitTitles"));
+    auto* titles = new QHBoxLayout(m_titleStrip);
+    titles->setContentsMargins(5, 5, 5, 5);
+    m_leftTitle = new QLabel(m_titleStrip);
+    m_rightTitle = new QLabel(m_titleStrip);
+    for (auto* label : {m_leftTitle, m_rightTitle}) {
+        QFont caption = label->font();
+        caption.setPointSizeF(caption.pointSizeF() * 0.85);
+        caption.setWeight(QFont::DemiBold);
+        label->setFont(caption);
+        titles->addWidget(label, 1);
+    }
+    areaColumn->addWidget(m_titleStrip);
+    auto* panes = new QHBoxLayout;
+    panes->setSpacing(0);
+    m_left = makePane(webArea);
+    m_divider = new QWidget(webArea);
+    m_divider->setFixedWidth(1);
+    m_divider->setAttribute(Qt::WA_StyledBackground);
+    m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(Theme::of(this).css(Theme::Role::Separator)));
+    m_right = makePane(webArea);
+    m_left.stack->installEventFilter(this);
+    panes->addWidget(m_left.stack, 1);
+    panes->addWidget(m_divider);
+    panes->addWidget(m_right.stack, 1);
+    areaColumn->addLayout(panes, 1);
+    column->addWidget(webArea, 1);
 
     connect(&m_state, &WexaBrowserTabs::workspaceChanged, this, [this] {
-        syncTabs();
+        syncFavorites();
+        syncRows();
         syncWebArea();
     });
     connect(&m_state, &WexaBrowserTabs::modeChanged, this, [this] {
-        syncTabs();
+        syncRows();
         syncWebArea();
     });
     connect(&m_state, &WexaBrowserTabs::webViewsCleared, this, [this] { dropViews(true); });
     connect(&m_state, &WexaBrowserTabs::zoomChanged, this, &BrowserWorkspace::syncWebArea);
     connect(&m_state, &WexaBrowserTabs::statusChanged, this, &BrowserWorkspace::syncStatus);
-    syncTabs();
+    connect(m_model, &BrowserWorkspaceModel::changed, this, [this] {
+        syncRows();
+        syncLens(m_model->webArea().left);
+        // Sheets open once the click that asked for them has finished.
+        QTimer::singleShot(0, this, &BrowserWorkspace::presentRequests);
+    });
+    syncFavorites();
+    syncRows();
     syncWebArea();
     syncStatus();
 }
 
 BrowserWorkspace::~BrowserWorkspace() { dropViews(true); }
 
-void BrowserWorkspace::setShowControls(bool show) { m_controls->setVisible(show); }
-
-QString BrowserWorkspace::viewIdentity(const QString& tabID) const {
-    const char* mode = m_state.isIncognito() ? "-incognito" : m_state.isPrivateMode() ? "-private" : "-normal";
-    return tabID + QLatin1String(mode);
+BrowserWorkspace::Pane BrowserWorkspace::makePane(QWidget* parent) {
+    Pane pane;
+    pane.stack = new QStackedWidget(parent);
+    pane.placeholder = new EmptyStateView(QStringLiteral("globe"), pane.stack);
+    pane.placeholder->setTexts(QStringLiteral("Open a tab to browse"), QString());
+    pane.stack->addWidget(pane.placeholder);
+    pane.startPage = new BrowserFavoritesHome(m_state, [this] { m_model->setShowBookmarkEditor(true); }, pane.stack);
+    pane.stack->addWidget(pane.startPage);
+    return pane;
 }
 
-WexaWebView* BrowserWorkspace::shownWebView() const { return qobject_cast<WexaWebView*>(m_webArea->currentWidget()); }
+QWidget* BrowserWorkspace::makeTools() {
+    const QColor text = Theme::of(this).color(Theme::Role::Text);
+    auto* tools = new QWidget(this);
+    tools->setObjectName(QStringLiteral("browserTools"));
+    auto* row = new QHBoxLayout(tools);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_modeLine = new QLabel(tools);
+    QFont caption = m_modeLine->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    m_modeLine->setFont(caption);
+    m_modeLine->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::of(this).css(Theme::Role::SecondaryText)));
+    row->addWidget(m_modeLine);
+    row->addStretch(1);
+    const auto button = [tools, row, &text](const QString& symbol, const QString& label) {
+        auto* b = new QToolButton(tools);
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setAutoRaise(true);
+        b->setIcon(symbolIcon(symbol, text, 14));
+        b->setText(label);
+        b->setAccessibleName(label);
+        row->addWidget(b);
+        return b;
+    };
+    auto* split = button(QStringLiteral("rectangle.split.2x1"), QStringLiteral("Split view"));
+    connect(split, &QToolButton::clicked, this, [this] { m_model->toggleSplit(); });
+    m_addressToggle = button(QString(), QString());
+    connect(m_addressToggle, &QToolButton::clicked, this,
+            [this] { m_model->setAddressBarVisible(!m_model->addressBarVisible()); });
+    auto* hide = button(QStringLiteral("rectangle.topthird.inset"), QStringLiteral("Hide tabs"));
+    hide->setToolTip(QStringLiteral("Hide all browser controls"));
+    connect(hide, &QToolButton::clicked, this, [this] {
+        m_model->setShowControls(false);
+        emit hideControlsRequested();
+    });
+    return tools;
+}
 
-void BrowserWorkspace::syncTabs() {
-    m_tabs->clear();
-    for (const auto& tab : m_state.tabs()) {
-        auto* item = new QListWidgetItem(tab.title, m_tabs);
-        item->setData(Qt::UserRole, tab.id);
-        item->setSizeHint(m_tabs->gridSize() - QSize(4, 0));
-        item->setToolTip(tab.url);
-        if (tab.id == m_state.selectedID()) item->setSelected(true);
-    }
-    m_incognito->setText(m_state.isIncognito() ? QStringLiteral("Leave incognito") : QStringLiteral("Incognito"));
-    m_incognito->setEnabled(!m_state.isPrivateMode());
-    m_private->setText(m_state.isPrivateMode() ? QStringLiteral("Lock private") : QStringLiteral("Private"));
+QWidget* BrowserWorkspace::makeStatusRow(const char* name, QLabel*& symbol, QLabel*& text, QToolButton*& button) {
+    auto* row = new QWidget(this);
+    row->setObjectName(QLatin1String(name));
+    row->setAttribute(Qt::WA_StyledBackground);
+    const double opacity = qstrcmp(name, "browserMessage") == 0 ? 0.08 : 0.06;
+    QColor fill = Theme::of(this).named(AccentColor::blue);
+    fill.setAlphaF(opacity);
+    row->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 9px; }").arg(QLatin1String(name), Theme::css(fill)));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(8, 8, 8, 8);
+    symbol = new QLabel(row);
+    text = new QLabel(row);
+    text->setWordWrap(true);
+    QFont caption = text->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    text->setFont(caption);
+    button = new QToolButton(row);
+    layout->addWidget(symbol);
+    layout->addWidget(text, 1);
+    layout->addWidget(button);
+    row->hide();
+    return row;
+}
 
-    m_favorites->clear();
-    for (const auto& site : m_state.saved()) {
-        if (site.collection != u"Favorites" || site.id == WexaBrowserTabs::homeTabID) continue;
-        auto* item = new QListWidgetItem(site.title, m_favorites);
-        item->setData(Qt::UserRole, site.url);
-        item->setToolTip(site.url);
-    }
+void BrowserWorkspace::setShowControls(bool show) { m_model->setShowControls(show); }
+
+QString BrowserWorkspace::viewIdentity(const QString& tabID) const { return m_model->viewIdentity(tabID); }
+
+WexaWebView* BrowserWorkspace::shownWebView() const { return qobject_cast<WexaWebView*>(m_left.stack->currentWidget()); }
+
+void BrowserWorkspace::syncRows() {
+    const bool controls = m_model->showControls();
+    m_strip->setVisible(controls);
+    m_address->setVisible(controls && m_model->addressBarVisible());
+    m_tools->setVisible(controls);
+    m_modeLine->setText(m_state.isIncognito()    ? QStringLiteral("Incognito · tabs and site data are not saved")
+                        : m_state.isPrivateMode() ? QStringLiteral("Private Mode · saved workspace encrypted and passcode locked")
+                                                  : QStringLiteral("Favorites homepage · organize websites into collections and tab groups"));
+    const bool shown = m_model->addressBarVisible();
+    m_addressToggle->setText(shown ? QStringLiteral("Hide address bar") : QStringLiteral("Show address bar"));
+    m_addressToggle->setAccessibleName(m_addressToggle->text());
+    m_addressToggle->setToolTip(shown ? QStringLiteral("Hide the website address and navigation bar")
+                                      : QStringLiteral("Show the website address and navigation bar"));
+    m_addressToggle->setIcon(symbolIcon(shown ? QStringLiteral("rectangle.topthird.inset.filled")
+                                              : QStringLiteral("rectangle.topthird.inset"),
+                                        Theme::of(this).color(Theme::Role::Text), 14));
+}
+
+void BrowserWorkspace::syncFavorites() {
+    const auto favorites = m_model->favorites();
+    for (Pane* pane : {&m_left, &m_right}) pane->startPage->setSaved(favorites);
 }
 
 void BrowserWorkspace::dropViews(bool all) {
@@ -155,7 +282,7 @@ void BrowserWorkspace::dropViews(bool all) {
         const bool tabExists =
             std::any_of(m_state.tabs().cbegin(), m_state.tabs().cend(), [&](const auto& tab) { return tab.id == id; });
         if (all || !tabExists || it.key() != viewIdentity(id)) {
-            m_webArea->removeWidget(*it);
+            if (auto* stack = qobject_cast<QStackedWidget*>((*it)->parentWidget())) stack->removeWidget(*it);
             delete *it;
             it = m_views.erase(it);
         } else {
@@ -164,28 +291,66 @@ void BrowserWorkspace::dropViews(bool all) {
     }
 }
 
-void BrowserWorkspace::syncWebArea() {
-    dropViews(false);
-    const auto tab = m_state.current();
-    if (!tab) {
-        m_webArea->setCurrentWidget(m_placeholder);
+void BrowserWorkspace::showTab(Pane& pane, const std::optional<WexaBrowserTab>& tab) {
+    switch (BrowserWorkspaceModel::paneFor(tab)) {
+    case BrowserWorkspaceModel::Pane::Placeholder:
+        pane.stack->setCurrentWidget(pane.placeholder);
         return;
-    }
-    if (tab->url == WexaBrowserTabs::homeURL) {
-        m_webArea->setCurrentWidget(m_startPage);
+    case BrowserWorkspaceModel::Pane::StartPage:
+        pane.stack->setCurrentWidget(pane.startPage);
         return;
+    case BrowserWorkspaceModel::Pane::WebView:
+        break;
     }
     const QString identity = viewIdentity(tab->id);
     WexaWebView* view = m_views.value(identity);
     if (!view && !isVisible()) return;
     if (!view) {
-        view = new WexaWebView(m_state, m_profiles, *tab, m_webArea);
+        view = new WexaWebView(m_state, m_profiles, *tab, pane.stack);
         m_views.insert(identity, view);
-        m_webArea->addWidget(view);
     } else {
         view->refresh(*tab);
     }
-    m_webArea->setCurrentWidget(view);
+    // A tab that moves between the panes takes its view along.
+    if (view->parentWidget() != pane.stack) {
+        if (auto* old = qobject_cast<QStackedWidget*>(view->parentWidget())) old->removeWidget(view);
+    }
+    if (pane.stack->indexOf(view) < 0) pane.stack->addWidget(view);
+    pane.stack->setCurrentWidget(view);
+}
+
+void BrowserWorkspace::syncWebArea() {
+    dropViews(false);
+    const auto area = m_model->webArea();
+    showTab(m_left, area.left);
+    syncLens(area.left);
+    m_titleStrip->setVisible(area.split);
+    m_divider->setVisible(area.split);
+    m_right.stack->setVisible(area.split);
+    if (!area.split) return;
+    m_leftTitle->setText(area.left ? area.left->title : QStringLiteral("Tab 1"));
+    m_rightTitle->setText(area.right->title);
+    showTab(m_right, area.right);
+}
+
+void BrowserWorkspace::syncLens(const std::optional<WexaBrowserTab>& left) {
+    // Only the left pane carries the lens; a new tab or a switch gives a new one.
+    const bool wanted = m_model->magnifierEnabled() && BrowserWorkspaceModel::paneFor(left) == BrowserWorkspaceModel::Pane::WebView;
+    if (m_lens && (!wanted || m_lens->property("tabID").toString() != left->id)) {
+        delete m_lens;
+        m_lens = nullptr;
+    }
+    if (!wanted || m_lens) return;
+    m_lens = new BrowserMagnifierLens(*m_model, left->id, m_left.stack);
+    m_lens->setProperty("tabID", left->id);
+    m_lens->setGeometry(m_left.stack->rect());
+    m_lens->show();
+    m_lens->raise();
+}
+
+bool BrowserWorkspace::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_left.stack && event->type() == QEvent::Resize && m_lens) m_lens->setGeometry(m_left.stack->rect());
+    return QWidget::eventFilter(watched, event);
 }
 
 void BrowserWorkspace::showEvent(QShowEvent* event) {
@@ -194,25 +359,84 @@ void BrowserWorkspace::showEvent(QShowEvent* event) {
 }
 
 void BrowserWorkspace::syncStatus() {
-    m_message->setText(m_state.browserMessage().value_or(QString()));
-    m_message->setVisible(m_state.browserMessage().has_value());
-    m_download->setText(m_state.downloadStatus().value_or(QString()));
-    m_download->setVisible(m_state.downloadStatus().has_value());
+    const Theme theme = Theme::of(this);
+    const auto message = m_state.browserMessage();
+    m_message->setText(message.value_or(QString()));
+    m_messageSymbol->setPixmap(symbolPixmap(QStringLiteral("info.circle.fill"), theme.named(AccentColor::blue)));
+    m_messageRow->setVisible(message.has_value());
+    const auto download = m_state.downloadStatus();
+    const bool done = download && download->startsWith(QLatin1String("Downloaded"));
+    m_download->setText(download.value_or(QString()));
+    m_downloadSymbol->setPixmap(done ? symbolPixmap(QStringLiteral("checkmark.circle.fill"), theme.named(AccentColor::green))
+                                     : symbolPixmap(QStringLiteral("exclamationmark.triangle.fill"),
+                                                    theme.named(AccentColor::orange)));
+    m_downloadSymbol->setProperty("done", done);
+    m_downloadRow->setVisible(download.has_value());
 }
 
-void BrowserWorkspace::privateButtonPressed() {
-    if (m_state.isPrivateMode()) {
-        m_state.lockPrivateMode();
-        return;
-    }
-    // A keyring that cannot be read shows the set-up form; the store refuses it.
-    BrowserPrivateGate gate(m_state.hasPrivatePasscode().value_or(false),
+void BrowserWorkspace::presentRequests() {
+    if (m_presenting) return;
+    m_presenting = true;
+    if (m_model->showBookmarkEditor()) {
+        BrowserBookmarkEditor editor(m_state, m_model->editorInitialTitle(), m_model->editorInitialURL(), this);
+        editor.exec();
+        m_model->setShowBookmarkEditor(false);
+    } else if (m_model->showPrivateGate()) openPrivateGate();
+    else if (m_model->createTabGroup()) askGroupName();
+    else if (m_model->createCollection()) askCollectionName();
+    m_presenting = false;
+}
+
+void BrowserWorkspace::openPrivateGate() {
+    BrowserPrivateGate gate(m_state.hasPrivatePasscode(),
                             [this](const QString& pin, const std::optional<QString>& confirmation,
                                    std::function<void(BrowserPrivateVault::Opened)> done) {
                                 m_state.unlockPrivateModeInBackground(pin, confirmation, this, std::move(done));
                             },
                             this);
     gate.exec();
+    m_model->setShowPrivateGate(false);
+}
+
+void BrowserWorkspace::askGroupName() {
+    const auto name = askName(this, m_model->groupAlertTitle(),
+                              QStringLiteral("Give related tabs a name, then add other tabs to the same group from "
+                                             "their tab menus."),
+                              QStringLiteral("Group name"), m_model->groupAlertConfirmText(), m_model->newTabGroupName());
+    if (!name) {
+        m_model->cancelGroupAlert();
+        return;
+    }
+    m_model->setNewTabGroupName(*name);
+    m_model->confirmGroupAlert();
+}
+
+void BrowserWorkspace::askCollectionName() {
+    const auto name =
+        askName(this, QStringLiteral("Create browser collection"),
+                QStringLiteral("Group links by project or purpose. Add a note and tags to each saved link."),
+                QStringLiteral("Collection name"), QStringLiteral("Create"), m_model->newCollectionName());
+    if (!name) {
+        m_model->cancelNewCollection();
+        return;
+    }
+    m_model->setNewCollectionName(*name);
+    m_model->confirmNewCollection();
+}
+
+void BrowserWorkspace::importChromeBookmarks() {
+    QString start = QDir::home().filePath(QStringLiteral(".config/google-chrome"));
+    if (!QDir(start).exists()) start = QDir::home().filePath(QStringLiteral(".config/chromium"));
+    if (!QDir(start).exists()) start = QDir::homePath();
+    QFileDialog dialog(this, QStringLiteral("Import Google Chrome bookmarks"), start);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("HTML files (*.html *.htm)"), QStringLiteral("JSON files (*.json)"),
+                           QStringLiteral("All files (*)")});
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("File:"));
+    dialog.setToolTip(
+        QStringLiteral("Choose Chrome’s exported bookmarks HTML, or a Chrome profile’s Bookmarks file."));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    m_state.importChromeFile(dialog.selectedFiles().first());
 }
 
 }  // namespace nubo

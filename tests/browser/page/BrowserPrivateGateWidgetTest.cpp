@@ -134,3 +134,11 @@ TEST(BrowserPrivateGate, AFailedTryExplainsItselfAndASuccessCloses) {
     EXPECT_EQ(ok.gate.result(), QDialog::Accepted);
     EXPECT_FALSE(ok.gate.isVisible());
 }
+
+TEST(BrowserPrivateGate, AnUnreadableKeyringAsksForThePasscodeAndNeverOffersASetUp) {
+    BrowserPrivateGate gate(std::nullopt, [](const QString&, const std::optional<QString>&,
+                                             std::function<void(BrowserPrivateVault::Opened)>) {});
+    EXPECT_EQ(gate.windowTitle(), "Unlock Private Mode");
+    EXPECT_EQ(gate.error(), "The system keyring could not be read, so Private Mode stays locked.");
+    for (auto* edit : gate.findChildren<QLineEdit*>()) EXPECT_NE(edit->placeholderText(), "Confirm passcode");
+}

@@ -1,0 +1,102 @@
+// links: nubo_browser_page
+// The Browser page's busy moments: filtering 10,000 saved links as the
+// bookmarks menu search is typed, filling that menu, rebuilding the tab strip
+// of 200 tabs in 10 groups, and the magnifier's grab of a full-HD pane and
+// its crop per drag event.
+#include "browser/WebViewHandle.h"
+#include "browser/WexaBrowserTabs.h"
+#include "browser/page/BrowserAddressBar.h"
+#include "browser/page/BrowserMagnifierLens.h"
+#include "browser/page/BrowserTabStrip.h"
+#include "browser/page/BrowserWorkspaceModel.h"
+#include "core/Defaults.h"
+#include "support/BenchmarkMain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMenu>
+
+using namespace nubo;
+
+namespace {
+
+QList<WexaSavedSite> tenThousandLinks() {
+    QList<WexaSavedSite> links;
+    for (int i = 0; i < 10000; ++i) {
+        WexaSavedSite site;
+        site.title = QStringLiteral("Saved page number %1").arg(i);
+        site.url = QStringLiteral("https://site%1.example/path/page?id=%1").arg(i);
+        site.tags = {QStringLiteral("tag%1").arg(i % 50), QStringLiteral("reading")};
+        site.note = QStringLiteral("A note about page %1").arg(i);
+        site.collection = QStringLiteral("Folder %1").arg(i % 100);
+        links.append(site);
+    }
+    return links;
+}
+
+void BM_VisibleBookmarksSearchOfTenThousand(benchmark::State& state) {
+    const auto links = tenThousandLinks();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            BrowserWorkspaceModel::visibleBookmarks(links, BrowserWorkspaceModel::allCollections, "page 99"));
+}
+BENCHMARK(BM_VisibleBookmarksSearchOfTenThousand)->Unit(benchmark::kMillisecond);
+
+void BM_BookmarksMenuOfTenThousand(benchmark::State& state) {
+    Defaults defaults;
+    WexaBrowserTabs store(defaults);
+    store.mergeImported(tenThousandLinks());
+    BrowserWorkspaceModel model(store, defaults, false);
+    BrowserAddressBar bar(model, {});
+    QMenu menu;
+    for (auto _ : state) bar.fillBookmarksMenu(&menu);
+}
+BENCHMARK(BM_BookmarksMenuOfTenThousand)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_TabStripOfTwoHundredTabsInTenGroups(benchmark::State& state) {
+    Defaults defaults;
+    WexaBrowserTabs store(defaults);
+    for (int i = 0; i < 200; ++i) {
+        store.newTab(QStringLiteral("https://site%1.example/").arg(i));
+        store.assignGroup(store.selectedID(), QStringLiteral("Group %1").arg(i % 10));
+    }
+    BrowserWorkspaceModel model(store, defaults, false);
+    BrowserTabStrip strip(model);
+    for (auto _ : state) {
+        strip.rebuild();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+BENCHMARK(BM_TabStripOfTwoHundredTabsInTenGroups)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+struct PaneView : WebViewHandle {
+    QWidget pane;
+    PaneView() { pane.resize(1920, 1080); }
+    void back() override {}
+    void forward() override {}
+    void reload() override {}
+    QImage snapshot() override { return pane.grab().toImage(); }
+};
+
+void BM_LensGrabOfFullHdPane(benchmark::State& state) {
+    PaneView view;
+    for (auto _ : state) benchmark::DoNotOptimize(view.snapshot());
+}
+BENCHMARK(BM_LensGrabOfFullHdPane)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_LensCropPerDragEvent(benchmark::State& state) {
+    PaneView view;
+    const QImage snapshot = view.snapshot();
+    double x = 0;
+    for (auto _ : state) {
+        x = x > 1900 ? 0 : x + 7;
+        const auto crop = BrowserMagnifierLens::cropRect(snapshot.size(), QSizeF(1920, 1080), {x, 540}, 115, 190, 2.5);
+        benchmark::DoNotOptimize(snapshot.copy(crop->toAlignedRect()).scaled(115, 190));
+    }
+}
+BENCHMARK(BM_LensCropPerDragEvent)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return nubo::bench::runBenchmarks<QApplication>(argc, argv); }

@@ -1,0 +1,211 @@
+#include "browser/page/BrowserTabStrip.h"
+
+#include "browser/WexaBrowserTabs.h"
+#include "browser/page/BrowserWorkspaceModel.h"
+#include "core/BuiltInCollections.h"
+#include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QToolButton>
+
+namespace nubo {
+
+namespace {
+
+struct Look {
+    static constexpr int stripSpacing = 7;
+    static constexpr int runSpacing = 5;
+    static constexpr int cellSpacing = 3;
+    static constexpr int height = 34;
+};
+
+QColor groupColor(const Theme& theme, const QString& group) {
+    static constexpr AccentColor palette[] = {AccentColor::purple, AccentColor::blue, AccentColor::green,
+                                              AccentColor::orange, AccentColor::pink, AccentColor::teal};
+    return theme.named(palette[BrowserWorkspaceModel::groupColorIndex(group)]);
+}
+
+// A filled capsule behind a run header or a tab. Painted rather than styled:
+// a style sheet per cell makes a strip of hundreds of tabs slow to rebuild.
+class Capsule : public QWidget {
+public:
+    Capsule(const QColor& fill, QWidget* parent = nullptr) : QWidget(parent), m_fill(fill) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_fill);
+        const double radius = height() / 2.0;
+        painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    }
+
+private:
+    QColor m_fill;
+};
+
+QToolButton* plainButton(QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    return button;
+}
+
+}  // namespace
+
+BrowserTabStrip::BrowserTabStrip(BrowserWorkspaceModel& model, QWidget* parent)
+    : QScrollArea(parent), m_model(model) {
+    setObjectName(QStringLiteral("browserTabStrip"));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setFixedHeight(Look::height);
+    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    connect(&m_model.state(), &WexaBrowserTabs::workspaceChanged, this, &BrowserTabStrip::rebuild);
+    rebuild();
+}
+
+void BrowserTabStrip::rebuild() {
+    const Theme theme = Theme::of(this);
+    // Drawn once per rebuild rather than once per tab.
+    m_icons = {symbolIcon(QStringLiteral("house.fill"), theme.color(Theme::Role::Text), 12),
+               symbolIcon(QStringLiteral("ellipsis.circle"), theme.color(Theme::Role::SecondaryText), 12),
+               symbolIcon(QStringLiteral("xmark"), theme.color(Theme::Role::SecondaryText), 10)};
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("browserTabRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(Look::stripSpacing);
+    for (const auto& run : m_model.tabRuns()) {
+        auto* runWidget = new QWidget(row);
+        auto* runLayout = new QHBoxLayout(runWidget);
+        runLayout->setContentsMargins(0, 0, run.group.isEmpty() ? 0 : 3, 0);
+        runLayout->setSpacing(Look::runSpacing);
+        if (!run.group.isEmpty())
+            runLayout->addWidget(header(run.group, run.collapsed));
+        if (!run.collapsed)
+            for (const auto& tab : run.tabs) runLayout->addWidget(cell(tab, run.group));
+        layout->addWidget(runWidget);
+    }
+    auto* add = plainButton(row);
+    add->setIcon(symbolIcon(QStringLiteral("plus"), theme.color(Theme::Role::Text), 14));
+    add->setToolTip(QStringLiteral("New tab"));
+    add->setAccessibleName(QStringLiteral("New tab"));
+    connect(add, &QToolButton::clicked, this, [this] { m_model.state().newTab(WexaBrowserTabs::homeURL); });
+    layout->addWidget(add);
+    layout->addStretch(1);
+    // The old row goes later: the click that rebuilt the strip is still running in it.
+    if (QWidget* old = takeWidget()) old->deleteLater();
+    setWidget(row);
+}
+
+QWidget* BrowserTabStrip::header(const QString& group, bool collapsed) {
+    const Theme theme = Theme::of(this);
+    const QColor color = groupColor(theme, group);
+    QColor fill = color;
+    fill.setAlphaF(0.13);
+    auto* capsule = new Capsule(fill);
+    auto* row = new QHBoxLayout(capsule);
+    row->setContentsMargins(6, 0, 6, 0);
+    auto* button = plainButton(capsule);
+    button->setObjectName(QStringLiteral("browserGroupHeader"));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setLayoutDirection(Qt::RightToLeft);   // the chevron after the name
+    button->setIcon(symbolIcon(collapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"),
+                               theme.color(Theme::Role::Text), 10));
+    button->setText(QStringLiteral("● ") + group);
+    button->setAccessibleName(group);
+    button->setProperty("collapsed", collapsed);
+    QFont font = button->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    font.setWeight(QFont::DemiBold);
+    button->setFont(font);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, color);
+    button->setPalette(palette);
+    connect(button, &QToolButton::clicked, this, [this, group] { m_model.state().toggleGroup(group); });
+    button->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(button, &QToolButton::customContextMenuRequested, this, [this, button, group](const QPoint& at) {
+        QMenu menu(button);
+        menu.addAction(QStringLiteral("Rename group"), this, [this, group] { m_model.beginRenameGroup(group); });
+        menu.addAction(symbolIcon(QStringLiteral("rectangle.3.group"), Theme::of(this).color(Theme::Role::Text)),
+                       QStringLiteral("Ungroup tabs"), this, [this, group] { m_model.ungroup(group); });
+        menu.exec(button->mapToGlobal(at));
+    });
+    row->addWidget(button);
+    return capsule;
+}
+
+QWidget* BrowserTabStrip::cell(const WexaBrowserTab& tab, const QString& group) {
+    const Theme theme = Theme::of(this);
+    const bool selected = tab.id == m_model.state().selectedID();
+    QColor fill;
+    if (group.isEmpty()) {
+        fill = selected ? theme.named(AccentColor::purple) : theme.color(Theme::Role::SecondaryText);
+        fill.setAlphaF(selected ? 0.17 : 0.08);
+    } else {
+        fill = groupColor(theme, group);
+        fill.setAlphaF(selected ? 0.22 : 0.08);
+    }
+    auto* frame = new Capsule(fill);
+    frame->setObjectName(QStringLiteral("browserTabCell"));
+    frame->setProperty("tabID", tab.id);
+    frame->setProperty("selected", selected);
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(8, 2, 8, 2);
+    row->setSpacing(Look::cellSpacing);
+
+    const bool isHome = tab.id == WexaBrowserTabs::homeTabID;
+    auto* select = plainButton(frame);
+    select->setObjectName(QStringLiteral("browserTabTitle"));
+    select->setToolButtonStyle(isHome ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextOnly);
+    if (isHome) select->setIcon(m_icons.home);
+    const int width = m_model.compact() ? compactTitleWidth : titleWidth;
+    select->setText(select->fontMetrics().elidedText(tab.title, Qt::ElideRight, width));
+    select->setToolTip(tab.title);
+    select->setAccessibleName(tab.title);
+    const QString id = tab.id;
+    connect(select, &QToolButton::clicked, this, [this, id] { m_model.state().select(id); });
+    row->addWidget(select);
+
+    auto* more = plainButton(frame);
+    more->setObjectName(QStringLiteral("browserTabMenu"));
+    more->setIcon(m_icons.more);
+    more->setToolTip(QStringLiteral("Tab options"));
+    more->setAccessibleName(QStringLiteral("Tab options"));
+    // Made when it opens, so a strip of many tabs builds no menus it does not show.
+    connect(more, &QToolButton::clicked, this, [this, more, id] {
+        QMenu menu(more);
+        fillTabMenu(&menu, id);
+        menu.exec(more->mapToGlobal(QPoint(0, more->height())));
+    });
+    row->addWidget(more);
+
+    if (!isHome) {
+        auto* close = plainButton(frame);
+        close->setObjectName(QStringLiteral("browserTabClose"));
+        close->setIcon(m_icons.close);
+        close->setToolTip(QStringLiteral("Close tab"));
+        close->setAccessibleName(QStringLiteral("Close tab"));
+        connect(close, &QToolButton::clicked, this, [this, id] { m_model.state().close(id); });
+        row->addWidget(close);
+    }
+    return frame;
+}
+
+void BrowserTabStrip::fillTabMenu(QMenu* menu, const QString& id) {
+    menu->clear();
+    if (!m_model.groupOf(id).isEmpty())
+        menu->addAction(QStringLiteral("Remove from group"), this, [this, id] { m_model.removeFromGroup(id); });
+    QMenu* add = menu->addMenu(QStringLiteral("Add to group"));
+    for (const auto& name : m_model.state().orderedGroups())
+        if (!name.isEmpty()) add->addAction(name, this, [this, id, name] { m_model.state().assignGroup(id, name); });
+    menu->addAction(symbolIcon(QStringLiteral("plus"), Theme::of(this).color(Theme::Role::Text)),
+                    QStringLiteral("New group…"), this, [this, id] { m_model.beginNewGroup(id); });
+}
+
+}  // namespace nubo

@@ -1,0 +1,193 @@
+#include "browser/WebViewHandle.h"
+#include "browser/WexaBrowserTabs.h"
+#include "browser/page/BrowserAddressBar.h"
+#include "browser/page/BrowserTabStrip.h"
+#include "browser/page/BrowserWorkspaceModel.h"
+#include "core/Defaults.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace nubo;
+
+namespace {
+
+struct FakeView : WebViewHandle {
+    QStringList calls;
+    void back() override { calls << "back"; }
+    void forward() override { calls << "forward"; }
+    void reload() override { calls << "reload"; }
+    QImage snapshot() override { return {}; }
+};
+
+struct Rows {
+    explicit Rows(bool compact = false) : model(store, defaults, compact) {}
+    Defaults defaults;
+    WexaBrowserTabs store{defaults};
+    BrowserWorkspaceModel model;
+    int hidden = 0;
+
+    QString add(const QString& url, const QString& title) {
+        store.newTab(url);
+        store.update(store.selectedID(), title, url);
+        return store.selectedID();
+    }
+};
+
+template <typename T>
+T* named(QWidget* root, const QString& name) {
+    for (auto* widget : root->findChildren<T*>())
+        if (widget->accessibleName() == name) return widget;
+    return nullptr;
+}
+
+// The strip's visible items in order: group headers as "[name]", tabs by title.
+QStringList stripItems(BrowserTabStrip& strip) {
+    QStringList items;
+    for (auto* button : strip.widget()->findChildren<QToolButton*>()) {
+        if (button->objectName() == "browserGroupHeader") items << "[" + button->accessibleName() + "]";
+        if (button->objectName() == "browserTabTitle") items << button->accessibleName();
+    }
+    return items;
+}
+
+QStringList menuTexts(QMenu* menu) {
+    QStringList texts;
+    for (auto* action : menu->actions())
+        if (!action->isSeparator() && !action->text().isEmpty()) texts << action->text();
+    return texts;
+}
+
+}  // namespace
+
+TEST(BrowserTabStrip, RunsFollowTheirFirstTabAndCollapseHidesTheirCells) {
+    Rows rows;
+    const QString a = rows.add("https://a.test/", "A");
+    rows.add("https://b.test/", "B");
+    const QString c = rows.add("https://c.test/", "C");
+    rows.store.assignGroup(a, QString("Work"));
+    rows.store.assignGroup(c, QString("Work"));
+    BrowserTabStrip strip(rows.model);
+    EXPECT_EQ(stripItems(strip), (QStringList{"Home", "B", "[Work]", "A", "C"}));
+
+    named<QToolButton>(strip.widget(), "Work")->click();
+    EXPECT_EQ(stripItems(strip), (QStringList{"Home", "B", "[Work]"}));
+    EXPECT_TRUE(named<QToolButton>(strip.widget(), "Work")->property("collapsed").toBool());
+
+    // Only the start-page tab has no close button.
+    EXPECT_EQ(strip.widget()->findChildren<QToolButton*>("browserTabClose").size(), 1);
+    named<QToolButton>(strip.widget(), "New tab")->click();
+    EXPECT_EQ(rows.store.tabs().size(), 5);
+    EXPECT_EQ(rows.store.current()->url, WexaBrowserTabs::homeURL);
+}
+
+TEST(BrowserTabStrip, TabMenuOffersGroupsAndLongTitlesAreCut) {
+    for (const bool compact : {false, true}) {
+        Rows rows(compact);
+        const QString a = rows.add("https://a.test/", QString(60, 'W'));
+        BrowserTabStrip strip(rows.model);
+        auto* title = named<QToolButton>(strip.widget(), QString(60, 'W'));
+        ASSERT_TRUE(title);
+        const int limit = compact ? BrowserTabStrip::compactTitleWidth : BrowserTabStrip::titleWidth;
+        EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), limit) << compact;
+        EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << compact;
+
+        // Menu of a tab without a group: an empty "Add to group", then "New group…".
+        QMenu tabMenu;
+        QMenu* menu = &tabMenu;
+        strip.fillTabMenu(menu, a);
+        EXPECT_EQ(menuTexts(menu), (QStringList{"Add to group", "New group…"}));
+        EXPECT_TRUE(menu->actions()[0]->menu()->actions().isEmpty());
+        menu->actions().last()->trigger();
+        EXPECT_TRUE(rows.model.createTabGroup());
+        EXPECT_EQ(rows.model.groupTargetTab(), a);
+    }
+}
+
+TEST(BrowserAddressBar, ControlsActOnTheSelectedTabsViewAndTheStore) {
+    Rows rows;
+    const QString a = rows.add("https://a.test/", "A");
+    FakeView view;
+    rows.store.registerWebView(a, &view);
+    BrowserAddressBar bar(rows.model, [&rows] { ++rows.hidden; });
+    for (const char* name : {"Back", "Forward", "Reload page"}) named<QToolButton>(&bar, name)->click();
+    EXPECT_EQ(view.calls, (QStringList{"back", "forward", "reload"}));
+    rows.store.unregisterWebView(a, &view);
+    named<QToolButton>(&bar, "Back")->click();   // no view: nothing happens
+
+    QLineEdit* field = bar.addressField();
+    EXPECT_EQ(field->placeholderText(), "Search or enter a website");
+    field->selectAll();
+    QTest::keyClicks(field, "b.test/page");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(rows.store.current()->url, "https://b.test/page");
+
+    for (int i = 0; i < 3; ++i) named<QToolButton>(&bar, "Zoom in page")->click();
+    EXPECT_EQ(named<QToolButton>(&bar, "Reset page zoom to 100%")->text(), "115%");
+    named<QToolButton>(&bar, "Reset page zoom to 100%")->click();
+    EXPECT_EQ(named<QToolButton>(&bar, "Reset page zoom to 100%")->text(), "100%");
+
+    named<QToolButton>(&bar, "Save this link with a name, tags, and collection")->click();
+    EXPECT_TRUE(rows.model.showBookmarkEditor());
+    named<QToolButton>(&bar, "Show movable magnifier lens")->click();
+    EXPECT_TRUE(rows.model.magnifierEnabled());
+    EXPECT_TRUE(named<QToolButton>(&bar, "Hide movable magnifier lens"));
+
+    named<QToolButton>(&bar, "Incognito · temporary, unsaved browsing")->click();
+    EXPECT_TRUE(rows.store.isIncognito());
+    EXPECT_TRUE(named<QToolButton>(&bar, "Exit incognito"));
+    named<QToolButton>(&bar, "Private · passcode-protected saved links and tabs")->click();
+    EXPECT_TRUE(rows.model.showPrivateGate());
+    // The hide button belongs to the side panel only.
+    EXPECT_FALSE(named<QToolButton>(&bar, "Hide browser panel"));
+}
+
+TEST(BrowserAddressBar, CompactFormHidesThePanelAndSplitViewPicksTheSecondTab) {
+    Rows rows(true);
+    const QString a = rows.add("https://a.test/", "A");
+    BrowserAddressBar bar(rows.model, [&rows] { ++rows.hidden; });
+    named<QToolButton>(&bar, "Hide browser panel")->click();
+    EXPECT_EQ(rows.hidden, 1);
+    auto* picker = named<QComboBox>(&bar, "Second tab");
+    EXPECT_TRUE(picker->isHidden());
+    rows.store.select(a);
+    rows.model.toggleSplit();
+    EXPECT_FALSE(picker->isHidden());
+    EXPECT_EQ(picker->count(), 1);
+    EXPECT_EQ(picker->itemData(0).toString(), WexaBrowserTabs::homeTabID);
+}
+
+TEST(BrowserAddressBar, MenusListCollectionsAndSearchableBookmarks) {
+    Rows rows;
+    rows.add("https://a.test/", "A");
+    rows.store.saveCurrent("Alpha", "https://a.test/", {"x"}, "", "Work");
+    rows.store.saveCurrent("Beta", "https://b.test/", {}, "", "work");
+    BrowserAddressBar bar(rows.model, {});
+    EXPECT_TRUE(named<QToolButton>(&bar, "Bookmarks · 3"));
+
+    QMenu* collections = bar.collectionsMenu();
+    emit collections->aboutToShow();
+    EXPECT_EQ(menuTexts(collections), (QStringList{"All collections", "Favorites", "Work", "New collection…"}));
+    QMenu* work = collections->actions()[3]->menu();
+    EXPECT_EQ(menuTexts(work), (QStringList{"Alpha", "Beta", "Show collection · 2 links"}));
+    work->actions().last()->trigger();
+    EXPECT_EQ(rows.model.collectionFilter(), "Work");
+    EXPECT_TRUE(named<QToolButton>(&bar, "Bookmarks · 1"));
+
+    rows.model.setCollectionFilter(BrowserWorkspaceModel::allCollections);
+    QMenu* bookmarks = bar.bookmarksMenu();
+    emit bookmarks->aboutToShow();
+    const QString home = rows.store.saved()[0].title;
+    EXPECT_EQ(menuTexts(bookmarks), (QStringList{home, "Alpha", "Beta", "Remove Alpha", "Remove Beta"}));
+    auto* search = named<QLineEdit>(bookmarks, "Search saved links");
+    ASSERT_TRUE(search);
+    QTest::keyClicks(search, "bet");
+    EXPECT_EQ(menuTexts(bookmarks), (QStringList{"Beta", "Remove Beta"}));
+    bookmarks->actions().last()->trigger();
+    EXPECT_EQ(rows.store.saved().size(), 2);
+}

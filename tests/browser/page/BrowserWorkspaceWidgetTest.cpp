@@ -1,0 +1,89 @@
+#include "browser/page/BrowserWorkspace.h"
+
+#include "browser/WexaBrowserTabs.h"
+#include "browser/page/BrowserWorkspaceModel.h"
+#include "browser/web/BrowserProfiles.h"
+#include "core/Defaults.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace nubo;
+
+namespace {
+
+struct PageFixture : ::testing::Test {
+    QTemporaryDir folder;
+    Defaults defaults;
+    WexaBrowserTabs store{defaults};
+    BrowserProfiles profiles{store, folder.path()};
+    BrowserWorkspace page{store, profiles, defaults, false};
+
+    QToolButton* button(const QString& text) {
+        for (auto* b : page.findChildren<QToolButton*>())
+            if (b->text() == text || b->accessibleName() == text) return b;
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+TEST_F(PageFixture, StatusRowsShowWhileTheStoreHasTextAndOnlyADoneDownloadIsGreen) {
+    auto* message = page.findChild<QWidget*>("browserMessage");
+    auto* download = page.findChild<QWidget*>("downloadStatus");
+    EXPECT_TRUE(message->isHidden());
+    EXPECT_TRUE(download->isHidden());
+    store.setBrowserMessage(QString("Imported 3 Chrome bookmark(s), with folders saved as Wexa collections."));
+    EXPECT_FALSE(message->isHidden());
+    button("Dismiss")->click();
+    EXPECT_FALSE(store.browserMessage());
+    EXPECT_TRUE(message->isHidden());
+
+    struct Case {
+        const char* status;
+        bool done;
+    };
+    for (const Case& c : {Case{"Downloaded to Desktop · report.pdf", true}, Case{"Download failed · report.pdf", false},
+                          Case{"downloaded later", false}}) {
+        store.setDownloadStatus(QString(c.status));
+        EXPECT_FALSE(download->isHidden()) << c.status;
+        const auto labels = download->findChildren<QLabel*>();
+        EXPECT_EQ(labels[0]->property("done").toBool(), c.done) << c.status;
+        EXPECT_TRUE(button("Show in folder")) << c.status;
+    }
+}
+
+TEST_F(PageFixture, ToolsRowSplitsTheViewAndHidesRows) {
+    QSignalSpy hidden(&page, &BrowserWorkspace::hideControlsRequested);
+    auto* titles = page.findChild<QWidget*>("browserSplitTitles");
+    EXPECT_TRUE(titles->isHidden());
+    button("Split view")->click();
+    EXPECT_TRUE(store.splitEnabled());
+    EXPECT_FALSE(titles->isHidden());
+    const auto panes = page.findChildren<QStackedWidget*>();
+    ASSERT_EQ(panes.size(), 2);
+    EXPECT_FALSE(panes[1]->isHidden());
+    // Both panes show a start page: the new one on the left, the first tab on the right.
+    for (auto* pane : panes) EXPECT_EQ(pane->currentWidget()->objectName(), "browserStartPage");
+    store.select(store.secondaryID());   // choosing the second pane's tab collapses to one pane
+    EXPECT_TRUE(panes[1]->isHidden());
+    EXPECT_TRUE(store.splitEnabled());
+
+    auto* address = page.findChild<QWidget*>("browserAddressBar");
+    button("Hide address bar")->click();
+    EXPECT_TRUE(address->isHidden());
+    ASSERT_TRUE(button("Show address bar"));
+    button("Show address bar")->click();
+    EXPECT_FALSE(address->isHidden());
+
+    button("Hide tabs")->click();
+    EXPECT_EQ(hidden.size(), 1);
+    EXPECT_TRUE(page.findChild<QWidget*>("browserTabStrip")->isHidden());
+    EXPECT_TRUE(address->isHidden());
+    EXPECT_FALSE(page.model().showControls());
+}

@@ -77,13 +77,15 @@ TEST_F(MarketplaceRoad, ARowShareCopiesThePackageAndTwoImportsRenameTheCodes) {
         return share != nullptr;
     }, 10'000));
     share->click();
-    QMenu* menu = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = view->findChild<QMenu*>()) != nullptr; }, 10'000));
-    EXPECT_EQ(notice(), "Share package ready. Choose a sharing option.");
+    // The share menu is the one offering "Copy file" (the window holds other menus).
     QAction* copy = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->text() == "Copy file") copy = action;
-    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QMenu* menu : view->findChildren<QMenu*>())
+            for (QAction* action : menu->actions())
+                if (action->text() == "Copy file") copy = action;
+        return copy != nullptr;
+    }, 10'000));
+    EXPECT_EQ(notice(), "Share package ready. Choose a sharing option.");
     copy->trigger();
     auto* pasteboard = static_cast<MemoryPasteboard*>(platform.pasteboard.get());
     ASSERT_TRUE(pasteboard->data && pasteboard->data->hasUrls());

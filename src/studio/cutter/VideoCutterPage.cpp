@@ -1,4 +1,5 @@
 #include "studio/cutter/VideoCutterPage.h"
+#include "studio/resizer/StudioPageParts.h"
 
 #include "core/TextCharacters.h"
 #include "core/TriggerGrammar.h"
@@ -139,12 +140,7 @@ QWidget* VideoCutterPage::buildHeader() {
     auto* header = new QWidget(this);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(14, 14, 14, 14);
-    auto* title = new QLabel(QStringLiteral("Video Cutter"), header);
-    QFont font = title->font();
-    font.setPointSize(Look::titlePoints);
-    font.setBold(true);
-    title->setFont(font);
-    row->addWidget(title);
+    row->addWidget(boldLabel(QStringLiteral("Video Cutter"), header, Look::titlePoints));
     row->addStretch();
     auto* import = new QPushButton(QStringLiteral("Import media…"), header);
     import->setIcon(symbolIcon(QStringLiteral("folder.badge.plus"), theme.color(Theme::Role::Text)));
@@ -153,10 +149,9 @@ QWidget* VideoCutterPage::buildHeader() {
     m_fromShortcut->setText(QStringLiteral("From shortcut"));
     m_fromShortcut->setIcon(symbolIcon(QStringLiteral("command"), theme.color(Theme::Role::Brand)));
     m_fromShortcut->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_fromShortcut->setPopupMode(QToolButton::InstantPopup);
-    m_fromShortcut->setMenu(new QMenu(m_fromShortcut));
-    // Built when opened: the list can hold thousands of shortcuts.
-    connect(m_fromShortcut->menu(), &QMenu::aboutToShow, this, &VideoCutterPage::refreshShortcutMenu);
+    attachShortcutMenu(
+        m_fromShortcut, [this] { return m_model.filteredShortcutClips(); },
+        [this](const Clip& shortcut) { m_model.loadShortcut(shortcut); });
     row->addWidget(m_fromShortcut);
     auto* filters = new QWidget(header);
     filters->setFixedWidth(Look::filterWidth);
@@ -177,15 +172,6 @@ QWidget* VideoCutterPage::buildHeader() {
     connect(m_filters, &QButtonGroup::buttonClicked, this,
             [this](QAbstractButton* button) { m_model.setMediaTypeFilter(button->text()); });
     return header;
-}
-
-void VideoCutterPage::refreshShortcutMenu() {
-    QMenu* menu = m_fromShortcut->menu();
-    menu->clear();
-    const QIcon clip = symbolIcon(QStringLiteral("paperclip"), Theme::of(this).color(Theme::Role::Text));
-    for (const Clip& shortcut : m_model.filteredShortcutClips())
-        menu->addAction(clip, displayTrigger(shortcut.key) + QStringLiteral(" · ") + shortcut.name, this,
-                        [this, shortcut] { m_model.loadShortcut(shortcut); });
 }
 
 QWidget* VideoCutterPage::buildMain() {
@@ -344,21 +330,12 @@ QWidget* VideoCutterPage::buildMain() {
 
 QWidget* VideoCutterPage::buildLibrary() {
     const Theme theme = Theme::of(this);
-    auto* panel = new QWidget(this);
-    panel->setFixedWidth(Look::libraryWidth);
-    panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, theme.color(Theme::Role::Panel, 0.66));
-    panel->setPalette(palette);
+    auto* panel = tintedPanel(this, Look::libraryWidth, 0.66);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(9);
     auto* top = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Media Library"), panel);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    top->addWidget(title);
+    top->addWidget(boldLabel(QStringLiteral("Media Library"), panel));
     top->addStretch();
     m_count = secondary(QString(), panel);
     m_count->setAccessibleName(QStringLiteral("Media count"));

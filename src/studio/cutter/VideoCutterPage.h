@@ -43,7 +43,6 @@ private:
     QWidget* buildLibrary();
     void refresh();
     void loadPlayer();
-    void refreshShortcutMenu();
 
     VideoCutterModel m_model;
     QString m_initialPath;

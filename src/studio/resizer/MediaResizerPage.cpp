@@ -1,4 +1,5 @@
 #include "studio/resizer/MediaResizerPage.h"
+#include "studio/resizer/StudioPageParts.h"
 
 #include "core/TextCharacters.h"
 #include "core/TriggerGrammar.h"
@@ -116,12 +117,7 @@ QWidget* MediaResizerPage::buildHeader() {
     auto* header = new QWidget(this);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(20, 13, 20, 13);
-    auto* title = new QLabel(QStringLiteral("Crop Image"), header);
-    QFont font = title->font();
-    font.setPointSize(Look::titlePoints);
-    font.setBold(true);
-    title->setFont(font);
-    row->addWidget(title);
+    row->addWidget(boldLabel(QStringLiteral("Crop Image"), header, Look::titlePoints));
     m_command = new QLineEdit(header);
     m_command->setPlaceholderText(QStringLiteral("Shortcut · e.g. celeb1! or /photo1&photo2"));
     m_command->setAccessibleName(QStringLiteral("Shortcut"));
@@ -144,21 +140,12 @@ QWidget* MediaResizerPage::buildHeader() {
 
 QWidget* MediaResizerPage::buildSources() {
     const Theme theme = Theme::of(this);
-    auto* panel = new QWidget(this);
-    panel->setFixedWidth(Look::sourceWidth);
-    panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, theme.color(Theme::Role::Panel, 0.68));
-    panel->setPalette(palette);
+    auto* panel = tintedPanel(this, Look::sourceWidth, 0.68);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(12);
     auto* top = new QHBoxLayout;
-    auto* images = new QLabel(QStringLiteral("Images"), panel);
-    QFont bold = images->font();
-    bold.setBold(true);
-    images->setFont(bold);
-    top->addWidget(images);
+    top->addWidget(boldLabel(QStringLiteral("Images"), panel));
     top->addStretch();
     auto* import = new QToolButton(panel);
     import->setIcon(symbolIcon(QStringLiteral("folder.badge.plus"), theme.color(Theme::Role::Brand)));
@@ -170,10 +157,9 @@ QWidget* MediaResizerPage::buildSources() {
     m_fromShortcut->setToolTip(QStringLiteral("Add images from a shortcut"));
     m_fromShortcut->setAccessibleName(m_fromShortcut->toolTip());
     m_fromShortcut->setFixedSize(28, 28);
-    m_fromShortcut->setPopupMode(QToolButton::InstantPopup);
-    m_fromShortcut->setMenu(new QMenu(m_fromShortcut));
-    // Built when opened: the candidate list can hold thousands of shortcuts.
-    connect(m_fromShortcut->menu(), &QMenu::aboutToShow, this, &MediaResizerPage::refreshShortcutMenu);
+    attachShortcutMenu(
+        m_fromShortcut, [this] { return m_model.candidateShortcuts(); },
+        [this](const Clip& shortcut) { m_model.loadShortcut(shortcut); });
     top->addWidget(m_fromShortcut);
     column->addLayout(top);
 
@@ -195,15 +181,6 @@ QWidget* MediaResizerPage::buildSources() {
     connect(m_list, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { m_model.setSelectedPath(item->data(Qt::UserRole).toString()); });
     return panel;
-}
-
-void MediaResizerPage::refreshShortcutMenu() {
-    QMenu* menu = m_fromShortcut->menu();
-    menu->clear();
-    const QIcon clip = symbolIcon(QStringLiteral("paperclip"), Theme::of(this).color(Theme::Role::Text));
-    for (const Clip& shortcut : m_model.candidateShortcuts())
-        menu->addAction(clip, displayTrigger(shortcut.key) + QStringLiteral(" · ") + shortcut.name, this,
-                        [this, shortcut] { m_model.loadShortcut(shortcut); });
 }
 
 QWidget* MediaResizerPage::buildPreview() {
@@ -253,12 +230,7 @@ QWidget* MediaResizerPage::buildPreview() {
 
 QWidget* MediaResizerPage::buildSettings() {
     const Theme theme = Theme::of(this);
-    auto* panel = new QWidget(this);
-    panel->setFixedWidth(Look::settingsWidth);
-    panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, theme.color(Theme::Role::Panel, 0.72));
-    panel->setPalette(palette);
+    auto* panel = tintedPanel(this, Look::settingsWidth, 0.72);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(16);

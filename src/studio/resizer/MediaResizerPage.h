@@ -39,7 +39,6 @@ private:
     QWidget* buildPreview();
     QWidget* buildSettings();
     void refresh();
-    void refreshShortcutMenu();
 
     MediaResizerModel m_model;
     QString m_initialPath;

@@ -1,0 +1,46 @@
+#include "studio/resizer/StudioPageParts.h"
+
+#include "core/TriggerGrammar.h"
+#include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+
+namespace nubo {
+
+QWidget* tintedPanel(QWidget* parent, int width, double opacity) {
+    auto* panel = new QWidget(parent);
+    panel->setFixedWidth(width);
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, Theme::of(parent).color(Theme::Role::Panel, opacity));
+    panel->setPalette(palette);
+    return panel;
+}
+
+QLabel* boldLabel(const QString& text, QWidget* parent, int points) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    if (points > 0) font.setPointSize(points);
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+void attachShortcutMenu(QToolButton* button, std::function<QList<Clip>()> shortcuts,
+                        std::function<void(const Clip&)> pick) {
+    auto* menu = new QMenu(button);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setMenu(menu);
+    QObject::connect(menu, &QMenu::aboutToShow, button, [button, menu, shortcuts, pick] {
+        menu->clear();
+        const QIcon clip = symbolIcon(QStringLiteral("paperclip"), Theme::of(button).color(Theme::Role::Text));
+        for (const Clip& shortcut : shortcuts())
+            menu->addAction(clip, displayTrigger(shortcut.key) + QStringLiteral(" · ") + shortcut.name, button,
+                            [pick, shortcut] { pick(shortcut); });
+    });
+}
+
+}  // namespace nubo

@@ -170,4 +170,8 @@ ClipboardContent::Report ClipboardContent::prepareClipboard(Pasteboard& pasteboa
     return report;
 }
 
+ClipboardContent::Report ClipboardContent::copyText(Pasteboard& pasteboard, const Clip& clip) {
+    return prepareClipboard(pasteboard, clip, ClipboardRequest{.includeText = true, .includeMedia = false});
+}
+
 }  // namespace nubo

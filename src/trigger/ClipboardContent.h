@@ -58,6 +58,8 @@ public:
     static Report prepareClipboard(Pasteboard& pasteboard, const Clip& clip,
                                    const ClipboardRequest& request,
                                    const LiveTokens& tokens = LiveTokens::shared());
+    // A list row's copy: only the text, its live values resolved; attachments stay out.
+    static Report copyText(Pasteboard& pasteboard, const Clip& clip);
 
     ClipboardContent();
     ClipboardContent(ClipboardContent&&) noexcept;

@@ -1,5 +1,6 @@
 #include "ai/AIModelProfileStore.h"
 #include "core/Defaults.h"
+#include "support/ProfileLists.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,17 +15,8 @@ CollectionAIModelProfile userProfile(const QString& id, const QString& model = Q
             QStringLiteral("https://llm.example.com/v1"), {}, {}, {}};
 }
 
-QByteArray encoded(const QList<CollectionAIModelProfile>& profiles) {
-    QJsonArray array;
-    for (const auto& p : profiles) array.append(toJson(p));
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
-}
-
-QStringList ids(const QList<CollectionAIModelProfile>& profiles) {
-    QStringList out;
-    for (const auto& p : profiles) out << p.id;
-    return out;
-}
+using test::encoded;
+using test::ids;
 
 QStringList builtInIds() { return ids(CollectionAIModelProfile::curated()); }
 

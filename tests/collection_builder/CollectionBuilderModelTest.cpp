@@ -2,6 +2,7 @@
 
 #include "ai/AIModelProfileStore.h"
 #include "ai/support/FakeProviderServer.h"
+#include "ai/support/ProfileLists.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
@@ -23,17 +24,8 @@ CollectionAIModelProfile custom(const QString& id, const QString& account, const
     return {id, "Custom " + id, provider, "model-" + id, account, std::nullopt, {}, {}, {}};
 }
 
-QByteArray listJson(const QList<CollectionAIModelProfile>& profiles) {
-    QJsonArray array;
-    for (const auto& p : profiles) array.append(toJson(p));
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
-}
-
-QStringList ids(const QList<CollectionAIModelProfile>& profiles) {
-    QStringList out;
-    for (const auto& p : profiles) out << p.id;
-    return out;
-}
+using test::ids;
+using test::encoded;
 
 struct Saved {
     QList<Clip> clips;
@@ -100,7 +92,7 @@ TEST_F(CollectionBuilderModelTest, ShowingLoadsTheStoredProfilesAndSelectsTheWan
         defaults.remove("wexaSelectedAIModelProfile");
         defaults.remove("wexaCollectionSelectedProfile");
         defaults.setBytes(AIModelProfileStore::key, "not json");
-        defaults.setBytes(AIModelProfileStore::legacyKey, listJson({custom("a", "acc-a"), custom("b", "acc-b")}));
+        defaults.setBytes(AIModelProfileStore::legacyKey, encoded({custom("a", "acc-a"), custom("b", "acc-b")}));
         defaults.setString("wexaCollectionSelectedProfile", "b");
         auto model = make();
         model->appear();
@@ -160,7 +152,7 @@ TEST_F(CollectionBuilderModelTest, RemovingAProfileKeepsKeysOthersStillUse) {
     keyring.items.insert("acc-a", "a-key");
     keyring.items.insert("acc-shared", "shared-key");
     defaults.setBytes(AIModelProfileStore::key,
-                      listJson({builtIn, custom("a", "acc-a"), custom("s1", "acc-shared"), custom("s2", "acc-shared")}));
+                      encoded({builtIn, custom("a", "acc-a"), custom("s1", "acc-shared"), custom("s2", "acc-shared")}));
     defaults.setString("wexaSelectedAIModelProfile", "a");
     auto model = make();
     model->appear();

@@ -110,9 +110,7 @@ void LiveWorkspacePage::showRows() {
 }
 
 void LiveWorkspacePage::copy(const Clip& clip) {
-    if (!m_pasteboard) return;
-    // Only the text with its live values resolved; attachments stay out.
-    ClipboardContent::prepareClipboard(*m_pasteboard, clip, ClipboardRequest{.includeText = true, .includeMedia = false});
+    if (m_pasteboard) ClipboardContent::copyText(*m_pasteboard, clip);
 }
 
 }  // namespace nubo

@@ -308,9 +308,7 @@ void ShortcutsPage::showRows() {
 }
 
 void ShortcutsPage::copy(const Clip& clip) {
-    if (!m_pasteboard) return;
-    // Only the text with its live values resolved; attachments stay out.
-    ClipboardContent::prepareClipboard(*m_pasteboard, clip, ClipboardRequest{.includeText = true, .includeMedia = false});
+    if (m_pasteboard) ClipboardContent::copyText(*m_pasteboard, clip);
 }
 
 }  // namespace nubo

@@ -6,8 +6,10 @@
 #include "builder/editor/BuilderCollectionStep.h"
 #include "builder/editor/BuilderEditorWidgets.h"
 #include "builder/editor/BuilderFormulaStep.h"
+#include "builder/editor/BuilderOutputMembers.h"
 #include "builder/editor/BuilderVariablesStep.h"
 #include "builder/editor/FormulaOrderModel.h"
+#include "builder/output/OutputGenerator.h"
 #include "core/Defaults.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -46,7 +48,7 @@ const QStringList tabSymbols{QStringLiteral("bolt.fill"), QStringLiteral("square
 AIUtilityBuilderView::AIUtilityBuilderView(const BuilderEditorHost& host, const QString& name, QWidget* parent)
     : QWidget(parent), m_host(host),
       m_state(new AIUtilityBuilderState(name, host.defaults ? *host.defaults : Defaults::shared(), host.clips, this)),
-      m_status(new QLabel(this)) {
+      m_status(new QLabel(this)), m_generator(new OutputGenerator(this)) {
     setAccessibleName(QStringLiteral("Builder editor"));
     const auto theme = Theme::of(this);
     auto* outer = new QHBoxLayout(this);
@@ -84,6 +86,7 @@ AIUtilityBuilderView::AIUtilityBuilderView(const BuilderEditorHost& host, const 
     m_status->setContentsMargins(11, 11, 11, 11);
     m_status->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; }")
                                 .arg(theme.css(Theme::Role::SecondaryText), theme.css(theme.color(Theme::Role::Brand, 0.08))));
+    // [review pane]
     column->addWidget(m_status);
     column->addWidget(note(QStringLiteral("Check generated amounts and document details before sharing. AI usage may "
                                           "incur provider charges."),
@@ -96,7 +99,23 @@ AIUtilityBuilderView::AIUtilityBuilderView(const BuilderEditorHost& host, const 
     auto* right = new QWidget(form);
     right->setObjectName(QStringLiteral("builderOutputColumn"));
     right->setFixedWidth(Metrics::rightColumnWidth);
+    auto* rightColumn = new QVBoxLayout(right);
+    rightColumn->setContentsMargins(0, 0, 0, 0);
+    rightColumn->setSpacing(Metrics::itemSpacing);
+    // [model panel]
+    // [output format panel]
+    // [live preview]
+    rightColumn->addStretch(1);
     row->addWidget(right);
+
+    connect(m_generator, &OutputGenerator::changed, this, [this] {
+        m_state->edit([&](BuilderEditorValues& v) {
+            v.busy = m_generator->busy();
+            v.status = m_generator->status();
+            v.output = m_generator->output();
+            v.outputPath = m_generator->outputPath();
+        });
+    });
 
     connect(m_state, &AIUtilityBuilderState::changed, this, &AIUtilityBuilderView::refresh);
     refresh();
@@ -110,12 +129,20 @@ QWidget* AIUtilityBuilderView::setupPage(const QString& tab) {
     else if (tab == QLatin1String("Collection")) content = new BuilderCollectionStep(*m_state, m_host);
     else if (tab == QLatin1String("Information")) content = new BuilderVariablesStep(*m_state);
     else if (tab == QLatin1String("Formula")) content = new BuilderFormulaStep(*m_state, m_host);
+    // [template design pane]
     else content = note(QStringLiteral("Template design comes with the builder output."), nullptr);
     auto* box = new QGroupBox;
     box->setObjectName(QStringLiteral("setupPage:") + tab);
     auto* layout = new QVBoxLayout(box);
     layout->addWidget(content);
     return box;
+}
+
+void AIUtilityBuilderView::generate() {
+    if (m_state->values().busy) return;
+    m_state->runWatches();
+    m_generator->generate(generationSnapshot(m_state->name(), m_state->values(), m_state->clips(),
+                                             m_host.attachmentDirectory, m_state->actionPurposeText()));
 }
 
 BuilderSetupSection* AIUtilityBuilderView::section(const QString& tab) const {

@@ -11,6 +11,7 @@ namespace nubo {
 
 class AIUtilityBuilderState;
 class BuilderSetupSection;
+class OutputGenerator;
 
 // The editor of one builder app: its header, the five setup sections and the
 // status line on the left, the model and output panels on the right. Every
@@ -25,6 +26,9 @@ public:
     // The content of a setup section, by tab name; any other name gives the template step.
     QWidget* setupPage(const QString& tab);
     BuilderSetupSection* section(const QString& tab) const;
+    // "Generate Output": one run over the editor's values as they stand now;
+    // its progress and result land in busy, status, output and outputPath.
+    void generate();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -36,6 +40,7 @@ private:
     AIUtilityBuilderState* m_state;
     QList<BuilderSetupSection*> m_sections;
     QLabel* m_status;
+    OutputGenerator* m_generator;
     bool m_loaded = false;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "builder/editor/BuilderEditorValues.h"
+#include "builder/output/BuilderEditorSnapshot.h"
 
 namespace nubo {
 
@@ -11,5 +12,9 @@ QList<CollectionAIModelProfile> imageModelProfiles(const BuilderEditorValues& va
 bool isCoverVideo(const BuilderEditorValues& values);
 // The command key for the current values ("invoice-maker-2500").
 QString shortcutKey(const BuilderEditorValues& values);
+// The fields a generation reads, copied from the editor when a run starts.
+BuilderEditorSnapshot generationSnapshot(const QString& appName, const BuilderEditorValues& values,
+                                         const QList<Clip>& clips, const QString& attachmentDirectory,
+                                         const QString& actionPurposeText);
 
 }  // namespace nubo

@@ -273,6 +273,11 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("viewfinder.circle"), 0xe3b5},        // center_focus_weak
         {QStringLiteral("rectangle.split.2x1"), 0xe949},      // vertical_split
         {QStringLiteral("star"), 0xe83a},                     // star_border
+        // The builder's output review, file previews and live preview.
+        {QStringLiteral("doc.viewfinder"), 0xe8a0},           // pageview
+        {QStringLiteral("doc.richtext"), 0xe873},             // description
+        {QStringLiteral("doc.questionmark"), 0xe887},         // help
+        {QStringLiteral("eye.fill"), 0xe8f4},                 // visibility
     };
     return table;
 }

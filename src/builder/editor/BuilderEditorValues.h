@@ -64,6 +64,8 @@ struct BuilderEditorValues {
     bool showAdvancedFormula = false;
     QStringList referenceTemplatePaths;
     QSet<QString> expandedBuilderSections{QStringLiteral("Action")};
+    // The review pane and the live preview: the full-file preview sheet is shown.
+    bool showPreview = false;
 };
 
 // The setup sections of the editor, in order.

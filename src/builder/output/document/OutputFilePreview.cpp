@@ -111,6 +111,7 @@ QWidget* OutputFilePreview::makeViewer(Viewer viewer, const QString& path) {
     }
     case Viewer::Unavailable: break;
     }
+    m_viewer = Viewer::Unavailable;
     auto* notice = new EmptyStateView(QStringLiteral("doc.questionmark"), this);
     notice->setObjectName(QStringLiteral("outputPreviewUnavailable"));
     notice->setTexts(QStringLiteral("Preview unavailable"), QStringLiteral("The output file could not be opened."));

@@ -1,5 +1,6 @@
 #include "builder/output/panels/LivePreviewContent.h"
 
+#include "builder/editor/BuilderCollectionsModel.h"
 #include "builder/editor/FormulaOrderModel.h"
 
 namespace nubo::livePreview {
@@ -70,6 +71,14 @@ Artwork artwork(const BuilderEditorValues& v, const QList<Clip>& records) {
     }
     art.records = lines.join(QLatin1Char('\n'));
     return art;
+}
+
+RecordCard recordCard(const Clip& record) {
+    RecordCard card{builderCollections::shownCode(record), record.name, QString(), QString(), record.files};
+    if (!record.text.trimmed().isEmpty()) card.text = record.text;
+    if (!record.files.isEmpty())
+        card.attachmentsLine = QStringLiteral("Expanded shortcut content \u00B7 %1 attachment(s)").arg(record.files.size());
+    return card;
 }
 
 }  // namespace nubo::livePreview

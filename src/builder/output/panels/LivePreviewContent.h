@@ -29,6 +29,16 @@ struct Artwork {
 };
 Artwork artwork(const BuilderEditorValues& values, const QList<Clip>& records);
 inline constexpr int artworkRecordLines = 8;
+
+// One chosen record as its card shows it.
+struct RecordCard {
+    QString code;              // "\inv-1" for "/inv-1"
+    QString name;
+    QString text;              // empty when the record's text is blank
+    QString attachmentsLine;   // empty without files
+    QStringList files;         // previewable media play, the others are paperclip labels
+};
+RecordCard recordCard(const Clip& record);
 inline const QString artworkHint = QStringLiteral("Choose a record or add a name to preview it here");
 
 }  // namespace livePreview

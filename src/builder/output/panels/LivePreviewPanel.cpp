@@ -7,12 +7,12 @@
 #include "builder/editor/BuilderVariablesModel.h"
 #include "builder/output/panels/LivePreviewContent.h"
 #include "builder/output/panels/OutputPanelLook.h"
+#include "builder/output/panels/RecordCardsView.h"
 #include "builder/views/BuilderLiveMediaPreview.h"
 #include "ui/ElidedLabel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -35,7 +35,6 @@ struct Look {
     static constexpr int rowSpacing = 8;
     static constexpr int cornerRadius = 16;
     static constexpr int artworkHeight = 210;
-    static constexpr int recordMediaHeight = 88;
     static constexpr int artworkSymbol = 34;
     static constexpr int headerSymbol = 16;
     // The artwork's gradient: deep purple through magenta to peach.
@@ -114,51 +113,6 @@ private:
     livePreview::Artwork m_art;
 };
 
-// One chosen record: its code and name, its text, its attachments.
-QWidget* recordCard(const Clip& record, const Theme& theme, QWidget* parent) {
-    auto* card = new QWidget(parent);
-    card->setObjectName(QStringLiteral("livePreviewRecord"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#livePreviewRecord { %1 }").arg(tinted(faint(theme.named(AccentColor::pink), 30))));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(10, 8, 10, 8);
-    column->setSpacing(4);
-    auto* title = new QLabel(card);
-    title->setTextFormat(Qt::RichText);
-    title->setWordWrap(true);
-    title->setText(QStringLiteral("<span style=\"font-family: monospace;\">%1</span> %2")
-                       .arg(builderCollections::shownCode(record).toHtmlEscaped(), record.name.toHtmlEscaped()));
-    column->addWidget(title);
-    if (!record.text.trimmed().isEmpty()) {
-        auto* text = new QLabel(record.text, card);
-        text->setTextFormat(Qt::PlainText);
-        text->setWordWrap(true);
-        column->addWidget(text);
-    }
-    if (!record.files.isEmpty()) {
-        auto* line = new QLabel(QStringLiteral("Expanded shortcut content \u00B7 %1 attachment(s)").arg(record.files.size()), card);
-        line->setFont(sized(line->font(), 0.85));
-        line->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(Theme::Role::SecondaryText)));
-        column->addWidget(line);
-        for (const QString& file : record.files) {
-            if (livePreview::isPreviewableMedia(file)) {
-                auto* media = new BuilderLiveMediaPreview(file, card);
-                media->setFixedHeight(Look::recordMediaHeight);
-                column->addWidget(media);
-            } else {
-                auto* attachment = new QLabel(card);
-                attachment->setObjectName(QStringLiteral("livePreviewAttachment"));
-                attachment->setTextFormat(Qt::PlainText);
-                attachment->setText(symbolGlyph(QStringLiteral("paperclip")) + u' ' + QFileInfo(file).fileName());
-                attachment->setAccessibleName(QFileInfo(file).fileName());
-                attachment->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(theme.named(AccentColor::blue))));
-                column->addWidget(attachment);
-            }
-        }
-    }
-    return card;
-}
-
 size_t fingerprint(const QList<Clip>& records) {
     size_t seed = qHash(records.size());
     for (const Clip& record : records)
@@ -233,9 +187,8 @@ LivePreviewPanel::LivePreviewPanel(AIUtilityBuilderState& state, QWidget* parent
     auto* recordsCaption = new QLabel(QStringLiteral("Collection information \u00B7 expanded preview"), m_recordsBlock);
     recordsCaption->setFont(sized(recordsCaption->font(), 0.85, true));
     records->addWidget(recordsCaption);
-    m_recordCards = new QVBoxLayout;
-    m_recordCards->setSpacing(Look::rowSpacing);
-    records->addLayout(m_recordCards);
+    m_recordCards = new RecordCardsView(m_recordsBlock);
+    records->addWidget(m_recordCards);
     records->addWidget(note(QStringLiteral("These are saved shortcut contents for the action to use; selecting a "
                                            "collection does not generate or rewrite them."),
                             m_recordsBlock));
@@ -304,7 +257,7 @@ QScrollArea* LivePreviewPanel::inScrollArea(AIUtilityBuilderState& state, QWidge
 
 QString LivePreviewPanel::artworkMediaPath() const { return m_media && m_artwork->currentWidget() == m_media ? m_media->path() : QString(); }
 
-int LivePreviewPanel::recordCardCount() const { return m_recordCards->count(); }
+int LivePreviewPanel::recordCardCount() const { return int(m_recordCards->cards().size()); }
 
 void LivePreviewPanel::refresh() {
     const auto& v = m_state.values();
@@ -368,11 +321,9 @@ void LivePreviewPanel::showRecords(const QList<Clip>& records) {
     // Typing a value must not rebuild a card per record: only a change of the
     // records themselves does.
     const size_t print = fingerprint(records);
-    if (print == m_recordsFingerprint && m_recordCards->count() == records.size()) return;
+    if (print == m_recordsFingerprint && m_recordCards->cards().size() == records.size()) return;
     m_recordsFingerprint = print;
-    clearLayout(m_recordCards);
-    const auto theme = Theme::of(this);
-    for (const Clip& record : records) m_recordCards->addWidget(recordCard(record, theme, m_recordsBlock));
+    m_recordCards->setRecords(records);
 }
 
 }  // namespace nubo

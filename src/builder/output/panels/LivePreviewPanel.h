@@ -9,13 +9,13 @@ class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QStackedLayout;
-class QVBoxLayout;
 
 namespace nubo {
 
 class AIUtilityBuilderState;
 class BuilderLiveMediaPreview;
 class ElidedLabel;
+class RecordCardsView;
 
 // The right-hand column's read-only view of what the app is about to produce:
 // name, command, chosen records, first values, formula summary and template;
@@ -48,7 +48,7 @@ private:
     QLabel* m_outputCaption;
     QLabel* m_output;
     QWidget* m_recordsBlock;
-    QVBoxLayout* m_recordCards;
+    RecordCardsView* m_recordCards;
     size_t m_recordsFingerprint = 0;
     struct VariableRow {
         QWidget* row;

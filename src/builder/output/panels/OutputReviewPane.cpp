@@ -3,7 +3,7 @@
 #include "builder/editor/AIUtilityBuilderState.h"
 #include "builder/editor/BuilderEditorWidgets.h"
 #include "builder/editor/BuilderOutputMembers.h"
-#include "builder/output/document/OutputPreviewDialog.h"
+#include "builder/output/document/OutputFilePreview.h"
 #include "builder/output/panels/OutputPanelLook.h"
 #include "builder/output/panels/OutputReview.h"
 #include "ui/FileChooser.h"
@@ -143,6 +143,8 @@ void OutputReviewPane::refresh() {
         m_sheet->open();
     } else if (!v.showPreview && m_sheet) {
         m_sheet->close();
+    } else if (m_sheet) {
+        m_sheet->preview()->setPath(v.outputPath);
     }
 }
 

@@ -75,3 +75,24 @@ TEST(LivePreviewContent, TheArtworkPlaceholderNamesTheFormatAndTheRecords) {
     for (int i = 0; i < 1000; ++i) many << record(QString("R%1").arg(i), "line one\nline two");
     EXPECT_EQ(artwork(v, many).records.split('\n').size(), artworkRecordLines);
 }
+
+TEST(LivePreviewContent, ARecordCardShowsTheCodeTheTextAndTheAttachments) {
+    const struct {
+        Clip record;
+        const char* code;
+        const char* text;
+        const char* attachments;
+    } cases[] = {
+        {Clip{.key = "/inv-1", .name = "Acme", .text = " \n "}, "\\inv-1", "", ""},
+        {Clip{.key = "inv-1", .name = "Acme", .text = " Acme Ltd "}, "inv-1", " Acme Ltd ", ""},
+        {Clip{.key = "/a", .name = "A", .files = {"/r/x.avi", "/r/y.png"}}, "\\a", "",
+         "Expanded shortcut content \u00B7 2 attachment(s)"},
+    };
+    for (const auto& c : cases) {
+        const auto card = recordCard(c.record);
+        EXPECT_EQ(card.code, c.code) << c.code;
+        EXPECT_EQ(card.text, c.text) << c.code;
+        EXPECT_EQ(card.attachmentsLine, QString::fromUtf8(c.attachments)) << c.code;
+        EXPECT_EQ(card.files, c.record.files) << c.code;
+    }
+}

@@ -4,6 +4,8 @@
 #include "builder/output/document/OutputPreviewDialog.h"
 #include "builder/output/panels/LivePreviewPanel.h"
 #include "builder/output/panels/OutputReviewPane.h"
+#include "builder/output/panels/RecordCardsView.h"
+#include "builder/views/BuilderLiveMediaPreview.h"
 #include "core/Defaults.h"
 #include "ui/ElidedLabel.h"
 
@@ -95,22 +97,21 @@ TEST_F(OutputPanelsTest, TheLivePreviewFollowsTheEditorsValues) {
     EXPECT_EQ(panel.findChild<QLabel*>("livePreviewBadge")->text(), "WHATSAPP");
     EXPECT_EQ(panel.findChild<ElidedLabel*>("livePreviewCommand")->fullText(), "\\invoice-Acme");
     ASSERT_EQ(panel.recordCardCount(), 2);
-    // The record's picture shows on the artwork; the .avi is a paperclip label.
+    // The record's picture shows on the artwork and on its card; the .avi is a paperclip label.
     EXPECT_EQ(panel.artworkMediaPath(), "/r/logo.PNG");
+    auto* cards = panel.findChild<RecordCardsView*>();
+    ASSERT_EQ(cards->mediaPreviews().size(), 1);
+    EXPECT_EQ(cards->mediaPreviews().first()->path(), "/r/logo.PNG");
+    EXPECT_EQ(cards->mediaPreviews().first()->height(), 88);
+    EXPECT_GT(cards->height(), 88);
     const auto texts = visibleTexts(&panel);
-    EXPECT_TRUE(texts.contains("<span style=\"font-family: monospace;\">\\inv-1</span> Acme"));
-    EXPECT_TRUE(texts.contains("<span style=\"font-family: monospace;\">inv-2</span> Beta"));
-    EXPECT_TRUE(texts.contains("Beta Ltd"));
-    EXPECT_FALSE(texts.contains("  "));   // a blank text gives no line
-    EXPECT_TRUE(texts.contains("Expanded shortcut content \u00B7 2 attachment(s)"));
-    EXPECT_EQ(panel.findChild<QLabel*>("livePreviewAttachment")->accessibleName(), "terms.avi");
     EXPECT_TRUE(texts.contains("Client"));
     EXPECT_TRUE(texts.contains("Template \u00B7 Blank"));
 
-    // Typing a value keeps the record cards as they are.
-    const auto* firstCard = panel.findChild<QWidget*>("livePreviewRecord");
+    // Typing a value keeps the record cards (and their playing media) as they are.
+    const auto* media = cards->mediaPreviews().first();
     edit([](BuilderEditorValues& v) { v.inputValues["Amount"] = "500"; });
-    EXPECT_EQ(panel.findChild<QWidget*>("livePreviewRecord"), firstCard);
+    EXPECT_EQ(cards->mediaPreviews().first(), media);
 
     // A run: "Creating…" and no button, even with an older output.
     edit([](BuilderEditorValues& v) {

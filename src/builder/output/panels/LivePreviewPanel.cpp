@@ -43,12 +43,6 @@ struct Look {
     static inline const QColor gradientEnd = QColor::fromRgbF(1.00f, 0.63f, 0.46f);
 };
 
-QFont sized(QFont font, double factor, bool bold = false) {
-    font.setPointSizeF(font.pointSizeF() * factor);
-    font.setBold(bold);
-    return font;
-}
-
 QColor faint(QColor color, int alpha) {
     color.setAlpha(alpha);
     return color;
@@ -99,8 +93,8 @@ protected:
             y += metrics.height();
         };
         line(symbolGlyph(m_art.symbol), symbolFont(Look::artworkSymbol));
-        line(m_name, sized(font(), 1.5, true));
-        const QFont small = sized(font(), 0.85);
+        line(m_name, scaledFont(font(), 1.5, true));
+        const QFont small = scaledFont(font(), captionScale);
         for (const QString& value : m_art.values) line(value, small);
         for (const QString& record : m_art.records.split(u'\n')) {
             if (y + QFontMetrics(small).height() > height() - Look::margin / 2) break;
@@ -145,7 +139,7 @@ LivePreviewPanel::LivePreviewPanel(AIUtilityBuilderState& state, QWidget* parent
     header->addWidget(heading(QStringLiteral("Live preview"), 13, this));
     header->addStretch(1);
     m_badge->setObjectName(QStringLiteral("livePreviewBadge"));
-    m_badge->setFont(sized(m_badge->font(), 0.8, true));
+    m_badge->setFont(scaledFont(m_badge->font(), 0.8, true));
     m_badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 7px; padding: 1px 7px; }")
                                .arg(theme.css(Theme::Role::OnAccent), Theme::css(purple)));
     header->addWidget(m_badge);
@@ -158,7 +152,7 @@ LivePreviewPanel::LivePreviewPanel(AIUtilityBuilderState& state, QWidget* parent
     column->addWidget(artwork);
 
     m_name->setObjectName(QStringLiteral("livePreviewName"));
-    m_name->setFont(sized(m_name->font(), 1.1, true));
+    m_name->setFont(scaledFont(m_name->font(), 1.1, true));
     m_name->setWordWrap(true);
     column->addWidget(m_name);
     m_command->setObjectName(QStringLiteral("livePreviewCommand"));
@@ -172,7 +166,7 @@ LivePreviewPanel::LivePreviewPanel(AIUtilityBuilderState& state, QWidget* parent
         QStringLiteral("#livePreviewOutput { %1 }").arg(tinted(faint(theme.named(AccentColor::blue), 26))));
     auto* outputColumn = new QVBoxLayout(m_outputBlock);
     outputColumn->setContentsMargins(10, 8, 10, 8);
-    m_outputCaption->setFont(sized(m_outputCaption->font(), 0.85, true));
+    m_outputCaption->setFont(scaledFont(m_outputCaption->font(), captionScale, true));
     outputColumn->addWidget(m_outputCaption);
     m_output->setTextFormat(Qt::PlainText);
     m_output->setWordWrap(true);
@@ -185,7 +179,7 @@ LivePreviewPanel::LivePreviewPanel(AIUtilityBuilderState& state, QWidget* parent
     records->setContentsMargins(0, 0, 0, 0);
     records->setSpacing(Look::rowSpacing);
     auto* recordsCaption = new QLabel(QStringLiteral("Collection information \u00B7 expanded preview"), m_recordsBlock);
-    recordsCaption->setFont(sized(recordsCaption->font(), 0.85, true));
+    recordsCaption->setFont(scaledFont(recordsCaption->font(), captionScale, true));
     records->addWidget(recordsCaption);
     m_recordCards = new RecordCardsView(m_recordsBlock);
     records->addWidget(m_recordCards);
@@ -200,12 +194,12 @@ LivePreviewPanel::LivePreviewPanel(AIUtilityBuilderState& state, QWidget* parent
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         auto* name = new QLabel(row);
-        name->setFont(sized(name->font(), 0.85));
+        name->setFont(scaledFont(name->font(), captionScale));
         name->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(Theme::Role::SecondaryText)));
         line->addWidget(name);
         line->addStretch(1);
         auto* value = new ElidedLabel(QString(), 1, row);
-        value->setFont(sized(value->font(), 0.85, true));
+        value->setFont(scaledFont(value->font(), captionScale, true));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         line->addWidget(value, 1);
         m_variableRows << VariableRow{row, name, value};

@@ -19,4 +19,10 @@ QPushButton* prominentOutputButton(const QString& text, const QString& symbol, c
     return button;
 }
 
+QFont scaledFont(QFont font, double factor, bool bold) {
+    font.setPointSizeF(font.pointSizeF() * factor);
+    font.setBold(bold);
+    return font;
+}
+
 }  // namespace nubo

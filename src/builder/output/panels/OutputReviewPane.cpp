@@ -37,11 +37,6 @@ struct Look {
     static constexpr int symbolSize = 16;
 };
 
-QFont caption(QFont font) {
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    return font;
-}
-
 }  // namespace
 
 OutputReviewPane::OutputReviewPane(AIUtilityBuilderState& state, const BuilderEditorHost& host, QWidget* parent)
@@ -91,12 +86,12 @@ OutputReviewPane::OutputReviewPane(AIUtilityBuilderState& state, const BuilderEd
     });
     fileRow->addWidget(m_share);
     column->addWidget(m_fileRow);
-    m_fileCaption->setFont(caption(m_fileCaption->font()));
+    m_fileCaption->setFont(scaledFont(m_fileCaption->font(), captionScale));
     m_fileCaption->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(Theme::Role::SecondaryText)));
     column->addWidget(m_fileCaption);
 
     auto* saveRow = new QHBoxLayout;
-    m_key->setFont(caption(monospaced(m_key->font())));
+    m_key->setFont(scaledFont(monospaced(m_key->font()), captionScale));
     m_key->setTextInteractionFlags(Qt::TextSelectableByMouse);
     saveRow->addWidget(m_key);
     saveRow->addStretch(1);

@@ -1,6 +1,7 @@
 #include "builder/output/panels/RecordCardsView.h"
 
 #include "builder/editor/BuilderEditorWidgets.h"
+#include "builder/output/panels/OutputPanelLook.h"
 #include "builder/views/BuilderLiveMediaPreview.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -23,11 +24,6 @@ struct Look {
     static constexpr int radius = 10;
     static constexpr int tintAlpha = 30;
 };
-
-QFont small(QFont font) {
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    return font;
-}
 
 }  // namespace
 
@@ -67,7 +63,7 @@ const QList<RecordCardsView::Placed>& RecordCardsView::placed(int width) const {
     m_placed.clear();
     m_placed.reserve(m_cards.size());
     const QFontMetrics body(font());
-    const QFontMetrics caption(small(font()));
+    const QFontMetrics caption(scaledFont(font(), captionScale));
     const int inner = std::max(1, width - 2 * Look::padX);
     int y = 0;
     for (const auto& card : m_cards) {
@@ -125,7 +121,7 @@ void RecordCardsView::paintEvent(QPaintEvent* event) {
     QColor tint = theme.named(AccentColor::pink);
     tint.setAlpha(Look::tintAlpha);
     const QFont mono = builderEditorWidgets::monospaced(font());
-    const QFont caption = small(font());
+    const QFont caption = scaledFont(font(), captionScale);
     const QColor link = theme.named(AccentColor::blue);
     // Cards are in top-to-bottom order: find the first one the repaint reaches.
     const int top = event->rect().top();

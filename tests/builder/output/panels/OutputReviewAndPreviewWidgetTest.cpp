@@ -45,9 +45,9 @@ QStringList visibleTexts(QWidget* root) {
     return texts;
 }
 
-class OutputPanelsTest : public ::testing::Test {
+class ReviewAndPreviewTest : public ::testing::Test {
 protected:
-    OutputPanelsTest() {
+    ReviewAndPreviewTest() {
         host.clips = [this] { return clips; };
         host.onEnsureCollections = [this](const QStringList& names) { ensured << names; };
         host.onSave = [this](const Clip& clip) {
@@ -71,7 +71,7 @@ protected:
 
 }  // namespace
 
-TEST_F(OutputPanelsTest, TheLivePreviewFollowsTheEditorsValues) {
+TEST_F(ReviewAndPreviewTest, TheLivePreviewFollowsTheEditorsValues) {
     clips = {Clip{.key = "/inv-1", .name = "Acme", .text = "  ", .group = "Clients",
                   .files = {"/r/terms.avi", "/r/logo.PNG"}},
              Clip{.key = "inv-2", .name = "Beta", .text = "Beta Ltd", .group = "Clients"},
@@ -135,7 +135,7 @@ TEST_F(OutputPanelsTest, TheLivePreviewFollowsTheEditorsValues) {
     EXPECT_TRUE(state.values().showPreview);
 }
 
-TEST_F(OutputPanelsTest, TheReviewPaneEditsTextResultsAndSavesThemUnderTheStoredCode) {
+TEST_F(ReviewAndPreviewTest, TheReviewPaneEditsTextResultsAndSavesThemUnderTheStoredCode) {
     QWidget window;
     auto& pane = *new OutputReviewPane(state, host, &window);
     window.show();
@@ -164,7 +164,7 @@ TEST_F(OutputPanelsTest, TheReviewPaneEditsTextResultsAndSavesThemUnderTheStored
     EXPECT_FALSE(button(&pane, "Save result as shortcut")->isEnabled());
 }
 
-TEST_F(OutputPanelsTest, AFileResultIsPreviewedAndSharedFromThePane) {
+TEST_F(ReviewAndPreviewTest, AFileResultIsPreviewedAndSharedFromThePane) {
     const QString path = folder.filePath("Invoice.PDF");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -206,7 +206,7 @@ TEST_F(OutputPanelsTest, AFileResultIsPreviewedAndSharedFromThePane) {
     EXPECT_FALSE(state.values().showPreview);
 }
 
-TEST_F(OutputPanelsTest, TheEditorHostsTheReviewPaneAndTheScrollingLivePreview) {
+TEST_F(ReviewAndPreviewTest, TheEditorHostsTheReviewPaneAndTheScrollingLivePreview) {
     AIUtilityBuilderView view(host, "Invoice Maker");
     view.resize(1400, 860);
     view.show();

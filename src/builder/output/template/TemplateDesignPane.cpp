@@ -12,6 +12,7 @@
 #include "speech/VoiceDictationButton.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FileChooser.h"
+#include "ui/FlowLayout.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -29,6 +30,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -47,6 +50,7 @@ struct Metrics {
     static constexpr int detailsHeight = 70;
     static constexpr int captionPointSize = 8;
     static constexpr int iconSize = 16;
+    static constexpr int chipStripHeight = 36;
 };
 
 const auto saveAlertMessage = QStringLiteral(
@@ -70,6 +74,13 @@ QPushButton* symbolButton(const QString& text, const QString& symbol, const Them
     auto* button = new QPushButton(symbolIcon(symbol, theme.color(Theme::Role::Text), Metrics::iconSize), text, parent);
     button->setAccessibleName(text);
     return button;
+}
+
+QWidget* flexibleSpace(QWidget* parent) {
+    auto* space = new QWidget(parent);
+    space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    space->setFixedHeight(1);
+    return space;
 }
 
 QIcon swatch(const QColor& color) {
@@ -108,8 +119,7 @@ TemplateDesignPane::TemplateDesignPane(AIUtilityBuilderState& state, const Build
     m_templatePicker->setAccessibleName(QStringLiteral("Template"));
     m_templatePicker->setFixedWidth(Metrics::templatePickerWidth);
     choiceRow->addWidget(m_templatePicker);
-    choiceRow->addWidget(note(QStringLiteral("One final template is active for this app."), this));
-    choiceRow->addStretch(1);
+    choiceRow->addWidget(note(QStringLiteral("One final template is active for this app."), this), 1);
     column->addLayout(choiceRow);
 
     auto inputsFont = m_inputs->font();
@@ -133,11 +143,16 @@ TemplateDesignPane::TemplateDesignPane(AIUtilityBuilderState& state, const Build
     chips->setWidgetResizable(true);
     chips->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chips->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chips->setFixedHeight(Metrics::chipStripHeight);
+    chips->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* chipStrip = new QWidget(chips);
     chipStrip->setLayout(m_chipRow);
     m_chipRow->setContentsMargins(0, 2, 0, 2);
     m_chipRow->addStretch(1);
     chips->setWidget(chipStrip);
+    // Without scroll bars the wheel is the way along the strip.
+    m_chipScroll = chips;
+    chips->viewport()->installEventFilter(this);
     column->addWidget(chips);
 
     // [media creative settings] Shown by refresh() for the "Image" and "Video" formats only:
@@ -148,8 +163,9 @@ TemplateDesignPane::TemplateDesignPane(AIUtilityBuilderState& state, const Build
     auto* signature = symbolButton(QStringLiteral("Insert signature lines"), QStringLiteral("signature"), theme, this);
     insertRow->addWidget(table);
     insertRow->addWidget(signature);
-    insertRow->addStretch(1);
-    insertRow->addWidget(note(QStringLiteral("Select text, then format it. Tables export as PDF grids."), this));
+    auto* formatHint = note(QStringLiteral("Select text, then format it. Tables export as PDF grids."), this);
+    formatHint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    insertRow->addWidget(formatHint, 1);
     column->addLayout(insertRow);
 
     auto* toolbar = new QHBoxLayout;
@@ -188,24 +204,32 @@ TemplateDesignPane::TemplateDesignPane(AIUtilityBuilderState& state, const Build
                                 .arg(Theme::css(theme.color(Theme::Role::Brand, 0.35))));
     column->addWidget(m_editor);
 
-    auto* logoRow = new QHBoxLayout;
+    // The logo and default rows wrap rather than widen the editor's column.
+    auto* logoLine = new QWidget(this);
+    auto* logoRow = new FlowLayout(logoLine);
+    logoRow->setContentsMargins(0, 0, 0, 0);
     auto* addLogo = symbolButton(QStringLiteral("Add logo…"), QStringLiteral("photo"), theme, this);
     logoRow->addWidget(addLogo);
     m_assetName->setFont(captionFont(m_assetName->font()));
-    logoRow->addWidget(m_assetName, 1);
+    logoRow->addWidget(m_assetName);
     m_removeLogo->setAccessibleName(m_removeLogo->text());
     logoRow->addWidget(m_removeLogo);
-    logoRow->addStretch(1);
-    logoRow->addWidget(symbolLabel(QStringLiteral("sparkles"), purple, this));
+    logoRow->addWidget(flexibleSpace(logoLine));
+    auto* modelTag = new QWidget(logoLine);   // the symbol wraps with its text
+    auto* modelRow = new QHBoxLayout(modelTag);
+    modelRow->setContentsMargins(0, 0, 0, 0);
+    modelRow->setSpacing(4);
+    modelRow->addWidget(symbolLabel(QStringLiteral("sparkles"), purple, modelTag));
     auto modelFont = captionFont(m_model->font());
     modelFont.setWeight(QFont::DemiBold);
     m_model->setFont(modelFont);
     m_model->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(purple)));
-    logoRow->addWidget(m_model);
+    modelRow->addWidget(m_model);
+    logoRow->addWidget(modelTag);
     auto* changeModel = new QPushButton(QStringLiteral("Change model"), this);
     changeModel->setAccessibleName(changeModel->text());
     logoRow->addWidget(changeModel);
-    column->addLayout(logoRow);
+    column->addWidget(logoLine);
 
     // [reference templates row] column->addWidget(new ReferenceTemplatesRow(state, host, this));
     // (its button row, then its list of reference chips while it has any)
@@ -231,11 +255,13 @@ TemplateDesignPane::TemplateDesignPane(AIUtilityBuilderState& state, const Build
     referenceRow->addStretch(1);
     column->addWidget(m_reference);
 
-    auto* defaultRow = new QHBoxLayout;
+    auto* defaultLine = new QWidget(this);
+    auto* defaultRow = new FlowLayout(defaultLine);
+    defaultRow->setContentsMargins(0, 0, 0, 0);
     defaultRow->addWidget(symbolLabel(QStringLiteral("checkmark.seal.fill"), purple, this));
     m_default->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(purple)));
     defaultRow->addWidget(m_default);
-    defaultRow->addStretch(1);
+    defaultRow->addWidget(flexibleSpace(defaultLine));
     auto* setDefault = new QPushButton(symbolIcon(QStringLiteral("checkmark.seal"), theme.color(Theme::Role::OnAccent),
                                                   Metrics::iconSize),
                                        QStringLiteral("Set as Default"), this);
@@ -246,7 +272,7 @@ TemplateDesignPane::TemplateDesignPane(AIUtilityBuilderState& state, const Build
     defaultRow->addWidget(setDefault);
     auto* saveTemplate = symbolButton(QStringLiteral("Save Template"), QStringLiteral("square.and.arrow.down"), theme, this);
     defaultRow->addWidget(saveTemplate);
-    column->addLayout(defaultRow);
+    column->addWidget(defaultLine);
 
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
@@ -316,6 +342,16 @@ void TemplateDesignPane::setEditorColor(const QColor& color) {
     m_colorWell->setIcon(swatch(color));
     m_richEditor->setColor(color);
     m_state.edit([](BuilderEditorValues& v) { v.templateFontColor = QStringLiteral("Custom"); });
+}
+
+bool TemplateDesignPane::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_chipScroll->viewport() && event->type() == QEvent::Wheel) {
+        const auto delta = static_cast<QWheelEvent*>(event)->angleDelta();
+        auto* bar = m_chipScroll->horizontalScrollBar();
+        bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()) / 2);
+        return true;
+    }
+    return QGroupBox::eventFilter(watched, event);
 }
 
 void TemplateDesignPane::refresh() {

@@ -14,6 +14,7 @@ class QLabel;
 class QMessageBox;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 
 namespace nubo {
 
@@ -37,6 +38,9 @@ public:
     // The colour well's choice: it formats the selection and marks the body colour as custom.
     void setEditorColor(const QColor& color);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refresh();
     void showChips(const QStringList& chips, const QString& selected);
@@ -52,6 +56,7 @@ private:
     double m_seenFontSize;
     QComboBox* m_templatePicker;
     QLabel* m_inputs;
+    QScrollArea* m_chipScroll;
     QHBoxLayout* m_chipRow;
     QStringList m_shownChips;
     QString m_shownChipStyle;

@@ -1,7 +1,6 @@
 #include "builder/output/template/BrandLogoAsset.h"
 
 #include "builder/commands/BuilderStoreKeys.h"
-#include "builder/output/template/DocumentText.h"
 #include "core/Defaults.h"
 
 #include <QDir>
@@ -25,27 +24,30 @@ QString chooserFilter() {
                           "*.svg *.pdf *.txt *.text *.rtf *.doc *.docx)");
 }
 
-void addAppAsset(BuilderEditorValues& v, const QString& app, Defaults& defaults, const QString& attachmentDirectory,
+bool addAppAsset(BuilderEditorValues& v, const QString& app, Defaults& defaults, const QString& attachmentDirectory,
                  const QString& chosenPath) {
-    const auto fail = [&](const QString& reason) { v.status = QStringLiteral("Could not add the reference: ") + reason; };
-    if (!QDir().mkpath(attachmentDirectory)) {
-        fail(QStringLiteral("The folder “%1” could not be created.").arg(attachmentDirectory));
-        return;
-    }
-    const QFileInfo chosen(chosenPath);
+    const auto fail = [&](const QString& reason) {
+        v.status = QStringLiteral("Could not add the reference: ") + reason;
+        return false;
+    };
+    if (!QDir().mkpath(attachmentDirectory))
+        return fail(QStringLiteral("The folder “%1” could not be created.").arg(attachmentDirectory));
     const auto copyPath = QDir(attachmentDirectory)
                               .absoluteFilePath(QStringLiteral("app-asset-") +
                                                 QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u'-' +
-                                                chosen.fileName());
+                                                QFileInfo(chosenPath).fileName());
     QFile source(chosenPath);
-    if (!source.copy(copyPath)) {
-        fail(source.errorString());
-        return;
-    }
+    if (!source.copy(copyPath)) return fail(source.errorString());
     v.assetPath = copyPath;
     defaults.setString(assetKey(app), copyPath);
-    if (!textDocumentSuffixes.contains(chosen.suffix().toLower())) return;
-    const auto text = documentText(copyPath);
+    return true;
+}
+
+bool isTemplateDocument(const QString& path) {
+    return textDocumentSuffixes.contains(QFileInfo(path).suffix().toLower());
+}
+
+void seedTemplateText(BuilderEditorValues& v, const QString& text) {
     if (text.trimmed().isEmpty()) return;
     v.prompt = text;
     // The old rich template would otherwise still be rendered over the new text.

@@ -16,9 +16,14 @@ namespace brandLogo {
 QString chooserFilter();
 
 // Copies `chosenPath` into `attachmentDirectory` as "app-asset-<UUID>-<name>"
-// and makes the copy the asset. On failure only the status changes.
-void addAppAsset(BuilderEditorValues& values, const QString& app, Defaults& defaults,
+// and makes the copy the asset; false when it could not, and only the status
+// says why.
+bool addAppAsset(BuilderEditorValues& values, const QString& app, Defaults& defaults,
                  const QString& attachmentDirectory, const QString& chosenPath);
+// Whether an added file's text seeds the template: .txt, .rtf, .doc and .docx, in any letter case.
+bool isTemplateDocument(const QString& path);
+// The document's text becomes the template text, as read; blank text changes nothing.
+void seedTemplateText(BuilderEditorValues& values, const QString& text);
 // Forgets the asset; the copy stays on disk.
 void removeAppAsset(BuilderEditorValues& values, const QString& app, Defaults& defaults);
 

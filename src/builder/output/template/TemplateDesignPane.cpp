@@ -5,10 +5,12 @@
 #include "builder/editor/BuilderOutputMembers.h"
 #include "builder/editor/FormulaOrderModel.h"
 #include "builder/output/template/BrandLogoAsset.h"
+#include "builder/output/template/DocumentText.h"
 #include "builder/output/template/TemplateDesign.h"
 #include "builder/output/template/TemplateLibrary.h"
 #include "builder/richtext/RichTemplateEditor.h"
 #include "builder/richtext/TemplateRichEditorController.h"
+#include "core/WhenFinished.h"
 #include "speech/VoiceDictationButton.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FileChooser.h"
@@ -33,6 +35,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QToolButton>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QVBoxLayout>
 
 namespace nubo {
@@ -441,8 +444,16 @@ void TemplateDesignPane::chooseAppAsset() {
     FileChooser& chooser = m_host.fileChooser ? *m_host.fileChooser : dialogs;
     const auto path = chooser.openFile(QStringLiteral("Add logo"), QString(), brandLogo::chooserFilter());
     if (path.isEmpty()) return;
+    bool added = false;
     m_state.edit([&](BuilderEditorValues& v) {
-        brandLogo::addAppAsset(v, m_state.name(), m_state.defaults(), m_host.attachmentDirectory, path);
+        added = brandLogo::addAppAsset(v, m_state.name(), m_state.defaults(), m_host.attachmentDirectory, path);
+    });
+    if (!added || !brandLogo::isTemplateDocument(path)) return;
+    // A long document must not stall the window; its text lands once read.
+    const auto copy = m_state.values().assetPath;
+    whenFinished(QtConcurrent::run(&documentText, copy), this, [this, copy](const QString& text) {
+        if (m_state.values().assetPath != copy) return;   // a newer asset came meanwhile
+        m_state.edit([&](BuilderEditorValues& v) { brandLogo::seedTemplateText(v, text); });
     });
 }
 

@@ -1,5 +1,6 @@
 #include "builder/output/template/BrandLogoAsset.h"
 
+#include "builder/output/template/DocumentText.h"
 #include "core/Defaults.h"
 #include "support/TestFiles.h"
 #include "support/ZipFixtures.h"
@@ -27,6 +28,13 @@ QByteArray docx(const QByteArray& paragraphs) {
     return readFile(path);
 }
 
+// What the logo button does: the copy, then its text when it is a document.
+bool add(BuilderEditorValues& v, Defaults& defaults, const QString& folder, const QString& chosen) {
+    if (!brandLogo::addAppAsset(v, app, defaults, folder, chosen)) return false;
+    if (brandLogo::isTemplateDocument(chosen)) brandLogo::seedTemplateText(v, documentText(v.assetPath));
+    return true;
+}
+
 }  // namespace
 
 TEST(BrandLogoAsset, DocumentsSeedTheTemplateTextAndOtherFilesDoNot) {
@@ -52,7 +60,7 @@ TEST(BrandLogoAsset, DocumentsSeedTheTemplateTextAndOtherFilesDoNot) {
         BuilderEditorValues v;
         v.prompt = QStringLiteral("before");
         v.templateRTFData = QByteArray("{\\rtf1 before}");
-        brandLogo::addAppAsset(v, app, defaults, dir.filePath("Attachments/profile"), chosen);
+        EXPECT_TRUE(add(v, defaults, dir.filePath("Attachments/profile"), chosen));
 
         EXPECT_EQ(v.prompt.trimmed(), QString::fromUtf8(c.prompt).trimmed()) << c.file;
         EXPECT_EQ(v.templateRTFData.has_value(), v.prompt == "before") << c.file << ": a new text drops the rich one";
@@ -74,7 +82,7 @@ TEST(BrandLogoAsset, PlainTextKeepsItsOwnWhiteSpace) {
     writeFile(dir.filePath("a.txt"), "\n  Dear {{client}}  \n");
     Defaults defaults{QString()};
     BuilderEditorValues v;
-    brandLogo::addAppAsset(v, app, defaults, dir.path(), dir.filePath("a.txt"));
+    add(v, defaults, dir.path(), dir.filePath("a.txt"));
     EXPECT_EQ(v.prompt, "\n  Dear {{client}}  \n");
 }
 
@@ -91,10 +99,10 @@ TEST(BrandLogoAsset, EachAddMakesANewCopyAndFailuresChangeOnlyTheStatus) {
     EXPECT_TRUE(QFileInfo::exists(first));
 
     const auto kept = v.assetPath;
-    brandLogo::addAppAsset(v, app, defaults, dir.filePath("blocker/Attachments"), dir.filePath("logo.png"));
+    EXPECT_FALSE(brandLogo::addAppAsset(v, app, defaults, dir.filePath("blocker/Attachments"), dir.filePath("logo.png")));
     EXPECT_TRUE(v.status.startsWith("Could not add the reference: ")) << v.status.toStdString();
     v.status.clear();
-    brandLogo::addAppAsset(v, app, defaults, dir.filePath("Attachments"), dir.filePath("missing.png"));
+    EXPECT_FALSE(brandLogo::addAppAsset(v, app, defaults, dir.filePath("Attachments"), dir.filePath("missing.png")));
     EXPECT_TRUE(v.status.startsWith("Could not add the reference: ")) << v.status.toStdString();
     EXPECT_EQ(v.assetPath, kept);
     EXPECT_EQ(defaults.stringValue(assetKey), kept);

@@ -217,8 +217,7 @@ TEST_F(TemplateDesignPaneTest, LogoRowAddsADocumentAndRemovesIt) {
     writeFile(folder.filePath("Letter head.txt"), "Dear {{clientname}},\nThank you.");
     files.answer = folder.filePath("Letter head.txt");
     QTest::mouseClick(button(&pane, "Add logo…"), Qt::LeftButton);
-    settle();
-    EXPECT_EQ(values().prompt, "Dear {{clientname}},\nThank you.");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return values().prompt == "Dear {{clientname}},\nThank you."; }));
     EXPECT_TRUE(values().assetPath.endsWith("-Letter head.txt"));
     EXPECT_TRUE(assetName->isVisibleTo(&pane));
     EXPECT_EQ(assetName->fullText(), QFileInfo(values().assetPath).fileName());

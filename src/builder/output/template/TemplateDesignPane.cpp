@@ -100,7 +100,8 @@ QIcon swatch(const QColor& color) {
 TemplateDesignPane::TemplateDesignPane(AIUtilityBuilderState& state, const BuilderEditorHost& host, QWidget* parent)
     : QGroupBox(QStringLiteral("5 · Template output"), parent), m_state(state), m_host(host),
       m_richEditor(new TemplateRichEditorController(this)), m_seenFontSize(state.values().templateFontSize),
-      m_templatePicker(new QComboBox(this)), m_inputs(new QLabel(this)), m_chipRow(new QHBoxLayout),
+      m_templatePicker(new QComboBox(this)), m_inputs(new QLabel(this)),
+      m_chipScroll(new QScrollArea(this)), m_chipRow(new QHBoxLayout),
       m_fontSize(new QComboBox(this)), m_colorWell(new QPushButton(QStringLiteral("Font colour"), this)),
       m_editor(new RichTemplateEditor(m_richEditor, state.values().prompt, state.values().templateRTFData, this)),
       m_assetName(new ElidedLabel(QString(), this)),
@@ -132,15 +133,16 @@ TemplateDesignPane::TemplateDesignPane(AIUtilityBuilderState& state, const Build
     m_inputs->setStyleSheet(QStringLiteral("color: %1;").arg(secondary));
     column->addWidget(m_inputs);
 
-    // [AI draft row] column->addWidget(new TemplateDraftRow(state, host, this));
+    // [AI draft row] Its title "AI draft and editable template" and "Draft with AI":
+    // column->addWidget(new TemplateDraftRow(state, host, this));
     column->addWidget(note(QStringLiteral("AI drafts use the selected collection information, missing inputs, and "
                                           "calculated values above. They will not add extra fields. You can edit the "
                                           "result below."),
                            this));
-    // [external prompt box] column->addWidget(new ExternalPromptBox(state, host, this));
-    // (the box composes a fresh prompt each time it opens)
+    // [external prompt box] It composes a fresh prompt each time it opens:
+    // column->addWidget(new ExternalPromptBox(state, host, this));
 
-    auto* chips = new QScrollArea(this);
+    auto* chips = m_chipScroll;
     chips->setAccessibleName(QStringLiteral("Template gallery"));
     chips->setFrameShape(QFrame::NoFrame);
     chips->setWidgetResizable(true);
@@ -151,10 +153,8 @@ TemplateDesignPane::TemplateDesignPane(AIUtilityBuilderState& state, const Build
     auto* chipStrip = new QWidget(chips);
     chipStrip->setLayout(m_chipRow);
     m_chipRow->setContentsMargins(0, 2, 0, 2);
-    m_chipRow->addStretch(1);
     chips->setWidget(chipStrip);
     // Without scroll bars the wheel is the way along the strip.
-    m_chipScroll = chips;
     chips->viewport()->installEventFilter(this);
     column->addWidget(chips);
 
@@ -234,8 +234,8 @@ TemplateDesignPane::TemplateDesignPane(AIUtilityBuilderState& state, const Build
     logoRow->addWidget(changeModel);
     column->addWidget(logoLine);
 
-    // [reference templates row] column->addWidget(new ReferenceTemplatesRow(state, host, this));
-    // (its button row, then its list of reference chips while it has any)
+    // [reference templates row] Its "Add template reference…" button, then its chips while it has any:
+    // column->addWidget(new ReferenceTemplatesRow(state, host, this));
 
     auto* detailsHeader = new QHBoxLayout;
     detailsHeader->addWidget(heading(QStringLiteral("Brand details and fixed wording"), 12, this));
@@ -409,16 +409,11 @@ void TemplateDesignPane::showChips(const QStringList& chips, const QString& sele
     if (chips == m_shownChips && selected == m_shownChipStyle) return;
     m_shownChips = chips;
     m_shownChipStyle = selected;
-    while (m_chipRow->count() > 1) {
-        auto* item = m_chipRow->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(m_chipRow);   // later: the clicked chip may still be on the stack
     const auto theme = Theme::of(this);
     const auto purple = theme.named(AccentColor::purple);
     const auto app = m_state.name();
-    for (qsizetype i = 0; i < chips.size(); ++i) {
-        const auto& name = chips.at(i);
+    for (const auto& name : chips) {
         const bool isSelected = name == selected;
         auto* chip = new QToolButton(m_chipRow->parentWidget());
         chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -435,8 +430,9 @@ void TemplateDesignPane::showChips(const QStringList& chips, const QString& sele
         connect(chip, &QToolButton::clicked, this, [this, app, name] {
             m_state.edit([&](BuilderEditorValues& v) { templateLibrary::selectTemplate(v, app, m_state.defaults(), name); });
         });
-        m_chipRow->insertWidget(int(i), chip);
+        m_chipRow->addWidget(chip);
     }
+    m_chipRow->addStretch(1);
 }
 
 void TemplateDesignPane::chooseAppAsset() {

@@ -32,7 +32,7 @@ void applySaved(BuilderEditorValues& v, const Defaults& d, const TemplateKeys& k
     v.templateBold = d.boolValue(key(".bold")).value_or(false);
     v.templateItalic = d.boolValue(key(".italic")).value_or(false);
     v.templateUnderline = d.boolValue(key(".underline")).value_or(false);
-    // Only a stored number is a size; an integer written by hand counts as one.
+    // A size stored as anything but a number leaves the current one.
     v.templateFontSize = d.doubleValue(key(".fontSize")).value_or(v.templateFontSize);
     v.templateFontColor = d.stringValue(key(".fontColor")).value_or(v.templateFontColor);
     v.imageModelID = d.stringValue(key(".imageModel")).value_or(v.imageModelID);

@@ -158,8 +158,8 @@ TemplateDesignPane::TemplateDesignPane(AIUtilityBuilderState& state, const Build
     chips->viewport()->installEventFilter(this);
     column->addWidget(chips);
 
-    // [media creative settings] Shown by refresh() for the "Image" and "Video" formats only:
-    // m_creativeSettings = new MediaCreativeSettings(state, host, this); column->addWidget(m_creativeSettings);
+    // [media creative settings] It shows itself for the "Image" and "Video" formats only:
+    // column->addWidget(new MediaCreativeSettings(state, host, this));
 
     auto* insertRow = new QHBoxLayout;
     auto* table = symbolButton(QStringLiteral("Insert table"), QStringLiteral("tablecells"), theme, this);
@@ -373,8 +373,6 @@ void TemplateDesignPane::refresh() {
                           .arg(v.selectedCollections.size())
                           .arg(variableList(v).size()));
     showChips(templateLibrary::galleryChoices(choices), v.templateStyle);
-    if (m_creativeSettings)
-        m_creativeSettings->setVisible(v.outputFormat == QLatin1String("Image") || v.outputFormat == QLatin1String("Video"));
 
     // A size set by any means also sizes the selection, as the menu does.
     m_fontSize->setCurrentIndex(m_fontSize->findData(v.templateFontSize));

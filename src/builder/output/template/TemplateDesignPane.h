@@ -60,7 +60,6 @@ private:
     QHBoxLayout* m_chipRow;
     QStringList m_shownChips;
     QString m_shownChipStyle;
-    QWidget* m_creativeSettings = nullptr;
     QComboBox* m_fontSize;
     QPushButton* m_colorWell;
     RichTemplateEditor* m_editor;

@@ -33,7 +33,6 @@ class TemplateDesignPane : public QGroupBox {
 public:
     TemplateDesignPane(AIUtilityBuilderState& state, const BuilderEditorHost& host, QWidget* parent = nullptr);
 
-    TemplateRichEditorController& richEditor() const { return *m_richEditor; }
     QColor editorColor() const { return m_editorColor; }
     // The colour well's choice: it formats the selection and marks the body colour as custom.
     void setEditorColor(const QColor& color);

@@ -273,6 +273,12 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("viewfinder.circle"), 0xe3b5},        // center_focus_weak
         {QStringLiteral("rectangle.split.2x1"), 0xe949},      // vertical_split
         {QStringLiteral("star"), 0xe83a},                     // star_border
+        // The builder editor's template design pane.
+        {QStringLiteral("tablecells"), 0xe265},               // table_chart
+        {QStringLiteral("bold"), 0xe238},                     // format_bold
+        {QStringLiteral("italic"), 0xe23f},                   // format_italic
+        {QStringLiteral("underline"), 0xe249},                // format_underlined
+        {QStringLiteral("checkmark.seal"), 0xe8e8},           // verified_user
     };
     return table;
 }

@@ -10,6 +10,7 @@
 #include "builder/editor/BuilderVariablesStep.h"
 #include "builder/editor/FormulaOrderModel.h"
 #include "builder/output/OutputGenerator.h"
+#include "builder/output/template/TemplateDesignPane.h"
 #include "core/Defaults.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -129,8 +130,7 @@ QWidget* AIUtilityBuilderView::setupPage(const QString& tab) {
     else if (tab == QLatin1String("Collection")) content = new BuilderCollectionStep(*m_state, m_host);
     else if (tab == QLatin1String("Information")) content = new BuilderVariablesStep(*m_state);
     else if (tab == QLatin1String("Formula")) content = new BuilderFormulaStep(*m_state, m_host);
-    // [template design pane]
-    else content = note(QStringLiteral("Template design comes with the builder output."), nullptr);
+    else content = new TemplateDesignPane(*m_state, m_host);
     auto* box = new QGroupBox;
     box->setObjectName(QStringLiteral("setupPage:") + tab);
     auto* layout = new QVBoxLayout(box);

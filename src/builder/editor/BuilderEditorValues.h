@@ -64,6 +64,11 @@ struct BuilderEditorValues {
     bool showAdvancedFormula = false;
     QStringList referenceTemplatePaths;
     QSet<QString> expandedBuilderSections{QStringLiteral("Action")};
+    // Template design pane, template library and brand logo.
+    QString selectedSetupTab = QStringLiteral("Action");
+    bool showSaveTemplateAlert = false;   // the "Save as new template" alert is open
+    QString newTemplateName;              // the name typed in that alert
+    bool showSetDefaultConfirm = false;   // the "Set as default template?" question is open
 };
 
 // The setup sections of the editor, in order.

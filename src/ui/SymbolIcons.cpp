@@ -273,6 +273,9 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("viewfinder.circle"), 0xe3b5},        // center_focus_weak
         {QStringLiteral("rectangle.split.2x1"), 0xe949},      // vertical_split
         {QStringLiteral("star"), 0xe83a},                     // star_border
+        // The builder's template references and external prompt.
+        {QStringLiteral("doc.text.magnifyingglass"), 0xe880},   // find_in_page
+        {QStringLiteral("doc.text.image"), 0xe873},             // description
     };
     return table;
 }

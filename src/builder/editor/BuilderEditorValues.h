@@ -64,6 +64,11 @@ struct BuilderEditorValues {
     bool showAdvancedFormula = false;
     QStringList referenceTemplatePaths;
     QSet<QString> expandedBuilderSections{QStringLiteral("Action")};
+    // Template tools: the AI draft row, the reference templates and the external prompt box.
+    bool templateBusy = false;
+    bool showReferenceMenu = false;
+    bool showExternalPrompt = false;
+    QString externalPrompt;   // never stored
 };
 
 // The setup sections of the editor, in order.

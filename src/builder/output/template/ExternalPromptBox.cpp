@@ -117,7 +117,6 @@ void ExternalPromptBox::refresh() {
     }
     m_wasOpen = v.showExternalPrompt;
     m_header->setChecked(v.showExternalPrompt);
-    m_header->setArrowType(v.showExternalPrompt ? Qt::DownArrow : Qt::RightArrow);
     m_content->setVisible(v.showExternalPrompt);
     builderEditorWidgets::showText(m_prompt, v.externalPrompt);
 }

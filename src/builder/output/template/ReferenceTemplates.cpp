@@ -16,6 +16,8 @@
 #include <QUuid>
 #include <QtConcurrent>
 
+#include <mutex>
+
 static void initReferenceTemplateResources() { Q_INIT_RESOURCE(ReferenceTemplates); }
 
 namespace nubo::referenceTemplates {

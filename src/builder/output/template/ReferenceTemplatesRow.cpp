@@ -31,7 +31,10 @@ constexpr int chipHeight = 30;
 class ReferenceMenu : public QFrame {
 public:
     ReferenceMenu(AIUtilityBuilderState& state, QWidget* parent)
-        : QFrame(parent, Qt::Popup), m_state(state) {}
+        : QFrame(parent, Qt::Popup), m_state(state) {
+        // A click on the menu's own button closes it and must not open it again.
+        setAttribute(Qt::WA_NoMouseReplay);
+    }
 
 protected:
     void hideEvent(QHideEvent* event) override {

@@ -38,6 +38,7 @@ ExternalPromptBox::ExternalPromptBox(AIUtilityBuilderState& state, const Builder
     m_header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_header->setAutoRaise(true);
     m_header->setCheckable(true);
+    m_header->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     QFont font = m_header->font();
     font.setPointSize(titlePointSize);
     font.setBold(true);

@@ -74,6 +74,7 @@ ReferenceTemplatesRow::ReferenceTemplatesRow(AIUtilityBuilderState& state, const
     m_chipArea->setWidget(strip);
     column->addWidget(m_chipArea);
     m_menu = buildMenu();
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
     connect(m_add, &QPushButton::clicked, this, [this] {
         m_state.edit([](BuilderEditorValues& v) { v.showReferenceMenu = !v.showReferenceMenu; });

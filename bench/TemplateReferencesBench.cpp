@@ -1,8 +1,13 @@
 // links: nubo_builder_editor
 // Reading the reference templates of an AI template draft: five 20-page PDFs,
 // each giving its first three pages as PNGs and the text of all 20 pages,
-// read side by side on the thread pool.
+// read side by side on the thread pool. And the prompt for outside AI sites
+// over 1,000 source records of 1 KB, which the model panel's cost line builds
+// again on each refresh.
+#include "builder/editor/AIUtilityBuilderState.h"
+#include "builder/output/template/ExternalAIPrompt.h"
 #include "builder/output/template/ReferenceTemplates.h"
+#include "core/Defaults.h"
 #include "support/BenchmarkMain.h"
 
 #include <QGuiApplication>
@@ -51,6 +56,31 @@ void BM_ReferencesFromFivePdfsOf20Pages(benchmark::State& state) {
     state.counters["text_kchars"] = double(material.text.size()) / 1000;
 }
 BENCHMARK(BM_ReferencesFromFivePdfsOf20Pages)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ExternalPromptWith1000RecordsOf1KB(benchmark::State& state) {
+    QList<Clip> clips;
+    for (int i = 0; i < 1000; ++i) {
+        Clip clip;
+        clip.key = QStringLiteral("/client-%1").arg(i);
+        clip.name = QStringLiteral("Client %1").arg(i);
+        clip.group = QStringLiteral("Clients");
+        clip.text = QString(1024, u'x');
+        if (i % 10 == 0) clip.files = {QStringLiteral("/media/logo-%1.png").arg(i)};
+        clips << clip;
+    }
+    Defaults defaults;
+    AIUtilityBuilderState editor(QStringLiteral("Invoice Maker"), defaults, [clips] { return clips; });
+    editor.edit([](BuilderEditorValues& v) {
+        v.selectedCollections = {QStringLiteral("Clients")};
+        v.variableNames = QStringLiteral("Client Name, Amount");
+        v.formulaRules = QStringLiteral("GST = Amount * 18%\nTotal = Amount + GST");
+        v.prompt = QStringLiteral("Invoice for {{clientname}}: {{total}}");
+    });
+    qsizetype characters = 0;
+    for (auto _ : state) characters = externalAIPrompt::makeExternalAIPrompt(editor).size();
+    state.counters["prompt_kchars"] = double(characters) / 1000;
+}
+BENCHMARK(BM_ExternalPromptWith1000RecordsOf1KB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

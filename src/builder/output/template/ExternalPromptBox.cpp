@@ -7,6 +7,7 @@
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -32,18 +33,26 @@ ExternalPromptBox::ExternalPromptBox(AIUtilityBuilderState& state, const Builder
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
 
+    // The title wraps in a narrow column; the symbol beside it and the title both open the group.
+    const QString title = QStringLiteral("Copy prompt for another AI · no Wexa generation call");
+    auto* headerRow = new QHBoxLayout;
     m_header = new QToolButton(this);
-    m_header->setText(QStringLiteral("Copy prompt for another AI · no Wexa generation call"));
     m_header->setIcon(symbolIcon(QStringLiteral("doc.text.magnifyingglass"), theme.color(Theme::Role::Brand), symbolSize));
-    m_header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_header->setAccessibleName(title);
     m_header->setAutoRaise(true);
     m_header->setCheckable(true);
     m_header->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    QFont font = m_header->font();
+    m_title = new QLabel(title, this);
+    m_title->setWordWrap(true);
+    m_title->setCursor(Qt::PointingHandCursor);
+    m_title->installEventFilter(this);
+    QFont font = m_title->font();
     font.setPointSize(titlePointSize);
     font.setBold(true);
-    m_header->setFont(font);
-    column->addWidget(m_header, 0, Qt::AlignLeft);
+    m_title->setFont(font);
+    headerRow->addWidget(m_header, 0, Qt::AlignTop);
+    headerRow->addWidget(m_title, 1);
+    column->addLayout(headerRow);
 
     m_content = new QWidget(this);
     auto* content = new QVBoxLayout(m_content);
@@ -107,6 +116,11 @@ ExternalPromptBox::ExternalPromptBox(AIUtilityBuilderState& state, const Builder
     });
     connect(&m_state, &AIUtilityBuilderState::changed, this, &ExternalPromptBox::refresh);
     refresh();
+}
+
+bool ExternalPromptBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_title && event->type() == QEvent::MouseButtonRelease) m_header->click();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ExternalPromptBox::refresh() {

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QPlainTextEdit;
 class QToolButton;
 
@@ -19,11 +20,15 @@ class ExternalPromptBox : public QWidget {
 public:
     ExternalPromptBox(AIUtilityBuilderState& state, const BuilderEditorHost& host, QWidget* parent = nullptr);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refresh();
 
     AIUtilityBuilderState& m_state;
     QToolButton* m_header;
+    QLabel* m_title;
     QWidget* m_content;
     QPlainTextEdit* m_prompt;
     bool m_wasOpen = false;

@@ -27,13 +27,13 @@ TemplateDraftRow::TemplateDraftRow(AIUtilityBuilderState& state, const BuilderEd
     auto* symbol = new QLabel(this);
     symbol->setPixmap(symbolIcon(QStringLiteral("sparkles"), theme.color(Theme::Role::Brand), symbolSize).pixmap(symbolSize));
     auto* heading = new QLabel(QStringLiteral("AI draft and editable template"), this);
+    heading->setWordWrap(true);
     QFont font = heading->font();
     font.setBold(true);
     font.setPointSize(headlinePointSize);
     heading->setFont(font);
     row->addWidget(symbol);
-    row->addWidget(heading);
-    row->addStretch(1);
+    row->addWidget(heading, 1);
     m_draft = new QPushButton(this);
     m_draft->setIcon(symbolIcon(QStringLiteral("sparkles"), theme.color(Theme::Role::OnAccent), symbolSize));
     m_draft->setStyleSheet(prominentButtonStyle(this));

@@ -153,8 +153,9 @@ TEST_F(TemplateToolRowsTest, ExternalPromptBoxBuildsCopiesAndOpensSites) {
     EXPECT_EQ(opened, QStringList{"https://claude.ai/"});
     EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());   // a site button copies nothing
 
-    // Closing keeps the text.
-    box.findChild<QToolButton*>()->click();
+    // Closing (the title opens and closes too) keeps the text.
+    for (auto* label : box.findChildren<QLabel*>())
+        if (label->text() == "Copy prompt for another AI · no Wexa generation call") QTest::mouseClick(label, Qt::LeftButton);
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(state.values().externalPrompt, rebuilt);
 }

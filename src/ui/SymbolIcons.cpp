@@ -279,6 +279,9 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("italic"), 0xe23f},                   // format_italic
         {QStringLiteral("underline"), 0xe249},                // format_underlined
         {QStringLiteral("checkmark.seal"), 0xe8e8},           // verified_user
+        // The builder's template references and external prompt.
+        {QStringLiteral("doc.text.magnifyingglass"), 0xe880},   // find_in_page
+        {QStringLiteral("doc.text.image"), 0xe873},             // description
     };
     return table;
 }

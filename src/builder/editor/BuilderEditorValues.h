@@ -69,6 +69,11 @@ struct BuilderEditorValues {
     bool showSaveTemplateAlert = false;   // the "Save as new template" alert is open
     QString newTemplateName;              // the name typed in that alert
     bool showSetDefaultConfirm = false;   // the "Set as default template?" question is open
+    // Template tools: the AI draft row, the reference templates and the external prompt box.
+    bool templateBusy = false;
+    bool showReferenceMenu = false;
+    bool showExternalPrompt = false;
+    QString externalPrompt;   // never stored
 };
 
 // The setup sections of the editor, in order.

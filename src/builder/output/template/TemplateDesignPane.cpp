@@ -6,7 +6,10 @@
 #include "builder/editor/FormulaOrderModel.h"
 #include "builder/output/template/BrandLogoAsset.h"
 #include "builder/output/template/DocumentText.h"
+#include "builder/output/template/ExternalPromptBox.h"
+#include "builder/output/template/ReferenceTemplatesRow.h"
 #include "builder/output/template/TemplateDesign.h"
+#include "builder/output/template/TemplateDraftRow.h"
 #include "builder/output/template/TemplateLibrary.h"
 #include "builder/richtext/RichTemplateEditor.h"
 #include "builder/richtext/TemplateRichEditorController.h"
@@ -133,14 +136,12 @@ TemplateDesignPane::TemplateDesignPane(AIUtilityBuilderState& state, const Build
     m_inputs->setStyleSheet(QStringLiteral("color: %1;").arg(secondary));
     column->addWidget(m_inputs);
 
-    // [AI draft row] Its title "AI draft and editable template" and "Draft with AI":
-    // column->addWidget(new TemplateDraftRow(state, host, this));
+    column->addWidget(new TemplateDraftRow(state, host, this));
     column->addWidget(note(QStringLiteral("AI drafts use the selected collection information, missing inputs, and "
                                           "calculated values above. They will not add extra fields. You can edit the "
                                           "result below."),
                            this));
-    // [external prompt box] It composes a fresh prompt each time it opens:
-    // column->addWidget(new ExternalPromptBox(state, host, this));
+    column->addWidget(new ExternalPromptBox(state, host, this));
 
     auto* chips = m_chipScroll;
     chips->setAccessibleName(QStringLiteral("Template gallery"));
@@ -234,8 +235,7 @@ TemplateDesignPane::TemplateDesignPane(AIUtilityBuilderState& state, const Build
     logoRow->addWidget(changeModel);
     column->addWidget(logoLine);
 
-    // [reference templates row] Its "Add template reference…" button, then its chips while it has any:
-    // column->addWidget(new ReferenceTemplatesRow(state, host, this));
+    column->addWidget(new ReferenceTemplatesRow(state, host, this));
 
     auto* detailsHeader = new QHBoxLayout;
     detailsHeader->addWidget(heading(QStringLiteral("Brand details and fixed wording"), 12, this));

@@ -273,6 +273,9 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("viewfinder.circle"), 0xe3b5},        // center_focus_weak
         {QStringLiteral("rectangle.split.2x1"), 0xe949},      // vertical_split
         {QStringLiteral("star"), 0xe83a},                     // star_border
+        // The builder output's model, output file and creative settings panels.
+        {QStringLiteral("arrow.down.doc.fill"), 0xe2c4},      // file_download
+        {QStringLiteral("photo.artframe"), 0xe3de},           // filter_frames
     };
     return table;
 }

@@ -64,6 +64,8 @@ struct BuilderEditorValues {
     bool showAdvancedFormula = false;
     QStringList referenceTemplatePaths;
     QSet<QString> expandedBuilderSections{QStringLiteral("Action")};
+    // Model panel.
+    bool showAddModelProfile = false;   // the "Add an AI model" sheet is open
 };
 
 // The setup sections of the editor, in order.

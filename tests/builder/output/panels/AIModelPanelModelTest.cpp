@@ -75,8 +75,16 @@ TEST_F(AIModelPanelModelTest, ChoosingAProfileShowsItsKeyAndNeverWritesItBack) {
 }
 
 TEST_F(AIModelPanelModelTest, AKeyringThatCannotBeReadKeepsItsKey) {
+    keyring.items.insert("openai", "sk-starter");
     keyring.items.insert("acct.b", "sk-b");
     keyring.failing = true;
+    state.loadConfiguration();
+    EXPECT_EQ(values().apiKey, "");
+    EXPECT_EQ(values().status, "Could not read the API key from the system keyring.");
+    state.edit([](BuilderEditorValues& v) {
+        v.modelProfiles << profile("b", "acct.b");
+        v.status.clear();
+    });
     model.selectProfile("b");
     EXPECT_EQ(values().apiKey, "");
     EXPECT_EQ(values().status, "Could not read the API key from the system keyring.");
@@ -84,6 +92,7 @@ TEST_F(AIModelPanelModelTest, AKeyringThatCannotBeReadKeepsItsKey) {
     model.storePendingKey();
     QTest::qWait(AIModelPanelModel::keyStoreDelayMs + 100);
     EXPECT_EQ(keyring.items.value("acct.b"), "sk-b");
+    EXPECT_EQ(keyring.items.value("openai"), "sk-starter");
 }
 
 TEST_F(AIModelPanelModelTest, TypedKeysReachTheKeyringOnceTypingPauses) {

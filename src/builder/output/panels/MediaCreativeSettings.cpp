@@ -10,6 +10,7 @@
 #include "ui/SymbolIcons.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -70,22 +71,24 @@ QPixmap thumbnail(const QString& path) {
 }  // namespace
 
 MediaCreativeSettings::MediaCreativeSettings(AIUtilityBuilderState& state, const BuilderEditorHost& host, QWidget* parent)
-    : QGroupBox(QStringLiteral("Creative output \u00B7 saved prompt and reference images"), parent), m_state(state),
-      m_host(host), m_symbol(new QLabel(this)), m_imageForm(new QWidget(this)), m_imageModel(new QLineEdit(m_imageForm)),
-      m_videoForm(new QWidget(this)), m_videoModel(new QLineEdit(m_videoForm)), m_strip(new QScrollArea(this)) {
+    : QWidget(parent), m_state(state), m_host(host), m_symbol(new QLabel(this)), m_imageForm(new QWidget(this)),
+      m_imageModel(new QLineEdit(m_imageForm)), m_videoForm(new QWidget(this)), m_videoModel(new QLineEdit(m_videoForm)),
+      m_strip(new QScrollArea(this)) {
     setObjectName(QStringLiteral("mediaCreativeSettings"));
-    const auto base = font();
-    auto titleFont = base;
+    const auto title = QStringLiteral("Creative output \u00B7 saved prompt and reference images");
+    setAccessibleName(title);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* boxTitle = new QLabel(title, this);
+    auto titleFont = boxTitle->font();
     titleFont.setPointSize(Metrics::titlePointSize);
     titleFont.setBold(true);
-    setFont(titleFont);
-    // The title alone is large; the rows keep the editor's own font.
-    auto* content = new QWidget(this);
-    content->setFont(base);
-    auto* outer = new QVBoxLayout(this);
+    boxTitle->setFont(titleFont);
+    outer->addWidget(boxTitle);
+    auto* content = new QFrame(this);
+    content->setFrameShape(QFrame::StyledPanel);
     outer->addWidget(content);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
     auto* header = new QHBoxLayout;

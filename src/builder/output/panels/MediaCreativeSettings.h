@@ -2,7 +2,7 @@
 
 #include "builder/editor/BuilderEditorHost.h"
 
-#include <QGroupBox>
+#include <QWidget>
 #include <QStringList>
 
 #include <memory>
@@ -19,10 +19,10 @@ namespace nubo {
 class AIUtilityBuilderState;
 class DialogFileChooser;
 
-// The creative settings of an image or video output, shown only while the
-// format is "Image" or "Video": the provider's model ID, the aspect ratio, the
-// image resolution and up to three reference images.
-class MediaCreativeSettings : public QGroupBox {
+// The creative settings of an image or video output, under their own title
+// and shown only while the format is "Image" or "Video": the provider's model
+// ID, the aspect ratio, the image resolution and up to three reference images.
+class MediaCreativeSettings : public QWidget {
     Q_OBJECT
 public:
     MediaCreativeSettings(AIUtilityBuilderState& state, const BuilderEditorHost& host, QWidget* parent = nullptr);

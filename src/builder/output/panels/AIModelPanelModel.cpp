@@ -89,10 +89,17 @@ bool AIModelPanelModel::writePendingKey() {
 void AIModelPanelModel::storePendingKey() {
     if (!m_pendingKey) return;
     const bool saved = writePendingKey();
-    // The image and video checks read stored keys: the panels look again.
-    m_state.edit([&](BuilderEditorValues& v) {
-        if (!saved) v.status = keyUnsaved;
-    });
+    // The image and video checks read stored keys: the panels look again, once
+    // the event that wrote it is over. The field also loses focus while the
+    // editor closes, and a closing editor must not redraw.
+    QMetaObject::invokeMethod(
+        this,
+        [this, saved] {
+            m_state.edit([&](BuilderEditorValues& v) {
+                if (!saved) v.status = keyUnsaved;
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 QString AIModelPanelModel::addProfile(const CollectionAIModelProfile& profile, const QString& key) {

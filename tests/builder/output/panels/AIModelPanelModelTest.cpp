@@ -116,6 +116,7 @@ TEST_F(AIModelPanelModelTest, TypedKeysReachTheKeyringOnceTypingPauses) {
     keyring.failing = true;
     model.editAPIKey("sk-3");
     model.storePendingKey();
+    QCoreApplication::processEvents();
     EXPECT_EQ(values().status, "Could not save the API key to the system keyring.");
     EXPECT_EQ(values().apiKey, "sk-3");
 }

@@ -106,8 +106,18 @@ TEST_F(OutputPanelsWidgetTest, TheKeyFieldWritesOnlyWhatTheUserTypes) {
     child<QLineEdit>(&editor, "Model ID")->setFocus();
     EXPECT_EQ(keyring.items.value("openai"), "sk-stored-x");
 
+    // Closing the editor while a typed key waits stores it.
+    key->setFocus();
+    QTest::keyClicks(key, "-y");
+    view.reset();
+    EXPECT_EQ(keyring.items.value("openai"), "sk-stored-x-y");
+    auto& reopened = open();
+    key = child<QLineEdit>(&reopened, "API key");
+    EXPECT_EQ(key->text(), "sk-stored-x-y");
+    state().edit([](BuilderEditorValues& v) { v.modelProfiles << profile("b", "Anthropic", "acct.b"); });
+
     // A keyring that cannot be read shows an empty field and keeps the item.
-    auto* picker = child<QComboBox>(&editor, "Shared model");
+    auto* picker = child<QComboBox>(&reopened, "Shared model");
     keyring.failing = true;
     KeyStore::resetCache();
     emit picker->activated(picker->findData("b"));

@@ -1,8 +1,9 @@
 // links: nubo_builder_editor Qt6::Test
 // The builder editor's model panel: the cost line over an app whose source
-// collection holds 1,000 records of 1 KB, and typing into the API key field of
-// the whole editor over a 100,000-shortcut profile (each keystroke's time, and
-// the longest one as "longest_ms").
+// collection holds 1,000 records of 1 KB (the main thread's part, and until the
+// line shows), and typing into the API key field of the whole editor over a
+// 100,000-shortcut profile with those records (each keystroke's time, the cost
+// line's refreshes included, and the longest one as "longest_ms").
 #include "builder/editor/AIUtilityBuilderState.h"
 #include "builder/editor/AIUtilityBuilderView.h"
 #include "builder/output/panels/AIModelPanel.h"
@@ -21,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -54,12 +56,15 @@ void useClients(AIUtilityBuilderState& state) {
 
 std::function<QString()> externalPrompt(const AIUtilityBuilderState& state) {
 #ifdef NUBO_HAS_EXTERNAL_PROMPT
-    return [&state] { return externalAIPrompt::makeExternalAIPrompt(state); };
+    return [&state] {
+        return externalAIPrompt::makeExternalAIPrompt(state.values(), state.name(), state.defaults(),
+                                                      state.previewSourceRecords());
+    };
 #else
     // Without the template tools in the build: the records' lines as that prompt writes them.
     return [&state] {
         QString prompt;
-        for (const auto& clip : state.clips())
+        for (const auto& clip : state.previewSourceRecords())
             prompt += QStringLiteral("\u2022 \\") + clip.key.mid(1) + QStringLiteral(" \u2014 ") + clip.name + " [" +
                       clip.group + "]\n  Expanded information: " + clip.text.trimmed() + u'\n';
         return prompt;
@@ -73,10 +78,19 @@ void BM_CostLineWithThousandRecords(benchmark::State& st) {
     AIUtilityBuilderState state(QStringLiteral("Invoice"), defaults, [&] { return records; });
     useClients(state);
     AIModelPanel panel(state, externalPrompt(state));
-    for (auto _ : st) panel.updateCost();
+    // The main thread's part, or (range 1) until the line shows the count made in the background.
+    const bool untilShown = st.range(0) == 1;
+    for (auto _ : st) {
+        panel.updateCost();
+        if (!untilShown) continue;
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
     st.SetLabel(panel.costText().toStdString());
 }
-BENCHMARK(BM_CostLineWithThousandRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CostLineWithThousandRecords)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_KeyFieldKeystroke(benchmark::State& st) {
     MemorySecretStore keyring;
@@ -106,7 +120,7 @@ void BM_KeyFieldKeystroke(benchmark::State& st) {
     st.counters["longest_ms"] = longest;
     KeyStore::setBackend(nullptr);
 }
-BENCHMARK(BM_KeyFieldKeystroke)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_KeyFieldKeystroke)->Unit(benchmark::kMillisecond)->Iterations(2000);
 
 }  // namespace
 

@@ -185,6 +185,17 @@ void AIUtilityBuilderState::addModelProfile(const CollectionAIModelProfile& prof
     });
 }
 
+QList<Clip> AIUtilityBuilderState::previewSourceRecords() const {
+    const auto all = clips();
+    const auto& v = m_values;
+    auto& last = m_sourceRecords;
+    if (!last || last->clips.constData() != all.constData() || last->clips.size() != all.size() ||
+        last->collections != v.selectedCollections || last->picks != v.selectedRecordIDs)
+        last = SourceRecords{all, v.selectedCollections, v.selectedRecordIDs,
+                             builderCollections::previewSourceRecords(v, all)};
+    return last->records;
+}
+
 void AIUtilityBuilderState::storeSelectedRecords() {
     m_defaults.setStringList(keys::perApp(keys::selectedRecords, m_name),
                              QStringList(m_values.selectedRecordIDs.begin(), m_values.selectedRecordIDs.end()));

@@ -6,6 +6,7 @@
 #include "builder/editor/BuilderOutputMembers.h"
 #include "builder/output/panels/AIModelPanelModel.h"
 #include "core/TextCharacters.h"
+#include "core/WhenFinished.h"
 #include "ui/SymbolIcons.h"
 
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace nubo {
 
@@ -130,8 +132,17 @@ void AIModelPanel::scheduleCost() {
 void AIModelPanel::updateCost() {
     m_costTimer.stop();
     m_sinceCost.start();
-    const auto characters = m_externalPrompt ? characterCount(m_externalPrompt()) : 0;
-    m_cost->setText(modelCostText(selectedModel(m_state.values()), characters));
+    const auto prompt = m_externalPrompt ? m_externalPrompt() : QString();
+    const auto generation = ++m_costGeneration;
+    const auto show = [this](qsizetype characters) {
+        m_cost->setText(modelCostText(selectedModel(m_state.values()), characters));
+    };
+    if (prompt.size() <= inlineCountLimit) return show(characterCount(prompt));
+    // Counting the characters of a long prompt with many records takes longer than a frame.
+    whenFinished(QtConcurrent::run([prompt] { return characterCount(prompt); }), this,
+                 [this, generation, show](qsizetype characters) {
+                     if (generation == m_costGeneration) show(characters);   // a newer count owns the line
+                 });
 }
 
 void AIModelPanel::openAddModel() {

@@ -28,13 +28,16 @@ class AIModelPanel : public OutputPanelCard {
 public:
     // The cost line measures the prompt `externalPrompt` builds.
     static constexpr int costIntervalMs = 200;
+    // Longer prompts are counted in the background.
+    static constexpr qsizetype inlineCountLimit = 65'536;
 
     AIModelPanel(AIUtilityBuilderState& state, std::function<QString()> externalPrompt, QWidget* parent = nullptr);
 
     AIModelPanelModel* model() const { return m_model; }
     AddCollectionModelSheet* addModelSheet() const { return m_sheet; }
     QString costText() const;
-    // Measures the prompt now (it otherwise runs at most every costIntervalMs).
+    // Measures the prompt now (it otherwise runs at most every costIntervalMs);
+    // a long prompt's line follows once counted.
     void updateCost();
     void openAddModel();
 
@@ -52,6 +55,7 @@ private:
     QLabel* m_cost;
     QTimer m_costTimer;
     QElapsedTimer m_sinceCost;
+    quint64 m_costGeneration = 0;
     QPointer<AddCollectionModelSheet> m_sheet;
 };
 

@@ -153,6 +153,16 @@ TEST_F(OutputPanelsWidgetTest, TheCostLineMeasuresThePromptAtMostFiveTimesASecon
     QTest::qWait(AIModelPanel::costIntervalMs + 50);
     EXPECT_EQ(builds, 1);
     EXPECT_EQ(panel.costText(), "Approx. API cost ~ $0.0103");   // 600 characters: 150 tokens
+
+    // A long prompt is counted in the background; an older count never overwrites a newer one.
+    alone.edit([](BuilderEditorValues& v) { v.prompt = QString(400'000, u'x'); });
+    panel.updateCost();
+    alone.edit([](BuilderEditorValues& v) { v.prompt = QString(200'000, u'x'); });
+    panel.updateCost();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.costText() == "Approx. API cost ~ $0.1100"; }, 5000))
+        << panel.costText().toStdString();
+    QTest::qWait(100);
+    EXPECT_EQ(panel.costText(), "Approx. API cost ~ $0.1100");   // 50,000 tokens at $2 per million, plus output
 }
 
 TEST_F(OutputPanelsWidgetTest, GenerateOutputRunsTheEditorsGeneration) {

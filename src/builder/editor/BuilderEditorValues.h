@@ -66,6 +66,7 @@ struct BuilderEditorValues {
     QSet<QString> expandedBuilderSections{QStringLiteral("Action")};
     // Model panel.
     bool showAddModelProfile = false;   // the "Add an AI model" sheet is open
+    int storedKeyRevision = 0;          // counts the keys the panel wrote to the keyring
 };
 
 // The setup sections of the editor, in order.

@@ -96,6 +96,7 @@ void AIModelPanelModel::storePendingKey() {
         this,
         [this, saved] {
             m_state.edit([&](BuilderEditorValues& v) {
+                ++v.storedKeyRevision;
                 if (!saved) v.status = keyUnsaved;
             });
         },

@@ -123,7 +123,13 @@ void OutputActionPanel::refresh() {
     if (m_destinations->selection() != v.selectedOutputCollections)
         m_destinations->setSelection(v.selectedOutputCollections);
 
-    const bool can = outputAction::canGenerate(v);
+    // Asked again only when what it reads changed: a locked keyring must not be asked at every keystroke.
+    auto readFrom = std::make_tuple(v.outputFormat, v.modelProfiles, v.imageModelProfileID, v.apiKey, v.storedKeyRevision);
+    if (m_check.readFrom != readFrom) {
+        m_check.readFrom = std::move(readFrom);
+        m_check.canGenerate = outputAction::canGenerate(v);
+    }
+    const bool can = m_check.canGenerate;
     m_generateButton->setEnabled(!v.busy && can);
     const auto hint = outputAction::generateHint(can, v.outputFormat);
     m_hint->setText(hint.text);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ai/CollectionAIModelProfile.h"
 #include "builder/editor/BuilderEditorHost.h"
 #include "builder/output/panels/OutputPanelCard.h"
 
 #include <functional>
 #include <optional>
+#include <tuple>
 
 class QComboBox;
 class QLabel;
@@ -40,6 +42,11 @@ private:
     CollectionMultiSelectDropdown* m_destinations;
     QPushButton* m_generateButton;
     QLabel* m_hint;
+    // The generate check with what it read: it may ask the keyring.
+    struct {
+        std::optional<std::tuple<QString, QList<CollectionAIModelProfile>, QString, QString, int>> readFrom;
+        bool canGenerate = false;
+    } m_check;
     struct {
         std::optional<bool> busy;
         std::optional<bool> warning;

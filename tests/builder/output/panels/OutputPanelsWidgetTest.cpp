@@ -216,6 +216,25 @@ TEST_F(OutputPanelsWidgetTest, TheOutputCardFollowsTheFormat) {
     EXPECT_EQ(child<QLabel>(panel, "Generate hint")->text(),
               "Add an OpenAI or Gemini API key in API configuration to generate an image.");
 
+    // A locked keyring is not asked again at every keystroke elsewhere in the editor.
+    keyring.failing = true;
+    KeyStore::resetCache();
+    state().edit([](BuilderEditorValues& v) { v.imageModelProfileID = "gem"; });
+    const int reads = keyring.reads;
+    for (int i = 0; i < 10; ++i) state().edit([](BuilderEditorValues& v) { v.prompt += u'x'; });
+    EXPECT_EQ(keyring.reads, reads);
+    keyring.failing = false;
+
+    // A key typed for the image profile enables the button once it is stored.
+    auto* button = generateButton();
+    EXPECT_FALSE(button->isEnabled());
+    auto* picker = child<QComboBox>(&editor, "Shared model");
+    emit picker->activated(picker->findData("gem"));
+    QTest::keyClicks(child<QLineEdit>(&editor, "API key"), "sk-g");
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, 3000));
+    EXPECT_EQ(keyring.items.value("acct.g"), "sk-g");
+
     // A square image turned into a video marks no video ratio and keeps the value.
     emit child<QComboBox>(media, "Aspect ratio")->activated(0);
     emit format->activated(format->findText("Video"));

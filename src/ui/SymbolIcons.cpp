@@ -282,6 +282,9 @@ const QHash<QString, char16_t>& glyphTable() {
         // The builder's template references and external prompt.
         {QStringLiteral("doc.text.magnifyingglass"), 0xe880},   // find_in_page
         {QStringLiteral("doc.text.image"), 0xe873},             // description
+        // The builder output's model, output file and creative settings panels.
+        {QStringLiteral("arrow.down.doc.fill"), 0xe2c4},      // file_download
+        {QStringLiteral("photo.artframe"), 0xe3de},           // filter_frames
     };
     return table;
 }

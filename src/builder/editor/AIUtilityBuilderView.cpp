@@ -10,7 +10,10 @@
 #include "builder/editor/BuilderVariablesStep.h"
 #include "builder/editor/FormulaOrderModel.h"
 #include "builder/output/OutputGenerator.h"
+#include "builder/output/template/ExternalAIPrompt.h"
 #include "builder/output/template/TemplateDesignPane.h"
+#include "builder/output/panels/AIModelPanel.h"
+#include "builder/output/panels/OutputActionPanel.h"
 #include "core/Defaults.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -103,8 +106,8 @@ AIUtilityBuilderView::AIUtilityBuilderView(const BuilderEditorHost& host, const 
     auto* rightColumn = new QVBoxLayout(right);
     rightColumn->setContentsMargins(0, 0, 0, 0);
     rightColumn->setSpacing(Metrics::itemSpacing);
-    // [model panel]
-    // [output format panel]
+    rightColumn->addWidget(new AIModelPanel(*m_state, [this] { return externalAIPrompt::makeExternalAIPrompt(*m_state); }, right));
+    rightColumn->addWidget(new OutputActionPanel(*m_state, m_host, [this] { generate(); }, right));
     // [live preview]
     rightColumn->addStretch(1);
     row->addWidget(right);

@@ -74,6 +74,9 @@ struct BuilderEditorValues {
     bool showReferenceMenu = false;
     bool showExternalPrompt = false;
     QString externalPrompt;   // never stored
+    // Model panel.
+    bool showAddModelProfile = false;   // the "Add an AI model" sheet is open
+    int storedKeyRevision = 0;          // counts the keys the panel wrote to the keyring
 };
 
 // The setup sections of the editor, in order.

@@ -134,8 +134,7 @@ QString makeExternalAIPrompt(const BuilderEditorValues& v, const QString& appNam
 }
 
 QString makeExternalAIPrompt(const AIUtilityBuilderState& state) {
-    return makeExternalAIPrompt(state.values(), state.name(), state.defaults(),
-                                builderCollections::previewSourceRecords(state.values(), state.clips()));
+    return makeExternalAIPrompt(state.values(), state.name(), state.defaults(), state.previewSourceRecords());
 }
 
 void refreshExternalPrompt(AIUtilityBuilderState& state) {

@@ -4,6 +4,7 @@
 #include "builder/editor/BuilderEditorWidgets.h"
 #include "builder/editor/BuilderOutputMembers.h"
 #include "builder/editor/FormulaOrderModel.h"
+#include "builder/output/panels/MediaCreativeSettings.h"
 #include "builder/output/template/BrandLogoAsset.h"
 #include "builder/output/template/DocumentText.h"
 #include "builder/output/template/ExternalPromptBox.h"
@@ -159,8 +160,7 @@ TemplateDesignPane::TemplateDesignPane(AIUtilityBuilderState& state, const Build
     chips->viewport()->installEventFilter(this);
     column->addWidget(chips);
 
-    // [media creative settings] It shows itself for the "Image" and "Video" formats only:
-    // column->addWidget(new MediaCreativeSettings(state, host, this));
+    column->addWidget(new MediaCreativeSettings(state, host, this));
 
     auto* insertRow = new QHBoxLayout;
     auto* table = symbolButton(QStringLiteral("Insert table"), QStringLiteral("tablecells"), theme, this);

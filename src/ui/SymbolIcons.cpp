@@ -273,6 +273,18 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("viewfinder.circle"), 0xe3b5},        // center_focus_weak
         {QStringLiteral("rectangle.split.2x1"), 0xe949},      // vertical_split
         {QStringLiteral("star"), 0xe83a},                     // star_border
+        // The builder editor's template design pane.
+        {QStringLiteral("tablecells"), 0xe265},               // table_chart
+        {QStringLiteral("bold"), 0xe238},                     // format_bold
+        {QStringLiteral("italic"), 0xe23f},                   // format_italic
+        {QStringLiteral("underline"), 0xe249},                // format_underlined
+        {QStringLiteral("checkmark.seal"), 0xe8e8},           // verified_user
+        // The builder's template references and external prompt.
+        {QStringLiteral("doc.text.magnifyingglass"), 0xe880},   // find_in_page
+        {QStringLiteral("doc.text.image"), 0xe873},             // description
+        // The builder output's model, output file and creative settings panels.
+        {QStringLiteral("arrow.down.doc.fill"), 0xe2c4},      // file_download
+        {QStringLiteral("photo.artframe"), 0xe3de},           // filter_frames
         // The builder's output review, file previews and live preview.
         {QStringLiteral("doc.viewfinder"), 0xe8a0},           // pageview
         {QStringLiteral("doc.richtext"), 0xe873},             // description

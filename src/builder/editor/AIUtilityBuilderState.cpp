@@ -5,6 +5,7 @@
 #include "builder/editor/BuilderCollectionsModel.h"
 #include "builder/editor/FormulaOrderModel.h"
 #include "ai/AIModelProfileStore.h"
+#include "builder/output/ModelSelection.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/RtfCodec.h"
@@ -112,7 +113,14 @@ void AIUtilityBuilderState::runWatches() {
 }
 
 void AIUtilityBuilderState::loadConfiguration() {
-    edit([&](BuilderEditorValues& v) { builderAppStore::loadConfiguration(v, m_name, m_defaults); });
+    edit([&](BuilderEditorValues& v) {
+        builderAppStore::loadConfiguration(v, m_name, m_defaults);
+        // An unreadable keyring shows an empty key field; the status says why.
+        if (v.apiKey.isEmpty() &&
+            KeyStore::lookup(selectedModel(v.modelProfiles, v.selectedModelProfileID).keyAccount).status ==
+                SecretStore::Status::Error)
+            v.status = QStringLiteral("Could not read the API key from the system keyring.");
+    });
 }
 
 void AIUtilityBuilderState::persistConfiguration() {
@@ -175,6 +183,17 @@ void AIUtilityBuilderState::addModelProfile(const CollectionAIModelProfile& prof
         v.apiKey = key;
         v.model = profile.model;
     });
+}
+
+QList<Clip> AIUtilityBuilderState::previewSourceRecords() const {
+    const auto all = clips();
+    const auto& v = m_values;
+    auto& last = m_sourceRecords;
+    if (!last || last->clips.constData() != all.constData() || last->clips.size() != all.size() ||
+        last->collections != v.selectedCollections || last->picks != v.selectedRecordIDs)
+        last = SourceRecords{all, v.selectedCollections, v.selectedRecordIDs,
+                             builderCollections::previewSourceRecords(v, all)};
+    return last->records;
 }
 
 void AIUtilityBuilderState::storeSelectedRecords() {

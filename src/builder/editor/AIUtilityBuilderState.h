@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 namespace nubo {
 
@@ -25,6 +26,10 @@ public:
     const BuilderEditorValues& values() const { return m_values; }
     Defaults& defaults() const { return m_defaults; }
     QList<Clip> clips() const { return m_clips ? m_clips() : QList<Clip>(); }
+    // The app's source records (builderCollections::previewSourceRecords), scanned
+    // again only when the profile's shortcuts or the app's picks change: prompts
+    // that list them are built while the user types.
+    QList<Clip> previewSourceRecords() const;
 
     // Applies one change; emits changed() and runs the watches shortly after.
     void edit(const std::function<void(BuilderEditorValues&)>& change);
@@ -73,6 +78,15 @@ private:
         std::optional<QString> text;
     };
     std::optional<RichPlain> m_richPlain;
+    // The last scan of the source records. Holding the shortcut list it scanned
+    // makes any later change to the profile's list a new list.
+    struct SourceRecords {
+        QList<Clip> clips;
+        QSet<QString> collections;
+        QSet<QString> picks;
+        QList<Clip> records;
+    };
+    mutable std::optional<SourceRecords> m_sourceRecords;
 };
 
 }  // namespace nubo

@@ -10,6 +10,10 @@
 #include "builder/editor/BuilderVariablesStep.h"
 #include "builder/editor/FormulaOrderModel.h"
 #include "builder/output/OutputGenerator.h"
+#include "builder/output/template/ExternalAIPrompt.h"
+#include "builder/output/template/TemplateDesignPane.h"
+#include "builder/output/panels/AIModelPanel.h"
+#include "builder/output/panels/OutputActionPanel.h"
 #include "builder/output/panels/LivePreviewPanel.h"
 #include "builder/output/panels/OutputReviewPane.h"
 #include "core/Defaults.h"
@@ -104,8 +108,8 @@ AIUtilityBuilderView::AIUtilityBuilderView(const BuilderEditorHost& host, const 
     auto* rightColumn = new QVBoxLayout(right);
     rightColumn->setContentsMargins(0, 0, 0, 0);
     rightColumn->setSpacing(Metrics::itemSpacing);
-    // [model panel]
-    // [output format panel]
+    rightColumn->addWidget(new AIModelPanel(*m_state, [this] { return externalAIPrompt::makeExternalAIPrompt(*m_state); }, right));
+    rightColumn->addWidget(new OutputActionPanel(*m_state, m_host, [this] { generate(); }, right));
     rightColumn->addWidget(LivePreviewPanel::inScrollArea(*m_state, right), 1);
     row->addWidget(right);
 
@@ -130,8 +134,7 @@ QWidget* AIUtilityBuilderView::setupPage(const QString& tab) {
     else if (tab == QLatin1String("Collection")) content = new BuilderCollectionStep(*m_state, m_host);
     else if (tab == QLatin1String("Information")) content = new BuilderVariablesStep(*m_state);
     else if (tab == QLatin1String("Formula")) content = new BuilderFormulaStep(*m_state, m_host);
-    // [template design pane]
-    else content = note(QStringLiteral("Template design comes with the builder output."), nullptr);
+    else content = new TemplateDesignPane(*m_state, m_host);
     auto* box = new QGroupBox;
     box->setObjectName(QStringLiteral("setupPage:") + tab);
     auto* layout = new QVBoxLayout(box);

@@ -64,6 +64,19 @@ struct BuilderEditorValues {
     bool showAdvancedFormula = false;
     QStringList referenceTemplatePaths;
     QSet<QString> expandedBuilderSections{QStringLiteral("Action")};
+    // Template design pane, template library and brand logo.
+    QString selectedSetupTab = QStringLiteral("Action");
+    bool showSaveTemplateAlert = false;   // the "Save as new template" alert is open
+    QString newTemplateName;              // the name typed in that alert
+    bool showSetDefaultConfirm = false;   // the "Set as default template?" question is open
+    // Template tools: the AI draft row, the reference templates and the external prompt box.
+    bool templateBusy = false;
+    bool showReferenceMenu = false;
+    bool showExternalPrompt = false;
+    QString externalPrompt;   // never stored
+    // Model panel.
+    bool showAddModelProfile = false;   // the "Add an AI model" sheet is open
+    int storedKeyRevision = 0;          // counts the keys the panel wrote to the keyring
     // The review pane and the live preview: the full-file preview sheet is shown.
     bool showPreview = false;
 };

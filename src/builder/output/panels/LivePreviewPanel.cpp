@@ -1,7 +1,6 @@
 #include "builder/output/panels/LivePreviewPanel.h"
 
 #include "builder/editor/AIUtilityBuilderState.h"
-#include "builder/editor/BuilderCollectionsModel.h"
 #include "builder/editor/BuilderEditorWidgets.h"
 #include "builder/editor/BuilderOutputMembers.h"
 #include "builder/editor/BuilderVariablesModel.h"
@@ -255,8 +254,7 @@ int LivePreviewPanel::recordCardCount() const { return int(m_recordCards->cards(
 
 void LivePreviewPanel::refresh() {
     const auto& v = m_state.values();
-    // Nothing is kept between refreshes but the widgets themselves.
-    const QList<Clip> records = builderCollections::previewSourceRecords(v, m_state.clips());
+    const QList<Clip> records = m_state.previewSourceRecords();
     m_badge->setText(v.outputFormat.toUpper());
 
     const QString media = livePreview::livePreviewMediaPath(v, records);

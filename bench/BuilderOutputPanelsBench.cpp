@@ -1,0 +1,109 @@
+// links: nubo_builder_editor Qt6::Test
+// The builder editor's model panel: the cost line over an app whose source
+// collection holds 1,000 records of 1 KB (the main thread's part, and until the
+// line shows), and typing into the API key field of the whole editor over a
+// 100,000-shortcut profile with those records (each keystroke's time, the cost
+// line's refreshes included, and the longest one as "longest_ms").
+#include "builder/editor/AIUtilityBuilderState.h"
+#include "builder/editor/AIUtilityBuilderView.h"
+#include "builder/output/panels/AIModelPanel.h"
+#include "builder/output/template/ExternalAIPrompt.h"
+#include "core/Defaults.h"
+#include "core/KeyStore.h"
+#include "core/MemorySecretStore.h"
+#include "support/BenchmarkMain.h"
+#include "support/GeneratedShortcuts.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTest>
+#include <QThreadPool>
+
+#include <benchmark/benchmark.h>
+
+using namespace nubo;
+
+namespace {
+
+// 1,000 records of about 1 KB in "Clients".
+QList<Clip> clientRecords() {
+    QList<Clip> records;
+    const QString filler = QStringLiteral("Billing contact, address, tax number and payment terms. ").repeated(18);
+    for (int i = 0; i < 1000; ++i)
+        records << Clip{.key = QStringLiteral("/client%1").arg(i), .name = QStringLiteral("Client %1").arg(i),
+                        .text = filler.left(1024), .group = QStringLiteral("Clients")};
+    return records;
+}
+
+QList<Clip> largeProfile() {
+    static const QList<Clip> clips = bench::generatedShortcuts() + clientRecords();
+    return clips;
+}
+
+void useClients(AIUtilityBuilderState& state) {
+    state.edit([](BuilderEditorValues& v) {
+        v.selectedCollections = {QStringLiteral("Clients")};
+        v.variableNames = QStringLiteral("Client Name, Amount");
+        v.prompt = QStringLiteral("Invoice for {{clientname}}: {{amount}}");
+    });
+    state.runWatches();
+}
+
+std::function<QString()> externalPrompt(const AIUtilityBuilderState& state) {
+    return [&state] { return externalAIPrompt::makeExternalAIPrompt(state); };
+}
+
+void BM_CostLineWithThousandRecords(benchmark::State& st) {
+    Defaults defaults{QString()};
+    const auto records = clientRecords();
+    AIUtilityBuilderState state(QStringLiteral("Invoice"), defaults, [&] { return records; });
+    useClients(state);
+    AIModelPanel panel(state, externalPrompt(state));
+    // The main thread's part, or (range 1) until the line shows the count made in the background.
+    const bool untilShown = st.range(0) == 1;
+    for (auto _ : st) {
+        panel.updateCost();
+        if (!untilShown) continue;
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    st.SetLabel(panel.costText().toStdString());
+}
+BENCHMARK(BM_CostLineWithThousandRecords)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_KeyFieldKeystroke(benchmark::State& st) {
+    MemorySecretStore keyring;
+    KeyStore::setBackend(&keyring);
+    Defaults defaults{QString()};
+    BuilderEditorHost host;
+    host.defaults = &defaults;
+    host.clips = largeProfile;
+    AIUtilityBuilderView view(host, QStringLiteral("Invoice"));
+    view.resize(1400, 860);
+    view.show();
+    QCoreApplication::processEvents();
+    useClients(view.state());
+    QLineEdit* key = nullptr;
+    for (auto* field : view.findChildren<QLineEdit*>())
+        if (field->accessibleName() == u"API key") key = field;
+    key->setFocus();
+    QCoreApplication::processEvents();
+    double longest = 0;
+    QElapsedTimer clock;
+    for (auto _ : st) {
+        clock.start();
+        QTest::keyClick(key, Qt::Key_A);
+        QCoreApplication::processEvents();
+        longest = std::max(longest, clock.nsecsElapsed() / 1e6);
+    }
+    st.counters["longest_ms"] = longest;
+    KeyStore::setBackend(nullptr);
+}
+BENCHMARK(BM_KeyFieldKeystroke)->Unit(benchmark::kMillisecond)->Iterations(2000);
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::runBenchmarks<QApplication>(argc, argv); }

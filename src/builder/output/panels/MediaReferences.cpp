@@ -1,0 +1,73 @@
+#include "builder/output/panels/MediaReferences.h"
+
+#include "builder/commands/BuilderStoreKeys.h"
+#include "builder/editor/AIUtilityBuilderState.h"
+#include "core/Defaults.h"
+#include "ui/FileChooser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace nubo::mediaReferences {
+
+namespace {
+
+const QString imageFilter = QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.heic *.heif *.bmp *.tif *.tiff)");
+
+void store(AIUtilityBuilderState& state) {
+    state.defaults().setStringList(builderStore::perApp(builderStore::mediaReferences, state.name()),
+                                   state.values().mediaReferencePaths);
+}
+
+// The copy's path, or the reason it could not be made.
+std::pair<QString, QString> copyIn(const QString& source, const QString& folder) {
+    if (!QDir().mkpath(folder)) return {{}, QStringLiteral("The folder %1 could not be created.").arg(folder)};
+    const auto name = QStringLiteral("media-reference-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
+                      u'.' + QFileInfo(source).suffix();
+    const auto target = QDir(folder).filePath(name);
+    QFile file(source);
+    if (!file.copy(target)) return {{}, file.errorString()};
+    return {target, {}};
+}
+
+}  // namespace
+
+const QList<Choice>& aspectRatios(bool image) {
+    static const QList<Choice> forImages{{QStringLiteral("Square \u00B7 1:1"), QStringLiteral("1:1")},
+                                         {QStringLiteral("Landscape \u00B7 16:9"), QStringLiteral("16:9")},
+                                         {QStringLiteral("Portrait \u00B7 9:16"), QStringLiteral("9:16")}};
+    static const QList<Choice> forVideos{forImages.at(1), forImages.at(2)};
+    return image ? forImages : forVideos;
+}
+
+const QList<Choice>& resolutions() {
+    static const QList<Choice> list{{QStringLiteral("1K"), QStringLiteral("1K")},
+                                    {QStringLiteral("2K"), QStringLiteral("2K")},
+                                    {QStringLiteral("4K"), QStringLiteral("4K")}};
+    return list;
+}
+
+void choose(AIUtilityBuilderState& state, FileChooser& chooser, const QString& attachmentDirectory) {
+    const auto chosen = chooser.openFiles(QStringLiteral("Choose reference images"), {}, imageFilter);
+    if (chosen.isEmpty()) return;
+    const auto room = std::max<qsizetype>(0, limit - state.values().mediaReferencePaths.size());
+    for (const auto& source : chosen.mid(0, room)) {
+        const auto [copy, problem] = copyIn(source, attachmentDirectory);
+        state.edit([&](BuilderEditorValues& v) {
+            if (copy.isEmpty()) v.status = QStringLiteral("Could not add reference image: ") + problem;
+            else v.mediaReferencePaths << copy;
+        });
+    }
+    store(state);
+}
+
+void remove(AIUtilityBuilderState& state, const QString& path) {
+    state.edit([&](BuilderEditorValues& v) { v.mediaReferencePaths.removeAll(path); });
+    store(state);
+}
+
+}  // namespace nubo::mediaReferences

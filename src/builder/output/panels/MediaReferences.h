@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace nubo {
+
+class AIUtilityBuilderState;
+class FileChooser;
+
+// The creative settings of image and video outputs: the picker entries and
+// the app's reference images, copied into the attachment folder.
+namespace mediaReferences {
+
+inline constexpr int limit = 3;
+
+struct Choice {
+    QString text;
+    QString value;
+};
+// Square, landscape and portrait for images; videos offer no square.
+const QList<Choice>& aspectRatios(bool image);
+const QList<Choice>& resolutions();
+
+// Asks for images and copies the first ones that fit under the limit into
+// `attachmentDirectory` as "media-reference-<UUID>.<extension>"; each failed
+// copy says why in the status and the others go on. The list is stored once
+// the user chose (also when nothing fitted); a cancel changes nothing.
+void choose(AIUtilityBuilderState& state, FileChooser& chooser, const QString& attachmentDirectory);
+// Takes `path` off the list and stores it; the copy stays on disk.
+void remove(AIUtilityBuilderState& state, const QString& path);
+
+}  // namespace mediaReferences
+}  // namespace nubo

@@ -1,0 +1,62 @@
+#include "builder/output/template/BrandLogoAsset.h"
+
+#include "builder/commands/BuilderStoreKeys.h"
+#include "core/Defaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+namespace nubo::brandLogo {
+
+namespace {
+
+const QStringList textDocumentSuffixes{QStringLiteral("txt"), QStringLiteral("rtf"), QStringLiteral("doc"),
+                                       QStringLiteral("docx")};
+
+QString assetKey(const QString& app) { return builderStore::perApp(builderStore::asset, app); }
+
+}  // namespace
+
+QString chooserFilter() {
+    return QStringLiteral("Images, PDF and documents (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.tif *.tiff *.heic "
+                          "*.svg *.pdf *.txt *.text *.rtf *.doc *.docx)");
+}
+
+bool addAppAsset(BuilderEditorValues& v, const QString& app, Defaults& defaults, const QString& attachmentDirectory,
+                 const QString& chosenPath) {
+    const auto fail = [&](const QString& reason) {
+        v.status = QStringLiteral("Could not add the reference: ") + reason;
+        return false;
+    };
+    if (!QDir().mkpath(attachmentDirectory))
+        return fail(QStringLiteral("The folder “%1” could not be created.").arg(attachmentDirectory));
+    const auto copyPath = QDir(attachmentDirectory)
+                              .absoluteFilePath(QStringLiteral("app-asset-") +
+                                                QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u'-' +
+                                                QFileInfo(chosenPath).fileName());
+    QFile source(chosenPath);
+    if (!source.copy(copyPath)) return fail(source.errorString());
+    v.assetPath = copyPath;
+    defaults.setString(assetKey(app), copyPath);
+    return true;
+}
+
+bool isTemplateDocument(const QString& path) {
+    return textDocumentSuffixes.contains(QFileInfo(path).suffix().toLower());
+}
+
+void seedTemplateText(BuilderEditorValues& v, const QString& text) {
+    if (text.trimmed().isEmpty()) return;
+    v.prompt = text;
+    // The old rich template would otherwise still be rendered over the new text.
+    v.templateRTFData.reset();
+}
+
+void removeAppAsset(BuilderEditorValues& v, const QString& app, Defaults& defaults) {
+    v.assetPath.clear();
+    defaults.remove(assetKey(app));
+}
+
+}  // namespace nubo::brandLogo

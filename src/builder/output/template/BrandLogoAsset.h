@@ -1,0 +1,31 @@
+#pragma once
+
+#include "builder/editor/BuilderEditorValues.h"
+
+#include <QString>
+
+namespace nubo {
+
+class Defaults;
+
+// The one brand asset of a builder app: a copy in the attachment folder whose
+// path the app keeps. A text or Word document also seeds the template text.
+namespace brandLogo {
+
+// What the open panel offers: images, PDF, plain text, RTF and Word files.
+QString chooserFilter();
+
+// Copies `chosenPath` into `attachmentDirectory` as "app-asset-<UUID>-<name>"
+// and makes the copy the asset; false when it could not, and only the status
+// says why.
+bool addAppAsset(BuilderEditorValues& values, const QString& app, Defaults& defaults,
+                 const QString& attachmentDirectory, const QString& chosenPath);
+// Whether an added file's text seeds the template: .txt, .rtf, .doc and .docx, in any letter case.
+bool isTemplateDocument(const QString& path);
+// The document's text becomes the template text, as read; blank text changes nothing.
+void seedTemplateText(BuilderEditorValues& values, const QString& text);
+// Forgets the asset; the copy stays on disk.
+void removeAppAsset(BuilderEditorValues& values, const QString& app, Defaults& defaults);
+
+}  // namespace brandLogo
+}  // namespace nubo

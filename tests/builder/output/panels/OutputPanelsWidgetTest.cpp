@@ -1,0 +1,316 @@
+#include "ai/AddModelSheetModel.h"
+#include "builder/editor/AIUtilityBuilderState.h"
+#include "builder/editor/AIUtilityBuilderView.h"
+#include "builder/editor/CollectionMultiSelectDropdown.h"
+#include "builder/output/OutputGenerator.h"
+#include "builder/output/panels/AIModelPanel.h"
+#include "builder/output/panels/AIModelPanelModel.h"
+#include "builder/output/panels/MediaCreativeSettings.h"
+#include "builder/output/panels/OutputActionPanel.h"
+#include "core/Defaults.h"
+#include "core/KeyStore.h"
+#include "core/MemorySecretStore.h"
+#include "ui/FileChooser.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace nubo;
+
+namespace {
+
+template <typename T>
+T* child(QWidget* root, const QString& accessibleName) {
+    for (auto* widget : root->findChildren<T*>())
+        if (widget->accessibleName() == accessibleName) return widget;
+    return nullptr;
+}
+
+struct FakeChooser : FileChooser {
+    QStringList answer;
+    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
+    QStringList openFiles(const QString&, const QString&, const QString&) override { return answer; }
+};
+
+CollectionAIModelProfile profile(const char* id, const char* provider, const char* account) {
+    return {.id = id, .name = QStringLiteral("Profile ") + id, .provider = provider, .model = QStringLiteral("model-") + id,
+            .keyAccount = account, .inputRateUSD = 2, .outputRateUSD = 10};
+}
+
+class OutputPanelsWidgetTest : public ::testing::Test {
+protected:
+    OutputPanelsWidgetTest() {
+        KeyStore::setBackend(&keyring);
+        KeyStore::resetCache();
+        qputenv("NUBO_DATA_DIR", folder.filePath("data").toUtf8());
+        host.defaults = &defaults;
+        host.clips = [] { return QList<Clip>(); };
+        host.attachmentDirectory = folder.filePath("Attachments");
+        host.fileChooser = &chooser;
+        host.onEnsureCollections = [this](const QStringList& names) { ensured << names; };
+    }
+    ~OutputPanelsWidgetTest() override {
+        view.reset();
+        KeyStore::setBackend(nullptr);
+        KeyStore::resetCache();
+        qunsetenv("NUBO_DATA_DIR");
+    }
+    AIUtilityBuilderView& open(const QString& app = "Invoice") {
+        view.reset(new AIUtilityBuilderView(host, app));
+        view->resize(1400, 860);
+        view->show();
+        QCoreApplication::processEvents();
+        return *view;
+    }
+    AIUtilityBuilderState& state() { return view->state(); }
+    QPushButton* generateButton() { return child<QPushButton>(view.get(), "Generate Output"); }
+
+    QTemporaryDir folder;
+    MemorySecretStore keyring;
+    Defaults defaults{QString()};
+    FakeChooser chooser;
+    QStringList ensured;
+    BuilderEditorHost host;
+    std::unique_ptr<AIUtilityBuilderView> view;
+};
+
+}  // namespace
+
+TEST_F(OutputPanelsWidgetTest, TheKeyFieldWritesOnlyWhatTheUserTypes) {
+    keyring.items.insert("openai", "sk-stored");
+    keyring.items.insert("acct.b", "sk-b");
+    auto& editor = open();
+    state().edit([](BuilderEditorValues& v) {
+        v.modelProfiles << profile("b", "Anthropic", "acct.b");
+    });
+    auto* key = child<QLineEdit>(&editor, "API key");
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(key->text(), "sk-stored");
+
+    // Typing waits for a pause; leaving the field writes at once.
+    key->setFocus();
+    QTest::keyClicks(key, "-x");
+    EXPECT_EQ(keyring.items.value("openai"), "sk-stored");
+    EXPECT_EQ(state().values().apiKey, "sk-stored-x");
+    child<QLineEdit>(&editor, "Model ID")->setFocus();
+    EXPECT_EQ(keyring.items.value("openai"), "sk-stored-x");
+
+    // Closing the editor while a typed key waits stores it.
+    key->setFocus();
+    QTest::keyClicks(key, "-y");
+    view.reset();
+    EXPECT_EQ(keyring.items.value("openai"), "sk-stored-x-y");
+    auto& reopened = open();
+    key = child<QLineEdit>(&reopened, "API key");
+    EXPECT_EQ(key->text(), "sk-stored-x-y");
+    state().edit([](BuilderEditorValues& v) { v.modelProfiles << profile("b", "Anthropic", "acct.b"); });
+
+    // A keyring that cannot be read shows an empty field and keeps the item.
+    auto* picker = child<QComboBox>(&reopened, "Shared model");
+    keyring.failing = true;
+    KeyStore::resetCache();
+    emit picker->activated(picker->findData("b"));
+    EXPECT_EQ(key->text(), "");
+    EXPECT_EQ(state().values().status, "Could not read the API key from the system keyring.");
+    keyring.failing = false;
+    QTest::qWait(AIModelPanelModel::keyStoreDelayMs + 100);
+    EXPECT_EQ(keyring.items.value("acct.b"), "sk-b");
+    EXPECT_EQ(picker->currentText(), "Profile b \u00B7 Anthropic");
+    EXPECT_EQ(picker->toolTip(), state().values().modelProfiles.last().pricingHelp());
+}
+
+TEST_F(OutputPanelsWidgetTest, TheCostLineMeasuresThePromptAtMostFiveTimesASecond) {
+    Defaults own{QString()};
+    AIUtilityBuilderState alone("Invoice", own, [] { return QList<Clip>(); });
+    alone.edit([](BuilderEditorValues& v) {
+        v.modelProfiles = {profile("a", "OpenAI", "acct.a")};
+        v.selectedModelProfileID = "a";
+    });
+    int builds = 0;
+    AIModelPanel panel(alone, [&] {
+        ++builds;
+        return QString(alone.values().prompt.size(), u'a');
+    });
+    alone.edit([](BuilderEditorValues& v) { v.prompt = QString(400, u'x'); });
+    panel.updateCost();
+    EXPECT_EQ(panel.costText(), "Approx. API cost ~ $0.0102");
+
+    builds = 0;
+    for (int i = 0; i < 20; ++i) alone.edit([](BuilderEditorValues& v) { v.prompt += QString(10, u'y'); });
+    EXPECT_EQ(builds, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return builds == 1; }, 1000));
+    QTest::qWait(AIModelPanel::costIntervalMs + 50);
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(panel.costText(), "Approx. API cost ~ $0.0103");   // 600 characters: 150 tokens
+
+    // A long prompt is counted in the background; an older count never overwrites a newer one.
+    alone.edit([](BuilderEditorValues& v) { v.prompt = QString(400'000, u'x'); });
+    panel.updateCost();
+    alone.edit([](BuilderEditorValues& v) { v.prompt = QString(200'000, u'x'); });
+    panel.updateCost();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.costText() == "Approx. API cost ~ $0.1100"; }, 5000))
+        << panel.costText().toStdString();
+    QTest::qWait(100);
+    EXPECT_EQ(panel.costText(), "Approx. API cost ~ $0.1100");   // 50,000 tokens at $2 per million, plus output
+}
+
+TEST_F(OutputPanelsWidgetTest, GenerateOutputRunsTheEditorsGeneration) {
+    defaults.setString("wexaBuilderPrompt.Invoice", "Invoice for {{clientname}}");
+    defaults.setString("wexaBuilderVariables.Invoice", "Client Name");
+    auto& editor = open();
+    auto* button = generateButton();
+    ASSERT_NE(button, nullptr);
+    auto* hint = child<QLabel>(&editor, "Generate hint");
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(hint->text(), "Add an API key for the selected model in API configuration.");
+
+    QTest::keyClicks(child<QLineEdit>(&editor, "API key"), "sk-test");
+    state().edit([](BuilderEditorValues& v) { v.inputValues.insert("Client Name", "Acme"); });
+    ASSERT_TRUE(button->isEnabled());
+    EXPECT_EQ(hint->text(), "Action alone can create a first output. Collections, variables, formulas, and template "
+                            "details refine it.");
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(button->text(), "Generating\u2026");
+    EXPECT_FALSE(button->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state().values().busy; }, 15000));
+    EXPECT_EQ(state().values().status, OutputGenerator::readyStatus);
+    EXPECT_EQ(state().values().output, "Invoice for Acme");
+    EXPECT_TRUE(QFileInfo::exists(state().values().outputPath));
+    EXPECT_EQ(button->text(), "Generate Output");
+    EXPECT_TRUE(button->isEnabled());
+}
+
+TEST_F(OutputPanelsWidgetTest, TheOutputCardFollowsTheFormat) {
+    auto& editor = open();
+    state().edit([](BuilderEditorValues& v) {
+        v.modelProfiles = {profile("claude", "Anthropic", "acct.c"), profile("gem", "Google Gemini", "acct.g")};
+    });
+    auto* panel = editor.findChild<OutputActionPanel*>();
+    auto* format = child<QComboBox>(panel, "Output format");
+    auto* imageModel = child<QComboBox>(panel, "Image model");
+    auto* media = new MediaCreativeSettings(state(), host, &editor);
+    EXPECT_EQ(panel->badge(), "PDF");
+    EXPECT_FALSE(imageModel->isVisibleTo(panel));
+    EXPECT_FALSE(media->isVisibleTo(&editor));
+
+    emit format->activated(format->findText("Image"));
+    EXPECT_EQ(state().values().outputFormat, "Image");
+    EXPECT_EQ(panel->badge(), "PNG");
+    EXPECT_TRUE(imageModel->isVisibleTo(panel));
+    EXPECT_TRUE(media->isVisibleTo(&editor));
+    EXPECT_EQ(imageModel->count(), 1);   // Anthropic draws no images
+    EXPECT_EQ(imageModel->currentText(), "Profile gem \u00B7 Google Gemini");
+    emit imageModel->activated(0);
+    EXPECT_EQ(child<QLineEdit>(media, "Image model ID")->text(), "gemini-3.1-flash-image");
+    EXPECT_EQ(child<QLabel>(panel, "Generate hint")->text(),
+              "Add an OpenAI or Gemini API key in API configuration to generate an image.");
+
+    // A locked keyring is not asked again at every keystroke elsewhere in the editor.
+    keyring.failing = true;
+    KeyStore::resetCache();
+    state().edit([](BuilderEditorValues& v) { v.imageModelProfileID = "gem"; });
+    const int reads = keyring.reads;
+    for (int i = 0; i < 10; ++i) state().edit([](BuilderEditorValues& v) { v.prompt += u'x'; });
+    EXPECT_EQ(keyring.reads, reads);
+    keyring.failing = false;
+
+    // A key typed for the image profile enables the button once it is stored.
+    auto* button = generateButton();
+    EXPECT_FALSE(button->isEnabled());
+    auto* picker = child<QComboBox>(&editor, "Shared model");
+    emit picker->activated(picker->findData("gem"));
+    QTest::keyClicks(child<QLineEdit>(&editor, "API key"), "sk-g");
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, 3000));
+    EXPECT_EQ(keyring.items.value("acct.g"), "sk-g");
+
+    // A square image turned into a video marks no video ratio and keeps the value.
+    emit child<QComboBox>(media, "Aspect ratio")->activated(0);
+    emit format->activated(format->findText("Video"));
+    EXPECT_EQ(panel->badge(), "MP4");
+    EXPECT_FALSE(imageModel->isVisibleTo(panel));
+    EXPECT_TRUE(child<QLineEdit>(media, "Video model ID")->isVisibleTo(media));
+    QComboBox* videoAspect = nullptr;
+    for (auto* box : media->findChildren<QComboBox*>())
+        if (box->accessibleName() == "Aspect ratio" && box->isVisibleTo(media)) videoAspect = box;
+    ASSERT_NE(videoAspect, nullptr);
+    EXPECT_EQ(videoAspect->count(), 2);
+    EXPECT_EQ(videoAspect->currentIndex(), -1);
+    EXPECT_EQ(state().values().mediaAspectRatio, "1:1");
+
+    state().edit([](BuilderEditorValues& v) { v.outputFormat = "Markdown"; });
+    EXPECT_EQ(panel->badge(), "MARKDOWN");
+    EXPECT_EQ(format->currentIndex(), -1);
+
+    // A new app's results go to a collection of its name until the user chooses.
+    auto* destinations = panel->destinations();
+    EXPECT_EQ(destinations->findChild<QLabel*>()->text(), "Save in 1 collection(s)");
+    destinations->create("Leads");
+    EXPECT_EQ(ensured, QStringList{"Leads"});
+    EXPECT_EQ(state().values().outputCollectionsText, "Invoice, Leads");
+    EXPECT_EQ(destinations->selection(), (QSet<QString>{"Invoice", "Leads"}));
+    EXPECT_EQ(destinations->findChild<QLabel*>()->text(), "Save in 2 collection(s)");
+}
+
+TEST_F(OutputPanelsWidgetTest, ReferenceTilesShowTheCopiesAndRemoveThem) {
+    auto& editor = open();
+    state().edit([](BuilderEditorValues& v) { v.outputFormat = "Image"; });
+    auto* media = new MediaCreativeSettings(state(), host, &editor);
+    media->resize(700, 500);
+    QCoreApplication::processEvents();
+    QDir().mkpath(folder.filePath("picked"));
+    const auto picture = folder.filePath("picked/logo.png");
+    QImage image(120, 60, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture));
+    const auto broken = folder.filePath("picked/broken.png");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not an image");
+    file.close();
+
+    chooser.answer = {picture, broken};
+    for (auto* button : media->findChildren<QPushButton*>())
+        if (button->text() == "Add reference images\u2026") QTest::mouseClick(button, Qt::LeftButton);
+    const auto names = media->shownReferences();
+    ASSERT_EQ(names.size(), 2);
+    for (const auto& name : names) EXPECT_TRUE(name.startsWith("media-reference-")) << name.toStdString();
+    EXPECT_EQ(media->findChildren<QLabel*>("mediaReferenceThumbnail").size(), 1);
+
+    const auto first = state().values().mediaReferencePaths.first();
+    QTest::mouseClick(child<QToolButton>(media, "Remove " + names.first()), Qt::LeftButton);
+    EXPECT_EQ(media->shownReferences(), QStringList{names.last()});
+    EXPECT_TRUE(QFileInfo::exists(first));
+    EXPECT_EQ(defaults.stringList("wexaBuilderMediaReferences.Invoice"), state().values().mediaReferencePaths);
+}
+
+TEST_F(OutputPanelsWidgetTest, AddingAModelUsesTheSharedSheet) {
+    auto& editor = open();
+    auto* panel = editor.findChild<AIModelPanel*>();
+    QTest::mouseClick(child<QToolButton>(panel, "Add AI model"), Qt::LeftButton);
+    ASSERT_NE(panel->addModelSheet(), nullptr);
+    EXPECT_TRUE(state().values().showAddModelProfile);
+    auto* sheet = panel->addModelSheet();
+    sheet->model()->setDisplayName("Mine");
+    sheet->model()->setModelID("gpt-mine");
+    sheet->model()->setKey("sk-mine");
+    for (auto* button : sheet->findChildren<QPushButton*>())
+        if (button->text() == "Save model") QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->addModelSheet(); }, 2000));
+    EXPECT_FALSE(state().values().showAddModelProfile);
+    EXPECT_EQ(state().values().model, "gpt-mine");
+    EXPECT_EQ(child<QComboBox>(panel, "Shared model")->currentText(), "Mine \u00B7 OpenAI");
+    EXPECT_EQ(child<QLineEdit>(panel, "API key")->text(), "sk-mine");
+    EXPECT_EQ(keyring.items.value(state().values().modelProfiles.last().keyAccount), "sk-mine");
+}

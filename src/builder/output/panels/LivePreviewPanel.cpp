@@ -60,7 +60,7 @@ public:
         setFixedHeight(Look::artworkHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
-    void show(const QString& name, const livePreview::Artwork& art) {
+    void showArtwork(const QString& name, const livePreview::Artwork& art) {
         if (name == m_name && art.symbol == m_art.symbol && art.values == m_art.values && art.records == m_art.records)
             return;
         m_name = name;
@@ -259,7 +259,7 @@ void LivePreviewPanel::refresh() {
 
     const QString media = livePreview::livePreviewMediaPath(v, records);
     if (media.isEmpty()) {
-        static_cast<ArtworkPlaceholder*>(m_placeholder)->show(m_state.name(), livePreview::artwork(v, records));
+        static_cast<ArtworkPlaceholder*>(m_placeholder)->showArtwork(m_state.name(), livePreview::artwork(v, records));
         m_artwork->setCurrentWidget(m_placeholder);
         if (m_media) {
             m_artwork->removeWidget(m_media);

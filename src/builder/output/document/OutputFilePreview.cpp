@@ -78,6 +78,8 @@ OutputFilePreview::Viewer OutputFilePreview::viewerFor(const QString& path) {
 }
 
 void OutputFilePreview::setPath(const QString& path) {
+    // The same file keeps its viewer as it is (page, scroll position, playback).
+    if (path == m_path) return;
     const Viewer viewer = viewerFor(path);
     if (viewer == m_viewer) {
         if (auto* pdf = qobject_cast<PdfFilePreview*>(m_current)) pdf->setPath(path);

@@ -65,6 +65,7 @@ BuilderEditorHeader::BuilderEditorHeader(AIUtilityBuilderState& state, const Bui
     font.setPointSize(20);
     m_name->setFont(font);
     m_name->setAccessibleName(QStringLiteral("App name"));
+    m_name->setAccessibleDescription(m_state.name());   // the name a screen reader reads after the label's
     names->addWidget(m_name);
     names->addWidget(note(QStringLiteral("Build an action, choose its data, add simple calculations, and save the result."), this));
     // The controls flow under the name when the column is narrow.

@@ -161,10 +161,13 @@ void BuilderFormulaStep::refresh() {
     const auto result = formulas::formulaPreview(v);
     m_resultBox->setVisible(!result.isEmpty());
     m_result->setText(result);
+    // The labels are named for what they show; a screen reader reads their value from the description.
+    m_result->setAccessibleDescription(result);
     m_advanced->setChecked(v.showAdvancedFormula);
     m_advanced->setArrowType(v.showAdvancedFormula ? Qt::DownArrow : Qt::RightArrow);
     m_blocks->setVisible(v.showAdvancedFormula);
     m_command->setText(u'\\' + shortcutKey(v));
+    m_command->setAccessibleDescription(m_command->text());
 }
 
 }  // namespace nubo

@@ -1,5 +1,6 @@
 #include "builder/editor/CollectionMultiSelectDropdown.h"
 
+#include "ui/ElidedLabel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -26,7 +27,7 @@ constexpr int listHeight = 360;
 }  // namespace
 
 CollectionMultiSelectDropdown::CollectionMultiSelectDropdown(QWidget* parent)
-    : QWidget(parent), m_title(new QLabel(this)), m_summary(new QLabel(this)) {
+    : QWidget(parent), m_title(new QLabel(this)), m_summary(new ElidedLabel(QString(), this)) {
     const auto theme = Theme::of(this);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -45,7 +46,6 @@ CollectionMultiSelectDropdown::CollectionMultiSelectDropdown(QWidget* parent)
     auto summaryFont = m_summary->font();
     summaryFont.setPointSizeF(summaryFont.pointSizeF() * 1.1);
     m_summary->setFont(summaryFont);
-    m_summary->setMinimumWidth(40);
     lines->addWidget(m_title);
     lines->addWidget(m_summary);
     row->addLayout(lines, 1);
@@ -72,9 +72,8 @@ QString CollectionMultiSelectDropdown::summary() const {
 }
 
 void CollectionMultiSelectDropdown::showState() {
-    const auto text = summary();
-    m_summary->setText(m_summary->fontMetrics().elidedText(text, Qt::ElideRight, std::max(40, m_summary->width())));
-    m_summary->setToolTip(text);
+    // Cut to the width the box has when shown, and again whenever it changes.
+    m_summary->setFullText(summary());
 }
 
 void CollectionMultiSelectDropdown::choose(const QString& name) {

@@ -9,6 +9,8 @@ class QMenu;
 
 namespace nubo {
 
+class ElidedLabel;
+
 // A box that names the chosen collections and opens a menu with a check mark
 // on each chosen one, plus "Create collection…" and "Open Collection Builder".
 // It edits only the set it shows; creating and opening go to its owner.
@@ -48,7 +50,7 @@ private:
     void showState();
 
     QLabel* m_title;
-    QLabel* m_summary;
+    ElidedLabel* m_summary;
     QStringList m_options;
     QSet<QString> m_selection;
 };

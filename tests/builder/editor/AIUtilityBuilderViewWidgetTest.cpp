@@ -10,6 +10,7 @@
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
 #include "support/TestFiles.h"
+#include "ui/ElidedLabel.h"
 #include "ui/FileChooser.h"
 
 #include <QApplication>
@@ -288,6 +289,22 @@ TEST_F(BuilderEditorWidgetTest, HeaderCopiesIconsAndReportsCoverErrors) {
         EXPECT_EQ(outcome->failure().code, c.code);
     }
     EXPECT_EQ(defaults.intValue(keys::iconRevision), 2);
+}
+
+// The summary is cut to the box's width once laid out, not to the width it had when built.
+TEST(CollectionMultiSelectDropdown, TheSummaryFollowsTheBoxWidth) {
+    CollectionMultiSelectDropdown dropdown;
+    dropdown.resize(500, 60);
+    dropdown.show();
+    auto* summary = dropdown.findChild<ElidedLabel*>();
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->text(), "Choose collections");
+    dropdown.resize(110, 60);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(summary->text().endsWith("…")) << summary->text().toStdString();
+    dropdown.resize(500, 60);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(summary->text(), "Choose collections");
 }
 
 TEST(CollectionMultiSelectDropdown, ChoosesCreatesAndListsEveryOption) {

@@ -15,6 +15,7 @@
 #include <QDBusVariant>
 #include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -55,6 +56,13 @@ public:
         for (const auto& [service, path] :
              children(QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/accessible/root")))
             walk(service, path, 0, found);
+        return found;
+    }
+
+    // The object and everything below it, depth first: cheaper than the whole desktop.
+    QList<Node> subtree(const Node& root) const {
+        QList<Node> found;
+        if (connected()) walk(root.service, root.path, root.depth, found);
         return found;
     }
 
@@ -101,21 +109,28 @@ public:
         return std::nullopt;
     }
 
-    // The centre of the object on screen.
-    std::optional<QPoint> centre(const Node& node) const {
+    // Where the object is on screen.
+    std::optional<QRect> extents(const Node& node) const {
         QDBusMessage call = QDBusMessage::createMethodCall(node.service, node.path,
                                                            QStringLiteral("org.a11y.atspi.Component"),
                                                            QStringLiteral("GetExtents"));
         call << quint32(0);   // screen coordinates
         const QDBusMessage reply = ask(call);
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
-        const QDBusArgument extents = reply.arguments().first().value<QDBusArgument>();
+        const QDBusArgument box = reply.arguments().first().value<QDBusArgument>();
         int x = 0, y = 0, width = 0, height = 0;
-        extents.beginStructure();
-        extents >> x >> y >> width >> height;
-        extents.endStructure();
-        return QPoint(x + width / 2, y + height / 2);
+        box.beginStructure();
+        box >> x >> y >> width >> height;
+        box.endStructure();
+        return QRect(x, y, width, height);
     }
+    // The centre of the object on screen.
+    std::optional<QPoint> centre(const Node& node) const {
+        const auto box = extents(node);
+        return box ? std::optional<QPoint>(box->center()) : std::nullopt;
+    }
+    // What a screen reader says after the name: the object's description.
+    QString description(const Node& node) const { return property(node, QStringLiteral("Description")); }
 
     // A real pointer click on the object named `name` (a button, a row).
     bool click(const QString& name, const QString& role = QStringLiteral("push button")) const {
@@ -158,13 +173,17 @@ private:
                    : QString();
     }
 
-    QString name(const QString& service, const QString& path) const {
-        QDBusMessage call = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+    QString property(const Node& node, const QString& property) const {
+        QDBusMessage call = QDBusMessage::createMethodCall(node.service, node.path,
+                                                           QStringLiteral("org.freedesktop.DBus.Properties"),
                                                            QStringLiteral("Get"));
-        call << QStringLiteral("org.a11y.atspi.Accessible") << QStringLiteral("Name");
+        call << QStringLiteral("org.a11y.atspi.Accessible") << property;
         const QDBusMessage reply = ask(call);
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
         return reply.arguments().first().value<QDBusVariant>().variant().toString();
+    }
+    QString name(const QString& service, const QString& path) const {
+        return property(Node{service, path}, QStringLiteral("Name"));
     }
 
     void walk(const QString& service, const QString& path, int depth, QList<Node>& found) const {

@@ -285,6 +285,11 @@ const QHash<QString, char16_t>& glyphTable() {
         // The builder output's model, output file and creative settings panels.
         {QStringLiteral("arrow.down.doc.fill"), 0xe2c4},      // file_download
         {QStringLiteral("photo.artframe"), 0xe3de},           // filter_frames
+        // The builder's output review, file previews and live preview.
+        {QStringLiteral("doc.viewfinder"), 0xe8a0},           // pageview
+        {QStringLiteral("doc.richtext"), 0xe873},             // description
+        {QStringLiteral("doc.questionmark"), 0xe887},         // help
+        {QStringLiteral("eye.fill"), 0xe8f4},                 // visibility
     };
     return table;
 }

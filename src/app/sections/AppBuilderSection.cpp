@@ -40,7 +40,12 @@ QWidget* appEditor(AppContext& app, const QString& appName, QWidget* parent) {
         later([defaults] { BuilderAppRegistry(*defaults).select(BuilderAppRegistry::collectionBuilder); });
     };
     host.onEnsureCollections = [db](const QStringList& names) { ensureBuilderCollections(*db, names); };
-    host.onSave = [db, state](const Clip& shortcut) { state->setNotice(saveBuilderShortcut(*db, shortcut)); };
+    // The code the shortcut was stored under, or "" when the profile refused it.
+    host.onSave = [db, state](const Clip& shortcut) {
+        const auto count = db->clips().size();
+        state->setNotice(saveBuilderShortcut(*db, shortcut));
+        return db->clips().size() > count ? db->clips().constLast().key : QString();
+    };
     return createBuilderEditor(host, appName, parent);
 }
 

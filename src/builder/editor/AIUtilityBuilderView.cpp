@@ -14,6 +14,8 @@
 #include "builder/output/template/TemplateDesignPane.h"
 #include "builder/output/panels/AIModelPanel.h"
 #include "builder/output/panels/OutputActionPanel.h"
+#include "builder/output/panels/LivePreviewPanel.h"
+#include "builder/output/panels/OutputReviewPane.h"
 #include "core/Defaults.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -92,7 +94,7 @@ AIUtilityBuilderView::AIUtilityBuilderView(const BuilderEditorHost& host, const 
     m_status->setContentsMargins(11, 11, 11, 11);
     m_status->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; }")
                                 .arg(theme.css(Theme::Role::SecondaryText), theme.css(theme.color(Theme::Role::Brand, 0.08))));
-    // [review pane]
+    column->addWidget(new OutputReviewPane(*m_state, m_host, left));
     column->addWidget(m_status);
     column->addWidget(note(QStringLiteral("Check generated amounts and document details before sharing. AI usage may "
                                           "incur provider charges."),
@@ -110,8 +112,7 @@ AIUtilityBuilderView::AIUtilityBuilderView(const BuilderEditorHost& host, const 
     rightColumn->setSpacing(Metrics::itemSpacing);
     rightColumn->addWidget(new AIModelPanel(*m_state, [this] { return externalAIPrompt::makeExternalAIPrompt(*m_state); }, right));
     rightColumn->addWidget(new OutputActionPanel(*m_state, m_host, [this] { generate(); }, right));
-    // [live preview]
-    rightColumn->addStretch(1);
+    rightColumn->addWidget(LivePreviewPanel::inScrollArea(*m_state, right), 1);
     row->addWidget(right);
 
     connect(m_generator, &OutputGenerator::changed, this, [this] {

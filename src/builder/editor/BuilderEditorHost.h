@@ -23,7 +23,9 @@ struct BuilderEditorHost {
     std::function<void(const QString&)> onCreateAction;    // list a created app and show it
     std::function<void()> onOpenCollectionBuilder;
     std::function<void(const QStringList&)> onEnsureCollections;   // create missing collections
-    std::function<void(const Clip&)> onSave;                       // save a generated output
+    // Saves a generated output; returns the code it was stored under (the host
+    // may have changed it), or "" when nothing was stored (the host says why).
+    std::function<QString(const Clip&)> onSave;
     FileChooser* fileChooser = nullptr;             // null: the desktop's dialogs
 };
 

@@ -77,6 +77,8 @@ struct BuilderEditorValues {
     // Model panel.
     bool showAddModelProfile = false;   // the "Add an AI model" sheet is open
     int storedKeyRevision = 0;          // counts the keys the panel wrote to the keyring
+    // The review pane and the live preview: the full-file preview sheet is shown.
+    bool showPreview = false;
 };
 
 // The setup sections of the editor, in order.

@@ -1,0 +1,123 @@
+#include "builder/output/document/OutputFilePreview.h"
+
+#include "builder/output/document/HtmlFilePreview.h"
+#include "builder/output/document/PdfFilePreview.h"
+#include "builder/output/document/VideoFilePreview.h"
+#include "ui/EmptyStateView.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedLayout>
+
+namespace nubo {
+
+namespace {
+
+struct Look {
+    static constexpr int imagePadding = 14;
+};
+
+// The image, scaled to fit the viewport with its padding and its aspect kept,
+// inside a scroll area that shows both scroll bars.
+class FittedImagePreview : public QScrollArea {
+public:
+    FittedImagePreview(QImage image, QWidget* parent) : QScrollArea(parent), m_image(std::move(image)) {
+        setObjectName(QStringLiteral("outputImagePreview"));
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        setAlignment(Qt::AlignCenter);
+        m_label = new QLabel;
+        m_label->setAlignment(Qt::AlignCenter);
+        m_label->setContentsMargins(Look::imagePadding, Look::imagePadding, Look::imagePadding, Look::imagePadding);
+        setWidget(m_label);
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit() {
+        const QSize room = viewport()->size() - QSize(2 * Look::imagePadding, 2 * Look::imagePadding);
+        const QSize size = m_image.size().scaled(room.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio);
+        m_label->setPixmap(QPixmap::fromImage(m_image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        m_label->resize(size + QSize(2 * Look::imagePadding, 2 * Look::imagePadding));
+    }
+
+    QImage m_image;
+    QLabel* m_label = nullptr;
+};
+
+QString extension(const QString& path) { return QFileInfo(path).suffix().toLower(); }
+
+}  // namespace
+
+OutputFilePreview::OutputFilePreview(const QString& path, QWidget* parent)
+    : QWidget(parent), m_stack(new QStackedLayout(this)) {
+    setAccessibleName(QStringLiteral("Output preview"));
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_path = path;
+    m_viewer = viewerFor(path);
+    m_current = makeViewer(m_viewer, path);
+    m_stack->addWidget(m_current);
+}
+
+OutputFilePreview::Viewer OutputFilePreview::viewerFor(const QString& path) {
+    const QString ext = extension(path);
+    if (ext == QLatin1String("pdf")) return Viewer::Pdf;
+    if (ext == QLatin1String("html")) return Viewer::Html;
+    if (ext == QLatin1String("mp4")) return Viewer::Video;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.canRead() ? Viewer::Image : Viewer::Unavailable;
+}
+
+void OutputFilePreview::setPath(const QString& path) {
+    // The same file keeps its viewer as it is (page, scroll position, playback).
+    if (path == m_path) return;
+    const Viewer viewer = viewerFor(path);
+    if (viewer == m_viewer) {
+        if (auto* pdf = qobject_cast<PdfFilePreview*>(m_current)) pdf->setPath(path);
+        if (viewer == Viewer::Pdf || viewer == Viewer::Html || viewer == Viewer::Video) {
+            m_path = path;
+            return;
+        }
+    }
+    m_path = path;
+    m_viewer = viewer;
+    auto* next = makeViewer(viewer, path);
+    m_stack->addWidget(next);
+    m_stack->setCurrentWidget(next);
+    m_stack->removeWidget(m_current);
+    m_current->deleteLater();
+    m_current = next;
+}
+
+QWidget* OutputFilePreview::makeViewer(Viewer viewer, const QString& path) {
+    switch (viewer) {
+    case Viewer::Pdf: return new PdfFilePreview(path, this);
+    case Viewer::Html: return new HtmlFilePreview(path, this);
+    case Viewer::Video: return new VideoFilePreview(path, this);
+    case Viewer::Image: {
+        QImageReader reader(path);
+        reader.setDecideFormatFromContent(true);
+        reader.setAutoTransform(true);
+        const QImage image = reader.read();
+        if (!image.isNull()) return new FittedImagePreview(image, this);
+        break;
+    }
+    case Viewer::Unavailable: break;
+    }
+    m_viewer = Viewer::Unavailable;
+    auto* notice = new EmptyStateView(QStringLiteral("doc.questionmark"), this);
+    notice->setObjectName(QStringLiteral("outputPreviewUnavailable"));
+    notice->setTexts(QStringLiteral("Preview unavailable"), QStringLiteral("The output file could not be opened."));
+    return notice;
+}
+
+}  // namespace nubo

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QStackedLayout;
+
+namespace nubo {
+
+// The in-app viewer of a generated output file, chosen by the lower-cased
+// extension of its path: a PDF view, a sandboxed web view, a video player, a
+// fitted image, or the "Preview unavailable" notice.
+class OutputFilePreview : public QWidget {
+    Q_OBJECT
+public:
+    enum class Viewer { Pdf, Html, Video, Image, Unavailable };
+
+    explicit OutputFilePreview(const QString& path, QWidget* parent = nullptr);
+
+    // Which viewer a path gets; only "pdf", "html" and "mp4" are taken by
+    // name, anything else must load as an image.
+    static Viewer viewerFor(const QString& path);
+
+    QString path() const { return m_path; }
+    Viewer viewer() const { return m_viewer; }
+    QWidget* viewerWidget() const { return m_current; }
+    // Brings the preview up to date with another file. The PDF view reloads
+    // only for a different path; the web page and a playing video stay.
+    void setPath(const QString& path);
+
+private:
+    QWidget* makeViewer(Viewer viewer, const QString& path);
+
+    QString m_path;
+    Viewer m_viewer = Viewer::Unavailable;
+    QWidget* m_current = nullptr;
+    QStackedLayout* m_stack;
+};
+
+}  // namespace nubo

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QMediaPlayer;
+class QSlider;
+class QToolButton;
+
+namespace nubo {
+
+class VideoFrameView;
+
+// One video file with sound, started at once and played once, under a play /
+// pause button and a position slider.
+class VideoFilePreview : public QWidget {
+    Q_OBJECT
+public:
+    explicit VideoFilePreview(const QString& path, QWidget* parent = nullptr);
+
+    QString path() const { return m_path; }
+    QMediaPlayer* player() const { return m_player; }
+    QToolButton* playButton() const { return m_play; }
+    QSlider* positionSlider() const { return m_position; }
+
+private:
+    void showPlaybackState();
+
+    QString m_path;
+    VideoFrameView* m_frames;
+    QMediaPlayer* m_player;
+    QToolButton* m_play;
+    QSlider* m_position;
+};
+
+}  // namespace nubo

@@ -128,8 +128,7 @@ void MarketplaceActions::shareMarketplaceListing(const MarketplaceListing& listi
                  });
 }
 
-QStringList MarketplaceActions::commitGeneratedCollection(QList<Clip> clips, const QString& collection,
-                                                          const std::optional<QString>& publishTitle, double priceINR) {
+QStringList MarketplaceActions::storeGeneratedShortcuts(QList<Clip>& clips, const QString& collection) {
     if (!m_parts.db.isLoaded()) {
         m_parts.setNotice(DB::saveFailedMessage(DB::notLoadedReason()));
         return {};
@@ -164,10 +163,22 @@ QStringList MarketplaceActions::commitGeneratedCollection(QList<Clip> clips, con
     QList<Clip> all = clips;
     all.append(m_parts.db.clips());
     m_parts.db.setClips(std::move(all));
+    return codes;
+}
+
+void MarketplaceActions::showAddedShortcuts(qsizetype count, const QString& collection) {
+    m_parts.setSection(collectionsSection);
+    m_parts.setCollectionFilter(collection.trimmed());
+    m_parts.setNotice(QStringLiteral("Added %1 shortcuts to %2.").arg(count).arg(collection.trimmed()));
+}
+
+QStringList MarketplaceActions::commitGeneratedCollection(QList<Clip> clips, const QString& collection,
+                                                          const std::optional<QString>& publishTitle, double priceINR) {
+    const QStringList codes = storeGeneratedShortcuts(clips, collection);
+    if (codes.isEmpty()) return codes;
+    const QString name = collection.trimmed();
     if (!publishTitle) {
-        m_parts.setSection(collectionsSection);
-        m_parts.setCollectionFilter(name);
-        m_parts.setNotice(QStringLiteral("Added %1 shortcuts to %2.").arg(clips.size()).arg(name));
+        showAddedShortcuts(clips.size(), name);
         return codes;
     }
     const double price = std::isfinite(priceINR) && priceINR >= 0 ? priceINR : 0;

@@ -47,6 +47,12 @@ public:
     // them when `publishTitle` is given. Returns the codes stored, in order.
     QStringList commitGeneratedCollection(QList<Clip> clips, const QString& collection,
                                           const std::optional<QString>& publishTitle, double priceINR);
+    // The storing half of commitGeneratedCollection: `clips` get new ids, unique
+    // codes and their collection; nothing when the profile cannot take them (the
+    // notice says why). Returns the codes stored, in order.
+    QStringList storeGeneratedShortcuts(QList<Clip>& clips, const QString& collection);
+    // Opens "Collections" on `collection` and says how many shortcuts were added.
+    void showAddedShortcuts(qsizetype count, const QString& collection);
 
     // The shortcuts that have `collection` among their collections, ignoring case.
     static QList<Clip> clipsOf(const QList<Clip>& clips, const QString& collection);

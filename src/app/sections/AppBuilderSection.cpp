@@ -40,11 +40,18 @@ QWidget* appEditor(AppContext& app, const QString& appName, QWidget* parent) {
         later([defaults] { BuilderAppRegistry(*defaults).select(BuilderAppRegistry::collectionBuilder); });
     };
     host.onEnsureCollections = [db](const QStringList& names) { ensureBuilderCollections(*db, names); };
-    // The code the shortcut was stored under, or "" when the profile refused it.
-    host.onSave = [db, state](const Clip& shortcut) {
-        const auto count = db->clips().size();
-        state->setNotice(saveBuilderShortcut(*db, shortcut));
-        return db->clips().size() > count ? db->clips().constLast().key : QString();
+    // Stored as a generated shortcut of its collection (a taken code gets "-2",
+    // "-3", ...); the code it was stored under, or "" when the profile refused it.
+    // Showing the collection deletes this editor: on the next turn.
+    MarketplaceActions* actions = &app.marketplaceActions();
+    host.onSave = [actions, later](const Clip& shortcut) {
+        QList<Clip> stored{shortcut};
+        const QStringList codes = actions->storeGeneratedShortcuts(stored, shortcut.group);
+        if (!codes.isEmpty()) {
+            const QString collection = stored.constFirst().group;
+            later([actions, collection] { actions->showAddedShortcuts(1, collection); });
+        }
+        return codes.value(0);
     };
     return createBuilderEditor(host, appName, parent);
 }

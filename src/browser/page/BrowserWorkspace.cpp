@@ -40,6 +40,8 @@ struct Look {
     static constexpr int padding = 8;
     static constexpr int splitInset = 20;
     static constexpr int symbolSize = 16;
+    // Split view in the side panel leaves each pane about 210 wide.
+    static constexpr int paneMinimum = 120;
 };
 
 QPixmap symbolPixmap(const QString& name, const QColor& color) {
@@ -178,6 +180,7 @@ BrowserWorkspace::~BrowserWorkspace() { dropViews(true); }
 BrowserWorkspace::Pane BrowserWorkspace::makePane(QWidget* parent) {
     Pane pane;
     pane.stack = new QStackedWidget(parent);
+    pane.stack->setMinimumWidth(Look::paneMinimum);
     pane.placeholder = new EmptyStateView(QStringLiteral("globe"), pane.stack);
     pane.placeholder->setTexts(QStringLiteral("Open a tab to browse"), QString());
     pane.stack->addWidget(pane.placeholder);
@@ -190,14 +193,25 @@ QWidget* BrowserWorkspace::makeTools() {
     const QColor text = Theme::of(this).color(Theme::Role::Text);
     auto* tools = new QWidget(this);
     tools->setObjectName(QStringLiteral("browserTools"));
-    auto* row = new QHBoxLayout(tools);
+    auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     m_modeLine = new QLabel(tools);
     QFont caption = m_modeLine->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     m_modeLine->setFont(caption);
     m_modeLine->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::of(this).css(Theme::Role::SecondaryText)));
-    row->addWidget(m_modeLine);
+    if (m_model->compact()) {
+        // The side panel cannot hold the mode line beside the buttons: it goes above them.
+        auto* lines = new QVBoxLayout(tools);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(2);
+        m_modeLine->setWordWrap(true);
+        lines->addWidget(m_modeLine);
+        lines->addLayout(row);
+    } else {
+        tools->setLayout(row);
+        row->addWidget(m_modeLine);
+    }
     row->addStretch(1);
     const auto button = [tools, row, &text](const QString& symbol, const QString& label) {
         auto* b = new QToolButton(tools);

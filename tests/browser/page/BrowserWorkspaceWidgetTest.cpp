@@ -5,7 +5,10 @@
 #include "browser/web/BrowserProfiles.h"
 #include "core/Defaults.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -86,4 +89,38 @@ TEST_F(PageFixture, ToolsRowSplitsTheViewAndHidesRows) {
     EXPECT_TRUE(page.findChild<QWidget*>("browserTabStrip")->isHidden());
     EXPECT_TRUE(address->isHidden());
     EXPECT_FALSE(page.model().showControls());
+}
+
+TEST(BrowserWorkspace, TheSidePanelsRowsFitItsWidthWithoutOverlaps) {
+    QTemporaryDir folder;
+    Defaults defaults;
+    WexaBrowserTabs store{defaults};
+    BrowserProfiles profiles{store, folder.path()};
+    // The panel has its width whatever the page would like.
+    QWidget panel;
+    panel.resize(440, 660);
+    BrowserWorkspace page{store, profiles, defaults, true, &panel};
+    page.setGeometry(panel.rect());
+    page.model().toggleSplit();   // the second-tab picker joins the row
+    panel.show();
+    QApplication::processEvents();
+    EXPECT_LE(page.minimumSizeHint().width(), panel.width());
+
+    for (const char* rowName : {"browserAddressBar", "browserTools"}) {
+        auto* row = page.findChild<QWidget*>(rowName);
+        ASSERT_TRUE(row && row->isVisible()) << rowName;
+        QList<std::pair<QString, QRect>> controls;
+        for (auto* control : row->findChildren<QWidget*>()) {
+            if (!control->isVisible() || !(qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control) ||
+                                           qobject_cast<QComboBox*>(control) || qobject_cast<QLabel*>(control)))
+                continue;
+            const QRect rect(control->mapTo(&page, QPoint()), control->size());
+            const QString name = control->accessibleName().isEmpty() ? control->objectName() : control->accessibleName();
+            EXPECT_TRUE(page.rect().contains(rect)) << rowName << " " << name.toStdString();
+            for (const auto& [other, otherRect] : controls)
+                EXPECT_FALSE(rect.intersects(otherRect)) << name.toStdString() << " overlaps " << other.toStdString();
+            controls.append({name, rect});
+        }
+        EXPECT_GE(controls.size(), rowName == QLatin1String("browserTools") ? 4 : 16) << rowName;
+    }
 }

@@ -188,6 +188,7 @@ void BrowserAddressBar::sync() {
     const WexaBrowserTabs& state = m_model.state();
     if (m_address->text() != state.address()) m_address->setText(state.address());
     m_zoomText->setText(BrowserWorkspaceModel::zoomText(state.currentZoom()));
+    m_zoomText->setAccessibleDescription(m_zoomText->text());   // what a screen reader says after the action
 
     const QColor purple = theme.named(AccentColor::purple);
     const QColor text = theme.color(Theme::Role::Text);

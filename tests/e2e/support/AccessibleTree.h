@@ -126,6 +126,16 @@ public:
                                           QString::number(at->y()), QStringLiteral("click"), QStringLiteral("1")});
     }
 
+    // A real pointer click on the first object named `name` (and of `role`) that is on screen.
+    bool clickShown(const QString& name, const QString& role = QStringLiteral("push button")) const {
+        const auto node = findShown(name, role);
+        const auto at = node ? centre(*node) : std::nullopt;
+        return at && nubo::test::xdotool({QStringLiteral("mousemove"), QString::number(at->x()),
+                                          QString::number(at->y()), QStringLiteral("click"), QStringLiteral("1")});
+    }
+    // The object's description (a widget's tooltip when it has none of its own).
+    QString description(const Node& node) const { return property(node.service, node.path, QStringLiteral("Description")); }
+
 private:
     // A busy application answers late; no single question may hold a test for long.
     static constexpr int callTimeoutMs = 2000;
@@ -158,10 +168,11 @@ private:
                    : QString();
     }
 
-    QString name(const QString& service, const QString& path) const {
+    QString name(const QString& service, const QString& path) const { return property(service, path, QStringLiteral("Name")); }
+    QString property(const QString& service, const QString& path, const QString& which) const {
         QDBusMessage call = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                            QStringLiteral("Get"));
-        call << QStringLiteral("org.a11y.atspi.Accessible") << QStringLiteral("Name");
+        call << QStringLiteral("org.a11y.atspi.Accessible") << which;
         const QDBusMessage reply = ask(call);
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
         return reply.arguments().first().value<QDBusVariant>().variant().toString();

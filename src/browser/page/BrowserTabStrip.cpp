@@ -131,9 +131,7 @@ QWidget* BrowserTabStrip::header(const QString& group, bool collapsed) {
     button->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(button, &QToolButton::customContextMenuRequested, this, [this, button, group](const QPoint& at) {
         QMenu menu(button);
-        menu.addAction(QStringLiteral("Rename group"), this, [this, group] { m_model.beginRenameGroup(group); });
-        menu.addAction(symbolIcon(QStringLiteral("rectangle.3.group"), Theme::of(this).color(Theme::Role::Text)),
-                       QStringLiteral("Ungroup tabs"), this, [this, group] { m_model.ungroup(group); });
+        fillGroupMenu(&menu, group);
         menu.exec(button->mapToGlobal(at));
     });
     row->addWidget(button);
@@ -195,6 +193,13 @@ QWidget* BrowserTabStrip::cell(const WexaBrowserTab& tab, const QString& group) 
         row->addWidget(close);
     }
     return frame;
+}
+
+void BrowserTabStrip::fillGroupMenu(QMenu* menu, const QString& group) {
+    menu->clear();
+    menu->addAction(QStringLiteral("Rename group"), this, [this, group] { m_model.beginRenameGroup(group); });
+    menu->addAction(symbolIcon(QStringLiteral("rectangle.3.group"), Theme::of(this).color(Theme::Role::Text)),
+                    QStringLiteral("Ungroup tabs"), this, [this, group] { m_model.ungroup(group); });
 }
 
 void BrowserTabStrip::fillTabMenu(QMenu* menu, const QString& id) {

@@ -23,8 +23,9 @@ public:
     explicit BrowserTabStrip(BrowserWorkspaceModel& model, QWidget* parent = nullptr);
 
     void rebuild();
-    // A tab's menu as it reads when opened.
+    // A tab's and a group header's menus as they read when opened.
     void fillTabMenu(QMenu* menu, const QString& tabID);
+    void fillGroupMenu(QMenu* menu, const QString& group);
 
 private:
     QWidget* header(const QString& group, bool collapsed);

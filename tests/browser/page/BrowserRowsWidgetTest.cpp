@@ -109,6 +109,32 @@ TEST(BrowserTabStrip, TabMenuOffersGroupsAndLongTitlesAreCut) {
     }
 }
 
+TEST(BrowserTabStrip, GroupHeaderMenuRenamesOrUngroups) {
+    Rows rows;
+    const QString a = rows.add("https://a.test/", "A");
+    const QString b = rows.add("https://b.test/", "B");
+    rows.store.assignGroup(a, QString("Work"));
+    rows.store.assignGroup(b, QString("Work"));
+    BrowserTabStrip strip(rows.model);
+    auto* header = named<QToolButton>(strip.widget(), "Work");
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->contextMenuPolicy(), Qt::CustomContextMenu);
+
+    QMenu menu;
+    strip.fillGroupMenu(&menu, "Work");
+    EXPECT_EQ(menuTexts(&menu), (QStringList{"Rename group", "Ungroup tabs"}));
+    menu.actions()[0]->trigger();
+    EXPECT_TRUE(rows.model.createTabGroup());
+    EXPECT_EQ(rows.model.groupBeingRenamed(), "Work");
+    EXPECT_EQ(rows.model.newTabGroupName(), "Work");
+    rows.model.cancelGroupAlert();
+
+    menu.actions()[1]->trigger();
+    EXPECT_TRUE(rows.model.groupOf(a).isEmpty());
+    EXPECT_TRUE(rows.model.groupOf(b).isEmpty());
+    EXPECT_EQ(stripItems(strip), (QStringList{"Home", "A", "B"}));
+}
+
 TEST(BrowserAddressBar, ControlsActOnTheSelectedTabsViewAndTheStore) {
     Rows rows;
     const QString a = rows.add("https://a.test/", "A");

@@ -6,9 +6,13 @@
 #include "core/Defaults.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -33,6 +37,34 @@ struct PageFixture : ::testing::Test {
         return nullptr;
     }
 };
+
+// Answers the naming alert the page opens next: types `text` and presses its
+// confirming button. Gives the alert's title, placeholder, prefilled text and button.
+QStringList answerNextAlert(const QString& text) {
+    QStringList seen;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (auto* window : QApplication::topLevelWidgets()) {
+            auto* alert = qobject_cast<QDialog*>(window);
+            auto* field = alert && alert->isVisible() ? alert->findChild<QLineEdit*>() : nullptr;
+            if (!field) continue;
+            poll.stop();
+            seen = {alert->windowTitle(), field->placeholderText(), field->text()};
+            field->setText(text);
+            for (auto* button : alert->findChildren<QPushButton*>())
+                if (button->text() != "Cancel") {
+                    seen << button->text();
+                    button->click();
+                }
+            return;
+        }
+    });
+    poll.start();
+    QTest::qWaitFor([&] { return !poll.isActive(); }, 3000);
+    QApplication::processEvents();
+    return seen;
+}
 
 }  // namespace
 
@@ -123,4 +155,29 @@ TEST(BrowserWorkspace, TheSidePanelsRowsFitItsWidthWithoutOverlaps) {
         }
         EXPECT_GE(controls.size(), rowName == QLatin1String("browserTools") ? 4 : 16) << rowName;
     }
+}
+
+TEST_F(PageFixture, NamingAlertsWithBlankNames) {
+    store.newTab("https://a.test/");
+    const QString a = store.selectedID();
+    store.assignGroup(a, QString("Work"));
+    page.show();
+
+    // A blank collection name adds nothing and lists only links without a collection.
+    page.model().beginNewCollection();
+    EXPECT_EQ(answerNextAlert("   "),
+              (QStringList{"Create browser collection", "Collection name", "", "Create"}));
+    EXPECT_EQ(store.collections().size(), 1);
+    EXPECT_EQ(page.model().collectionFilter(), "");
+    EXPECT_FALSE(page.model().createCollection());
+
+    // Renaming to blank keeps the group; a new group with a blank name takes the tab out.
+    page.model().beginRenameGroup("Work");
+    EXPECT_EQ(answerNextAlert(" "), (QStringList{"Rename tab group", "Group name", "Work", "Save name"}));
+    EXPECT_EQ(page.model().groupOf(a), "Work");
+    EXPECT_TRUE(page.model().groupBeingRenamed().isEmpty());
+    page.model().beginNewGroup(a);
+    EXPECT_EQ(answerNextAlert(""), (QStringList{"Create tab group", "Group name", "", "Create group"}));
+    EXPECT_EQ(page.model().groupOf(a), "");
+    EXPECT_FALSE(page.model().createTabGroup());
 }

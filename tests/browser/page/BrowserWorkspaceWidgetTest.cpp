@@ -161,7 +161,6 @@ TEST_F(PageFixture, NamingAlertsWithBlankNames) {
     store.newTab("https://a.test/");
     const QString a = store.selectedID();
     store.assignGroup(a, QString("Work"));
-    page.show();
 
     // A blank collection name adds nothing and lists only links without a collection.
     page.model().beginNewCollection();

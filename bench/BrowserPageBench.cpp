@@ -54,21 +54,44 @@ void BM_BookmarksMenuOfTenThousand(benchmark::State& state) {
 }
 BENCHMARK(BM_BookmarksMenuOfTenThousand)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_TabStripOfTwoHundredTabsInTenGroups(benchmark::State& state) {
+struct TwoHundredTabs {
     Defaults defaults;
-    WexaBrowserTabs store(defaults);
-    for (int i = 0; i < 200; ++i) {
-        store.newTab(QStringLiteral("https://site%1.example/").arg(i));
-        store.assignGroup(store.selectedID(), QStringLiteral("Group %1").arg(i % 10));
+    WexaBrowserTabs store{defaults};
+    QStringList ids;
+    TwoHundredTabs() {
+        for (int i = 0; i < 200; ++i) {
+            store.newTab(QStringLiteral("https://site%1.example/").arg(i));
+            store.assignGroup(store.selectedID(), QStringLiteral("Group %1").arg(i % 10));
+            ids << store.selectedID();
+        }
     }
-    BrowserWorkspaceModel model(store, defaults, false);
-    BrowserTabStrip strip(model);
+};
+
+// The first build of the strip, every cell made.
+void BM_TabStripFirstBuildOfTwoHundredTabsInTenGroups(benchmark::State& state) {
+    TwoHundredTabs tabs;
+    BrowserWorkspaceModel model(tabs.store, tabs.defaults, false);
     for (auto _ : state) {
-        strip.rebuild();
+        BrowserTabStrip strip(model);
+        benchmark::DoNotOptimize(strip.widget());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+BENCHMARK(BM_TabStripFirstBuildOfTwoHundredTabsInTenGroups)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Selecting another tab: the store's change rebuilds the strip.
+void BM_TabStripRebuildOnSelectWithTwoHundredTabsInTenGroups(benchmark::State& state) {
+    TwoHundredTabs tabs;
+    BrowserWorkspaceModel model(tabs.store, tabs.defaults, false);
+    BrowserTabStrip strip(model);
+    int next = 0;
+    for (auto _ : state) {
+        tabs.store.select(tabs.ids[next]);
+        next = (next + 37) % tabs.ids.size();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
-BENCHMARK(BM_TabStripOfTwoHundredTabsInTenGroups)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_TabStripRebuildOnSelectWithTwoHundredTabsInTenGroups)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 struct PaneView : WebViewHandle {
     QWidget pane;

@@ -2,20 +2,27 @@
 // The Browser page's busy moments: filtering 10,000 saved links as the
 // bookmarks menu search is typed, filling that menu, rebuilding the tab strip
 // of 200 tabs in 10 groups, and the magnifier's grab of a full-HD pane and
-// its crop per drag event.
+// its crop per drag event; and the resident memory with 30 visited tabs
+// (run on a desktop: tests/support/with-desktop.sh).
 #include "browser/WebViewHandle.h"
 #include "browser/WexaBrowserTabs.h"
 #include "browser/page/BrowserAddressBar.h"
 #include "browser/page/BrowserMagnifierLens.h"
 #include "browser/page/BrowserTabStrip.h"
+#include "browser/page/BrowserWorkspace.h"
 #include "browser/page/BrowserWorkspaceModel.h"
+#include "browser/web/BrowserProfiles.h"
 #include "core/Defaults.h"
 #include "support/BenchmarkMain.h"
+#include "support/FakeHttpServer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
 
 using namespace nubo;
 
@@ -120,6 +127,55 @@ void BM_LensCropPerDragEvent(benchmark::State& state) {
 }
 BENCHMARK(BM_LensCropPerDragEvent)->Unit(benchmark::kMicrosecond);
 
+QByteArray statusField(qint64 pid, const QByteArray& name) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return {};
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(name)) return line.mid(name.size()).trimmed();
+    return {};
+}
+
+qint64 residentKB(qint64 pid) { return statusField(pid, "VmRSS:").split(' ').value(0).toLongLong(); }
+
+// A process and every process below it (the web engine's helpers).
+qint64 residentTreeKB(qint64 pid) {
+    qint64 total = residentKB(pid);
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs))
+        if (entry.toLongLong() > 0 && statusField(entry.toLongLong(), "PPid:").toLongLong() == pid)
+            total += residentTreeKB(entry.toLongLong());
+    return total;
+}
+
+void BM_ResidentMemoryWithThirtyVisitedTabs(benchmark::State& state) {
+    nubo::test::FakeHttpServer server;
+    server.handler = [](const nubo::test::RecordedRequest& request) {
+        QByteArray body = "<html><head><title>Visited " + request.target.mid(1) + "</title></head><body>";
+        for (int i = 0; i < 200; ++i) body += "<p>A paragraph of ordinary text on a visited page, number " + QByteArray::number(i) + ".</p>";
+        return nubo::test::FakeResponse(200, body + "</body></html>", "text/html");
+    };
+    QTemporaryDir folder;
+    Defaults defaults;
+    WexaBrowserTabs store(defaults);
+    BrowserProfiles profiles(store, folder.path());
+    BrowserWorkspace page(store, profiles, defaults, false);
+    page.resize(1400, 860);
+    page.show();
+    for (auto _ : state) {
+        for (int i = 0; i < 30; ++i) {
+            store.newTab(server.baseURL() + QStringLiteral("/%1").arg(i));
+            const QString title = QStringLiteral("Visited %1").arg(i);
+            QTest::qWaitFor([&] { return store.current() && store.current()->title == title; }, 20000);
+        }
+    }
+    state.counters["tabs"] = store.tabs().size();
+    state.counters["self_MB"] = residentKB(QCoreApplication::applicationPid()) / 1024.0;
+    state.counters["with_helpers_MB"] = residentTreeKB(QCoreApplication::applicationPid()) / 1024.0;
+}
+BENCHMARK(BM_ResidentMemoryWithThirtyVisitedTabs)->Unit(benchmark::kSecond)->Iterations(1);
+
 }  // namespace
 
-int main(int argc, char** argv) { return nubo::bench::runBenchmarks<QApplication>(argc, argv); }
+int main(int argc, char** argv) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);   // as the application starts the web engine
+    return nubo::bench::runBenchmarks<QApplication>(argc, argv);
+}

@@ -70,7 +70,9 @@ BrowserTabStrip::BrowserTabStrip(BrowserWorkspaceModel& model, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setFixedHeight(Look::height);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // See-through without a style sheet: one would give the strip a transparent
+    // window colour, which reads as a dark theme and draws the icons in light ink.
+    viewport()->setAutoFillBackground(false);
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("browserTabRow"));
     m_row = new QHBoxLayout(row);

@@ -4,7 +4,9 @@
 #include "browser/page/BrowserTabStrip.h"
 #include "browser/page/BrowserWorkspaceModel.h"
 #include "core/Defaults.h"
+#include "ui/Theme.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLayout>
 #include <QLineEdit>
@@ -139,6 +141,31 @@ TEST(BrowserTabStrip, ARebuildRemakesOnlyTheCellsWhoseLookChanged) {
     EXPECT_TRUE(named<QToolButton>(strip.widget(), "B2"));
     EXPECT_FALSE(named<QToolButton>(strip.widget(), "B"));
     EXPECT_EQ(stripItems(strip), (QStringList{"Home", "A", "B2", "C"}));
+}
+
+TEST(BrowserTabStrip, IconsKeepThePagesInkOnceTheStripIsOnScreen) {
+    Rows rows;
+    const QString a = rows.add("https://a.test/", "A");
+    rows.store.assignGroup(a, QString("Work"));
+    QWidget page;
+    page.resize(600, 60);
+    BrowserTabStrip strip(rows.model, &page);
+    page.show();
+    QApplication::processEvents();
+    rows.store.select(WexaBrowserTabs::homeTabID);   // remakes the home cell on screen
+    rows.store.toggleGroup("Work");                   // and the group's header
+
+    // The most opaque pixel of each icon is drawn in the page's text colour, not a light one.
+    const QColor ink = Theme::of(&page).color(Theme::Role::Text);
+    for (const QString name : {"Home", "Work"}) {
+        const QImage icon = named<QToolButton>(strip.widget(), name)->icon().pixmap(24).toImage();
+        QColor strongest(Qt::transparent);
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                if (icon.pixelColor(x, y).alpha() > strongest.alpha()) strongest = icon.pixelColor(x, y);
+        EXPECT_GT(strongest.alpha(), 0) << name.toStdString();
+        EXPECT_EQ(strongest.rgb(), ink.rgb()) << name.toStdString();
+    }
 }
 
 TEST(BrowserTabStrip, GroupHeaderMenuRenamesOrUngroups) {

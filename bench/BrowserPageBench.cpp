@@ -2,7 +2,7 @@
 // The Browser page's busy moments: filtering 10,000 saved links as the
 // bookmarks menu search is typed, filling that menu, rebuilding the tab strip
 // of 200 tabs in 10 groups, and the magnifier's grab of a full-HD pane and
-// its crop per drag event; and the resident memory with 30 visited tabs
+// its crop per drag event; and the memory with 30 visited tabs
 // (run on a desktop: tests/support/with-desktop.sh).
 #include "browser/WebViewHandle.h"
 #include "browser/WexaBrowserTabs.h"
@@ -22,7 +22,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QDeadlineTimer>
 
 using namespace nubo;
 
@@ -127,22 +127,25 @@ void BM_LensCropPerDragEvent(benchmark::State& state) {
 }
 BENCHMARK(BM_LensCropPerDragEvent)->Unit(benchmark::kMicrosecond);
 
-QByteArray statusField(qint64 pid, const QByteArray& name) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+QByteArray procField(qint64 pid, const QString& file, const QByteArray& name) {
+    QFile status(QStringLiteral("/proc/%1/%2").arg(pid).arg(file));
     if (!status.open(QIODevice::ReadOnly)) return {};
     for (const QByteArray& line : status.readAll().split('\n'))
         if (line.startsWith(name)) return line.mid(name.size()).trimmed();
     return {};
 }
 
-qint64 residentKB(qint64 pid) { return statusField(pid, "VmRSS:").split(' ').value(0).toLongLong(); }
+qint64 kilobytes(qint64 pid, const QString& file, const QByteArray& name) {
+    return procField(pid, file, name).split(' ').value(0).toLongLong();
+}
 
-// A process and every process below it (the web engine's helpers).
-qint64 residentTreeKB(qint64 pid) {
-    qint64 total = residentKB(pid);
+// The proportional share of a process and every process below it (the web
+// engine's helpers), so pages they share are counted once.
+qint64 proportionalTreeKB(qint64 pid) {
+    qint64 total = kilobytes(pid, QStringLiteral("smaps_rollup"), "Pss:");
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs))
-        if (entry.toLongLong() > 0 && statusField(entry.toLongLong(), "PPid:").toLongLong() == pid)
-            total += residentTreeKB(entry.toLongLong());
+        if (entry.toLongLong() > 0 && procField(entry.toLongLong(), QStringLiteral("status"), "PPid:").toLongLong() == pid)
+            total += proportionalTreeKB(entry.toLongLong());
     return total;
 }
 
@@ -164,12 +167,15 @@ void BM_ResidentMemoryWithThirtyVisitedTabs(benchmark::State& state) {
         for (int i = 0; i < 30; ++i) {
             store.newTab(server.baseURL() + QStringLiteral("/%1").arg(i));
             const QString title = QStringLiteral("Visited %1").arg(i);
-            QTest::qWaitFor([&] { return store.current() && store.current()->title == title; }, 20000);
+            const QDeadlineTimer deadline(20000);
+            while (!(store.current() && store.current()->title == title) && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
     }
     state.counters["tabs"] = store.tabs().size();
-    state.counters["self_MB"] = residentKB(QCoreApplication::applicationPid()) / 1024.0;
-    state.counters["with_helpers_MB"] = residentTreeKB(QCoreApplication::applicationPid()) / 1024.0;
+    const qint64 self = QCoreApplication::applicationPid();
+    state.counters["self_rss_MB"] = kilobytes(self, QStringLiteral("status"), "VmRSS:") / 1024.0;
+    state.counters["with_helpers_pss_MB"] = proportionalTreeKB(self) / 1024.0;
 }
 BENCHMARK(BM_ResidentMemoryWithThirtyVisitedTabs)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -2,6 +2,7 @@
 
 #include "browser/WebViewHandle.h"
 #include "browser/WexaBrowserTabs.h"
+#include "browser/page/BrowserTwoPartRow.h"
 #include "browser/page/BrowserWorkspaceModel.h"
 #include "core/BuiltInCollections.h"
 #include "ui/SymbolIcons.h"
@@ -46,23 +47,20 @@ BrowserAddressBar::BrowserAddressBar(BrowserWorkspaceModel& model, std::function
     : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("browserAddressBar"));
     WexaBrowserTabs& state = m_model.state();
-    // The side panel is too narrow for one row of fifteen items: there the
-    // navigation keeps the first line and the tools move to a second one.
-    auto* row = new QHBoxLayout;
+    // Navigation and the address on one part, the tools on the other: a page
+    // too narrow for all fifteen items (the side panel, a small window) puts
+    // the tools on a second line.
+    auto* navigation = new QWidget(this);
+    auto* row = new QHBoxLayout(navigation);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Look::spacing);
-    QHBoxLayout* tools = row;
-    if (m_model.compact()) {
-        auto* lines = new QVBoxLayout(this);
-        lines->setContentsMargins(0, 0, 0, 0);
-        lines->setSpacing(Look::spacing);
-        tools = new QHBoxLayout;
-        tools->setSpacing(Look::spacing);
-        lines->addLayout(row);
-        lines->addLayout(tools);
-    } else {
-        row->setContentsMargins(0, 0, 0, 0);
-        setLayout(row);
-    }
+    auto* toolsPart = new QWidget(this);
+    auto* tools = new QHBoxLayout(toolsPart);
+    tools->setContentsMargins(0, 0, 0, 0);
+    tools->setSpacing(Look::spacing);
+    auto* lines = new QVBoxLayout(this);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->addWidget(new BrowserTwoPartRow(navigation, toolsPart, Look::spacing, this));
 
     const auto onView = [this](void (WebViewHandle::*act)()) {
         return [this, act] {
@@ -173,7 +171,7 @@ BrowserAddressBar::BrowserAddressBar(BrowserWorkspaceModel& model, std::function
         m_model.state().setSecondaryID(m_secondTab->itemData(index).toString());
     });
     tools->addWidget(m_secondTab);
-    if (tools != row) tools->addStretch(1);
+    tools->addStretch(1);
 
     connect(&state, &WexaBrowserTabs::workspaceChanged, this, &BrowserAddressBar::sync);
     connect(&state, &WexaBrowserTabs::addressChanged, this, &BrowserAddressBar::sync);

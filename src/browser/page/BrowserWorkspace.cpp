@@ -8,6 +8,7 @@
 #include "browser/page/BrowserZoomPopover.h"
 #include "browser/page/BrowserPrivateGate.h"
 #include "browser/page/BrowserTabStrip.h"
+#include "browser/page/BrowserTwoPartRow.h"
 #include "browser/page/BrowserWorkspaceModel.h"
 #include "browser/web/BrowserProfiles.h"
 #include "browser/web/WexaWebView.h"
@@ -193,28 +194,22 @@ QWidget* BrowserWorkspace::makeTools() {
     const QColor text = Theme::of(this).color(Theme::Role::Text);
     auto* tools = new QWidget(this);
     tools->setObjectName(QStringLiteral("browserTools"));
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
     m_modeLine = new QLabel(tools);
     QFont caption = m_modeLine->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     m_modeLine->setFont(caption);
     m_modeLine->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::of(this).css(Theme::Role::SecondaryText)));
-    if (m_model->compact()) {
-        // The side panel cannot hold the mode line beside the buttons: it goes above them.
-        auto* lines = new QVBoxLayout(tools);
-        lines->setContentsMargins(0, 0, 0, 0);
-        lines->setSpacing(2);
-        m_modeLine->setWordWrap(true);
-        lines->addWidget(m_modeLine);
-        lines->addLayout(row);
-    } else {
-        tools->setLayout(row);
-        row->addWidget(m_modeLine);
-    }
+    m_modeLine->setWordWrap(true);
+    // The buttons go under the mode line when the page is too narrow for both.
+    auto* buttons = new QWidget(tools);
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
     row->addStretch(1);
-    const auto button = [tools, row, &text](const QString& symbol, const QString& label) {
-        auto* b = new QToolButton(tools);
+    auto* column = new QVBoxLayout(tools);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new BrowserTwoPartRow(m_modeLine, buttons, Look::spacing, tools));
+    const auto button = [buttons, row, &text](const QString& symbol, const QString& label) {
+        auto* b = new QToolButton(buttons);
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setAutoRaise(true);
         b->setIcon(symbolIcon(symbol, text, 14));

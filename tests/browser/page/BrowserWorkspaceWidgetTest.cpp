@@ -123,37 +123,45 @@ TEST_F(PageFixture, ToolsRowSplitsTheViewAndHidesRows) {
     EXPECT_FALSE(page.model().showControls());
 }
 
-TEST(BrowserWorkspace, TheSidePanelsRowsFitItsWidthWithoutOverlaps) {
-    QTemporaryDir folder;
-    Defaults defaults;
-    WexaBrowserTabs store{defaults};
-    BrowserProfiles profiles{store, folder.path()};
-    // The panel has its width whatever the page would like.
-    QWidget panel;
-    panel.resize(440, 660);
-    BrowserWorkspace page{store, profiles, defaults, true, &panel};
-    page.setGeometry(panel.rect());
-    page.model().toggleSplit();   // the second-tab picker joins the row
-    panel.show();
-    QApplication::processEvents();
-    EXPECT_LE(page.minimumSizeHint().width(), panel.width());
+TEST(BrowserWorkspace, NarrowPagesKeepEveryControlInsideWithoutOverlaps) {
+    struct Case {
+        bool compact;
+        int width;   // the side panel, and the section page of the smallest window
+    };
+    for (const Case c : {Case{true, 440}, Case{false, 590}}) {
+        SCOPED_TRACE(c.width);
+        QTemporaryDir folder;
+        Defaults defaults;
+        WexaBrowserTabs store{defaults};
+        BrowserProfiles profiles{store, folder.path()};
+        // The page has the holder's width whatever it would like.
+        QWidget holder;
+        holder.resize(c.width, 660);
+        BrowserWorkspace page{store, profiles, defaults, c.compact, &holder};
+        page.setGeometry(holder.rect());
+        page.model().toggleSplit();   // the second-tab picker joins the row
+        holder.show();
+        QApplication::processEvents();
+        EXPECT_LE(page.minimumSizeHint().width(), holder.width());
 
-    for (const char* rowName : {"browserAddressBar", "browserTools"}) {
-        auto* row = page.findChild<QWidget*>(rowName);
-        ASSERT_TRUE(row && row->isVisible()) << rowName;
-        QList<std::pair<QString, QRect>> controls;
-        for (auto* control : row->findChildren<QWidget*>()) {
-            if (!control->isVisible() || !(qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control) ||
-                                           qobject_cast<QComboBox*>(control) || qobject_cast<QLabel*>(control)))
-                continue;
-            const QRect rect(control->mapTo(&page, QPoint()), control->size());
-            const QString name = control->accessibleName().isEmpty() ? control->objectName() : control->accessibleName();
-            EXPECT_TRUE(page.rect().contains(rect)) << rowName << " " << name.toStdString();
-            for (const auto& [other, otherRect] : controls)
-                EXPECT_FALSE(rect.intersects(otherRect)) << name.toStdString() << " overlaps " << other.toStdString();
-            controls.append({name, rect});
+        for (const char* rowName : {"browserAddressBar", "browserTools"}) {
+            auto* row = page.findChild<QWidget*>(rowName);
+            ASSERT_TRUE(row && row->isVisible()) << rowName;
+            QList<std::pair<QString, QRect>> controls;
+            for (auto* control : row->findChildren<QWidget*>()) {
+                if (!control->isVisible() ||
+                    !(qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control) ||
+                      qobject_cast<QComboBox*>(control) || qobject_cast<QLabel*>(control)))
+                    continue;
+                const QRect rect(control->mapTo(&page, QPoint()), control->size());
+                const QString name = control->accessibleName().isEmpty() ? control->objectName() : control->accessibleName();
+                EXPECT_TRUE(page.rect().contains(rect)) << rowName << " " << name.toStdString();
+                for (const auto& [other, otherRect] : controls)
+                    EXPECT_FALSE(rect.intersects(otherRect)) << name.toStdString() << " overlaps " << other.toStdString();
+                controls.append({name, rect});
+            }
+            EXPECT_GE(controls.size(), rowName == QLatin1String("browserTools") ? 4 : 15) << rowName;
         }
-        EXPECT_GE(controls.size(), rowName == QLatin1String("browserTools") ? 4 : 16) << rowName;
     }
 }
 

@@ -19,14 +19,20 @@ using namespace nubo::test;
 
 namespace {
 
-// The stored workspace as the application last wrote it.
-QJsonObject storedTabs() {
+// The settings file as the application last wrote it: each key's typed entry.
+QJsonObject storedEntries() {
     QFile file(NuboApp::defaultsFile());
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QJsonObject all = QJsonDocument::fromJson(file.readAll()).object();
-    const QJsonObject entry = all.value("wexaBrowserTabs").toObject();
-    return QJsonDocument::fromJson(QByteArray::fromBase64(entry.value("v").toString().toLatin1())).object();
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
 }
+
+// A stored value's bytes (data values are kept as base64).
+QByteArray storedBytes(const QJsonValue& entry) {
+    return QByteArray::fromBase64(entry.toObject().value("v").toString().toLatin1());
+}
+QJsonDocument decoded(const QJsonValue& entry) { return QJsonDocument::fromJson(storedBytes(entry)); }
+
+// The stored workspace as the application last wrote it.
+QJsonObject storedTabs() { return decoded(storedEntries().value("wexaBrowserTabs")).object(); }
 
 }  // namespace
 
@@ -101,35 +107,24 @@ FakeResponse sitePage(const RecordedRequest& request) {
     return FakeResponse(404, "missing", "text/plain");
 }
 
-// Every stored setting, with base64-encoded values decoded, as one text.
+// Every stored setting, data values decoded, as one text.
 QByteArray defaultsText() {
-    QFile file(NuboApp::defaultsFile());
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray raw = file.readAll();
-    QByteArray all = raw;
-    const QJsonObject entries = QJsonDocument::fromJson(raw).object();
-    for (auto it = entries.begin(); it != entries.end(); ++it)
-        all += "\n" + it.key().toUtf8() + "=" + QByteArray::fromBase64(it.value().toObject().value("v").toString().toLatin1());
+    const QJsonObject entries = storedEntries();
+    QByteArray all = QJsonDocument(entries).toJson();
+    for (auto it = entries.begin(); it != entries.end(); ++it) all += "\n" + storedBytes(it.value());
     return all;
 }
 
 // The stored browser keys only, as written.
 QJsonObject browserEntries() {
-    QFile file(NuboApp::defaultsFile());
-    if (!file.open(QIODevice::ReadOnly)) return {};
     QJsonObject browser;
-    const QJsonObject entries = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject entries = storedEntries();
     for (auto it = entries.begin(); it != entries.end(); ++it)
         if (it.key().startsWith("wexaBrowser")) browser.insert(it.key(), it.value());
     return browser;
 }
 
-QJsonArray storedList(const QString& key) {
-    QFile file(NuboApp::defaultsFile());
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QJsonObject entry = QJsonDocument::fromJson(file.readAll()).object().value(key).toObject();
-    return QJsonDocument::fromJson(QByteArray::fromBase64(entry.value("v").toString().toLatin1())).array();
-}
+QJsonArray storedList(const QString& key) { return decoded(storedEntries().value(key)).array(); }
 
 class BrowserPageE2E : public ::testing::Test {
 protected:

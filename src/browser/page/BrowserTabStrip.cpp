@@ -21,8 +21,8 @@ struct Look {
     static constexpr int cellSpacing = 3;
     static constexpr int height = 34;
     static constexpr int groupTrail = 3;
-    // Buttons draw their icons at the size they were drawn for: a 12 px symbol
-    // stretched to a button's default 16 px looks washed out.
+    // Buttons draw the symbols at the size they were drawn for, not scaled to
+    // the style's default icon size.
     static constexpr int iconSize = 12;
     static constexpr int smallIconSize = 10;
     static constexpr int addIconSize = 14;

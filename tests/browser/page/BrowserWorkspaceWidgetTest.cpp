@@ -1,6 +1,7 @@
 #include "browser/page/BrowserWorkspace.h"
 
 #include "browser/WexaBrowserTabs.h"
+#include "browser/page/BrowserFavoritesHome.h"
 #include "browser/page/BrowserWorkspaceModel.h"
 #include "browser/web/BrowserProfiles.h"
 #include "core/Defaults.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 #include <QSignalSpy>
@@ -143,6 +145,11 @@ TEST(BrowserWorkspace, NarrowPagesKeepEveryControlInsideWithoutOverlaps) {
         holder.show();
         QApplication::processEvents();
         EXPECT_LE(page.minimumSizeHint().width(), holder.width());
+        // Both split panes show a start page no wider than one column of cards and its padding.
+        for (auto* start : page.findChildren<QScrollArea*>("browserStartPage")) {
+            ASSERT_TRUE(start->isVisible());
+            EXPECT_LE(start->widget()->minimumSizeHint().width(), BrowserFavoritesHome::cardMinimumWidth + 2 * 22);
+        }
 
         for (const char* rowName : {"browserAddressBar", "browserTools"}) {
             auto* row = page.findChild<QWidget*>(rowName);

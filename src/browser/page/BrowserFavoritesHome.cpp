@@ -89,7 +89,7 @@ BrowserFavoritesHome::BrowserFavoritesHome(WexaBrowserTabs& state, std::function
     auto* addHolder = new QWidget(columnWidget);
     auto* addRow = new QHBoxLayout(addHolder);
     addRow->setContentsMargins(0, 0, 0, 0);
-    addRow->addWidget(add, 0, Qt::AlignTop);
+    addRow->addWidget(add, 0, Qt::AlignTop | Qt::AlignLeading);
     column->addWidget(new BrowserTwoPartRow(heading, addHolder, Look::spacing, columnWidget));
 
     m_empty = new EmptyStateView(QStringLiteral("star"), columnWidget);

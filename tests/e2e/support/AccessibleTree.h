@@ -119,24 +119,22 @@ public:
 
     // A real pointer click on the object named `name` (a button, a row).
     bool click(const QString& name, const QString& role = QStringLiteral("push button")) const {
-        const auto node = find(name, role);
-        if (!node) return false;
-        const auto at = centre(*node);
-        return at && nubo::test::xdotool({QStringLiteral("mousemove"), QString::number(at->x()),
-                                          QString::number(at->y()), QStringLiteral("click"), QStringLiteral("1")});
+        return clickAt(find(name, role));
     }
-
-    // A real pointer click on the first object named `name` (and of `role`) that is on screen.
+    // The same on the first such object that is on screen.
     bool clickShown(const QString& name, const QString& role = QStringLiteral("push button")) const {
-        const auto node = findShown(name, role);
-        const auto at = node ? centre(*node) : std::nullopt;
-        return at && nubo::test::xdotool({QStringLiteral("mousemove"), QString::number(at->x()),
-                                          QString::number(at->y()), QStringLiteral("click"), QStringLiteral("1")});
+        return clickAt(findShown(name, role));
     }
     // The object's description (a widget's tooltip when it has none of its own).
     QString description(const Node& node) const { return property(node.service, node.path, QStringLiteral("Description")); }
 
 private:
+    bool clickAt(const std::optional<Node>& node) const {
+        const auto at = node ? centre(*node) : std::nullopt;
+        return at && nubo::test::xdotool({QStringLiteral("mousemove"), QString::number(at->x()),
+                                          QString::number(at->y()), QStringLiteral("click"), QStringLiteral("1")});
+    }
+
     // A busy application answers late; no single question may hold a test for long.
     static constexpr int callTimeoutMs = 2000;
     QDBusMessage ask(const QDBusMessage& message) const { return m_bus->call(message, QDBus::Block, callTimeoutMs); }

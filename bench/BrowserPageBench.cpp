@@ -2,20 +2,27 @@
 // The Browser page's busy moments: filtering 10,000 saved links as the
 // bookmarks menu search is typed, filling that menu, rebuilding the tab strip
 // of 200 tabs in 10 groups, and the magnifier's grab of a full-HD pane and
-// its crop per drag event.
+// its crop per drag event; and the memory with 30 visited tabs
+// (run on a desktop: tests/support/with-desktop.sh).
 #include "browser/WebViewHandle.h"
 #include "browser/WexaBrowserTabs.h"
 #include "browser/page/BrowserAddressBar.h"
 #include "browser/page/BrowserMagnifierLens.h"
 #include "browser/page/BrowserTabStrip.h"
+#include "browser/page/BrowserWorkspace.h"
 #include "browser/page/BrowserWorkspaceModel.h"
+#include "browser/web/BrowserProfiles.h"
 #include "core/Defaults.h"
 #include "support/BenchmarkMain.h"
+#include "support/FakeHttpServer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
+#include <QTemporaryDir>
+#include <QDeadlineTimer>
 
 using namespace nubo;
 
@@ -54,21 +61,44 @@ void BM_BookmarksMenuOfTenThousand(benchmark::State& state) {
 }
 BENCHMARK(BM_BookmarksMenuOfTenThousand)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_TabStripOfTwoHundredTabsInTenGroups(benchmark::State& state) {
+struct TwoHundredTabs {
     Defaults defaults;
-    WexaBrowserTabs store(defaults);
-    for (int i = 0; i < 200; ++i) {
-        store.newTab(QStringLiteral("https://site%1.example/").arg(i));
-        store.assignGroup(store.selectedID(), QStringLiteral("Group %1").arg(i % 10));
+    WexaBrowserTabs store{defaults};
+    QStringList ids;
+    TwoHundredTabs() {
+        for (int i = 0; i < 200; ++i) {
+            store.newTab(QStringLiteral("https://site%1.example/").arg(i));
+            store.assignGroup(store.selectedID(), QStringLiteral("Group %1").arg(i % 10));
+            ids << store.selectedID();
+        }
     }
-    BrowserWorkspaceModel model(store, defaults, false);
-    BrowserTabStrip strip(model);
+};
+
+// The first build of the strip, every cell made.
+void BM_TabStripFirstBuildOfTwoHundredTabsInTenGroups(benchmark::State& state) {
+    TwoHundredTabs tabs;
+    BrowserWorkspaceModel model(tabs.store, tabs.defaults, false);
     for (auto _ : state) {
-        strip.rebuild();
+        BrowserTabStrip strip(model);
+        benchmark::DoNotOptimize(strip.widget());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+BENCHMARK(BM_TabStripFirstBuildOfTwoHundredTabsInTenGroups)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Selecting another tab: the store's change rebuilds the strip.
+void BM_TabStripRebuildOnSelectWithTwoHundredTabsInTenGroups(benchmark::State& state) {
+    TwoHundredTabs tabs;
+    BrowserWorkspaceModel model(tabs.store, tabs.defaults, false);
+    BrowserTabStrip strip(model);
+    int next = 0;
+    for (auto _ : state) {
+        tabs.store.select(tabs.ids[next]);
+        next = (next + 37) % tabs.ids.size();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
-BENCHMARK(BM_TabStripOfTwoHundredTabsInTenGroups)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_TabStripRebuildOnSelectWithTwoHundredTabsInTenGroups)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 struct PaneView : WebViewHandle {
     QWidget pane;
@@ -97,6 +127,61 @@ void BM_LensCropPerDragEvent(benchmark::State& state) {
 }
 BENCHMARK(BM_LensCropPerDragEvent)->Unit(benchmark::kMicrosecond);
 
+QByteArray procField(qint64 pid, const QString& file, const QByteArray& name) {
+    QFile status(QStringLiteral("/proc/%1/%2").arg(pid).arg(file));
+    if (!status.open(QIODevice::ReadOnly)) return {};
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(name)) return line.mid(name.size()).trimmed();
+    return {};
+}
+
+qint64 kilobytes(qint64 pid, const QString& file, const QByteArray& name) {
+    return procField(pid, file, name).split(' ').value(0).toLongLong();
+}
+
+// The proportional share of a process and every process below it (the web
+// engine's helpers), so pages they share are counted once.
+qint64 proportionalTreeKB(qint64 pid) {
+    qint64 total = kilobytes(pid, QStringLiteral("smaps_rollup"), "Pss:");
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs))
+        if (entry.toLongLong() > 0 && procField(entry.toLongLong(), QStringLiteral("status"), "PPid:").toLongLong() == pid)
+            total += proportionalTreeKB(entry.toLongLong());
+    return total;
+}
+
+void BM_ResidentMemoryWithThirtyVisitedTabs(benchmark::State& state) {
+    nubo::test::FakeHttpServer server;
+    server.handler = [](const nubo::test::RecordedRequest& request) {
+        QByteArray body = "<html><head><title>Visited " + request.target.mid(1) + "</title></head><body>";
+        for (int i = 0; i < 200; ++i) body += "<p>A paragraph of ordinary text on a visited page, number " + QByteArray::number(i) + ".</p>";
+        return nubo::test::FakeResponse(200, body + "</body></html>", "text/html");
+    };
+    QTemporaryDir folder;
+    Defaults defaults;
+    WexaBrowserTabs store(defaults);
+    BrowserProfiles profiles(store, folder.path());
+    BrowserWorkspace page(store, profiles, defaults, false);
+    page.resize(1400, 860);
+    page.show();
+    for (auto _ : state) {
+        for (int i = 0; i < 30; ++i) {
+            store.newTab(server.baseURL() + QStringLiteral("/%1").arg(i));
+            const QString title = QStringLiteral("Visited %1").arg(i);
+            const QDeadlineTimer deadline(20000);
+            while (!(store.current() && store.current()->title == title) && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    }
+    state.counters["tabs"] = store.tabs().size();
+    const qint64 self = QCoreApplication::applicationPid();
+    state.counters["self_rss_MB"] = kilobytes(self, QStringLiteral("status"), "VmRSS:") / 1024.0;
+    state.counters["with_helpers_pss_MB"] = proportionalTreeKB(self) / 1024.0;
+}
+BENCHMARK(BM_ResidentMemoryWithThirtyVisitedTabs)->Unit(benchmark::kSecond)->Iterations(1);
+
 }  // namespace
 
-int main(int argc, char** argv) { return nubo::bench::runBenchmarks<QApplication>(argc, argv); }
+int main(int argc, char** argv) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);   // as the application starts the web engine
+    return nubo::bench::runBenchmarks<QApplication>(argc, argv);
+}

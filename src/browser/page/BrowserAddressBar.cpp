@@ -2,6 +2,7 @@
 
 #include "browser/WebViewHandle.h"
 #include "browser/WexaBrowserTabs.h"
+#include "browser/page/BrowserTwoPartRow.h"
 #include "browser/page/BrowserWorkspaceModel.h"
 #include "core/BuiltInCollections.h"
 #include "ui/SymbolIcons.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWidgetAction>
 
 namespace nubo {
@@ -45,9 +47,20 @@ BrowserAddressBar::BrowserAddressBar(BrowserWorkspaceModel& model, std::function
     : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("browserAddressBar"));
     WexaBrowserTabs& state = m_model.state();
-    auto* row = new QHBoxLayout(this);
+    // Navigation and the address on one part, the tools on the other: a page
+    // too narrow for all fifteen items (the side panel, a small window) puts
+    // the tools on a second line.
+    auto* navigation = new QWidget(this);
+    auto* row = new QHBoxLayout(navigation);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Look::spacing);
+    auto* toolsPart = new QWidget(this);
+    auto* tools = new QHBoxLayout(toolsPart);
+    tools->setContentsMargins(0, 0, 0, 0);
+    tools->setSpacing(Look::spacing);
+    auto* lines = new QVBoxLayout(this);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->addWidget(new BrowserTwoPartRow(navigation, toolsPart, Look::spacing, this));
 
     const auto onView = [this](void (WebViewHandle::*act)()) {
         return [this, act] {
@@ -106,21 +119,21 @@ BrowserAddressBar::BrowserAddressBar(BrowserWorkspaceModel& model, std::function
     connect(m_magnifier, &QToolButton::clicked, this,
             [this] { m_model.setMagnifierEnabled(!m_model.magnifierEnabled()); });
     for (auto* button : {zoomOut, m_zoomText, zoomIn, m_magnifier}) zoomRow->addWidget(button);
-    row->addWidget(zoom);
+    tools->addWidget(zoom);
 
     m_settings = iconButton(QStringLiteral("slider.horizontal.3"),
                             QStringLiteral("Adjust magnifier size and magnification"));
     connect(m_settings, &QToolButton::clicked, this, [this] { emit settingsButtonPressed(m_settings); });
-    row->addWidget(m_settings);
+    tools->addWidget(m_settings);
 
-    const auto menuButton = [this, row](const QString& symbol, const QString& help, QMenu*& menu) {
+    const auto menuButton = [this, tools](const QString& symbol, const QString& help, QMenu*& menu) {
         QToolButton* button = iconButton(symbol, help);
         button->setFixedWidth(Look::menuButton);
         button->setPopupMode(QToolButton::InstantPopup);
         button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
         menu = new QMenu(button);
         button->setMenu(menu);
-        row->addWidget(button);
+        tools->addWidget(button);
         return button;
     };
     m_collections = menuButton(QStringLiteral("square.stack.3d.up.fill"),
@@ -134,14 +147,14 @@ BrowserAddressBar::BrowserAddressBar(BrowserWorkspaceModel& model, std::function
                               QStringLiteral("Import bookmarks from another browser"));
     import->setFixedWidth(Look::narrowButton);
     connect(import, &QToolButton::clicked, this, &BrowserAddressBar::importRequested);
-    row->addWidget(import);
+    tools->addWidget(import);
 
     m_incognito = iconButton(QStringLiteral("eye.slash"), QString());
     connect(m_incognito, &QToolButton::clicked, &state, &WexaBrowserTabs::toggleIncognito);
-    row->addWidget(m_incognito);
+    tools->addWidget(m_incognito);
     m_private = iconButton(QStringLiteral("lock"), QString());
     connect(m_private, &QToolButton::clicked, this, [this] { m_model.privatePressed(); });
-    row->addWidget(m_private);
+    tools->addWidget(m_private);
 
     if (m_model.compact()) {
         auto* hide = iconButton(QStringLiteral("xmark"), QStringLiteral("Hide browser panel"));
@@ -157,7 +170,8 @@ BrowserAddressBar::BrowserAddressBar(BrowserWorkspaceModel& model, std::function
     connect(m_secondTab, &QComboBox::activated, this, [this](int index) {
         m_model.state().setSecondaryID(m_secondTab->itemData(index).toString());
     });
-    row->addWidget(m_secondTab);
+    tools->addWidget(m_secondTab);
+    tools->addStretch(1);
 
     connect(&state, &WexaBrowserTabs::workspaceChanged, this, &BrowserAddressBar::sync);
     connect(&state, &WexaBrowserTabs::addressChanged, this, &BrowserAddressBar::sync);
@@ -172,6 +186,7 @@ void BrowserAddressBar::sync() {
     const WexaBrowserTabs& state = m_model.state();
     if (m_address->text() != state.address()) m_address->setText(state.address());
     m_zoomText->setText(BrowserWorkspaceModel::zoomText(state.currentZoom()));
+    m_zoomText->setAccessibleDescription(m_zoomText->text());   // what a screen reader says after the action
 
     const QColor purple = theme.named(AccentColor::purple);
     const QColor text = theme.color(Theme::Role::Text);

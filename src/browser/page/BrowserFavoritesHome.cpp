@@ -1,6 +1,7 @@
 #include "browser/page/BrowserFavoritesHome.h"
 
 #include "browser/WexaBrowserTabs.h"
+#include "browser/page/BrowserTwoPartRow.h"
 #include "core/BuiltInCollections.h"
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/ElidedLabel.h"
@@ -56,7 +57,11 @@ BrowserFavoritesHome::BrowserFavoritesHome(WexaBrowserTabs& state, std::function
     column->setContentsMargins(Look::padding, Look::padding, Look::padding, Look::padding);
     column->setSpacing(Look::spacing);
 
-    auto* header = new QHBoxLayout;
+    // The title and the add button; in a narrow pane (split view, the side
+    // panel) the button goes under the title.
+    auto* heading = new QWidget(columnWidget);
+    auto* header = new QHBoxLayout(heading);
+    header->setContentsMargins(0, 0, 0, 0);
     auto* sparkles = new QLabel(columnWidget);
     sparkles->setPixmap(symbolIcon(QStringLiteral("sparkles"), purple, 26).pixmap(26, 26));
     header->addWidget(sparkles);
@@ -67,12 +72,13 @@ BrowserFavoritesHome::BrowserFavoritesHome(WexaBrowserTabs& state, std::function
     big.setPixelSize(25);
     big.setBold(true);
     title->setFont(big);
+    title->setWordWrap(true);
     titles->addWidget(title);
     auto* subtitle = new QLabel(QStringLiteral("Your favorite links, ready to open."), columnWidget);
     subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(Theme::Role::SecondaryText)));
+    subtitle->setWordWrap(true);
     titles->addWidget(subtitle);
-    header->addLayout(titles);
-    header->addStretch(1);
+    header->addLayout(titles, 1);
     auto* add = new QPushButton(symbolIcon(QStringLiteral("plus"), theme.color(Theme::Role::OnAccent), 14),
                                 QStringLiteral("Add favorite link"), columnWidget);
     add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; padding: 5px 12px; }")
@@ -80,12 +86,17 @@ BrowserFavoritesHome::BrowserFavoritesHome(WexaBrowserTabs& state, std::function
     connect(add, &QPushButton::clicked, this, [onAddFavorite] {
         if (onAddFavorite) onAddFavorite();
     });
-    header->addWidget(add);
-    column->addLayout(header);
+    auto* addHolder = new QWidget(columnWidget);
+    auto* addRow = new QHBoxLayout(addHolder);
+    addRow->setContentsMargins(0, 0, 0, 0);
+    addRow->addWidget(add, 0, Qt::AlignTop | Qt::AlignLeading);
+    column->addWidget(new BrowserTwoPartRow(heading, addHolder, Look::spacing, columnWidget));
 
     m_empty = new EmptyStateView(QStringLiteral("star"), columnWidget);
     m_empty->setTexts(QStringLiteral("No favorite links yet"),
                       QStringLiteral("Open a website and save it to the Favorites collection."));
+    // No wider than one column of cards, so a narrow pane holds it too.
+    m_empty->setMinimumWidth(cardMinimumWidth);
     column->addWidget(m_empty);
     m_cards = new QWidget(columnWidget);
     m_grid = new AdaptiveGridLayout(cardMinimumWidth, gap, m_cards);

@@ -20,6 +20,12 @@ struct Look {
     static constexpr int runSpacing = 5;
     static constexpr int cellSpacing = 3;
     static constexpr int height = 34;
+    static constexpr int groupTrail = 3;
+    // Buttons draw the symbols at the size they were drawn for, not scaled to
+    // the style's default icon size.
+    static constexpr int iconSize = 12;
+    static constexpr int smallIconSize = 10;
+    static constexpr int addIconSize = 14;
 };
 
 QColor groupColor(const Theme& theme, const QString& group) {
@@ -64,43 +70,85 @@ BrowserTabStrip::BrowserTabStrip(BrowserWorkspaceModel& model, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setFixedHeight(Look::height);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // See-through without a style sheet: one would give the strip a transparent
+    // window colour, which reads as a dark theme and draws the icons in light ink.
+    viewport()->setAutoFillBackground(false);
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("browserTabRow"));
+    m_row = new QHBoxLayout(row);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(0);
+    m_add = plainButton(row);
+    m_add->setToolTip(QStringLiteral("New tab"));
+    m_add->setAccessibleName(QStringLiteral("New tab"));
+    connect(m_add, &QToolButton::clicked, this, [this] { m_model.state().newTab(WexaBrowserTabs::homeURL); });
+    setWidget(row);
     connect(&m_model.state(), &WexaBrowserTabs::workspaceChanged, this, &BrowserTabStrip::rebuild);
     rebuild();
 }
 
+QWidget* BrowserTabStrip::reuse(QHash<QString, Part>& kept, const QString& id, const QString& look,
+                                const std::function<QWidget*()>& make) {
+    Part part = m_parts.take(id);
+    if (!part.widget || part.look != look) {
+        if (part.widget) retire(part.widget);
+        part = {make(), look};
+    }
+    kept.insert(id, part);
+    return part.widget;
+}
+
+void BrowserTabStrip::retire(QWidget* widget) {
+    // Deleted later: the click that rebuilt the strip may still be running in it.
+    widget->hide();
+    widget->deleteLater();
+}
+
 void BrowserTabStrip::rebuild() {
     const Theme theme = Theme::of(this);
-    // Drawn once per rebuild rather than once per tab.
-    m_icons = {symbolIcon(QStringLiteral("house.fill"), theme.color(Theme::Role::Text), 12),
-               symbolIcon(QStringLiteral("ellipsis.circle"), theme.color(Theme::Role::SecondaryText), 12),
-               symbolIcon(QStringLiteral("xmark"), theme.color(Theme::Role::SecondaryText), 10)};
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("browserTabRow"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(Look::stripSpacing);
-    for (const auto& run : m_model.tabRuns()) {
-        auto* runWidget = new QWidget(row);
-        auto* runLayout = new QHBoxLayout(runWidget);
-        runLayout->setContentsMargins(0, 0, run.group.isEmpty() ? 0 : 3, 0);
-        runLayout->setSpacing(Look::runSpacing);
-        if (!run.group.isEmpty())
-            runLayout->addWidget(header(run.group, run.collapsed));
-        if (!run.collapsed)
-            for (const auto& tab : run.tabs) runLayout->addWidget(cell(tab, run.group));
-        layout->addWidget(runWidget);
+    const QString textColor = theme.color(Theme::Role::Text).name(QColor::HexArgb);
+    if (textColor != m_iconColor) {
+        // Drawn once per theme rather than once per tab.
+        m_iconColor = textColor;
+        m_icons = {symbolIcon(QStringLiteral("house.fill"), theme.color(Theme::Role::Text), Look::iconSize),
+                   symbolIcon(QStringLiteral("ellipsis.circle"), theme.color(Theme::Role::SecondaryText), Look::iconSize),
+                   symbolIcon(QStringLiteral("xmark"), theme.color(Theme::Role::SecondaryText), Look::smallIconSize)};
+        m_add->setIcon(symbolIcon(QStringLiteral("plus"), theme.color(Theme::Role::Text), Look::addIconSize));
+        m_add->setIconSize(QSize(Look::addIconSize, Look::addIconSize));
     }
-    auto* add = plainButton(row);
-    add->setIcon(symbolIcon(QStringLiteral("plus"), theme.color(Theme::Role::Text), 14));
-    add->setToolTip(QStringLiteral("New tab"));
-    add->setAccessibleName(QStringLiteral("New tab"));
-    connect(add, &QToolButton::clicked, this, [this] { m_model.state().newTab(WexaBrowserTabs::homeURL); });
-    layout->addWidget(add);
-    layout->addStretch(1);
-    // The old row goes later: the click that rebuilt the strip is still running in it.
-    if (QWidget* old = takeWidget()) old->deleteLater();
-    setWidget(row);
+    // Only cells whose look changed are made again; the rest keep their widgets
+    // and are only placed anew, so selecting a tab among hundreds stays cheap.
+    while (QLayoutItem* item = m_row->takeAt(0)) delete item;
+    QHash<QString, Part> kept;
+    const QString selected = m_model.state().selectedID();
+    bool firstRun = true;
+    for (const auto& run : m_model.tabRuns()) {
+        if (!firstRun) m_row->addSpacing(Look::stripSpacing);
+        firstRun = false;
+        bool firstInRun = true;
+        const auto place = [&](QWidget* widget) {
+            if (!firstInRun) m_row->addSpacing(Look::runSpacing);
+            firstInRun = false;
+            m_row->addWidget(widget);
+            widget->show();
+        };
+        if (!run.group.isEmpty())
+            place(reuse(kept, QStringLiteral("group:") + run.group,
+                        textColor + (run.collapsed ? QStringLiteral("|c") : QStringLiteral("|o")),
+                        [&] { return header(run.group, run.collapsed); }));
+        if (!run.collapsed)
+            for (const auto& tab : run.tabs) {
+                const QString look = textColor + QLatin1Char('|') + run.group + QLatin1Char('|') +
+                                     (tab.id == selected ? QStringLiteral("s|") : QStringLiteral("-|")) + tab.title;
+                place(reuse(kept, QStringLiteral("tab:") + tab.id, look, [&] { return cell(tab, run.group); }));
+            }
+        if (!run.group.isEmpty()) m_row->addSpacing(Look::groupTrail);
+    }
+    m_row->addSpacing(Look::stripSpacing);
+    m_row->addWidget(m_add);
+    m_row->addStretch(1);
+    for (const Part& part : std::as_const(m_parts)) retire(part.widget);
+    m_parts = std::move(kept);
 }
 
 QWidget* BrowserTabStrip::header(const QString& group, bool collapsed) {
@@ -108,7 +156,7 @@ QWidget* BrowserTabStrip::header(const QString& group, bool collapsed) {
     const QColor color = groupColor(theme, group);
     QColor fill = color;
     fill.setAlphaF(0.13);
-    auto* capsule = new Capsule(fill);
+    auto* capsule = new Capsule(fill, widget());
     auto* row = new QHBoxLayout(capsule);
     row->setContentsMargins(6, 0, 6, 0);
     auto* button = plainButton(capsule);
@@ -116,7 +164,8 @@ QWidget* BrowserTabStrip::header(const QString& group, bool collapsed) {
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setLayoutDirection(Qt::RightToLeft);   // the chevron after the name
     button->setIcon(symbolIcon(collapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"),
-                               theme.color(Theme::Role::Text), 10));
+                               theme.color(Theme::Role::Text), Look::smallIconSize));
+    button->setIconSize(QSize(Look::smallIconSize, Look::smallIconSize));
     button->setText(QStringLiteral("● ") + group);
     button->setAccessibleName(group);
     button->setProperty("collapsed", collapsed);
@@ -131,9 +180,7 @@ QWidget* BrowserTabStrip::header(const QString& group, bool collapsed) {
     button->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(button, &QToolButton::customContextMenuRequested, this, [this, button, group](const QPoint& at) {
         QMenu menu(button);
-        menu.addAction(QStringLiteral("Rename group"), this, [this, group] { m_model.beginRenameGroup(group); });
-        menu.addAction(symbolIcon(QStringLiteral("rectangle.3.group"), Theme::of(this).color(Theme::Role::Text)),
-                       QStringLiteral("Ungroup tabs"), this, [this, group] { m_model.ungroup(group); });
+        fillGroupMenu(&menu, group);
         menu.exec(button->mapToGlobal(at));
     });
     row->addWidget(button);
@@ -151,7 +198,7 @@ QWidget* BrowserTabStrip::cell(const WexaBrowserTab& tab, const QString& group) 
         fill = groupColor(theme, group);
         fill.setAlphaF(selected ? 0.22 : 0.08);
     }
-    auto* frame = new Capsule(fill);
+    auto* frame = new Capsule(fill, widget());
     frame->setObjectName(QStringLiteral("browserTabCell"));
     frame->setProperty("tabID", tab.id);
     frame->setProperty("selected", selected);
@@ -163,7 +210,10 @@ QWidget* BrowserTabStrip::cell(const WexaBrowserTab& tab, const QString& group) 
     auto* select = plainButton(frame);
     select->setObjectName(QStringLiteral("browserTabTitle"));
     select->setToolButtonStyle(isHome ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextOnly);
-    if (isHome) select->setIcon(m_icons.home);
+    if (isHome) {
+        select->setIcon(m_icons.home);
+        select->setIconSize(QSize(Look::iconSize, Look::iconSize));
+    }
     const int width = m_model.compact() ? compactTitleWidth : titleWidth;
     select->setText(select->fontMetrics().elidedText(tab.title, Qt::ElideRight, width));
     select->setToolTip(tab.title);
@@ -175,6 +225,7 @@ QWidget* BrowserTabStrip::cell(const WexaBrowserTab& tab, const QString& group) 
     auto* more = plainButton(frame);
     more->setObjectName(QStringLiteral("browserTabMenu"));
     more->setIcon(m_icons.more);
+    more->setIconSize(QSize(Look::iconSize, Look::iconSize));
     more->setToolTip(QStringLiteral("Tab options"));
     more->setAccessibleName(QStringLiteral("Tab options"));
     // Made when it opens, so a strip of many tabs builds no menus it does not show.
@@ -189,12 +240,20 @@ QWidget* BrowserTabStrip::cell(const WexaBrowserTab& tab, const QString& group) 
         auto* close = plainButton(frame);
         close->setObjectName(QStringLiteral("browserTabClose"));
         close->setIcon(m_icons.close);
+        close->setIconSize(QSize(Look::smallIconSize, Look::smallIconSize));
         close->setToolTip(QStringLiteral("Close tab"));
         close->setAccessibleName(QStringLiteral("Close tab"));
         connect(close, &QToolButton::clicked, this, [this, id] { m_model.state().close(id); });
         row->addWidget(close);
     }
     return frame;
+}
+
+void BrowserTabStrip::fillGroupMenu(QMenu* menu, const QString& group) {
+    menu->clear();
+    menu->addAction(QStringLiteral("Rename group"), this, [this, group] { m_model.beginRenameGroup(group); });
+    menu->addAction(symbolIcon(QStringLiteral("rectangle.3.group"), Theme::of(this).color(Theme::Role::Text)),
+                    QStringLiteral("Ungroup tabs"), this, [this, group] { m_model.ungroup(group); });
 }
 
 void BrowserTabStrip::fillTabMenu(QMenu* menu, const QString& id) {

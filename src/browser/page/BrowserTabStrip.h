@@ -2,10 +2,15 @@
 
 #include "browser/BrowserRecords.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QScrollArea>
 
+#include <functional>
+
+class QHBoxLayout;
 class QMenu;
+class QToolButton;
 
 namespace nubo {
 
@@ -13,7 +18,8 @@ class BrowserWorkspaceModel;
 
 // The top row of the Browser page: the tabs as capsules in runs by tab group,
 // each named run under a coloured header that collapses it, then the new-tab
-// button. Rebuilt from the store whenever its workspace changes.
+// button. Rebuilt from the store whenever its workspace changes, remaking
+// only the cells whose look changed.
 class BrowserTabStrip : public QScrollArea {
     Q_OBJECT
 public:
@@ -23,14 +29,28 @@ public:
     explicit BrowserTabStrip(BrowserWorkspaceModel& model, QWidget* parent = nullptr);
 
     void rebuild();
-    // A tab's menu as it reads when opened.
+    // A tab's and a group header's menus as they read when opened.
     void fillTabMenu(QMenu* menu, const QString& tabID);
+    void fillGroupMenu(QMenu* menu, const QString& group);
 
 private:
     QWidget* header(const QString& group, bool collapsed);
     QWidget* cell(const WexaBrowserTab& tab, const QString& group);
 
+    // A header or tab cell with the look it was made for.
+    struct Part {
+        QWidget* widget = nullptr;
+        QString look;
+    };
+    QWidget* reuse(QHash<QString, Part>& kept, const QString& id, const QString& look,
+                   const std::function<QWidget*()>& make);
+    static void retire(QWidget* widget);
+
     BrowserWorkspaceModel& m_model;
+    QHBoxLayout* m_row = nullptr;
+    QToolButton* m_add = nullptr;
+    QHash<QString, Part> m_parts;   // by "tab:" id or "group:" name
+    QString m_iconColor;
     struct Icons {
         QIcon home, more, close;
     } m_icons;

@@ -8,6 +8,7 @@
 #include "browser/page/BrowserZoomPopover.h"
 #include "browser/page/BrowserPrivateGate.h"
 #include "browser/page/BrowserTabStrip.h"
+#include "browser/page/BrowserTwoPartRow.h"
 #include "browser/page/BrowserWorkspaceModel.h"
 #include "browser/web/BrowserProfiles.h"
 #include "browser/web/WexaWebView.h"
@@ -40,6 +41,8 @@ struct Look {
     static constexpr int padding = 8;
     static constexpr int splitInset = 20;
     static constexpr int symbolSize = 16;
+    // Split view in the side panel leaves each pane about 210 wide.
+    static constexpr int paneMinimum = 120;
 };
 
 QPixmap symbolPixmap(const QString& name, const QColor& color) {
@@ -178,6 +181,7 @@ BrowserWorkspace::~BrowserWorkspace() { dropViews(true); }
 BrowserWorkspace::Pane BrowserWorkspace::makePane(QWidget* parent) {
     Pane pane;
     pane.stack = new QStackedWidget(parent);
+    pane.stack->setMinimumWidth(Look::paneMinimum);
     pane.placeholder = new EmptyStateView(QStringLiteral("globe"), pane.stack);
     pane.placeholder->setTexts(QStringLiteral("Open a tab to browse"), QString());
     pane.stack->addWidget(pane.placeholder);
@@ -190,17 +194,22 @@ QWidget* BrowserWorkspace::makeTools() {
     const QColor text = Theme::of(this).color(Theme::Role::Text);
     auto* tools = new QWidget(this);
     tools->setObjectName(QStringLiteral("browserTools"));
-    auto* row = new QHBoxLayout(tools);
-    row->setContentsMargins(0, 0, 0, 0);
     m_modeLine = new QLabel(tools);
     QFont caption = m_modeLine->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     m_modeLine->setFont(caption);
     m_modeLine->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::of(this).css(Theme::Role::SecondaryText)));
-    row->addWidget(m_modeLine);
+    m_modeLine->setWordWrap(true);
+    // The buttons go under the mode line when the page is too narrow for both.
+    auto* buttons = new QWidget(tools);
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
     row->addStretch(1);
-    const auto button = [tools, row, &text](const QString& symbol, const QString& label) {
-        auto* b = new QToolButton(tools);
+    auto* column = new QVBoxLayout(tools);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new BrowserTwoPartRow(m_modeLine, buttons, Look::spacing, tools));
+    const auto button = [buttons, row, &text](const QString& symbol, const QString& label) {
+        auto* b = new QToolButton(buttons);
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setAutoRaise(true);
         b->setIcon(symbolIcon(symbol, text, 14));

@@ -3,6 +3,7 @@
 #include "browser/WexaBrowserTabs.h"
 
 #include <QHash>
+#include <QStringMatcher>
 
 #include <cmath>
 
@@ -170,8 +171,10 @@ QList<WexaSavedSite> BrowserWorkspaceModel::visibleBookmarks() const {
 QList<WexaSavedSite> BrowserWorkspaceModel::visibleBookmarks(const QList<WexaSavedSite>& saved, const QString& filter,
                                                              const QString& search) {
     const bool everyCollection = filter == allCollections;
-    // Full Unicode case folding, without a lowered copy of every field.
-    const auto contains = [&](const QString& text) { return text.contains(search, Qt::CaseInsensitive); };
+    // Case folded as it goes, without a lowered copy of every field; the
+    // matcher prepares the search once for the thousands of fields it reads.
+    const QStringMatcher matcher(search, Qt::CaseInsensitive);
+    const auto contains = [&](const QString& text) { return matcher.indexIn(text) >= 0; };
     const auto tagsContain = [&](const QStringList& tags) {
         for (const auto& tag : tags)
             if (contains(tag)) return true;

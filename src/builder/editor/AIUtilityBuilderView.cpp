@@ -42,6 +42,7 @@ struct Metrics {
     static constexpr int itemSpacing = 13;
     static constexpr int innerMargin = 16;
     static constexpr int rightColumnWidth = 330;
+    static constexpr int stackedOutputHeight = 900;
     static constexpr int tileSize = 30;
 };
 
@@ -62,7 +63,7 @@ AIUtilityBuilderView::AIUtilityBuilderView(const BuilderEditorHost& host, const 
     auto* form = new QWidget(this);
     form->setMaximumWidth(Metrics::maximumWidth);
     outer->addWidget(form);
-    auto* row = new QHBoxLayout(form);
+    auto* row = m_row = new QHBoxLayout(form);
     row->setContentsMargins(0, 0, 0, 24);
     row->setSpacing(Metrics::columnGap);
 
@@ -73,7 +74,7 @@ AIUtilityBuilderView::AIUtilityBuilderView(const BuilderEditorHost& host, const 
     // sideways keeps their right-hand fields and buttons reachable.
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* left = new QWidget(scroll);
-    auto* column = new QVBoxLayout(left);
+    auto* column = m_steps = new QVBoxLayout(left);
     column->setContentsMargins(Metrics::innerMargin, Metrics::innerMargin, Metrics::innerMargin, Metrics::innerMargin);
     column->setSpacing(Metrics::itemSpacing);
     column->addWidget(new BuilderEditorHeader(*m_state, m_host, left));
@@ -104,7 +105,7 @@ AIUtilityBuilderView::AIUtilityBuilderView(const BuilderEditorHost& host, const 
     row->addWidget(scroll, 1);
 
     // The model, output and preview panels of the builder output fill this column.
-    auto* right = new QWidget(form);
+    auto* right = m_outputColumn = new QWidget(form);
     right->setObjectName(QStringLiteral("builderOutputColumn"));
     right->setFixedWidth(Metrics::rightColumnWidth);
     auto* rightColumn = new QVBoxLayout(right);
@@ -161,6 +162,34 @@ void AIUtilityBuilderView::showEvent(QShowEvent* event) {
     if (m_loaded) return;
     m_loaded = true;
     m_state->loadConfiguration();
+}
+
+void AIUtilityBuilderView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const bool sideBySide = width() >= sideBySideWidth;
+    if (sideBySide != m_sideBySide) placeOutputColumn(sideBySide);
+}
+
+// Side by side the output column keeps its width and scrolls its preview on
+// its own; in a narrow window it follows the steps in their scrolling column,
+// at full width, its preview given a fixed height.
+void AIUtilityBuilderView::placeOutputColumn(bool sideBySide) {
+    m_sideBySide = sideBySide;
+    if (sideBySide) {
+        m_steps->removeWidget(m_outputColumn);
+        m_outputColumn->setParent(m_row->parentWidget());
+        m_outputColumn->setFixedWidth(Metrics::rightColumnWidth);
+        m_outputColumn->setMinimumHeight(0);
+        m_row->addWidget(m_outputColumn);
+    } else {
+        m_row->removeWidget(m_outputColumn);
+        m_outputColumn->setMinimumWidth(0);
+        m_outputColumn->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_outputColumn->setMinimumHeight(Metrics::stackedOutputHeight);
+        // Before the closing stretch.
+        m_steps->insertWidget(m_steps->count() - 1, m_outputColumn);
+    }
+    m_outputColumn->show();
 }
 
 void AIUtilityBuilderView::refresh() {

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -32,15 +33,23 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
+    // Below this width the output column moves under the steps.
+    static constexpr int sideBySideWidth = 900;
+    void placeOutputColumn(bool sideBySide);
 
     BuilderEditorHost m_host;
     AIUtilityBuilderState* m_state;
     QList<BuilderSetupSection*> m_sections;
     QLabel* m_status;
     OutputGenerator* m_generator;
+    QHBoxLayout* m_row = nullptr;
+    QVBoxLayout* m_steps = nullptr;
+    QWidget* m_outputColumn = nullptr;
+    bool m_sideBySide = true;
     bool m_loaded = false;
 };
 

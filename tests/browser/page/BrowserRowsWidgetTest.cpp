@@ -4,8 +4,11 @@
 #include "browser/page/BrowserTabStrip.h"
 #include "browser/page/BrowserWorkspaceModel.h"
 #include "core/Defaults.h"
+#include "ui/Theme.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -39,19 +42,30 @@ struct Rows {
     }
 };
 
+// Whether a rebuild took the cell that holds the widget off the strip.
+bool retired(const QWidget* widget) {
+    const QWidget* holder = widget->parentWidget();
+    return holder && !holder->isWindow() && holder->objectName() != "browserTabRow" && holder->isHidden();
+}
+
 template <typename T>
 T* named(QWidget* root, const QString& name) {
     for (auto* widget : root->findChildren<T*>())
-        if (widget->accessibleName() == name) return widget;
+        if (widget->accessibleName() == name && !retired(widget)) return widget;
     return nullptr;
 }
 
-// The strip's visible items in order: group headers as "[name]", tabs by title.
+// The strip's items in their row's order: group headers as "[name]", tabs by title.
 QStringList stripItems(BrowserTabStrip& strip) {
     QStringList items;
-    for (auto* button : strip.widget()->findChildren<QToolButton*>()) {
-        if (button->objectName() == "browserGroupHeader") items << "[" + button->accessibleName() + "]";
-        if (button->objectName() == "browserTabTitle") items << button->accessibleName();
+    QLayout* row = strip.widget()->layout();
+    for (int i = 0; i < row->count(); ++i) {
+        QWidget* item = row->itemAt(i)->widget();
+        if (!item) continue;
+        for (auto* button : item->findChildren<QToolButton*>()) {
+            if (button->objectName() == "browserGroupHeader") items << "[" + button->accessibleName() + "]";
+            if (button->objectName() == "browserTabTitle") items << button->accessibleName();
+        }
     }
     return items;
 }
@@ -80,7 +94,8 @@ TEST(BrowserTabStrip, RunsFollowTheirFirstTabAndCollapseHidesTheirCells) {
     EXPECT_TRUE(named<QToolButton>(strip.widget(), "Work")->property("collapsed").toBool());
 
     // Only the start-page tab has no close button.
-    EXPECT_EQ(strip.widget()->findChildren<QToolButton*>("browserTabClose").size(), 1);
+    const auto closes = strip.widget()->findChildren<QToolButton*>("browserTabClose");
+    EXPECT_EQ(std::count_if(closes.cbegin(), closes.cend(), [](auto* close) { return !retired(close); }), 1);
     named<QToolButton>(strip.widget(), "New tab")->click();
     EXPECT_EQ(rows.store.tabs().size(), 5);
     EXPECT_EQ(rows.store.current()->url, WexaBrowserTabs::homeURL);
@@ -107,6 +122,76 @@ TEST(BrowserTabStrip, TabMenuOffersGroupsAndLongTitlesAreCut) {
         EXPECT_TRUE(rows.model.createTabGroup());
         EXPECT_EQ(rows.model.groupTargetTab(), a);
     }
+}
+
+TEST(BrowserTabStrip, ARebuildRemakesOnlyTheCellsWhoseLookChanged) {
+    Rows rows;
+    const QString a = rows.add("https://a.test/", "A");
+    const QString b = rows.add("https://b.test/", "B");
+    rows.add("https://c.test/", "C");
+    BrowserTabStrip strip(rows.model);
+    QToolButton* before[] = {named<QToolButton>(strip.widget(), "A"), named<QToolButton>(strip.widget(), "B"),
+                             named<QToolButton>(strip.widget(), "C")};
+    rows.store.select(a);   // A becomes selected, C stops being so
+    EXPECT_NE(named<QToolButton>(strip.widget(), "A"), before[0]);
+    EXPECT_EQ(named<QToolButton>(strip.widget(), "B"), before[1]);
+    EXPECT_NE(named<QToolButton>(strip.widget(), "C"), before[2]);
+    EXPECT_TRUE(named<QToolButton>(strip.widget(), "A")->parentWidget()->property("selected").toBool());
+    rows.store.update(b, "B2", "https://b.test/");
+    EXPECT_TRUE(named<QToolButton>(strip.widget(), "B2"));
+    EXPECT_FALSE(named<QToolButton>(strip.widget(), "B"));
+    EXPECT_EQ(stripItems(strip), (QStringList{"Home", "A", "B2", "C"}));
+}
+
+TEST(BrowserTabStrip, IconsKeepThePagesInkOnceTheStripIsOnScreen) {
+    Rows rows;
+    const QString a = rows.add("https://a.test/", "A");
+    rows.store.assignGroup(a, QString("Work"));
+    QWidget page;
+    page.resize(600, 60);
+    BrowserTabStrip strip(rows.model, &page);
+    page.show();
+    QApplication::processEvents();
+    rows.store.select(WexaBrowserTabs::homeTabID);   // remakes the home cell on screen
+    rows.store.toggleGroup("Work");                   // and the group's header
+
+    // The most opaque pixel of each icon is drawn in the page's text colour, not a light one.
+    const QColor ink = Theme::of(&page).color(Theme::Role::Text);
+    for (const QString name : {"Home", "Work"}) {
+        const QImage icon = named<QToolButton>(strip.widget(), name)->icon().pixmap(24).toImage();
+        QColor strongest(Qt::transparent);
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                if (icon.pixelColor(x, y).alpha() > strongest.alpha()) strongest = icon.pixelColor(x, y);
+        EXPECT_GT(strongest.alpha(), 0) << name.toStdString();
+        EXPECT_EQ(strongest.rgb(), ink.rgb()) << name.toStdString();
+    }
+}
+
+TEST(BrowserTabStrip, GroupHeaderMenuRenamesOrUngroups) {
+    Rows rows;
+    const QString a = rows.add("https://a.test/", "A");
+    const QString b = rows.add("https://b.test/", "B");
+    rows.store.assignGroup(a, QString("Work"));
+    rows.store.assignGroup(b, QString("Work"));
+    BrowserTabStrip strip(rows.model);
+    auto* header = named<QToolButton>(strip.widget(), "Work");
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->contextMenuPolicy(), Qt::CustomContextMenu);
+
+    QMenu menu;
+    strip.fillGroupMenu(&menu, "Work");
+    EXPECT_EQ(menuTexts(&menu), (QStringList{"Rename group", "Ungroup tabs"}));
+    menu.actions()[0]->trigger();
+    EXPECT_TRUE(rows.model.createTabGroup());
+    EXPECT_EQ(rows.model.groupBeingRenamed(), "Work");
+    EXPECT_EQ(rows.model.newTabGroupName(), "Work");
+    rows.model.cancelGroupAlert();
+
+    menu.actions()[1]->trigger();
+    EXPECT_TRUE(rows.model.groupOf(a).isEmpty());
+    EXPECT_TRUE(rows.model.groupOf(b).isEmpty());
+    EXPECT_EQ(stripItems(strip), (QStringList{"Home", "A", "B"}));
 }
 
 TEST(BrowserAddressBar, ControlsActOnTheSelectedTabsViewAndTheStore) {

@@ -126,6 +126,7 @@ TEST(BrowserWorkspaceModel, VisibleBookmarksFilterByExactCollectionAndSearchEver
         site("News", "https://news.test/", {"daily", "world"}, "", "Favorites"),
         site("Recipes", "https://food.test/", {}, "Soup ideas", "Kitchen"),
         site("Docs", "https://docs.test/", {"work"}, "", "kitchen"),
+        site("Café Über", "https://cafe.test/", {}, "", "Favorites"),
     };
     struct Case {
         const char* filter;
@@ -133,7 +134,8 @@ TEST(BrowserWorkspaceModel, VisibleBookmarksFilterByExactCollectionAndSearchEver
         QStringList expected;
     };
     const Case cases[] = {
-        {"All collections", "", {"News", "Recipes", "Docs"}},
+        {"All collections", "", {"News", "Recipes", "Docs", "Café Über"}},
+        {"All collections", "CAFÉ ü", {"Café Über"}},   // letters beyond ASCII fold too
         {"Kitchen", "", {"Recipes"}},          // collection matched exactly
         {"All collections", "SOUP", {"Recipes"}},   // note, any case
         {"All collections", "daily world", {"News"}},   // tags joined by spaces

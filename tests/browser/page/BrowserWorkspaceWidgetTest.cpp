@@ -1,11 +1,20 @@
 #include "browser/page/BrowserWorkspace.h"
 
 #include "browser/WexaBrowserTabs.h"
+#include "browser/page/BrowserFavoritesHome.h"
 #include "browser/page/BrowserWorkspaceModel.h"
 #include "browser/web/BrowserProfiles.h"
 #include "core/Defaults.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -30,6 +39,34 @@ struct PageFixture : ::testing::Test {
         return nullptr;
     }
 };
+
+// Answers the naming alert the page opens next: types `text` and presses its
+// confirming button. Gives the alert's title, placeholder, prefilled text and button.
+QStringList answerNextAlert(const QString& text) {
+    QStringList seen;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (auto* window : QApplication::topLevelWidgets()) {
+            auto* alert = qobject_cast<QDialog*>(window);
+            auto* field = alert && alert->isVisible() ? alert->findChild<QLineEdit*>() : nullptr;
+            if (!field) continue;
+            poll.stop();
+            seen = {alert->windowTitle(), field->placeholderText(), field->text()};
+            field->setText(text);
+            for (auto* button : alert->findChildren<QPushButton*>())
+                if (button->text() != "Cancel") {
+                    seen << button->text();
+                    button->click();
+                }
+            return;
+        }
+    });
+    poll.start();
+    QTest::qWaitFor([&] { return !poll.isActive(); }, 3000);
+    QApplication::processEvents();
+    return seen;
+}
 
 }  // namespace
 
@@ -86,4 +123,75 @@ TEST_F(PageFixture, ToolsRowSplitsTheViewAndHidesRows) {
     EXPECT_TRUE(page.findChild<QWidget*>("browserTabStrip")->isHidden());
     EXPECT_TRUE(address->isHidden());
     EXPECT_FALSE(page.model().showControls());
+}
+
+TEST(BrowserWorkspace, NarrowPagesKeepEveryControlInsideWithoutOverlaps) {
+    struct Case {
+        bool compact;
+        int width;   // the side panel, and the section page of the smallest window
+    };
+    for (const Case c : {Case{true, 440}, Case{false, 590}}) {
+        SCOPED_TRACE(c.width);
+        QTemporaryDir folder;
+        Defaults defaults;
+        WexaBrowserTabs store{defaults};
+        BrowserProfiles profiles{store, folder.path()};
+        // The page has the holder's width whatever it would like.
+        QWidget holder;
+        holder.resize(c.width, 660);
+        BrowserWorkspace page{store, profiles, defaults, c.compact, &holder};
+        page.setGeometry(holder.rect());
+        page.model().toggleSplit();   // the second-tab picker joins the row
+        holder.show();
+        QApplication::processEvents();
+        EXPECT_LE(page.minimumSizeHint().width(), holder.width());
+        // Both split panes show a start page no wider than one column of cards and its padding.
+        for (auto* start : page.findChildren<QScrollArea*>("browserStartPage")) {
+            ASSERT_TRUE(start->isVisible());
+            EXPECT_LE(start->widget()->minimumSizeHint().width(), BrowserFavoritesHome::cardMinimumWidth + 2 * 22);
+        }
+
+        for (const char* rowName : {"browserAddressBar", "browserTools"}) {
+            auto* row = page.findChild<QWidget*>(rowName);
+            ASSERT_TRUE(row && row->isVisible()) << rowName;
+            QList<std::pair<QString, QRect>> controls;
+            for (auto* control : row->findChildren<QWidget*>()) {
+                if (!control->isVisible() ||
+                    !(qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control) ||
+                      qobject_cast<QComboBox*>(control) || qobject_cast<QLabel*>(control)))
+                    continue;
+                const QRect rect(control->mapTo(&page, QPoint()), control->size());
+                const QString name = control->accessibleName().isEmpty() ? control->objectName() : control->accessibleName();
+                EXPECT_TRUE(page.rect().contains(rect)) << rowName << " " << name.toStdString();
+                for (const auto& [other, otherRect] : controls)
+                    EXPECT_FALSE(rect.intersects(otherRect)) << name.toStdString() << " overlaps " << other.toStdString();
+                controls.append({name, rect});
+            }
+            EXPECT_GE(controls.size(), rowName == QLatin1String("browserTools") ? 4 : 15) << rowName;
+        }
+    }
+}
+
+TEST_F(PageFixture, NamingAlertsWithBlankNames) {
+    store.newTab("https://a.test/");
+    const QString a = store.selectedID();
+    store.assignGroup(a, QString("Work"));
+
+    // A blank collection name adds nothing and lists only links without a collection.
+    page.model().beginNewCollection();
+    EXPECT_EQ(answerNextAlert("   "),
+              (QStringList{"Create browser collection", "Collection name", "", "Create"}));
+    EXPECT_EQ(store.collections().size(), 1);
+    EXPECT_EQ(page.model().collectionFilter(), "");
+    EXPECT_FALSE(page.model().createCollection());
+
+    // Renaming to blank keeps the group; a new group with a blank name takes the tab out.
+    page.model().beginRenameGroup("Work");
+    EXPECT_EQ(answerNextAlert(" "), (QStringList{"Rename tab group", "Group name", "Work", "Save name"}));
+    EXPECT_EQ(page.model().groupOf(a), "Work");
+    EXPECT_TRUE(page.model().groupBeingRenamed().isEmpty());
+    page.model().beginNewGroup(a);
+    EXPECT_EQ(answerNextAlert(""), (QStringList{"Create tab group", "Group name", "", "Create group"}));
+    EXPECT_EQ(page.model().groupOf(a), "");
+    EXPECT_FALSE(page.model().createTabGroup());
 }

@@ -134,14 +134,20 @@ public:
 
     // A real pointer click on the object named `name` (a button, a row).
     bool click(const QString& name, const QString& role = QStringLiteral("push button")) const {
-        const auto node = find(name, role);
-        if (!node) return false;
-        const auto at = centre(*node);
+        return clickAt(find(name, role));
+    }
+    // The same on the first such object that is on screen.
+    bool clickShown(const QString& name, const QString& role = QStringLiteral("push button")) const {
+        return clickAt(findShown(name, role));
+    }
+
+private:
+    bool clickAt(const std::optional<Node>& node) const {
+        const auto at = node ? centre(*node) : std::nullopt;
         return at && nubo::test::xdotool({QStringLiteral("mousemove"), QString::number(at->x()),
                                           QString::number(at->y()), QStringLiteral("click"), QStringLiteral("1")});
     }
 
-private:
     // A busy application answers late; no single question may hold a test for long.
     static constexpr int callTimeoutMs = 2000;
     QDBusMessage ask(const QDBusMessage& message) const { return m_bus->call(message, QDBus::Block, callTimeoutMs); }

@@ -1,13 +1,18 @@
 // The builder editor in the real application, driven the way a person drives
 // it and read the way a screen reader reads it: an app is created in
 // "AppBuilder", given an input and a formula, its copied command is typed in
-// another application, and its command order is changed by a drag.
+// another application, and its command order is changed by a drag; its
+// output is generated, reviewed, saved as a shortcut and typed.
 #include "builder/commands/BuilderStoreKeys.h"
+#include "builder/output/OutputGenerator.h"
+#include "core/ProfileActivation.h"
 #include "support/AccessibleTree.h"
 #include "support/DesktopTarget.h"
+#include "support/FakeHttpServer.h"
 #include "support/NuboApp.h"
 #include "support/PickerWindow.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -68,8 +73,8 @@ protected:
     void SetUp() override {
         AccessibleTree::enableForChildren();
         ASSERT_TRUE(tree.connected());
-        // A typed command never reaches a real provider from a test.
-        qputenv("NUBO_OPENAI_BASE_URL", "http://127.0.0.1:9");
+        // Model requests reach the fake provider on this computer only.
+        qputenv("NUBO_OPENAI_BASE_URL", provider.baseURL().toUtf8());
         ASSERT_TRUE(app.startSignedIn("ann", windowSize()));
         ASSERT_TRUE(tree.waitFor("AppBuilder", "push button"));
         ASSERT_TRUE(tree.click("AppBuilder"));
@@ -129,16 +134,14 @@ protected:
     }
 
     // The part of the steps' column in view: from the editor's margin to the
-    // column's vertical scroll bar (the tallest bar of the editor), a little
-    // inside its edges.
+    // column's vertical scroll bar ("Steps"), a little inside its edges.
     QRect stepsView(const QList<Node>& nodes) const {
         const auto area = editor ? tree.extents(*editor) : std::nullopt;
         if (!area) return {};
         QRect bar;
         for (const Node& node : nodes)
-            if (node.role == QLatin1String("scroll bar") && tree.showing(node))
-                if (const auto box = tree.extents(node); box && area->contains(*box) && box->height() > bar.height())
-                    bar = *box;
+            if (node.name == QLatin1String("Steps") && node.role == QLatin1String("scroll bar") && tree.showing(node))
+                if (const auto box = tree.extents(node); box && area->contains(*box)) bar = *box;
         if (bar.isNull()) return *area;
         constexpr int margin = 26, inset = 12;
         return QRect(QPoint(area->left() + margin, bar.top()), QPoint(bar.left(), bar.bottom() - 2 * inset))
@@ -151,6 +154,8 @@ protected:
         for (int turn = 0; turn < 80; ++turn) {
             const auto at = tree.centre(node);
             if (!at || view.contains(*at)) return at;
+            // Past the steps' scroll bar: the output column beside them, never scrolled.
+            if (at->x() > view.right() + 30) return at;
             const char* button = at->y() > view.bottom() ? "5"
                                  : at->y() < view.top()  ? "4"
                                  : at->x() > view.right() ? "7"
@@ -201,6 +206,21 @@ protected:
                            qEnvironmentVariable(variable)});
     }
 
+    // A field of the editor whose whole text is replaced by typing.
+    bool retype(const QString& name, const QString& text, const QString& role = {}) const {
+        return press(name, role) && NuboApp::key("ctrl+a") && NuboApp::type(text);
+    }
+    // The profile's shortcuts whose code starts with `prefix`, in stored order.
+    static QJsonArray clipsStartingWith(const QString& prefix) {
+        QFile file(NuboApp::profileClipsFile(wexaProfileSlug("ann")));
+        QJsonArray found;
+        if (!file.open(QIODevice::ReadOnly)) return found;
+        for (const QJsonValue& clip : QJsonDocument::fromJson(file.readAll()).array())
+            if (clip.toObject().value("key").toString().startsWith(prefix)) found.append(clip);
+        return found;
+    }
+
+    FakeHttpServer provider;
     AccessibleTree tree;
     NuboApp app;
     std::optional<Node> editor;
@@ -267,4 +287,81 @@ TEST_F(BuilderEditorE2E, DraggingTheVariableOntoTheActionRowPutsItFirstInTheComm
             if (node.name.startsWith("Command: \\invoice-maker-<amount>") && tree.showing(node)) return true;
         return false;
     }, 5000));
+}
+
+TEST_F(BuilderEditorE2E, AGeneratedResultIsReviewedSavedAsAShortcutAndTyped) {
+    const QByteArray wrongKey = "Incorrect API key provided: sk-wrong.";
+    provider.handler = [&](const RecordedRequest& request) {
+        if (request.header("Authorization") == "Bearer sk-wrong")
+            return FakeResponse::json(R"({"error":{"message":")" + wrongKey + R"("}})", 401);
+        return FakeResponse::json(R"({"output_text":"Invoice for Acme: 2500 due in 14 days."})");
+    };
+    addAmount();
+    ASSERT_TRUE(press("Add variable", "push button"));
+    ASSERT_TRUE(waitShown("Variable name 2", "text") && retype("Variable name 2", "Client Name", "text"));
+    ASSERT_TRUE(press("Sample value 2", "text") && NuboApp::type("Acme"));
+    ASSERT_TRUE(waitUntil([] { return stored(keys::perApp(keys::variables, appName)).toString() == "Amount, Client Name"; }, 5000))
+        << stored(keys::perApp(keys::variables, appName)).toString().toStdString();
+
+    // The template step's table, then a PDF through the template: no request.
+    ASSERT_TRUE(press("5. Template"));
+    ASSERT_TRUE(waitShown("Insert table", "push button") && press("Insert table", "push button"));
+    ASSERT_TRUE(waitUntil([] { return stored(keys::perApp(keys::prompt, appName)).toString().contains("|"); }, 5000));
+    ASSERT_TRUE(retype("API key", "sk-e2e-output"));
+    ASSERT_TRUE(press("Generate Output", "push button"));
+    ASSERT_TRUE(waitUntil([&] { return says("Status", OutputGenerator::readyStatus); }, 20000));
+    EXPECT_TRUE(provider.requests.isEmpty());
+    const QStringList pdfs = QDir(NuboApp::dataFolder() + "/AIOutputs").entryList({"*.pdf"}, QDir::Files);
+    ASSERT_EQ(pdfs.size(), 1);
+    screenshot("NUBO_OUTPUT_SCREENSHOT", "Save result as shortcut");
+
+    // The whole file in its own window.
+    ASSERT_TRUE(waitShown("Preview full output", "push button") && press("Preview full output", "push button"));
+    ASSERT_TRUE(tree.waitFor(pdfs.first(), "dialog"));
+    ASSERT_TRUE(NuboApp::key("Escape"));
+    ASSERT_TRUE(press("Save result as shortcut", "push button"));
+    ASSERT_TRUE(waitUntil([] { return clipsStartingWith("/invoice-maker").size() == 1; }, 8000));
+    const QString pdfCode = clipsStartingWith("/invoice-maker").first().toObject().value("key").toString();
+
+    // Saving shows the collection; back through the builder's landing, a text through the model.
+    ASSERT_TRUE(tree.waitFor("AppBuilder", "push button") && tree.click("AppBuilder"));
+    ASSERT_TRUE(tree.waitFor("Search apps", "text") && tree.click("Search apps", "text"));
+    ASSERT_TRUE(NuboApp::type("Invoice Maker"));
+    ASSERT_TRUE(waitUntil([&] { return tree.clickShown(appName); }, 8000));
+    ASSERT_TRUE(waitForEditor(appName));
+    // A closed menu reads as its current choice.
+    ASSERT_TRUE(press("PDF", "combo box") && NuboApp::key("Home") && NuboApp::type("Text") && NuboApp::key("Return"));
+    ASSERT_TRUE(waitUntil([] { return stored(keys::perApp(keys::format, appName)).toString() == "Text"; }, 5000))
+        << stored(keys::perApp(keys::format, appName)).toString().toStdString();
+    // Typed values live only while the editor is open: the same ones again.
+    if (!shown(editorNodes(), "Sample value 1", "text")) ASSERT_TRUE(press("3. Information"));
+    ASSERT_TRUE(waitShown("Sample value 1", "text") && retype("Sample value 1", "2500", "text"));
+    ASSERT_TRUE(retype("Sample value 2", "Acme", "text"));
+    // Without tokens the template is the model's brief.
+    if (!shown(editorNodes(), "Template text")) ASSERT_TRUE(press("5. Template"));
+    ASSERT_TRUE(waitShown("Template text") && retype("Template text", "Write a short payment note for the client."));
+    ASSERT_TRUE(waitUntil([] { return stored(keys::perApp(keys::prompt, appName)).toString().startsWith("Write a short"); }, 5000));
+    // A wrong key first: the provider's own words.
+    ASSERT_TRUE(retype("API key", "sk-wrong"));
+    ASSERT_TRUE(press("Generate Output", "push button"));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const Node& node : editorNodes())
+            if (node.name == QLatin1String("Status") && tree.description(node).contains(wrongKey)) return true;
+        return false;
+    }, 20000));
+    ASSERT_TRUE(retype("API key", "sk-e2e-output"));
+    ASSERT_TRUE(press("Generate Output", "push button"));
+    ASSERT_TRUE(waitUntil([&] { return says("Status", OutputGenerator::readyStatus); }, 20000));
+    ASSERT_TRUE(press("Save result as shortcut", "push button"));
+    // The same code is taken by the PDF: this one is stored as "-2".
+    ASSERT_TRUE(waitUntil([] { return clipsStartingWith("/invoice-maker").size() == 2; }, 8000));
+    QString textCode;
+    for (const QJsonValue& clip : clipsStartingWith("/invoice-maker"))
+        if (clip.toObject().value("text").toString().contains("Invoice for Acme")) textCode = clip.toObject().value("key").toString();
+    EXPECT_TRUE(textCode != pdfCode && textCode.endsWith("-2")) << textCode.toStdString() << " " << pdfCode.toStdString();
+
+    DesktopTarget target(QStringLiteral("Builder output target"));
+    ASSERT_TRUE(target.start());
+    ASSERT_TRUE(target.focus() && NuboApp::type("\\" + textCode.mid(1) + " "));
+    EXPECT_TRUE(target.waitForText("Invoice for Acme: 2500 due in 14 days. ", 8000)) << target.text().toStdString();
 }

@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace nubo {
@@ -73,6 +74,7 @@ AIUtilityBuilderView::AIUtilityBuilderView(const BuilderEditorHost& host, const 
     // In the smallest window the steps are wider than this column: scrolling
     // sideways keeps their right-hand fields and buttons reachable.
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->verticalScrollBar()->setAccessibleName(QStringLiteral("Steps"));
     auto* left = new QWidget(scroll);
     auto* column = m_steps = new QVBoxLayout(left);
     column->setContentsMargins(Metrics::innerMargin, Metrics::innerMargin, Metrics::innerMargin, Metrics::innerMargin);
@@ -202,6 +204,7 @@ void AIUtilityBuilderView::refresh() {
     m_sections.at(4)->setBadge(v.outputFormat.toUpper());
     m_status->setVisible(!v.status.isEmpty());
     m_status->setText(v.status);
+    m_status->setAccessibleDescription(v.status);
 }
 
 BuilderSetupSection::BuilderSetupSection(int position, const QString& tab, QWidget* content, QWidget* parent)

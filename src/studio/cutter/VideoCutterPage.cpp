@@ -482,6 +482,7 @@ void VideoCutterPage::refresh() {
             item->setBackground(theme.color(Theme::Role::Brand, 0.12));
     }
     m_status->setText(m_model.message());
+    m_status->setAccessibleDescription(m_model.message());   // read out after its name
     m_status->setVisible(!m_model.message().isEmpty());
     m_refreshing = false;
 }

@@ -380,6 +380,7 @@ void MediaResizerPage::refresh() {
         m_previewStack->setCurrentIndex(0);
     }
     m_message->setText(m_model.message());
+    m_message->setAccessibleDescription(m_model.message());   // read out after its name
     m_message->setVisible(!m_model.message().isEmpty());
 
     for (QAbstractButton* button : m_ratios->buttons())

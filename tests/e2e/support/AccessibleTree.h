@@ -117,6 +117,26 @@ public:
         return QPoint(x + width / 2, y + height / 2);
     }
 
+    // What an object says beyond its name (a status line's message).
+    QString description(const Node& node) const {
+        return property(node.service, node.path, QStringLiteral("org.a11y.atspi.Accessible"),
+                        QStringLiteral("Description"))
+            .toString();
+    }
+    // The current value of a slider or spin box.
+    double value(const Node& node) const {
+        return property(node.service, node.path, QStringLiteral("org.a11y.atspi.Value"), QStringLiteral("CurrentValue"))
+            .toDouble();
+    }
+
+    // A real pointer click on the first object named `name` (and of `role`) that is on screen.
+    bool clickShown(const QString& name, const QString& role = QStringLiteral("push button")) const {
+        const auto node = findShown(name, role);
+        const auto at = node ? centre(*node) : std::nullopt;
+        return at && nubo::test::xdotool({QStringLiteral("mousemove"), QString::number(at->x()),
+                                          QString::number(at->y()), QStringLiteral("click"), QStringLiteral("1")});
+    }
+
     // A real pointer click on the object named `name` (a button, a row).
     bool click(const QString& name, const QString& role = QStringLiteral("push button")) const {
         const auto node = find(name, role);
@@ -158,13 +178,18 @@ private:
                    : QString();
     }
 
-    QString name(const QString& service, const QString& path) const {
+    QVariant property(const QString& service, const QString& path, const QString& interface,
+                      const QString& property) const {
         QDBusMessage call = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                            QStringLiteral("Get"));
-        call << QStringLiteral("org.a11y.atspi.Accessible") << QStringLiteral("Name");
+        call << interface << property;
         const QDBusMessage reply = ask(call);
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
-        return reply.arguments().first().value<QDBusVariant>().variant().toString();
+        return reply.arguments().first().value<QDBusVariant>().variant();
+    }
+
+    QString name(const QString& service, const QString& path) const {
+        return property(service, path, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")).toString();
     }
 
     void walk(const QString& service, const QString& path, int depth, QList<Node>& found) const {

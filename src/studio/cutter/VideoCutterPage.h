@@ -2,6 +2,7 @@
 
 #include "studio/cutter/VideoCutterModel.h"
 
+#include <QIcon>
 #include <QWidget>
 
 class QAudioOutput;
@@ -18,6 +19,7 @@ class QToolButton;
 
 namespace nubo {
 
+class RowThumbnailCache;
 class TrimTimeline;
 class VideoFrameView;
 
@@ -42,6 +44,8 @@ private:
     QWidget* buildMain();
     QWidget* buildLibrary();
     void refresh();
+    void rebuildLibrary();
+    QIcon thumbnailIcon(const QString& path);
     void loadPlayer();
 
     VideoCutterModel m_model;
@@ -76,6 +80,12 @@ private:
     QStackedWidget* m_libraryStack = nullptr;
     QListWidget* m_media = nullptr;
     QLabel* m_status = nullptr;
+    RowThumbnailCache* m_thumbnails = nullptr;
+    // What the library and the still stage show now.
+    QStringList m_listedPaths;
+    QString m_listedSource;
+    QString m_stillSource;
+    QSize m_stillBox;
 };
 
 }  // namespace nubo

@@ -5,6 +5,7 @@
 #include "core/TriggerGrammar.h"
 #include "studio/cutter/CutterRules.h"
 #include "ui/EmptyStateView.h"
+#include "ui/FlowLayout.h"
 #include "ui/Mnemonics.h"
 #include "ui/RowThumbnailCache.h"
 #include "ui/SheetLook.h"
@@ -149,9 +150,13 @@ QWidget* VideoCutterPage::buildHeader() {
     row->setContentsMargins(14, 14, 14, 14);
     row->addWidget(boldLabel(QStringLiteral("Video Cutter"), header, Look::titlePoints));
     row->addStretch();
+    // The actions wrap onto a second line in the smallest window.
+    auto* actions = new QWidget(header);
+    auto* flow = new FlowLayout(actions);
+    flow->setContentsMargins(0, 0, 0, 0);
     auto* import = new QPushButton(QStringLiteral("Import media…"), header);
     import->setIcon(symbolIcon(QStringLiteral("folder.badge.plus"), theme.color(Theme::Role::Text)));
-    row->addWidget(import);
+    flow->addWidget(import);
     m_fromShortcut = new QToolButton(header);
     m_fromShortcut->setText(QStringLiteral("From shortcut"));
     m_fromShortcut->setIcon(symbolIcon(QStringLiteral("command"), theme.color(Theme::Role::Brand)));
@@ -159,7 +164,7 @@ QWidget* VideoCutterPage::buildHeader() {
     attachShortcutMenu(
         m_fromShortcut, [this] { return m_model.filteredShortcutClips(); },
         [this](const Clip& shortcut) { m_model.loadShortcut(shortcut); });
-    row->addWidget(m_fromShortcut);
+    flow->addWidget(m_fromShortcut);
     auto* filters = new QWidget(header);
     filters->setFixedWidth(Look::filterWidth);
     filters->setToolTip(QStringLiteral("Choose the media types shown in the shortcut menu and library"));
@@ -174,7 +179,8 @@ QWidget* VideoCutterPage::buildHeader() {
         m_filters->addButton(button);
         segments->addWidget(button);
     }
-    row->addWidget(filters);
+    flow->addWidget(filters);
+    row->addWidget(actions);
     connect(import, &QPushButton::clicked, &m_model, &VideoCutterModel::importMedia);
     connect(m_filters, &QButtonGroup::buttonClicked, this,
             [this](QAbstractButton* button) { m_model.setMediaTypeFilter(button->text()); });
@@ -240,7 +246,9 @@ QWidget* VideoCutterPage::buildMain() {
     m_image->setMinimumSize(1, 1);
     m_image->setAccessibleName(QStringLiteral("Image"));
     imageColumn->addWidget(m_image, 1);
-    imageColumn->addWidget(secondary(QStringLiteral("Loaded image or GIF · choose a video to enable timeline trimming."), imageStage));
+    auto* imageCaption = secondary(QStringLiteral("Loaded image or GIF · choose a video to enable timeline trimming."), imageStage);
+    imageCaption->setWordWrap(true);
+    imageColumn->addWidget(imageCaption);
     m_stage->addWidget(imageStage);
     column->addWidget(m_stage, 1);
     connect(play, &QToolButton::clicked, this, [this] {

@@ -4,6 +4,7 @@
 #include "core/TextCharacters.h"
 #include "core/TriggerGrammar.h"
 #include "studio/cutter/CutterRules.h"
+#include "ui/ElidedLabel.h"
 #include "ui/EmptyStateView.h"
 #include "ui/FlowLayout.h"
 #include "ui/Mnemonics.h"
@@ -234,7 +235,7 @@ QWidget* VideoCutterPage::buildMain() {
     m_durationTime->setFont(monospaced(0.85));
     transport->addWidget(m_durationTime);
     transport->addStretch();
-    m_fileName = new QLabel(videoStage);
+    m_fileName = new ElidedLabel(QString(), videoStage);   // imported names are long
     transport->addWidget(m_fileName);
     videoColumn->addLayout(transport);
     m_stage->addWidget(videoStage);
@@ -442,7 +443,7 @@ void VideoCutterPage::refresh() {
     }
     m_startTime->setText(cutter::timecode(m_model.start()));
     m_durationTime->setText(cutter::timecode(duration));
-    m_fileName->setText(QFileInfo(source).fileName());
+    m_fileName->setFullText(QFileInfo(source).fileName());
 
     m_trimPanel->setVisible(video && duration > 0);
     const cutter::SliderBounds bounds = cutter::sliderBounds(m_model.start(), duration);

@@ -19,6 +19,7 @@ class QToolButton;
 
 namespace nubo {
 
+class ElidedLabel;
 class RowThumbnailCache;
 class TrimTimeline;
 class VideoFrameView;
@@ -63,7 +64,7 @@ private:
     QLabel* m_image = nullptr;
     QLabel* m_startTime = nullptr;
     QLabel* m_durationTime = nullptr;
-    QLabel* m_fileName = nullptr;
+    ElidedLabel* m_fileName = nullptr;
     QWidget* m_trimPanel = nullptr;
     QLabel* m_range = nullptr;
     QSlider* m_in = nullptr;

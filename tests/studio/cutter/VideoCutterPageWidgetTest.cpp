@@ -112,6 +112,8 @@ TEST(VideoCutterPage, TheLibraryKeepsItsRowsWhileTrimmingAndThumbnailsArriveLate
     ASSERT_EQ(media->count(), 2);
     QListWidgetItem* photoRow = media->item(0);
     ASSERT_TRUE(photoRow->text().contains("photo.jpg"));
+    // The imported copy's long name never widens the page past the smallest window's studio.
+    EXPECT_LE(page.minimumSizeHint().width(), 630);
 
     // The photo is decoded away from the page; its tile then shows it.
     EXPECT_TRUE(QTest::qWaitFor([&] {

@@ -193,7 +193,9 @@ QWidget* MediaResizerPage::buildPreview() {
     auto* empty = new EmptyStateView(QStringLiteral("photo.badge.plus"), m_previewStack);
     empty->setTexts(QStringLiteral("Open an image to start"),
                     QStringLiteral("Import or add images from a shortcut to start resizing."));
-    wrapLabels(empty);
+    // Its title wraps too, so the preview narrows in the smallest window.
+    for (QLabel* label : empty->findChildren<QLabel*>())
+        label->setWordWrap(true);
     m_previewStack->addWidget(empty);
     m_sourceImage = new QLabel(m_previewStack);
     m_sourceImage->setAlignment(Qt::AlignCenter);

@@ -25,11 +25,6 @@ private:
 
 }  // namespace
 
-void wrapLabels(QWidget* widget) {
-    for (QLabel* label : widget->findChildren<QLabel*>())
-        label->setWordWrap(true);
-}
-
 QWidget* tintedPanel(QWidget* parent, int width, double opacity) {
     auto* panel = new TintedPanel(parent, width);
     panel->setAutoFillBackground(true);

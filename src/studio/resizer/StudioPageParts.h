@@ -18,8 +18,6 @@ namespace nubo {
 // A column of `width` (narrower when the window is), filled with the theme's
 // panel colour at `opacity`.
 QWidget* tintedPanel(QWidget* parent, int width, double opacity);
-// Lets every label inside `widget` wrap, so long texts never widen the page.
-void wrapLabels(QWidget* widget);
 // A bold label; `points` above 0 also sets its size.
 QLabel* boldLabel(const QString& text, QWidget* parent, int points = 0);
 // Gives `button` a menu of shortcuts filled each time it opens (the list can

@@ -1,8 +1,9 @@
 // links: nubo_studio_resizer nubo_studio_cutter nubo_studio_renamer nubo_ui nubo_core
 // The studio's media tools: the resizer's shortcut matching and candidate list,
 // a batch of ten 24-megapixel photos, the cutter's lists over a large profile,
-// the event loop while ffmpeg cuts, and the renamer's preview of 10,000 files.
+// the event loop of the cutter page while ffmpeg cuts, and the renamer's preview of 10,000 files.
 #include "studio/cutter/VideoCutterModel.h"
+#include "studio/cutter/VideoCutterPage.h"
 #include "studio/renamer/FileRenamerModel.h"
 #include "studio/resizer/MediaResizerModel.h"
 #include "support/BenchmarkMain.h"
@@ -10,10 +11,10 @@
 #include "support/TestVideoClip.h"
 #include "ui/FileChooser.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -116,7 +117,9 @@ void cutterLists(benchmark::State& state) {
 }
 BENCHMARK(cutterLists)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The longest gap between 1 ms timer ticks while ffmpeg cuts 30 s of a 1080p clip.
+// The longest gap between 1 ms timer ticks while ffmpeg cuts 30 s of a
+// 2-minute 1080p clip on the cutter page, whose library also holds six 12 MP
+// photos. The loop sleeps between events, as the application's does.
 void cutterEventLoopWhileCutting(benchmark::State& state) {
     QTemporaryDir dir;
     const QString source = dir.filePath("long.mp4");
@@ -127,23 +130,42 @@ void cutterEventLoopWhileCutting(benchmark::State& state) {
         return;
     }
     NoFiles files;
-    VideoCutterModel model({}, dir.filePath("Attachments"), {[](const Clip&) { return true; }, {}, {}}, files);
-    model.selectMedia(source);
+    QImage photo(4000, 3000, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    for (int i = 0; i < 6; ++i) {
+        files.answer.append(dir.filePath(QStringLiteral("photo%1.jpg").arg(i)));
+        photo.save(files.answer.back(), "JPEG", 90);
+    }
+    files.answer.append(source);
+    VideoCutterPage page({}, dir.filePath("Attachments"), {[](const Clip&) { return true; }, {}, {}}, files);
+    page.resize(1400, 860);
+    page.show();
+    VideoCutterModel& model = page.model();
+    model.setMediaTypeFilter(QStringLiteral("All"));
+    model.importMedia();   // selects the video, the last one
+    QEventLoop settle;   // the player opens the video and the page draws
+    QTimer::singleShot(500, &settle, &QEventLoop::quit);
+    settle.exec();
     for (auto _ : state) {
         model.setStart(45);
         model.setEnd(75);
         qint64 longest = 0;
         QElapsedTimer clock;
         QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
         tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longest = std::max(longest, clock.restart());
+        QObject::connect(&tick, &QTimer::timeout, [&] { longest = std::max(longest, clock.restart()); });
+        QEventLoop loop;
+        QObject::connect(&model, &VideoCutterModel::changed, &loop, [&] {
+            if (!model.busy()) loop.quit();
         });
         clock.start();
         tick.start();
         model.cut();
-        while (model.busy())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (model.busy()) loop.exec();
+        // What the page does with the finished cut (the player takes the new file) counts too.
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
         state.counters["longestStallMs"] = double(longest);
     }
     state.SetLabel(model.message().toStdString());
@@ -168,4 +190,4 @@ BENCHMARK(renamerPreviews)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return nubo::bench::runBenchmarks<QGuiApplication>(argc, argv); }
+int main(int argc, char** argv) { return nubo::bench::runBenchmarks<QApplication>(argc, argv); }

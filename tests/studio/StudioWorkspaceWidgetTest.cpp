@@ -152,3 +152,21 @@ TEST_F(StudioWidgetTest, TheCodeFieldFollowsThePromptOnThePageAndStopsInThePicke
 
 }  // namespace
 }  // namespace nubo
+
+namespace nubo {
+namespace {
+
+// The studio's width in the smallest window (920 × 660), beside the sidebar.
+constexpr int smallestStudioWidth = 630;
+
+TEST_F(StudioWidgetTest, EveryToolFitsTheStudioInTheSmallestWindow) {
+    StudioWorkspace page(StudioInputs{});
+    page.show();
+    for (const QString& tool : studioToolNames()) {
+        page.select(tool);
+        EXPECT_LE(page.toolView()->minimumSizeHint().width(), smallestStudioWidth) << tool.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace nubo

@@ -4,8 +4,11 @@
 #include "core/TextCharacters.h"
 #include "core/TriggerGrammar.h"
 #include "studio/cutter/CutterRules.h"
+#include "ui/ElidedLabel.h"
 #include "ui/EmptyStateView.h"
+#include "ui/FlowLayout.h"
 #include "ui/Mnemonics.h"
+#include "ui/RowThumbnailCache.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -126,6 +129,12 @@ VideoCutterPage::VideoCutterPage(QList<Clip> clips, QString attachmentDirectory,
     m_audio = new QAudioOutput(this);
     m_player->setAudioOutput(m_audio);
     m_player->setVideoSink(m_video->videoSink());
+    m_thumbnails = new RowThumbnailCache(Look::thumbnail, this);
+    connect(m_thumbnails, &RowThumbnailCache::thumbnailReady, this, [this](const QString& path) {
+        for (int row = 0; row < m_media->count(); ++row)
+            if (QListWidgetItem* item = m_media->item(row); item->data(Qt::UserRole).toString() == path)
+                item->setIcon(thumbnailIcon(path));
+    });
     connect(&m_model, &VideoCutterModel::changed, this, &VideoCutterPage::refresh);
     connect(&m_model, &VideoCutterModel::sourceChanged, this, &VideoCutterPage::loadPlayer);
     refresh();
@@ -142,9 +151,13 @@ QWidget* VideoCutterPage::buildHeader() {
     row->setContentsMargins(14, 14, 14, 14);
     row->addWidget(boldLabel(QStringLiteral("Video Cutter"), header, Look::titlePoints));
     row->addStretch();
+    // The actions wrap onto a second line in the smallest window.
+    auto* actions = new QWidget(header);
+    auto* flow = new FlowLayout(actions);
+    flow->setContentsMargins(0, 0, 0, 0);
     auto* import = new QPushButton(QStringLiteral("Import media…"), header);
     import->setIcon(symbolIcon(QStringLiteral("folder.badge.plus"), theme.color(Theme::Role::Text)));
-    row->addWidget(import);
+    flow->addWidget(import);
     m_fromShortcut = new QToolButton(header);
     m_fromShortcut->setText(QStringLiteral("From shortcut"));
     m_fromShortcut->setIcon(symbolIcon(QStringLiteral("command"), theme.color(Theme::Role::Brand)));
@@ -152,7 +165,7 @@ QWidget* VideoCutterPage::buildHeader() {
     attachShortcutMenu(
         m_fromShortcut, [this] { return m_model.filteredShortcutClips(); },
         [this](const Clip& shortcut) { m_model.loadShortcut(shortcut); });
-    row->addWidget(m_fromShortcut);
+    flow->addWidget(m_fromShortcut);
     auto* filters = new QWidget(header);
     filters->setFixedWidth(Look::filterWidth);
     filters->setToolTip(QStringLiteral("Choose the media types shown in the shortcut menu and library"));
@@ -167,7 +180,8 @@ QWidget* VideoCutterPage::buildHeader() {
         m_filters->addButton(button);
         segments->addWidget(button);
     }
-    row->addWidget(filters);
+    flow->addWidget(filters);
+    row->addWidget(actions);
     connect(import, &QPushButton::clicked, &m_model, &VideoCutterModel::importMedia);
     connect(m_filters, &QButtonGroup::buttonClicked, this,
             [this](QAbstractButton* button) { m_model.setMediaTypeFilter(button->text()); });
@@ -221,7 +235,7 @@ QWidget* VideoCutterPage::buildMain() {
     m_durationTime->setFont(monospaced(0.85));
     transport->addWidget(m_durationTime);
     transport->addStretch();
-    m_fileName = new QLabel(videoStage);
+    m_fileName = new ElidedLabel(QString(), videoStage);   // imported names are long
     transport->addWidget(m_fileName);
     videoColumn->addLayout(transport);
     m_stage->addWidget(videoStage);
@@ -233,7 +247,9 @@ QWidget* VideoCutterPage::buildMain() {
     m_image->setMinimumSize(1, 1);
     m_image->setAccessibleName(QStringLiteral("Image"));
     imageColumn->addWidget(m_image, 1);
-    imageColumn->addWidget(secondary(QStringLiteral("Loaded image or GIF · choose a video to enable timeline trimming."), imageStage));
+    auto* imageCaption = secondary(QStringLiteral("Loaded image or GIF · choose a video to enable timeline trimming."), imageStage);
+    imageCaption->setWordWrap(true);
+    imageColumn->addWidget(imageCaption);
     m_stage->addWidget(imageStage);
     column->addWidget(m_stage, 1);
     connect(play, &QToolButton::clicked, this, [this] {
@@ -404,30 +420,30 @@ void VideoCutterPage::loadPlayer() {
 }
 
 void VideoCutterPage::refresh() {
-    const Theme theme = Theme::of(this);
     m_refreshing = true;
     const QString source = m_model.sourcePath();
     const double duration = m_model.duration();
     const bool video = !source.isEmpty() && cutter::isVideo(source);
-    QPixmap still;
-    if (!source.isEmpty() && !video) {
+    const QSize box = m_stage->size().isEmpty() ? QSize(480, 320) : m_stage->size() - QSize(0, 30);
+    if (!video && (source != m_stillSource || box != m_stillBox)) {
+        // Decoded once per source and stage size, not on every change of the page.
+        m_stillSource = source;
+        m_stillBox = box;
         QImageReader reader(source);
-        const QSize box = m_stage->size().isEmpty() ? QSize(480, 320) : m_stage->size() - QSize(0, 30);
         if (reader.size().isValid())
             reader.setScaledSize(reader.size().scaled(box, Qt::KeepAspectRatio));
-        still = QPixmap::fromImage(reader.read());
+        m_image->setPixmap(source.isEmpty() ? QPixmap() : QPixmap::fromImage(reader.read()));
     }
     if (video) {
         m_stage->setCurrentIndex(1);
-    } else if (!still.isNull()) {
-        m_image->setPixmap(still);
+    } else if (!m_image->pixmap().isNull()) {
         m_stage->setCurrentIndex(2);
     } else {
         m_stage->setCurrentIndex(0);
     }
     m_startTime->setText(cutter::timecode(m_model.start()));
     m_durationTime->setText(cutter::timecode(duration));
-    m_fileName->setText(QFileInfo(source).fileName());
+    m_fileName->setFullText(QFileInfo(source).fileName());
 
     m_trimPanel->setVisible(video && duration > 0);
     const cutter::SliderBounds bounds = cutter::sliderBounds(m_model.start(), duration);
@@ -460,30 +476,40 @@ void VideoCutterPage::refresh() {
     const QStringList paths = m_model.candidatePaths();
     m_count->setText(QString::number(paths.size()));
     m_libraryStack->setCurrentIndex(paths.isEmpty() ? 0 : 1);
+    // Most changes (a slider, a message) leave the library as it is: it is
+    // rebuilt only when its paths or the selection change.
+    if (paths != m_listedPaths || source != m_listedSource) {
+        m_listedPaths = paths;
+        m_listedSource = source;
+        rebuildLibrary();
+    }
+    m_status->setText(m_model.message());
+    m_status->setAccessibleDescription(m_model.message());   // read out after its name
+    m_status->setVisible(!m_model.message().isEmpty());
+    m_refreshing = false;
+}
+
+void VideoCutterPage::rebuildLibrary() {
+    const Theme theme = Theme::of(this);
     m_media->clear();
     const QIcon film = symbolIcon(QStringLiteral("play.rectangle.fill"), theme.color(Theme::Role::Brand), 28);
-    for (const QString& path : paths) {
+    for (const QString& path : std::as_const(m_listedPaths)) {
         const bool isVideo = cutter::isVideo(path);
         auto* item = new QListWidgetItem(QFileInfo(path).fileName() + u'\n' +
                                              (isVideo ? QStringLiteral("Video") : QStringLiteral("Image / GIF")),
                                          m_media);
         item->setData(Qt::UserRole, path);
-        if (isVideo) {
-            item->setIcon(film);
-        } else {
-            QImageReader reader(path);
-            if (reader.size().isValid())
-                reader.setScaledSize(reader.size().scaled(Look::thumbnail, Qt::KeepAspectRatioByExpanding));
-            const QImage image = reader.read();
-            item->setIcon(image.isNull() ? symbolIcon(QStringLiteral("photo"), theme.color(Theme::Role::SecondaryText))
-                                         : QIcon(QPixmap::fromImage(image)));
-        }
-        if (path == source)
+        item->setIcon(isVideo ? film : thumbnailIcon(path));
+        if (path == m_listedSource)
             item->setBackground(theme.color(Theme::Role::Brand, 0.12));
     }
-    m_status->setText(m_model.message());
-    m_status->setVisible(!m_model.message().isEmpty());
-    m_refreshing = false;
+}
+
+QIcon VideoCutterPage::thumbnailIcon(const QString& path) {
+    // Decoded on the thread pool at tile size; a placeholder until then.
+    const QImage image = m_thumbnails->thumbnail(path);
+    return image.isNull() ? symbolIcon(QStringLiteral("photo"), Theme::of(this).color(Theme::Role::SecondaryText))
+                          : QIcon(QPixmap::fromImage(image));
 }
 
 void VideoCutterPage::setInitialPath(const QString& path) {

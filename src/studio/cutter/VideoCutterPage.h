@@ -2,6 +2,7 @@
 
 #include "studio/cutter/VideoCutterModel.h"
 
+#include <QIcon>
 #include <QWidget>
 
 class QAudioOutput;
@@ -18,6 +19,8 @@ class QToolButton;
 
 namespace nubo {
 
+class ElidedLabel;
+class RowThumbnailCache;
 class TrimTimeline;
 class VideoFrameView;
 
@@ -42,6 +45,8 @@ private:
     QWidget* buildMain();
     QWidget* buildLibrary();
     void refresh();
+    void rebuildLibrary();
+    QIcon thumbnailIcon(const QString& path);
     void loadPlayer();
 
     VideoCutterModel m_model;
@@ -59,7 +64,7 @@ private:
     QLabel* m_image = nullptr;
     QLabel* m_startTime = nullptr;
     QLabel* m_durationTime = nullptr;
-    QLabel* m_fileName = nullptr;
+    ElidedLabel* m_fileName = nullptr;
     QWidget* m_trimPanel = nullptr;
     QLabel* m_range = nullptr;
     QSlider* m_in = nullptr;
@@ -76,6 +81,12 @@ private:
     QStackedWidget* m_libraryStack = nullptr;
     QListWidget* m_media = nullptr;
     QLabel* m_status = nullptr;
+    RowThumbnailCache* m_thumbnails = nullptr;
+    // What the library and the still stage show now.
+    QStringList m_listedPaths;
+    QString m_listedSource;
+    QString m_stillSource;
+    QSize m_stillBox;
 };
 
 }  // namespace nubo

@@ -182,6 +182,7 @@ void FileRenamerPage::refresh() {
     const QString status = m_model.status();
     m_status->setVisible(!status.isEmpty());
     m_status->setText(status);
+    m_status->setAccessibleDescription(status);   // read out after its name
     m_status->setStyleSheet(QStringLiteral("color: %1").arg(
         theme.css(status.startsWith(u"Renamed") ? Theme::Role::SuccessText : Theme::Role::WarningText)));
     m_count->setText(QStringLiteral("%1 files selected").arg(m_model.files().size()));

@@ -142,7 +142,7 @@ QWidget* MediaResizerPage::buildSources() {
     const Theme theme = Theme::of(this);
     auto* panel = tintedPanel(this, Look::sourceWidth, 0.68);
     auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(14, 14, 14, 14);
+    column->setContentsMargins(12, 14, 12, 14);
     column->setSpacing(12);
     auto* top = new QHBoxLayout;
     top->addWidget(boldLabel(QStringLiteral("Images"), panel));
@@ -186,11 +186,16 @@ QWidget* MediaResizerPage::buildSources() {
 QWidget* MediaResizerPage::buildPreview() {
     auto* area = new QWidget(this);
     auto* column = new QVBoxLayout(area);
+    // Narrow side margins: the three columns fit the smallest window.
+    column->setContentsMargins(6, 11, 6, 11);
     column->setSpacing(16);
     m_previewStack = new QStackedWidget(area);
     auto* empty = new EmptyStateView(QStringLiteral("photo.badge.plus"), m_previewStack);
     empty->setTexts(QStringLiteral("Open an image to start"),
                     QStringLiteral("Import or add images from a shortcut to start resizing."));
+    // Its title wraps too, so the preview narrows in the smallest window.
+    for (QLabel* label : empty->findChildren<QLabel*>())
+        label->setWordWrap(true);
     m_previewStack->addWidget(empty);
     m_sourceImage = new QLabel(m_previewStack);
     m_sourceImage->setAlignment(Qt::AlignCenter);
@@ -232,7 +237,7 @@ QWidget* MediaResizerPage::buildSettings() {
     const Theme theme = Theme::of(this);
     auto* panel = tintedPanel(this, Look::settingsWidth, 0.72);
     auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(16, 16, 16, 16);
+    column->setContentsMargins(12, 16, 12, 16);
     column->setSpacing(16);
 
     auto* ratioBox = new QGroupBox(QStringLiteral("Aspect ratios"), panel);
@@ -287,7 +292,9 @@ QWidget* MediaResizerPage::buildSettings() {
     auto* outputBox = new QGroupBox(QStringLiteral("Name your output"), panel);
     auto* outputColumn = new QVBoxLayout(outputBox);
     outputColumn->setSpacing(9);
-    outputColumn->addWidget(caption(QStringLiteral("Shortcut code · up to 20 characters"), outputBox, true));
+    auto* codeCaption = caption(QStringLiteral("Shortcut code · up to 20 characters"), outputBox, true);
+    codeCaption->setWordWrap(true);
+    outputColumn->addWidget(codeCaption);
     m_outputShortcut = new QLineEdit(outputBox);
     m_outputShortcut->setPlaceholderText(QStringLiteral("e.g. resized-photo"));
     m_outputShortcut->setAccessibleName(QStringLiteral("Shortcut code"));
@@ -380,6 +387,7 @@ void MediaResizerPage::refresh() {
         m_previewStack->setCurrentIndex(0);
     }
     m_message->setText(m_model.message());
+    m_message->setAccessibleDescription(m_model.message());   // read out after its name
     m_message->setVisible(!m_model.message().isEmpty());
 
     for (QAbstractButton* button : m_ratios->buttons())

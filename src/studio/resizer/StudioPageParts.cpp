@@ -10,9 +10,23 @@
 
 namespace nubo {
 
+namespace {
+
+// Its own width while there is room; down to what its contents need in the
+// smallest window, so a page never runs past the window's edge.
+class TintedPanel : public QWidget {
+public:
+    TintedPanel(QWidget* parent, int width) : QWidget(parent), m_width(width) { setMaximumWidth(width); }
+    QSize sizeHint() const override { return {m_width, QWidget::sizeHint().height()}; }
+
+private:
+    int m_width;
+};
+
+}  // namespace
+
 QWidget* tintedPanel(QWidget* parent, int width, double opacity) {
-    auto* panel = new QWidget(parent);
-    panel->setFixedWidth(width);
+    auto* panel = new TintedPanel(parent, width);
     panel->setAutoFillBackground(true);
     QPalette palette = panel->palette();
     palette.setColor(QPalette::Window, Theme::of(parent).color(Theme::Role::Panel, opacity));

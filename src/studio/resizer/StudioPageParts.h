@@ -15,7 +15,8 @@ namespace nubo {
 
 // Pieces the studio's tool pages share.
 
-// A fixed-width column filled with the theme's panel colour at `opacity`.
+// A column of `width` (narrower when the window is), filled with the theme's
+// panel colour at `opacity`.
 QWidget* tintedPanel(QWidget* parent, int width, double opacity);
 // A bold label; `points` above 0 also sets its size.
 QLabel* boldLabel(const QString& text, QWidget* parent, int points = 0);

@@ -131,6 +131,10 @@ public:
     }
     // What a screen reader says after the name: the object's description.
     QString description(const Node& node) const { return property(node, QStringLiteral("Description")); }
+    // The current value of a slider or spin box.
+    double value(const Node& node) const {
+        return property(node, QStringLiteral("org.a11y.atspi.Value"), QStringLiteral("CurrentValue")).toDouble();
+    }
 
     // A real pointer click on the object named `name` (a button, a row).
     bool click(const QString& name, const QString& role = QStringLiteral("push button")) const {
@@ -179,14 +183,17 @@ private:
                    : QString();
     }
 
-    QString property(const Node& node, const QString& property) const {
+    QString property(const Node& node, const QString& which) const {
+        return property(node, QStringLiteral("org.a11y.atspi.Accessible"), which).toString();
+    }
+    QVariant property(const Node& node, const QString& interface, const QString& which) const {
         QDBusMessage call = QDBusMessage::createMethodCall(node.service, node.path,
                                                            QStringLiteral("org.freedesktop.DBus.Properties"),
                                                            QStringLiteral("Get"));
-        call << QStringLiteral("org.a11y.atspi.Accessible") << property;
+        call << interface << which;
         const QDBusMessage reply = ask(call);
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
-        return reply.arguments().first().value<QDBusVariant>().variant().toString();
+        return reply.arguments().first().value<QDBusVariant>().variant();
     }
     QString name(const QString& service, const QString& path) const {
         return property(Node{service, path}, QStringLiteral("Name"));

@@ -5,8 +5,10 @@
 #include "support/TestVideoClip.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
@@ -90,6 +92,41 @@ TEST(VideoCutterPage, StartsOnTheEmptyStageWithoutATrimPanel) {
     EXPECT_FALSE(cutButton(page)->isVisible());
     EXPECT_EQ(named<QLabel>(page, "Media count")->text(), "0");
     EXPECT_FALSE(named<QLabel>(page, "Status")->isVisible());
+}
+
+TEST(VideoCutterPage, TheLibraryKeepsItsRowsWhileTrimmingAndThumbnailsArriveLater) {
+    qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    QTemporaryDir dir;
+    ASSERT_TRUE(test::makeTestClip(dir.filePath("clip.mp4"), 3));
+    QImage photo(1600, 1200, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    ASSERT_TRUE(photo.save(dir.filePath("photo.jpg")));
+    test::FakeFilePicker picker;
+    picker.answer = {dir.filePath("photo.jpg"), dir.filePath("clip.mp4")};
+    VideoCutterPage page({}, dir.filePath("Attachments"), {}, picker);
+    page.resize(920, 660);
+    page.show();
+    page.model().setMediaTypeFilter("All");
+    page.model().importMedia();
+    auto* media = named<QListWidget>(page, "Media");
+    ASSERT_EQ(media->count(), 2);
+    QListWidgetItem* photoRow = media->item(0);
+    ASSERT_TRUE(photoRow->text().contains("photo.jpg"));
+    // The imported copy's long name never widens the page past the smallest window's studio.
+    EXPECT_LE(page.minimumSizeHint().width(), 630);
+
+    // The photo is decoded away from the page; its tile then shows it.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QImage shown = photoRow->icon().pixmap(54, 42).toImage();
+        if (shown.isNull()) return false;
+        const QColor centre = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+        const QColor wanted(Qt::darkCyan);   // within what JPEG changes
+        return std::abs(centre.red() - wanted.red()) + std::abs(centre.green() - wanted.green()) +
+                   std::abs(centre.blue() - wanted.blue()) < 24;
+    }, 5000));
+    named<QSlider>(page, "In")->setValue(10);
+    named<QSlider>(page, "Out")->setValue(20);
+    EXPECT_EQ(media->item(0), photoRow) << "a trim change rebuilt the library";
 }
 
 }  // namespace nubo

@@ -1,0 +1,224 @@
+// The studio's media tools in the real application, driven through the
+// pointer and read through the accessibility bus: a screen crop opens in the
+// media resizer and is saved as a shortcut at a preset size, the video cutter
+// saves one second of an imported clip, and the file renamer prefixes two files.
+#include "core/ProfileActivation.h"
+#include "picker/FloatingPickerView.h"
+#include "support/AccessibleTree.h"
+#include "support/DesktopTarget.h"
+#include "support/NuboApp.h"
+#include "support/PickerWindow.h"
+#include "support/TestVideoClip.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace nubo;
+using namespace nubo::e2e;
+using namespace nubo::test;
+
+namespace {
+
+QString attachments(const QString& slug) { return NuboApp::dataFolder() + "/Profiles/" + slug + "/Attachments"; }
+
+QString clipsJson(const QString& slug) {
+    QFile file(NuboApp::profileClipsFile(slug));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Where the picker's "Select area" sits, from the same view laid out here.
+QPoint selectAreaButton(QSize windowSize) {
+    OffscreenPicker picker(windowSize);
+    auto* button = picker.view().findChild<QPushButton*>(QStringLiteral("selectAreaButton"));
+    return button ? picker.centreOf(button) : QPoint();
+}
+
+double probedSeconds(const QString& path) {
+    QString out;
+    return runTool("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path}, &out)
+               ? out.toDouble()
+               : 0;
+}
+
+class StudioToolsE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AccessibleTree::enableForChildren();
+        ASSERT_TRUE(tree.connected());
+        ASSERT_TRUE(app.startSignedIn("ann", QSize(1400, 860)));
+    }
+
+    // The studio page on `tool`, from the sidebar and the tool switch.
+    void openTool(const QString& tool) {
+        ASSERT_TRUE(app.focusWindow());
+        ASSERT_TRUE(waitUntil([&] { return tree.clickShown("Wexa Studio"); }, 8000));
+        // The switch's segments are checkable: "check box" to the accessibility bus.
+        ASSERT_TRUE(waitUntil([&] { return tree.findShown(tool, "check box").has_value(); }, 8000)) << "no tool switch";
+        ASSERT_TRUE(tree.clickShown(tool, "check box"));
+        QTest::qWait(300);
+    }
+
+    // The message of the status line the shown tool has.
+    QString status() const {
+        const auto line = tree.findShown("Status", "label");
+        return line ? tree.description(*line) : QString();
+    }
+    bool waitForStatus(const std::function<bool(const QString&)>& wanted, int timeoutMs = 10000) const {
+        return waitUntil([&] { return wanted(status()); }, timeoutMs);
+    }
+
+    // The desktop's file dialog titled `title` takes `names` from `folder`.
+    void choose(const QString& title, const QString& folder, const QStringList& names) {
+        const quint64 dialog = findWindowByTitle(title, 8000, /*onlyVisible=*/true);
+        ASSERT_NE(dialog, 0u) << "no file dialog";
+        ASSERT_TRUE(activateWindow(dialog));
+        QTest::qWait(300);
+        ASSERT_TRUE(NuboApp::type(folder + "/") && NuboApp::key("Return"));
+        QTest::qWait(500);
+        QStringList quoted;
+        for (const QString& name : names) quoted << '"' + name + '"';
+        ASSERT_TRUE(NuboApp::key("ctrl+a") && NuboApp::type(quoted.join(' ')));
+        // A first Return may only take the completer's suggestion.
+        bool closed = false;
+        for (int attempt = 0; attempt < 3 && !closed; ++attempt)
+            closed = NuboApp::key("Return") &&
+                     waitUntil([&] { return findWindowByTitle(title, 200, true) == 0; }, 1500);
+        ASSERT_TRUE(closed) << "the file dialog stayed open";
+    }
+
+    // Turns the wheel over the page's scroll bar until the button named `name`
+    // is inside the window, as a person scrolls to it.
+    bool reveal(const QString& name) {
+        QString geometry;
+        if (!xdotool({"getwindowgeometry", "--shell", QString::number(app.window())}, &geometry)) return false;
+        int top = 0, height = 0;
+        for (const QString& line : geometry.split('\n')) {
+            if (line.startsWith("Y=")) top = line.mid(2).toInt();
+            if (line.startsWith("HEIGHT=")) height = line.mid(7).toInt();
+        }
+        for (int turn = 0; turn < 8; ++turn) {
+            const auto button = tree.findShown(name);
+            const auto at = button ? tree.centre(*button) : std::nullopt;
+            if (!at) return false;
+            if (at->y() < top + height - 12) return true;
+            // The page's own scroll bar is the outermost one.
+            std::optional<AccessibleTree::Node> bar;
+            for (const AccessibleTree::Node& node : tree.nodes())
+                if (node.role == "scroll bar" && (!bar || node.depth < bar->depth) && tree.showing(node)) bar = node;
+            const auto wheel = bar ? tree.centre(*bar) : std::nullopt;
+            if (!wheel || !xdotool({"mousemove", QString::number(wheel->x()), QString::number(wheel->y()), "click",
+                                    "--repeat", "3", "5"}))
+                return false;
+            QTest::qWait(200);
+        }
+        return false;
+    }
+
+    // Focuses the slider named `name` with a click on it and sends it `keys`.
+    void slide(const QString& name, const QStringList& keys) {
+        ASSERT_TRUE(tree.clickShown(name, "slider"));
+        for (const QString& key : keys) ASSERT_TRUE(NuboApp::key(key));
+    }
+
+    AccessibleTree tree;
+    NuboApp app;
+    const QString slug = wexaProfileSlug("ann");
+};
+
+}  // namespace
+
+TEST_F(StudioToolsE2E, AScreenCropOpensInTheResizerAndIsSavedAtAPresetSize) {
+    DesktopTarget target(QStringLiteral("Crop target"));
+    ASSERT_TRUE(target.start() && target.focus());
+    ASSERT_TRUE(NuboApp::type("\\"));
+    ASSERT_TRUE(PickerWindow::waitShown());
+    const quint64 picker = PickerWindow::shown();
+    QTest::qWait(500);
+    const QPoint selectArea = selectAreaButton(PickerWindow::size(picker));
+    ASSERT_FALSE(selectArea.isNull());
+    ASSERT_TRUE(PickerWindow::click(picker, selectArea));
+    ASSERT_NE(findWindowByTitle(QStringLiteral("Nubo crop"), 8000, /*onlyVisible=*/true), 0u) << "no crop overlay";
+    QTest::qWait(300);
+    ASSERT_TRUE(xdotool({"mousemove", "300", "200"}) && xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(xdotool({"mousemove", "420", "270"}) && xdotool({"mousemove", "500", "320"}));
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+
+    // The crop waits in the studio's resizer.
+    ASSERT_TRUE(waitForStatus([](const QString& s) { return s == "Screen capture ready. Resize it or save it as a shortcut."; }))
+        << status().toStdString();
+    ASSERT_TRUE(app.focusWindow());
+    EXPECT_TRUE(tree.findShown("Wexa Studio", "label").has_value());
+    EXPECT_TRUE(tree.findShown("Wexa Studio · Media Resizer", "label").has_value());
+
+    // Popup menus stay off the accessibility bus: the keyboard walks to the fourth size.
+    ASSERT_TRUE(tree.clickShown("Size presets", "button menu"));
+    QTest::qWait(500);
+    for (int entry = 0; entry < 4; ++entry) ASSERT_TRUE(NuboApp::key("Down"));
+    ASSERT_TRUE(NuboApp::key("Return"));
+    QTest::qWait(300);
+    ASSERT_TRUE(reveal("Resize & save shortcut") && tree.clickShown("Resize & save shortcut"));
+
+    const QDir folder(attachments(slug));
+    ASSERT_TRUE(waitUntil([&] { return folder.entryList({"resized-*.png"}, QDir::Files).size() == 1; }, 15000))
+        << folder.entryList(QDir::Files).join(", ").toStdString();
+    EXPECT_EQ(QImage(folder.filePath(folder.entryList({"resized-*.png"}, QDir::Files).first())).size(), QSize(1080, 1350));
+    EXPECT_TRUE(waitUntil([&] { return clipsJson(slug).contains("\"/resized\""); }, 8000));
+}
+
+TEST_F(StudioToolsE2E, TheCutterSavesTheChosenSecondOfAnImportedClipAsAShortcut) {
+    QTemporaryDir media;
+    ASSERT_TRUE(ffmpegWrote({"-f", "lavfi", "-i", "testsrc=d=3", "-pix_fmt", "yuv420p"}, media.filePath("testsrc.mp4")));
+    ASSERT_NO_FATAL_FAILURE(openTool("Video Cutter"));
+    ASSERT_TRUE(tree.clickShown("Import media…"));
+    ASSERT_NO_FATAL_FAILURE(choose("Import image, GIF, or video files", media.path(), {"testsrc.mp4"}));
+    ASSERT_TRUE(waitUntil([&] { return tree.findShown("In", "slider").has_value(); }, 10000)) << "no trim range";
+
+    // Sliders step a tenth of a second; a page is a whole second.
+    ASSERT_NO_FATAL_FAILURE(slide("In", {"Home", "Prior"}));
+    ASSERT_NO_FATAL_FAILURE(slide("Out", {"End", "Next"}));
+    // In deciseconds.
+    const auto value = [&](const QString& slider) {
+        const auto node = tree.findShown(slider, "slider");
+        return node ? tree.value(*node) : -1.0;
+    };
+    ASSERT_TRUE(waitUntil([&] { return value("In") == 10 && value("Out") == 20; }, 5000))
+        << value("In") << " " << value("Out");
+    ASSERT_TRUE(reveal("Cut & save shortcut") && tree.clickShown("Cut & save shortcut"));
+
+    ASSERT_TRUE(waitForStatus([](const QString& s) { return s.startsWith("Video cut and saved as \\"); }, 30000))
+        << status().toStdString();
+    const QStringList cuts =
+        QDir(attachments(slug)).entryList(QDir::Files).filter(QRegularExpression("-[0-9A-F]{6}\\.mp4$"));
+    ASSERT_EQ(cuts.size(), 1) << QDir(attachments(slug)).entryList(QDir::Files).join(", ").toStdString();
+    EXPECT_NEAR(probedSeconds(attachments(slug) + "/" + cuts.first()), 1.0, 0.15);
+}
+
+TEST_F(StudioToolsE2E, TheRenamerPrefixesBothChosenFiles) {
+    QTemporaryDir folder;
+    for (const char* name : {"alpha.txt", "beta.txt"}) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(name) > 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(openTool("File Renamer"));
+    ASSERT_TRUE(tree.clickShown("Choose files…"));
+    ASSERT_NO_FATAL_FAILURE(choose("Choose files to rename", folder.path(), {"alpha.txt", "beta.txt"}));
+    ASSERT_TRUE(waitUntil([&] { return tree.findShown("2 files selected", "label").has_value(); }, 8000));
+
+    // "Add prefix" is the first rule.
+    ASSERT_TRUE(tree.clickShown("Prefix to add", "text"));
+    ASSERT_TRUE(NuboApp::type("x-"));
+    ASSERT_TRUE(reveal("Rename files") && tree.clickShown("Rename files"));
+
+    ASSERT_TRUE(waitForStatus([](const QString& s) { return s == "Renamed 2 file(s)."; })) << status().toStdString();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files, QDir::Name), QStringList({"x-alpha.txt", "x-beta.txt"}));
+    QFile renamed(folder.filePath("x-beta.txt"));
+    ASSERT_TRUE(renamed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(renamed.readAll(), "beta.txt");
+}

@@ -26,7 +26,7 @@ endfunction()
 #                       (tests/support/with-desktop.sh); each case gets fresh
 #                       folders and keyring (tests/support/FreshTestFolders.h)
 #                       and a failure names its case in the output
-set(NUBO_E2E_SHARDS 3 CACHE STRING "Desktops (and CTest tests) per end-to-end test program")
+set(NUBO_E2E_SHARDS 5 CACHE STRING "Desktops (and CTest tests) per end-to-end test program")
 function(nubo_tests dir)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   string(REPLACE "/" "_" stem ${dir})

@@ -1,5 +1,7 @@
 #include "builder/editor/BuilderEditorHeader.h"
 
+#include "builder/editor/BuilderAttachments.h"
+
 #include "ai/BuilderMediaGenerator.h"
 #include "builder/commands/BuilderStoreKeys.h"
 #include "builder/editor/AIUtilityBuilderState.h"
@@ -118,17 +120,11 @@ void BuilderEditorHeader::raiseRevision() {
 }
 
 QString BuilderEditorHeader::newFilePath(const QString& prefix, const QString& extension) const {
-    const auto uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    return QDir(m_host.attachmentDirectory).filePath(prefix + uuid + u'.' + extension);
+    return builderAttachments::newPath(m_host.attachmentDirectory, prefix, u'.' + extension);
 }
 
 Result<QString> BuilderEditorHeader::copyIntoAttachments(const QString& source, const QString& prefix) const {
-    if (!QDir().mkpath(m_host.attachmentDirectory))
-        return Failure{QStringLiteral("WexaFiles"), 1, QStringLiteral("The folder %1 could not be created.").arg(m_host.attachmentDirectory)};
-    const auto target = newFilePath(prefix, QFileInfo(source).suffix());
-    QFile file(source);
-    if (!file.copy(target)) return Failure{QStringLiteral("WexaFiles"), 2, file.errorString()};
-    return target;
+    return builderAttachments::copyTo(source, newFilePath(prefix, QFileInfo(source).suffix()));
 }
 
 void BuilderEditorHeader::chooseAppIcon() {

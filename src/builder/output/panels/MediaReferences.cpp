@@ -2,6 +2,7 @@
 
 #include "builder/commands/BuilderStoreKeys.h"
 #include "builder/editor/AIUtilityBuilderState.h"
+#include "builder/editor/BuilderAttachments.h"
 #include "core/Defaults.h"
 #include "ui/FileChooser.h"
 
@@ -21,17 +22,6 @@ const QString imageFilter = QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.w
 void store(AIUtilityBuilderState& state) {
     state.defaults().setStringList(builderStore::perApp(builderStore::mediaReferences, state.name()),
                                    state.values().mediaReferencePaths);
-}
-
-// The copy's path, or the reason it could not be made.
-std::pair<QString, QString> copyIn(const QString& source, const QString& folder) {
-    if (!QDir().mkpath(folder)) return {{}, QStringLiteral("The folder %1 could not be created.").arg(folder)};
-    const auto name = QStringLiteral("media-reference-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
-                      u'.' + QFileInfo(source).suffix();
-    const auto target = QDir(folder).filePath(name);
-    QFile file(source);
-    if (!file.copy(target)) return {{}, file.errorString()};
-    return {target, {}};
 }
 
 }  // namespace
@@ -56,10 +46,12 @@ void choose(AIUtilityBuilderState& state, FileChooser& chooser, const QString& a
     if (chosen.isEmpty()) return;
     const auto room = std::max<qsizetype>(0, limit - state.values().mediaReferencePaths.size());
     for (const auto& source : chosen.mid(0, room)) {
-        const auto [copy, problem] = copyIn(source, attachmentDirectory);
+        const auto copy = builderAttachments::copyTo(
+            source, builderAttachments::newPath(attachmentDirectory, QStringLiteral("media-reference-"),
+                                                u'.' + QFileInfo(source).suffix()));
         state.edit([&](BuilderEditorValues& v) {
-            if (copy.isEmpty()) v.status = QStringLiteral("Could not add reference image: ") + problem;
-            else v.mediaReferencePaths << copy;
+            if (!copy) v.status = QStringLiteral("Could not add reference image: ") + copy.failure().message;
+            else v.mediaReferencePaths << *copy;
         });
     }
     store(state);

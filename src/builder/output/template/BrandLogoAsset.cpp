@@ -1,6 +1,7 @@
 #include "builder/output/template/BrandLogoAsset.h"
 
 #include "builder/commands/BuilderStoreKeys.h"
+#include "builder/editor/BuilderAttachments.h"
 #include "core/Defaults.h"
 
 #include <QDir>
@@ -30,16 +31,12 @@ bool addAppAsset(BuilderEditorValues& v, const QString& app, Defaults& defaults,
         v.status = QStringLiteral("Could not add the reference: ") + reason;
         return false;
     };
-    if (!QDir().mkpath(attachmentDirectory))
-        return fail(QStringLiteral("The folder “%1” could not be created.").arg(attachmentDirectory));
-    const auto copyPath = QDir(attachmentDirectory)
-                              .absoluteFilePath(QStringLiteral("app-asset-") +
-                                                QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u'-' +
-                                                QFileInfo(chosenPath).fileName());
-    QFile source(chosenPath);
-    if (!source.copy(copyPath)) return fail(source.errorString());
-    v.assetPath = copyPath;
-    defaults.setString(assetKey(app), copyPath);
+    const auto copy = builderAttachments::copyTo(
+        chosenPath, builderAttachments::newPath(attachmentDirectory, QStringLiteral("app-asset-"),
+                                                u'-' + QFileInfo(chosenPath).fileName()));
+    if (!copy) return fail(copy.failure().message);
+    v.assetPath = *copy;
+    defaults.setString(assetKey(app), *copy);
     return true;
 }
 

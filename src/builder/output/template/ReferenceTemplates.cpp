@@ -2,6 +2,7 @@
 
 #include "builder/commands/BuilderStoreKeys.h"
 #include "builder/editor/AIUtilityBuilderState.h"
+#include "builder/editor/BuilderAttachments.h"
 #include "builder/output/template/DocumentText.h"
 #include "core/Defaults.h"
 #include "ui/FileChooser.h"
@@ -34,19 +35,6 @@ std::unique_ptr<QPdfDocument> openPdf(const QString& path) {
     auto document = std::make_unique<QPdfDocument>();
     if (document->load(path) != QPdfDocument::Error::None || document->pageCount() <= 0) return nullptr;
     return document;
-}
-
-bool makeFolder(const QString& folder, QString& reason) {
-    if (QDir().mkpath(folder)) return true;
-    reason = QStringLiteral("The folder “%1” could not be created.").arg(folder);
-    return false;
-}
-
-bool copyFile(const QString& from, const QString& to, QString& reason) {
-    QFile source(from);
-    if (source.copy(to)) return true;
-    reason = source.errorString();
-    return false;
 }
 
 struct ReadJob {
@@ -151,8 +139,12 @@ void addBundledReference(AIUtilityBuilderState& state, const QString& attachment
     const QString destination =
         QDir(attachmentDirectory).filePath(QStringLiteral("template-reference-") + resource + QStringLiteral(".png"));
     QString reason;
-    const bool copied = makeFolder(attachmentDirectory, reason) &&
-                        (QFileInfo::exists(destination) || copyFile(source, destination, reason));
+    bool copied = QFileInfo::exists(destination);
+    if (!copied) {
+        const auto copy = builderAttachments::copyTo(source, destination);
+        copied = bool(copy);
+        if (!copy) reason = copy.failure().message;
+    }
     if (copied) {
         // Resource files are read-only; the copy is the user's own.
         QFile::setPermissions(destination, QFile::permissions(destination) | QFile::WriteOwner);
@@ -175,13 +167,11 @@ void addReferenceFiles(AIUtilityBuilderState& state, const QString& attachmentDi
     QStringList added;
     QString failure;
     for (const QString& file : files.mid(0, room)) {
-        const QString destination = QDir(attachmentDirectory)
-                                        .filePath(QStringLiteral("template-reference-") +
-                                                  QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u'-' +
-                                                  QFileInfo(file).fileName());
-        QString reason;
-        if (makeFolder(attachmentDirectory, reason) && copyFile(file, destination, reason)) added.append(destination);
-        else failure = addFailedPrefix + reason;
+        const auto copy = builderAttachments::copyTo(
+            file, builderAttachments::newPath(attachmentDirectory, QStringLiteral("template-reference-"),
+                                              u'-' + QFileInfo(file).fileName()));
+        if (copy) added.append(*copy);
+        else failure = addFailedPrefix + copy.failure().message;
     }
     state.edit([&](BuilderEditorValues& v) {
         v.referenceTemplatePaths.append(added);

@@ -307,6 +307,7 @@ TEST_F(BuilderEditorE2E, AGeneratedResultIsReviewedSavedAsAShortcutAndTyped) {
     ASSERT_TRUE(press("5. Template"));
     ASSERT_TRUE(waitShown("Insert table", "push button") && press("Insert table", "push button"));
     ASSERT_TRUE(waitUntil([] { return stored(keys::perApp(keys::prompt, appName)).toString().contains("|"); }, 5000));
+    screenshot("NUBO_TEMPLATE_SCREENSHOT", "Insert table");
     ASSERT_TRUE(retype("API key", "sk-e2e-output"));
     ASSERT_TRUE(press("Generate Output", "push button"));
     ASSERT_TRUE(waitUntil([&] { return says("Status", OutputGenerator::readyStatus); }, 20000));

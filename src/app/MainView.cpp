@@ -142,6 +142,7 @@ void MainView::showLayout() {
     const bool browser = m_navigation.section() == SidebarModel::browserSection;
     m_layouts->setCurrentWidget(browser ? m_browserLayout : m_regular);
     const bool panel = m_navigation.showsBrowserSidePanel();
+    keepBrowserPanelWhole(panel);
     m_panelDivider->setVisible(panel);
     if (panel && m_browserPanel->isHidden()) {
         m_browserPanel->setFixedWidth(BrowserSection::panelWidth);
@@ -165,7 +166,14 @@ void MainView::slideSidebar() {
     });
 }
 
+// Beside the browser panel the page may be narrower than it asks for, so in
+// a small window the panel stays whole and the page gives way.
+void MainView::keepBrowserPanelWhole(bool panel) {
+    m_layouts->setSizePolicy(panel ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
 void MainView::slideBrowserPanel() {
+    keepBrowserPanelWhole(m_navigation.showsBrowserSidePanel());
     if (!m_navigation.showsBrowserSidePanel()) {
         m_panelDivider->hide();
         if (m_browserPanel->isHidden()) return;

@@ -46,6 +46,7 @@ private:
     void showLayout();
     void slideSidebar();
     void slideBrowserPanel();
+    void keepBrowserPanelWhole(bool panel);
     void showNotice(const QString& text);
     void placeNotice();
     void applyTheme();

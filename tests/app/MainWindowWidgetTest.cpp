@@ -11,6 +11,7 @@
 #include "app/Sidebar.h"
 #include "app/SidebarModel.h"
 #include "app/WexaRegistrationView.h"
+#include "app/sections/BrowserSection.h"
 #include "app/sections/SectionRegistry.h"
 #include "collections/CollectionLibraryPage.h"
 #include "core/DB.h"
@@ -226,6 +227,19 @@ TEST_F(MainWindow, BrowserPanelStaysOutOfTheBrowserLayout) {
     app->navigation().setBrowserSidePanelVisible(false);
     EXPECT_EQ(button->text(), QStringLiteral("Browser panel"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shown(named("browserSidePanel")); }, 2000));
+}
+
+TEST_F(MainWindow, TheBrowserPanelStaysWholeInTheSmallestWindow) {
+    view->resize(MainView::minimumWidth, MainView::minimumHeight);
+    view->show();
+    signIn();
+    app->navigation().setBrowserSidePanelVisible(true);
+    auto* panel = named("browserSidePanel");
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->width() == BrowserSection::panelWidth; }, 3000));
+    // Laid out on the next turn; the page gives way, the panel ends inside the window.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->mapTo(view.get(), QPoint(panel->width(), 0)).x() <= view->width(); }, 2000))
+        << panel->mapTo(view.get(), QPoint(panel->width(), 0)).x();
 }
 
 TEST_F(MainWindow, NoticeFitsItsTextAndLeavesTheContentUncovered) {

@@ -4,9 +4,7 @@
 #include "app/pages/ShortcutPageParts.h"
 #include "shortcuts/list/ShortcutListModel.h"
 #include "shortcuts/list/ShortcutManagementToolbar.h"
-#include "shortcuts/list/ShortcutRow.h"
-#include "shortcuts/list/ShortcutSelection.h"
-#include "trigger/ClipboardContent.h"
+#include "shortcuts/list/ShortcutRows.h"
 #include "ui/RowThumbnailCache.h"
 #include "ui/SheetLook.h"
 
@@ -96,21 +94,7 @@ void LiveWorkspacePage::showList() {
 }
 
 void LiveWorkspacePage::showRows() {
-    clearRows(m_rows);
-    const bool selecting = m_selection.selectingShortcuts();
-    for (const Clip& clip : m_list.pagedClips()) {
-        auto* row = new ShortcutRow(clip, selecting, m_selection.isSelected(clip.id), m_thumbnails, this);
-        connect(row, &ShortcutRow::toggleSelectionRequested, &m_selection, &ShortcutSelection::toggleSelection);
-        connect(row, &ShortcutRow::copyRequested, this, &LiveWorkspacePage::copy);
-        connect(row, &ShortcutRow::shareRequested, this, [this](const Clip& c) { emit shareRequested({c}, c.name); });
-        connect(row, &ShortcutRow::editRequested, this, &LiveWorkspacePage::editRequested);
-        connect(row, &ShortcutRow::deleteRequested, this, &LiveWorkspacePage::deleteRequested);
-        m_rows->addWidget(row);
-    }
-}
-
-void LiveWorkspacePage::copy(const Clip& clip) {
-    if (m_pasteboard) ClipboardContent::copyText(*m_pasteboard, clip);
+    showShortcutRows(this, m_rows, m_list.pagedClips(), m_selection, m_thumbnails, m_pasteboard);
 }
 
 }  // namespace nubo

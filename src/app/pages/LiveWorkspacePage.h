@@ -45,7 +45,6 @@ private:
     QWidget* buildSearchRow();
     void showList();
     void showRows();
-    void copy(const Clip& clip);
 
     ShortcutListModel& m_list;
     ShortcutSelection& m_selection;

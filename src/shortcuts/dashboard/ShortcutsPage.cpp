@@ -5,10 +5,9 @@
 #include "ui/SymbolIcons.h"
 #include "shortcuts/list/ShortcutListModel.h"
 #include "shortcuts/list/ShortcutManagementToolbar.h"
-#include "shortcuts/list/ShortcutRow.h"
+#include "shortcuts/list/ShortcutRows.h"
 #include "shortcuts/list/ShortcutSelection.h"
 #include "shortcuts/dashboard/StatCard.h"
-#include "trigger/ClipboardContent.h"
 #include "ui/FlowLayout.h"
 #include "ui/Theme.h"
 
@@ -286,29 +285,7 @@ void ShortcutsPage::showList() {
 }
 
 void ShortcutsPage::showRows() {
-    // A row's own click can lead here (its selection mark), so rows go later.
-    while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
-        if (QWidget* row = item->widget()) {
-            row->hide();
-            row->setParent(nullptr);
-            row->deleteLater();
-        }
-        delete item;
-    }
-    const bool selecting = m_selection.selectingShortcuts();
-    for (const Clip& clip : m_list.pagedClips()) {
-        auto* row = new ShortcutRow(clip, selecting, m_selection.isSelected(clip.id), m_thumbnails, m_rows);
-        connect(row, &ShortcutRow::toggleSelectionRequested, &m_selection, &ShortcutSelection::toggleSelection);
-        connect(row, &ShortcutRow::copyRequested, this, &ShortcutsPage::copy);
-        connect(row, &ShortcutRow::shareRequested, this, [this](const Clip& c) { emit shareRequested({c}, c.name); });
-        connect(row, &ShortcutRow::editRequested, this, &ShortcutsPage::editRequested);
-        connect(row, &ShortcutRow::deleteRequested, this, &ShortcutsPage::deleteRequested);
-        m_rowsLayout->addWidget(row);
-    }
-}
-
-void ShortcutsPage::copy(const Clip& clip) {
-    if (m_pasteboard) ClipboardContent::copyText(*m_pasteboard, clip);
+    showShortcutRows(this, m_rowsLayout, m_list.pagedClips(), m_selection, m_thumbnails, m_pasteboard);
 }
 
 }  // namespace nubo

@@ -55,7 +55,6 @@ private:
     void showFilters();
     void showList();
     void showRows();
-    void copy(const Clip& clip);
 
     ShortcutListModel& m_list;
     ShortcutSelection& m_selection;

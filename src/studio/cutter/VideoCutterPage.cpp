@@ -61,12 +61,6 @@ QFont monospaced(double scale) {
     return font;
 }
 
-QLabel* secondary(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: %1").arg(Theme::of(parent).css(Theme::Role::SecondaryText)));
-    return label;
-}
-
 }  // namespace
 
 // The trim selection over the whole length; it takes no pointer input.
@@ -230,8 +224,8 @@ QWidget* VideoCutterPage::buildMain() {
     m_startTime->setFont(monospaced(0.85));
     transport->addWidget(m_startTime);
     transport->addStretch();
-    transport->addWidget(secondary(QStringLiteral("/"), videoStage));
-    m_durationTime = secondary(QString(), videoStage);
+    transport->addWidget(secondaryLabel(QStringLiteral("/"), videoStage));
+    m_durationTime = secondaryLabel(QString(), videoStage);
     m_durationTime->setFont(monospaced(0.85));
     transport->addWidget(m_durationTime);
     transport->addStretch();
@@ -247,7 +241,7 @@ QWidget* VideoCutterPage::buildMain() {
     m_image->setMinimumSize(1, 1);
     m_image->setAccessibleName(QStringLiteral("Image"));
     imageColumn->addWidget(m_image, 1);
-    auto* imageCaption = secondary(QStringLiteral("Loaded image or GIF · choose a video to enable timeline trimming."), imageStage);
+    auto* imageCaption = secondaryLabel(QStringLiteral("Loaded image or GIF · choose a video to enable timeline trimming."), imageStage);
     imageCaption->setWordWrap(true);
     imageColumn->addWidget(imageCaption);
     m_stage->addWidget(imageStage);
@@ -302,7 +296,7 @@ QWidget* VideoCutterPage::buildMain() {
     auto* output = new QGroupBox(QStringLiteral("Name your output"), m_trimPanel);
     auto* outputColumn = new QVBoxLayout(output);
     outputColumn->setSpacing(9);
-    outputColumn->addWidget(secondary(QStringLiteral("Shortcut code · up to 20 characters"), output));
+    outputColumn->addWidget(secondaryLabel(QStringLiteral("Shortcut code · up to 20 characters"), output));
     m_outputShortcut = new QLineEdit(output);
     m_outputShortcut->setPlaceholderText(QStringLiteral("e.g. event-highlight"));
     m_outputShortcut->setAccessibleName(QStringLiteral("Shortcut code"));
@@ -310,7 +304,7 @@ QWidget* VideoCutterPage::buildMain() {
     code.setBold(true);
     m_outputShortcut->setFont(code);
     outputColumn->addWidget(m_outputShortcut);
-    outputColumn->addWidget(secondary(QStringLiteral("Displayed name"), output));
+    outputColumn->addWidget(secondaryLabel(QStringLiteral("Displayed name"), output));
     m_outputName = new QLineEdit(output);
     m_outputName->setPlaceholderText(QStringLiteral("Name shown for this video shortcut"));
     m_outputName->setAccessibleName(QStringLiteral("Displayed name"));
@@ -353,7 +347,7 @@ QWidget* VideoCutterPage::buildLibrary() {
     auto* top = new QHBoxLayout;
     top->addWidget(boldLabel(QStringLiteral("Media Library"), panel));
     top->addStretch();
-    m_count = secondary(QString(), panel);
+    m_count = secondaryLabel(QString(), panel);
     m_count->setAccessibleName(QStringLiteral("Media count"));
     top->addWidget(m_count);
     column->addLayout(top);
@@ -381,7 +375,7 @@ QWidget* VideoCutterPage::buildLibrary() {
     m_media->setAccessibleName(QStringLiteral("Media"));
     m_libraryStack->addWidget(m_media);
     column->addWidget(m_libraryStack, 1);
-    m_status = secondary(QString(), panel);
+    m_status = secondaryLabel(QString(), panel);
     m_status->setWordWrap(true);
     m_status->setAccessibleName(QStringLiteral("Status"));
     column->addWidget(m_status);

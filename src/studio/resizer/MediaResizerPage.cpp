@@ -74,15 +74,8 @@ QPixmap scaledImage(const QString& path, QSize box) {
     return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
 }
 
-QLabel* caption(const QString& text, QWidget* parent, bool bold = false) {
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    font.setBold(bold);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1").arg(Theme::of(parent).css(Theme::Role::SecondaryText)));
-    return label;
-}
+// Captions are a little smaller than the page's text.
+constexpr double captionScale = 0.85;
 
 QString resizeButtonTitle(const QString& mode, bool busy) {
     if (busy) return QStringLiteral("Resizing…");
@@ -129,7 +122,7 @@ QWidget* MediaResizerPage::buildHeader() {
     m_load->setStyleSheet(prominentButtonStyle(this));
     row->addWidget(m_load);
     row->addStretch();
-    row->addWidget(caption(QStringLiteral("Wexa Studio · Media Resizer"), header));
+    row->addWidget(secondaryLabel(QStringLiteral("Wexa Studio · Media Resizer"), header, captionScale));
     connect(m_command, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_model.command = text;
         m_load->setEnabled(!m_model.matchedClips().isEmpty());
@@ -174,7 +167,7 @@ QWidget* MediaResizerPage::buildSources() {
     m_list->setAccessibleName(QStringLiteral("Images"));
     m_sourceStack->addWidget(m_list);
     column->addWidget(m_sourceStack, 1);
-    m_count = caption(QString(), panel);
+    m_count = secondaryLabel(QString(), panel, captionScale);
     column->addWidget(m_count);
 
     connect(import, &QToolButton::clicked, &m_model, &MediaResizerModel::importImages);
@@ -223,7 +216,7 @@ QWidget* MediaResizerPage::buildPreview() {
     import->setIcon(symbolIcon(QStringLiteral("plus"), Theme::of(this).color(Theme::Role::OnAccent)));
     import->setStyleSheet(prominentButtonStyle(this));
     column->addWidget(import, 0, Qt::AlignHCenter);
-    m_message = caption(QString(), area);
+    m_message = secondaryLabel(QString(), area, captionScale);
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignHCenter);
     m_message->setAccessibleName(QStringLiteral("Status"));
@@ -266,7 +259,7 @@ QWidget* MediaResizerPage::buildSettings() {
     const auto dimensionField = [&](const QString& label, QLineEdit*& field) {
         auto* stack = new QVBoxLayout;
         stack->setSpacing(5);
-        stack->addWidget(caption(label, sizeBox, true));
+        stack->addWidget(secondaryLabel(label, sizeBox, captionScale, true));
         field = new QLineEdit(sizeBox);
         field->setPlaceholderText(QStringLiteral("1024"));
         field->setAccessibleName(label);
@@ -292,7 +285,7 @@ QWidget* MediaResizerPage::buildSettings() {
     auto* outputBox = new QGroupBox(QStringLiteral("Name your output"), panel);
     auto* outputColumn = new QVBoxLayout(outputBox);
     outputColumn->setSpacing(9);
-    auto* codeCaption = caption(QStringLiteral("Shortcut code · up to 20 characters"), outputBox, true);
+    auto* codeCaption = secondaryLabel(QStringLiteral("Shortcut code · up to 20 characters"), outputBox, captionScale, true);
     codeCaption->setWordWrap(true);
     outputColumn->addWidget(codeCaption);
     m_outputShortcut = new QLineEdit(outputBox);
@@ -302,7 +295,7 @@ QWidget* MediaResizerPage::buildSettings() {
     mono.setBold(true);
     m_outputShortcut->setFont(mono);
     outputColumn->addWidget(m_outputShortcut);
-    outputColumn->addWidget(caption(QStringLiteral("Displayed name"), outputBox, true));
+    outputColumn->addWidget(secondaryLabel(QStringLiteral("Displayed name"), outputBox, captionScale, true));
     m_outputName = new QLineEdit(outputBox);
     m_outputName->setPlaceholderText(QStringLiteral("Name shown for the saved image shortcut"));
     m_outputName->setAccessibleName(QStringLiteral("Displayed name"));
@@ -324,7 +317,7 @@ QWidget* MediaResizerPage::buildSettings() {
     m_reset->setIcon(symbolIcon(QStringLiteral("arrow.counterclockwise"), theme.color(Theme::Role::Text)));
     column->addWidget(m_showOutput);
     column->addWidget(m_reset);
-    auto* note = caption(QStringLiteral("Images and animated GIF first frames · videos open in Video Cutter"), panel);
+    auto* note = secondaryLabel(QStringLiteral("Images and animated GIF first frames · videos open in Video Cutter"), panel, captionScale);
     note->setWordWrap(true);
     column->addWidget(note);
     column->addStretch();

@@ -43,6 +43,18 @@ QLabel* boldLabel(const QString& text, QWidget* parent, int points) {
     return label;
 }
 
+QLabel* secondaryLabel(const QString& text, QWidget* parent, double scale, bool bold) {
+    auto* label = new QLabel(text, parent);
+    if (scale != 1.0 || bold) {
+        QFont font = label->font();
+        font.setPointSizeF(font.pointSizeF() * scale);
+        font.setBold(bold);
+        label->setFont(font);
+    }
+    label->setStyleSheet(QStringLiteral("color: %1").arg(Theme::of(parent).css(Theme::Role::SecondaryText)));
+    return label;
+}
+
 void attachShortcutMenu(QToolButton* button, std::function<QList<Clip>()> shortcuts,
                         std::function<void(const Clip&)> pick) {
     auto* menu = new QMenu(button);

@@ -20,6 +20,8 @@ namespace nubo {
 QWidget* tintedPanel(QWidget* parent, int width, double opacity);
 // A bold label; `points` above 0 also sets its size.
 QLabel* boldLabel(const QString& text, QWidget* parent, int points = 0);
+// A label in the theme's secondary text colour, its font scaled by `scale`.
+QLabel* secondaryLabel(const QString& text, QWidget* parent, double scale = 1.0, bool bold = false);
 // Gives `button` a menu of shortcuts filled each time it opens (the list can
 // hold thousands); choosing one calls `pick`.
 void attachShortcutMenu(QToolButton* button, std::function<QList<Clip>()> shortcuts,

@@ -20,13 +20,6 @@ using namespace nubo::test;
 
 namespace {
 
-// Where the picker's "Select area" sits, from the same view laid out here.
-QPoint selectAreaButton(QSize windowSize) {
-    OffscreenPicker picker(windowSize);
-    auto* button = picker.view().findChild<QPushButton*>(QStringLiteral("selectAreaButton"));
-    return button ? picker.centreOf(button) : QPoint();
-}
-
 QStringList crops(const QString& slug) {
     return QDir(NuboApp::dataFolder() + "/Profiles/" + slug + "/Attachments")
         .entryList({QStringLiteral("Wexa-crop-*.png")}, QDir::Files);

@@ -33,13 +33,6 @@ QString clipsJson(const QString& slug) {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// Where the picker's "Select area" sits, from the same view laid out here.
-QPoint selectAreaButton(QSize windowSize) {
-    OffscreenPicker picker(windowSize);
-    auto* button = picker.view().findChild<QPushButton*>(QStringLiteral("selectAreaButton"));
-    return button ? picker.centreOf(button) : QPoint();
-}
-
 double probedSeconds(const QString& path) {
     QString out;
     return runTool("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path}, &out)

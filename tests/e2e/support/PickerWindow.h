@@ -12,6 +12,7 @@
 #include "support/DesktopTarget.h"
 
 #include <QPoint>
+#include <QPushButton>
 #include <QRect>
 #include <QScrollArea>
 #include <QSize>
@@ -95,6 +96,13 @@ private:
     PickerSearch m_search{m_defaults};
     FloatingPickerView m_view{m_db, m_search, {}, m_defaults};
 };
+
+// Where the picker's "Select area" sits in a picker window of that size.
+inline QPoint selectAreaButton(QSize windowSize) {
+    OffscreenPicker picker(windowSize);
+    auto* button = picker.view().findChild<QPushButton*>(QStringLiteral("selectAreaButton"));
+    return button ? picker.centreOf(button) : QPoint();
+}
 
 // Where the picker's rows sit for a query over the same shortcuts.
 class PickerRows {

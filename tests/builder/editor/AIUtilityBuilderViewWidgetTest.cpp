@@ -11,7 +11,8 @@
 #include "core/NotificationCenter.h"
 #include "support/TestFiles.h"
 #include "ui/ElidedLabel.h"
-#include "ui/FileChooser.h"
+
+#include "support/FakeFilePicker.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -34,16 +35,6 @@ using namespace nubo;
 namespace keys = nubo::builderStore;
 
 namespace {
-
-struct AnsweringFileChooser : FileChooser {
-    QString answer;
-    QStringList titles;
-    QString openFile(const QString& title, const QString&, const QString&) override {
-        titles << title;
-        return answer;
-    }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-};
 
 template <typename T>
 T* child(QWidget* root, const QString& accessibleName) {
@@ -98,7 +89,7 @@ protected:
 
     QTemporaryDir folder;
     Defaults defaults{QString()};
-    AnsweringFileChooser files;
+    test::FakeFilePicker files;
     QList<Clip> clips;
     QStringList actions;
     QStringList selected, created, ensured;
@@ -248,7 +239,7 @@ TEST_F(BuilderEditorWidgetTest, HeaderCopiesIconsAndReportsCoverErrors) {
     QTemporaryDir source;
     const auto png = source.filePath("logo.png");
     QImage(8, 8, QImage::Format_ARGB32).save(png);
-    files.answer = png;
+    files.answer = {png};
     QStringList announced;
     QObject observer;
     NotificationCenter::shared().observe(notifications::wexaBuilderIconChanged, &observer,

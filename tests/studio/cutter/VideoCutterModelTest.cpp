@@ -1,6 +1,6 @@
 #include "studio/cutter/VideoCutterModel.h"
 
-#include "studio/support/FakeFilePicker.h"
+#include "support/FakeFilePicker.h"
 #include "support/TestVideoClip.h"
 
 #include <QDir>

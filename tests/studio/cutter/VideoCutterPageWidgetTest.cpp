@@ -1,6 +1,6 @@
 #include "studio/cutter/VideoCutterPage.h"
 
-#include "studio/support/FakeFilePicker.h"
+#include "support/FakeFilePicker.h"
 #include "support/MnemonicText.h"
 #include "support/TestVideoClip.h"
 

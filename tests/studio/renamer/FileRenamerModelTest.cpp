@@ -1,6 +1,6 @@
 #include "studio/renamer/FileRenamerModel.h"
 
-#include "studio/support/FakeFilePicker.h"
+#include "support/FakeFilePicker.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "studio/renamer/FileRenamerPage.h"
 
-#include "studio/support/FakeFilePicker.h"
+#include "support/FakeFilePicker.h"
 
 #include <QComboBox>
 #include <QFile>

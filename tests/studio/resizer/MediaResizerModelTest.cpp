@@ -1,7 +1,7 @@
 #include "studio/resizer/CropResize.h"
 #include "studio/resizer/MediaResizerModel.h"
 
-#include "studio/support/FakeFilePicker.h"
+#include "support/FakeFilePicker.h"
 
 #include <QDir>
 #include <QFile>

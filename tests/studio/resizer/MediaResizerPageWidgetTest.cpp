@@ -1,6 +1,6 @@
 #include "studio/resizer/MediaResizerPage.h"
 
-#include "studio/support/FakeFilePicker.h"
+#include "support/FakeFilePicker.h"
 #include "support/MnemonicText.h"
 
 #include <QButtonGroup>

@@ -2,7 +2,8 @@
 
 #include "builder/editor/AIUtilityBuilderState.h"
 #include "core/Defaults.h"
-#include "ui/FileChooser.h"
+
+#include "support/FakeFilePicker.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,17 +15,6 @@
 using namespace nubo;
 
 namespace {
-
-struct FakeChooser : FileChooser {
-    QStringList answer;
-    QStringList titles;
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QStringList openFiles(const QString& title, const QString&, const QString&) override {
-        titles << title;
-        return answer;
-    }
-};
 
 class MediaReferencesTest : public ::testing::Test {
 protected:
@@ -47,7 +37,7 @@ protected:
     QTemporaryDir dir;
     Defaults defaults{QString()};
     AIUtilityBuilderState state{"Invoice", defaults, [] { return QList<Clip>(); }};
-    FakeChooser chooser;
+    test::FakeFilePicker chooser;
 };
 
 }  // namespace

@@ -10,7 +10,8 @@
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
-#include "ui/FileChooser.h"
+
+#include "support/FakeFilePicker.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -34,13 +35,6 @@ T* child(QWidget* root, const QString& accessibleName) {
         if (widget->accessibleName() == accessibleName) return widget;
     return nullptr;
 }
-
-struct FakeChooser : FileChooser {
-    QStringList answer;
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QStringList openFiles(const QString&, const QString&, const QString&) override { return answer; }
-};
 
 CollectionAIModelProfile profile(const char* id, const char* provider, const char* account) {
     return {.id = id, .name = QStringLiteral("Profile ") + id, .provider = provider, .model = QStringLiteral("model-") + id,
@@ -78,7 +72,7 @@ protected:
     QTemporaryDir folder;
     MemorySecretStore keyring;
     Defaults defaults{QString()};
-    FakeChooser chooser;
+    test::FakeFilePicker chooser;
     QStringList ensured;
     BuilderEditorHost host;
     std::unique_ptr<AIUtilityBuilderView> view;

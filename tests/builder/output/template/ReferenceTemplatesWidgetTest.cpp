@@ -4,7 +4,8 @@
 #include "builder/editor/AIUtilityBuilderState.h"
 #include "core/Defaults.h"
 #include "support/TestFiles.h"
-#include "ui/FileChooser.h"
+
+#include "support/FakeFilePicker.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,13 +37,6 @@ void writePdf(const QString& path, int pages) {
         painter.drawText(QPointF(800, 1200), QStringLiteral("Page %1").arg(page));
     }
 }
-
-struct ListChooser : FileChooser {
-    QStringList answer;
-    QString openFile(const QString&, const QString&, const QString&) override { return answer.value(0); }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QStringList openFiles(const QString&, const QString&, const QString&) override { return answer; }
-};
 
 class ReferenceTemplatesTest : public ::testing::Test {
 protected:
@@ -129,7 +123,7 @@ TEST_F(ReferenceTemplatesTest, OwnFilesAreCopiedWhileThereIsRoom) {
             v.status.clear();
             v.showReferenceMenu = true;
         });
-        ListChooser chooser;
+        test::FakeFilePicker chooser;
         chooser.answer = c.chosen;
         chooseReferenceTemplates(state, attachments, chooser);
         const QStringList paths = state.values().referenceTemplatePaths;
@@ -152,7 +146,7 @@ TEST_F(ReferenceTemplatesTest, OwnFilesAreCopiedWhileThereIsRoom) {
     // A cancelled chooser stores nothing and closes the menu.
     defaults.remove(keys::perApp(keys::referenceTemplates, "Invoice Maker"));
     state.edit([](BuilderEditorValues& v) { v.showReferenceMenu = true; });
-    ListChooser cancelled;
+    test::FakeFilePicker cancelled;
     chooseReferenceTemplates(state, attachments, cancelled);
     EXPECT_EQ(stored(), QStringList{"-"});
     EXPECT_FALSE(state.values().showReferenceMenu);

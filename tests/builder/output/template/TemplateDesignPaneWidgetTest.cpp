@@ -8,7 +8,8 @@
 #include "core/RtfCodec.h"
 #include "support/TestFiles.h"
 #include "ui/ElidedLabel.h"
-#include "ui/FileChooser.h"
+
+#include "support/FakeFilePicker.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -29,16 +30,6 @@ using namespace nubo::test;
 namespace keys = nubo::builderStore;
 
 namespace {
-
-struct AnsweringFileChooser : FileChooser {
-    QString answer;
-    int asked = 0;
-    QString openFile(const QString&, const QString&, const QString&) override {
-        ++asked;
-        return answer;
-    }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-};
 
 template <typename T>
 T* named(QWidget* root, const QString& accessibleName) {
@@ -88,7 +79,7 @@ protected:
 
     QTemporaryDir folder;
     Defaults defaults{QString()};
-    AnsweringFileChooser files;
+    test::FakeFilePicker files;
     BuilderEditorHost host;
     std::unique_ptr<AIUtilityBuilderView> view;
 };
@@ -211,11 +202,11 @@ TEST_F(TemplateDesignPaneTest, LogoRowAddsADocumentAndRemovesIt) {
     auto* assetName = pane.findChild<ElidedLabel*>();
     EXPECT_FALSE(assetName->isVisibleTo(&pane));
     QTest::mouseClick(button(&pane, "Add logo…"), Qt::LeftButton);   // cancelled
-    EXPECT_EQ(files.asked, 1);
+    EXPECT_EQ(files.titles.size(), 1);
     EXPECT_FALSE(QDir(host.attachmentDirectory).exists());
 
     writeFile(folder.filePath("Letter head.txt"), "Dear {{clientname}},\nThank you.");
-    files.answer = folder.filePath("Letter head.txt");
+    files.answer = {folder.filePath("Letter head.txt")};
     QTest::mouseClick(button(&pane, "Add logo…"), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return values().prompt == "Dear {{clientname}},\nThank you."; }));
     EXPECT_TRUE(values().assetPath.endsWith("-Letter head.txt"));

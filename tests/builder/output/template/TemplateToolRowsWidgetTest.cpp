@@ -6,7 +6,8 @@
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
 #include "support/TestFiles.h"
-#include "ui/FileChooser.h"
+
+#include "support/FakeFilePicker.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -38,13 +39,6 @@ QStringList chipNames(QWidget* row) {
     return names;
 }
 
-struct ListChooser : FileChooser {
-    QStringList answer;
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QStringList openFiles(const QString&, const QString&, const QString&) override { return answer; }
-};
-
 class TemplateToolRowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -53,7 +47,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    ListChooser chooser;
+    test::FakeFilePicker chooser;
     BuilderEditorHost host;
     Defaults defaults;
     AIUtilityBuilderState state{"Invoice Maker", defaults, [] { return QList<Clip>(); }};

@@ -163,7 +163,7 @@ void BuilderCommandRunner::resolveSlots(const std::shared_ptr<Run>& run) {
         } else {
             QList<const Clip*> clips;
             for (const Clip& clip : m_db.clips()) {
-                if (clip.allGroups().contains(name, Qt::CaseInsensitive) && hasCodeOrName(clip, value)) clips << &clip;
+                if (clip.inCollection(name) && hasCodeOrName(clip, value)) clips << &clip;
             }
             if (clips.size() > 1) {
                 finish(run, QStringLiteral("‘%1’ is ambiguous in %2. Choose a unique record alias.").arg(value, name));

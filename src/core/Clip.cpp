@@ -3,7 +3,17 @@
 #include <QJsonArray>
 #include <QJsonValue>
 
+#include <algorithm>
+
 namespace nubo {
+
+bool Clip::inCollection(QStringView collection) const {
+    if (QStringView(group).compare(collection, Qt::CaseInsensitive) == 0) return true;
+    if (!groups) return false;
+    return std::any_of(groups->cbegin(), groups->cend(), [&](const QString& name) {
+        return QStringView(name).compare(collection, Qt::CaseInsensitive) == 0;
+    });
+}
 
 QStringList Clip::allGroups() const {
     QStringList result{group};

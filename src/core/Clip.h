@@ -32,6 +32,9 @@ struct Clip {
     // The shortcut's collections, primary first; later entries equal to an
     // earlier one but for case are dropped (the first spelling wins).
     QStringList allGroups() const;
+    // Whether `collection` is one of the shortcut's collections, ignoring case.
+    // Reads the fields directly: allGroups() would build a list per shortcut.
+    bool inCollection(QStringView collection) const;
 };
 
 // Error codes of the record decoders (domain "WexaRecord").

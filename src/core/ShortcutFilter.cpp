@@ -20,21 +20,6 @@ const std::array<QLatin1StringView, 9> sectionsWithoutShortcuts{
     QLatin1StringView("Dashboard"),    QLatin1StringView("Marketplace"),
     QLatin1StringView("AppBuilder")};
 
-// Membership by any of the shortcut's collections, ignoring case. Reads the
-// fields directly: allGroups() would allocate a list per shortcut.
-template <typename Name>
-bool belongsTo(const Clip& clip, const Name& collection) {
-    if (clip.group.compare(collection, Qt::CaseInsensitive) == 0)
-        return true;
-    if (clip.groups) {
-        for (const QString& name : *clip.groups) {
-            if (name.compare(collection, Qt::CaseInsensitive) == 0)
-                return true;
-        }
-    }
-    return false;
-}
-
 bool isHiddenName(const QString& name, const QStringList& hidden) {
     for (const QString& h : hidden) {
         if (name.compare(h, Qt::CaseInsensitive) == 0)
@@ -128,12 +113,12 @@ bool keeps(SectionRule rule, const Clip& clip, const QString& collection) {
     case SectionRule::All:
         return true;
     case SectionRule::LiveAndDynamic:
-        return belongsTo(clip, QLatin1StringView("Live & dynamic"))
+        return clip.inCollection(u"Live & dynamic")
             || clip.text.contains(QLatin1StringView("{{"));
     case SectionRule::SoundAndMedia:
         return !clip.files.isEmpty();
     case SectionRule::Collection:
-        return belongsTo(clip, collection);
+        return clip.inCollection(collection);
     case SectionRule::Ideas:
         return clip.group == QLatin1StringView("Ideas");
     case SectionRule::Nothing:

@@ -65,7 +65,7 @@ void ShortcutSharing::shareCollection(const QString& name) {
     if (name == allCollections) return shareShortcuts(m_parts.db.availableClips(), QStringLiteral("Wexa shortcuts"));
     QList<Clip> chosen;
     for (const Clip& clip : m_parts.db.availableClips())
-        if (clip.allGroups().contains(name, Qt::CaseInsensitive)) chosen.append(clip);
+        if (clip.inCollection(name)) chosen.append(clip);
     shareShortcuts(chosen, name);
 }
 

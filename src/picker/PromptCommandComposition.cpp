@@ -35,7 +35,7 @@ void commandLines(const CustomBuilderCommand& command, const QList<Clip>& clips,
         }
         const QString alias = promptCanonicalAlias(value);
         const auto clip = std::find_if(clips.begin(), clips.end(), [&](const Clip& c) {
-            return c.allGroups().contains(name, Qt::CaseInsensitive) && promptCanonicalAlias(c.key) == alias;
+            return c.inCollection(name) && promptCanonicalAlias(c.key) == alias;
         });
         if (clip != clips.end()) {
             const QString text = promptExpandTokens(clip->text).trimmed();

@@ -89,7 +89,7 @@ void AIUtilityBuilderState::runWatches() {
         QSet<QString> valid;
         for (const auto& clip : clips())
             if (std::any_of(sorted.begin(), sorted.end(),
-                            [&](const QString& name) { return builderCollections::belongsTo(clip, name); }))
+                            [&](const QString& name) { return clip.inCollection(name); }))
                 valid.insert(builderCollections::idText(clip));
         v.selectedRecordIDs.intersect(valid);
         m_defaults.setString(keys::perApp(keys::collections, m_name), v.collectionsText);

@@ -1,6 +1,7 @@
 #include "builder/editor/BuilderCollectionsModel.h"
 
 #include "builder/editor/BuilderAppStore.h"
+#include "builder/output/BuilderEditorSnapshot.h"
 
 #include <QCollator>
 
@@ -25,15 +26,6 @@ QStringList optionsFrom(const QString& listed, const QList<Clip>& clips) {
 
 QString idText(const Clip& clip) { return clip.id.toString(QUuid::WithoutBraces).toUpper(); }
 
-bool belongsTo(const Clip& clip, const QString& collection) {
-    // Straight over the fields: this runs for every shortcut of the profile.
-    if (clip.group.compare(collection, Qt::CaseInsensitive) == 0) return true;
-    if (!clip.groups) return false;
-    return std::any_of(clip.groups->begin(), clip.groups->end(), [&](const QString& group) {
-        return group.compare(collection, Qt::CaseInsensitive) == 0;
-    });
-}
-
 QStringList availableCollections(const QList<Clip>& clips) {
     QSet<QString> names;
     for (const auto& clip : clips) {
@@ -52,27 +44,11 @@ QStringList outputCollectionOptions(const BuilderEditorValues& v, const QList<Cl
 }
 
 QList<Clip> selectedSourceRecords(const BuilderEditorValues& v, const QList<Clip>& clips) {
-    if (v.selectedRecordIDs.isEmpty()) return {};
-    // Compared as ids, so the profile's shortcuts need no text form each.
-    QSet<QUuid> picks;
-    for (const auto& id : v.selectedRecordIDs) {
-        const auto uuid = QUuid::fromString(id);
-        if (uuid.toString(QUuid::WithoutBraces).toUpper() == id) picks.insert(uuid);   // exact text forms only
-    }
-    QList<Clip> records;
-    for (const auto& clip : clips)
-        if (picks.contains(clip.id)) records << clip;
-    return records;
+    return v.selectedRecordIDs.isEmpty() ? QList<Clip>() : sourceRecords(v.selectedRecordIDs, {}, clips);
 }
 
 QList<Clip> previewSourceRecords(const BuilderEditorValues& v, const QList<Clip>& clips) {
-    if (!v.selectedRecordIDs.isEmpty()) return selectedSourceRecords(v, clips);
-    QList<Clip> records;
-    for (const auto& clip : clips)
-        if (std::any_of(v.selectedCollections.begin(), v.selectedCollections.end(),
-                        [&](const QString& name) { return belongsTo(clip, name); }))
-            records << clip;
-    return records;
+    return sourceRecords(v.selectedRecordIDs, v.selectedCollections, clips);
 }
 
 QList<Clip> collectionRecords(const QList<Clip>& clips, const QString& collection) {
@@ -83,7 +59,7 @@ QHash<QString, QList<Clip>> collectionRecords(const QList<Clip>& clips, const QS
     QHash<QString, QList<Clip>> records;
     for (const auto& clip : clips)
         for (const auto& name : collections)
-            if (belongsTo(clip, name)) records[name] << clip;
+            if (clip.inCollection(name)) records[name] << clip;
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     for (auto& list : records)
@@ -115,7 +91,7 @@ void toggleRecord(BuilderEditorValues& v, const Clip& clip, const QString& colle
 
 void clearCollectionPicks(BuilderEditorValues& v, const QList<Clip>& clips, const QString& collection) {
     for (const auto& clip : clips)
-        if (belongsTo(clip, collection)) v.selectedRecordIDs.remove(idText(clip));
+        if (clip.inCollection(collection)) v.selectedRecordIDs.remove(idText(clip));
 }
 
 }  // namespace nubo::builderCollections

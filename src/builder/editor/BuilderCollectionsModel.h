@@ -11,7 +11,6 @@ namespace nubo {
 namespace builderCollections {
 
 QString idText(const Clip& clip);
-bool belongsTo(const Clip& clip, const QString& collection);
 // Every collection some shortcut uses, without repeats, in plain code order.
 QStringList availableCollections(const QList<Clip>& clips);
 QStringList collectionOptions(const BuilderEditorValues& values, const QList<Clip>& clips);

@@ -29,17 +29,29 @@ QStringList BuilderEditorSnapshot::activeSlots() const {
     return commandSlots(formulaOrder, formulaInitialized, formulaTokens());
 }
 
-QList<Clip> BuilderEditorSnapshot::previewSourceRecords() const {
+QList<Clip> sourceRecords(const QSet<QString>& recordIDs, const QSet<QString>& collections, const QList<Clip>& clips) {
     QList<Clip> records;
-    for (const Clip& clip : clips) {
-        const bool chosen =
-            selectedRecordIDs.isEmpty()
-                ? std::any_of(selectedCollections.begin(), selectedCollections.end(),
-                              [&](const QString& c) { return clip.allGroups().contains(c, Qt::CaseInsensitive); })
-                : selectedRecordIDs.contains(clip.id.toString(QUuid::WithoutBraces).toUpper());
-        if (chosen) records << clip;
+    if (!recordIDs.isEmpty()) {
+        // Compared as ids, so the profile's shortcuts need no text form each;
+        // only exact text forms name a record.
+        QSet<QUuid> picks;
+        for (const QString& id : recordIDs) {
+            const QUuid uuid = QUuid::fromString(id);
+            if (uuid.toString(QUuid::WithoutBraces).toUpper() == id) picks.insert(uuid);
+        }
+        for (const Clip& clip : clips)
+            if (picks.contains(clip.id)) records << clip;
+        return records;
     }
+    for (const Clip& clip : clips)
+        if (std::any_of(collections.cbegin(), collections.cend(),
+                        [&](const QString& name) { return clip.inCollection(name); }))
+            records << clip;
     return records;
+}
+
+QList<Clip> BuilderEditorSnapshot::previewSourceRecords() const {
+    return sourceRecords(selectedRecordIDs, selectedCollections, clips);
 }
 
 }  // namespace nubo

@@ -14,6 +14,11 @@
 
 namespace nubo {
 
+// The chosen records (`recordIDs`: upper-case UUID texts) or, with none
+// chosen, the records of `collections` (names compared ignoring case), in the
+// order of `clips`.
+QList<Clip> sourceRecords(const QSet<QString>& recordIDs, const QSet<QString>& collections, const QList<Clip>& clips);
+
 // The builder editor's fields that a generation reads, copied when the run
 // starts: a change the user makes while a request is under way (another
 // format, another template) never mixes into this run's result.

@@ -31,7 +31,7 @@ QString resolvedCollectionValue(const QString& collection, int /*index*/, const 
                                 const QMap<QString, QString>& collectionValues) {
     QStringList lines;
     for (const Clip& clip : clips) {
-        if (!clip.allGroups().contains(collection, Qt::CaseInsensitive)) continue;
+        if (!clip.inCollection(collection)) continue;
         QString line = clip.name + QStringLiteral(": ") + clip.text;
         if (!clip.files.isEmpty()) {
             QStringList names;

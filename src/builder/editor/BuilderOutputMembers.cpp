@@ -37,6 +37,10 @@ QString shortcutKey(const BuilderEditorValues& v) {
                        v.shortcutPrefix);
 }
 
+TemplateTokenScope templateTokenScope(const BuilderEditorValues& v) {
+    return {variableList(v), effectiveFormulaOrder(v), v.formulaRules};
+}
+
 BuilderEditorSnapshot generationSnapshot(const QString& appName, const BuilderEditorValues& v, const QList<Clip>& clips,
                                          const QString& attachmentDirectory, const QString& actionPurposeText) {
     BuilderEditorSnapshot s;

@@ -2,6 +2,7 @@
 
 #include "builder/editor/BuilderEditorValues.h"
 #include "builder/output/BuilderEditorSnapshot.h"
+#include "builder/output/TemplateTokenRules.h"
 
 namespace nubo {
 
@@ -12,6 +13,8 @@ QList<CollectionAIModelProfile> imageModelProfiles(const BuilderEditorValues& va
 bool isCoverVideo(const BuilderEditorValues& values);
 // The command key for the current values ("invoice-maker-2500").
 QString shortcutKey(const BuilderEditorValues& values);
+// What the template token rules measure the app's templates against.
+TemplateTokenScope templateTokenScope(const BuilderEditorValues& values);
 // The fields a generation reads, copied from the editor when a run starts.
 BuilderEditorSnapshot generationSnapshot(const QString& appName, const BuilderEditorValues& values,
                                          const QList<Clip>& clips, const QString& attachmentDirectory,

@@ -36,10 +36,6 @@ QStringList slotNames(const QStringList& commandSlots, const QString& kind) {
     return names;
 }
 
-TemplateTokenScope tokenScope(const BuilderEditorValues& v) {
-    return {variableList(v), effectiveFormulaOrder(v), v.formulaRules};
-}
-
 }  // namespace
 
 QString limitTemplateLines(const QString& text, int limit) {
@@ -116,7 +112,7 @@ void applyTemplateDraft(BuilderEditorValues& v, const QString& answer, bool hasR
     v.templateBusy = false;
     QString draft = answer.trimmed();
     if (!hasReference) draft = limitTemplateLines(draft, lineLimit);
-    draft = restrictTemplateTokens(draft, tokenScope(v));
+    draft = restrictTemplateTokens(draft, templateTokenScope(v));
     // Shortening and the token rules can leave nothing (a bare code fence):
     // that must not wipe the template.
     if (draft.trimmed().isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "builder/commands/BuilderStoreKeys.h"
 #include "builder/editor/BuilderStarterData.h"
+#include "builder/editor/BuilderOutputMembers.h"
 #include "builder/editor/FormulaOrderModel.h"
 #include "builder/output/TemplateTokenRules.h"
 #include "core/Defaults.h"
@@ -77,7 +78,7 @@ void selectTemplate(BuilderEditorValues& v, const QString& app, const Defaults& 
     }
     v.templateRTFData.reset();
     if (const auto preset = builderStarterData::presetForChoice(choice)) {
-        v.prompt = restrictTemplateTokens(preset->prompt, {variableList(v), effectiveFormulaOrder(v), v.formulaRules});
+        v.prompt = restrictTemplateTokens(preset->prompt, templateTokenScope(v));
     } else if (choice == QLatin1String("Blank")) {
         v.prompt.clear();
     }

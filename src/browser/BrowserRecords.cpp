@@ -1,6 +1,7 @@
 #include "browser/BrowserRecords.h"
 
 #include "core/ClipArrayWriter.h"
+#include "core/JsonStrings.h"
 #include "core/ParallelJsonArray.h"
 
 #include <QJsonDocument>
@@ -14,16 +15,6 @@ namespace {
 constexpr qint64 referenceEpoch = 978'307'200;
 
 const QString homeID = QStringLiteral("wexa-default-home");
-
-std::optional<QStringList> stringsFromJson(const QJsonValue& value) {
-    if (!value.isArray()) return std::nullopt;
-    QStringList list;
-    for (const QJsonValue& item : value.toArray()) {
-        if (!item.isString()) return std::nullopt;
-        list.append(item.toString());
-    }
-    return list;
-}
 
 // A key that is absent gives the fallback; one of another type fails the record.
 bool optionalString(const QJsonObject& object, const char* key, QString& out) {
@@ -197,7 +188,7 @@ std::optional<WexaSavedSite> savedSiteFromJson(const QJsonValue& value) {
         return std::nullopt;
     const QJsonValue tags = object.value(QLatin1String("tags"));
     if (!tags.isUndefined()) {
-        auto list = stringsFromJson(tags);
+        auto list = jsonStrings(tags);
         if (!list) return std::nullopt;
         site.tags = *list;
     }
@@ -248,7 +239,7 @@ std::optional<BrowserWorkspaceArchive> archiveFromJson(const QByteArray& json) {
     const QJsonValue selected = object.value(QLatin1String("selectedID"));
     const QJsonValue collections = object.value(QLatin1String("collections"));
     const QJsonValue groups = object.value(QLatin1String("tabGroups"));
-    const auto collapsed = stringsFromJson(object.value(QLatin1String("collapsedTabGroups")));
+    const auto collapsed = jsonStrings(object.value(QLatin1String("collapsedTabGroups")));
     const QJsonValue split = object.value(QLatin1String("splitEnabled"));
     const QJsonValue secondary = object.value(QLatin1String("secondaryID"));
     if (!tabs.isArray() || !saved.isArray() || !selected.isString() || !collections.isArray() || !groups.isObject() ||

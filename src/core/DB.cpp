@@ -6,6 +6,7 @@
 #include "core/BuiltInCollections.h"
 #include "core/ClipArrayWriter.h"
 #include "core/Defaults.h"
+#include "core/JsonStrings.h"
 #include "core/ParallelJsonArray.h"
 #include "core/ProfileActivation.h"
 #include "core/TriggerGrammar.h"
@@ -148,13 +149,7 @@ auto arrayOf(DecodeOne decodeOne) {
 }
 
 std::optional<QStringList> stringArray(const QJsonDocument& document) {
-    if (!document.isArray()) return std::nullopt;
-    QStringList out;
-    for (const QJsonValue& value : document.array()) {
-        if (!value.isString()) return std::nullopt;
-        out << value.toString();
-    }
-    return out;
+    return document.isArray() ? jsonStrings(document.array()) : std::nullopt;
 }
 
 }  // namespace

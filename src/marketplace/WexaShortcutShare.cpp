@@ -1,5 +1,6 @@
 #include "marketplace/WexaShortcutShare.h"
 
+#include "core/JsonStrings.h"
 #include "core/TriggerGrammar.h"
 #include "trigger/DesktopEntry.h"
 
@@ -72,17 +73,8 @@ Result<SharedShortcut> decodeShortcut(const QJsonObject& object) {
         if (!value.isString()) return recordFailure(key, value.isUndefined());
         *out = value.toString();
     }
-    auto strings = [](const QJsonValue& value) -> std::optional<QStringList> {
-        if (!value.isArray()) return std::nullopt;
-        QStringList list;
-        for (const QJsonValue& item : value.toArray()) {
-            if (!item.isString()) return std::nullopt;
-            list.append(item.toString());
-        }
-        return list;
-    };
     const QJsonValue media = object.value("media");
-    const auto names = strings(media);
+    const auto names = jsonStrings(media);
     if (!names) return recordFailure("media", media.isUndefined());
     shared.media = *names;
     auto absent = [](const QJsonValue& value) { return value.isUndefined() || value.isNull(); };
@@ -94,7 +86,7 @@ Result<SharedShortcut> decodeShortcut(const QJsonObject& object) {
     }
     const QJsonValue groups = object.value("groups");
     if (!absent(groups)) {
-        clip.groups = strings(groups);
+        clip.groups = jsonStrings(groups);
         if (!clip.groups) return recordFailure("groups", false);
     }
     const std::pair<const char*, std::optional<QString>*> optional[] = {

@@ -1,6 +1,7 @@
 #include "browser/BrowserRecords.h"
 
 #include "core/ClipArrayWriter.h"
+#include "core/CollectionDefinition.h"
 #include "core/JsonStrings.h"
 #include "core/ParallelJsonArray.h"
 
@@ -11,8 +12,6 @@ namespace nubo {
 
 namespace {
 
-// 2001-01-01 00:00:00 UTC in seconds since 1970.
-constexpr qint64 referenceEpoch = 978'307'200;
 
 const QString homeID = QStringLiteral("wexa-default-home");
 
@@ -70,14 +69,6 @@ BrowserWorkspaceArchive BrowserWorkspaceArchive::empty() {
     return archive;
 }
 
-double secondsSince2001(const QDateTime& time) {
-    return double(time.toMSecsSinceEpoch()) / 1000.0 - double(referenceEpoch);
-}
-
-QDateTime dateFrom2001Seconds(double seconds) {
-    return QDateTime::fromMSecsSinceEpoch(qint64((seconds + double(referenceEpoch)) * 1000.0), Qt::UTC);
-}
-
 QJsonObject toJson(const WexaBrowserTab& tab) {
     return {{QStringLiteral("id"), tab.id}, {QStringLiteral("title"), tab.title}, {QStringLiteral("url"), tab.url}};
 }
@@ -94,7 +85,7 @@ QJsonObject toJson(const WexaSavedSite& site) {
 QJsonObject toJson(const WexaBrowserCollection& collection) {
     return {{QStringLiteral("id"), collection.id},
             {QStringLiteral("title"), collection.title},
-            {QStringLiteral("createdAt"), secondsSince2001(collection.createdAt)}};
+            {QStringLiteral("createdAt"), referenceDateSeconds(collection.createdAt)}};
 }
 
 QJsonObject toJson(const BrowserWorkspaceArchive& archive) {
@@ -199,9 +190,9 @@ std::optional<WexaBrowserCollection> collectionFromJson(const QJsonValue& value)
     const QJsonObject object = value.toObject();
     const QJsonValue id = object.value(QLatin1String("id"));
     const QJsonValue title = object.value(QLatin1String("title"));
-    const QJsonValue created = object.value(QLatin1String("createdAt"));
-    if (!value.isObject() || !id.isString() || !title.isString() || !created.isDouble()) return std::nullopt;
-    return WexaBrowserCollection{id.toString(), title.toString(), dateFrom2001Seconds(created.toDouble())};
+    const auto created = dateFromReferenceSeconds(object.value(QLatin1String("createdAt")));
+    if (!value.isObject() || !id.isString() || !title.isString() || !created) return std::nullopt;
+    return WexaBrowserCollection{id.toString(), title.toString(), *created};
 }
 
 DecodedList<WexaBrowserTab> tabsFromJson(const QJsonArray& array) {

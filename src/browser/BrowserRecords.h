@@ -70,9 +70,6 @@ WexaBrowserTab homeTab();
 WexaSavedSite defaultFavorite();
 WexaBrowserCollection favoritesCollection();
 
-double secondsSince2001(const QDateTime& time);
-QDateTime dateFrom2001Seconds(double seconds);
-
 QJsonObject toJson(const WexaBrowserTab& tab);
 QJsonObject toJson(const WexaSavedSite& site);
 QJsonObject toJson(const WexaBrowserCollection& collection);

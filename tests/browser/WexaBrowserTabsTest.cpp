@@ -1,4 +1,5 @@
 #include "browser/WexaBrowserTabs.h"
+#include "core/CollectionDefinition.h"
 #include "core/Defaults.h"
 
 #include <QJsonArray>
@@ -81,7 +82,7 @@ TEST(WexaBrowserTabs, LoadingPutsTheStartPageFirstSelectedAndFillsMissingFields)
     EXPECT_EQ(site.note, "");
     EXPECT_EQ(site.collection, "Favorites");
     EXPECT_EQ(titles(store.collections()), (QStringList{"Favorites", "Work"}));
-    EXPECT_EQ(store.collections()[1].createdAt, dateFrom2001Seconds(10.5));
+    EXPECT_EQ(store.collections()[1].createdAt, dateFromReferenceSeconds(QJsonValue(10.5)));
     EXPECT_TRUE(defaults.keys().filter(".unreadable-").isEmpty());
 
     defaults.setBytes(WexaBrowserTabs::collectionsKey,

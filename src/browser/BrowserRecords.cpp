@@ -36,12 +36,6 @@ DecodedList<T> decodeEach(const QJsonArray& array, Decode decode, qsizetype begi
     return list;
 }
 
-QJsonArray stringArray(const QStringList& list) {
-    QJsonArray array;
-    for (const QString& text : list) array.append(text);
-    return array;
-}
-
 }  // namespace
 
 QString newBrowserID() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
@@ -77,7 +71,7 @@ QJsonObject toJson(const WexaSavedSite& site) {
     return {{QStringLiteral("id"), site.id},
             {QStringLiteral("title"), site.title},
             {QStringLiteral("url"), site.url},
-            {QStringLiteral("tags"), stringArray(site.tags)},
+            {QStringLiteral("tags"), QJsonArray::fromStringList(site.tags)},
             {QStringLiteral("note"), site.note},
             {QStringLiteral("collection"), site.collection}};
 }
@@ -100,7 +94,7 @@ QJsonObject toJson(const BrowserWorkspaceArchive& archive) {
             {QStringLiteral("selectedID"), archive.selectedID},
             {QStringLiteral("collections"), collections},
             {QStringLiteral("tabGroups"), groups},
-            {QStringLiteral("collapsedTabGroups"), stringArray(archive.collapsedTabGroups)},
+            {QStringLiteral("collapsedTabGroups"), QJsonArray::fromStringList(archive.collapsedTabGroups)},
             {QStringLiteral("splitEnabled"), archive.splitEnabled},
             {QStringLiteral("secondaryID"), archive.secondaryID}};
 }

@@ -7,6 +7,7 @@
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
 #include "core/NotificationCenter.h"
+#include "support/TestTime.h"
 #include "ui/SymbolIcons.h"
 
 #include <QComboBox>
@@ -230,7 +231,7 @@ TEST_F(APIConfigurationViewTest, OpenBillingAsksTheBrowserForTheProviderPage) {
     QPushButton* billing = nullptr;
     for (auto* b : card(view, "xai-grok")->findChildren<QPushButton*>()) if (b->text() == "Open billing") billing = b;
     QTest::mouseClick(billing, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 2000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return !opened.isEmpty(); }, 2000));
     EXPECT_EQ(opened, "https://console.x.ai/team/default/billing");
 }
 

@@ -8,6 +8,7 @@
 #include "core/MemorySecretStore.h"
 #include "core/NotificationCenter.h"
 #include "support/FakeHttpServer.h"
+#include "support/TestTime.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -318,7 +319,7 @@ TEST(BuilderCommandRunnerWireTest, FormattingRequestGoesOutWithItsPromptAndLimit
     DB db(defaults, folder.path());
     BuilderCommandRunner runner(db, defaults, BuilderCommandRunner::desktopServices({}));
     runner.generateBuilderShortcut("\\inv-2500-email");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !db.clips().isEmpty() && db.clips().first().key == "/inv-2500"; }, 10000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return !db.clips().isEmpty() && db.clips().first().key == "/inv-2500"; }, 10000));
     KeyStore::setBackend(nullptr);
 
     ASSERT_EQ(provider.requests.size(), 1);

@@ -4,6 +4,7 @@
 #include "collection_builder/CollectionBuilderModel.h"
 #include "app/AppActions.h"
 #include "app/SidebarModel.h"
+#include "support/TestTime.h"
 #include "trigger/TriggerContext.h"
 #include "support/TestApplication.h"
 
@@ -33,7 +34,7 @@ TEST(CollectionBuilderSection, AddingDraftsShowsTheCollectionAndLeavesNothingDan
         if (b->text() == "Add to My Shortcuts") add = b;
     ASSERT_TRUE(add && add->isEnabled());
     add->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return t.app->navigation().section() == "Collections"; }, 2000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return t.app->navigation().section() == "Collections"; }, 2000));
     QTest::qWait(20);
 
     QStringList codes;
@@ -51,6 +52,6 @@ TEST(CollectionBuilderSection, AnAppOfTheHomeOpensInItsEditor) {
     t.app->actions().openCollectionBuilder();
     QTest::qWait(20);
     builderSettings::currentApp.write(t.defaults, QStringLiteral("Rewrite"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return t.page<AIUtilityBuilderView>() != nullptr; }, 2000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return t.page<AIUtilityBuilderView>() != nullptr; }, 2000));
     EXPECT_FALSE(t.page<AICollectionBuilderView>());
 }

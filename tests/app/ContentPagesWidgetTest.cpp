@@ -15,6 +15,7 @@
 #include "shortcuts/list/ShortcutRow.h"
 #include "shortcuts/list/ShortcutSelection.h"
 #include "support/TestApplication.h"
+#include "support/TestTime.h"
 #include "transfer/BulkMediaSheet.h"
 #include "trigger/TriggerContext.h"
 #include "ui/EmptyStateView.h"
@@ -49,7 +50,7 @@ protected:
     void settle() {
         QSignalSpy applied(&app->shortcutList(), &ShortcutListModel::visibleClipsChanged);
         app->shortcutList().refreshVisibleClips();
-        ASSERT_TRUE(applied.count() > 0 || applied.wait(3000));
+        ASSERT_TRUE(applied.count() > 0 || applied.wait(nubo::test::scaledMs(3000)));
         QCoreApplication::processEvents();
     }
     QAbstractButton* button(const QString& name) {

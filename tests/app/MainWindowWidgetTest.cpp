@@ -23,6 +23,7 @@
 #include "shortcuts/editor/ShortcutEditorHost.h"
 #include "support/TestApplication.h"
 #include "platform/fake/FakeKeyTap.h"
+#include "support/TestTime.h"
 #include "transfer/BulkMediaSheet.h"
 #include "trigger/PickerActions.h"
 #include "trigger/TriggerContext.h"
@@ -200,12 +201,12 @@ TEST_F(MainWindow, SidebarHidesAndComesBackInTheFormItHad) {
     EXPECT_EQ(collapse->toolTip(), QStringLiteral("Show menu labels"));
 
     QTest::mouseClick(visibility, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown(sidebar()); }, 2000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return !shown(sidebar()); }, 2000));
     EXPECT_EQ(visibility->toolTip(), QStringLiteral("Show left menu"));
 
     QTest::mouseClick(visibility, Qt::LeftButton);
     EXPECT_TRUE(shown(sidebar()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sidebar()->width() == SidebarModel::collapsedWidth; }, 2000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return sidebar()->width() == SidebarModel::collapsedWidth; }, 2000));
     EXPECT_TRUE(app->navigation().sidebarCollapsed());
 }
 
@@ -226,7 +227,7 @@ TEST_F(MainWindow, BrowserPanelStaysOutOfTheBrowserLayout) {
     // Closed from elsewhere: the button's title follows.
     app->navigation().setBrowserSidePanelVisible(false);
     EXPECT_EQ(button->text(), QStringLiteral("Browser panel"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown(named("browserSidePanel")); }, 2000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return !shown(named("browserSidePanel")); }, 2000));
 }
 
 TEST_F(MainWindow, TheBrowserPanelStaysWholeInTheSmallestWindow) {
@@ -236,9 +237,9 @@ TEST_F(MainWindow, TheBrowserPanelStaysWholeInTheSmallestWindow) {
     app->navigation().setBrowserSidePanelVisible(true);
     auto* panel = named("browserSidePanel");
     ASSERT_TRUE(panel);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->width() == BrowserSection::panelWidth; }, 3000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return panel->width() == BrowserSection::panelWidth; }, 3000));
     // Laid out on the next turn; the page gives way, the panel ends inside the window.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->mapTo(view.get(), QPoint(panel->width(), 0)).x() <= view->width(); }, 2000))
+    EXPECT_TRUE(nubo::test::waitFor([&] { return panel->mapTo(view.get(), QPoint(panel->width(), 0)).x() <= view->width(); }, 2000))
         << panel->mapTo(view.get(), QPoint(panel->width(), 0)).x();
 }
 
@@ -286,9 +287,9 @@ TEST_F(MainWindow, CropRequestsHideThePickerAndStartOneCaptureWhileSignedIn) {
 
     signIn();
     NotificationCenter::shared().post(notifications::wexaCaptureRequested);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return crop.captureInProgress(); }, 2000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return crop.captureInProgress(); }, 2000));
     EXPECT_TRUE(picker.calls.contains(QStringLiteral("hide")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return overlays.count() == 1; }, 5000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return overlays.count() == 1; }, 5000));
     NotificationCenter::shared().post(notifications::wexaCaptureRequested);
     QTest::qWait(ScreenCrop::grabDelayMs * 2);
     EXPECT_EQ(overlays.count(), 1) << "one crop at a time";
@@ -301,10 +302,10 @@ TEST_F(MainWindow, ThemeFollowsTheStoredSetting) {
     defaults.setString(QStringLiteral("nuboTheme"), QStringLiteral("Dark"));
     // Windows of their own (sheets, the picker) take the theme too.
     EXPECT_TRUE(Theme::current().isDark());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->palette().color(QPalette::Window).lightness() < 128; }, 2000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return view->palette().color(QPalette::Window).lightness() < 128; }, 2000));
     defaults.setString(QStringLiteral("nuboTheme"), QStringLiteral("Light"));
     EXPECT_FALSE(Theme::current().isDark());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->palette().color(QPalette::Window).lightness() > 128; }, 2000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return view->palette().color(QPalette::Window).lightness() > 128; }, 2000));
 
     const std::pair<const char*, Appearance> cases[] = {
         {"Light", Appearance::Light}, {"Dark", Appearance::Dark}, {"System", Appearance::System},
@@ -376,7 +377,7 @@ TEST_F(MainWindow, PermissionCardLeadsTheShortcutPagesWhileKeyboardAccessIsMissi
     app->keyboardAccess().refreshAccess();
     EXPECT_FALSE(shown(card()));
     tap.ready = KeyboardReadiness{};
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown(card()); }, 3 * KeyboardAccess::refreshIntervalMs));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return shown(card()); }, 3 * KeyboardAccess::refreshIntervalMs));
 
     click(QStringLiteral("Dashboard"));
     EXPECT_EQ(card(), nullptr) << "the Dashboard has no card";
@@ -403,7 +404,7 @@ TEST_F(MainWindow, SignOutForgetsTheAccountAndTheNextOneSeesNothingOfIt) {
     for (QLineEdit* field : fields) EXPECT_TRUE(field->text().isEmpty()) << field->accessibleName().toStdString();
     EXPECT_FALSE(app->editor().editor());
     EXPECT_FALSE(app->editor().chosen().has_value());
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(nubo::test::waitFor([&] {
         for (QDialog* dialog : view->findChildren<QDialog*>())
             if (dialog->isVisible()) return false;
         return true;

@@ -8,6 +8,7 @@
 #include "shortcuts/editor/ShortcutEditorHost.h"
 #include "speech/VoiceSearchAssistant.h"
 #include "support/TestApplication.h"
+#include "support/TestTime.h"
 #include "transfer/BulkMediaSheet.h"
 #include "transfer/BulkSheet.h"
 #include "trigger/TriggerContext.h"
@@ -117,10 +118,10 @@ TEST_F(FloatingControlsTest, EntriesReachTheEditorTheSheetsAndTheCrop) {
     app->editor().setEditor(false);
 
     choose(QuickAddMenu::Action::PasteMany);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->findChild<BulkSheet*>() != nullptr; }, 2000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return view->findChild<BulkSheet*>() != nullptr; }, 2000));
     delete view->findChild<BulkSheet*>();
     choose(QuickAddMenu::Action::BulkMedia);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->findChild<BulkMediaSheet*>() != nullptr; }, 2000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return view->findChild<BulkMediaSheet*>() != nullptr; }, 2000));
     delete view->findChild<BulkMediaSheet*>();
 
     ScreenCrop& crop = app->actions().screenCrop();
@@ -132,7 +133,7 @@ TEST_F(FloatingControlsTest, EntriesReachTheEditorTheSheetsAndTheCrop) {
     });
     choose(QuickAddMenu::Action::CropScreen);
     EXPECT_TRUE(crop.captureInProgress());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return crop.overlay() != nullptr; }, 2000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return crop.overlay() != nullptr; }, 2000));
     delete crop.overlay();
 }
 

@@ -5,6 +5,7 @@
 #include "core/Defaults.h"
 #include "platform/fake/FakeKeyTap.h"
 #include "platform/fake/FakePlatform.h"
+#include "support/TestTime.h"
 #include "trigger/TriggerContext.h"
 #include "trigger/TriggerSession.h"
 
@@ -50,7 +51,7 @@ struct ScreenCropTest : ::testing::Test {
 
     CropOverlay* startCrop() {
         crop.captureScreen();
-        return QTest::qWaitFor([this] { return crop.overlay() != nullptr; }, 2000) ? crop.overlay() : nullptr;
+        return nubo::test::waitFor([this] { return crop.overlay() != nullptr; }, 2000) ? crop.overlay() : nullptr;
     }
     QStringList crops() const {
         return QDir(state.attachmentFolder()).entryList({QStringLiteral("Wexa-crop-*.png")}, QDir::Files);
@@ -68,7 +69,7 @@ TEST_F(ScreenCropTest, ADraggedRectangleIsSavedAndOpensTheStudio) {
     QTest::mousePress(overlay, Qt::LeftButton, {}, QPoint(250, 170));
     QTest::mouseMove(overlay, QPoint(120, 100));
     QTest::mouseRelease(overlay, Qt::LeftButton, {}, QPoint(50, 50));   // dragged up and to the left
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(finished.wait(nubo::test::scaledMs(5000)));
     EXPECT_TRUE(finished.first().first().toBool());
 
     ASSERT_EQ(crops().size(), 1);
@@ -97,7 +98,7 @@ TEST_F(ScreenCropTest, EscapeAClickOrABlackScreenSavesNothing) {
         ASSERT_NE(overlay, nullptr);
         QSignalSpy finished(&crop, &ScreenCrop::captureFinished);
         end(overlay);
-        ASSERT_TRUE(finished.count() == 1 || finished.wait(2000));
+        ASSERT_TRUE(finished.count() == 1 || finished.wait(nubo::test::scaledMs(2000)));
         EXPECT_EQ(state.notice(), ScreenCrop::canceledNotice);
         EXPECT_FALSE(crop.captureInProgress());
     }
@@ -105,7 +106,7 @@ TEST_F(ScreenCropTest, EscapeAClickOrABlackScreenSavesNothing) {
     screen.fill(Qt::black);
     QSignalSpy finished(&crop, &ScreenCrop::captureFinished);
     crop.captureScreen();
-    ASSERT_TRUE(finished.wait(2000));
+    ASSERT_TRUE(finished.wait(nubo::test::scaledMs(2000)));
     EXPECT_EQ(crop.overlay(), nullptr);
     EXPECT_EQ(state.notice(), ScreenCrop::blackNotice);
     EXPECT_TRUE(crops().isEmpty());
@@ -123,7 +124,7 @@ TEST_F(ScreenCropTest, AFolderThatCannotBeMadeIsReported) {
     QSignalSpy finished(&crop, &ScreenCrop::captureFinished);
     QTest::mousePress(overlay, Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseRelease(overlay, Qt::LeftButton, {}, QPoint(60, 40));
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(finished.wait(nubo::test::scaledMs(5000)));
     EXPECT_FALSE(finished.first().first().toBool());
     EXPECT_TRUE(state.notice().startsWith("Could not create the folder ")) << state.notice().toStdString();
     EXPECT_FALSE(crop.captureInProgress());

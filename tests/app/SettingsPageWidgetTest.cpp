@@ -7,6 +7,7 @@
 #include "core/WexaAccountStore.h"
 #include "platform/fake/FakeKeyTap.h"
 #include "support/TestApplication.h"
+#include "support/TestTime.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -152,7 +153,7 @@ TEST_F(SettingsPageTest, PrivacyFollowsKeyboardAccessAndItsButtonsAskAndExplain)
 
     // Access withdrawn: the label turns back at the next check on its own.
     ready = false;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == "Keyboard access needs permission"; },
+    EXPECT_TRUE(nubo::test::waitFor([&] { return status->text() == "Keyboard access needs permission"; },
                                 PrivacySection::refreshMs * 3));
 }
 
@@ -167,11 +168,11 @@ TEST(SettingsSection, DarkRepaintsTheWindowAndThePrivacyButtonsReachTheKeyboardS
     ASSERT_TRUE(settings);
     // The sheet that greets a sign-in without the observer goes first.
     for (auto* sheet : t.view->findChildren<KeyboardPermissionSetupView*>()) sheet->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !t.view->findChild<KeyboardPermissionSetupView*>(); }, 2000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !t.view->findChild<KeyboardPermissionSetupView*>(); }, 2000));
 
     QTest::mouseClick(button(*settings, QStringLiteral("Dark")), Qt::LeftButton);
     EXPECT_EQ(Theme::setting.read(t.defaults), "Dark");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return t.view->palette().color(QPalette::Window).lightness() < 128; }, 2000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return t.view->palette().color(QPalette::Window).lightness() < 128; }, 2000));
     EXPECT_TRUE(Theme::of(settings).isDark());
 
     // The observer is not installed yet: "Accessibility" installs it and opens the sheet.
@@ -179,8 +180,8 @@ TEST(SettingsSection, DarkRepaintsTheWindowAndThePrivacyButtonsReachTheKeyboardS
     QTest::mouseClick(button(*settings, QStringLiteral("Accessibility")), Qt::LeftButton);
     EXPECT_TRUE(tap.isInstalled());
     EXPECT_TRUE(settings->findChild<PrivacySection*>()->showsReady());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return t.view->findChild<KeyboardPermissionSetupView*>() != nullptr; }, 2000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return t.view->findChild<KeyboardPermissionSetupView*>() != nullptr; }, 2000));
 
     QTest::mouseClick(button(*settings, QStringLiteral("Light")), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return t.view->palette().color(QPalette::Window).lightness() > 128; }, 2000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return t.view->palette().color(QPalette::Window).lightness() > 128; }, 2000));
 }

@@ -5,6 +5,7 @@
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
 #include "core/WexaAccountStore.h"
+#include "support/TestTime.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ protected:
     // The keyring is asked off the main thread: wait for its answer.
     void press() {
         QTest::mouseClick(find<QPushButton>("primaryButton"), Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !account.isBusy(); }, 10000));
+        EXPECT_TRUE(nubo::test::waitFor([this] { return !account.isBusy(); }, 10000));
     }
 
     MemorySecretStore keyring;
@@ -209,7 +210,7 @@ TEST_F(SignInScreen, AKeyringThatDoesNotAnswerNeverFreezesTheScreen) {
     EXPECT_FALSE(find<QPushButton>("primaryButton")->isEnabled());
     EXPECT_FALSE(find<QLineEdit>("usernameField")->isEnabled());
 
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !account.isBusy(); }, 5000));
+    ASSERT_TRUE(nubo::test::waitFor([this] { return !account.isBusy(); }, 5000));
     EXPECT_EQ(message(), QStringLiteral("Could not reach the system keyring. Make sure it is running and unlocked, "
                                         "then try again."));
     EXPECT_TRUE(find<QPushButton>("primaryButton")->isEnabled());

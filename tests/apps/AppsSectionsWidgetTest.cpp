@@ -3,6 +3,7 @@
 #include "apps/desktop/DesktopAppsWorkspace.h"
 #include "apps/links/AppsLinksView.h"
 #include "support/TestApplication.h"
+#include "support/TestTime.h"
 #include "support/XdgApplications.h"
 #include "browser/WexaBrowserTabs.h"
 
@@ -38,7 +39,7 @@ TEST_F(AppsSections, SignInScansTheApplicationsAndThePageShowsTheirStoredCodes) 
     launcher(system(), "org.test.Secret.desktop", "Name=Secret Tool\nNoDisplay=true");
     launcher(user(), "org.test.Mine.desktop", "Name=Test Editor");   // a clash: the second gets "-1"
     signIn();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return appShortcuts(app->db()).size() == 2; }, 5000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return appShortcuts(app->db()).size() == 2; }, 5000));
     EXPECT_FALSE(app->desktopApps().isScanning());
     QStringList keys;
     for (const Clip& clip : appShortcuts(app->db())) keys << clip.key + " " + *clip.appBundleIdentifier;
@@ -64,7 +65,7 @@ TEST_F(AppsSections, OpenInWexaShowsTheBrowserWithTheLinksTab) {
         if (button->text() == "Open in Wexa") open = button;
     ASSERT_TRUE(open);   // the seeded link
     open->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->navigation().section() == SidebarModel::browserSection; }, 2000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return app->navigation().section() == SidebarModel::browserSection; }, 2000));
     ASSERT_FALSE(app->browser().tabs().isEmpty());
     EXPECT_EQ(app->browser().tabs().last().url, WexaAppLinks::seedAddress);
     EXPECT_EQ(app->browser().selectedID(), app->browser().tabs().last().id);

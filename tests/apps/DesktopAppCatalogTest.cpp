@@ -1,5 +1,6 @@
 #include "apps/desktop/DesktopAppCatalog.h"
 
+#include "support/TestTime.h"
 #include "support/XdgApplications.h"
 #include "trigger/DesktopEntry.h"
 
@@ -96,7 +97,7 @@ TEST_F(DesktopAppScan, ARefreshWhileScanningIsDroppedWithItsCompletion) {
     });
     EXPECT_TRUE(catalog.isScanning());
     catalog.refresh([&](const QList<DesktopApp>&) { ++second; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first == 1; }, 5000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return first == 1; }, 5000));
     QTest::qWait(50);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 0);

@@ -3,6 +3,7 @@
 #include "core/Clip.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
+#include "support/TestTime.h"
 
 #include <gtest/gtest.h>
 
@@ -72,8 +73,8 @@ TEST(DesktopAppShortcuts, TheProfileIsWrittenOnceTheScanAndTheLibraryAreIn) {
     db.activateProfile("alice");
     // The scan finished first: the sync waits for the profile.
     shortcuts::sync(db, {app("org.editor", "Text Editor")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return db.isLoaded(); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return keysOf(db.clips()).contains("/text-editor.app"); }, 2000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return db.isLoaded(); }, 5000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return keysOf(db.clips()).contains("/text-editor.app"); }, 2000));
 
     db.setCollections(QStringList{"Personal"});
     QSignalSpy clipsChanged(&db, &DB::clipsChanged);

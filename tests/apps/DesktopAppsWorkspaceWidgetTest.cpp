@@ -1,6 +1,7 @@
 #include "apps/desktop/DesktopAppCatalog.h"
 #include "apps/desktop/DesktopAppsModel.h"
 #include "apps/desktop/DesktopAppsWorkspace.h"
+#include "support/TestTime.h"
 #include "support/XdgApplications.h"
 #include "ui/EmptyStateView.h"
 
@@ -26,7 +27,7 @@ struct DesktopAppsPage : ::testing::Test, test::XdgApplications {
     void scan() {
         bool done = false;
         catalog.refresh([&](const QList<DesktopApp>&) { done = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+        ASSERT_TRUE(nubo::test::waitFor([&] { return done; }, 5000));
     }
     void build() {
         model = std::make_unique<DesktopAppsModel>(catalog);
@@ -143,7 +144,7 @@ TEST_F(DesktopAppsPage, CardsShowTheStoredCodeAndTheScanIsShownWhileItRuns) {
     EXPECT_FALSE(button("Refresh app list")->isEnabled());
     EXPECT_TRUE(hasLabel("Scanning…"));
     EXPECT_NE(page->findChild<QStackedWidget*>()->currentWidget(), page->findChild<EmptyStateView*>());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return done; }, 5000));
     EXPECT_TRUE(button("Refresh app list")->isEnabled());
     QTest::mouseClick(button("Refresh app list"), Qt::LeftButton);
     EXPECT_EQ(refreshes, 1);

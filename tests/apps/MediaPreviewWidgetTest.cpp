@@ -1,5 +1,6 @@
 #include "apps/media/MediaHover.h"
 #include "apps/media/MediaPreview.h"
+#include "support/TestTime.h"
 #include "support/TestVideoClip.h"
 
 #include <gtest/gtest.h>
@@ -31,10 +32,10 @@ TEST(MediaPreview, TheEnlargedPreviewFloatsBesideTheTileAndGoesAfterTheLeave) {
     EXPECT_EQ(popup->caption(), "take.mov");
     EXPECT_TRUE(popup->testAttribute(Qt::WA_ShowWithoutActivating));
     ASSERT_TRUE(thumb.player());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return thumb.player()->playbackState() == QMediaPlayer::PlayingState; }, 3000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return thumb.player()->playbackState() == QMediaPlayer::PlayingState; }, 3000));
 
     thumb.hover().updateHover(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }, 2000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !popup->isVisible(); }, 2000));
     EXPECT_NE(thumb.player()->playbackState(), QMediaPlayer::PlayingState);
 }
 
@@ -57,7 +58,7 @@ TEST(MediaPreview, APictureThatCannotBeReadIsDrawnAsAFile) {
         EXPECT_EQ(thumb->kind(), MediaKind::Image);
         thumb->picture();   // starts the decoding
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !goodThumb.picture().isNull(); }, 3000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !goodThumb.picture().isNull(); }, 3000));
     QTest::qWait(100);
     EXPECT_TRUE(corruptThumb.picture().isNull());
     EXPECT_TRUE(missingThumb.picture().isNull());

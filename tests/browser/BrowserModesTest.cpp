@@ -3,6 +3,7 @@
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
+#include "support/TestTime.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -236,7 +237,7 @@ TEST_F(ModesFixture, ABackgroundUnlockEntersPrivateModeOnTheStoresThread) {
     store->unlockPrivateModeInBackground("123456", QString("123456"), &context,
                                          [&](const BrowserPrivateVault::Opened& opened) { second = opened.outcome; });
     EXPECT_EQ(second, Outcome::Refused);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return answer.has_value(); }, 10000));
     EXPECT_EQ(*answer, Outcome::Unlocked);
     EXPECT_TRUE(store->isPrivateMode());
     EXPECT_TRUE(keyring.items.contains(pin));

@@ -2,6 +2,7 @@
 #include "browser/WexaBrowserTabs.h"
 #include "core/Defaults.h"
 #include "support/TestFiles.h"
+#include "support/TestTime.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -156,14 +157,14 @@ TEST(ChromeBookmarkImport, TheStoreImportsOffTheMainThreadAndReportsTheOutcome) 
     Defaults defaults;
     WexaBrowserTabs store(defaults);
     store.importChromeFile(folder.filePath("export.html"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store.browserMessage().has_value(); }, 5000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return store.browserMessage().has_value(); }, 5000));
     EXPECT_EQ(*store.browserMessage(), "Imported 2 Chrome bookmark(s), with folders saved as Wexa collections.");
     EXPECT_EQ(store.saved().size(), 3);
     EXPECT_EQ(store.collections().last().title, "Tools");
 
     store.setBrowserMessage(std::nullopt);
     store.importChromeFile(folder.filePath("missing.html"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store.browserMessage().has_value(); }, 5000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return store.browserMessage().has_value(); }, 5000));
     EXPECT_TRUE(store.browserMessage()->startsWith("Could not import bookmarks: "));
     EXPECT_EQ(store.saved().size(), 3);
 }

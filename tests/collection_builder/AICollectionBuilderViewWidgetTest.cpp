@@ -5,6 +5,7 @@
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
+#include "support/TestTime.h"
 #include "ui/Theme.h"
 
 #include <QJsonArray>
@@ -61,7 +62,7 @@ protected:
         };
         view->model().setTopic("Research");
         button("Create collection \u00B7 20 shortcuts")->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->model().busy(); }, 10000));
+        ASSERT_TRUE(nubo::test::waitFor([&] { return !view->model().busy(); }, 10000));
         QTest::qWait(20);
     }
     QString caption() { return view->findChild<QLabel*>("previewCaption")->text(); }
@@ -119,7 +120,7 @@ TEST_F(AICollectionBuilderViewTest, ButtonsAndTextsFollowTheRun) {
     // A failure shows in the warning colour.
     providerServer().handler = [](const test::RecordedRequest&) { return FakeResponse(401, R"({"error":"Nope"})"); };
     button("Create collection \u00B7 20 shortcuts")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->model().busy(); }, 10000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !view->model().busy(); }, 10000));
     EXPECT_EQ(status->text(), "Could not create the collection: OpenAI error: Nope");
     EXPECT_FALSE(status->styleSheet().contains(secondary));
     EXPECT_EQ(view->findChildren<QWidget*>("draftCard").size(), 7);   // the reviewed drafts stay

@@ -6,6 +6,7 @@
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
+#include "support/TestTime.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -58,7 +59,7 @@ protected:
                 saved = {clips, title, publishTitle, price, saved.calls + 1};
             });
     }
-    static void waitFor(const std::function<bool()>& done) { ASSERT_TRUE(QTest::qWaitFor(done, 10000)); }
+    static void waitFor(const std::function<bool()>& done) { ASSERT_TRUE(nubo::test::waitFor(done, 10000)); }
     static QByteArray replyWith(const QString& text) {
         return QJsonDocument(QJsonObject{{"output_text", text}}).toJson(QJsonDocument::Compact);
     }

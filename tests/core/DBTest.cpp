@@ -4,6 +4,7 @@
 #include "core/Defaults.h"
 #include "core/ProfileActivation.h"
 #include "core/support/FileBytes.h"
+#include "support/TestTime.h"
 
 #include <gtest/gtest.h>
 
@@ -430,7 +431,7 @@ TEST_F(DBTest, StaleTemporariesOfOurOwnFilesAreRemovedAndNothingElse) {
 
 namespace {
 
-bool waitLoaded(DB& db) { return QTest::qWaitFor([&] { return db.isLoaded(); }, 10000); }
+bool waitLoaded(DB& db) { return nubo::test::waitFor([&] { return db.isLoaded(); }, 10000); }
 
 class DBBackgroundTest : public ::testing::Test {
 protected:
@@ -480,7 +481,7 @@ TEST_F(DBBackgroundTest, AFailedWriteIsReportedWithItsFileAndReason) {
         std::optional<QString> outcome;
         db.setClips({Clip{.key = "/x", .text = "x"}});
         db.whenWritten(mark, &db, [&](const QString& failure) { outcome = failure; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 5000));
+        ASSERT_TRUE(nubo::test::waitFor([&] { return outcome.has_value(); }, 5000));
         EXPECT_FALSE(outcome->isEmpty());
         ASSERT_EQ(failed.count(), 1);
         EXPECT_EQ(failed[0][0].toString(), "clips.json");

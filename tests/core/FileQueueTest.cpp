@@ -1,5 +1,6 @@
 #include "core/FileQueue.h"
 #include "core/support/FileBytes.h"
+#include "support/TestTime.h"
 
 #include <gtest/gtest.h>
 
@@ -22,20 +23,23 @@ using nubo::test::readBytes;
 TEST(FileQueue, WritesOffTheCallerInOrderAndOnlyTheNewestPendingSnapshot) {
     QTemporaryDir dir;
     FileQueue queue(true);
-    QSemaphore gate;
+    QSemaphore started, gate;
     std::atomic<bool> offMain{true};
     QStringList encoded;   // touched by the queue's thread only, read after flush()
     const auto snapshot = [&](const QByteArray& bytes, bool wait = false) {
         return [&, bytes, wait] {
             if (QThread::currentThread() == QCoreApplication::instance()->thread()) offMain = false;
-            if (wait) gate.acquire();
+            if (wait) {
+                started.release();
+                gate.acquire();
+            }
             encoded << QString::fromLatin1(bytes);
             return bytes;
         };
     };
     const QString a = dir.filePath("a.json"), b = dir.filePath("b.json");
     queue.write(a, snapshot("a1", true));   // holds the thread while the rest queue up
-    QTest::qWait(20);
+    started.acquire();
     queue.write(a, snapshot("a2"));
     queue.write(b, snapshot("b1"));
     queue.write(a, snapshot("a3"));         // replaces a2, after b1
@@ -57,7 +61,7 @@ TEST(FileQueue, ReportsTheOutcomeOfWhatWasQueuedSinceAMark) {
     std::optional<QString> outcome;
     queue.write(good, [] { return QByteArray("ok"); });
     queue.whenWritten(mark, &queue, [&](const QString& failure) { outcome = failure; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 5000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return outcome.has_value(); }, 5000));
     EXPECT_EQ(*outcome, "");   // the earlier failure is not this change's
     ASSERT_EQ(failed.count(), 1);
     EXPECT_EQ(failed[0][0].toString(), bad);
@@ -67,7 +71,7 @@ TEST(FileQueue, ReportsTheOutcomeOfWhatWasQueuedSinceAMark) {
     const FileQueue::Mark second = queue.mark();
     queue.write(bad, [] { return QByteArray("y"); });
     queue.whenWritten(second, &queue, [&](const QString& failure) { outcome = failure; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 5000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return outcome.has_value(); }, 5000));
     EXPECT_FALSE(outcome->isEmpty());
 }
 

@@ -2,6 +2,7 @@
 #include "core/Defaults.h"
 #include "core/ProfileActivation.h"
 #include "core/support/FileBytes.h"
+#include "support/TestTime.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ QStringList keysOf(const QList<Clip>& clips) {
 void waitForMediaCopy(DB& db) {
     if (!db.isCopyingMedia()) return;
     QSignalSpy done(&db, &DB::mediaCopyFinished);
-    ASSERT_TRUE(done.wait(10000));
+    ASSERT_TRUE(done.wait(nubo::test::scaledMs(10000)));
 }
 
 TEST(ProfileSlug, IsUrlSafeBase64OfTheTrimmedLowerCaseIdentity) {

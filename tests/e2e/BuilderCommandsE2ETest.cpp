@@ -11,6 +11,7 @@
 #include "support/FakeHttpServer.h"
 #include "support/NuboApp.h"
 #include "support/PickerWindow.h"
+#include "support/TestTime.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -102,7 +103,7 @@ struct BuilderCommandsE2E : ::testing::Test {
         store.start("secret-tool", {"store", "--label=OpenAI", "service", "com.nubo.mac", "account", "openai"});
         store.write("sk-e2e");
         store.closeWriteChannel();
-        ASSERT_TRUE(store.waitForFinished(10000) && store.exitCode() == 0);
+        ASSERT_TRUE(store.waitForFinished(nubo::test::scaledMs(10000)) && store.exitCode() == 0);
         qputenv("NUBO_OPENAI_BASE_URL", provider.baseURL().toUtf8());
 
         ASSERT_TRUE(app.start());

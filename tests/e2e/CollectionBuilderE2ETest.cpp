@@ -6,6 +6,7 @@
 #include "support/DesktopTarget.h"
 #include "support/FakeHttpServer.h"
 #include "support/NuboApp.h"
+#include "support/TestTime.h"
 #include "support/WindowTwin.h"
 
 #include <QDir>
@@ -123,7 +124,7 @@ TEST_F(CollectionBuilderE2E, DraftsAreAddedAndASecondRunIsPublished) {
 
     QProcess lookup;
     lookup.start("secret-tool", {"lookup", "service", "com.nubo.mac", "account", "openai"});
-    ASSERT_TRUE(lookup.waitForFinished(10000));
+    ASSERT_TRUE(lookup.waitForFinished(nubo::test::scaledMs(10000)));
     EXPECT_EQ(lookup.readAllStandardOutput().trimmed(), "sk-e2e-builder");
 
     // Second run with the stored key; the price is typed and the listing published.

@@ -7,6 +7,7 @@
 #include "support/FakeHttpServer.h"
 #include "support/NuboApp.h"
 #include "support/PickerWindow.h"
+#include "support/TestTime.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -47,7 +48,7 @@ struct ImageCommandE2E : ::testing::Test {
         store.start("secret-tool", {"store", "--label=OpenAI", "service", "com.nubo.mac", "account", "openai"});
         store.write("sk-e2e");
         store.closeWriteChannel();
-        ASSERT_TRUE(store.waitForFinished(10000) && store.exitCode() == 0);
+        ASSERT_TRUE(store.waitForFinished(nubo::test::scaledMs(10000)) && store.exitCode() == 0);
         provider.handler = [](const RecordedRequest&) { return FakeResponse::json(imageReply()); };
         qputenv("NUBO_OPENAI_BASE_URL", provider.baseURL().toUtf8());
         AccessibleTree::enableForChildren();

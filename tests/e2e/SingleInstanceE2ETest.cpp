@@ -2,6 +2,7 @@
 // over to the running one, also after an instance was killed.
 #include "support/DesktopTarget.h"
 #include "support/NuboApp.h"
+#include "support/TestTime.h"
 
 #include <QProcess>
 
@@ -17,7 +18,7 @@ int startAgain() {
     QProcess again;
     again.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     again.start(NuboApp::program(), {});
-    if (!again.waitForFinished(15000)) {
+    if (!again.waitForFinished(nubo::test::scaledMs(15000))) {
         stopProcess(again);
         return -1;
     }

@@ -3,6 +3,7 @@
 #include "marketplace/MarketplaceActions.h"
 #include "marketplace/MarketplaceStore.h"
 #include "marketplace/WexaShortcutShare.h"
+#include "support/TestTime.h"
 #include "ui/ShareMenu.h"
 
 #include <QDir>
@@ -141,12 +142,12 @@ TEST_F(MarketplaceActionsTest, PublishesAndSharesListingsWithValidPrices) {
     EXPECT_EQ(store.listings()[0].shortcutCount, 2);
     EXPECT_EQ(store.listings()[0].seller, "anna");
     EXPECT_EQ(notice, QString::fromUtf8("Listing saved. Preparing a shareable collection package\u2026"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.shared.size() == 1; }, 10'000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return menu.shared.size() == 1; }, 10'000));
     EXPECT_EQ(notice, QString::fromUtf8("Collection package ready \u00B7 \u20B90 \u00B7 choose how to share it."));
 
     MarketplaceListing listing{.title = "Home", .collection = "home", .priceINR = 499.99};
     actions.shareMarketplaceListing(listing);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.shared.size() == 2; }, 10'000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return menu.shared.size() == 2; }, 10'000));
     EXPECT_EQ(notice, QString::fromUtf8("Collection package ready \u00B7 \u20B9499 \u00B7 choose how to share it."));
     QTemporaryDir into;
     EXPECT_EQ(WexaShortcutShare::importBundle(menu.shared[1], into.path())->size(), 2);
@@ -197,7 +198,7 @@ TEST_F(MarketplaceActionsTest, CommitsGeneratedShortcutsWithNewIdsAndFreeCodes) 
     actions.commitGeneratedCollection({Clip{.key = "/q"}}, "Sales", QString("Inf"), std::numeric_limits<double>::infinity());
     EXPECT_EQ(store.listings()[0].priceINR, 0);
     // Both packages are written before the temporary folder goes.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return menu.shared.size() == 2; }, 10'000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return menu.shared.size() == 2; }, 10'000));
 
     actions.commitGeneratedCollection({}, "Sales", std::nullopt, 0);
     EXPECT_EQ(notice, "There are no generated shortcuts to add.");

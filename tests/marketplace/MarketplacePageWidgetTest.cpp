@@ -4,6 +4,7 @@
 #include "marketplace/MarketplacePage.h"
 #include "marketplace/MarketplaceStarterPacks.h"
 #include "marketplace/MarketplaceStore.h"
+#include "support/TestTime.h"
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/EmptyStateView.h"
 #include "ui/SymbolIcons.h"
@@ -59,7 +60,7 @@ protected:
         settle();
     }
     // The shelf is counted in the background after each change of the stores.
-    void settle() const { ASSERT_TRUE(QTest::qWaitFor([this] { return !model->isCounting(); })); }
+    void settle() const { ASSERT_TRUE(nubo::test::waitFor([this] { return !model->isCounting(); })); }
     QList<QWidget*> cards(const char* name) const {
         QList<QWidget*> found;
         for (QWidget* w : page->findChildren<QWidget*>(QString::fromLatin1(name)))

@@ -14,6 +14,7 @@
 #include "marketplace/ShortcutSharing.h"
 #include "shortcuts/dashboard/ShortcutsPage.h"
 #include "support/TestApplication.h"
+#include "support/TestTime.h"
 #include "support/ZipFixtures.h"
 #include "trigger/TriggerContext.h"
 #include "ui/ShareMenu.h"
@@ -71,7 +72,7 @@ TEST_F(MarketplaceRoad, ARowShareCopiesThePackageAndTwoImportsRenameTheCodes) {
     ASSERT_NE(shortcuts, nullptr);
     QToolButton* share = nullptr;
     // The list fills in the background.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(nubo::test::waitFor([&] {
         for (QToolButton* button : shortcuts->findChildren<QToolButton*>())
             if (button->accessibleName() == "Share shortcut and its media") share = button;
         return share != nullptr;
@@ -79,7 +80,7 @@ TEST_F(MarketplaceRoad, ARowShareCopiesThePackageAndTwoImportsRenameTheCodes) {
     share->click();
     // The share menu is the one offering "Copy file" (the window holds other menus).
     QAction* copy = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(nubo::test::waitFor([&] {
         for (QMenu* menu : view->findChildren<QMenu*>())
             for (QAction* action : menu->actions())
                 if (action->text() == "Copy file") copy = action;
@@ -102,7 +103,7 @@ TEST_F(MarketplaceRoad, ARowShareCopiesThePackageAndTwoImportsRenameTheCodes) {
     for (const char* expected : {"/logo-2", "/logo-3"}) {
         bool done = false;
         app->sharing().importPackage(zip, [&] { done = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10'000));
+        ASSERT_TRUE(nubo::test::waitFor([&] { return done; }, 10'000));
         EXPECT_EQ(app->db().clips().value(0).key, expected);
         EXPECT_TRUE(QFile::exists(app->db().clips().value(0).files.value(0)));
     }

@@ -4,6 +4,7 @@
 #include "marketplace/UniqueCode.h"
 #include "marketplace/WexaShortcutShare.h"
 #include "shortcuts/list/ShortcutSelection.h"
+#include "support/TestTime.h"
 #include "ui/FileChooser.h"
 #include "ui/ShareMenu.h"
 #include "support/TestFiles.h"
@@ -61,12 +62,12 @@ protected:
         return keys;
     }
     bool waitForShare(qsizetype count) {
-        return QTest::qWaitFor([&] { return menu.shared.size() >= count || notices.last().startsWith("Could not"); }, 10'000);
+        return nubo::test::waitFor([&] { return menu.shared.size() >= count || notices.last().startsWith("Could not"); }, 10'000);
     }
     void import(const QString& zip) {
         bool done = false;
         sharing.importPackage(zip, [&] { done = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10'000));
+        ASSERT_TRUE(nubo::test::waitFor([&] { return done; }, 10'000));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "marketplace/MarketplaceStore.h"
 #include "marketplace/ZindlePerformanceDashboard.h"
 #include "shortcuts/support/EditorFixture.h"
+#include "support/TestTime.h"
 #include "trigger/UsageMetrics.h"
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/SymbolIcons.h"
@@ -145,7 +146,7 @@ TEST(DashboardInputsModel, CountsTheProfileListingsAndBuilderApps) {
                      [&shown](const ZindleDashboardInputs& inputs) { shown = inputs; });
     EXPECT_EQ(shown.username, QStringLiteral("Ada"));
     EXPECT_EQ(shown.shortcutCount, 2);
-    QTest::qWaitFor([&] { return shown.duplicateCollectionCount == 1 && shown.duplicateShortcutCount == 1; }, 5000);
+    nubo::test::waitFor([&] { return shown.duplicateCollectionCount == 1 && shown.duplicateShortcutCount == 1; }, 5000);
     EXPECT_EQ(shown.duplicateCollectionCount, 1);
     EXPECT_EQ(shown.duplicateShortcutCount, 1);
     EXPECT_EQ(shown.appsCreated, 0) << "missing reads as []";
@@ -153,7 +154,7 @@ TEST(DashboardInputsModel, CountsTheProfileListingsAndBuilderApps) {
     const qint64 visible = shown.collectionCount;
     db.setHiddenCollections({QStringLiteral("beta")});
     EXPECT_EQ(shown.collectionCount, visible - 1);
-    QTest::qWaitFor([&] { return shown.duplicateShortcutCount == 0; }, 5000);
+    nubo::test::waitFor([&] { return shown.duplicateShortcutCount == 0; }, 5000);
     EXPECT_EQ(shown.duplicateShortcutCount, 0) << "a shortcut only in hidden collections takes no part";
     EXPECT_EQ(shown.duplicateCollectionCount, 1) << "every collection is compared";
 

@@ -1,6 +1,7 @@
 #include "net/HttpClient.h"
 
 #include "support/FakeHttpServer.h"
+#include "support/TestTime.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -67,7 +68,7 @@ protected:
         std::optional<DownloadResult> result;
         client.download(url, folder.path(), policy, &context, [&](DownloadResult r) { result = std::move(r); });
         EXPECT_FALSE(result) << "the answer came inside the call";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 15'000));
+        EXPECT_TRUE(nubo::test::waitFor([&] { return result.has_value(); }, 15'000));
         return result.value_or(DownloadResult{});
     }
     // Hidden names too: a temporary file left behind must show.
@@ -146,7 +147,7 @@ TEST_F(HttpClientDownload, EndsATricklingTransferAtTheDeadline) {
     std::optional<HttpResponse> answer;
     client.send(HttpRequest{"GET", QUrl(server.baseURL() + "/slow"), {}, {}, 10'000, 300}, &context,
                 [&](HttpResponse r) { answer = std::move(r); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 2500));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return answer.has_value(); }, 2500));
     ASSERT_TRUE(answer->transportError.has_value());
     EXPECT_EQ(answer->transportError->code, HttpClient::timedOutCode);
 }

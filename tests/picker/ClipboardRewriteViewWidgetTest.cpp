@@ -4,6 +4,7 @@
 #include "picker/FloatingPickerView.h"
 #include "picker/NuboPickerPanel.h"
 #include "platform/fake/FakeKeyTap.h"
+#include "support/TestTime.h"
 #include "trigger/TriggerSession.h"
 #include "picker/PickerSearch.h"
 #include "picker/WexaKeyablePickerWindow.h"
@@ -42,7 +43,7 @@ protected:
 
     void enter(const QString& text, int removeCount = 0) {
         panel.enterRewriteCommand(text, removeCount);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view() && view()->isVisible(); }, 2000));
+        ASSERT_TRUE(nubo::test::waitFor([&] { return view() && view()->isVisible(); }, 2000));
     }
     ClipboardRewriteView* view() const { return panel.view() ? panel.view()->rewriteView() : nullptr; }
     template <typename T>

@@ -9,6 +9,7 @@
 #include "picker/PickerShortcutRow.h"
 #include "picker/WexaKeyablePickerWindow.h"
 #include "platform/fake/FakeKeyTap.h"
+#include "support/TestTime.h"
 #include "trigger/TriggerSession.h"
 #include "ui/Theme.h"
 #include "picker/PickerSettings.h"
@@ -60,11 +61,11 @@ protected:
         settle();
     }
     void settle() {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.search().isLoading(); }, 5000));
+        ASSERT_TRUE(nubo::test::waitFor([&] { return !panel.search().isLoading(); }, 5000));
     }
     void query(const QString& text) {
         panel.setQuery(text);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return panel.search().value() == text; }, 2000));
+        ASSERT_TRUE(nubo::test::waitFor([&] { return panel.search().value() == text; }, 2000));
         settle();
     }
     QRectF visible() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
@@ -130,7 +131,7 @@ TEST_F(Picker, RemembersWhereTheUserMovedItAndIgnoresEarlierWindows) {
     open();   // a second trigger while the first picker is up
     EXPECT_NE(panel.panel(), first.data());
     EXPECT_EQ(panel.panel()->pos(), QPoint(40, 50));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull() || !first->isVisible(); }, 1000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return first.isNull() || !first->isVisible(); }, 1000));
     if (first) first->move(300, 300);
     EXPECT_EQ(defaults.doubleValue(pickerSettings::originX.key), 40);
 }
@@ -223,7 +224,7 @@ TEST_F(Picker, OnlyTheLastQueryOfABurstReachesTheSearch) {
     panel.setQuery("th");
     panel.setQuery("thanks");
     EXPECT_EQ(panel.search().value(), "");   // applied on the next turn of the event loop
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !changes.isEmpty(); }, 1000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !changes.isEmpty(); }, 1000));
     QTest::qWait(20);
     EXPECT_EQ(changes.size(), 1);
     EXPECT_EQ(panel.search().value(), "thanks");
@@ -336,7 +337,7 @@ TEST_F(Picker, ShowsTheQueryOrItsPlaceholderAndCountsResults) {
     EXPECT_EQ(text("queryLabel"), "   ");
 
     panel.setQuery("zzz-nothing");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.search().isLoading(); }, 1000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return panel.search().isLoading(); }, 1000));
     EXPECT_EQ(text("footerLabel"), "Showing 0 results · searching in small batches…");
     settle();
     EXPECT_EQ(text("footerLabel"), "Showing 0 results");
@@ -431,18 +432,18 @@ TEST_F(Picker, BuilderRunsShowBusyAndTheirResult) {
     open();
     FloatingPickerView* view = panel.view();
     NotificationCenter::shared().post(notifications::wexaBuilderGenerateShortcut, {{"trigger", "/x"}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isGeneratingBuilder(); }, 1000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return view->isGeneratingBuilder(); }, 1000));
     EXPECT_EQ(view->builderElapsed(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->builderElapsed() >= 1; }, 2500));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return view->builderElapsed() >= 1; }, 2500));
 
     NotificationCenter::shared().post(notifications::wexaBuilderGenerationFinished);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isGeneratingBuilder(); }, 1000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !view->isGeneratingBuilder(); }, 1000));
     EXPECT_EQ(view->builderStatus(), "Generated.");
     EXPECT_FALSE(view->generatedBuilderClip());
 
     NotificationCenter::shared().post(notifications::wexaBuilderGenerationFinished,
                                       {{"status", "Saved."}, {"key", "THX"}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->builderStatus() == "Saved."; }, 1000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return view->builderStatus() == "Saved."; }, 1000));
     ASSERT_TRUE(view->generatedBuilderClip());
     EXPECT_EQ(view->generatedBuilderClip()->key, "/thx");
 }
@@ -455,7 +456,7 @@ TEST_F(Picker, QuickAddAsksTheMainWindowToCloseThePickerWithItsAction) {
         actions << n.stringValue("action") + "/" + QString::number(n.userInfo.size());
     });
     for (QAction* action : find<QMenu>("quickAddMenu")->actions()) action->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return actions.size() == 4; }, 1000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return actions.size() == 4; }, 1000));
     EXPECT_EQ(actions, (QStringList{"clipboard/1", "new/1", "many/1", "media/1"}));
 }
 
@@ -513,7 +514,7 @@ TEST_F(Picker, AClickedRowOutlivesAHandlerThatHidesThePicker) {
     QTest::mouseClick(thanks, Qt::LeftButton);
     EXPECT_EQ(selected, (QList<std::pair<QString, bool>>{{"/thanks", false}}));
     EXPECT_FALSE(panel.isShown());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return thanks.isNull(); }, 1000));   // taken down afterwards
+    EXPECT_TRUE(nubo::test::waitFor([&] { return thanks.isNull(); }, 1000));   // taken down afterwards
 }
 
 TEST_F(Picker, RecordAndCalculationRowsOfferNoEditOrDelete) {

@@ -5,6 +5,7 @@
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "picker/PickerSettings.h"
+#include "support/TestTime.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ protected:
 
     // Runs the queued scan steps until the current page is complete.
     void settle() {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !search.isLoading(); }, 5000));
+        ASSERT_TRUE(nubo::test::waitFor([&] { return !search.isLoading(); }, 5000));
     }
     void restart() {
         search.restart(db);
@@ -218,7 +219,7 @@ TEST_F(PickerSearchTest, RestartEndsARunningScan) {
     search.setTextIndexEnabled(false);   // five rows a step: the scan is still under way below
     search.setValue("nothing");
     search.restart(db);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search.scanIndex() > 20; }, 5000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return search.scanIndex() > 20; }, 5000));
     ASSERT_TRUE(search.isLoading());
 
     search.setValue("new");
@@ -295,7 +296,7 @@ TEST_F(PickerSearchTest, FoldedTextIndexFindsTheSameRowsAsFieldByFieldMatching) 
         const auto plain = pages(query);
         search.setTextIndexEnabled(true);
         search.restart(db);   // starts the index builds
-        ASSERT_TRUE(QTest::qWaitFor([&] { return search.textIndexReady(db); }, 5000));
+        ASSERT_TRUE(nubo::test::waitFor([&] { return search.textIndexReady(db); }, 5000));
         EXPECT_EQ(pages(query), plain) << query.toStdString();
     }
 
@@ -328,7 +329,7 @@ TEST_F(PickerSearchTest, SparseQueryPassesWholeWindowsOfRowsInOneStep) {
     db.setCollectionRecords(records);
     search.setValue("nowhere");   // runs to the records, so every index gets built
     restart();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search.textIndexReady(db); }, 5000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return search.textIndexReady(db); }, 5000));
 
     search.setStepBudgetNs(0);
     search.setValue("sparse hit");
@@ -347,12 +348,12 @@ TEST_F(PickerSearchTest, ChangedListsAreIndexedWithoutWaitingForAQuery) {
     db.setClips({clip("/a")});
     db.setCollectionRecords({record("Customers", "r")});
     restart();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search.textIndexReady(db); }, 5000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return search.textIndexReady(db); }, 5000));
 
     // An edit in the main window while the picker is closed.
     db.setClips({clip("/a"), clip("/b")});
     EXPECT_FALSE(search.textIndexReady(db));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return search.textIndexReady(db); }, 5000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return search.textIndexReady(db); }, 5000));
     db.setCollectionRecords({});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return search.textIndexReady(db); }, 5000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return search.textIndexReady(db); }, 5000));
 }

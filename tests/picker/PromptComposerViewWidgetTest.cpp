@@ -3,6 +3,7 @@
 #include "picker/FloatingPickerView.h"
 #include "picker/NuboPickerPanel.h"
 #include "platform/fake/FakeKeyTap.h"
+#include "support/TestTime.h"
 #include "trigger/TriggerSession.h"
 #include "picker/PickerSearch.h"
 #include "picker/PromptComposerView.h"
@@ -54,7 +55,7 @@ protected:
 
     void enter(const QString& payload, int removeCount) {
         panel.enterPromptCommand(payload, removeCount);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view() && view()->isVisible(); }, 2000));
+        ASSERT_TRUE(nubo::test::waitFor([&] { return view() && view()->isVisible(); }, 2000));
     }
     PromptComposerView* view() const { return panel.view() ? panel.view()->promptView() : nullptr; }
     template <typename T>
@@ -92,7 +93,7 @@ TEST_F(PromptMode, BarePromptOpensAnEmptyFocusedComposer) {
     auto* editor = find<QPlainTextEdit>("promptEditor");
     EXPECT_EQ(editor->toPlainText(), "");
     EXPECT_FALSE(panel.panel()->findChild<QWidget*>("resultsScroll")->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.panel()->focusWidget() == editor; }, 1000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return panel.panel()->focusWidget() == editor; }, 1000));
     EXPECT_TRUE(find<QLabel>("promptSummaryLabel")->text().startsWith("Type or paste a prompt."));
     EXPECT_EQ(status(), "Copy keeps the text prompt. Paste sends attached media when available, otherwise the text.");
     EXPECT_FALSE(find<QWidget>("referenceMediaRow")->isVisible());

@@ -1,5 +1,6 @@
 #include "core/KeyStore.h"
 #include "platform/linux/LibsecretStore.h"
+#include "support/TestTime.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,10 @@ using Status = SecretStore::Status;
 QByteArray secretTool(const QStringList& arguments, const QByteArray& input = {}, int* exitCode = nullptr) {
     QProcess tool;
     tool.start(QStringLiteral("secret-tool"), arguments);
-    if (!tool.waitForStarted(5000)) return {};
+    if (!tool.waitForStarted(nubo::test::scaledMs(5000))) return {};
     tool.write(input);
     tool.closeWriteChannel();
-    tool.waitForFinished(15000);
+    tool.waitForFinished(nubo::test::scaledMs(15000));
     if (exitCode) *exitCode = tool.exitCode();
     return tool.readAllStandardOutput();
 }
@@ -111,7 +112,7 @@ TEST(LibsecretStore, UnreachableServiceIsAnErrorNotAMiss) {
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=LibsecretStore.UnreachableServiceIsAnErrorNotAMiss")});
-    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_TRUE(child.waitForFinished(nubo::test::scaledMs(60000)));
     const QByteArray output = child.readAll();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << output.constData();

@@ -1,6 +1,7 @@
 #include "shortcuts/editor/EditSheetModel.h"
 
 #include "support/FakeHttpServer.h"
+#include "support/TestTime.h"
 
 #include <QDir>
 #include <QFile>
@@ -237,7 +238,7 @@ TEST_F(EditSheetAttachments, DownloadAttachesTheFileUnderOurOwnName) {
         model.downloadMediaURL();
         EXPECT_TRUE(model.downloadingURL());
         EXPECT_EQ(model.mediaNotice(), "Downloading media into Wexa…");
-        ASSERT_TRUE(done.wait(10000)) << c.address.toStdString();
+        ASSERT_TRUE(done.wait(nubo::test::scaledMs(10000))) << c.address.toStdString();
         EXPECT_FALSE(model.downloadingURL());
         EXPECT_EQ(model.mediaNotice(), "Downloaded and attached: " + c.name) << c.address.toStdString();
         EXPECT_EQ(model.mediaURL(), "");
@@ -265,7 +266,7 @@ TEST_F(EditSheetAttachments, DownloadOverTheLimitIsRefused) {
         QSignalSpy done(&model, &EditSheetModel::downloadFinished);
         model.setMediaURL(server.baseURL() + path);
         model.downloadMediaURL();
-        ASSERT_TRUE(done.wait(10000)) << path;
+        ASSERT_TRUE(done.wait(nubo::test::scaledMs(10000))) << path;
         EXPECT_EQ(model.files().size(), accepted ? 1 : 0) << path;
         if (!accepted) {
             EXPECT_EQ(model.mediaNotice(), "That file is over the 500 MB limit.") << path;
@@ -288,7 +289,7 @@ TEST_F(EditSheetAttachments, FailedTransferKeepsTheAddressForAnotherTry) {
         QSignalSpy done(&model, &EditSheetModel::downloadFinished);
         model.setMediaURL(address);
         model.downloadMediaURL();
-        ASSERT_TRUE(done.wait(10000));
+        ASSERT_TRUE(done.wait(nubo::test::scaledMs(10000)));
         EXPECT_TRUE(model.mediaNotice().startsWith(notice)) << model.mediaNotice().toStdString();
         EXPECT_EQ(model.mediaURL(), address);
         EXPECT_FALSE(model.downloadingURL());

@@ -5,6 +5,7 @@
 #include "shortcuts/editor/ShortcutEditorHost.h"
 #include "shortcuts/support/EditorFixture.h"
 #include "support/MnemonicText.h"
+#include "support/TestTime.h"
 
 #include <QCheckBox>
 #include <QDropEvent>
@@ -74,7 +75,7 @@ TEST_F(EditSheetWidgetTest, FilledFormIsSavedIntoTheProfile) {
     QFile file(QDir(f.db->dir()).filePath(DB::clipsFile));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).array()[0].toObject()["key"].toString(), "/thanks");
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !host.editor(); }, 2000));
+    EXPECT_TRUE(nubo::test::waitFor([this] { return !host.editor(); }, 2000));
 }
 
 TEST_F(EditSheetWidgetTest, CancelStoresNothing) {

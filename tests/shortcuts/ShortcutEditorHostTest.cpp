@@ -3,6 +3,7 @@
 #include "core/DB.h"
 #include "shortcuts/editor/EditSheetModel.h"
 #include "shortcuts/support/EditorFixture.h"
+#include "support/TestTime.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -77,11 +78,11 @@ TEST_F(ShortcutEditorHostTest, WithBackgroundWritesSuccessIsToldOnlyOnceTheFileI
     f.window->db = &background;
     host.save(Clip{.key = "/early", .text = "e"});   // before the library was read
     EXPECT_EQ(f.window->notice(), "Could not save shortcuts: the library is still loading.");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return background.isLoaded(); }, 5000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return background.isLoaded(); }, 5000));
 
     f.window->setNotice(QString());
     host.save(Clip{.key = "/late", .text = "l"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.window->notice().isEmpty(); }, 5000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !f.window->notice().isEmpty(); }, 5000));
     EXPECT_EQ(f.window->notice(), "Shortcut saved");
     QFile file(QDir(background.dir()).filePath(DB::clipsFile));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

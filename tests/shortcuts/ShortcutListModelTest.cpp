@@ -3,6 +3,7 @@
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "shortcuts/list/ShortcutSelection.h"
+#include "support/TestTime.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ protected:
         const int generation = model.listFilterGeneration();
         QSignalSpy applied(&model, &ShortcutListModel::visibleClipsChanged);
         model.refreshVisibleClips();
-        ASSERT_TRUE(applied.wait(5000)) << generation;
+        ASSERT_TRUE(applied.wait(nubo::test::scaledMs(5000))) << generation;
     }
 
     QTemporaryDir folder;
@@ -184,7 +185,7 @@ TEST_F(ShortcutListModelTest, StoreChangesCloseTogetherStartOneRefresh) {
     db.setClips(numberedClips(2));
     db.setClips(numberedClips(3));
     EXPECT_EQ(model.listFilterGeneration(), before);   // nothing before the store settles
-    ASSERT_TRUE(applied.wait(2000));
+    ASSERT_TRUE(applied.wait(nubo::test::scaledMs(2000)));
     EXPECT_EQ(model.listFilterGeneration(), before + 1);
     EXPECT_EQ(model.visibleClips().size(), 3);
 }

@@ -6,6 +6,7 @@
 #include "speech/WavFileAudioSource.h"
 #include "speech/WexaSpeechDictation.h"
 #include "support/SpokenWav.h"
+#include "support/TestTime.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -76,7 +77,7 @@ TEST_F(Recognition, SpokenSentencesLeadToTheirDestinations) {
         std::optional<QString> heard;
         speech.start([&](const QString& text) { heard = text; });
         ASSERT_TRUE(speech.isListening()) << speech.errorMessage().toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return heard.has_value(); }, 20000)) << c.sentence;
+        ASSERT_TRUE(nubo::test::waitFor([&] { return heard.has_value(); }, 20000)) << c.sentence;
         EXPECT_FALSE(speech.isListening());
         const VoiceDestination destination = resolveVoiceDestination(*heard, voiceSectionTable(sectionNames), collections);
         SCOPED_TRACE(std::string(c.sentence) + " heard as \"" + heard->toStdString() + "\"");
@@ -93,10 +94,10 @@ TEST_F(Recognition, ContinuousListeningHearsPhraseAfterPhraseWithTheSameCallback
     int partials = 0;
     QSignalSpy listening(&speech, &WexaSpeechDictation::isListeningChanged);
     speech.startContinuous([&](const QString& text) { finals << text; }, [&](const QString&) { ++partials; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finals.size() == 2; }, 30000)) << finals.join(" | ").toStdString();
+    ASSERT_TRUE(nubo::test::waitFor([&] { return finals.size() == 2; }, 30000)) << finals.join(" | ").toStdString();
     // Listening went off after each phrase and came back for the next.
     EXPECT_GE(listening.count(), 3);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return speech.isListening(); }, 2000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return speech.isListening(); }, 2000));
     EXPECT_GT(partials, 0);
     const auto table = voiceSectionTable(sectionNames);
     EXPECT_EQ(resolveVoiceDestination(finals[0], table, collections).name, "Browser") << finals[0].toStdString();
@@ -110,7 +111,7 @@ TEST_F(Recognition, DictationWithoutPhrasesTakesAnySentence) {
     WexaSpeechDictation speech(SpeechModel::installed(), speaking({"please call me tomorrow"}));
     std::optional<QString> heard;
     speech.start([&](const QString& text) { heard = text; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.has_value(); }, 20000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return heard.has_value(); }, 20000));
     // The general model hears synthetic speech loosely; its last word is the clear one.
     EXPECT_TRUE(heard->contains("tomorrow")) << heard->toStdString();
 }
@@ -127,7 +128,7 @@ TEST_F(Recognition, ASecondStartKeepsTheFirstCallbacksAndAStopInThePauseCancelsT
     QStringList second;
     speech.startContinuous([&](const QString& text) { first << text; });
     speech.start([&](const QString& text) { second << text; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !first.isEmpty(); }, 20000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !first.isEmpty(); }, 20000));
     EXPECT_TRUE(second.isEmpty());
     // In the pause before listening resumes.
     ASSERT_FALSE(speech.isListening());

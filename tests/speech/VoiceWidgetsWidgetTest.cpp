@@ -6,6 +6,7 @@
 #include "speech/WexaSpeechDictation.h"
 #include "support/FakeAudioSource.h"
 #include "support/SpokenWav.h"
+#include "support/TestTime.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -101,7 +102,7 @@ TEST(DictationButton, HandsOverWhatWasSaidWithPartialTextOnTheWay) {
     QSignalSpy partial(&button, &VoiceDictationButton::partial);
     QSignalSpy transcript(&button, &VoiceDictationButton::transcript);
     button.click();
-    ASSERT_TRUE(transcript.wait(20000));
+    ASSERT_TRUE(transcript.wait(nubo::test::scaledMs(20000)));
     EXPECT_GT(partial.count(), 0);
     EXPECT_TRUE(transcript.first().first().toString().contains("settings"));
     // One phrase, then listening ends by itself.
@@ -123,7 +124,7 @@ TEST(DictationButton, ShowsEachFailureInAnAlertThatClearsIt) {
         EXPECT_EQ(button.text(), "Speak");
         acknowledge(alert);
         EXPECT_TRUE(button.speech().errorMessage().isEmpty());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return button.alert() == nullptr; }, 2000));
+        EXPECT_TRUE(nubo::test::waitFor([&] { return button.alert() == nullptr; }, 2000));
     }
 }
 
@@ -163,15 +164,15 @@ TEST_F(Card, ShowsWhatItHearsOpensEachPhraseAndOffersMatches) {
     QSignalSpy opened(card.get(), &VoiceSearchAssistant::openRequested);
     button()->click();
     // The partial phrase shows while it is being spoken.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !card->liveQuery().isEmpty(); }, 15000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !card->liveQuery().isEmpty(); }, 15000));
     EXPECT_EQ(shownQuery(), card->liveQuery().trimmed());
-    ASSERT_TRUE(opened.wait(15000));
+    ASSERT_TRUE(opened.wait(nubo::test::scaledMs(15000)));
     EXPECT_EQ(opened.first().first().toString(), "meeting notes");
     EXPECT_EQ(card->finalQuery(), "meeting notes");
     EXPECT_TRUE(card->liveQuery().isEmpty());
     // The card stays open and listens on.
     EXPECT_TRUE(card->expanded());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return card->speech().isListening(); }, 2000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return card->speech().isListening(); }, 2000));
     ASSERT_EQ(rows().size(), 1);
     EXPECT_EQ(rows().first()->accessibleName(), "\\meeting");
     ASSERT_TRUE(collectionRow()->isVisible());
@@ -199,7 +200,7 @@ TEST_F(Card, TheCollectionRowSendsTheNameAsListed) {
     card->setCollections({"Personal", "Meeting notes & minutes"});
     QSignalSpy opened(card.get(), &VoiceSearchAssistant::openRequested);
     button()->click();
-    ASSERT_TRUE(opened.wait(15000));
+    ASSERT_TRUE(opened.wait(nubo::test::scaledMs(15000)));
     ASSERT_TRUE(collectionRow()->isVisible()) << card->finalQuery().toStdString();
     collectionRow()->click();
     EXPECT_FALSE(card->expanded());

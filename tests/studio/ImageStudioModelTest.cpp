@@ -3,6 +3,7 @@
 #include "ai/support/FakeProviderServer.h"
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
+#include "support/TestTime.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -67,7 +68,7 @@ protected:
     }
 
     static void waitIdle(const ImageStudioModel& model) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.busy() && !model.polishingPrompt(); }, 15000));
+        ASSERT_TRUE(nubo::test::waitFor([&] { return !model.busy() && !model.polishingPrompt(); }, 15000));
     }
 
     QTemporaryDir dir;
@@ -272,7 +273,7 @@ TEST_F(ImageStudioModelTest, TheKeyIsWrittenOncePerPauseAndOnFlush) {
     QString typed;
     for (const QChar c : QStringLiteral("sk-live-123")) model->setKey(typed += c);
     EXPECT_EQ(keyring.writes, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return keyring.writes == 1; }, 2000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return keyring.writes == 1; }, 2000));
     EXPECT_EQ(keyring.items.value("openai"), "sk-live-123");
     model->setKey("");
     model->flushKey();   // hidden before the pause: written at once, empty deletes

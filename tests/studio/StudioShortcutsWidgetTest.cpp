@@ -3,6 +3,7 @@
 
 #include "app/SidebarModel.h"
 #include "support/TestApplication.h"
+#include "support/TestTime.h"
 #include "trigger/TriggerContext.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ TEST(StudioShortcuts, TheSectionShowsTheStudio) {
     TestApplication t;
     t.signIn();
     t.app->navigation().setSection("Wexa Studio");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return t.page<StudioWorkspace>() != nullptr; }, 3000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return t.page<StudioWorkspace>() != nullptr; }, 3000));
     EXPECT_EQ(t.page<StudioWorkspace>()->selected(), "Image Studio");
 }
 

@@ -7,6 +7,7 @@
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
 #include "core/NotificationCenter.h"
+#include "support/TestTime.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -107,7 +108,7 @@ TEST_F(StudioWidgetTest, CallbacksComeInTheirOrder) {
     config.onDone = [&] { calls << "done"; };
     ImageStudioView view(std::move(config));
     view.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls.contains("focus"); }, 2000)) << "the prompt takes the focus on its own";
+    ASSERT_TRUE(nubo::test::waitFor([&] { return calls.contains("focus"); }, 2000)) << "the prompt takes the focus on its own";
     calls.clear();
     EXPECT_EQ(view.editToggle()->text(), "Edit prompt");
     QTest::mouseClick(view.keyField(), Qt::LeftButton);
@@ -130,7 +131,7 @@ TEST_F(StudioWidgetTest, EveryStudioOnScreenTakesTheTypedKeys) {
     for (const char* text : {"a", "b", "__BACKSPACE__", "__NEWLINE__", "c"})
         notifications::post(notifications::ImagePromptInput{QString::fromLatin1(text)});
     NotificationCenter::shared().post(notifications::wexaImagePromptInput, {});   // no text: nothing
-    ASSERT_TRUE(QTest::qWaitFor([&] { return other.model().prompt() == "a\nc"; }, 2000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return other.model().prompt() == "a\nc"; }, 2000));
     EXPECT_EQ(shown.model().prompt(), "a\nc");
     EXPECT_EQ(shown.promptEditor()->toPlainText(), "a\nc");
     EXPECT_EQ(hidden.model().prompt(), "");

@@ -14,14 +14,15 @@
 #include <QThread>
 
 #include <utility>
+#include "support/TestTime.h"
 
 namespace nubo::test {
 
 // Lets the event loop run (queued key reports, clipboard requests) until
-// `done` holds or the time is up.
+// `done` holds or the (scaled) time is up.
 template <class Condition>
 bool waitUntil(Condition done, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(scaledMs(timeoutMs));
     while (!done()) {
         if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -35,7 +36,7 @@ inline bool runTool(const QString& program, const QStringList& args, QString* ou
                     int timeoutMs = 10000) {
     QProcess process;
     process.start(program, args);
-    if (!process.waitForFinished(timeoutMs)) {
+    if (!process.waitForFinished(scaledMs(timeoutMs))) {
         process.kill();
         process.waitForFinished();
         return false;
@@ -80,7 +81,7 @@ inline bool activateWindow(quint64 window, int timeoutMs = 5000) {
 inline void stopProcess(QProcess& process) {
     if (process.state() == QProcess::NotRunning) return;
     process.terminate();
-    if (!process.waitForFinished(3000)) {
+    if (!process.waitForFinished(nubo::test::scaledMs(3000))) {
         process.kill();
         process.waitForFinished();
     }
@@ -103,7 +104,7 @@ public:
         if (!m_dir.isValid()) return false;
         m_file = m_dir.filePath(QStringLiteral("text.txt"));
         m_process.start(program(), {m_title, m_file});
-        if (!m_process.waitForStarted(timeoutMs)) return false;
+        if (!m_process.waitForStarted(scaledMs(timeoutMs))) return false;
         m_window = findWindowByTitle(m_title, timeoutMs);
         return m_window != 0 && waitUntil([this] { return QFile::exists(m_file); }, timeoutMs) && focus(timeoutMs);
     }

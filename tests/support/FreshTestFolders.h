@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include "support/TestTime.h"
 
 namespace nubo::test {
 
@@ -47,7 +48,7 @@ private:
         QProcess tool;
         tool.start(QStringLiteral("secret-tool"),
                    {QStringLiteral("clear"), QStringLiteral("service"), QStringLiteral("com.nubo.mac")});
-        if (!tool.waitForFinished(5000)) tool.kill();
+        if (!tool.waitForFinished(nubo::test::scaledMs(5000))) tool.kill();
         tool.waitForFinished();
     }
 

@@ -12,6 +12,7 @@
 #include "platform/PlatformServices.h"
 #include "platform/fake/FakeKeyTap.h"
 #include "platform/fake/FakePlatform.h"
+#include "support/TestTime.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -59,10 +60,10 @@ struct TestApplication {
         // The window opens the profile; until then the store may still count as
         // loaded with the folder it had before.
         const QString slug = wexaProfileSlug(QString::fromLatin1(name));
-        if (view) ASSERT_TRUE(QTest::qWaitFor([&] { return app->db().dir().endsWith(slug); }, 5000));
+        if (view) ASSERT_TRUE(nubo::test::waitFor([&] { return app->db().dir().endsWith(slug); }, 5000));
         waitUntilLoaded();
     }
-    void waitUntilLoaded() { ASSERT_TRUE(QTest::qWaitFor([this] { return app->db().isLoaded(); }, 5000)); }
+    void waitUntilLoaded() { ASSERT_TRUE(nubo::test::waitFor([this] { return app->db().isLoaded(); }, 5000)); }
 
     // The current section's own widget of type T, under its hero if it has one.
     template <typename T>

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include "support/TestTime.h"
 
 namespace nubo::test {
 
@@ -15,7 +16,7 @@ inline bool ffmpegWrote(QStringList arguments, const QString& path) {
     arguments.append(path);
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0 && QFileInfo(path).size() > 0;
+    return ffmpeg.waitForFinished(nubo::test::scaledMs(60000)) && ffmpeg.exitCode() == 0 && QFileInfo(path).size() > 0;
 }
 
 // A short silent test-pattern clip at `path`; the container follows the

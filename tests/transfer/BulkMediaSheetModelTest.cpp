@@ -1,3 +1,4 @@
+#include "support/TestTime.h"
 #include "transfer/BulkMediaSheetModel.h"
 
 #include "support/FakeHttpServer.h"
@@ -84,7 +85,7 @@ protected:
     }
     void prepare() {
         model->prepareMedia();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isWorking(); }, 15'000));
+        ASSERT_TRUE(nubo::test::waitFor([&] { return !model->isWorking(); }, 15'000));
     }
     // Hidden names too: a temporary download left behind must show.
     QStringList leftovers() const { return QDir(attachments).entryList(QDir::Files | QDir::Hidden); }
@@ -326,7 +327,7 @@ TEST_F(BulkMediaModelTest, DownloadsAreCappedAtTheLimitItself) {
     second->setSourceMode(BulkMediaSheetModel::urlsMode);
     second->setUrlsText(server.baseURL() + "/exact;" + server.baseURL() + "/over");
     second->prepareMedia();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !second->isWorking(); }, 15'000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !second->isWorking(); }, 15'000));
     ASSERT_TRUE(second->lastFailure());
     EXPECT_EQ(second->lastFailure()->code, 2);
     EXPECT_EQ(second->status(), "A media file is over the 500 MB limit.");
@@ -358,7 +359,7 @@ TEST_F(BulkMediaModelTest, DiscardedDraftsTakeTheirFilesWithThem) {
     auto other = makeModel();
     other->addPickedFiles(sourceFiles(2, "more"));
     other->prepareMedia();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !other->isWorking(); }, 15'000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !other->isWorking(); }, 15'000));
     ASSERT_EQ(leftovers().size(), 2);
     other.reset();
     EXPECT_TRUE(leftovers().isEmpty());

@@ -1,3 +1,4 @@
+#include "support/TestTime.h"
 #include "transfer/BulkMediaSheet.h"
 
 #include "support/FakeHttpServer.h"
@@ -73,7 +74,7 @@ protected:
         files.chosen = sourceFiles(count);
         button("＋ Choose up to 10 files")->click();
         button("Prepare & review")->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.pending().isEmpty(); }, 15'000)) << model.status().toStdString();
+        ASSERT_TRUE(nubo::test::waitFor([&] { return !model.pending().isEmpty(); }, 15'000)) << model.status().toStdString();
     }
     QStringList leftovers() const { return QDir(attachments).entryList(QDir::Files | QDir::Hidden); }
 };
@@ -122,7 +123,7 @@ TEST_F(BulkMediaSheetWidget, ReviewLocksTheSourceAndLimitsCodesToTwentyCharacter
     EXPECT_TRUE(status->styleSheet().contains(css(Theme::Role::WarningText)));
 
     button("Prepare & review")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.pending().isEmpty(); }, 15'000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !model.pending().isEmpty(); }, 15'000));
     EXPECT_TRUE(status->styleSheet().contains(css(Theme::Role::SuccessText)));
     EXPECT_FALSE(button("Choose files")->isEnabled());
     EXPECT_FALSE(button("Paste URLs")->isEnabled());
@@ -182,7 +183,7 @@ TEST_F(BulkMediaSheetWidget, EscapeWaitsWhileThePreparationRuns) {
     sheet.close();
     EXPECT_TRUE(sheet.isVisible());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isWorking(); }, 15'000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !model.isWorking(); }, 15'000));
     EXPECT_EQ(model.pending().size(), 1);
     QTest::keyClick(&sheet, Qt::Key_Escape);
     EXPECT_FALSE(sheet.isVisible());

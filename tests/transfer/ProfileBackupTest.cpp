@@ -1,5 +1,6 @@
 #include "core/DB.h"
 #include "core/Defaults.h"
+#include "support/TestTime.h"
 #include "transfer/ProfileBackup.h"
 
 #include <QDir>
@@ -48,7 +49,7 @@ protected:
         into.importProfileBackup(zip, [&](bool restored) { result = restored; });
         EXPECT_FALSE(result.has_value()) << "the restore ran on the calling thread";
         EXPECT_EQ(notice, QString::fromUtf8("Restoring your backup\u2026"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 20'000));
+        EXPECT_TRUE(nubo::test::waitFor([&] { return result.has_value(); }, 20'000));
         return result.value_or(false);
     }
     bool restore(const QString& zip) { return restore(backup, zip); }
@@ -68,7 +69,7 @@ TEST_F(ProfileBackupTest, RestoresShortcutsMediaAndCollectionsFromItsOwnBackup) 
     bool written = false;
     backup.exportProfileBackup(zip, [&] { written = true; });
     EXPECT_EQ(notice, QString::fromUtf8("Creating your backup\u2026"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return written; }, 10'000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return written; }, 10'000));
     EXPECT_EQ(notice, "Backup saved to Wexa-Backup-anna.zip");
 
     // Another profile: its shortcuts go, its other media stay, a same-named file is replaced.
@@ -133,7 +134,7 @@ TEST_F(ProfileBackupTest, RefusesHostileOrForeignArchivesWithoutTouchingTheProfi
 TEST_F(ProfileBackupTest, ReportsAnArchiveThatCannotBeWritten) {
     bool written = false;
     backup.exportProfileBackup(QDir(temp.path()).filePath("no/such/folder/b.zip"), [&] { written = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return written; }, 10'000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return written; }, 10'000));
     EXPECT_TRUE(notice.startsWith("Backup failed: ")) << notice.toStdString();
 }
 
@@ -258,7 +259,7 @@ TEST_F(ProfileBackupTest, ARestoreOvertakenByAProfileSwitchChangesNeitherProfile
             QThread::msleep(300);   // no events: the result waits in the queue
         }
         db.activateProfile(afterStaging ? "second-late" : "second-early");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 20'000));
+        ASSERT_TRUE(nubo::test::waitFor([&] { return result.has_value(); }, 20'000));
         EXPECT_FALSE(*result) << afterStaging;
         EXPECT_TRUE(std::none_of(db.clips().begin(), db.clips().end(), [](const Clip& c) { return c.key == "/n"; }))
             << afterStaging;
@@ -274,7 +275,7 @@ TEST_F(ProfileBackupTest, ABackupIsNeverWrittenIntoTheProfileItBacksUp) {
         bool finished = false;
         notice.clear();
         backup.exportProfileBackup(zip, [&] { finished = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 10'000));
+        ASSERT_TRUE(nubo::test::waitFor([&] { return finished; }, 10'000));
         EXPECT_TRUE(notice.startsWith("Backup failed: ")) << notice.toStdString();
         EXPECT_FALSE(QFile::exists(zip));
     }

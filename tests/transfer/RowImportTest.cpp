@@ -1,6 +1,7 @@
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "support/FakeHttpServer.h"
+#include "support/TestTime.h"
 #include "transfer/CsvTransfer.h"
 #include "transfer/RowImport.h"
 #include "transfer/ShortcutCsv.h"
@@ -37,7 +38,7 @@ protected:
     void run(const QList<QStringList>& rows, bool download, const QStringList& defaults = {}) {
         bool finished = false;
         import.importRowsAndDownload(rows, download, defaults, [&] { finished = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 10'000));
+        ASSERT_TRUE(nubo::test::waitFor([&] { return finished; }, 10'000));
     }
 
     QString attachments() const { return QDir(db.dir()).filePath("Attachments"); }
@@ -199,13 +200,13 @@ TEST_F(RowImportTest, CsvFileRoundTripsThroughTheImport) {
 
     csv.importFile(path);
     EXPECT_EQ(notice, "Imported shortcuts from out.csv");   // shown before the rows run
-    ASSERT_TRUE(QTest::qWaitFor([&] { return db.clips().size() == 2; }, 5000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return db.clips().size() == 2; }, 5000));
     const Clip copy = db.clips()[0];
     EXPECT_NE(copy.id, original.id);
     EXPECT_EQ(copy.key, "/sig");
     EXPECT_EQ(copy.text, "Best,\n\"Anna\"\nlogo.png");
     EXPECT_EQ(copy.group, "Work");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return notice.startsWith("Imported 1 shortcuts"); }, 5000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return notice.startsWith("Imported 1 shortcuts"); }, 5000));
 
     csv.exportCSV(QDir(folder.path()).filePath("no-such-folder/out.csv"));
     EXPECT_TRUE(notice.startsWith("Export failed: ")) << notice.toStdString();

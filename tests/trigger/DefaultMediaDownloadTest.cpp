@@ -1,3 +1,4 @@
+#include "support/TestTime.h"
 #include "trigger/DefaultMediaDownload.h"
 
 #include "core/DB.h"
@@ -76,7 +77,7 @@ protected:
             ++calls;
             onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
         });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, 20000)) << clip.key.toStdString();
+        ASSERT_TRUE(nubo::test::waitFor([&] { return calls > 0; }, 20000)) << clip.key.toStdString();
         QTest::qWait(20);
         EXPECT_EQ(calls, 1);
         EXPECT_TRUE(onMainThread);

@@ -1,3 +1,4 @@
+#include "support/TestTime.h"
 #include "trigger/DesktopShortcutLauncher.h"
 
 #include "core/Clip.h"
@@ -101,7 +102,7 @@ TEST_F(LaunchFixture, ALauncherStartsAfterTheTypedTriggerIsRemoved) {
     const QString path = launcherFor("apps/marker.desktop", "touch \"" + marker().toUtf8() + "\"");
     launcher.launchDesktopShortcut(Clip{.name = "Marker", .appPath = path}, 7);
     EXPECT_FALSE(QFile::exists(marker()));   // nothing before the Deletes
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker()); }, 3000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return QFile::exists(marker()); }, 3000));
     EXPECT_EQ(f.keys.sent, QStringList(7, "backspace"));
     EXPECT_EQ(f.workspace.activated, QList<quint64>{42});
 
@@ -110,7 +111,7 @@ TEST_F(LaunchFixture, ALauncherStartsAfterTheTypedTriggerIsRemoved) {
     launcherFor("home/applications/org.example.Marker.desktop", "touch \"" + marker().toUtf8() + "\"");
     f.keys.sent.clear();
     launcher.launchDesktopShortcut(Clip{.name = "Marker", .appBundleIdentifier = "org.example.Marker.desktop"}, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker()); }, 3000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return QFile::exists(marker()); }, 3000));
     EXPECT_TRUE(f.keys.sent.isEmpty());
 }
 
@@ -144,7 +145,7 @@ TEST_F(LaunchFixture, RefusesAnythingButALauncherAndReportsMissingOrFailingAppli
 TEST_F(LaunchFixture, AShortcutForThisApplicationOnlyBringsItForward) {
     launcher.launchDesktopShortcut(Clip{.name = "Nubo", .appBundleIdentifier = "nubo.desktop"}, 4);
     EXPECT_EQ(raised.count(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return raised.count() == 1; }, 2000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return raised.count() == 1; }, 2000));
     EXPECT_EQ(f.keys.sent, QStringList(4, "backspace"));
     launcher.launchDesktopShortcut(Clip{.name = "Nubo", .appPath = f.temp.filePath("apps/nubo.desktop")}, 0);
     EXPECT_EQ(raised.count(), 2);
@@ -167,7 +168,7 @@ TEST_F(LaunchFixture, AWebsiteOpensABrowserTabAfterTheTriggerIsRemoved) {
     EXPECT_EQ(browser.opened.size(), 2);
     f.keys.sent.clear();
     launcher.openWebsiteShortcut(Clip{.name = "Long", .webURL = "https://long.example"}, 100);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.opened.size() == 3; }, 2000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return browser.opened.size() == 3; }, 2000));
     EXPECT_EQ(f.keys.sent, QStringList(80, "backspace"));
 }
 

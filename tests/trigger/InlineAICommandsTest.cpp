@@ -1,3 +1,4 @@
+#include "support/TestTime.h"
 #include "trigger/InlineAICommands.h"
 
 #include "trigger/PasteBack.h"
@@ -31,7 +32,7 @@ struct InlineFixture : ::testing::Test {
         f.pasteboard.write(data);
     }
     bool waitForPaste() {
-        return QTest::qWaitFor([&] { return f.keys.sent.contains("paste:42"); },
+        return nubo::test::waitFor([&] { return f.keys.sent.contains("paste:42"); },
                                PasteBack::activationDelayMs + PasteBack::pasteAfterDeletesMs + 500);
     }
 };

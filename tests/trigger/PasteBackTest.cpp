@@ -1,4 +1,5 @@
 #include "platform/fake/FakePlatform.h"
+#include "support/TestTime.h"
 #include "trigger/PasteBack.h"
 #include "trigger/support/InstantDelays.h"
 
@@ -19,7 +20,7 @@ struct PasteBackFixture : ::testing::Test {
     PasteBack pasteBack{workspace, keys, [this] { return trusted; }, [this](const QString& n) { notice = n; }, delays};
     WindowRef editor{42, 100, "Mousepad", "mousepad", "notes.txt - Mousepad", "Mousepad"};
 
-    bool waitForNotice() { return QTest::qWaitFor([this] { return !notice.isEmpty(); }, 2000); }
+    bool waitForNotice() { return nubo::test::waitFor([this] { return !notice.isEmpty(); }, 2000); }
 };
 
 }  // namespace
@@ -100,7 +101,7 @@ TEST_F(PasteBackFixture, RefusesWithoutAWindowOrKeyboardAccessOrWhenFocusMoved) 
 TEST_F(PasteBackFixture, TriggerRemovalSendsAtMostEightyDeletesThenContinues) {
     bool continued = false;
     pasteBack.removeTriggerFromReturnApp(editor, 200, [&] { continued = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return continued; }, 2000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return continued; }, 2000));
     EXPECT_EQ(delays.waits, (QList<int>{PasteBack::activationDelayMs, PasteBack::continueAfterRemovalMs}));
     EXPECT_EQ(keys.sent.size(), PasteBack::mostRemovedByTriggerRemoval);
     EXPECT_EQ(workspace.activated, QList<quint64>{42});

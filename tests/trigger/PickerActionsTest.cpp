@@ -1,3 +1,4 @@
+#include "support/TestTime.h"
 #include "trigger/PickerActions.h"
 
 #include "core/NotificationCenter.h"
@@ -51,7 +52,7 @@ struct PickerFixture : ::testing::Test {
         f.picker.callbacks.onSelect(clip, mediaOnly);
     }
     bool waitForPaste() {
-        return QTest::qWaitFor([&] { return f.window->notice().startsWith("Pasted into"); }, 2000);
+        return nubo::test::waitFor([&] { return f.window->notice().startsWith("Pasted into"); }, 2000);
     }
     QStringList pasted(int deletes) {
         QStringList keys(deletes, "backspace");

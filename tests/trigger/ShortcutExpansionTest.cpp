@@ -1,3 +1,4 @@
+#include "support/TestTime.h"
 #include "trigger/ShortcutExpansion.h"
 
 #include "core/NotificationCenter.h"
@@ -201,7 +202,7 @@ TEST_F(ExpansionFixture, NothingExpandsBeforeTheLibraryHasLoaded) {
     EXPECT_EQ(out.keys, QStringList{"return"});
     EXPECT_EQ(out.clipboard, "<untouched>");
     EXPECT_EQ(out.notice, ShortcutExpansion::stillLoadingNotice);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.db->isLoaded(); }, 5000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return f.db->isLoaded(); }, 5000));
     EXPECT_NE(expand("\\ty", " ", 4).clipboard, "<untouched>");
 }
 
@@ -253,7 +254,7 @@ TEST_F(ExpansionFixture, AGivenBackKeyWaitsUntilTheUsersOwnPressIsReleased) {
     f.keys.sent.clear();
     expansion.autoExpand("\\nothing", "\n", 8);
     EXPECT_TRUE(f.keys.sent.isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.keys.sent.isEmpty(); }, 1000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !f.keys.sent.isEmpty(); }, 1000));
     EXPECT_EQ(f.keys.sent, QStringList{"return"});
     EXPECT_TRUE(f.keys.heldAnswers.isEmpty());
 }
@@ -291,7 +292,7 @@ TEST_F(ExpansionFixture, DefaultMediaPastesOnlyOnceItArrivesAndOnlyWhereTheUserS
     EXPECT_TRUE(out.keys.isEmpty());
     ASSERT_TRUE(finish);
     finish();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->notice().startsWith("Pasted into"); }, 2000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return f.window->notice().startsWith("Pasted into"); }, 2000));
     EXPECT_EQ(f.keys.sent, pasted(10));
     EXPECT_TRUE(f.pasteboard.data->hasFormat("image/png"));
 

@@ -1,5 +1,6 @@
 // The desktop's colour scheme as the application reads it on a real session
 // bus: a stand-in portal answers, and GNOME's setting stands in when none does.
+#include "support/TestTime.h"
 #include "ui/DesktopColorScheme.h"
 
 #include <QDBusConnection>
@@ -71,7 +72,7 @@ TEST(DesktopColorSchemeE2E, ThePortalDecidesAndIsFollowedGnomeAnswersWithoutIt) 
     ASSERT_TRUE(bus.registerObject(FakePortal::path, &portal, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
     DesktopColorScheme scheme;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scheme.scheme().portal == 2u; }, 5000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return scheme.scheme().portal == 2u; }, 5000));
     EXPECT_EQ(resolvedAppearance(QStringLiteral("System"), scheme.scheme()), Appearance::Light);
 
     // Its changes are followed; other settings are not mistaken for it.
@@ -79,11 +80,11 @@ TEST(DesktopColorSchemeE2E, ThePortalDecidesAndIsFollowedGnomeAnswersWithoutIt) 
     QObject::connect(&scheme, &DesktopColorScheme::changed, [&] { ++changes; });
     portal.change(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("accent-color"), 1);
     portal.change(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scheme.scheme().portal == 1u; }, 5000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return scheme.scheme().portal == 1u; }, 5000));
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(resolvedAppearance(QStringLiteral("System"), scheme.scheme()), Appearance::Dark);
     // The window that started before the portal follows it too.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return withoutPortal.scheme().portal == 1u; }, 5000)) << withoutPortal.scheme().portal.value_or(99);
+    EXPECT_TRUE(nubo::test::waitFor([&] { return withoutPortal.scheme().portal == 1u; }, 5000)) << withoutPortal.scheme().portal.value_or(99);
 
     bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
     QDBusConnection::disconnectFromBus(QStringLiteral("fakePortal"));

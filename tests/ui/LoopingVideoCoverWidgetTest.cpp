@@ -1,3 +1,4 @@
+#include "support/TestTime.h"
 #include "support/TestVideoClip.h"
 #include "ui/LoopingVideoCover.h"
 
@@ -27,7 +28,7 @@ TEST(LoopingVideoCover, PlaysMutedAndLoopedOnlyWhileShown) {
     EXPECT_EQ(cover->player()->audioOutput(), nullptr);
     // A one-second clip at 25 frames a second: more frames than that means it started over.
     QSignalSpy frames(cover, &VideoFrameView::frameArrived);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frames.count() > 40; }, 15000)) << frames.count();
+    EXPECT_TRUE(nubo::test::waitFor([&] { return frames.count() > 40; }, 15000)) << frames.count();
     EXPECT_EQ(cover->player()->playbackState(), QMediaPlayer::PlayingState);
     // The frame is painted into the plain widget, clipped to it.
     const QImage shown = cover->grab().toImage();

@@ -2,6 +2,7 @@
 
 #include "core/Result.h"
 #include "support/FakeHttpServer.h"
+#include "support/TestTime.h"
 
 #include <QTest>
 
@@ -23,7 +24,7 @@ Result<T> await(const std::function<void(QObject*, std::function<void(Result<T>)
     QObject context;
     std::optional<Result<T>> out;
     start(&context, [&out](Result<T> result) { out.emplace(std::move(result)); });
-    (void)QTest::qWaitFor([&] { return out.has_value(); }, timeoutMs);
+    (void)nubo::test::waitFor([&] { return out.has_value(); }, timeoutMs);
     if (!out) return Failure{QStringLiteral("test"), -99, QStringLiteral("timed out")};
     return std::move(*out);
 }

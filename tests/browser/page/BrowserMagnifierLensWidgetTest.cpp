@@ -4,6 +4,7 @@
 #include "browser/WexaBrowserTabs.h"
 #include "browser/page/BrowserWorkspaceModel.h"
 #include "core/Defaults.h"
+#include "support/TestTime.h"
 
 #include <QTest>
 
@@ -76,7 +77,7 @@ TEST(BrowserMagnifierLens, RefreshesOnlyWhileShownAndAFailedGrabNeverStopsIt) {
     EXPECT_EQ(lens->center(), QPointF(416, 288));
     EXPECT_FALSE(lens->hasSnapshot());
     view.image = QImage(800, 600, QImage::Format_ARGB32);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return lens->hasSnapshot(); }, 2000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return lens->hasSnapshot(); }, 2000));
     pane.hide();
     EXPECT_FALSE(lens->refreshing());
     const int grabs = view.grabs;

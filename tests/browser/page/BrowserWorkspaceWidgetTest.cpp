@@ -5,6 +5,7 @@
 #include "browser/page/BrowserWorkspaceModel.h"
 #include "browser/web/BrowserProfiles.h"
 #include "core/Defaults.h"
+#include "support/TestTime.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -63,7 +64,7 @@ QStringList answerNextAlert(const QString& text) {
         }
     });
     poll.start();
-    QTest::qWaitFor([&] { return !poll.isActive(); }, 3000);
+    nubo::test::waitFor([&] { return !poll.isActive(); }, 3000);
     QApplication::processEvents();
     return seen;
 }

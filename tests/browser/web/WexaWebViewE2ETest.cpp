@@ -5,6 +5,7 @@
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
 #include "support/FakeHttpServer.h"
+#include "support/TestTime.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -82,7 +83,7 @@ struct WebViewFixture : ::testing::Test {
         WexaWebView* view = views.back().get();
         view->resize(640, 480);
         view->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return store.current() && store.current()->title != "New tab"; }, timeoutMs))
+        EXPECT_TRUE(nubo::test::waitFor([&] { return store.current() && store.current()->title != "New tab"; }, timeoutMs))
             << path.toStdString();
         return view;
     }
@@ -93,7 +94,7 @@ struct WebViewFixture : ::testing::Test {
             result = value;
             done = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+        EXPECT_TRUE(nubo::test::waitFor([&] { return done; }, 10000));
         return result;
     }
 };
@@ -108,10 +109,10 @@ TEST_F(WebViewFixture, NewWindowRequestsStayInTheTab) {
     WexaWebView* view = open("/");
     const int windows = QApplication::topLevelWidgets().size();
     script(view, "document.getElementById('l').click()");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store.current()->url == url("/second"); }, 15000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return store.current()->url == url("/second"); }, 15000));
     EXPECT_EQ(store.current()->title, "second");
     script(view, "window.open('/third')");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store.current()->url == url("/third"); }, 15000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return store.current()->url == url("/third"); }, 15000));
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
     EXPECT_EQ(store.webView(store.selectedID()), view);
 }
@@ -156,7 +157,7 @@ TEST_F(WebViewFixture, DownloadsTakeFreeNamesOnTheDesktop) {
         const int before = int(desktopFiles().size());
         store.open(url(path));
         view->refresh(*store.current());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return desktopFiles().size() == before + 1 &&
+        ASSERT_TRUE(nubo::test::waitFor([&] { return desktopFiles().size() == before + 1 &&
                                                  store.downloadStatus().value_or("").startsWith("Downloaded"); }, 15000))
             << path << " " << store.downloadStatus().value_or("").toStdString();
     }
@@ -179,14 +180,14 @@ TEST_F(WebViewFixture, AnImageIsSavedAPdfIsShownAndAFrameCannotDownload) {
     WexaWebView* view = open("/");
     store.open(url("/picture.png"));
     view->refresh(*store.current());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store.downloadStatus() == "Downloaded to Desktop · picture.png"; }, 15000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return store.downloadStatus() == "Downloaded to Desktop · picture.png"; }, 15000));
     EXPECT_EQ(store.current()->url, url("/"));   // back on the page it came from
 
     store.setDownloadStatus(std::nullopt);
     open("/paper.pdf");
     EXPECT_EQ(store.current()->url, url("/paper.pdf"));
     open("/framed");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsFor("/sneaky.bin") == 1; }, 10000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return requestsFor("/sneaky.bin") == 1; }, 10000));
     QTest::qWait(1500);
     EXPECT_EQ(desktopFiles(), QStringList{"picture.png"});
     EXPECT_FALSE(store.downloadStatus().has_value()) << store.downloadStatus().value_or("").toStdString();

@@ -8,6 +8,7 @@
 #include "core/BuilderSettings.h"
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
+#include "support/TestTime.h"
 #include "ui/ElidedLabel.h"
 #include "ui/EmptyStateView.h"
 #include "ui/LoopingVideoCover.h"
@@ -301,7 +302,7 @@ TEST_F(BuilderHome, TabThumbnailsFollowCoversAndTheIconNotificationRebuildsThem)
 
     defaults.setString(keys::perApp(keys::appIconSymbol, "Quote Maker"), "star.fill");
     NotificationCenter::shared().post(notifications::wexaBuilderIconChanged, {}, QStringLiteral("Quote Maker"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return defaults.intValue(keys::iconRevision) == 1; }, 1000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return defaults.intValue(keys::iconRevision) == 1; }, 1000));
     settle();
     EXPECT_EQ(workspace->header()->tabs().last()->media()->media().symbol, "star.fill");
 }

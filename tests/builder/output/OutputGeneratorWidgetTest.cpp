@@ -4,6 +4,7 @@
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
 #include "ai/support/FakeProviderServer.h"
+#include "support/TestTime.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,7 +58,7 @@ protected:
     // Runs one generation to its end.
     void run() {
         generator.generate(editor);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !generator.busy(); }, 15000)) << generator.status().toStdString();
+        EXPECT_TRUE(nubo::test::waitFor([&] { return !generator.busy(); }, 15000)) << generator.status().toStdString();
     }
     void expectFailed(const QString& status) {
         EXPECT_EQ(generator.status(), status);
@@ -224,7 +225,7 @@ TEST_F(OutputGeneratorTest, ImagesUseTheImageProfilesKeyAndModel) {
     };
     generator.generate(editor);
     editor.outputFormat = "PDF";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !generator.busy(); }, 15000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !generator.busy(); }, 15000));
     EXPECT_TRUE(generator.outputPath().endsWith(".png"));
     EXPECT_TRUE(files(pdfFolder()).isEmpty());
 }
@@ -247,7 +248,7 @@ TEST_F(OutputGeneratorTest, VideosNeedAGeminiTextProfile) {
     };
     generator.generate(editor);
     EXPECT_EQ(generator.status(), "Generating video with veo-x… this can take a few minutes.");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !generator.busy(); }, 15000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !generator.busy(); }, 15000));
     EXPECT_EQ(generator.status(), OutputGenerator::readyStatus);
     EXPECT_EQ(generator.output(), "Generated video · Write a short quote.");
     EXPECT_TRUE(QRegularExpression("/Generated/Quote-[0-9A-F]{8}\\.mp4$").match(generator.outputPath()).hasMatch());

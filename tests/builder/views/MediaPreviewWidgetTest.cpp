@@ -1,6 +1,7 @@
 #include "builder/views/AppCoverPreviewSheet.h"
 #include "builder/views/BuilderLiveMediaPreview.h"
 #include "builder/views/CoverMedia.h"
+#include "support/TestTime.h"
 #include "support/TestVideoClip.h"
 
 #include <QImage>
@@ -107,7 +108,7 @@ TEST_F(MediaPreviewTest, CoverSheetPlaysVideoWithSoundAndDonePausesIt) {
         ASSERT_NE(sheet.player(), nullptr);
         EXPECT_NE(sheet.player()->audioOutput(), nullptr);
         EXPECT_EQ(sheet.player()->loops(), 1);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.player()->position() > 0; }, 15000));
+        EXPECT_TRUE(nubo::test::waitFor([&] { return sheet.player()->position() > 0; }, 15000));
         if (opening == 0) {
             // Each opening is a fresh player from the beginning, not the last one's position.
             QMediaPlayer* player = sheet.player();

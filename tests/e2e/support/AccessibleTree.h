@@ -154,7 +154,9 @@ private:
 
     // A busy application answers late; no single question may hold a test for long.
     static constexpr int callTimeoutMs = 2000;
-    QDBusMessage ask(const QDBusMessage& message) const { return m_bus->call(message, QDBus::Block, callTimeoutMs); }
+    QDBusMessage ask(const QDBusMessage& message) const {
+        return m_bus->call(message, QDBus::Block, test::scaledMs(callTimeoutMs));
+    }
 
     QList<std::pair<QString, QString>> children(const QString& service, const QString& path) const {
         QList<std::pair<QString, QString>> list;

@@ -24,7 +24,7 @@ public:
     // Starts the program and waits until its window is shown and has the focus.
     bool start(int timeoutMs = 20000) {
         m_process.start(m_program, m_args);
-        if (!m_process.waitForStarted(timeoutMs)) return false;
+        if (!m_process.waitForStarted(scaledMs(timeoutMs))) return false;
         m_window = findWindowByTitle(m_title, timeoutMs, /*onlyVisible=*/true);
         return m_window != 0 && focus();
     }

@@ -39,7 +39,7 @@ public:
             environment.insert("NUBO_ENCYCLOPEDIA_BASE_URL", "http://127.0.0.1:9");
         m_process.setProcessEnvironment(environment);
         m_process.start(program(), {});
-        if (!m_process.waitForStarted(timeoutMs)) return false;
+        if (!m_process.waitForStarted(scaledMs(timeoutMs))) return false;
         m_window = findWindowByTitle(QStringLiteral("Nubo"), timeoutMs, /*onlyVisible=*/true);
         return m_window != 0;
     }

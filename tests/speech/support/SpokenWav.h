@@ -6,13 +6,14 @@
 #include <QDir>
 #include <QProcess>
 #include <QString>
+#include "support/TestTime.h"
 
 namespace nubo::test {
 
 inline bool runQuietly(const QString& program, const QStringList& args) {
     QProcess process;
     process.start(program, args);
-    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return process.waitForFinished(nubo::test::scaledMs(30000)) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 // Writes `text` spoken into `folder`; the WAV's path, empty on failure.

@@ -2,6 +2,7 @@
 
 #include "support/FakeFilePicker.h"
 #include "support/MnemonicText.h"
+#include "support/TestTime.h"
 #include "support/TestVideoClip.h"
 
 #include <QComboBox>
@@ -116,7 +117,7 @@ TEST(VideoCutterPage, TheLibraryKeepsItsRowsWhileTrimmingAndThumbnailsArriveLate
     EXPECT_LE(page.minimumSizeHint().width(), 630);
 
     // The photo is decoded away from the page; its tile then shows it.
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(nubo::test::waitFor([&] {
         const QImage shown = photoRow->icon().pixmap(54, 42).toImage();
         if (shown.isNull()) return false;
         const QColor centre = shown.pixelColor(shown.width() / 2, shown.height() / 2);

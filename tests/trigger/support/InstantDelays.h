@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/TestTime.h"
 #include "trigger/Delays.h"
 
 #include <QCoreApplication>
@@ -35,7 +36,7 @@ public:
 
     // Runs the waits due, and those they start in turn, until none is left.
     bool settle(int timeoutMs = 2000) {
-        return QTest::qWaitFor([this] { return *m_pending == 0; }, timeoutMs);
+        return nubo::test::waitFor([this] { return *m_pending == 0; }, timeoutMs);
     }
 
 private:

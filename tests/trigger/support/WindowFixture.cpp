@@ -1,3 +1,4 @@
+#include "support/TestTime.h"
 #include "trigger/support/WindowFixture.h"
 
 #include <QTest>
@@ -26,7 +27,7 @@ void WindowFixture::signIn(const QString& username) {
 }
 
 bool WindowFixture::waitForNotice(int timeoutMs) {
-    return QTest::qWaitFor([this] { return !window->notice().isEmpty(); }, timeoutMs);
+    return nubo::test::waitFor([this] { return !window->notice().isEmpty(); }, timeoutMs);
 }
 
 }  // namespace nubo

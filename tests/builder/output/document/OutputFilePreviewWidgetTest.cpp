@@ -2,6 +2,7 @@
 #include "builder/output/document/OutputFilePreview.h"
 #include "builder/output/document/PdfFilePreview.h"
 #include "builder/output/document/VideoFilePreview.h"
+#include "support/TestTime.h"
 #include "support/TestVideoClip.h"
 #include "ui/EmptyStateView.h"
 
@@ -174,7 +175,7 @@ TEST_F(OutputFilePreviewTest, AGeneratedPageRunsNoScriptAndReachesNothingOutside
     QObject::connect(web->interceptor(), &LocalFolderRequestInterceptor::blocked,
                      [&](const QUrl& url) { blocked << url; });
     QSignalSpy loaded(web->page(), &QWebEnginePage::loadFinished);
-    ASSERT_TRUE(loaded.wait(30000));
+    ASSERT_TRUE(loaded.wait(nubo::test::scaledMs(30000)));
     // Give a refresh, a script or a late request the time to happen.
     QTest::qWait(1500);
 

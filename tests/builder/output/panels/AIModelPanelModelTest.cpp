@@ -7,6 +7,7 @@
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
 #include "core/NotificationCenter.h"
+#include "support/TestTime.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -99,7 +100,7 @@ TEST_F(AIModelPanelModelTest, TypedKeysReachTheKeyringOnceTypingPauses) {
     for (const auto* typed : {"s", "sk", "sk-1"}) model.editAPIKey(typed);
     EXPECT_EQ(values().apiKey, "sk-1");
     EXPECT_FALSE(keyring.items.contains("acct.a"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return keyring.items.contains("acct.a"); }, 2000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return keyring.items.contains("acct.a"); }, 2000));
     EXPECT_EQ(keyring.items.value("acct.a"), "sk-1");
 
     // Choosing another profile first stores what was typed for the previous one.

@@ -8,6 +8,7 @@
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "platform/linux/LibsecretStore.h"
+#include "support/TestTime.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -75,11 +76,11 @@ TEST(ModelPanelKeyringE2E, TypedKeysReachTheKeyringOncePerPause) {
     QProcess typing;
     typing.start(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("25"),
                                              QStringLiteral("sk-e2e-12345")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return typing.state() == QProcess::NotRunning; }, 10'000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return typing.state() == QProcess::NotRunning; }, 10'000));
     QTest::qWait(50);
     EXPECT_EQ(view.state().values().apiKey, QStringLiteral("sk-e2e-12345"));
     EXPECT_EQ(keyring.read(account).status, SecretStore::Status::NotFound);   // still typing, as far as we know
-    ASSERT_TRUE(QTest::qWaitFor([&] { return keyring.read(account).status == SecretStore::Status::Ok; }, 5000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return keyring.read(account).status == SecretStore::Status::Ok; }, 5000));
     EXPECT_EQ(keyring.read(account).data, QByteArray("sk-e2e-12345"));
     QTest::qWait(100);
     std::printf("longest main-thread stall while typing and storing the key: %lld ms\n",

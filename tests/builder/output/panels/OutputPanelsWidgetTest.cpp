@@ -12,6 +12,7 @@
 #include "core/MemorySecretStore.h"
 
 #include "support/FakeFilePicker.h"
+#include "support/TestTime.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -143,7 +144,7 @@ TEST_F(OutputPanelsWidgetTest, TheCostLineMeasuresThePromptAtMostFiveTimesASecon
     builds = 0;
     for (int i = 0; i < 20; ++i) alone.edit([](BuilderEditorValues& v) { v.prompt += QString(10, u'y'); });
     EXPECT_EQ(builds, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return builds == 1; }, 1000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return builds == 1; }, 1000));
     QTest::qWait(AIModelPanel::costIntervalMs + 50);
     EXPECT_EQ(builds, 1);
     EXPECT_EQ(panel.costText(), "Approx. API cost ~ $0.0103");   // 600 characters: 150 tokens
@@ -153,7 +154,7 @@ TEST_F(OutputPanelsWidgetTest, TheCostLineMeasuresThePromptAtMostFiveTimesASecon
     panel.updateCost();
     alone.edit([](BuilderEditorValues& v) { v.prompt = QString(200'000, u'x'); });
     panel.updateCost();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.costText() == "Approx. API cost ~ $0.1100"; }, 5000))
+    EXPECT_TRUE(nubo::test::waitFor([&] { return panel.costText() == "Approx. API cost ~ $0.1100"; }, 5000))
         << panel.costText().toStdString();
     QTest::qWait(100);
     EXPECT_EQ(panel.costText(), "Approx. API cost ~ $0.1100");   // 50,000 tokens at $2 per million, plus output
@@ -177,7 +178,7 @@ TEST_F(OutputPanelsWidgetTest, GenerateOutputRunsTheEditorsGeneration) {
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(button->text(), "Generating\u2026");
     EXPECT_FALSE(button->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state().values().busy; }, 15000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !state().values().busy; }, 15000));
     EXPECT_EQ(state().values().status, OutputGenerator::readyStatus);
     EXPECT_EQ(state().values().output, "Invoice for Acme");
     EXPECT_TRUE(QFileInfo::exists(state().values().outputPath));
@@ -226,7 +227,7 @@ TEST_F(OutputPanelsWidgetTest, TheOutputCardFollowsTheFormat) {
     emit picker->activated(picker->findData("gem"));
     QTest::keyClicks(child<QLineEdit>(&editor, "API key"), "sk-g");
     EXPECT_FALSE(button->isEnabled());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, 3000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return button->isEnabled(); }, 3000));
     EXPECT_EQ(keyring.items.value("acct.g"), "sk-g");
 
     // A square image turned into a video marks no video ratio and keeps the value.
@@ -301,7 +302,7 @@ TEST_F(OutputPanelsWidgetTest, AddingAModelUsesTheSharedSheet) {
     sheet->model()->setKey("sk-mine");
     for (auto* button : sheet->findChildren<QPushButton*>())
         if (button->text() == "Save model") QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->addModelSheet(); }, 2000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return !panel->addModelSheet(); }, 2000));
     EXPECT_FALSE(state().values().showAddModelProfile);
     EXPECT_EQ(state().values().model, "gpt-mine");
     EXPECT_EQ(child<QComboBox>(panel, "Shared model")->currentText(), "Mine \u00B7 OpenAI");

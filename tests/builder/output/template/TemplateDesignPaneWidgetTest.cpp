@@ -7,6 +7,7 @@
 #include "core/Defaults.h"
 #include "core/RtfCodec.h"
 #include "support/TestFiles.h"
+#include "support/TestTime.h"
 #include "ui/ElidedLabel.h"
 
 #include "support/FakeFilePicker.h"
@@ -208,7 +209,7 @@ TEST_F(TemplateDesignPaneTest, LogoRowAddsADocumentAndRemovesIt) {
     writeFile(folder.filePath("Letter head.txt"), "Dear {{clientname}},\nThank you.");
     files.answer = {folder.filePath("Letter head.txt")};
     QTest::mouseClick(button(&pane, "Add logo…"), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return values().prompt == "Dear {{clientname}},\nThank you."; }));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return values().prompt == "Dear {{clientname}},\nThank you."; }));
     EXPECT_TRUE(values().assetPath.endsWith("-Letter head.txt"));
     EXPECT_TRUE(assetName->isVisibleTo(&pane));
     EXPECT_EQ(assetName->fullText(), QFileInfo(values().assetPath).fileName());

@@ -4,6 +4,7 @@
 #include "builder/editor/AIUtilityBuilderState.h"
 #include "core/Defaults.h"
 #include "support/TestFiles.h"
+#include "support/TestTime.h"
 
 #include <QTemporaryDir>
 
@@ -142,7 +143,7 @@ TEST(TemplateDrafting, DraftsThroughTheSelectedModel) {
         providerServer().requests.clear();
         bool done = false;
         generateTemplateWithAI(state, [&] { done = true; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 15000));
+        EXPECT_TRUE(nubo::test::waitFor([&] { return done; }, 15000));
     };
 
     // Without a model nothing is asked.

@@ -8,6 +8,7 @@
 #include "support/TestFiles.h"
 
 #include "support/FakeFilePicker.h"
+#include "support/TestTime.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -143,7 +144,7 @@ TEST_F(TemplateToolRowsTest, ExternalPromptBoxBuildsCopiesAndOpensSites) {
                                          [&](const Notification& n) { opened << n.stringValue("url"); });
     QApplication::clipboard()->clear();
     button(&box, "Claude")->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return !opened.isEmpty(); }, 5000));
     EXPECT_EQ(opened, QStringList{"https://claude.ai/"});
     EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());   // a site button copies nothing
 

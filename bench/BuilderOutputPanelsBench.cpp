@@ -1,9 +1,12 @@
-// links: nubo_builder_editor Qt6::Test
+// links: nubo_builder_editor nubo_platform Qt6::Test
 // The builder editor's model panel: the cost line over an app whose source
 // collection holds 1,000 records of 1 KB (the main thread's part, and until the
 // line shows), and typing into the API key field of the whole editor over a
 // 100,000-shortcut profile with those records (each keystroke's time, the cost
-// line's refreshes included, and the longest one as "longest_ms").
+// line's refreshes included, and the longest one as "longest_ms"); and, on a
+// desktop with a Secret Service (tests/support/with-desktop.sh), typing a key
+// into the system keyring: the longest main-thread stall while the keys are
+// typed and the key is stored once typing pauses (target: under 16 ms).
 #include "builder/editor/AIUtilityBuilderState.h"
 #include "builder/editor/AIUtilityBuilderView.h"
 #include "builder/output/panels/AIModelPanel.h"
@@ -11,14 +14,17 @@
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
+#include "platform/linux/LibsecretStore.h"
 #include "support/BenchmarkMain.h"
 #include "support/GeneratedShortcuts.h"
 
 #include <QApplication>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -103,6 +109,67 @@ void BM_KeyFieldKeystroke(benchmark::State& st) {
     KeyStore::setBackend(nullptr);
 }
 BENCHMARK(BM_KeyFieldKeystroke)->Unit(benchmark::kMillisecond)->Iterations(2000);
+
+// The longest wait between two turns of the event loop while it runs.
+class StallMeter : public QObject {
+public:
+    StallMeter() {
+        m_clock.start();
+        m_tick.setInterval(1);
+        connect(&m_tick, &QTimer::timeout, this, [this] { m_longest = std::max(m_longest, m_clock.restart()); });
+        m_tick.start();
+    }
+    qint64 longestMs() const { return m_longest; }
+
+private:
+    QTimer m_tick;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+void BM_KeyFieldIntoTheSystemKeyring(benchmark::State& st) {
+    LibsecretStore keyring;
+    if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) {
+        st.SkipWithError("needs a session bus with a Secret Service (tests/support/with-desktop.sh)");
+        return;
+    }
+    KeyStore::setBackend(&keyring);
+    KeyStore::resetCache();
+    Defaults defaults{QString()};
+    BuilderEditorHost host;
+    host.defaults = &defaults;
+    AIUtilityBuilderView view(host, QStringLiteral("Invoice"));
+    view.resize(1400, 860);
+    view.show();
+    QCoreApplication::processEvents();
+    QLineEdit* key = nullptr;
+    for (auto* field : view.findChildren<QLineEdit*>())
+        if (field->accessibleName() == u"API key") key = field;
+    const QString account = CollectionAIModelProfile::starter().keyAccount;
+    key->setFocus();
+    qint64 longest = 0;
+    int round = 0;
+    for (auto _ : st) {
+        const QString typed = QStringLiteral("sk-bench-%1").arg(++round);
+        key->clear();
+        StallMeter meter;
+        for (QChar c : typed) {
+            QTest::keyClick(key, c.toLatin1());
+            QTest::qWait(25);   // a quick typist
+        }
+        // Asked from the pool, so that looking does not stall the thread we measure.
+        for (bool stored = false; !stored;) {
+            auto look = QtConcurrent::run([&] { return keyring.read(account).data == typed.toUtf8(); });
+            while (!look.isFinished()) QTest::qWait(5);
+            stored = look.result();
+        }
+        longest = std::max(longest, meter.longestMs());
+    }
+    st.counters["longest_stall_ms"] = double(longest);
+    keyring.remove(account);
+    KeyStore::setBackend(nullptr);
+}
+BENCHMARK(BM_KeyFieldIntoTheSystemKeyring)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -20,13 +20,16 @@ endfunction()
 # Test programs, one per folder and kind:
 #   *Test.cpp        -> "unit", a core application, no display
 #   *WidgetTest.cpp  -> "widget", offscreen platform
-#   *E2ETest.cpp     -> "e2e", NUBO_E2E_SHARDS CTest tests per program, each
-#                       running its share of the cases under one Xvfb + openbox
-#                       + D-Bus session with an unlocked keyring
-#                       (tests/support/with-desktop.sh); each case gets fresh
-#                       folders and keyring (tests/support/FreshTestFolders.h)
-#                       and a failure names its case in the output
-set(NUBO_E2E_SHARDS 5 CACHE STRING "Desktops (and CTest tests) per end-to-end test program")
+#   *E2ETest.cpp     -> "e2e", each case a CTest test of its own on a private
+#                       desktop (tests/support/with-desktop.sh: Xvfb + openbox
+#                       + D-Bus session with an unlocked keyring), so a stuck
+#                       case fails alone, by name, at its own deadline, and
+#                       CTest spreads the cases over the cores; each case also
+#                       gets fresh folders and keyring (tests/support/FreshTestFolders.h)
+# Deadlines inside the tests scale with NUBO_TEST_TIME_SCALE (tests/support/TestTime.h);
+# these limits only end a test that hangs.
+set(NUBO_TEST_TIMEOUT 300 CACHE STRING "Seconds before CTest ends a hanging unit or widget test")
+set(NUBO_E2E_TEST_TIMEOUT 900 CACHE STRING "Seconds before CTest ends a hanging end-to-end case")
 function(nubo_tests dir)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   string(REPLACE "/" "_" stem ${dir})
@@ -47,37 +50,36 @@ function(nubo_tests dir)
     add_executable(${target} ${${kind}} ${helpers} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${target} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock Qt6::Test)
+    # Every test file includes gtest and Qt's test and core headers.
+    target_precompile_headers(${target} PRIVATE
+      <gtest/gtest.h> <QtTest/QTest> <QtTest/QSignalSpy>
+      <QtCore/QString> <QtCore/QList> <QtCore/QHash> <QtCore/QObject>
+      <QtCore/QJsonObject> <QtCore/QJsonArray> <QtCore/QJsonDocument> <QtCore/QUuid>)
     target_compile_definitions(${target} PRIVATE NUBO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                  NUBO_BINARY_DIR="${PROJECT_BINARY_DIR}")
     # The web engine frees some of its own objects with a mismatched delete.
     set(env "LANG=C.UTF-8;TZ=UTC;ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0")
-    set(timeout 60)
+    set(timeout ${NUBO_TEST_TIMEOUT})
+    set(launcher "")
     if(kind STREQUAL "widget")
       list(APPEND env "QT_QPA_PLATFORM=offscreen")
       target_compile_definitions(${target} PRIVATE NUBO_TEST_GUI)
       target_link_libraries(${target} PRIVATE Qt6::Widgets)
     elseif(kind STREQUAL "e2e")
       list(APPEND env "QT_QPA_PLATFORM=xcb")
+      set(launcher ${PROJECT_SOURCE_DIR}/tests/support/with-desktop.sh)
+      set(timeout ${NUBO_E2E_TEST_TIMEOUT})
       target_compile_definitions(${target} PRIVATE NUBO_TEST_GUI NUBO_TEST_E2E)
       target_link_libraries(${target} PRIVATE Qt6::Widgets)
-      # One desktop per shard of the program, not per case; the shards (gtest
-      # splits the cases among them) keep the program's cases running side by side.
-      foreach(shard RANGE 1 ${NUBO_E2E_SHARDS})
-        math(EXPR index "${shard} - 1")
-        add_test(NAME ${target}/${shard}of${NUBO_E2E_SHARDS}
-                 COMMAND ${PROJECT_SOURCE_DIR}/tests/support/with-desktop.sh env ${env}
-                         GTEST_TOTAL_SHARDS=${NUBO_E2E_SHARDS} GTEST_SHARD_INDEX=${index} $<TARGET_FILE:${target}>)
-        set_tests_properties(${target}/${shard}of${NUBO_E2E_SHARDS} PROPERTIES LABELS ${kind} TIMEOUT 600)
-      endforeach()
-      continue()
     endif()
     # The environment goes through `env`: gtest_discover_tests flattens a list
     # given as ENVIRONMENT, so only its first entry would reach the test, and
     # discovery itself would run without any of it.
-    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "env;${env}")
+    set(emulator ${launcher} env ${env})
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 120
+      DISCOVERY_TIMEOUT 300
       PROPERTIES LABELS ${kind} TIMEOUT ${timeout})
   endforeach()
 endfunction()

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake ninja-build g++ ccache pkg-config
+  cmake ninja-build g++ ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-multimedia-dev qt6-pdf-dev
   qt6-image-formats-plugins qt6-svg-dev
   libx11-dev libxtst-dev libxi-dev libssl-dev libsecret-1-dev libglib2.0-dev

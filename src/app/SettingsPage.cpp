@@ -3,12 +3,12 @@
 #include "core/Defaults.h"
 #include "core/WexaAccountStore.h"
 #include "ui/Mnemonics.h"
+#include "ui/MonospaceFont.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
 #include <QButtonGroup>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -172,7 +172,7 @@ SettingsPage::SettingsPage(WexaAccountStore& account, Defaults& defaults, Action
     auto* live = box(QStringLiteral("Useful live values"), this);
     auto* tokens = wrapped(liveValues, live);
     tokens->setObjectName(QStringLiteral("liveValues"));
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont mono = monospaceFont();
     mono.setPixelSize(Look::captionPixels + 1);
     tokens->setFont(mono);
     // Selectable so that a token can be copied, never edited.

@@ -6,6 +6,7 @@
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/ElidedLabel.h"
 #include "ui/Mnemonics.h"
+#include "ui/MonospaceFont.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -14,7 +15,6 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDialog>
-#include <QFontDatabase>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -236,7 +236,7 @@ protected:
             y += metrics.height() + 3;
         };
         line(m_profile.name, pointFont(this, 10.5, QFont::Bold), text);
-        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        QFont mono = monospaceFont();
         mono.setPointSizeF(7.5);
         line(m_profile.model, mono, text);
         QColor provider = text;
@@ -299,7 +299,7 @@ public:
         m_code = new QLineEdit(draft.shortcut, this);
         m_code->setPlaceholderText(QStringLiteral("Shortcut"));
         m_code->setAccessibleName(QStringLiteral("Shortcut"));
-        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        QFont mono = monospaceFont();
         mono.setPointSizeF(10.5);
         mono.setBold(true);
         m_code->setFont(mono);

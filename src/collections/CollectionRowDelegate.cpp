@@ -4,12 +4,12 @@
 #include "collections/CollectionRowText.h"
 #include "collections/CollectionRowsModel.h"
 #include "core/TriggerGrammar.h"
+#include "ui/MonospaceFont.h"
 #include "ui/RowThumbnailCache.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
 #include <QAbstractItemView>
-#include <QFontDatabase>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -180,7 +180,7 @@ void CollectionRowDelegate::paintShortcut(QPainter* painter, const Theme& theme,
     }
 
     static const QFont codeFont = [] {
-        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        QFont font = monospaceFont();
         font.setPointSizeF(Look::textSize);
         font.setWeight(QFont::DemiBold);
         return font;
@@ -231,7 +231,7 @@ void CollectionRowDelegate::paintRecord(QPainter* painter, const Theme& theme, c
     const int width = std::max(0, edit.left() - Look::gap - x);
     const QFont nameFont = collectionFont(Look::textSize + 1, QFont::DemiBold);
     static const QFont aliasFont = [] {
-        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        QFont font = monospaceFont();
         font.setPointSizeF(Look::captionSize);
         return font;
     }();

@@ -2,11 +2,11 @@
 
 #include "collections/CollectionLibraryWorkspace.h"
 #include "collections/CollectionLook.h"
+#include "ui/MonospaceFont.h"
 #include "ui/SymbolIcons.h"
 #include "ui/SheetLook.h"
 #include "ui/Theme.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -156,7 +156,7 @@ void DuplicateAnalyzerView::fillShortcutCards() {
     m_shownShortcutGroups = m_workspace.appliedGeneration();
     clearRows(m_shortcutCards);
     QWidget* list = m_shortcutScroll->widget();
-    QFont code = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont code = monospaceFont();
     code.setPointSizeF(Look::caption);
     code.setBold(true);
     for (const DuplicateShortcutGroup& group : groups) {

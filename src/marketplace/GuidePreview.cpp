@@ -2,10 +2,10 @@
 
 #include "core/TriggerGrammar.h"
 #include "marketplace/PixelFont.h"
+#include "ui/MonospaceFont.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
-#include <QFontDatabase>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -33,7 +33,7 @@ struct Look {
 };
 
 QFont mono(int pixelSize, QFont::Weight weight = QFont::Normal) {
-    return pixelFont(QFontDatabase::systemFont(QFontDatabase::FixedFont), pixelSize, weight);
+    return pixelFont(monospaceFont(), pixelSize, weight);
 }
 
 // One drawn item of a sample: a text, a symbol, a capsule chip, a label

@@ -1,13 +1,13 @@
 #include "speech/VoiceSearchAssistant.h"
 
 #include "core/TriggerGrammar.h"
+#include "ui/MonospaceFont.h"
 #include "ui/SymbolIcons.h"
 #include "speech/DictationErrorAlert.h"
 #include "speech/VoiceDestination.h"
 #include "speech/WexaSpeechDictation.h"
 #include "ui/ElidedLabel.h"
 
-#include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -255,7 +255,7 @@ QPushButton* VoiceSearchAssistant::resultRow(const Clip& clip) {
     texts->setSpacing(Look::rowSpacing);
     auto* code = new QLabel(displayTrigger(clip.key), row);
     code->setTextFormat(Qt::PlainText);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont mono = monospaceFont();
     mono.setBold(true);
     mono.setPointSizeF(font().pointSizeF() * 0.85);
     code->setFont(mono);

@@ -5,6 +5,7 @@
 #include "ui/ElidedLabel.h"
 #include "ui/FileChooser.h"
 #include "ui/Mnemonics.h"
+#include "ui/MonospaceFont.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -13,7 +14,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -184,7 +184,7 @@ BulkMediaSheet::BulkMediaSheet(BulkMediaSheetModel& model, FileChooser& files, Q
         QStringLiteral("Paste up to 10 direct media URLs, one per line or separated with semicolons."), m_urlsPage, 0.9));
     m_urls = new QPlainTextEdit(m_urlsPage);
     m_urls->setAccessibleName(QStringLiteral("Media URLs"));
-    m_urls->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_urls->setFont(monospaceFont());
     m_urls->setFixedHeight(Look::urlEditorHeight);
     m_urls->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 8px; }")
                               .arg(theme.css(Theme::Role::Separator)));
@@ -335,7 +335,7 @@ void BulkMediaSheet::rebuildDrafts() {
         shown.shortcut->setAccessibleName(QStringLiteral("Shortcut"));
         codeLine->addWidget(shown.shortcut, 1);
         shown.counter = new QLabel(row);
-        QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        QFont digits = monospaceFont();
         digits.setPointSizeF(shown.counter->font().pointSizeF() * 0.85);
         shown.counter->setFont(digits);
         shown.counter->setMinimumWidth(QFontMetrics(digits).horizontalAdvance(QStringLiteral("20/20")));

@@ -2,12 +2,12 @@
 
 #include "transfer/BulkSheetModel.h"
 #include "ui/Mnemonics.h"
+#include "ui/MonospaceFont.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
 #include <QCheckBox>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -92,7 +92,7 @@ BulkSheet::BulkSheet(BulkSheetModel& model, QWidget* parent) : QDialog(parent), 
 
     m_editor = new QPlainTextEdit(this);
     m_editor->setAccessibleName(QStringLiteral("Rows to import"));
-    m_editor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_editor->setFont(monospaceFont());
     m_editor->setFixedHeight(Look::editorHeight);
     m_editor->setPlainText(m_model.text());
     column->addWidget(m_editor);

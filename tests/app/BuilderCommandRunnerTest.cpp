@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -66,9 +65,7 @@ protected:
     Report run(const QString& trigger) {
         const qsizetype before = reports.size();
         NotificationCenter::shared().post(notifications::wexaBuilderGenerateShortcut, {{"trigger", trigger}});
-        QElapsedTimer clock;
-        clock.start();
-        while (reports.size() == before && clock.elapsed() < 2000) QCoreApplication::processEvents();
+        nubo::test::waitFor([&] { return reports.size() != before; }, 2000);
         QCoreApplication::processEvents();
         EXPECT_EQ(reports.size(), before + 1) << "exactly one report per run: " << trigger.toStdString();
         return reports.value(before);

@@ -430,7 +430,7 @@ TEST_F(MainWindow, EveryPageFitsTheMinimumWindow) {
     signIn();
     view->resize(MainView::minimumWidth, MainView::minimumHeight);
     view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), nubo::test::scaledMs(5000)));
     for (const QString& section : SidebarModel::sections()) {
         if (section == SidebarModel::browserSection) continue;
         app->navigation().setSection(section);

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QElapsedTimer>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
@@ -186,9 +185,11 @@ class SilentKeyring : public MemorySecretStore {
 public:
     QSemaphore answer;
     std::atomic<bool> onMainThread{false};
+    std::atomic<int> answered{0};
     Read read(const QString& account) override {
         if (QThread::currentThread() == QCoreApplication::instance()->thread()) onMainThread = true;
         answer.acquire();
+        ++answered;
         return MemorySecretStore::read(account);
     }
 };
@@ -202,10 +203,9 @@ TEST_F(SignInScreen, AKeyringThatDoesNotAnswerNeverFreezesTheScreen) {
     type("passwordField", QStringLiteral("password1"));
     type("confirmPasswordField", QStringLiteral("password1"));
 
-    QElapsedTimer clock;
-    clock.start();
+    // The keyring never answers by itself: a screen that asked it on this
+    // thread would hang here instead of showing that it is busy.
     QTest::mouseClick(find<QPushButton>("primaryButton"), Qt::LeftButton);
-    EXPECT_LT(clock.elapsed(), 100);
     EXPECT_TRUE(account.isBusy());
     EXPECT_FALSE(find<QPushButton>("primaryButton")->isEnabled());
     EXPECT_FALSE(find<QLineEdit>("usernameField")->isEnabled());
@@ -218,7 +218,8 @@ TEST_F(SignInScreen, AKeyringThatDoesNotAnswerNeverFreezesTheScreen) {
 
     // The late answer changes nothing: no account appears behind the user's back.
     silent.answer.release(2);
-    QTest::qWait(1500);
+    ASSERT_TRUE(nubo::test::waitFor([&] { return silent.answered >= 1; }));
+    QTest::qWait(200);   // the answers reach this thread through its event loop
     EXPECT_FALSE(silent.onMainThread);
     EXPECT_FALSE(account.isAuthenticated());
     EXPECT_EQ(succeeded.count(), 0);

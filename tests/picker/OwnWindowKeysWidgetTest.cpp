@@ -1,5 +1,6 @@
 #include "platform/fake/FakeKeyTap.h"
 #include "platform/fake/FakePlatform.h"
+#include "support/TestTime.h"
 #include "trigger/NuboAppDelegate.h"
 #include "trigger/TriggerSession.h"
 
@@ -28,7 +29,7 @@ TEST(OwnWindowKeys, TypingInThePickersOwnWindowStartsNoTrigger) {
     QWidget picker(nullptr, Qt::Tool | Qt::FramelessWindowHint);
     picker.show();
     picker.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&picker, nubo::test::scaledMs(5000)));
     tap.press(FakeKeyTap::key("\\"));
     EXPECT_FALSE(session.tracking());
 }

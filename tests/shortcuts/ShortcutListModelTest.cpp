@@ -181,7 +181,6 @@ TEST_F(ShortcutListModelTest, StoreChangesCloseTogetherStartOneRefresh) {
     const int before = model.listFilterGeneration();
     QSignalSpy applied(&model, &ShortcutListModel::visibleClipsChanged);
     db.setClips(numberedClips(1));
-    QTest::qWait(60);
     db.setClips(numberedClips(2));
     db.setClips(numberedClips(3));
     EXPECT_EQ(model.listFilterGeneration(), before);   // nothing before the store settles

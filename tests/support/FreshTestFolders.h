@@ -1,7 +1,7 @@
 #pragma once
 
-// The end-to-end tests of one program (or of one shard of it) share one desktop
-// (X server, window manager, session bus, keyring); each test still starts from nothing: its own
+// Each end-to-end case runs on a desktop (X server, window manager, session
+// bus, keyring) and starts from nothing inside it: its own
 // home and XDG folders, its own NUBO_DATA_DIR, and no Nubo items in the keyring,
 // so an account one test registers is unknown to the next.
 
@@ -18,13 +18,6 @@ namespace nubo::test {
 
 class FreshTestFolders : public ::testing::EmptyTestEventListener {
 public:
-    // gtest has split the cases among the shards by now; a test that starts
-    // this program again for a case of its own must not inherit the shard.
-    void OnTestProgramStart(const ::testing::UnitTest&) override {
-        qunsetenv("GTEST_TOTAL_SHARDS");
-        qunsetenv("GTEST_SHARD_INDEX");
-    }
-
     // Runs before the test's fixture is built, so every process it starts
     // inherits the folders.
     void OnTestStart(const ::testing::TestInfo&) override {

@@ -13,6 +13,8 @@
 // for widget and end-to-end tests, a core one for unit tests.
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // Listing the cases (CTest does it to register each one) needs no display.
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 #ifdef NUBO_TEST_E2E
     ::testing::UnitTest::GetInstance()->listeners().Append(new nubo::test::FreshTestFolders);

@@ -7,6 +7,8 @@
 set -u
 wm=1
 if [ "${1:-}" = "--no-wm" ]; then wm=0; shift; fi
+# Listing a test program's cases needs no desktop.
+case " $* " in *" --gtest_list_tests "*) exec "$@" ;; esac
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/nubo-desktop.XXXXXX")
 pids=()

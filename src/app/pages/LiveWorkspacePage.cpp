@@ -5,10 +5,10 @@
 #include "shortcuts/list/ShortcutListModel.h"
 #include "shortcuts/list/ShortcutManagementToolbar.h"
 #include "shortcuts/list/ShortcutRows.h"
+#include "ui/MonospaceFont.h"
 #include "ui/RowThumbnailCache.h"
 #include "ui/SheetLook.h"
 
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,7 +74,7 @@ QWidget* LiveWorkspacePage::buildValues() {
     auto* values = new QLabel(liveValues, box);
     values->setObjectName(QStringLiteral("liveValues"));
     values->setTextFormat(Qt::PlainText);
-    values->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    values->setFont(monospaceFont());
     // The line wraps in a narrow window rather than widening the page.
     values->setWordWrap(true);
     values->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

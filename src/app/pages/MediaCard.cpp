@@ -4,12 +4,12 @@
 #include "shortcuts/list/ShortcutRowText.h"
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/ElidedLabel.h"
+#include "ui/MonospaceFont.h"
 #include "ui/RowThumbnailCache.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -83,7 +83,7 @@ QWidget* MediaCard::header(bool selecting, bool selected) {
     auto* code = new QLabel(displayTrigger(m_clip.key), block);
     code->setObjectName(QStringLiteral("code"));
     code->setTextFormat(Qt::PlainText);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont mono = monospaceFont();
     mono.setBold(true);
     code->setFont(mono);
     code->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(theme.named(AccentColor::blue))));

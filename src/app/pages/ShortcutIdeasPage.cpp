@@ -2,10 +2,10 @@
 
 #include "core/BuiltInCollections.h"
 #include "core/TriggerGrammar.h"
+#include "ui/MonospaceFont.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -108,7 +108,7 @@ QWidget* ShortcutIdeasPage::card(const Clip& idea) {
     auto* code = new QLabel(displayTrigger(idea.key), card);
     code->setObjectName(QStringLiteral("ideaCode"));
     code->setTextFormat(Qt::PlainText);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont mono = monospaceFont();
     mono.setBold(true);
     mono.setPointSizeF(mono.pointSizeF() * 0.9);
     code->setFont(mono);

@@ -4,6 +4,7 @@
 #include "apps/desktop/DesktopAppsModel.h"
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/EmptyStateView.h"
+#include "ui/MonospaceFont.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -244,8 +245,7 @@ QWidget* DesktopAppsWorkspace::card(const DesktopApp& app) {
     column->addWidget(name);
     auto* code = new QLabel(m_model.cardCode(app), button);
     code->setObjectName(QStringLiteral("code"));
-    QFont mono(QStringLiteral("monospace"));
-    mono.setStyleHint(QFont::Monospace);
+    QFont mono = monospaceFont();
     mono.setPointSizeF(code->font().pointSizeF() * 0.85);
     code->setFont(mono);
     code->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(theme.named(AccentColor::blue))));

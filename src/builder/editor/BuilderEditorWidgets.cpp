@@ -1,5 +1,6 @@
 #include "builder/editor/BuilderEditorWidgets.h"
 
+#include "ui/MonospaceFont.h"
 #include "ui/Theme.h"
 
 #include <QFont>
@@ -35,8 +36,8 @@ QLabel* note(const QString& text, QWidget* parent) {
 }
 
 QFont monospaced(QFont font) {
-    font.setFamily(QStringLiteral("monospace"));
-    font.setStyleHint(QFont::Monospace);
+    font.setFamilies(monospaceFont().families());
+    font.setStyleHint(QFont::TypeWriter);
     return font;
 }
 

@@ -1,12 +1,12 @@
 #include "builder/views/AppCoverGeneratorSheet.h"
 
 #include "core/BuiltInCollections.h"
+#include "ui/MonospaceFont.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
 #include <QButtonGroup>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -118,7 +118,7 @@ AppCoverGeneratorSheet::AppCoverGeneratorSheet(const QString& appName, const QSt
     m_modelID = caption(QString(), secondary, this);
     m_modelID->setObjectName(QStringLiteral("modelID"));
     m_modelID->setWordWrap(false);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont mono = monospaceFont();
     mono.setPointSizeF(m_modelID->font().pointSizeF());
     m_modelID->setFont(mono);
     modelRow->addWidget(m_modelID);

@@ -1,6 +1,7 @@
 #include "shortcuts/dashboard/ShortcutsPage.h"
 
 #include "core/DB.h"
+#include "ui/MonospaceFont.h"
 #include "ui/RowThumbnailCache.h"
 #include "ui/SymbolIcons.h"
 #include "shortcuts/list/ShortcutListModel.h"
@@ -13,7 +14,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,7 +116,7 @@ QWidget* ShortcutsPage::buildLiveValues() {
     row->addWidget(new QLabel(QStringLiteral("LIVE VALUES"), strip));
     auto* tokens = new QLabel(QStringLiteral("{{date}}   {{time}}   {{worldclock:London}}"), strip);
     tokens->setTextFormat(Qt::PlainText);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont mono = monospaceFont();
     mono.setPointSizeF(mono.pointSizeF() * 0.85);
     tokens->setFont(mono);
     row->addWidget(tokens);

@@ -2,6 +2,7 @@
 
 #include "core/TriggerGrammar.h"
 #include "apps/media/MediaPreview.h"
+#include "ui/MonospaceFont.h"
 #include "ui/RowThumbnailCache.h"
 #include "ui/SymbolIcons.h"
 #include "shortcuts/list/ShortcutRowText.h"
@@ -9,7 +10,6 @@
 #include "ui/Theme.h"
 
 #include <QHBoxLayout>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QPixmap>
 #include <QToolButton>
@@ -72,7 +72,7 @@ ShortcutRow::ShortcutRow(Clip clip, bool selecting, bool selected, RowThumbnailC
     auto* titleLine = new QHBoxLayout;
     auto* code = new QLabel(displayTrigger(m_clip.key), this);
     code->setObjectName(QStringLiteral("code"));
-    QFont codeFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont codeFont = monospaceFont();
     codeFont.setBold(true);
     code->setFont(codeFont);
     code->setTextFormat(Qt::PlainText);

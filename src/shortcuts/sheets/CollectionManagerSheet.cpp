@@ -1,11 +1,11 @@
 #include "shortcuts/sheets/CollectionManagerSheet.h"
 
+#include "ui/MonospaceFont.h"
 #include "ui/SymbolIcons.h"
 #include "shortcuts/sheets/CollectionManagerModel.h"
 #include "ui/SheetLook.h"
 #include "ui/Theme.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -118,7 +118,7 @@ QWidget* CollectionManagerSheet::collectionRow(const QString& name, bool builtIn
     line->addStretch(1);
     if (builtIn) {
         auto* suffix = new QLabel(CollectionManagerModel::suffix(name), row);
-        suffix->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        suffix->setFont(monospaceFont());
         suffix->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(Theme::Role::SecondaryText)));
         line->addWidget(suffix);
     }

@@ -8,6 +8,7 @@
 #include "ui/EmptyStateView.h"
 #include "ui/FlowLayout.h"
 #include "ui/Mnemonics.h"
+#include "ui/MonospaceFont.h"
 #include "ui/RowThumbnailCache.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
@@ -18,7 +19,6 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -56,7 +56,7 @@ struct Look {
 int deciseconds(double seconds) { return int(std::lround(seconds * 10)); }
 
 QFont monospaced(double scale) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont font = monospaceFont();
     font.setPointSizeF(font.pointSizeF() * scale);
     return font;
 }

@@ -6,6 +6,7 @@
 #include "studio/resizer/ResizerRules.h"
 #include "ui/EmptyStateView.h"
 #include "ui/Mnemonics.h"
+#include "ui/MonospaceFont.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -13,7 +14,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -291,7 +291,7 @@ QWidget* MediaResizerPage::buildSettings() {
     m_outputShortcut = new QLineEdit(outputBox);
     m_outputShortcut->setPlaceholderText(QStringLiteral("e.g. resized-photo"));
     m_outputShortcut->setAccessibleName(QStringLiteral("Shortcut code"));
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont mono = monospaceFont();
     mono.setBold(true);
     m_outputShortcut->setFont(mono);
     outputColumn->addWidget(m_outputShortcut);

@@ -7,6 +7,7 @@
 #include "builder/editor/FormulaBlockEditor.h"
 #include "core/Defaults.h"
 #include "support/DesktopTarget.h"
+#include "support/TestTime.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -40,7 +41,7 @@ TEST(FormulaDragE2E, DraggingAVariableChipOntoTheActionRowMovesItFirst) {
     view.setWindowTitle(QStringLiteral("Builder editor drag"));
     view.resize(1400, 860);
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, nubo::test::scaledMs(5000)));
     view.section(QStringLiteral("Action"))->toggle();
     view.section(QStringLiteral("Formula"))->toggle();
     QCoreApplication::processEvents();

@@ -127,7 +127,7 @@ TEST(AppGalleryCard, HoverShowsTheDetailsAndAClickRunsTheActionOnce) {
     std::unique_ptr<AppGalleryCard> card(makeCard("", "1", "", [&] { ++runs; }));
     card->resize(280, AppGalleryCard::cardHeight);
     card->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(card.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(card.get(), nubo::test::scaledMs(5000)));
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(card.get(), &enter);
     EXPECT_TRUE(card->hovering());

@@ -62,9 +62,9 @@ TEST(ModelPanelKeyringE2E, TypedKeysReachTheKeyringOncePerPause) {
     view.setWindowTitle(QStringLiteral("Builder editor keyring"));
     view.resize(1400, 860);
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, nubo::test::scaledMs(5000)));
     view.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view, nubo::test::scaledMs(5000)));
     auto* key = child<QLineEdit>(&view, QStringLiteral("API key"));
     ASSERT_NE(key, nullptr);
     const QString account = CollectionAIModelProfile::starter().keyAccount;

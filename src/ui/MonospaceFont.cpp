@@ -11,7 +11,7 @@ namespace {
 bool drawsFixedPitch(const QFont& font) { return QFontInfo(font).fixedPitch(); }
 
 QFont findMonospaceFont() {
-    QFont font = monospaceFont();
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     if (drawsFixedPitch(font)) return font;
     font.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
     font.setFamilies({QStringLiteral("monospace")});

@@ -1,5 +1,7 @@
 #include "app/AppContext.h"
 
+#include "core/AtomicFile.h"
+
 #include "ai/AIModelProfileStore.h"
 #include "ai/SharedAIClient.h"
 #include "app/AppActions.h"
@@ -15,6 +17,7 @@
 #include "apps/links/WexaAppLinks.h"
 #include "browser/WexaBrowserTabs.h"
 #include "browser/web/BrowserProfiles.h"
+#include "core/AtomicFile.h"
 #include "core/DB.h"
 #include "core/DefaultShortcuts.h"
 #include "core/Defaults.h"
@@ -193,8 +196,12 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     };
     QObject::connect(m_db.get(), &DB::noticeChanged, m_state.get(), storeNotice);
     storeNotice();
-    QObject::connect(m_db.get(), &DB::writeFailed, m_state.get(),
-                     [this](const QString&, const QString& reason) { setNotice(DB::saveFailedMessage(reason)); });
+    // A file that could not be written is named: the user knows what is not saved.
+    const auto notSaved = [this](const QString& fileName, const QString& reason) {
+        setNotice(AtomicFile::notSavedMessage(fileName, reason));
+    };
+    QObject::connect(m_db.get(), &DB::writeFailed, m_state.get(), notSaved);
+    QObject::connect(&m_defaults, &Defaults::writeFailed, m_state.get(), notSaved);
 
     // The picker's actions that need the window's sheets.
     QObject::connect(m_pickerActions.get(), &PickerActions::manageRequested, m_actions.get(),

@@ -9,7 +9,9 @@ namespace nubo {
 
 // Whole-file reads and writes for the stores. Writes go through QSaveFile, so a
 // crash or a full disk never leaves half a file behind; a file that exists but
-// cannot be used is moved aside before anything may replace it.
+// cannot be used is moved aside before anything may replace it. What the stores
+// write is the user's private data: files are readable by their owner only, and
+// so are the folders made for them.
 class AtomicFile {
 public:
     enum class State { Missing, Read, Unreadable };
@@ -22,9 +24,24 @@ public:
     // Reads the whole file; Unreadable when it exists but cannot be opened or read.
     static Contents read(const QString& path);
 
-    // Replaces `path` with `data` in one step. Does not create the folder.
-    // On failure `failure`, when given, receives the system's reason.
+    // Replaces `path` with `data` in one step, as a file of mode 0600; true
+    // only when every byte is on the disk. A failed write leaves the old file
+    // as it was. Does not create the folder. On failure `failure`, when
+    // given, receives the system's reason (for example "No space left on device").
     static bool write(const QString& path, const QByteArray& data, QString* failure = nullptr);
+
+    // Creates `path` and its missing parents with mode 0700. On failure
+    // `failure`, when given, names the folder and the system's reason.
+    static bool makeFolder(const QString& path, QString* failure = nullptr);
+
+    // Takes the group's and others' access away from `path` and, with
+    // Depth::tree, from everything below it (links are not followed). For data
+    // that older versions left readable by every user.
+    enum class Depth { itself, tree };
+    static void restrictToOwner(const QString& path, Depth depth = Depth::tree);
+
+    // What the user is told when `fileName` could not be saved.
+    static QString notSavedMessage(const QString& fileName, const QString& reason);
 
     // Removes what an interrupted write of one of `names` left in `folder`
     // (the temporary "<name>.XXXXXX" files of QSaveFile); nothing else.

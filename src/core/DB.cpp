@@ -196,7 +196,7 @@ struct DB::FolderRead {
     }
 
     void readAll() {
-        QDir().mkpath(folder);
+        AtomicFile::makeFolder(folder);
         AtomicFile::removeStaleTemporaries(folder, {clipsFile, collectionsFile, definitionsFile, recordsFile});
         read(clipsFile, arrayOf(clipFromJson), clips);
         shareCollectionNames(clips.items);
@@ -250,6 +250,8 @@ DB::DB(Defaults& defaults, QString dataFolder, Loading loading, QObject* parent)
     const QString folder = m_dir;
     startRead([folder](FolderRead& read) {
         read.folder = folder;
+        // Older versions left the whole data folder readable by every user of the machine.
+        AtomicFile::restrictToOwner(folder);
         read.readAll();
     }, [this](FolderRead& read) { applyStartUp(read); });
 }
@@ -388,7 +390,7 @@ void DB::writeLibrary() {
 
 void DB::writeDefinitions() {
     writeFile(definitionsFile, [dir = m_dir, definitions = m_collectionDefinitions] {
-        QDir().mkpath(dir);
+        AtomicFile::makeFolder(dir);
         return encodeArray(definitions);
     });
 }
@@ -396,7 +398,7 @@ void DB::writeDefinitions() {
 // Written only when they changed: 100,000 records are tens of megabytes.
 void DB::writeRecords() {
     writeFile(recordsFile, [dir = m_dir, records = m_collectionRecords] {
-        QDir().mkpath(dir);
+        AtomicFile::makeFolder(dir);
         return encodeCollectionRecordArray(records);
     });
 }

@@ -9,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace nubo {
@@ -85,6 +84,11 @@ Defaults::Defaults(QString filePath, QObject* parent) : QObject(parent), m_path(
     m_writeTimer.setSingleShot(true);
     m_writeTimer.setInterval(writeDelayMs);
     connect(&m_writeTimer, &QTimer::timeout, this, &Defaults::flush);
+    // Settings hold the local accounts: older versions left them readable by every user.
+    if (!m_path.isEmpty()) {
+        AtomicFile::restrictToOwner(QFileInfo(m_path).absolutePath(), AtomicFile::Depth::itself);
+        AtomicFile::restrictToOwner(m_path, AtomicFile::Depth::itself);
+    }
     reload();
 }
 
@@ -159,11 +163,14 @@ bool Defaults::flush() {
         const QJsonValue v = encode(it.value());
         if (!v.isUndefined() && !v.isNull()) root[it.key()] = v;
     }
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
-    if (!file.commit()) return false;
+    const QString name = QFileInfo(m_path).fileName();
+    QString reason;
+    if (!AtomicFile::makeFolder(QFileInfo(m_path).absolutePath(), &reason) ||
+        !AtomicFile::write(m_path, QJsonDocument(root).toJson(QJsonDocument::Compact), &reason)) {
+        // The file on disk keeps the last settings that were saved; the change stays pending.
+        emit writeFailed(name, reason);
+        return false;
+    }
     m_dirty = false;
     return true;
 }

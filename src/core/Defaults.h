@@ -53,7 +53,9 @@ public:
     void setDictionary(const QString& key, const QVariantMap& value);
     void remove(const QString& key);
 
-    // Writes pending changes now (also done shortly after every change and on destruction).
+    // Writes pending changes now (also done shortly after every change and on
+    // destruction). False, with writeFailed, when the file could not be
+    // replaced; the file then keeps what was saved before.
     bool flush();
     // Re-reads the file, dropping unsaved changes.
     void reload();
@@ -64,6 +66,8 @@ public:
 
 signals:
     void changed(const QString& key);
+    // The settings file (its name, "defaults.json") could not be written.
+    void writeFailed(const QString& fileName, const QString& reason);
 
 private:
     void set(const QString& key, QVariant value);

@@ -1,5 +1,7 @@
 #include "core/ProfileActivation.h"
 
+#include "core/AtomicFile.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -17,7 +19,7 @@ namespace {
 
 void copyEntry(const QFileInfo& entry, const QString& target) {
     if (entry.isDir() && !entry.isSymLink()) {
-        if (!QDir().mkpath(target)) return;
+        if (!AtomicFile::makeFolder(target)) return;
         const QDir folder(entry.absoluteFilePath());
         const auto children =
             folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -40,7 +42,7 @@ QString cleanFolder(const QString& path) {
 }  // namespace
 
 void copyMediaFolder(const QString& source, const QString& destination) {
-    QDir().mkpath(destination);
+    AtomicFile::makeFolder(destination);
     const QDir from(source);
     if (!from.exists()) return;
     // Listing order, unsorted, as the folder gives it.

@@ -1,5 +1,7 @@
 #include "net/HttpClient.h"
 
+#include "core/AtomicFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -232,7 +234,8 @@ void HttpClient::download(const QUrl& url, const QString& folder, const Download
     // Nothing starts inside the caller: even a refusal is heard later.
     QMetaObject::invokeMethod(this, [this, job, url] {
         if (!job->context) return;
-        if (!QDir().mkpath(job->folder))
+        // Downloads land in the profile's media folders: the user's private data.
+        if (!AtomicFile::makeFolder(job->folder))
             return job->fail(failure(cannotWriteFileCode, tr("The folder “%1” could not be created.").arg(job->folder)));
         // The body goes to a hidden temporary file beside its destination, so
         // the final move is one rename on one file system.

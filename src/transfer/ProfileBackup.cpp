@@ -2,17 +2,21 @@
 
 #include "core/AtomicFile.h"
 #include "core/Clip.h"
+#include "core/ClipArrayWriter.h"
 #include "core/DB.h"
 #include "core/ParallelJsonArray.h"
 #include "core/WhenFinished.h"
 #include "core/ZipArchive.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
@@ -30,22 +34,55 @@ Failure failure(int code, const QString& message) { return Failure{domain, code,
 
 QString megabytes(qint64 bytes) { return QString::number(bytes >> 20); }
 
+// The folders of a profile whose files a restore brings back: the media, the
+// builder outputs generated into them, and the PDF outputs.
+const QStringList restoredFolders = {DB::attachmentsFolder, DB::attachmentsFolder + QStringLiteral("/Generated"),
+                                     QStringLiteral("AIOutputs")};
+
 // A restore unpacked, decoded and with its media in place; the shortcuts are
-// applied on the main thread, or the media put back when the profile moved on.
+// applied on the main thread, or the media put back when the profile moved on
+// or the user said no.
 struct Staged {
     QList<Clip> clips;
     std::optional<QStringList> collections;
-    QString media;            // the profile's media folder
-    QString aside;            // media of the same name, kept until the restore is applied
-    QStringList placed;       // names written into `media`
-    QStringList movedAside;   // of those, the names that held a file before
+    QString profile;
+    QString kept;             // what the restore replaces, kept for the user ("Replaced by restore <time>")
+    QStringList placed;       // paths below `profile` written by the restore
+    QStringList movedAside;   // of those, the paths that held a file before (now below `kept`)
 };
 
 void rollBack(const Staged& staged) {
-    for (const QString& name : staged.placed) QFile::remove(QDir(staged.media).filePath(name));
-    for (const QString& name : staged.movedAside)
-        QFile::rename(QDir(staged.aside).filePath(name), QDir(staged.media).filePath(name));
-    QDir(staged.aside).removeRecursively();
+    for (const QString& path : staged.placed) QFile::remove(QDir(staged.profile).filePath(path));
+    for (const QString& path : staged.movedAside)
+        QFile::rename(QDir(staged.kept).filePath(path), QDir(staged.profile).filePath(path));
+    if (!staged.kept.isEmpty()) QDir(staged.kept).removeRecursively();
+}
+
+// "Replaced by restore <UTC time>" in the profile, not yet created.
+QString keptFolder(const QString& profile) {
+    const QString base = QDir(profile).filePath(
+        QStringLiteral("Replaced by restore ") +
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")));
+    QString folder = base;
+    for (int n = 2; QFileInfo::exists(folder) || QFileInfo(folder).isSymLink(); ++n)
+        folder = base + QLatin1Char('-') + QString::number(n);
+    return folder;
+}
+
+// Where a restored shortcut's file is found: in the profile folder the backup
+// filled that holds it, or, for a media file, the media folder. An output
+// file the backup does not hold keeps its path (it may still be where an
+// older version wrote it).
+QString restoredPath(const QString& stored, const QString& profile, const QSet<QString>& restored) {
+    const QFileInfo info(stored);
+    const QString parent = QFileInfo(info.path()).fileName();
+    const QString grandParent = QFileInfo(QFileInfo(info.path()).path()).fileName();
+    QString folder = DB::attachmentsFolder;
+    if (parent == restoredFolders.at(2)) folder = restoredFolders.at(2);
+    else if (parent == u"Generated" && grandParent == DB::attachmentsFolder) folder = restoredFolders.at(1);
+    const QString relative = folder + QLatin1Char('/') + info.fileName();
+    if (folder != DB::attachmentsFolder && !restored.contains(relative)) return stored;
+    return QDir(profile).filePath(relative);
 }
 
 std::optional<QStringList> readCollections(const QString& path) {
@@ -65,8 +102,11 @@ std::optional<QStringList> readCollections(const QString& path) {
 
 // Everything of a restore that may take long, off the main thread. The
 // profile's media change only after the backup was fully unpacked and decoded,
-// and are put back when anything fails or the restore is cancelled.
-Result<Staged> stageRestore(const QString& zipPath, const QString& profile, const ProfileBackup::Limits& limits,
+// and are put back when anything fails or the restore is cancelled. What the
+// restore replaces (the shortcut and collection lists it held, media of the same
+// names) is kept aside in the profile, as a damaged file is.
+Result<Staged> stageRestore(const QString& zipPath, const QString& profile, const QList<Clip>& current,
+                            const QStringList& currentCollections, const ProfileBackup::Limits& limits,
                             std::atomic<int>& percent, const std::atomic<bool>& cancelled) {
     const QString temporary = QDir(QDir::tempPath()).filePath(QStringLiteral("WexaRestore-") +
                                                               QUuid::createUuid().toString(QUuid::WithoutBraces));
@@ -90,41 +130,59 @@ Result<Staged> stageRestore(const QString& zipPath, const QString& profile, cons
     staged.collections = readCollections(QDir(*source).filePath(DB::collectionsFile));
     if (cancelled) return failure(ProfileBackup::cancelledCode, {});
 
-    staged.media = QDir(profile).filePath(DB::attachmentsFolder);
-    if (!ZipArchive::makePrivatePath(staged.media, reason)) return failure(ProfileBackup::localError, reason);
-    staged.aside = QDir(profile).filePath(QStringLiteral(".restore-previous-") +
-                                          QUuid::createUuid().toString(QUuid::WithoutBraces));
-    const QFileInfoList items = QDir(QDir(*source).filePath(DB::attachmentsFolder))
-                                    .entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
-    for (const QFileInfo& item : items) {
-        const QString destination = QDir(staged.media).filePath(item.fileName());
-        auto stop = [&](int code, const QString& message) {
-            rollBack(staged);
-            return failure(code, message);
-        };
-        if (cancelled) return stop(ProfileBackup::cancelledCode, {});
-        if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink()) {
-            if (!ZipArchive::makePrivatePath(staged.aside, reason)) return stop(ProfileBackup::localError, reason);
-            if (!QFile::rename(destination, QDir(staged.aside).filePath(item.fileName())))
-                return stop(ProfileBackup::localError,
-                            QObject::tr("%1 could not be replaced.").arg(item.fileName()));
-            staged.movedAside.append(item.fileName());
-        }
-        // Across file systems the rename copies, and a full disk fails it here.
-        QFile file(item.filePath());
-        if (!file.rename(destination)) {
-            const QString why = file.errorString();
-            QFile::remove(destination);
-            return stop(ProfileBackup::localError, why);
-        }
-        staged.placed.append(item.fileName());
-    }
-    if (cancelled) {
+    staged.profile = profile;
+    auto stop = [&](int code, const QString& message) {
         rollBack(staged);
-        return failure(ProfileBackup::cancelledCode, {});
+        return failure(code, message);
+    };
+    const auto keep = [&](const QString& relative) {
+        if (staged.kept.isEmpty()) staged.kept = keptFolder(profile);
+        return AtomicFile::makeFolder(QFileInfo(QDir(staged.kept).filePath(relative)).path(), &reason);
+    };
+    // The lists the profile holds now, as the store writes them.
+    const auto keepList = [&](const QString& name, const QByteArray& data) {
+        return keep(name) && AtomicFile::write(QDir(staged.kept).filePath(name), data, &reason);
+    };
+    if (!current.isEmpty() && !keepList(DB::clipsFile, encodeClipArray(current)))
+        return stop(ProfileBackup::localError, reason);
+    if (staged.collections &&
+        !keepList(DB::collectionsFile, QJsonDocument(QJsonArray::fromStringList(currentCollections))
+                                           .toJson(QJsonDocument::Compact)))
+        return stop(ProfileBackup::localError, reason);
+
+    if (!AtomicFile::makeFolder(QDir(profile).filePath(DB::attachmentsFolder), &reason))
+        return stop(ProfileBackup::localError, reason);
+    QSet<QString> restored;
+    for (const QString& folder : restoredFolders) {
+        const QFileInfoList items = QDir(QDir(*source).filePath(folder))
+                                        .entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+        if (!items.isEmpty() && !AtomicFile::makeFolder(QDir(profile).filePath(folder), &reason))
+            return stop(ProfileBackup::localError, reason);
+        for (const QFileInfo& item : items) {
+            const QString relative = folder + QLatin1Char('/') + item.fileName();
+            const QString destination = QDir(profile).filePath(relative);
+            if (cancelled) return stop(ProfileBackup::cancelledCode, {});
+            if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink()) {
+                if (!keep(relative)) return stop(ProfileBackup::localError, reason);
+                if (!QFile::rename(destination, QDir(staged.kept).filePath(relative)))
+                    return stop(ProfileBackup::localError,
+                                QObject::tr("%1 could not be replaced.").arg(item.fileName()));
+                staged.movedAside.append(relative);
+            }
+            // Across file systems the rename copies, and a full disk fails it here.
+            QFile file(item.filePath());
+            if (!file.rename(destination)) {
+                const QString why = file.errorString();
+                QFile::remove(destination);
+                return stop(ProfileBackup::localError, why);
+            }
+            staged.placed.append(relative);
+            restored.insert(relative);
+        }
     }
+    if (cancelled) return stop(ProfileBackup::cancelledCode, {});
     for (Clip& clip : staged.clips)
-        for (QString& path : clip.files) path = QDir(staged.media).filePath(QFileInfo(path).fileName());
+        for (QString& path : clip.files) path = restoredPath(path, profile, restored);
     return staged;
 }
 
@@ -228,17 +286,23 @@ void ProfileBackup::startRestore(const QString& zipPath, std::function<void(bool
     m_setNotice(notice);
     auto percent = std::make_shared<std::atomic<int>>(0);
     QTimer* timer = watchProgress(percent, notice);
-    auto future = QtConcurrent::run([zipPath, profile = m_db.dir(), limits = m_limits, percent, cancelled = m_cancelled] {
-        return stageRestore(zipPath, profile, limits, *percent, *cancelled);
+    // What the restore replaces, as the profile holds it now: kept aside before anything changes.
+    auto future = QtConcurrent::run([zipPath, profile = m_db.dir(), current = m_db.clips(),
+                                     collections = m_db.collections(), limits = m_limits, percent,
+                                     cancelled = m_cancelled] {
+        return stageRestore(zipPath, profile, current, collections, limits, *percent, *cancelled);
     });
     whenFinished(future, this, [this, done = std::move(done), timer, cancelled = m_cancelled](Result<Staged> result) {
         delete timer;
-        if (*cancelled) {
-            // The profile moved on: whatever was placed goes back, then the next restore may start.
-            if (!result.ok()) return finishRestore(done, false);
-            whenFinished(QtConcurrent::run([staged = std::move(result).value()] { rollBack(staged); }), this,
+        const auto putBack = [this, done](Staged staged) {
+            // Whatever was placed goes back, then the next restore may start.
+            whenFinished(QtConcurrent::run([staged = std::move(staged)] { rollBack(staged); }), this,
                          [this, done] { finishRestore(done, false); });
-            return;
+        };
+        if (*cancelled) {
+            // The profile moved on.
+            if (!result.ok()) return finishRestore(done, false);
+            return putBack(std::move(result).value());
         }
         if (!result.ok()) {
             m_setNotice(result.failure().code == invalidArchive ? notValidBackup : restoreFailed + result.error());
@@ -246,12 +310,38 @@ void ProfileBackup::startRestore(const QString& zipPath, std::function<void(bool
         }
         Staged staged = std::move(result).value();
         const qsizetype restored = staged.clips.size();
+        const QString kept = QFileInfo(staged.kept).fileName();
+        if (m_confirm) {
+            QPointer<ProfileBackup> self(this);
+            const bool replace = m_confirm(restoreQuestion(restored, m_db.clips().size(), kept));
+            if (!self) return rollBack(staged);   // closed while the question was open
+            if (*cancelled || !replace) {
+                if (!replace) m_setNotice(restoreDeclined);
+                return putBack(std::move(staged));
+            }
+        }
         m_db.setClips(std::move(staged.clips));
         if (staged.collections) m_db.setCollections(*staged.collections);
-        m_setNotice(QStringLiteral("Restored %1 shortcuts and media from backup.").arg(restored));
-        whenFinished(QtConcurrent::run([aside = staged.aside] { QDir(aside).removeRecursively(); }), this,
-                     [this, done] { finishRestore(done, true); });
+        m_setNotice(restoredNotice(restored, kept));
+        finishRestore(done, true);
     });
+}
+
+QString ProfileBackup::restoreQuestion(qsizetype restored, qsizetype current, const QString& keptFolder) {
+    QString question = restored == 0 ? tr("This backup holds no shortcuts.")
+                                     : tr("This backup holds %1 shortcuts.").arg(restored);
+    question += QLatin1Char(' ') + tr("Restoring it replaces the %1 shortcuts you have now.").arg(current);
+    if (!keptFolder.isEmpty())
+        question += QLatin1Char(' ') +
+                    tr("What it replaces is kept in the folder “%1” of your profile.").arg(keptFolder);
+    return question;
+}
+
+QString ProfileBackup::restoredNotice(qsizetype restored, const QString& keptFolder) {
+    QString notice = QStringLiteral("Restored %1 shortcuts and media from backup.").arg(restored);
+    if (!keptFolder.isEmpty())
+        notice += QLatin1Char(' ') + tr("What it replaced is kept in “%1” in your profile folder.").arg(keptFolder);
+    return notice;
 }
 
 void ProfileBackup::finishRestore(const std::function<void(bool)>& done, bool restored) {

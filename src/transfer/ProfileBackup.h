@@ -29,6 +29,9 @@ class ProfileBackup : public QObject {
 public:
     static inline const QString notValidBackup = QStringLiteral("This file is not a valid Wexa backup.");
     static inline const QString restoreFailed = QStringLiteral("Restore failed: ");
+    static inline const QString restoreDeclined = QStringLiteral("Restore canceled. Nothing was changed.");
+    // Asks the user a yes-or-no question; true to go on.
+    using Confirm = std::function<bool(const QString& question)>;
 
     using Limits = BackupLimits;
     // clips.json and collections.json are read whole and decoded in memory.
@@ -45,8 +48,11 @@ public:
     void exportProfileBackup(const QString& zipPath, std::function<void()> done = {});
     // Unpacks, checks and stages the backup in the background; `done` runs on
     // the main thread with true when the shortcuts were replaced. Nothing of the
-    // profile changes on a failure, nor when the profile was switched meanwhile.
-    // A second restore waits for the first.
+    // profile changes on a failure, nor when the profile was switched meanwhile,
+    // nor when the user, told how many shortcuts the backup brings, says no.
+    // What a restore replaces (the lists and same-named media) is kept in a
+    // "Replaced by restore <time>" folder of the profile. A second restore
+    // waits for the first.
     void importProfileBackup(const QString& zipPath, std::function<void(bool)> done = {});
 
     // The archive is committed in one rename: a failure leaves no half file.
@@ -64,6 +70,10 @@ public:
     };
 
     void setLimits(const Limits& limits) { m_limits = limits; }
+    // The question asked before a restore replaces anything; without one the restore goes on.
+    void setConfirm(Confirm confirm) { m_confirm = std::move(confirm); }
+    static QString restoreQuestion(qsizetype restored, qsizetype current, const QString& keptFolder);
+    static QString restoredNotice(qsizetype restored, const QString& keptFolder);
     bool isRestoring() const { return m_restoring; }
 
 signals:
@@ -79,6 +89,7 @@ private:
     DB& m_db;
     std::function<void(const QString&)> m_setNotice;
     Limits m_limits;
+    Confirm m_confirm;
     bool m_restoring = false;
     QList<std::pair<QString, std::function<void(bool)>>> m_waiting;
     std::shared_ptr<std::atomic<bool>> m_cancelled;   // of the running restore

@@ -14,6 +14,8 @@
 #include "ui/FileChooser.h"
 
 #include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSet>
 
 #include <algorithm>
@@ -46,7 +48,17 @@ QString fittedCode(const QString& code) {
 
 }  // namespace
 
-TransferActions::TransferActions(Parts parts, QObject* parent) : QObject(parent), m_parts(std::move(parts)) {}
+TransferActions::TransferActions(Parts parts, QObject* parent) : QObject(parent), m_parts(std::move(parts)) {
+    // A restore replaces the whole shortcut list: the user hears what the backup brings first.
+    m_parts.backup.setConfirm([this](const QString& question) {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Import backup"), question, QMessageBox::NoButton,
+                        m_dialogParent);
+        QPushButton* restore = box.addButton(tr("Restore"), QMessageBox::AcceptRole);
+        box.setDefaultButton(box.addButton(QMessageBox::Cancel));
+        box.exec();
+        return box.clickedButton() == restore;
+    });
+}
 
 void TransferActions::setDialogParent(QWidget* parent) { m_dialogParent = parent; }
 

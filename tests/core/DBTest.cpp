@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -415,6 +416,31 @@ TEST_F(DBTest, ADamagedSettingsFileIsSetAsideAndTheUserIsTold) {
     EXPECT_TRUE(damaged.notice().contains("defaults.json"));
     DB db(damaged, folder.path() + "/data");
     EXPECT_TRUE(db.notice().contains("defaults.json"));
+}
+
+// Shortcuts, records and media are private: older versions left them readable by every user.
+TEST_F(DBTest, TheDataFolderAndEverythingBelowItAreTheOwnersOnly) {
+    using nubo::test::fileMode;
+    const QString older = path("Profiles/old/Attachments/photo.png");
+    writeBytes(older, "png");
+    for (const QString& entry : {folder.path(), path("Profiles"), path("Profiles/old"), path("Profiles/old/Attachments")})
+        chmod(QFile::encodeName(entry).constData(), 0755);
+    chmod(QFile::encodeName(older).constData(), 0644);
+
+    DB db(defaults, folder.path());
+    db.activateProfile("anna@example.com");
+    db.setCollectionRecords({});
+    db.flush();
+
+    int files = 0;
+    QDirIterator it(folder.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        files += entry.isFile();
+        EXPECT_EQ(fileMode(entry.filePath()), entry.isDir() ? 0700u : 0600u) << entry.filePath().toStdString();
+    }
+    EXPECT_GE(files, 9);   // both folders' shortcuts, collections, definitions and records, and the photo
+    EXPECT_EQ(fileMode(folder.path()), 0700u);
 }
 
 TEST_F(DBTest, StaleTemporariesOfOurOwnFilesAreRemovedAndNothingElse) {

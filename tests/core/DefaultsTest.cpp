@@ -1,5 +1,7 @@
 #include "core/Defaults.h"
 #include "core/Setting.h"
+#include "core/support/FileBytes.h"
+#include "core/support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,6 +95,56 @@ TEST(Defaults, UnreadableFileIsKeptAside) {
     QFile kept(dir.filePath(aside.first()));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "{not json");
+}
+
+// A failed flush used to say true and leave an empty defaults.json: the next
+// start then signed the user out and reset every setting.
+TEST(Defaults, AFlushTheDiskCannotHoldKeepsTheSavedSettingsAndSaysSo) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Nubo/defaults.json");
+    {
+        Defaults d(path);
+        d.setBool("wexaLocalSignedIn", true);
+        ASSERT_TRUE(d.flush());
+    }
+    const QByteArray saved = nubo::test::readBytes(path);
+    Defaults d(path);
+    QSignalSpy failed(&d, &Defaults::writeFailed);
+    d.setString("nuboTheme", "dark");
+    {
+        nubo::test::FileSizeLimit full(0);
+        EXPECT_FALSE(d.flush());
+    }
+    EXPECT_EQ(nubo::test::readBytes(path), saved);
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.at(0).at(0).toString(), "defaults.json");
+    EXPECT_FALSE(failed.at(0).at(1).toString().isEmpty());
+
+    ASSERT_TRUE(d.flush());   // the change was kept and lands once there is room
+    Defaults reread(path);
+    EXPECT_EQ(reread.boolValue("wexaLocalSignedIn"), true);
+    EXPECT_EQ(reread.stringValue("nuboTheme"), "dark");
+}
+
+TEST(Defaults, TheSettingsAndTheirFolderAreTheOwnersOnly) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Nubo");
+    const QString path = folder + "/defaults.json";
+    using nubo::test::fileMode;
+    {
+        Defaults d(path);
+        d.setBool("a", true);
+        ASSERT_TRUE(d.flush());
+    }
+    EXPECT_EQ(fileMode(folder), 0700u);
+    EXPECT_EQ(fileMode(path), 0600u);
+
+    // A folder and file an older version left readable by everyone are tightened at start.
+    chmod(QFile::encodeName(folder).constData(), 0755);
+    chmod(QFile::encodeName(path).constData(), 0644);
+    Defaults again(path);
+    EXPECT_EQ(fileMode(folder), 0700u);
+    EXPECT_EQ(fileMode(path), 0600u);
 }
 
 TEST(Setting, ReadsItsTypeOrFallsBackAndWritesUnderItsKey) {

@@ -312,7 +312,9 @@ TEST_F(BuilderEditorE2E, AGeneratedResultIsReviewedSavedAsAShortcutAndTyped) {
     ASSERT_TRUE(press("Generate Output", "push button"));
     ASSERT_TRUE(waitUntil([&] { return says("Status", OutputGenerator::readyStatus); }, 20000));
     EXPECT_TRUE(provider.requests.isEmpty());
-    const QStringList pdfs = QDir(NuboApp::dataFolder() + "/AIOutputs").entryList({"*.pdf"}, QDir::Files);
+    // Inside the signed-in profile, which its backup carries.
+    const QString profile = QFileInfo(NuboApp::profileClipsFile(wexaProfileSlug("ann"))).path();
+    const QStringList pdfs = QDir(profile + "/AIOutputs").entryList({"*.pdf"}, QDir::Files);
     ASSERT_EQ(pdfs.size(), 1);
     screenshot("NUBO_OUTPUT_SCREENSHOT", "Save result as shortcut");
 

@@ -93,6 +93,19 @@ TEST_F(HttpClientDownload, SavesTheBodyUnderOurOwnNameInsideTheFolder) {
     EXPECT_EQ(files(), QStringList{QFileInfo(result.path).fileName()});
 }
 
+// Downloads go to the profile's media: a folder made for them is the owner's only.
+TEST_F(HttpClientDownload, AFolderItCreatesIsTheOwnersOnly) {
+    server.handler = [](const RecordedRequest&) { return FakeResponse(200, "PNGDATA", "image/png"); };
+    const QString media = folder.filePath("Profiles/p/Attachments");
+    std::optional<DownloadResult> result;
+    client.download(QUrl(server.baseURL() + "/a.png"), media, {}, &context, [&](DownloadResult r) { result = std::move(r); });
+    ASSERT_TRUE(nubo::test::waitFor([&] { return result.has_value(); }, 15'000));
+    ASSERT_TRUE(result->ok());
+    for (const QString& created : {folder.filePath("Profiles"), folder.filePath("Profiles/p"), media})
+        EXPECT_EQ(QFile::permissions(created) & 0x0077, 0) << created.toStdString();   // no group or other bits
+    EXPECT_EQ(QFile::permissions(result->path) & 0x0077, 0);
+}
+
 TEST_F(HttpClientDownload, RefusedAnswersLeaveNoFile) {
     server.handler = [](const RecordedRequest& r) {
         if (r.target == "/missing") return FakeResponse(404, "<html>Not here</html>", "text/html");

@@ -1,10 +1,13 @@
 #include "core/DB.h"
 #include "core/Defaults.h"
+#include "core/ParallelJsonArray.h"
 #include "support/TestTime.h"
 #include "transfer/ProfileBackup.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -83,7 +86,7 @@ TEST_F(ProfileBackupTest, RestoresShortcutsMediaAndCollectionsFromItsOwnBackup) 
     ProfileBackup restoreInto(other, [this](const QString& text) { notice = text; });
 
     ASSERT_TRUE(restore(restoreInto, zip));
-    EXPECT_EQ(notice, "Restored 1 shortcuts and media from backup.");
+    EXPECT_TRUE(notice.startsWith("Restored 1 shortcuts and media from backup. ")) << notice.toStdString();
     ASSERT_EQ(other.clips().size(), 1);
     EXPECT_EQ(other.clips()[0].id, saved.id);
     EXPECT_EQ(other.clips()[0].files, QStringList{QDir(otherMedia).filePath("logo.png")});
@@ -91,7 +94,79 @@ TEST_F(ProfileBackupTest, RestoresShortcutsMediaAndCollectionsFromItsOwnBackup) 
     EXPECT_EQ(readFile(QDir(otherMedia).filePath("keep.png")), "KEEP");
     EXPECT_EQ(other.collections(), (QStringList{"Work", "Backed up"}));
     EXPECT_TRUE(restoreFolders().isEmpty());
-    EXPECT_TRUE(QDir(other.dir()).entryList({".restore-previous-*"}, QDir::Dirs | QDir::Hidden).isEmpty());
+
+    // What the restore replaced is kept in the profile, and the notice names where.
+    const QStringList kept = QDir(other.dir()).entryList({"Replaced by restore *"}, QDir::Dirs);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(notice.contains(kept.first())) << notice.toStdString();
+    const QDir keptDir(QDir(other.dir()).filePath(kept.first()));
+    EXPECT_EQ(readFile(keptDir.filePath("Attachments/logo.png")), "STALE");
+    EXPECT_TRUE(readFile(keptDir.filePath("clips.json")).contains("\"/old\""));
+    EXPECT_EQ(readFile(keptDir.filePath("collections.json")), "[\"Mine\"]");
+}
+
+// A backup with an empty list used to wipe the shortcuts without a word and keep nothing.
+TEST_F(ProfileBackupTest, ARestoreSaysWhatItBringsFirstAndKeepsWhatItReplaces) {
+    writeFile(QDir(media()).filePath("logo.png"), "OLD");
+    db.setClips({Clip{.key = "/a"}, Clip{.key = "/b"}, Clip{.key = "/c"}});
+    const QString zip = QDir(temp.path()).filePath("empty.zip");
+    writeZip(zip, {{"p/clips.json", "[]"}, {"p/Attachments/logo.png", "NEW"}});
+    QStringList questions;
+    bool answer = false;
+    backup.setConfirm([&](const QString& question) {
+        questions << question;
+        return answer;
+    });
+
+    EXPECT_FALSE(restore(zip));
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].startsWith("This backup holds no shortcuts. Restoring it replaces the 3 shortcuts you "
+                                        "have now. What it replaces is kept in the folder “Replaced by restore "))
+        << questions[0].toStdString();
+    EXPECT_EQ(notice, ProfileBackup::restoreDeclined);
+    EXPECT_EQ(db.clips().size(), 3);
+    EXPECT_EQ(readFile(QDir(media()).filePath("logo.png")), "OLD");
+    EXPECT_TRUE(QDir(db.dir()).entryList({"Replaced by restore *"}, QDir::Dirs).isEmpty());
+    EXPECT_TRUE(restoreFolders().isEmpty());
+
+    answer = true;
+    ASSERT_TRUE(restore(zip));
+    EXPECT_TRUE(db.clips().isEmpty());
+    const QStringList kept = QDir(db.dir()).entryList({"Replaced by restore *"}, QDir::Dirs);
+    ASSERT_EQ(kept.size(), 1);
+    const QString keptClips = QDir(db.dir()).filePath(kept.first() + "/clips.json");
+    QList<Clip> before;
+    ASSERT_TRUE(ParallelJsonArray::decode(readFile(keptClips), clipFromJson, before));
+    EXPECT_EQ(before.size(), 3);
+    EXPECT_EQ(readFile(QDir(db.dir()).filePath(kept.first() + "/Attachments/logo.png")), "OLD");
+}
+
+// Builder outputs live in the profile: its backup carries them and a restore puts them back.
+TEST_F(ProfileBackupTest, RestoresTheProfilesGeneratedOutputsAndPointsItsShortcutsAtThem) {
+    const QString legacyPdf = QDir(temp.path()).filePath("data/AIOutputs/legacy-ABCDEF.pdf");
+    writeFile(legacyPdf, "LEGACY");
+    Clip pdf{.key = "/pdf", .files = {"/home/x/.local/share/Nubo/Profiles/YW5u/AIOutputs/quote-123456.pdf"}};
+    Clip page{.key = "/page", .files = {"/home/x/.local/share/Nubo/Profiles/YW5u/Attachments/Generated/page.html"}};
+    Clip older{.key = "/older", .files = {legacyPdf}};
+    Clip photo{.key = "/photo", .files = {"/home/x/.local/share/Nubo/Profiles/YW5u/Attachments/photo.png"}};
+    const QString zip = QDir(temp.path()).filePath("outputs.zip");
+    writeZip(zip, {{"YW5u/clips.json", QJsonDocument(QJsonArray{toJson(pdf), toJson(page), toJson(older),
+                                                                toJson(photo)}).toJson()},
+                   {"YW5u/AIOutputs/quote-123456.pdf", "PDF"},
+                   {"YW5u/Attachments/Generated/page.html", "HTML"},
+                   {"YW5u/Attachments/photo.png", "PNG"}});
+
+    ASSERT_TRUE(restore(zip)) << notice.toStdString();
+    const QDir profile(db.dir());
+    ASSERT_EQ(db.clips().size(), 4);
+    const QStringList expected = {profile.filePath("AIOutputs/quote-123456.pdf"),
+                                  profile.filePath("Attachments/Generated/page.html"), legacyPdf,
+                                  profile.filePath("Attachments/photo.png")};
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(db.clips()[i].files, QStringList{expected[i]}) << db.clips()[i].key.toStdString();
+        EXPECT_TRUE(QFile::exists(expected[i])) << expected[i].toStdString();
+    }
+    EXPECT_EQ(readFile(profile.filePath("AIOutputs/quote-123456.pdf")), "PDF");
 }
 
 TEST_F(ProfileBackupTest, FindsClipsInANestedFolderAndKeepsCollectionsWithoutTheirFile) {

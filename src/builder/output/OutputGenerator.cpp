@@ -10,12 +10,12 @@
 #include "builder/output/TemplateTokenRules.h"
 #include "builder/richtext/TemplateRichEditorController.h"
 #include "core/AtomicFile.h"
-#include "core/DB.h"
 #include "core/KeyStore.h"
 #include "trigger/LiveTokens.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 
 #include <algorithm>
@@ -46,8 +46,9 @@ void OutputGenerator::setOutput(const QString& output) {
     emit changed();
 }
 
-QString OutputGenerator::pdfFolder() {
-    return QDir(DB::defaultDataFolder()).filePath(QStringLiteral("AIOutputs"));
+QString OutputGenerator::pdfFolder(const QString& attachmentDirectory) {
+    if (attachmentDirectory.isEmpty()) return {};
+    return QDir::cleanPath(QFileInfo(attachmentDirectory).absolutePath() + u'/' + pdfFolderName);
 }
 
 QString OutputGenerator::pdfFileName(const QString& shortcutKey, const QString& appName) {
@@ -168,7 +169,7 @@ void OutputGenerator::videoRoad(const std::shared_ptr<Run>& run) {
     // The video client streams its download straight into the Generated
     // folder; the finished file then takes the app's name.
     const QString folder = generatedMediaFolder(editor.attachmentDirectory);
-    if (!QDir().mkpath(folder))
+    if (!AtomicFile::makeFolder(folder))
         return stop(failedPrefix + QStringLiteral("The folder “%1” could not be created.").arg(folder));
     setStatus(QStringLiteral("Generating video with ") + editor.videoModelID +
               QStringLiteral("… this can take a few minutes."));
@@ -258,11 +259,12 @@ void OutputGenerator::finishRun(const std::shared_ptr<Run>& run, const std::opti
         editor.templateFontColor, rich, this, [this, run, key, ready](QByteArray pdf) {
             if (!current(run)) return;
             if (pdf.isEmpty()) return stop(failedPrefix + QStringLiteral("The PDF document could not be created."));
-            const QString folder = pdfFolder();
-            if (!QDir().mkpath(folder))
+            const QString folder = pdfFolder(run->editor.attachmentDirectory);
+            if (folder.isEmpty()) return stop(failedPrefix + QStringLiteral("No profile is open."));
+            QString reason;
+            if (!AtomicFile::makeFolder(folder, &reason))
                 return stop(failedPrefix + QStringLiteral("The folder “%1” could not be created.").arg(folder));
             const QString path = QDir(folder).filePath(pdfFileName(key, run->editor.name));
-            QString reason;
             if (!AtomicFile::write(path, pdf, &reason)) return stop(failedPrefix + reason);
             m_outputPath = path;
             ready();

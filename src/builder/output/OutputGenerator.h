@@ -43,8 +43,12 @@ public:
     // back after a newer run started is dropped.
     void generate(const BuilderEditorSnapshot& editor);
 
-    // "<data folder>/AIOutputs", where PDF outputs go.
-    static QString pdfFolder();
+    // Where PDF outputs go: the profile's own "AIOutputs" folder, beside its
+    // attachment folder `attachmentDirectory` ("<profile>/Attachments"), so
+    // no other account sees them and the profile's backup carries them. Empty
+    // without a profile. PDFs of older versions stay where they were written.
+    static QString pdfFolder(const QString& attachmentDirectory);
+    static inline const QString pdfFolderName = QStringLiteral("AIOutputs");
     // The PDF file name of a result: the key cleaned like generated media
     // names (so "/" or ".." never leave the folder), else the app's name.
     static QString pdfFileName(const QString& shortcutKey, const QString& appName);

@@ -67,7 +67,8 @@ protected:
     }
     QStringList files(const QString& folder) const { return QDir(folder).entryList(QDir::Files); }
     QString generatedFolder() const { return dir.filePath("Attachments/Generated"); }
-    QString pdfFolder() const { return dir.filePath("data/AIOutputs"); }
+    // The profile's own folder, beside its attachments; never the data folder shared by every account.
+    QString pdfFolder() const { return dir.filePath("AIOutputs"); }
 
     QTemporaryDir dir;
     MemorySecretStore keyring;
@@ -108,6 +109,7 @@ TEST_F(OutputGeneratorTest, TextFormatsSendOneRequestAndOnlyPdfWritesAFile) {
     }
     const QFileInfo pdf(generator.outputPath());
     EXPECT_EQ(pdf.absolutePath(), QFileInfo(pdfFolder()).absoluteFilePath());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("data/AIOutputs")));
     EXPECT_TRUE(QRegularExpression("^INV-42-[0-9A-F]{6}\\.pdf$").match(pdf.fileName()).hasMatch())
         << pdf.fileName().toStdString();
     EXPECT_TRUE(AITextPDFCanvas::opensAsPDF([&] {

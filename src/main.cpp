@@ -1,6 +1,7 @@
 #include "app/AppContext.h"
 #include "app/MainView.h"
 #include "app/SingleInstance.h"
+#include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "platform/PlatformServices.h"
@@ -9,6 +10,7 @@
 #include "trigger/NuboAppDelegate.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 #include <cstdio>
 
@@ -22,12 +24,15 @@ int main(int argc, char** argv) {
 
     // Before anything grabs keys or reads the profile: a second start only
     // brings the running window forward.
-    nubo::SingleInstance instance;
+    nubo::SingleInstance instance(nubo::DB::defaultDataFolder());
     switch (instance.claim()) {
     case nubo::SingleInstance::Claim::First: break;
     case nubo::SingleInstance::Claim::HandedOver: return 0;
     case nubo::SingleInstance::Claim::Failed:
-        std::fputs("Nubo is already running but does not answer.\n", stderr);
+    case nubo::SingleInstance::Claim::DataInUse:
+    case nubo::SingleInstance::Claim::DataUnusable:
+        std::fprintf(stderr, "%s\n", qPrintable(instance.message()));
+        QMessageBox::warning(nullptr, QStringLiteral("Nubo"), instance.message());
         return 1;
     }
 
@@ -45,10 +50,11 @@ int main(int argc, char** argv) {
     context.delegate().applicationDidFinishLaunching();
     window.resize(nubo::MainView::minimumWidth, nubo::MainView::minimumHeight);
     window.show();
-    QObject::connect(&instance, &nubo::SingleInstance::activationRequested, &window, [&window] {
+    const auto bringBack = [&window] {
         if (window.isMinimized()) window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
         window.bringForward();
-    });
+    };
+    QObject::connect(&instance, &nubo::SingleInstance::activationRequested, &window, bringBack);
     const int status = app.exec();
     nubo::Defaults::shared().flush();
     nubo::KeyStore::setBackend(nullptr);

@@ -1,5 +1,6 @@
 #include "app/AppContext.h"
 #include "app/MainView.h"
+#include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
@@ -14,13 +15,21 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 int main(int argc, char** argv) {
+    // The web engine's sandbox refuses to start as root and takes the whole
+    // process down with it at the first page; as root it runs without it.
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // The browser's web views share their GL contexts with the window.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Nubo"));
     QApplication::setOrganizationName(QStringLiteral("Nubo"));
     QApplication::setDesktopFileName(QStringLiteral("nubo"));
+    nubo::QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &nubo::QuitSignals::received, &app, [] { QCoreApplication::exit(0); });
 
     // Before anything grabs keys or reads the profile: a second start only
     // brings the running window forward.

@@ -2,6 +2,7 @@
 #include "app/MainView.h"
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
+#include "app/TrayIcon.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Nubo"));
     QApplication::setOrganizationName(QStringLiteral("Nubo"));
     QApplication::setDesktopFileName(QStringLiteral("nubo"));
+    // Expansion goes on with the window closed; the tray menu, Control+Q in the
+    // window or a logout end it.
+    QApplication::setQuitOnLastWindowClosed(false);
     nubo::QuitSignals quitSignals;
     QObject::connect(&quitSignals, &nubo::QuitSignals::received, &app, [] { QCoreApplication::exit(0); });
 
@@ -64,6 +68,9 @@ int main(int argc, char** argv) {
         window.bringForward();
     };
     QObject::connect(&instance, &nubo::SingleInstance::activationRequested, &window, bringBack);
+    nubo::TrayIcon tray(&window);
+    QObject::connect(&tray, &nubo::TrayIcon::openRequested, &window, bringBack);
+    QObject::connect(&tray, &nubo::TrayIcon::quitRequested, &app, [] { QCoreApplication::exit(0); });
     const int status = app.exec();
     nubo::Defaults::shared().flush();
     nubo::KeyStore::setBackend(nullptr);

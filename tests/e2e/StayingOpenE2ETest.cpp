@@ -84,7 +84,10 @@ TEST(StayingOpenE2E, ClosingTheWindowKeepsExpandingAndTheNextStartBringsItBack) 
     EXPECT_TRUE(target.waitForText(thanks + " ", 8000)) << target.text().toStdString();
 
     EXPECT_EQ(startAgain(), 0);
-    EXPECT_TRUE(waitUntil([&] { return isShown(app.window()) && focusedWindow() == app.window(); }, 5000));
+    // A closed window comes back as a new X window.
+    const quint64 back = findWindowByTitle(QStringLiteral("Nubo"), 10000, /*onlyVisible=*/true);
+    ASSERT_NE(back, 0u);
+    EXPECT_TRUE(waitUntil([&] { return focusedWindow() == back; }, 5000)) << "focused: " << focusedWindow();
     EXPECT_TRUE(app.isRunning());
 }
 

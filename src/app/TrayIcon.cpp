@@ -47,7 +47,9 @@ TrayIcon::TrayIcon(QWidget* window, QObject* parent) : QObject(parent), m_window
 }
 
 TrayIcon::~TrayIcon() {
-    // The tray menu has no parent widget (a tray menu must be a top-level).
+    // The tray menu has no parent widget (a tray menu must be a top-level); the
+    // icon that shows it goes first.
+    delete m_icon;
     delete m_menu;
 }
 

@@ -1,6 +1,9 @@
 #include "app/AppContext.h"
 #include "app/MainView.h"
+#include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
+#include "app/TrayIcon.h"
+#include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "platform/PlatformServices.h"
@@ -9,25 +12,40 @@
 #include "trigger/NuboAppDelegate.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 #include <cstdio>
 
+#include <unistd.h>
+
 int main(int argc, char** argv) {
+    // The web engine's sandbox refuses to start as root and takes the whole
+    // process down with it at the first page; as root it runs without it.
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // The browser's web views share their GL contexts with the window.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Nubo"));
     QApplication::setOrganizationName(QStringLiteral("Nubo"));
     QApplication::setDesktopFileName(QStringLiteral("nubo"));
+    // Expansion goes on with the window closed; the tray menu, Control+Q in the
+    // window or a logout end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    nubo::QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &nubo::QuitSignals::received, &app, [] { QCoreApplication::exit(0); });
 
     // Before anything grabs keys or reads the profile: a second start only
     // brings the running window forward.
-    nubo::SingleInstance instance;
+    nubo::SingleInstance instance(nubo::DB::defaultDataFolder());
     switch (instance.claim()) {
     case nubo::SingleInstance::Claim::First: break;
     case nubo::SingleInstance::Claim::HandedOver: return 0;
     case nubo::SingleInstance::Claim::Failed:
-        std::fputs("Nubo is already running but does not answer.\n", stderr);
+    case nubo::SingleInstance::Claim::DataInUse:
+    case nubo::SingleInstance::Claim::DataUnusable:
+        std::fprintf(stderr, "%s\n", qPrintable(instance.message()));
+        QMessageBox::warning(nullptr, QStringLiteral("Nubo"), instance.message());
         return 1;
     }
 
@@ -45,10 +63,14 @@ int main(int argc, char** argv) {
     context.delegate().applicationDidFinishLaunching();
     window.resize(nubo::MainView::minimumWidth, nubo::MainView::minimumHeight);
     window.show();
-    QObject::connect(&instance, &nubo::SingleInstance::activationRequested, &window, [&window] {
+    const auto bringBack = [&window] {
         if (window.isMinimized()) window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
         window.bringForward();
-    });
+    };
+    QObject::connect(&instance, &nubo::SingleInstance::activationRequested, &window, bringBack);
+    nubo::TrayIcon tray(&window);
+    QObject::connect(&tray, &nubo::TrayIcon::openRequested, &window, bringBack);
+    QObject::connect(&tray, &nubo::TrayIcon::quitRequested, &app, [] { QCoreApplication::exit(0); });
     const int status = app.exec();
     nubo::Defaults::shared().flush();
     nubo::KeyStore::setBackend(nullptr);

@@ -21,6 +21,7 @@
 #include "ui/SlideAnimation.h"
 #include "ui/Theme.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
@@ -53,6 +54,12 @@ MainView::MainView(AppContext& app, QWidget* parent) : QWidget(parent), m_app(ap
     setWindowTitle(QStringLiteral("Nubo"));
     setMinimumSize(minimumWidth, minimumHeight);
     m_app.setDialogParent(this);
+    // Closing the window leaves Nubo expanding in the background; this is the
+    // way out that needs no tray.
+    auto* quit = new QAction(quitText, this);
+    quit->setShortcut(QKeySequence::Quit);
+    connect(quit, &QAction::triggered, this, [] { QCoreApplication::exit(0); });
+    addAction(quit);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

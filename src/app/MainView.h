@@ -26,6 +26,7 @@ class MainView : public QWidget {
 public:
     static constexpr int minimumWidth = 920;
     static constexpr int minimumHeight = 660;
+    static inline const QString quitText = QStringLiteral("Quit Nubo");
     static inline const QString loadingNotice = QStringLiteral("Loading your shortcuts\u2026");
 
     explicit MainView(AppContext& app, QWidget* parent = nullptr);

@@ -3,7 +3,7 @@
 #include "core/KeyStore.h"
 #include "core/PasswordHash.h"
 
-#include <QElapsedTimer>
+#include <QDateTime>
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
@@ -101,11 +101,7 @@ const unsigned char* bytes(const QByteArray& data) { return reinterpret_cast<con
 }  // namespace
 
 BrowserPrivateVault::BrowserPrivateVault(std::function<qint64()> nowMs) : m_nowMs(std::move(nowMs)) {
-    if (!m_nowMs) {
-        auto timer = std::make_shared<QElapsedTimer>();
-        timer->start();
-        m_nowMs = [timer] { return timer->elapsed(); };
-    }
+    if (!m_nowMs) m_nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
 }
 
 bool BrowserPrivateVault::isPasscode(const QString& passcode) {
@@ -142,6 +138,7 @@ std::optional<bool> BrowserPrivateVault::hasPasscode() const {
 BrowserPrivateVault::Opened BrowserPrivateVault::open(const QString& passcode,
                                                       const std::optional<QString>& confirmation) {
     if (!isPasscode(passcode)) return outcome(Outcome::Refused);
+    loadAttempts();
     const qint64 now = m_nowMs();
     if (now < m_waitUntilMs) {
         Opened waiting = outcome(Outcome::Waiting);
@@ -179,18 +176,54 @@ BrowserPrivateVault::Opened BrowserPrivateVault::open(const QString& passcode,
     return opened(*fresh);
 }
 
+qint64 BrowserPrivateVault::waitMs(int failures) {
+    if (failures < freeAttempts) return 0;
+    const int doublings = qMin(failures - freeAttempts, 10);
+    return qint64(firstWaitSeconds) * 1000 * (qint64(1) << doublings);
+}
+
 BrowserPrivateVault::Opened BrowserPrivateVault::refuse() {
     ++m_failures;
-    if (m_failures >= freeAttempts) {
-        const int doublings = qMin(m_failures - freeAttempts, 10);
-        m_waitUntilMs = m_nowMs() + qint64(firstWaitSeconds) * 1000 * (qint64(1) << doublings);
-    }
+    if (m_failures >= freeAttempts) m_waitUntilMs = m_nowMs() + waitMs(m_failures);
+    saveAttempts();
     return outcome(Outcome::Refused);
 }
 
+void BrowserPrivateVault::loadAttempts() {
+    if (m_attemptsLoaded) return;
+    const KeyStore::Lookup stored = KeyStore::lookup(attemptsAccount);
+    if (stored.status == SecretStore::Status::Error) return;
+    m_attemptsLoaded = true;
+    if (stored.status != SecretStore::Status::Ok) return;
+    // "<failures>$<wait until, ms since the epoch>"; a damaged value counts as
+    // many failures as allow no free try, rather than none.
+    const QStringList parts = stored.value.split(u'$');
+    bool countOk = false;
+    bool untilOk = false;
+    const int failures = parts.size() == 2 ? parts[0].toInt(&countOk) : 0;
+    const qint64 until = parts.size() == 2 ? parts[1].toLongLong(&untilOk) : 0;
+    m_failures = countOk && untilOk && failures >= 0 ? qMax(m_failures, failures) : qMax(m_failures, freeAttempts);
+    m_waitUntilMs = qMax(m_waitUntilMs, untilOk ? until : 0);
+    // A clock set back must not stretch the wait beyond what the count earns.
+    const qint64 now = m_nowMs();
+    const qint64 longest = waitMs(qMax(m_failures, freeAttempts));
+    if (m_waitUntilMs - now > longest) m_waitUntilMs = now + longest;
+    if (!countOk || !untilOk) m_waitUntilMs = qMax(m_waitUntilMs, now + waitMs(m_failures));
+}
+
+void BrowserPrivateVault::saveAttempts() {
+    // Nothing to remember is no item at all.
+    const QString value =
+        m_failures == 0 ? QString() : QString::number(m_failures) + u'$' + QString::number(m_waitUntilMs);
+    KeyStore::save(value, attemptsAccount);
+}
+
 BrowserPrivateVault::Opened BrowserPrivateVault::opened(QByteArray key) {
-    m_failures = 0;
-    m_waitUntilMs = 0;
+    if (m_failures > 0) {
+        m_failures = 0;
+        m_waitUntilMs = 0;
+        saveAttempts();
+    }
     Opened result = outcome(Outcome::Unlocked);
     result.key = std::move(key);
     return result;

@@ -14,11 +14,14 @@ namespace nubo {
 // under a key derived from the passcode, so the plain key exists only in
 // memory while private mode is open. A keyring that cannot be read is never
 // taken for "nothing stored": nothing is written and an existing key is never
-// replaced. Repeated wrong passcodes make the next try wait.
+// replaced. Repeated wrong passcodes make the next try wait; the count and the
+// wait live in the keyring too ("wexa.browser.private.attempts"), so quitting
+// and starting again does not give fresh tries.
 class BrowserPrivateVault {
 public:
     static inline const QString pinAccount = QStringLiteral("wexa.browser.private.pin");
     static inline const QString keyAccount = QStringLiteral("wexa.browser.private.key");
+    static inline const QString attemptsAccount = QStringLiteral("wexa.browser.private.attempts");
     static constexpr int keyBytes = 32;
     static constexpr int nonceBytes = 12;
     static constexpr int tagBytes = 16;
@@ -33,7 +36,8 @@ public:
         int waitSeconds = 0;   // while waiting
     };
 
-    // `nowMs` is the clock of the waits (a monotonic clock when empty).
+    // `nowMs` is the clock of the waits, in milliseconds since the epoch (the
+    // system clock when empty): a wait outlasts a restart of the application.
     explicit BrowserPrivateVault(std::function<qint64()> nowMs = {});
 
     // Six user-perceived characters, each a single numeric character.
@@ -56,8 +60,13 @@ public:
 private:
     Opened refuse();
     Opened opened(QByteArray key);
+    // Reads the stored count and wait once, as soon as the keyring answers.
+    void loadAttempts();
+    void saveAttempts();
+    static qint64 waitMs(int failures);
 
     std::function<qint64()> m_nowMs;
+    bool m_attemptsLoaded = false;
     int m_failures = 0;
     qint64 m_waitUntilMs = 0;
 };

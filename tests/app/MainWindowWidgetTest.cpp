@@ -22,6 +22,7 @@
 #include "shortcuts/dashboard/ShortcutsPage.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
 #include "support/TestApplication.h"
+#include "support/TestTime.h"
 #include "platform/fake/FakeKeyTap.h"
 #include "support/TestTime.h"
 #include "transfer/BulkMediaSheet.h"
@@ -39,6 +40,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QEventLoop>
+#include <QTimer>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -455,4 +459,16 @@ TEST_F(MainWindow, EveryPageFitsTheMinimumWindow) {
     for (QLabel* label : sidebar()->findChildren<QLabel*>())
         if (label->isVisibleTo(view.get()))
             EXPECT_GE(label->height(), label->minimumSizeHint().height()) << label->text().toStdString();
+}
+
+TEST_F(MainWindow, ControlQQuitsWhereNoTrayOffersAWayOut) {
+    QAction* quit = nullptr;
+    for (QAction* action : view->actions())
+        if (action->text() == MainView::quitText) quit = action;
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(quit->shortcut(), QKeySequence(QKeySequence::Quit));
+    QEventLoop loop;
+    QTimer::singleShot(0, quit, &QAction::trigger);
+    QTimer::singleShot(test::scaledMs(5000), &loop, [&loop] { loop.exit(1); });
+    EXPECT_EQ(loop.exec(), 0);
 }

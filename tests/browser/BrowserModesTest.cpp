@@ -226,6 +226,37 @@ TEST_F(ModesFixture, WrongPasscodesMakeTheNextTryWaitLongerEachTime) {
     EXPECT_EQ(vault.open("123456", {}).outcome, Outcome::Unlocked);
 }
 
+TEST_F(ModesFixture, TheWaitAfterWrongPasscodesOutlivesARestart) {
+    qint64 now = 1'700'000'000'000;
+    const auto clock = [&now] { return now; };
+    {
+        BrowserPrivateVault vault(clock);
+        ASSERT_EQ(vault.open("123456", QString("123456")).outcome, Outcome::Unlocked);
+        for (int i = 0; i < BrowserPrivateVault::freeAttempts; ++i) vault.open("000000", {});
+    }
+    KeyStore::resetCache();   // as after a restart of the application
+    {
+        BrowserPrivateVault vault(clock);
+        EXPECT_EQ(vault.open("123456", {}).waitSeconds, 30);
+        now += 30'000;
+        EXPECT_EQ(vault.open("000000", {}).outcome, Outcome::Refused);
+    }
+    KeyStore::resetCache();
+    {
+        // The count went on across the restart; a clock set back does not stretch the wait.
+        now -= 3'600'000;
+        BrowserPrivateVault vault(clock);
+        EXPECT_EQ(vault.open("123456", {}).waitSeconds, 60);
+        now += 60'000;
+        EXPECT_EQ(vault.open("123456", {}).outcome, Outcome::Unlocked);
+    }
+    KeyStore::resetCache();
+    BrowserPrivateVault fresh(clock);
+    EXPECT_EQ(fresh.open("000000", {}).outcome, Outcome::Refused);   // the unlock cleared the count
+    EXPECT_EQ(fresh.open("123456", {}).outcome, Outcome::Unlocked);
+    EXPECT_FALSE(keyring.items.contains(BrowserPrivateVault::attemptsAccount));
+}
+
 TEST_F(ModesFixture, ABackgroundUnlockEntersPrivateModeOnTheStoresThread) {
     std::optional<Outcome> answer;
     QObject context;

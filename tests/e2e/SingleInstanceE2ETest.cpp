@@ -1,5 +1,6 @@
 // One Nubo per user and display, with the real binary: a second start hands
-// over to the running one, also after an instance was killed.
+// over to the running one, whatever the spelling of the display, also after
+// an instance was killed.
 #include "support/DesktopTarget.h"
 #include "support/NuboApp.h"
 #include "support/TestTime.h"
@@ -13,10 +14,16 @@ using namespace nubo::test;
 
 namespace {
 
-// Starts the binary once more and returns its exit code, or -1 when it kept running.
-int startAgain() {
+// Starts the binary once more and returns its exit code, or -1 when it kept
+// running; `display` names the same X server another way.
+int startAgain(const QString& display = {}) {
     QProcess again;
     again.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (!display.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        again.setProcessEnvironment(environment);
+    }
     again.start(NuboApp::program(), {});
     if (!again.waitForFinished(nubo::test::scaledMs(15000))) {
         stopProcess(again);
@@ -38,6 +45,16 @@ TEST(SingleInstanceE2E, ASecondStartBringsTheRunningWindowForwardAndLeaves) {
     EXPECT_TRUE(first.isRunning());
     EXPECT_TRUE(waitUntil([&] { return focusedWindow() == first.window(); }, 5000))
         << "focused: " << focusedWindow() << ", nubo: " << first.window();
+}
+
+TEST(SingleInstanceE2E, AnotherSpellingOfTheDisplayStillHandsOver) {
+    NuboApp first;
+    ASSERT_TRUE(first.start());
+    const QString display = qEnvironmentVariable("DISPLAY");
+    for (const QString& spelling : {QStringLiteral("unix") + display, display + QStringLiteral(".0")}) {
+        EXPECT_EQ(startAgain(spelling), 0) << spelling.toStdString();
+        EXPECT_TRUE(first.isRunning());
+    }
 }
 
 TEST(SingleInstanceE2E, AKilledInstanceDoesNotKeepTheNextOneFromStarting) {

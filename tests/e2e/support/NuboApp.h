@@ -51,6 +51,14 @@ public:
         m_process.waitForFinished();
     }
 
+    // Ends it as a logout or `kill` would (SIGTERM); true when it quit by
+    // itself, with status 0.
+    bool terminate(int timeoutMs = 15000) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(timeoutMs)) return false;
+        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+    }
+
     quint64 window() const { return m_window; }
     qint64 pid() const { return m_process.processId(); }
     bool isRunning() const { return m_process.state() == QProcess::Running; }

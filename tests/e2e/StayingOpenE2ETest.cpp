@@ -1,0 +1,135 @@
+// Nubo's life as a desktop application, with the real binary: it keeps
+// expanding with its window closed, a later start brings the window back, a
+// logout's SIGTERM is an ordinary quit, and as root the web engine still loads.
+#include "core/ProfileActivation.h"
+#include "support/DesktopTarget.h"
+#include "support/FakeHttpServer.h"
+#include "support/NuboApp.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include <unistd.h>
+
+using namespace nubo;
+using namespace nubo::e2e;
+using namespace nubo::test;
+
+namespace {
+
+const QString thanks = QStringLiteral("Thanks so much for taking the time to help. I really appreciate it!");
+
+bool isShown(quint64 window) {
+    QString out;
+    runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)}, &out);
+    return out.contains(QStringLiteral("IsViewable"));
+}
+
+// Starts the binary once more and returns its exit code, or -1 when it kept running.
+int startAgain() {
+    QProcess again;
+    again.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    again.start(NuboApp::program(), {});
+    if (!again.waitForFinished(15000)) {
+        stopProcess(again);
+        return -1;
+    }
+    return again.exitStatus() == QProcess::NormalExit ? again.exitCode() : -1;
+}
+
+// The browser's stored workspace, as the application last wrote it.
+QByteArray storedTabs() {
+    QFile file(NuboApp::defaultsFile());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QJsonObject entry = QJsonDocument::fromJson(file.readAll()).object().value("wexaBrowserTabs").toObject();
+    return QByteArray::fromBase64(entry.value("v").toString().toLatin1());
+}
+
+// Sets or clears an environment variable for the processes a test starts.
+struct EnvironmentChange {
+    EnvironmentChange(const char* name, std::optional<QByteArray> value) : name(name), old(qgetenv(name)) {
+        had = qEnvironmentVariableIsSet(name);
+        value ? qputenv(name, *value) : qunsetenv(name);
+    }
+    ~EnvironmentChange() { had ? qputenv(name, old) : qunsetenv(name); }
+    const char* name;
+    QByteArray old;
+    bool had = false;
+};
+
+}  // namespace
+
+TEST(StayingOpenE2E, ClosingTheWindowKeepsExpandingAndTheNextStartBringsItBack) {
+    NuboApp app;
+    DesktopTarget target{QStringLiteral("Expansion target")};
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.registerAccount("ann", "correct horse"));
+    ASSERT_TRUE(NuboApp::waitForProfile(wexaProfileSlug("ann")));
+
+    // The window manager's close, as the title bar's button does.
+    ASSERT_TRUE(app.focusWindow());
+    ASSERT_TRUE(NuboApp::key(QStringLiteral("alt+F4")));
+    ASSERT_TRUE(waitUntil([&] { return !isShown(app.window()); }, 5000));
+    EXPECT_TRUE(app.isRunning());
+
+    ASSERT_TRUE(target.start());
+    ASSERT_TRUE(target.focus());
+    ASSERT_TRUE(NuboApp::type("\\ty "));
+    EXPECT_TRUE(target.waitForText(thanks + " ", 8000)) << target.text().toStdString();
+
+    EXPECT_EQ(startAgain(), 0);
+    // A closed window comes back as a new X window.
+    const quint64 back = findWindowByTitle(QStringLiteral("Nubo"), 10000, /*onlyVisible=*/true);
+    ASSERT_NE(back, 0u);
+    EXPECT_TRUE(waitUntil([&] { return focusedWindow() == back; }, 5000)) << "focused: " << focusedWindow();
+    EXPECT_TRUE(app.isRunning());
+}
+
+TEST(StayingOpenE2E, SigtermQuitsCleanlyAndTheNextStartRuns) {
+    {
+        NuboApp app;
+        ASSERT_TRUE(app.start());
+        ASSERT_TRUE(app.registerAccount("ann", "correct horse"));
+        ASSERT_TRUE(NuboApp::waitForProfile(wexaProfileSlug("ann")));
+        EXPECT_TRUE(app.terminate());
+    }
+    NuboApp next;
+    ASSERT_TRUE(next.start());
+    EXPECT_TRUE(NuboApp::signedInOnDisk());
+    EXPECT_FALSE(waitUntil([&] { return !next.isRunning(); }, 1000)) << "the new instance left";
+}
+
+TEST(StayingOpenE2E, AsRootAPageLoadsWithoutTheSandboxFlagsOfTheStartScript) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root meets the web engine's sandbox refusal";
+    const EnvironmentChange flags("QTWEBENGINE_CHROMIUM_FLAGS", std::nullopt);
+    const EnvironmentChange sandbox("QTWEBENGINE_DISABLE_SANDBOX", std::nullopt);
+    FakeHttpServer server;
+    server.handler = [](const RecordedRequest&) {
+        return FakeResponse(200, "<html><head><title>Handbook</title></head><body>Handbook</body></html>", "text/html");
+    };
+    const QString page = server.baseURL() + "/handbook";
+    ASSERT_TRUE(NuboApp::seedShortcuts("ann", {Clip{.key = "/hb", .name = "Handbook", .webURL = page}}));
+
+    NuboApp app;
+    DesktopTarget target{QStringLiteral("Typing target")};
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.registerAccount("ann", "correct horse"));
+    ASSERT_TRUE(NuboApp::waitForProfile(wexaProfileSlug("ann")));
+    ASSERT_TRUE(target.start());
+    ASSERT_TRUE(target.focus());
+    ASSERT_TRUE(NuboApp::type("\\hb "));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& r : server.requests) if (r.target == "/handbook") return true;
+        return false;
+    }, 30000));
+    // The page's title reaches the stored tab only from a page that rendered.
+    EXPECT_TRUE(waitUntil([&] { return storedTabs().contains("\"title\":\"Handbook\""); }, 30000))
+        << storedTabs().toStdString();
+    EXPECT_TRUE(app.isRunning());
+}

@@ -1,6 +1,7 @@
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "support/FakeHttpServer.h"
+#include "support/TestTime.h"
 #include "transfer/CsvTransfer.h"
 #include "transfer/RowImport.h"
 #include "transfer/ShortcutCsv.h"
@@ -209,6 +210,23 @@ TEST_F(RowImportTest, CsvFileRoundTripsThroughTheImport) {
 
     csv.exportCSV(QDir(folder.path()).filePath("no-such-folder/out.csv"));
     EXPECT_TRUE(notice.startsWith("Export failed: ")) << notice.toStdString();
+}
+
+TEST_F(RowImportTest, ACsvFileWithAQuoteNeverClosedSaysWhereTheImportStopped) {
+    CsvTransfer csv(db, import, [this](const QString& text) { notice = text; });
+    const QString path = QDir(folder.path()).filePath("broken.csv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("shortcut,expansion\n/hi,Hello\n/sig,\"Best,\n/bye,Goodbye\n/ty,Thanks\n");
+    file.close();
+
+    csv.importFile(path);
+    ASSERT_TRUE(nubo::test::waitFor([&] { return notice.contains(" media downloaded"); }));
+    EXPECT_EQ(notice, QString::fromUtf8("Imported 1 shortcuts \u00B7 0 media downloaded \u00B7 line 3 opens a quote "
+                                        "that is never closed, so nothing from there on was imported"));
+    ASSERT_EQ(db.clips().size(), 1);
+    EXPECT_EQ(db.clips()[0].key, "/hi");
+    EXPECT_EQ(db.clips()[0].text, "Hello");
 }
 
 TEST_F(RowImportTest, ACsvFileThatCannotBeReadImportsNothingAndSaysWhy) {

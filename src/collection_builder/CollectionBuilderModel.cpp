@@ -13,6 +13,8 @@ namespace nubo {
 namespace {
 
 const QString keyUnreadable = QStringLiteral("Could not read the API key from the system keyring.");
+const QString keyUnusable =
+    QStringLiteral("The API key was not saved: it contains line breaks or other control characters.");
 
 const QString researchInstructions = QStringLiteral(
     " distinct, useful shortcut entries. Shortcut identifiers should be concise, unique, and derived from the "
@@ -86,13 +88,31 @@ CollectionBuilderModel::CollectionBuilderModel(Defaults& defaults, QString attac
     connect(&m_keyTimer, &QTimer::timeout, this, &CollectionBuilderModel::storePendingKey);
 }
 
-CollectionBuilderModel::~CollectionBuilderModel() { storePendingKey(); }
+CollectionBuilderModel::~CollectionBuilderModel() {
+    // Nobody reads the status line any more: a waiting key is written without a word.
+    if (!m_pendingKey) return;
+    if (const std::optional<QString> cleaned = cleanedAPIKey(m_pendingKey->key))
+        KeyStore::save(*cleaned, m_pendingKey->account);
+}
 
 void CollectionBuilderModel::touch() { emit changed(); }
 
 void CollectionBuilderModel::setStatus(const QString& status) {
     m_status = status;
+    m_showsKeyFailure = false;
     touch();
+}
+
+bool CollectionBuilderModel::saveKey(const QString& key, const QString& account) {
+    if (!KeyStore::save(key, account)) return false;
+    if (m_showsKeyFailure) setStatus(QString());
+    return true;
+}
+
+void CollectionBuilderModel::showKeyRefusal(const QString& profileName) {
+    setStatus(QStringLiteral("The API key of ") + profileName +
+              QStringLiteral(" could not be stored in the system keyring."));
+    m_showsKeyFailure = true;
 }
 
 void CollectionBuilderModel::setDrafts(QList<AIGeneratedDraft> drafts) {
@@ -116,6 +136,29 @@ void CollectionBuilderModel::appear() {
     const auto found =
         std::find_if(m_profiles.cbegin(), m_profiles.cend(), [&](const auto& p) { return p.id == wanted; });
     selectProfile(found != m_profiles.cend() ? *found : m_profiles.first());
+    restoreDraft();
+}
+
+// "Save as draft" promises the inputs are kept on this computer: they come back
+// here. The profile is not taken from the draft: the selection is stored on
+// every change, so it is never older than the draft. A value of another type
+// counts as absent and leaves its field as it is.
+void CollectionBuilderModel::restoreDraft() {
+    const std::optional<QVariantMap> draft = m_defaults.dictionary(draftKey);
+    if (!draft) return;
+    const auto text = [&](const char* name, QString& field) {
+        const QVariant value = draft->value(QString::fromLatin1(name));
+        if (value.typeId() == QMetaType::QString) field = value.toString();
+    };
+    text("title", m_title);
+    text("topic", m_topic);
+    text("prefix", m_prefix);
+    text("suffix", m_suffix);
+    const QVariant count = draft->value(QStringLiteral("count"));
+    if (count.typeId() == QMetaType::LongLong || count.typeId() == QMetaType::Int)
+        m_requestedCount = int(std::clamp<qint64>(count.toLongLong(), lowestCount, highestCount));
+    emit topicReplaced();
+    touch();
 }
 
 CollectionAIModelProfile CollectionBuilderModel::selectedProfile() const {
@@ -153,9 +196,12 @@ QString CollectionBuilderModel::addModel(const CollectionAIModelProfile& profile
         return QStringLiteral("Not saved: the API key of ") + profile.name +
                QStringLiteral(" contains line breaks or other control characters.");
     storePendingKey();
+    // The key goes first: a profile whose key was lost would only fail at its first run.
+    if (!cleaned->isEmpty() && !saveKey(*cleaned, profile.keyAccount))
+        return QStringLiteral("Not saved: the API key of ") + profile.name +
+               QStringLiteral(" could not be stored in the system keyring.");
     m_profiles.append(profile);
     storeProfiles();
-    if (!cleaned->isEmpty()) KeyStore::save(*cleaned, profile.keyAccount);
     selectProfile(profile);
     return {};
 }
@@ -168,13 +214,20 @@ void CollectionBuilderModel::removeProfile(const QString& id) {
     const auto found = std::find_if(m_profiles.cbegin(), m_profiles.cend(), [&](const auto& p) { return p.id == id; });
     if (found == m_profiles.cend() || !canRemove(*found)) return;
     const CollectionAIModelProfile removed = *found;
-    if (m_pendingKey && m_pendingKey->first == removed.keyAccount) storePendingKey();
-    m_profiles.removeIf([&](const auto& p) { return p.id == id; });
+    if (m_pendingKey && m_pendingKey->account == removed.keyAccount) storePendingKey();
+    QList<CollectionAIModelProfile> remaining = m_profiles;
+    remaining.removeIf([&](const auto& p) { return p.id == id; });
     // The shared profile store brings the built-in profiles back, so their
-    // accounts keep their keys.
-    if (!accountUsedBy(m_profiles, removed.keyAccount) &&
-        !accountUsedBy(CollectionAIModelProfile::curated(), removed.keyAccount))
-        KeyStore::save(QString(), removed.keyAccount);
+    // accounts keep their keys. The key goes first: a profile whose key could
+    // not be deleted stays listed, so no secret is left without a card.
+    if (!accountUsedBy(remaining, removed.keyAccount) &&
+        !accountUsedBy(CollectionAIModelProfile::curated(), removed.keyAccount) &&
+        !saveKey(QString(), removed.keyAccount)) {
+        setStatus(QStringLiteral("Could not remove ") + removed.name +
+                  QStringLiteral(": its API key could not be deleted from the system keyring."));
+        return;
+    }
+    m_profiles = std::move(remaining);
     storeProfiles();
     if (m_selectedProfileID == id)
         selectProfile(m_profiles.isEmpty() ? CollectionAIModelProfile::starter() : m_profiles.first());
@@ -233,7 +286,8 @@ void CollectionBuilderModel::setShowHowItWorks(bool shown) {
 
 void CollectionBuilderModel::editAPIKey(const QString& typed) {
     m_apiKey = typed;
-    m_pendingKey = std::pair(selectedProfile().keyAccount, typed);
+    const CollectionAIModelProfile profile = selectedProfile();
+    m_pendingKey = PendingKey{profile.keyAccount, profile.name, typed};
     m_keyTimer.start();
     touch();
 }
@@ -243,8 +297,13 @@ void CollectionBuilderModel::storePendingKey() {
     const auto pending = std::exchange(m_pendingKey, std::nullopt);
     if (!pending) return;
     // A key with a line break inside could not travel in a header; it stays unsaved.
-    if (const std::optional<QString> cleaned = cleanedAPIKey(pending->second))
-        KeyStore::save(*cleaned, pending->first);
+    const std::optional<QString> cleaned = cleanedAPIKey(pending->key);
+    if (!cleaned) {
+        setStatus(keyUnusable);
+        m_showsKeyFailure = true;
+        return;
+    }
+    if (!saveKey(*cleaned, pending->account)) showKeyRefusal(pending->profileName);
 }
 
 void CollectionBuilderModel::applyIdea(const Idea& idea) {
@@ -279,7 +338,7 @@ void CollectionBuilderModel::saveDraft() {
                                                    {QStringLiteral("topic"), m_topic},
                                                    {QStringLiteral("prefix"), m_prefix},
                                                    {QStringLiteral("suffix"), m_suffix},
-                                                   {QStringLiteral("count"), m_requestedCount},
+                                                   {QStringLiteral("count"), qint64(m_requestedCount)},
                                                    {QStringLiteral("model"), m_selectedProfileID}});
     setStatus(QStringLiteral("Collection draft saved on this computer."));
 }
@@ -361,8 +420,9 @@ void CollectionBuilderModel::discardDrafts() {
 
 void CollectionBuilderModel::addToMyShortcuts() {
     if (!canAdd()) return;
-    m_onSave(reviewedClips(), m_title);
-    setStatus(QStringLiteral("Added %1 shortcuts to %2.").arg(m_drafts.size()).arg(m_title));
+    const QString refusal = m_onSave(reviewedClips(), m_title);
+    setStatus(refusal.isEmpty() ? QStringLiteral("Added %1 shortcuts to %2.").arg(m_drafts.size()).arg(m_title)
+                                : refusal);
 }
 
 void CollectionBuilderModel::requestPublish() {
@@ -374,7 +434,10 @@ void CollectionBuilderModel::requestPublish() {
 void CollectionBuilderModel::answerPublish(bool publish) {
     m_confirmPublish = false;
     const std::optional<double> price = collection_drafts::priceValue(m_price);
-    if (publish && price && canAdd()) m_onPublish(reviewedClips(), m_title, publishTitle(), *price);
+    if (publish && price && canAdd()) {
+        const QString refusal = m_onPublish(reviewedClips(), m_title, publishTitle(), *price);
+        if (!refusal.isEmpty()) return setStatus(refusal);
+    }
     touch();
 }
 

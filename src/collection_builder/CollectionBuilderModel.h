@@ -24,9 +24,11 @@ class Defaults;
 class CollectionBuilderModel : public QObject {
     Q_OBJECT
 public:
-    using OnSave = std::function<void(const QList<Clip>& clips, const QString& title)>;
-    using OnPublish = std::function<void(const QList<Clip>& clips, const QString& title,
-                                         const QString& publishTitle, double priceINR)>;
+    // Both hand the reviewed shortcuts over and answer why they were not
+    // stored, or an empty text when they were.
+    using OnSave = std::function<QString(const QList<Clip>& clips, const QString& title)>;
+    using OnPublish = std::function<QString(const QList<Clip>& clips, const QString& title,
+                                            const QString& publishTitle, double priceINR)>;
 
     struct Idea {
         QString label;
@@ -79,7 +81,8 @@ public:
     bool showHowItWorks() const { return m_showHowItWorks; }
     const QString& attachmentDirectory() const { return m_attachmentDirectory; }
 
-    // Loads the stored profiles and selects the wanted one; run when shown.
+    // Loads the stored profiles, selects the wanted one and takes back the
+    // inputs of a saved draft; run when shown.
     void appear();
     CollectionAIModelProfile selectedProfile() const;
     void selectProfile(const CollectionAIModelProfile& profile);
@@ -150,6 +153,10 @@ private:
     void setStatus(const QString& status);
     void storeProfiles();
     void setKeyFromStore(const CollectionAIModelProfile& profile);
+    void restoreDraft();
+    // Writes (or with an empty text deletes) the key of `account`; false when the keyring refused.
+    bool saveKey(const QString& key, const QString& account);
+    void showKeyRefusal(const QString& profileName);
 
     Defaults& m_defaults;
     QString m_attachmentDirectory;
@@ -179,7 +186,14 @@ private:
 
     // A typed key waiting for the keyring, with the account it was typed for.
     QTimer m_keyTimer;
-    std::optional<std::pair<QString, QString>> m_pendingKey;
+    struct PendingKey {
+        QString account;
+        QString profileName;
+        QString key;
+    };
+    std::optional<PendingKey> m_pendingKey;
+    // The status line shows a refused key save, cleared once a save succeeds.
+    bool m_showsKeyFailure = false;
 };
 
 }  // namespace nubo

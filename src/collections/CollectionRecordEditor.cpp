@@ -61,6 +61,9 @@ CollectionRecordEditor::CollectionRecordEditor(CollectionDefinition definition, 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from the alias straight to the first field: a focusable scroll
+    // area would be an invisible stop that swallows what is typed there.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* inputs = new QWidget(scroll);
     auto* inputColumn = new QVBoxLayout(inputs);
     inputColumn->setContentsMargins(0, 0, 0, 0);
@@ -75,6 +78,7 @@ CollectionRecordEditor::CollectionRecordEditor(CollectionDefinition definition, 
             auto* editor = new QPlainTextEdit(m_values.value(name), inputs);
             editor->setAccessibleName(name);
             editor->setFixedHeight(Look::multilineHeight);
+            editor->setTabChangesFocus(true);   // Tab moves on to the next field, as in the rest of the form
             connect(editor, &QPlainTextEdit::textChanged, this,
                     [this, editor, name] { m_values.insert(name, editor->toPlainText()); });
             inputColumn->addWidget(editor);

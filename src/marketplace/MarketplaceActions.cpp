@@ -45,6 +45,12 @@ void MarketplaceActions::addMissingCollections(const QStringList& names) {
 }
 
 void MarketplaceActions::installMarketplacePack(const QString& pack) {
+    // Checked before any GIF is drawn: the store would refuse the shortcuts and
+    // leave the files behind.
+    if (!m_parts.db.isLoaded()) {
+        m_parts.setNotice(DB::saveFailedMessage(DB::notLoadedReason()));
+        return;
+    }
     const bool emoticons = pack == u"emoticons";
     const QString collection = emoticons ? QStringLiteral("Emoticons") : QStringLiteral("GIFs");
     const QString media = QDir(m_parts.db.dir()).filePath(DB::attachmentsFolder);
@@ -128,16 +134,16 @@ void MarketplaceActions::shareMarketplaceListing(const MarketplaceListing& listi
                  });
 }
 
-QStringList MarketplaceActions::storeGeneratedShortcuts(QList<Clip>& clips, const QString& collection) {
-    if (!m_parts.db.isLoaded()) {
-        m_parts.setNotice(DB::saveFailedMessage(DB::notLoadedReason()));
-        return {};
-    }
+QStringList MarketplaceActions::storeGeneratedShortcuts(QList<Clip>& clips, const QString& collection,
+                                                        QString* refusal) {
+    const auto refuse = [&](const QString& why) {
+        m_parts.setNotice(why);
+        if (refusal) *refusal = why;
+        return QStringList();
+    };
+    if (!m_parts.db.isLoaded()) return refuse(DB::saveFailedMessage(DB::notLoadedReason()));
     const QString name = collection.trimmed();
-    if (name.isEmpty() || clips.isEmpty()) {
-        m_parts.setNotice(QStringLiteral("There are no generated shortcuts to add."));
-        return {};
-    }
+    if (name.isEmpty() || clips.isEmpty()) return refuse(QStringLiteral("There are no generated shortcuts to add."));
     QSet<QString> taken;
     for (const Clip& clip : m_parts.db.clips()) taken.insert(clip.key.toLower());
     QStringList codes;
@@ -175,11 +181,16 @@ void MarketplaceActions::showAddedShortcuts(qsizetype count, const QString& coll
 QStringList MarketplaceActions::commitGeneratedCollection(QList<Clip> clips, const QString& collection,
                                                           const std::optional<QString>& publishTitle, double priceINR) {
     const QStringList codes = storeGeneratedShortcuts(clips, collection);
-    if (codes.isEmpty()) return codes;
+    if (!codes.isEmpty()) showStoredCollection(clips, collection, publishTitle, priceINR);
+    return codes;
+}
+
+void MarketplaceActions::showStoredCollection(const QList<Clip>& clips, const QString& collection,
+                                              const std::optional<QString>& publishTitle, double priceINR) {
     const QString name = collection.trimmed();
     if (!publishTitle) {
         showAddedShortcuts(clips.size(), name);
-        return codes;
+        return;
     }
     const double price = std::isfinite(priceINR) && priceINR >= 0 ? priceINR : 0;
     const MarketplaceListing listing{.title = *publishTitle, .collection = name, .priceINR = price,
@@ -188,7 +199,6 @@ QStringList MarketplaceActions::commitGeneratedCollection(QList<Clip> clips, con
     m_parts.setSection(marketplaceSection);
     m_parts.setNotice(QStringLiteral("Added %1 shortcuts and published the collection package.").arg(clips.size()));
     shareMarketplaceListing(listing, clips);
-    return codes;
 }
 
 }  // namespace nubo

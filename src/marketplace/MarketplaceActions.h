@@ -49,8 +49,12 @@ public:
                                           const std::optional<QString>& publishTitle, double priceINR);
     // The storing half of commitGeneratedCollection: `clips` get new ids, unique
     // codes and their collection; nothing when the profile cannot take them (the
-    // notice says why). Returns the codes stored, in order.
-    QStringList storeGeneratedShortcuts(QList<Clip>& clips, const QString& collection);
+    // notice, and `refusal` when given, say why). Returns the codes stored, in order.
+    QStringList storeGeneratedShortcuts(QList<Clip>& clips, const QString& collection, QString* refusal = nullptr);
+    // The showing half: opens the collection, or publishes the stored `clips`
+    // when `publishTitle` is given.
+    void showStoredCollection(const QList<Clip>& clips, const QString& collection,
+                              const std::optional<QString>& publishTitle, double priceINR);
     // Opens "Collections" on `collection` and says how many shortcuts were added.
     void showAddedShortcuts(qsizetype count, const QString& collection);
 

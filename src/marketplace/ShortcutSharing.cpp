@@ -79,6 +79,12 @@ void ShortcutSharing::importSharedShortcut() {
 }
 
 void ShortcutSharing::importPackage(const QString& zipPath, std::function<void()> done) {
+    // Nothing is unpacked for a store that would refuse the shortcuts.
+    if (!m_parts.db.isLoaded()) {
+        m_parts.setNotice(importFailed + DB::notLoadedReason());
+        if (done) done();
+        return;
+    }
     m_parts.setNotice(QStringLiteral("Importing shared shortcut(s)\u2026"));
     const QString profile = m_parts.db.dir();
     const QString media = QDir(profile).filePath(DB::attachmentsFolder);
@@ -90,17 +96,25 @@ void ShortcutSharing::importPackage(const QString& zipPath, std::function<void()
     };
     whenFinished(QtConcurrent::run(std::move(read)), this,
                  [this, profile, done = std::move(done)](Result<Merge> result) {
+                     const auto removeCopies = [](const QList<Clip>& incoming) {
+                         for (const Clip& clip : incoming)
+                             for (const QString& file : clip.files) QFile::remove(file);
+                     };
                      if (!result) {
                          m_parts.setNotice(importFailed + result.error());
                      } else if (m_parts.db.dir() != profile) {
                          // Another profile is active now: the copies belong to none.
-                         for (const Clip& clip : result->incoming)
-                             for (const QString& file : clip.files) QFile::remove(file);
+                         removeCopies(result->incoming);
                      } else {
-                         const qsizetype accepted = result->incoming.size();
-                         mergeImported(std::move(result).value());
-                         m_parts.setNotice(
-                             QStringLiteral("Imported %1 shortcut(s) with their attached media.").arg(accepted));
+                         const QList<Clip> incoming = result->incoming;
+                         if (mergeImported(std::move(result).value())) {
+                             m_parts.setNotice(QStringLiteral("Imported %1 shortcut(s) with their attached media.")
+                                                   .arg(incoming.size()));
+                         } else {
+                             // The library started loading again meanwhile: no shortcut points at the copies.
+                             removeCopies(incoming);
+                             m_parts.setNotice(importFailed + DB::notLoadedReason());
+                         }
                      }
                      if (done) done();
                  });
@@ -127,8 +141,9 @@ ShortcutSharing::Merge ShortcutSharing::prepareMerge(QList<Clip> incoming, QList
     return merge;
 }
 
-void ShortcutSharing::mergeImported(Merge merge) {
+bool ShortcutSharing::mergeImported(Merge merge) {
     DB& db = m_parts.db;
+    if (!db.isLoaded()) return false;
     if (!merge.base.isSharedWith(db.clips()) || !merge.baseCollections.isSharedWith(db.collections()))
         merge = prepareMerge(std::move(merge.incoming), db.clips(), db.collections());
     // Only the store holds the old list now, so freeing it stays the store's business.
@@ -136,6 +151,7 @@ void ShortcutSharing::mergeImported(Merge merge) {
     const bool collectionsAdded = merge.collections.size() != merge.baseCollections.size();
     db.setClips(std::move(merge.clips));
     if (collectionsAdded) db.setCollections(std::move(merge.collections));
+    return true;
 }
 
 }  // namespace nubo

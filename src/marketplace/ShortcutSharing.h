@@ -59,8 +59,8 @@ public:
     // One change of the shortcut list (and of the collections when any was
     // added). On the main thread this costs no pass over the store's list,
     // unless the store changed since `merge` was prepared: then it is worked
-    // out again here.
-    void mergeImported(Merge merge);
+    // out again here. False, changing nothing, while the library is loading.
+    bool mergeImported(Merge merge);
 
 private:
     Parts m_parts;

@@ -44,7 +44,14 @@ void CsvTransfer::importFile(const QString& path) {
         m_setNotice(QStringLiteral("Could not import %1: the file is not UTF-8 text.").arg(name));
         return;
     }
-    m_rows.importRows(ShortcutCsv::parseCSV(*text), false);
+    const ShortcutCsv::Read read = ShortcutCsv::readCSV(*text);
+    // The rows before the break are imported; the summary says where reading stopped.
+    const QString note = read.unclosedQuoteLine == 0
+                             ? QString()
+                             : QStringLiteral(" \u00B7 line %1 opens a quote that is never closed, so nothing from "
+                                              "there on was imported")
+                                   .arg(read.unclosedQuoteLine);
+    m_rows.importRows(read.rows, false, note);
     m_setNotice(QStringLiteral("Imported shortcuts from ") + name);
 }
 

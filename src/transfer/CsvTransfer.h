@@ -23,7 +23,9 @@ public:
     void exportCSV(const QString& path);
     // Reads `path` and hands its rows to the row import (downloads off, no
     // default collections), which runs on a later turn and reports its summary.
-    // A file that cannot be read as UTF-8 text imports nothing and says why.
+    // A file that cannot be read as UTF-8 text imports nothing and says why; a
+    // quote that is never closed ends the import at its row, and the summary
+    // names its line.
     void importFile(const QString& path);
 
     // The text of a CSV file: strict UTF-8, a leading byte-order mark dropped

@@ -39,6 +39,7 @@ struct RowImport::Task {
     int failed = 0;
     int refused = 0;
     QString refusal;
+    QString note;
     // Finished rows not yet written, in row order.
     QList<Clip> pending;
     QStringList newCollections;
@@ -101,17 +102,20 @@ QString RowImport::summary(int imported, int downloaded, int failed, int refused
     return text;
 }
 
-void RowImport::importRows(const QList<QStringList>& rows, bool downloadMediaURLs) {
-    QTimer::singleShot(0, this, [this, rows, downloadMediaURLs] { importRowsAndDownload(rows, downloadMediaURLs, {}); });
+void RowImport::importRows(const QList<QStringList>& rows, bool downloadMediaURLs, const QString& note) {
+    QTimer::singleShot(0, this, [this, rows, downloadMediaURLs, note] {
+        importRowsAndDownload(rows, downloadMediaURLs, {}, {}, note);
+    });
 }
 
 void RowImport::importRowsAndDownload(const QList<QStringList>& rows, bool downloadMediaURLs,
-                                      const QStringList& defaultGroups, std::function<void()> done) {
+                                      const QStringList& defaultGroups, std::function<void()> done, const QString& note) {
     auto task = std::make_shared<Task>();
     task->rows = rows;
     task->download = downloadMediaURLs;
     task->defaultGroups = defaultGroups;
     task->done = std::move(done);
+    task->note = note;
     task->folder = QDir(m_db.dir()).filePath(DB::attachmentsFolder);
     if (!QDir().mkpath(task->folder)) {
         m_setNotice(QStringLiteral("Could not create the media folder: ") + tr("The folder %1 could not be created.").arg(task->folder));
@@ -141,7 +145,7 @@ void RowImport::nextRow(const std::shared_ptr<Task>& task) {
         finishRow(task);
     }
     store(task);
-    m_setNotice(summary(task->imported, task->downloaded, task->failed, task->refused, task->refusal));
+    m_setNotice(summary(task->imported, task->downloaded, task->failed, task->refused, task->refusal) + task->note);
     if (task->done) task->done();
 }
 

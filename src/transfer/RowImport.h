@@ -44,11 +44,12 @@ public:
     DownloadPolicy& downloadPolicy() { return m_policy; }
 
     // Starts the import on a later turn of the event loop and returns at once.
-    void importRows(const QList<QStringList>& rows, bool downloadMediaURLs);
+    // `note` ends the summary (what of the source could not be read).
+    void importRows(const QList<QStringList>& rows, bool downloadMediaURLs, const QString& note = {});
     // Imports and reports the summary through the notice; `done` runs when the
     // last row is saved (also after the folder error).
     void importRowsAndDownload(const QList<QStringList>& rows, bool downloadMediaURLs, const QStringList& defaultGroups,
-                               std::function<void()> done = {});
+                               std::function<void()> done = {}, const QString& note = {});
 
     // No value for rows that are skipped: fewer than two cells, empty code, a header.
     static std::optional<ImportRow> readRow(const QStringList& row, const QStringList& defaultGroups,

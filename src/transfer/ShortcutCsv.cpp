@@ -4,14 +4,23 @@
 
 namespace nubo {
 
-QList<QStringList> ShortcutCsv::parseCSV(const QString& text) {
-    QList<QStringList> rows;
+namespace {
+
+// `keepUnclosed`: a cell whose quote never closes runs to the end of the text
+// and its row is kept; otherwise that row is left out.
+ShortcutCsv::Read parseText(const QString& text, bool keepUnclosed) {
+    ShortcutCsv::Read read;
+    QList<QStringList>& rows = read.rows;
     QStringList row;
     QString cell;
     bool inQuotes = false;
+    int line = 1;
+    int quoteLine = 0;
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
         const QChar c = text[i];
+        // CR LF is one line break; so is a lone CR or LF.
+        if (c == u'\n' || (c == u'\r' && !(i + 1 < size && text[i + 1] == u'\n'))) ++line;
         if (inQuotes) {
             if (c != u'"') {
                 cell += c;
@@ -25,11 +34,15 @@ QList<QStringList> ShortcutCsv::parseCSV(const QString& text) {
         }
         if (c == u'"') {
             inQuotes = true;
+            quoteLine = line;
         } else if (c == u',') {
             row.append(cell);
             cell.clear();
         } else if (c == u'\n' || c == u'\r') {
-            if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n') ++i;
+            if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n') {
+                ++i;
+                ++line;
+            }
             row.append(cell);
             cell.clear();
             const bool blankLine = row.size() == 1 && row.front().isEmpty();
@@ -39,12 +52,22 @@ QList<QStringList> ShortcutCsv::parseCSV(const QString& text) {
             cell += c;
         }
     }
+    if (inQuotes) {
+        read.unclosedQuoteLine = quoteLine;
+        if (!keepUnclosed) return read;
+    }
     if (!cell.isEmpty() || !row.isEmpty()) {
         row.append(cell);
         rows.append(row);
     }
-    return rows;
+    return read;
 }
+
+}  // namespace
+
+ShortcutCsv::Read ShortcutCsv::readCSV(const QString& text) { return parseText(text, false); }
+
+QList<QStringList> ShortcutCsv::parseCSV(const QString& text) { return parseText(text, true).rows; }
 
 QString ShortcutCsv::quoteCell(const QString& cell) {
     QString quoted = cell;

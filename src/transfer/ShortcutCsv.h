@@ -21,6 +21,15 @@ public:
     // Never fails: stray or unclosed quotes are read as they come.
     static QList<QStringList> parseCSV(const QString& text);
 
+    // The rows of a file to import. A quote that is never closed would swallow
+    // every later row into one cell, so the row it opens in is left out and the
+    // line where it opened (1-based) is reported.
+    struct Read {
+        QList<QStringList> rows;
+        int unclosedQuoteLine = 0;   // 0: every quote was closed
+    };
+    static Read readCSV(const QString& text);
+
     // The whole file: the header, then one line per clip, LF between lines and
     // none after the last; every cell quoted.
     static QString exportText(const QList<Clip>& clips);

@@ -103,10 +103,11 @@ TEST_F(ContentPages, AnIdeaIsAddedOnceAtTheFrontAndNotBesideTheSameCodeInOtherLe
     const QStringList collections = db().collections();
     QAbstractButton* followUp = button("Add Sales follow-up");
     ASSERT_NE(followUp, nullptr);
-    for (int press = 0; press < 2; ++press) {
-        followUp->click();
-        EXPECT_EQ(app->state().notice(), "Added Sales follow-up");
-    }
+    followUp->click();
+    EXPECT_EQ(app->state().notice(), "Added Sales follow-up");
+    // A second press adds nothing, and says so.
+    followUp->click();
+    EXPECT_EQ(app->state().notice(), "Sales follow-up was not added: your shortcut \\followup already uses this code.");
     EXPECT_EQ(keys(), (QStringList{"/followup", "/ty", "/MINUTES"}));
     EXPECT_EQ(db().clips().first().group, "Ideas");
     EXPECT_EQ(db().clips().first().text, shortcutIdeas().first().text);
@@ -114,7 +115,7 @@ TEST_F(ContentPages, AnIdeaIsAddedOnceAtTheFrontAndNotBesideTheSameCodeInOtherLe
 
     // "/MINUTES" would expand in its place, so the idea is not added beside it.
     button("Add Meeting notes")->click();
-    EXPECT_EQ(app->state().notice(), "Added Meeting notes");
+    EXPECT_EQ(app->state().notice(), "Meeting notes was not added: your shortcut \\MINUTES already uses this code.");
     EXPECT_EQ(keys().size(), 3);
 
     // Once the added shortcut has another code, the idea can be added again.

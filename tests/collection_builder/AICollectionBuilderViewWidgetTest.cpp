@@ -33,10 +33,14 @@ protected:
         keyring.items.insert("openai", "sk-test");
         view = std::make_unique<AICollectionBuilderView>(
             new CollectionBuilderModel(
-                defaults, "/tmp", [this](const QList<Clip>& clips, const QString&) { savedCount = clips.size(); },
+                defaults, "/tmp", [this](const QList<Clip>& clips, const QString&) {
+                    savedCount = clips.size();
+                    return QString();
+                },
                 [this](const QList<Clip>& clips, const QString&, const QString&, double price) {
                     publishedCount = clips.size();
                     publishedPrice = price;
+                    return QString();
                 }));
         view->resize(1121, 900);
         view->show();

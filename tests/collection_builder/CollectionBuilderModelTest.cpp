@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -54,9 +55,11 @@ protected:
                 saved.clips = clips;
                 saved.title = title;
                 ++saved.calls;
+                return refusal;
             },
             [this](const QList<Clip>& clips, const QString& title, const QString& publishTitle, double price) {
                 saved = {clips, title, publishTitle, price, saved.calls + 1};
+                return refusal;
             });
     }
     static void waitFor(const std::function<bool()>& done) { ASSERT_TRUE(nubo::test::waitFor(done, 10000)); }
@@ -73,6 +76,7 @@ protected:
     Defaults defaults;   // in memory
     MemorySecretStore keyring;
     Saved saved;
+    QString refusal;   // what the window answers to a save: empty when it stored the shortcuts
 };
 
 TEST_F(CollectionBuilderModelTest, ShowingLoadsTheStoredProfilesAndSelectsTheWantedOne) {
@@ -201,10 +205,76 @@ TEST_F(CollectionBuilderModelTest, InputsIdeasDictationAndDraft) {
     model->setSuffix("");
     model->saveDraft();
     EXPECT_EQ(defaults.dictionary("wexaCollectionBuilderDraft"),
-              QVariantMap({{"title", ""}, {"topic", ""}, {"prefix", ""}, {"suffix", ""}, {"count", 100},
+              QVariantMap({{"title", ""}, {"topic", ""}, {"prefix", ""}, {"suffix", ""}, {"count", qint64(100)},
                            {"model", CollectionAIModelProfile::starter().id}}));
     EXPECT_EQ(model->status(), "Collection draft saved on this computer.");
     EXPECT_FALSE(model->statusIsFailure());
+}
+
+TEST_F(CollectionBuilderModelTest, ASavedDraftComesBackWhenTheBuilderOpensAgain) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath("defaults.json");
+    {
+        Defaults stored(file);
+        CollectionBuilderModel model(stored, "/tmp/attachments", {}, {});
+        model.appear();
+        model.setTitle("Tax Terms");
+        model.setTopic("Research tax terms.");
+        model.setPrefix("TX");
+        model.setSuffix(".t");
+        model.setRequestedCount(7);
+        model.saveDraft();
+    }
+    Defaults reread(file);
+    CollectionBuilderModel model(reread, "/tmp/attachments", {}, {});
+    QSignalSpy topics(&model, &CollectionBuilderModel::topicReplaced);
+    model.appear();
+    EXPECT_EQ(model.title(), "Tax Terms");
+    EXPECT_EQ(model.topic(), "Research tax terms.");
+    EXPECT_EQ(model.prefix(), "TX");
+    EXPECT_EQ(model.suffix(), ".t");
+    EXPECT_EQ(model.requestedCount(), 7);
+    EXPECT_EQ(topics.size(), 1);
+
+    // A value of another type, or out of range, leaves its field alone or in range.
+    defaults.setDictionary("wexaCollectionBuilderDraft", QVariantMap{{"title", true}, {"count", qint64(900)}});
+    auto fresh = make();
+    fresh->appear();
+    EXPECT_EQ(fresh->title(), "Accounting Standards");
+    EXPECT_EQ(fresh->requestedCount(), 100);
+}
+
+TEST_F(CollectionBuilderModelTest, RefusedKeyringWritesAreReportedAndChangeNothing) {
+    const QString starter = CollectionAIModelProfile::starter().name;
+    auto model = make();
+    model->appear();
+    keyring.failing = true;
+    model->editAPIKey("sk-typed");
+    model->storePendingKey();
+    EXPECT_EQ(model->status(), "The API key of " + starter + " could not be stored in the system keyring.");
+    EXPECT_TRUE(model->statusIsFailure());
+
+    EXPECT_EQ(model->addModel(custom("x", "acc-x"), "sk-x"),
+              "Not saved: the API key of Custom x could not be stored in the system keyring.");
+    EXPECT_EQ(model->profiles().size(), 1);
+
+    keyring.failing = false;
+    model->editAPIKey("sk-typed");
+    model->storePendingKey();
+    EXPECT_EQ(keyring.items.value("openai"), "sk-typed");
+    EXPECT_EQ(model->status(), "") << "the warning goes once the key is stored";
+
+    model->editAPIKey("sk-\nbroken");
+    model->storePendingKey();
+    EXPECT_EQ(model->status(), "The API key was not saved: it contains line breaks or other control characters.");
+
+    // A profile whose key cannot be deleted stays listed.
+    ASSERT_EQ(model->addModel(custom("y", "acc-y"), "sk-y"), "");
+    keyring.failing = true;
+    model->removeProfile("y");
+    EXPECT_EQ(model->status(), "Could not remove Custom y: its API key could not be deleted from the system keyring.");
+    EXPECT_EQ(ids(model->profiles()), QStringList({CollectionAIModelProfile::starter().id, "y"}));
+    keyring.failing = false;
 }
 
 TEST_F(CollectionBuilderModelTest, ButtonsFollowKeyNamePromptAndRuns) {
@@ -277,6 +347,17 @@ TEST_F(CollectionBuilderModelTest, ReviewSavesAndPublishesOnlyWhatCanBeTyped) {
     model->generateCollection();
     waitFor([&] { return !model->busy(); });
     ASSERT_EQ(model->drafts().size(), 3);
+
+    // A save the window refused is no "Added".
+    refusal = "Could not save shortcuts: the library is still loading.";
+    model->addToMyShortcuts();
+    EXPECT_EQ(model->status(), refusal);
+    EXPECT_TRUE(model->statusIsFailure());
+    model->requestPublish();
+    model->answerPublish(true);
+    EXPECT_EQ(model->status(), refusal);
+    refusal.clear();
+    saved = {};
 
     model->addToMyShortcuts();
     EXPECT_EQ(saved.calls, 1);

@@ -160,10 +160,28 @@ TEST_F(MarketplaceActionsTest, NothingIsCommittedWhileTheLibraryLoads) {
     DB loading{defaults, folder.path(), DB::Loading::Background};
     MarketplaceActions early{MarketplaceActions::Parts{
         loading, store, menu, [] { return QStringLiteral("anna"); }, [this](const QString& text) { notice = text; },
-        [](const QString&) {}, [](const QString&) {}, [](const QString&, const QString&) { return false; }}};
+        [](const QString&) {}, [](const QString&) {}, [this](const QString& emoji, const QString& path) {
+            rendered.append(emoji);
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write("GIF89a") == 6;
+        }}};
     ASSERT_FALSE(loading.isLoaded());
     EXPECT_TRUE(early.commitGeneratedCollection({Clip{.key = "/late"}}, "Sales", std::nullopt, 0).isEmpty());
     EXPECT_EQ(notice, DB::saveFailedMessage(DB::notLoadedReason()));
+    // The builder hears the same reason, to show instead of "Added".
+    QList<Clip> late{Clip{.key = "/late"}};
+    QString refusal;
+    EXPECT_TRUE(early.storeGeneratedShortcuts(late, "Sales", &refusal).isEmpty());
+    EXPECT_EQ(refusal, DB::saveFailedMessage(DB::notLoadedReason()));
+
+    // A starter pack is refused whole: no "Added", and no GIF drawn for shortcuts that will not exist.
+    for (const char* pack : {"emoticons", "gifs"}) {
+        notice.clear();
+        early.installMarketplacePack(pack);
+        EXPECT_EQ(notice, DB::saveFailedMessage(DB::notLoadedReason())) << pack;
+    }
+    EXPECT_TRUE(rendered.isEmpty());
+    EXPECT_TRUE(QDir(QDir(loading.dir()).filePath(DB::attachmentsFolder)).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(MarketplaceActionsTest, CommitsGeneratedShortcutsWithNewIdsAndFreeCodes) {

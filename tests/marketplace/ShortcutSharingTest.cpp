@@ -194,3 +194,25 @@ TEST_F(ShortcutSharingTest, AMediaFileThatCannotBeCopiedFailsTheImportAndRemoves
     const QDir media(QDir(db.dir()).filePath(DB::attachmentsFolder));
     EXPECT_TRUE(media.entryList(QDir::Files).isEmpty()) << media.entryList(QDir::Files).join(", ").toStdString();
 }
+
+TEST_F(ShortcutSharingTest, AnImportWhileTheLibraryLoadsIsRefusedAndLeavesNoMedia) {
+    writeFile(QDir(temp.path()).filePath("logo.png"), "PNG");
+    const auto zip = WexaShortcutShare::makeArchive(
+        {Clip{.key = "/logo", .group = "Brand", .files = {QDir(temp.path()).filePath("logo.png")}}}, "logo");
+    ASSERT_TRUE(zip.ok());
+
+    DB loading{defaults, folder.path(), DB::Loading::Background};
+    ShortcutSharing early{ShortcutSharing::Parts{loading, selection, menu, files,
+                                                 [this](const QString& text) { notices.append(text); }, {}}};
+    ASSERT_FALSE(loading.isLoaded());
+    bool done = false;
+    early.importPackage(*zip, [&] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_EQ(notices.last(), ShortcutSharing::importFailed + DB::notLoadedReason());
+    const QDir media(QDir(loading.dir()).filePath(DB::attachmentsFolder));
+    EXPECT_TRUE(media.entryList(QDir::Files).isEmpty());
+
+    // A merge worked out before the library started loading again changes nothing.
+    EXPECT_FALSE(early.mergeImported(ShortcutSharing::prepareMerge({Clip{.key = "/logo"}}, {}, {})));
+    EXPECT_TRUE(loading.clips().isEmpty());
+}

@@ -281,5 +281,21 @@ TEST_F(ImageStudioModelTest, TheKeyIsWrittenOncePerPauseAndOnFlush) {
     EXPECT_FALSE(keyring.items.contains("openai"));
 }
 
+TEST_F(ImageStudioModelTest, ARefusedKeyWriteIsTheMessageAndIsTriedAgain) {
+    auto model = studio(false);
+    model->flushKey();
+    keyring.failing = true;
+    model->setKey("sk-kept");
+    model->flushKey();
+    EXPECT_EQ(model->message(), ImageStudioModel::keyRefusedMessage);
+    EXPECT_EQ(keyring.items.value("openai"), "sk-test");
+
+    // The keyring is back: the next flush writes the key and the warning goes.
+    keyring.failing = false;
+    model->flushKey();
+    EXPECT_EQ(keyring.items.value("openai"), "sk-kept");
+    EXPECT_EQ(model->message(), "");
+}
+
 }  // namespace
 }  // namespace nubo

@@ -212,6 +212,23 @@ TEST_F(RowImportTest, CsvFileRoundTripsThroughTheImport) {
     EXPECT_TRUE(notice.startsWith("Export failed: ")) << notice.toStdString();
 }
 
+TEST_F(RowImportTest, ACsvFileWithAQuoteNeverClosedSaysWhereTheImportStopped) {
+    CsvTransfer csv(db, import, [this](const QString& text) { notice = text; });
+    const QString path = QDir(folder.path()).filePath("broken.csv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("shortcut,expansion\n/hi,Hello\n/sig,\"Best,\n/bye,Goodbye\n/ty,Thanks\n");
+    file.close();
+
+    csv.importFile(path);
+    ASSERT_TRUE(nubo::test::waitFor([&] { return notice.contains(" media downloaded"); }));
+    EXPECT_EQ(notice, QString::fromUtf8("Imported 1 shortcuts \u00B7 0 media downloaded \u00B7 line 3 opens a quote "
+                                        "that is never closed, so nothing from there on was imported"));
+    ASSERT_EQ(db.clips().size(), 1);
+    EXPECT_EQ(db.clips()[0].key, "/hi");
+    EXPECT_EQ(db.clips()[0].text, "Hello");
+}
+
 TEST_F(RowImportTest, ACsvFileThatCannotBeReadImportsNothingAndSaysWhy) {
     CsvTransfer csv(db, import, [this](const QString& text) { notice = text; });
     const QString latin1 = QDir(folder.path()).filePath("latin1.csv");

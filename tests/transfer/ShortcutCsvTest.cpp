@@ -34,6 +34,29 @@ TEST(ShortcutCsv, ParsesQuotingLineBreaksAndBlankLines) {
     for (const auto& c : cases) EXPECT_EQ(ShortcutCsv::parseCSV(c.text), c.rows) << c.name;
 }
 
+TEST(ShortcutCsv, AnImportStopsAtTheRowWhoseQuoteNeverClosesAndNamesItsLine) {
+    struct Case {
+        const char* name;
+        QString text;
+        QList<QStringList> rows;
+        int line;
+    };
+    const Case cases[] = {
+        {"closed quotes", "a,\"b\nc\"\nd,e", {{"a", "b\nc"}, {"d", "e"}}, 0},
+        {"third line", "a,b\nc,d\n\"e,f\ng,h\n", {{"a", "b"}, {"c", "d"}}, 3},
+        {"after a quoted line break", "a,\"1\n2\"\nb,\"x\nc,d", {{"a", "1\n2"}}, 3},
+        {"CR LF counts once", "a,b\r\nc,d\r\ne,\"f", {{"a", "b"}, {"c", "d"}}, 3},
+        {"lone CR", "a\rb\r\"c", {{"a"}, {"b"}}, 3},
+        {"first line", "\"a,b\nc,d", {}, 1},
+        {"a quote alone", "\"", {}, 1},
+    };
+    for (const Case& c : cases) {
+        const ShortcutCsv::Read read = ShortcutCsv::readCSV(c.text);
+        EXPECT_EQ(read.rows, c.rows) << c.name;
+        EXPECT_EQ(read.unclosedQuoteLine, c.line) << c.name;
+    }
+}
+
 TEST(ShortcutCsv, ExportsEveryCellQuotedAndParsesBack) {
     Clip plain{.key = "/hi.web", .name = "Hi", .text = "\"hi\"", .group = "Websites & URLs"};
     plain.groups = QStringList{"Websites & URLs", "Work"};

@@ -1,6 +1,9 @@
 #include "app/pages/ShortcutIdeas.h"
 
 #include "core/DB.h"
+#include "core/TriggerGrammar.h"
+
+#include <algorithm>
 
 namespace nubo {
 
@@ -29,14 +32,15 @@ QList<Clip> shortcutIdeas() {
 QString addShortcutIdea(DB& db, const Clip& idea) {
     if (!db.isLoaded()) return DB::saveFailedMessage(DB::notLoadedReason());
     const QList<Clip>& clips = db.clips();
-    const bool present = std::any_of(clips.cbegin(), clips.cend(), [&](const Clip& clip) {
+    const auto present = std::find_if(clips.cbegin(), clips.cend(), [&](const Clip& clip) {
         return clip.key.compare(idea.key, Qt::CaseInsensitive) == 0;
     });
-    if (!present) {
-        QList<Clip> updated = clips;
-        updated.prepend(idea);
-        db.setClips(std::move(updated));
-    }
+    if (present != clips.cend())
+        return QStringLiteral("%1 was not added: your shortcut %2 already uses this code.")
+            .arg(idea.name, displayTrigger(present->key));
+    QList<Clip> updated = clips;
+    updated.prepend(idea);
+    db.setClips(std::move(updated));
     return QStringLiteral("Added ") + idea.name;
 }
 

@@ -16,7 +16,8 @@ class DB;
 QList<Clip> shortcutIdeas();
 
 // Puts `idea` first in the profile unless a stored code already equals its code
-// ignoring case (an expansion would not tell the two apart); the notice text.
+// ignoring case (an expansion would not tell the two apart); the notice text,
+// which says when nothing was added and why.
 QString addShortcutIdea(DB& db, const Clip& idea);
 
 }  // namespace nubo

@@ -64,22 +64,25 @@ SectionInfo AppBuilderSection::info() const {
 }
 
 QWidget* AppBuilderSection::createPage(AppContext& app, QWidget* parent) {
-    // Committing switches the section, which deletes this page: it runs on the
-    // next turn, after the click that asked for it has finished.
+    // The shortcuts are stored at once, so the builder can tell a refusal; showing
+    // them switches the section, which deletes this page: that runs on the next
+    // turn, after the click that asked for it has finished.
     MarketplaceActions* actions = &app.marketplaceActions();
     DB* db = &app.db();
     TriggerContext* state = &app.state();
+    const auto commit = [actions](QList<Clip> clips, const QString& title, const std::optional<QString>& publishTitle,
+                                  double price) {
+        QString refusal;
+        if (actions->storeGeneratedShortcuts(clips, title, &refusal).isEmpty()) return refusal;
+        QMetaObject::invokeMethod(
+            actions, [=] { actions->showStoredCollection(clips, title, publishTitle, price); }, Qt::QueuedConnection);
+        return QString();
+    };
     return new AIBuildersWorkspace(
         app.defaults(), QDir(app.db().dir()).filePath(DB::attachmentsFolder),
-        [actions](const QList<Clip>& clips, const QString& title) {
-            QMetaObject::invokeMethod(
-                actions, [=] { actions->commitGeneratedCollection(clips, title, std::nullopt, 0); },
-                Qt::QueuedConnection);
-        },
-        [actions](const QList<Clip>& clips, const QString& title, const QString& publishTitle, double price) {
-            QMetaObject::invokeMethod(
-                actions, [=] { actions->commitGeneratedCollection(clips, title, publishTitle, price); },
-                Qt::QueuedConnection);
+        [commit](const QList<Clip>& clips, const QString& title) { return commit(clips, title, std::nullopt, 0); },
+        [commit](const QList<Clip>& clips, const QString& title, const QString& publishTitle, double price) {
+            return commit(clips, title, publishTitle, price);
         },
         [&app](const QString& appName, QWidget* page) { return appEditor(app, appName, page); },
         {[db](const QStringList& names) { ensureBuilderCollections(*db, names); },

@@ -46,7 +46,10 @@ ImageStudioModel::ImageStudioModel(ImageStudioConfig config, QObject* parent)
     connect(&m_keySave, &QTimer::timeout, this, &ImageStudioModel::flushKey);
 }
 
-ImageStudioModel::~ImageStudioModel() { flushKey(); }
+ImageStudioModel::~ImageStudioModel() {
+    // Nobody reads the message any more: a waiting key is written without a word.
+    if (m_keyDirty) KeyStore::save(m_key, keyAccount);
+}
 
 void ImageStudioModel::appear() {
     m_key = KeyStore::load(keyAccount).value_or(QString());
@@ -65,8 +68,14 @@ void ImageStudioModel::appear() {
 void ImageStudioModel::flushKey() {
     m_keySave.stop();
     if (!m_keyDirty) return;
+    if (!KeyStore::save(m_key, keyAccount)) {
+        // Still waiting: the next pause or hide tries again.
+        setMessage(keyRefusedMessage);
+        m_showsKeyFailure = true;
+        return;
+    }
     m_keyDirty = false;
-    KeyStore::save(m_key, keyAccount);
+    if (m_showsKeyFailure) setMessage(QString());
 }
 
 void ImageStudioModel::setKey(const QString& key) {
@@ -202,6 +211,7 @@ bool ImageStudioModel::canRewrite() const {
 
 void ImageStudioModel::setMessage(const QString& message) {
     m_message = message;
+    m_showsKeyFailure = false;
     emit changed();
 }
 
@@ -404,6 +414,7 @@ void ImageStudioModel::rewriteImagePrompt() {
             return;
         }
         m_message = QStringLiteral("Prompt polished. Review it before generating.");
+        m_showsKeyFailure = false;
         setPrompt(text);
     });
 }

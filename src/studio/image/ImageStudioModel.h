@@ -48,6 +48,8 @@ public:
     static inline const QString rewriteModel = QStringLiteral("gpt-4.1-mini");
     static inline const QString rewriteFailedMessage =
         QStringLiteral("Prompt rewrite failed. Check your API key and connection.");
+    static inline const QString keyRefusedMessage =
+        QStringLiteral("The API key could not be stored in the system keyring.");
     static inline const QString rewriteStaleMessage =
         QStringLiteral("The prompt changed while it was rewritten, so the rewrite was not applied.");
 
@@ -58,7 +60,8 @@ public:
 
     // The start values a view takes when it appears (the stored key first).
     void appear();
-    // Writes a key typed since the last write at once (the view is hidden).
+    // Writes a key typed since the last write at once (the view is hidden); a
+    // refused write is the message and is tried again at the next flush.
     void flushKey();
 
     const QString& key() const { return m_key; }
@@ -145,6 +148,8 @@ private:
     QString m_promptVoiceBase;
     QTimer m_keySave;
     bool m_keyDirty = false;
+    // The message shows a refused key write, cleared once a write succeeds.
+    bool m_showsKeyFailure = false;
 };
 
 }  // namespace nubo

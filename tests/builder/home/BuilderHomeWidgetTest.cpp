@@ -155,7 +155,11 @@ protected:
         builderSettings::hasSeenHome.write(defaults, true);
         builderSettings::currentApp.write(defaults, selection);
         workspace = std::make_unique<AIBuildersWorkspace>(
-            defaults, dir.path(), [this](const QList<Clip>& clips, const QString& title) { saved << title; (void)clips; },
+            defaults, dir.path(), [this](const QList<Clip>& clips, const QString& title) {
+                saved << title;
+                (void)clips;
+                return QString();
+            },
             nullptr,
             [this](const QString& app, QWidget* parent) {
                 pages << app;

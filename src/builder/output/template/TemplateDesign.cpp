@@ -1,6 +1,8 @@
 #include "builder/output/template/TemplateDesign.h"
 
 #include "builder/commands/BuilderFormulas.h"
+#include "core/RichText.h"
+#include "core/RtfCodec.h"
 
 namespace nubo::templateDesign {
 
@@ -37,8 +39,24 @@ QString signatureBlock(const QStringList& variables) {
 }
 
 void appendToTemplate(BuilderEditorValues& values, const QString& block) {
+    std::optional<QByteArray> rich;
+    if (values.templateRTFData) {
+        const Result<RichText> styled = readRtf(*values.templateRTFData);
+        // Only a rich template that still is the text can grow with it.
+        if (styled.ok() && styled->plainText() == values.prompt) {
+            // The block takes the text's font and size, none of the emphasis of its last word.
+            RichTextFormat plain;
+            if (!styled->runs().isEmpty()) {
+                plain.size = styled->runs().constLast().format.size;
+                plain.family = styled->runs().constLast().format.family;
+            }
+            RichText grown = *styled;
+            grown.append(block, plain);
+            rich = writeRtf(grown);
+        }
+    }
     values.prompt += block;
-    values.templateRTFData.reset();
+    values.templateRTFData = std::move(rich);
 }
 
 void appendDictatedDetails(BuilderEditorValues& values, const QString& transcript) {

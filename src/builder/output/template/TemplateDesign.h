@@ -22,8 +22,9 @@ QString tableBlock(const QStringList& variables);
 QString signatureBlock(const QStringList& variables);
 
 // Appends a block to the end of the template text, never at the cursor. The
-// rich template no longer matches the text, so it goes: generation must not
-// render the old one.
+// rich template gets the block as unstyled text, so what the user formatted
+// stays formatted; one that no longer matched the text goes: generation must
+// not render it.
 void appendToTemplate(BuilderEditorValues& values, const QString& block);
 // A dictated phrase joins the brand details on a line of its own.
 void appendDictatedDetails(BuilderEditorValues& values, const QString& transcript);

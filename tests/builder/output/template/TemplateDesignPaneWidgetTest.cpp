@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTest>
 #include <QToolButton>
 
@@ -102,10 +103,19 @@ TEST_F(TemplateDesignPaneTest, TheTemplateStepShowsThePaneAndInsertTableAppendsT
     settle();
     const auto block = QStringLiteral("\n\n| Client Name | Amount |\n| --- | --- |\n| {{clientname}} | {{amount}} |");
     EXPECT_EQ(values().prompt, "Dear client" + block);
-    EXPECT_FALSE(values().templateRTFData);
-    EXPECT_EQ(pane.findChild<RichTemplateEditor*>()->toPlainText(), values().prompt);
+    // The bold word stays bold and the table comes in plain, in the editor and in what is stored.
+    ASSERT_TRUE(values().templateRTFData);
+    auto* editor = pane.findChild<RichTemplateEditor*>();
+    EXPECT_EQ(editor->toPlainText(), values().prompt);
+    const auto weightAt = [editor](int position) {
+        QTextCursor cursor(editor->document());
+        cursor.setPosition(position);
+        return cursor.charFormat().fontWeight();
+    };
+    EXPECT_EQ(weightAt(2), QFont::Bold);
+    EXPECT_NE(weightAt(int(values().prompt.size())), QFont::Bold);
     EXPECT_EQ(defaults.stringValue(keys::perApp(keys::prompt, "Invoice")), values().prompt);
-    EXPECT_FALSE(defaults.contains(keys::perApp(keys::templateRTF, "Invoice")));
+    EXPECT_EQ(defaults.bytesValue(keys::perApp(keys::templateRTF, "Invoice")), values().templateRTFData);
 
     QTest::mouseClick(button(&pane, "Insert signature lines"), Qt::LeftButton);
     EXPECT_TRUE(values().prompt.endsWith("Client Name: {{clientname}}\nAmount: {{amount}}\nDate: {{date}}"));

@@ -1,4 +1,6 @@
 #include "builder/output/template/TemplateDesign.h"
+#include "core/RichText.h"
+#include "core/RtfCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +28,34 @@ TEST(TemplateDesign, InsertBlocksFollowTheInputs) {
     }
 }
 
-TEST(TemplateDesign, InsertsAppendAndDropTheStaleRichTemplate) {
+TEST(TemplateDesign, InsertsAppendToTheTextAndKeepTheRichTemplatesFormatting) {
+    RichTextFormat bold;
+    bold.bold = true;
+    bold.size = 14;
+    RichTextFormat body;
+    body.size = 14;
+    RichText styled;
+    styled.append(QStringLiteral("Dear "), body);
+    styled.append(QStringLiteral("client"), bold);
+
     BuilderEditorValues v;
     v.prompt = QStringLiteral("Dear client");
-    v.templateRTFData = QByteArray("{\\rtf1 \\b Dear\\b0  client}");
-    const auto block = templateDesign::signatureBlock({});
-    templateDesign::appendToTemplate(v, block);
-    templateDesign::appendToTemplate(v, block);
-    EXPECT_EQ(v.prompt, "Dear client" + block + block);
+    v.templateRTFData = writeRtf(styled);
+    const auto table = templateDesign::tableBlock({QStringLiteral("Amount")});
+    const auto signature = templateDesign::signatureBlock({});
+    templateDesign::appendToTemplate(v, table);
+    templateDesign::appendToTemplate(v, signature);
+    EXPECT_EQ(v.prompt, "Dear client" + table + signature);
+    ASSERT_TRUE(v.templateRTFData);
+    const Result<RichText> kept = readRtf(*v.templateRTFData);
+    ASSERT_TRUE(kept.ok());
+    RichText expected = styled;
+    expected.append(table + signature, body);   // the blocks in the text's size, not bold
+    EXPECT_EQ(*kept, expected);
+
+    // A rich template that no longer is the text goes: generation must not render it.
+    v.templateRTFData = writeRtf(RichText(QStringLiteral("an older text")));
+    templateDesign::appendToTemplate(v, signature);
     EXPECT_FALSE(v.templateRTFData);
 }
 

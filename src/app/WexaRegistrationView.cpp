@@ -180,11 +180,11 @@ WexaRegistrationView::WexaRegistrationView(WexaAccountStore& account, QWidget* p
     m_note->setObjectName(QStringLiteral("noEmailNote"));
     layout->addWidget(m_note);
 
-    // Only this button submits; Return in a field does nothing.
+    // The form's main button: Return in any field presses it, as in a dialog.
     m_primary = new QPushButton(column);
     m_primary->setObjectName(QStringLiteral("primaryButton"));
     m_primary->setAutoDefault(false);
-    m_primary->setDefault(false);
+    m_primary->setDefault(true);
     m_primary->setMinimumHeight(Metrics::primaryHeight);
     QFont primaryFont = m_primary->font();
     primaryFont.setBold(true);
@@ -197,6 +197,12 @@ WexaRegistrationView::WexaRegistrationView(WexaAccountStore& account, QWidget* p
             .arg(theme.css(Theme::Role::Accent), Theme::css(theme.color(Theme::Role::Accent).darker(120)),
                  theme.css(Theme::Role::OnAccent)));
     connect(m_primary, &QPushButton::clicked, m_model, &WexaRegistrationModel::submit);
+    // Not a dialog, so no default-button handling comes for free. A disabled
+    // button (incomplete form, keyring busy) ignores the press as a click would.
+    for (QLineEdit* edit : {m_username, m_password, m_confirm})
+        connect(edit, &QLineEdit::returnPressed, m_primary, [this] {
+            if (m_primary->isEnabled()) m_primary->click();
+        });
     layout->addWidget(m_primary);
 
     m_message = new QLabel(column);

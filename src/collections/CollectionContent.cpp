@@ -2,8 +2,8 @@
 
 #include "collections/ClipGroups.h"
 #include "core/BuiltInCollections.h"
+#include "core/Collation.h"
 
-#include <QCollator>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -18,9 +18,7 @@ constexpr QChar fieldBreak(0);
 
 // The order a file browser uses: case ignored, runs of digits by value.
 std::vector<qsizetype> standardOrder(qsizetype count, const std::function<const QString&(qsizetype)>& nameAt) {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
+    const QCollator collator = fileBrowserCollator();
     std::vector<QCollatorSortKey> keys;
     keys.reserve(count);
     for (qsizetype i = 0; i < count; ++i) keys.push_back(collator.sortKey(nameAt(i)));

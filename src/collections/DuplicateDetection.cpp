@@ -1,10 +1,10 @@
 #include "collections/DuplicateDetection.h"
 
 #include "collections/ClipGroups.h"
+#include "core/Collation.h"
 #include "core/StringHash.h"
 #include "core/TriggerGrammar.h"
 
-#include <QCollator>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -21,11 +21,7 @@ namespace {
 constexpr QChar unitSeparator(0x1F);
 
 // Case-insensitive, not numeric: the order of group lists and of field names.
-QCollator localeOrder() {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
-}
+QCollator localeOrder() { return caseInsensitiveCollator(); }
 
 // Maps UTF-16 units so that comparing them gives code-point order: surrogates
 // sort above every unit of the basic plane.

@@ -154,11 +154,15 @@ QList<Clip> filterShortcutClips(const QList<Clip>& clips, const QStringList& hid
     } else {
         const QString base = parseStyledTrigger(query).base;
         const CaseInsensitiveFinder finder(base);
+        // The list shows codes with "\" where they are stored with "/": a code
+        // typed as shown must find its shortcut.
+        const bool shownCode = base.startsWith(u'\\');
+        const CaseInsensitiveFinder storedCodeFinder(shownCode ? u'/' + base.mid(1) : QString());
         for (const Clip& clip : clips) {
             if (hiding && !isVisible(clip, hidden))
                 continue;
-            if (!base.isEmpty() && !finder.isIn(clip.key) && !finder.isIn(clip.name)
-                && !finder.isIn(clip.text))
+            if (!base.isEmpty() && !finder.isIn(clip.key) && !(shownCode && storedCodeFinder.isIn(clip.key))
+                && !finder.isIn(clip.name) && !finder.isIn(clip.text))
                 continue;
             if (keeps(rule, clip, collection))
                 picked.push_back(&clip);

@@ -52,6 +52,11 @@ struct Look {
     static constexpr int filterMenuWidth = 145;
     static constexpr int transparencyWidth = 190;
     static constexpr int scrollGap = 6;
+    // Tight enough that the default popup shows whole result rows below the
+    // controls, which share the list's scroll area.
+    static constexpr int bodyMargin = 2;
+    static constexpr int bodySpacing = 6;
+    static constexpr int filterRowSpacing = 4;
 };
 
 using Role = Theme::Role;
@@ -156,9 +161,8 @@ FloatingPickerView::FloatingPickerView(DB& db, PickerSearch& search, Handlers ha
     content->setObjectName(QStringLiteral("resultsContent"));
     auto* body = new QVBoxLayout(content);
     // Room on the right so values and row edges do not run into the scroll bar.
-    body->setContentsMargins(0, 4, Look::scrollGap, 4);
-    body->setSpacing(8);
-    body->addWidget(buildTransparencyRow());
+    body->setContentsMargins(0, Look::bodyMargin, Look::scrollGap, Look::bodyMargin);
+    body->setSpacing(Look::bodySpacing);
     body->addWidget(buildFilters());
     m_builderCandidates = new BuilderCandidateCache(m_db, this);
     m_builderCard = new BuilderShortcutCommandCard(
@@ -471,6 +475,7 @@ QWidget* FloatingPickerView::buildFilters() {
     auto* box = new QWidget;
     auto* rows = new QVBoxLayout(box);
     rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(Look::filterRowSpacing);
     auto* first = new QHBoxLayout;
     first->setSpacing(7);
     const QString small = QStringLiteral("font-size: 11px; font-weight: 500;");
@@ -518,6 +523,9 @@ QWidget* FloatingPickerView::buildFilters() {
     second->addWidget(m_showHidden);
     second->addWidget(m_hiddenOnly);
     second->addStretch(1);
+    // Beside the switches rather than on a line of its own: a line less above
+    // the results.
+    second->addWidget(buildTransparencyRow());
     rows->addLayout(second);
     return box;
 }

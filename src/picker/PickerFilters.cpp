@@ -2,10 +2,9 @@
 
 #include "core/BuiltInCollections.h"
 #include "core/Clip.h"
+#include "core/Collation.h"
 #include "core/CollectionDefinition.h"
 #include "core/TriggerGrammar.h"
-
-#include <QCollator>
 
 #include <algorithm>
 
@@ -34,8 +33,7 @@ QStringList popupCategories(const QStringList& collections, const QList<Collecti
         const QString category = pickerCollectionCategory(name, definitions);
         if (!categories.contains(category)) categories << category;
     }
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = caseInsensitiveCollator();
     std::stable_sort(categories.begin(), categories.end(),
                      [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
     categories.prepend(allCategories);

@@ -129,15 +129,16 @@ TEST_F(SignInScreen, SuccessSignsInAndTellsTheHost) {
     QSignalSpy succeeded(&view, &WexaRegistrationView::succeeded);
     QSignalSpy authenticated(&account, &WexaAccountStore::isAuthenticatedChanged);
 
-    // Return in a field never submits.
+    // Return in a field of an unfinished form does nothing; once it is complete it submits.
     type("usernameField", QStringLiteral("  Alice "));
     type("passwordField", QStringLiteral("password1"));
-    type("confirmPasswordField", QStringLiteral("password1"));
-    QTest::keyClick(find<QLineEdit>("confirmPasswordField"), Qt::Key_Return);
+    QTest::keyClick(find<QLineEdit>("passwordField"), Qt::Key_Return);
     EXPECT_EQ(succeeded.count(), 0);
     EXPECT_EQ(message(), QString());
-
-    press();
+    type("confirmPasswordField", QStringLiteral("password1"));
+    EXPECT_TRUE(find<QPushButton>("primaryButton")->isDefault());
+    QTest::keyClick(find<QLineEdit>("confirmPasswordField"), Qt::Key_Return);
+    EXPECT_TRUE(test::waitFor([this] { return !account.isBusy(); }));
     EXPECT_EQ(succeeded.count(), 1);
     ASSERT_EQ(authenticated.count(), 1);
     EXPECT_TRUE(authenticated.at(0).at(0).toBool());
@@ -161,7 +162,8 @@ TEST_F(SignInScreen, SuccessSignsInAndTellsTheHost) {
     EXPECT_EQ(message(), QStringLiteral("Username or password is incorrect."));
     EXPECT_EQ(messageColor(), view.messageColor(false));
     type("passwordField", QStringLiteral("password1"));
-    press();
+    QTest::keyClick(find<QLineEdit>("passwordField"), Qt::Key_Return);   // signs in like the button
+    EXPECT_TRUE(test::waitFor([this] { return !account.isBusy(); }));
     EXPECT_EQ(message(), QStringLiteral("Welcome back, alice."));
     EXPECT_EQ(messageColor(), view.messageColor(true));
     EXPECT_EQ(succeeded.count(), 2);

@@ -1,5 +1,7 @@
 #include "collections/CollectionContent.h"
 
+#include "core/support/SortLocales.h"
+
 #include <gtest/gtest.h>
 
 namespace nubo {
@@ -31,11 +33,15 @@ CollectionContentRequest request(QList<Clip> clips, QList<CollectionRecord> reco
 }
 
 TEST(CollectionContent, SortsByNameWithNumbersByValueAndKeepsStoreOrderForEqualNames) {
-    auto r = request({shortcut("Item 2", "Work"), shortcut("item 10", "Work"), shortcut("Item 1", "Work", {}, "/first"),
-                      shortcut("item 1", "Work", {}, "/second")});
-    const auto result = computeCollectionContent(r);
-    EXPECT_EQ(namesOf(result.shortcuts), QStringList({"Item 1", "item 1", "Item 2", "item 10"}));
-    EXPECT_EQ(result.shortcuts[0].key, "/first");
+    for (const QLocale& locale : test::sortLocales()) {
+        const test::ScopedDefaultLocale scoped(locale);
+        auto r = request({shortcut("Item 2", "Work"), shortcut("item 10", "Work"), shortcut("Item 100", "Work"),
+                          shortcut("Item 1", "Work", {}, "/first"), shortcut("item 1", "Work", {}, "/second")});
+        const auto result = computeCollectionContent(r);
+        EXPECT_EQ(namesOf(result.shortcuts), QStringList({"Item 1", "item 1", "Item 2", "item 10", "Item 100"}))
+            << locale.name().toStdString();
+        EXPECT_EQ(result.shortcuts[0].key, "/first");
+    }
 }
 
 TEST(CollectionContent, HiddenCollectionsLeaveListsAndCountsUnlessShown) {

@@ -76,6 +76,9 @@ TEST(ShortcutFilter, QueryMatchesCodeNameOrTextIgnoringCaseAndStyleSuffixes) {
         {"THANK", {"/thanks"}},
         {"thank-i-b", {"/thanks"}},
         {"/IDEA", {"/idea", "/idea2"}},
+        {"\\IDEA", {"/idea", "/idea2"}},   // a code as the list shows it
+        {"\\thanks-b", {"/thanks"}},
+        {"\\dea", {}},                      // a leading "\" stands for the start of a code
         {"{{date", {"/today"}},
         {"nothing like it", {}},
         {"CAF\u00c9 CR\u00c8ME", {"/cafe"}},

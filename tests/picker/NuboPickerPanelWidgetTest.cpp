@@ -384,6 +384,23 @@ TEST_F(Picker, ListContentKeepsClearOfTheScrollBarWhichKeepsItsOwnLook) {
     EXPECT_FALSE(bar->testAttribute(Qt::WA_StyleSheetTarget));
 }
 
+TEST_F(Picker, DefaultSizeShowsWholeResultRowsBelowTheControls) {
+    QList<Clip> many;
+    for (int i = 0; i < 8; ++i) many << clip("/item" + QString::number(i), "A phrase to paste");
+    db.setClips(many);
+    open();
+    panel.panel()->resize(739, 477);   // the default share of a 1600 x 1000 screen
+    QCoreApplication::processEvents();
+    QWidget* viewport = find<QScrollArea>("resultsScroll")->viewport();
+    ASSERT_GE(rows().size(), 2);
+    int whole = 0;
+    for (PickerShortcutRow* r : rows())
+        if (viewport->rect().contains(QRect(r->mapTo(viewport, QPoint()), r->size()))) ++whole;
+    EXPECT_GE(whole, 2) << "the transparency and filter controls must leave the list room";
+    EXPECT_TRUE(find<QSlider>("transparencySlider")->isVisible());
+    EXPECT_TRUE(find<QCheckBox>("hiddenOnlySwitch")->isVisible());
+}
+
 TEST_F(Picker, FiltersFallBackToAllCollectionsWhenTheirChoiceGoesAway) {
     open();
     PickerSearch& search = panel.search();

@@ -62,6 +62,35 @@ TEST(EditSheetModel, BuildsTheFinishedShortcutFromTheForm) {
     }
 }
 
+TEST(EditSheetModel, RefusesACodeThatIsTakenOrCannotBeTyped) {
+    const QString taken = QStringLiteral("That shortcut already exists. Change the code or remove the old shortcut first.");
+    const Clip meet{.key = "/meet", .text = "Zoom link"};
+    const Clip twinA{.key = "/dup", .text = "a"}, twinB{.key = "/DUP", .text = "b"};   // from an older profile
+    const QList<Clip> stored{meet, twinA, twinB, Clip{.key = "/web.web", .text = "w"}};
+    struct Case { const char* label; std::optional<Clip> item; QString key; QString group; QString refusal; };
+    const Case cases[] = {
+        {"new code taken", {}, "\meet", "", taken},
+        {"taken in another case", {}, "/MEET ", "", taken},
+        {"free code", {}, "\meeting", "", ""},
+        {"the shortcut keeps its own code", meet, "\Meet", "", ""},
+        {"another shortcut moves onto it", twinA, "\meet", "", taken},
+        {"an old twin keeps its code", twinA, "\dup", "", ""},
+        {"taken once the collection's suffix is added", {}, "\web", "Websites & URLs", taken},
+        {"space", {}, "\my code", "", "That code cannot be typed: it contains a space, which ends a trigger. "
+                                       "Change the code first."},
+        {"tab", {}, "\my	code", "", "That code cannot be typed: it contains a space, which ends a trigger. "
+                                      "Change the code first."},
+    };
+    for (const auto& c : cases) {
+        EditSheetModel model(c.item, {"Websites & URLs"}, "/tmp/unused", "");
+        model.setStoredClips(stored);
+        model.setKey(c.key);
+        model.setText("x");
+        model.setGroup(c.group);
+        EXPECT_EQ(model.saveRefusal(), c.refusal) << c.label;
+    }
+}
+
 TEST(EditSheetModel, EditingStartsFromTheStoredShortcutAndKeepsWhatTheFormDoesNotShow) {
     const Clip stored{.key = "/thanks", .name = "Thanks", .text = "Thank you!", .group = "Work",
                       .files = {"/a.png"}, .directMediaPaste = std::nullopt, .groups = QStringList{"Work", "work", "Gone", "Clients"},

@@ -78,6 +78,34 @@ TEST_F(EditSheetWidgetTest, FilledFormIsSavedIntoTheProfile) {
     EXPECT_TRUE(nubo::test::waitFor([this] { return !host.editor(); }, 2000));
 }
 
+TEST_F(EditSheetWidgetTest, RefusedSaveKeepsTheSheetOpenAndSaysWhy) {
+    f.db->setClips({Clip{.key = "/meet", .text = "Zoom link"}});
+    host.newShortcut();
+    EditSheet* s = sheet();
+    ASSERT_NE(s, nullptr);
+    auto* code = named<QLineEdit>(s, "Shortcut · e.g. \\thanks");
+    auto* refusal = s->findChild<QLabel*>("saveRefusalLabel");
+    ASSERT_NE(refusal, nullptr);
+    QTest::keyClicks(code, "\\Meet");
+    QTest::keyClicks(named<QPlainTextEdit>(s, "Expands to"), "Another room");
+    QTest::mouseClick(named<QPushButton>(s, "Save shortcut"), Qt::LeftButton);
+    EXPECT_EQ(refusal->text(), "That shortcut already exists. Change the code or remove the old shortcut first.");
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_TRUE(host.editor());
+
+    QTest::keyClicks(code, " room");
+    EXPECT_TRUE(refusal->text().isEmpty()) << "an edit clears the old reason";
+    QTest::mouseClick(named<QPushButton>(s, "Save shortcut"), Qt::LeftButton);
+    EXPECT_TRUE(refusal->text().startsWith("That code cannot be typed")) << refusal->text().toStdString();
+
+    code->clear();
+    QTest::keyClicks(code, "\\room");
+    QTest::mouseClick(named<QPushButton>(s, "Save shortcut"), Qt::LeftButton);
+    ASSERT_EQ(f.db->clips().size(), 2);
+    EXPECT_EQ(f.db->clips().last().key, "/room");
+    EXPECT_EQ(f.db->clips().last().text, "Another room");
+}
+
 TEST_F(EditSheetWidgetTest, CancelStoresNothing) {
     host.newShortcut();
     EditSheet* s = sheet();

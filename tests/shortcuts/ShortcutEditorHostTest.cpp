@@ -42,12 +42,16 @@ TEST_F(ShortcutEditorHostTest, SaveReplacesByIdOrAppendsAndWritesTheProfile) {
     edited.key = "/a2";
     host.save(edited);
     host.save(Clip{.key = "/c", .text = "C"});
-    host.save(Clip{.key = "/c", .text = "C again"});   // the same code twice is allowed
-    EXPECT_EQ(storedKeys(), (QStringList{"/a2", "/b", "/c", "/c"}));
-    EXPECT_EQ(f.db->clips().first().id, a.id);
     EXPECT_EQ(f.window->notice(), "Shortcut saved");
+    // A second shortcut with a stored code, or one nobody can type, is refused out loud.
+    host.save(Clip{.key = "/C", .text = "C again"});
+    EXPECT_EQ(f.window->notice(), "That shortcut already exists. Change the code or remove the old shortcut first.");
+    host.save(Clip{.key = "/c d", .text = "spaced"});
+    EXPECT_TRUE(f.window->notice().startsWith("That code cannot be typed")) << f.window->notice().toStdString();
+    EXPECT_EQ(storedKeys(), (QStringList{"/a2", "/b", "/c"}));
+    EXPECT_EQ(f.db->clips().first().id, a.id);
     const QJsonArray written = clipsFile();
-    ASSERT_EQ(written.size(), 4);
+    ASSERT_EQ(written.size(), 3);
     EXPECT_EQ(written[0].toObject()["key"].toString(), "/a2");
 }
 

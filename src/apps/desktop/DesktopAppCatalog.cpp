@@ -1,8 +1,8 @@
 #include "apps/desktop/DesktopAppCatalog.h"
 
+#include "core/Collation.h"
 #include "trigger/DesktopEntry.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -75,8 +75,7 @@ QList<DesktopApp> DesktopAppCatalog::discover(const QStringList& folders, const 
         });
     }
     QList<DesktopApp> apps = found.values();
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = caseInsensitiveCollator();
     std::sort(apps.begin(), apps.end(), [&collator](const DesktopApp& a, const DesktopApp& b) {
         const int order = collator.compare(a.name, b.name);
         return order != 0 ? order < 0 : a.bundleIdentifier < b.bundleIdentifier;

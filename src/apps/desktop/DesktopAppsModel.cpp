@@ -2,9 +2,9 @@
 
 #include "apps/desktop/DesktopAppCatalog.h"
 #include "apps/desktop/DesktopAppShortcuts.h"
+#include "core/Collation.h"
 #include "core/TriggerGrammar.h"
 
-#include <QCollator>
 #include <QSet>
 #include <QTextBoundaryFinder>
 
@@ -46,9 +46,7 @@ QStringList DesktopAppsModel::letters(const QList<DesktopApp>& apps) {
 void DesktopAppsModel::catalogChanged() {
     // The page's order does not depend on the query: sort once per scan, then
     // every keystroke only filters.
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
+    const QCollator collator = fileBrowserCollator();
     const QList<DesktopApp>& apps = m_catalog.apps();
     QList<std::pair<QCollatorSortKey, qsizetype>> keys;
     keys.reserve(apps.size());

@@ -2,8 +2,7 @@
 
 #include "builder/editor/BuilderAppStore.h"
 #include "builder/output/BuilderEditorSnapshot.h"
-
-#include <QCollator>
+#include "core/Collation.h"
 
 #include <algorithm>
 
@@ -60,8 +59,7 @@ QHash<QString, QList<Clip>> collectionRecords(const QList<Clip>& clips, const QS
     for (const auto& clip : clips)
         for (const auto& name : collections)
             if (clip.inCollection(name)) records[name] << clip;
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = caseInsensitiveCollator();
     for (auto& list : records)
         std::stable_sort(list.begin(), list.end(),
                          [&](const Clip& a, const Clip& b) { return collator.compare(a.name, b.name) < 0; });

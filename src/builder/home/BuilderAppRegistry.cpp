@@ -3,9 +3,9 @@
 #include "builder/commands/BuilderStoreKeys.h"
 #include "core/BuilderSettings.h"
 #include "core/BuiltInCollections.h"
+#include "core/Collation.h"
 #include "core/Defaults.h"
 
-#include <QCollator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -241,9 +241,7 @@ QString BuilderAppRegistry::formulaPreview(const QString& app) const {
 }
 
 QStringList BuilderAppRegistry::landingOrder(QStringList apps) {
-    QCollator collator;
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = fileBrowserCollator();
     std::stable_sort(apps.begin(), apps.end(),
                      [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
     return apps;

@@ -228,7 +228,12 @@ void EditSheet::build() {
     outer->addWidget(divider);
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(Look::footerPadding, Look::footerPadding, Look::footerPadding, Look::footerPadding);
-    footer->addStretch(1);
+    // Why the last save was refused; the sheet stays open so nothing typed is lost.
+    m_refusal = new QLabel(this);
+    m_refusal->setObjectName(QStringLiteral("saveRefusalLabel"));
+    m_refusal->setWordWrap(true);
+    m_refusal->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::of(this).css(Theme::Role::WarningText)));
+    footer->addWidget(m_refusal, 1);   // empty, it keeps the buttons on the right
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_save = new QPushButton(QStringLiteral("Save shortcut"), this);
@@ -268,6 +273,7 @@ void EditSheet::refresh() {
     m_strip->setVisible(hasFiles);
     if (m_shownFiles != m_model->files()) rebuildStrip();
     m_save->setEnabled(m_model->canSave());
+    m_refusal->clear();   // an edit answers it; the next save checks again
 }
 
 void EditSheet::rebuildDropdownMenu() {
@@ -355,6 +361,10 @@ void EditSheet::dropEvent(QDropEvent* event) {
 
 void EditSheet::saveAndClose() {
     if (!m_model->canSave()) return;
+    if (const QString refusal = m_model->saveRefusal(); !refusal.isEmpty()) {
+        m_refusal->setText(refusal);
+        return;
+    }
     emit saveRequested(m_model->finishedClip());
     accept();
 }

@@ -75,6 +75,7 @@ private:
     QScrollArea* m_strip = nullptr;
     QWidget* m_stripRow = nullptr;
     QPushButton* m_save = nullptr;
+    QLabel* m_refusal = nullptr;
 };
 
 }  // namespace nubo

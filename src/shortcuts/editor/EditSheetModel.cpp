@@ -219,6 +219,25 @@ void EditSheetModel::endDownload(const QString& notice) {
     emit downloadFinished();
 }
 
+QString EditSheetModel::saveRefusal() const { return shortcutSaveRefusal(finishedClip(), m_storedClips); }
+
+QString shortcutSaveRefusal(const Clip& clip, const QList<Clip>& stored) {
+    if (const QString why = untypableCodeReason(clip.key); !why.isEmpty())
+        return QStringLiteral("That code cannot be typed: it ") + why + QStringLiteral(". Change the code first.");
+    bool keepsItsCode = false;
+    bool taken = false;
+    for (const Clip& other : stored) {
+        const bool sameCode = other.key.compare(clip.key, Qt::CaseInsensitive) == 0;
+        if (other.id == clip.id)
+            keepsItsCode = sameCode;
+        else
+            taken = taken || sameCode;
+    }
+    if (taken && !keepsItsCode)
+        return QStringLiteral("That shortcut already exists. Change the code or remove the old shortcut first.");
+    return {};
+}
+
 Clip EditSheetModel::finishedClip() const {
     const QString primary = m_group.isEmpty() ? importedCollection : m_group;
     QStringList groups{primary};

@@ -90,6 +90,10 @@ public:
 
     // The shortcut the sheet hands back when the user saves.
     Clip finishedClip() const;
+    // The profile's shortcuts, whose codes a saved one must not repeat.
+    void setStoredClips(QList<Clip> clips) { m_storedClips = std::move(clips); }
+    // Why the finished shortcut may not be saved; empty when it may.
+    QString saveRefusal() const;
 
 signals:
     void changed();
@@ -116,7 +120,13 @@ private:
     QString m_mediaNotice;
 
     DownloadPolicy m_policy;
+    QList<Clip> m_storedClips;
 };
+
+// Why `clip` may not be stored among `stored`: a code that cannot be typed, or a
+// new code that another shortcut already has (letter case ignored). A shortcut
+// that keeps its own code is not held up by an older twin. Empty when it may.
+QString shortcutSaveRefusal(const Clip& clip, const QList<Clip>& stored);
 
 // The name a copy gets in the attachment folder: a new upper-case UUID, "-"
 // and `sourceName` reduced to one plain file name (never a path, never "..").

@@ -107,8 +107,10 @@ void ShortcutEditorHost::setEditor(bool shown) {
 
 EditSheetModel* ShortcutEditorHost::makeSheetModel(QObject* parent) const {
     DB* db = m_window.db;
-    return new EditSheetModel(m_chosen, db ? db->collections() : QStringList(), m_window.attachmentFolder(),
-                              m_editorDefaultGroup, parent);
+    auto* model = new EditSheetModel(m_chosen, db ? db->collections() : QStringList(), m_window.attachmentFolder(),
+                                     m_editorDefaultGroup, parent);
+    if (db) model->setStoredClips(db->clips());
+    return model;
 }
 
 void ShortcutEditorHost::newShortcut(const QString& group) {
@@ -131,6 +133,11 @@ void ShortcutEditorHost::editShortcutInGroup(const Clip& clip) {
 void ShortcutEditorHost::save(const Clip& clip) {
     DB* db = m_window.db;
     if (!db || !readyToWrite(*db)) return;
+    // The sheet refuses these already; the profile may have changed since it opened.
+    if (const QString refusal = shortcutSaveRefusal(clip, db->clips()); !refusal.isEmpty()) {
+        m_window.setNotice(refusal);
+        return;
+    }
     const FileQueue::Mark before = db->writeMark();
     // Each append is stored at once, and counts for the names after it.
     for (const QString& name : clip.allGroups()) {

@@ -1,10 +1,10 @@
 #include "shortcuts/list/ShortcutListModel.h"
 
 #include "core/BuiltInCollections.h"
+#include "core/Collation.h"
 #include "core/DB.h"
 #include "core/ShortcutFilter.h"
 
-#include <QCollator>
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -132,8 +132,7 @@ QStringList ShortcutListModel::shortcutsCollectionCategories() const {
         const QString category = categoryOf(name);
         if (!categories.contains(category)) categories << category;
     }
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = caseInsensitiveCollator();
     std::sort(categories.begin(), categories.end(), collator);
     categories.removeAll(allCategories);   // listed once, at the top
     categories.prepend(allCategories);

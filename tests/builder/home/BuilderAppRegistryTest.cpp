@@ -3,6 +3,7 @@
 #include "builder/commands/BuilderStoreKeys.h"
 #include "core/BuilderSettings.h"
 #include "core/Defaults.h"
+#include "core/support/SortLocales.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,10 @@ TEST_F(BuilderRegistry, CategoriesAndSampleCommands) {
 }
 
 TEST(BuilderAppRegistry, LandingOrderIsFileBrowserOrder) {
-    EXPECT_EQ(BuilderAppRegistry::landingOrder({"App 10", "beta", "App 2", "Alpha"}),
-              QStringList({"Alpha", "App 2", "App 10", "beta"}));
+    for (const QLocale& locale : test::sortLocales()) {
+        const test::ScopedDefaultLocale scoped(locale);
+        EXPECT_EQ(BuilderAppRegistry::landingOrder({"App 10", "beta", "App 2", "Alpha"}),
+                  QStringList({"Alpha", "App 2", "App 10", "beta"}))
+            << locale.name().toStdString();
+    }
 }

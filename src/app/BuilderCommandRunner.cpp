@@ -102,9 +102,11 @@ void BuilderCommandRunner::observeNotifications() {
 QString BuilderCommandRunner::outputFileName(const QString& key, const QString& extension) {
     QString base;
     for (const QChar c : key) base += c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7f ? u'-' : c;
-    while (base.startsWith(u'.')) base.remove(0, 1);
+    // Neither hidden nor read as an option by the programs the file is handed to.
+    while (base.startsWith(u'.') || base.startsWith(u'-')) base.remove(0, 1);
     const QString suffix = u'-' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().left(6) + extension;
     while (base.toUtf8().size() > mostFileNameBytes) base.chop(base.size() >= 2 && base.back().isLowSurrogate() ? 2 : 1);
+    if (base.isEmpty()) base = QStringLiteral("output");
     return base + suffix;
 }
 

@@ -70,7 +70,8 @@ public:
     void generateBuilderShortcut(const QString& trigger);
 
     // The file name an output of `key` is written under: characters a file name
-    // cannot hold become "-", no leading ".", at most 100 bytes before the suffix.
+    // cannot hold become "-", no leading "." or "-" ("output" when nothing is
+    // left), at most 100 bytes before the suffix.
     static QString outputFileName(const QString& key, const QString& extension);
 
 private:

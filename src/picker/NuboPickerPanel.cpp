@@ -268,7 +268,7 @@ void NuboPickerPanel::enterPromptCommand(const QString& payload, int removeCount
     m_search->setPromptStatus({});
     m_search->setPromptAutoRewritePending(false);
     if (payload.trimmed().isEmpty()) {
-        m_search->setPromptText({});
+        m_search->setExpandedPrompt({}, {});
         m_search->setPromptSummary(QStringLiteral(
             "Type or paste a prompt. Add an app command after \\p- to include its action, collections, and variables."));
     } else {
@@ -288,7 +288,7 @@ void NuboPickerPanel::enterPromptCommand(const QString& payload, int removeCount
             composePromptCommand(payload, clips, records, [&](const QString& text) {
                 return customBuilderCommand(text, clips, allRecords, m_defaults);
             });
-        m_search->setPromptText(composed.text);
+        m_search->setExpandedPrompt(composed.source, composed.text);
         m_search->setPromptSummary(composed.summary);
         m_search->setPromptReferencePaths(composed.referencePaths);
         m_search->setValue(composed.value);

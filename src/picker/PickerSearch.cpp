@@ -397,6 +397,15 @@ void PickerSearch::setPromptMode(bool on) { assign(this, m_promptMode, on, &Pick
 void PickerSearch::setPromptText(const QString& text) {
     assign(this, m_promptText, text, &PickerSearch::promptTextChanged);
 }
+void PickerSearch::setExpandedPrompt(const std::optional<QString>& source, const QString& expanded) {
+    m_promptSource = source;
+    m_promptExpanded = expanded;
+    setPromptText(expanded);
+}
+std::optional<QString> PickerSearch::promptOwnText() const {
+    if (!m_promptExpanded.isEmpty() && m_promptText == m_promptExpanded) return m_promptSource;
+    return m_promptText;
+}
 void PickerSearch::setPromptSummary(const QString& text) {
     assign(this, m_promptSummary, text, &PickerSearch::promptSummaryChanged);
 }

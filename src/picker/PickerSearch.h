@@ -107,6 +107,14 @@ public:
     void setPromptMode(bool on);
     const QString& promptText() const { return m_promptText; }
     void setPromptText(const QString& text);
+    // Shows `expanded`, made from the user's own `source` by expanding its
+    // mentions; no source when nothing in it is left to expand (an AI rewrite
+    // of an expanded prompt).
+    void setExpandedPrompt(const std::optional<QString>& source, const QString& expanded);
+    // What the composer expands: the user's own text, never an expansion of
+    // it. While the prompt still reads as the last expansion, that is the text
+    // it was made from (none: nothing to expand); once edited, the edited text.
+    std::optional<QString> promptOwnText() const;
     const QString& promptSummary() const { return m_promptSummary; }
     void setPromptSummary(const QString& text);
     const QStringList& promptReferencePaths() const { return m_promptReferencePaths; }
@@ -210,6 +218,8 @@ private:
     int m_rewriteRemoveCount = 0;
     bool m_promptMode = false;
     QString m_promptText;
+    std::optional<QString> m_promptSource;   // the user's text behind m_promptExpanded
+    QString m_promptExpanded;   // the last expansion shown
     QString m_promptSummary;
     QStringList m_promptReferencePaths;
     int m_promptRemoveCount = 0;

@@ -16,6 +16,7 @@ namespace nubo {
 // What "\p-<payload>" puts into the prompt composer.
 struct ComposedPromptCommand {
     QString text;
+    QString source;               // `text` before its mentions were expanded
     QString summary;
     QStringList referencePaths;   // at most 10
     QString status;

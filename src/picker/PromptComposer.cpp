@@ -44,14 +44,17 @@ PromptShortcutExpansion PromptComposer::expandedPromptSnapshot() {
         for (const CollectionRecord& record : m_db.collectionRecords())
             if (!hiddenNames.contains(record.collection, Qt::CaseInsensitive)) records << record;
     }
-    PromptShortcutExpansion expansion = expandPromptShortcutMentions(
-        m_search.promptText(), hidden ? m_db.clips() : m_db.availableClips(), records);
+    // Expanding an expansion would expand the names in its blocks again, growing with every press.
+    const std::optional<QString> own = m_search.promptOwnText();
+    PromptShortcutExpansion expansion =
+        own ? expandPromptShortcutMentions(*own, hidden ? m_db.clips() : m_db.availableClips(), records)
+            : PromptShortcutExpansion{m_search.promptText(), {}, {}};
 
     QStringList paths = m_search.promptReferencePaths();
     for (const QString& path : expansion.referencePaths)
         if (!paths.contains(path)) paths << path;
     paths = paths.mid(0, mostPromptReferencePaths);
-    m_search.setPromptText(expansion.text);
+    m_search.setExpandedPrompt(own, expansion.text);
     m_search.setPromptReferencePaths(paths);
     if (!expansion.labels.isEmpty())
         m_search.setPromptSummary(QStringLiteral("Expanded · ") + expansion.labels.join(QStringLiteral(", ")));
@@ -88,7 +91,8 @@ void PromptComposer::rephrasePrompt(std::optional<QString> tone) {
                              // Not left on "Rephrasing…": nothing is running any more.
                              m_search.setPromptStatus(emptyAnswerStatus);
                          } else {
-                             m_search.setPromptText(edited);
+                             // Written from the expanded prompt: nothing in it is left to expand.
+                             m_search.setExpandedPrompt(std::nullopt, edited);
                              m_search.setPromptStatus(QStringLiteral("Prompt restyled as ") + chosen.toLower() +
                                                       QStringLiteral(". Review or edit it; reference files remain "
                                                                      "attached."));

@@ -1,5 +1,6 @@
 #include "trigger/ClipboardContent.h"
 
+#include "core/FileReferences.h"
 #include "core/RichText.h"
 #include "core/RtfCodec.h"
 #include "platform/Pasteboard.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr const char* tabularTextType = "text/tab-separated-values";
 constexpr const char* rtfTypes[] = {"text/rtf", "application/rtf"};
-constexpr const char* gnomeCopiedFilesType = "x-special/gnome-copied-files";
 
 // Extensions whose files go onto the clipboard as image data.
 bool isImageExtension(const QString& suffix) {
@@ -134,12 +134,7 @@ ClipboardContent ClipboardContent::build(const Clip& clip, const ClipboardReques
             data.setData(type.name(), file.readAll());
             imageWritten = true;
         }
-        if (!references.isEmpty()) {
-            data.setUrls(references);
-            QByteArray copied = "copy";
-            for (const auto& url : references) copied += '\n' + url.toEncoded();
-            data.setData(QString::fromLatin1(gnomeCopiedFilesType), copied);
-        }
+        setFileReferences(data, references);
     }
 
     if (mediaWritten == 0 && !content.m_missingFiles.isEmpty()) {

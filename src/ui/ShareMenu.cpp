@@ -1,5 +1,6 @@
 #include "ui/ShareMenu.h"
 
+#include "core/FileReferences.h"
 #include "ui/FileChooser.h"
 
 #include <QDBusConnection>
@@ -43,9 +44,7 @@ void DesktopShareMenu::share(const QString& file) {
 void DesktopShareMenu::copyFile(const QString& file) {
     auto* data = new QMimeData;
     const QUrl url = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
-    data->setUrls({url});
-    // File managers of GNOME and its relatives paste this one.
-    data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + url.toEncoded());
+    setFileReferences(*data, {url});
     m_copy(data);
 }
 

@@ -260,6 +260,8 @@ TEST_F(BuilderCommandRunnerTest, FileOutputsGoToAttachmentsUnderASafeName) {
               1);
 
     EXPECT_EQ(BuilderCommandRunner::outputFileName("..hidden\x01/x", ".pdf").left(10), "hidden--x-");
+    EXPECT_EQ(BuilderCommandRunner::outputFileName("../../evil", ".pdf").left(5), "evil-");
+    EXPECT_EQ(BuilderCommandRunner::outputFileName("/", ".pdf").left(7), "output-");
     EXPECT_LE(BuilderCommandRunner::outputFileName(QString(300, QChar(0x20AC)), ".pdf").toUtf8().size(), 100 + 11);
 }
 

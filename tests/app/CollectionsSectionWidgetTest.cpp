@@ -1,10 +1,15 @@
 #include "app/AppActions.h"
 #include "app/AppContext.h"
 #include "app/SidebarModel.h"
+#include "app/sections/AppBuilderSection.h"
 #include "app/sections/CollectionsSection.h"
+#include "collections/CollectionLibraryPage.h"
+#include "collections/CollectionLibraryWorkspace.h"
 #include "core/DB.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
+#include "shortcuts/list/ShortcutListModel.h"
 #include "support/TestApplication.h"
+#include "support/TestTime.h"
 #include "trigger/TriggerContext.h"
 
 #include <QSignalSpy>
@@ -60,6 +65,26 @@ TEST_F(CollectionsSectionTest, SharingGoesToTheShortcutPackages) {
     app->state().setNotice(QString());
     callbacks.onShareCollection("Clients");   // a collection without shortcuts
     EXPECT_EQ(app->state().notice(), "Select at least one shortcut to share.");
+}
+
+TEST_F(CollectionsSectionTest, ABuilderResultSavedAsAShortcutOpensItsCollectionAndNamesItsCode) {
+    app->db().setClips({Clip{.key = "/inv-42"}});
+    const BuilderEditorHost host = AppBuilderSection::editorHost(*app, "Invoice");
+    const QString code = host.onSave(Clip{.key = "/inv-42", .name = "Invoice", .group = "Totals"});
+    EXPECT_EQ(code, "/inv-42-2");
+    ASSERT_TRUE(test::waitFor([&] { return app->navigation().section() == "Collections"; }));
+    // The editor's status line has left the screen: the notice line says it.
+    EXPECT_EQ(app->state().notice(), "Saved as /inv-42-2. Type it in another app to expand or attach the result.");
+
+    std::unique_ptr<QWidget> page(CollectionsSection().createPage(*app, nullptr));
+    CollectionLibraryWorkspace& workspace = static_cast<CollectionLibraryPage*>(page.get())->workspace();
+    EXPECT_EQ(workspace.selected(), "Totals");
+    // A choice made on the page is where its next showing starts.
+    workspace.selectAllCollections();
+    EXPECT_EQ(app->shortcutList().collectionFilter(), ShortcutListModel::allCollections);
+    page.reset();
+    page.reset(CollectionsSection().createPage(*app, nullptr));
+    EXPECT_TRUE(static_cast<CollectionLibraryPage*>(page.get())->workspace().isAllCollections());
 }
 
 }  // namespace

@@ -118,6 +118,10 @@ TEST_F(ShortcutSharingTest, ImportsMakeCodesUniqueAndAddMissingCollectionsOnce) 
         {"/logo", {"/LOGO"}, "/logo-2"},
         {"/logo", {"/logo", "/logo-2"}, "/logo-3"},
         {"/abcdefghijklmnopqrstuvwx", {"/abcdefghijklmnopqrstuvwx"}, "/abcdefghijklmnopq-2"},
+        // The type suffix stays last, so the code keeps its kind.
+        {"/logo.media", {"/logo.media"}, "/logo-2.media"},
+        {"/Logo.APP", {"/logo.app", "/logo-2.app"}, "/Logo-3.APP"},
+        {"/abcdefghijklmnopq.gif", {"/abcdefghijklmnopq.gif"}, "/abcdefghijklm-2.gif"},
     };
     for (const Case& c : codes) {
         QSet<QString> taken;

@@ -36,6 +36,8 @@ TEST(PromptCommandComposition, MentionedShortcutsAddTheirTextMediaAndSummary) {
     const QList<Clip> clips{Clip{.key = "/brand", .name = "Brand kit", .text = "Use our blue.", .files = files}};
     const ComposedPromptCommand composed = composePromptCommand("poster-for-/brand", clips, {});
     EXPECT_EQ(composed.text, "poster for Saved shortcut · Brand kit:\nUse our blue." + mediaNote);
+    // What the composer expands again later: the text before the expansion.
+    EXPECT_EQ(composed.source, "poster for /brand" + mediaNote);
     EXPECT_EQ(composed.summary, "Shortcut · Brand kit");
     EXPECT_EQ(composed.referencePaths.size(), 10);
     EXPECT_EQ(composed.status, "Expanded saved shortcut text and entered information; 10 reference file(s) attached.");

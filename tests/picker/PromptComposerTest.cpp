@@ -178,3 +178,34 @@ TEST_F(Composer, CopyAndPasteHandTheExpandedPromptOn) {
     EXPECT_FALSE(search.promptMode());
     EXPECT_EQ(search.value(), "");
 }
+
+TEST_F(Composer, EveryActionExpandsTheUsersOwnTextNeverAnExpansion) {
+    // The shortcut's name spells its own code, so its block would match again.
+    db.setClips({Clip{.key = "/thanks", .name = "Thanks", .text = "Thank you for your order!"}});
+    const QString block = QStringLiteral("Saved shortcut · Thanks:\nThank you for your order!");
+    const QString expanded = "add " + block + " and logo";
+    search.setPromptText("add thanks and logo");
+    composer().copyTextPrompt();
+    composer().copyTextPrompt();
+    composer().pastePrompt();
+    composer().expandShortcuts();
+    EXPECT_EQ(search.promptText(), expanded);
+    EXPECT_EQ(search.promptStatus(), "Expanded 1 saved shortcut(s); attached 0 reference file(s).");
+    EXPECT_EQ(calls, (QStringList{"copy|" + expanded + "|", "copy|" + expanded + "|", "paste|" + expanded + "|0|"}));
+
+    // A typed command's composed prompt arrives expanded, with the text it was made from.
+    search.setExpandedPrompt(QStringLiteral("thanks twice"), block + " twice");
+    composer().copyTextPrompt();
+    EXPECT_EQ(search.promptText(), block + " twice");
+
+    // An edit makes the edited text the user's own.
+    search.setPromptText("say thanks");
+    composer().copyTextPrompt();
+    EXPECT_EQ(search.promptText(), "say " + block);
+
+    // A restyled prompt was written from the expansion: nothing is left to expand.
+    composer().rephrasePrompt();
+    answer(QStringLiteral("Please say Thanks:\nThank you for your order!"));
+    composer().copyTextPrompt();
+    EXPECT_EQ(search.promptText(), "Please say Thanks:\nThank you for your order!");
+}

@@ -132,18 +132,43 @@ TEST_F(ImageStudioModelTest, KeyboardTokensEditThePrompt) {
     EXPECT_EQ(empty->prompt(), "pasted");
 }
 
-TEST_F(ImageStudioModelTest, CodeFollowsThePromptUntilEditedInAutoSaveOnly) {
-    auto manual = studio(false);
-    manual->setShortcut("mine");
-    manual->setPrompt("blue whale");
-    EXPECT_EQ(manual->shortcut(), "blue-whale");
-    EXPECT_EQ(manual->shortcutName(), "blue whale");
+TEST_F(ImageStudioModelTest, CodeAndNameFollowThePromptUntilTheUserEditsThem) {
+    for (const bool autoSave : {false, true}) {
+        auto model = studio(autoSave);
+        for (const char* key : {"s", "u", "n", "s", "e", "t", " ", "o", "v", "e", "r"}) model->applyPromptInput(key);
+        EXPECT_EQ(model->shortcut(), "sunset-over") << autoSave;
+        EXPECT_EQ(model->shortcutName(), "sunset over") << autoSave;
+        EXPECT_FALSE(model->shortcutEdited()) << autoSave;
 
-    auto automatic = studio(true);
-    automatic->setPrompt("blue whale");   // the rule's own change counts as an edit
-    EXPECT_TRUE(automatic->shortcutEdited());
-    automatic->setPrompt("red fox");
-    EXPECT_EQ(automatic->shortcut(), "blue-whale");
+        model->setShortcut("beach");
+        model->setPrompt("red fox");
+        EXPECT_EQ(model->shortcut(), "beach") << autoSave;
+        EXPECT_EQ(model->shortcutName(), "sunset over") << autoSave;
+
+        auto named = studio(autoSave);
+        named->setShortcutName("Harbour");
+        named->setPrompt("red fox");
+        EXPECT_EQ(named->shortcutName(), "Harbour") << autoSave;
+    }
+}
+
+TEST_F(ImageStudioModelTest, AutoSavedShortcutsAreNamedAfterTheWholePrompt) {
+    providerServer().handler = [](const auto&) { return FakeResponse::json(imageReply()); };
+    auto model = studio(true);
+    for (const char* key : {"s", "u", "n", "s", "e", "t", " ", "o", "v", "e", "r"}) model->applyPromptInput(key);
+    model->generate();
+    waitIdle(*model);
+    model->generate();
+    waitIdle(*model);
+    model->setPrompt("red fox");   // a new prompt after a save names the next one
+    model->generate();
+    waitIdle(*model);
+    ASSERT_EQ(saved.size(), 3);
+    EXPECT_EQ(saved[0].name, "sunset over");
+    EXPECT_EQ(saved[1].name, "sunset over");
+    EXPECT_EQ(saved[1].key, "/sunset-over-2");
+    EXPECT_EQ(saved[2].name, "red fox");
+    EXPECT_EQ(saved[2].key, "/red-fox");
 }
 
 TEST_F(ImageStudioModelTest, ReferencesStopAtTenAndTheCaptionSaysWhatIsSent) {

@@ -10,6 +10,7 @@
 #include "support/TestTime.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
@@ -137,18 +138,34 @@ TEST_F(StudioWidgetTest, EveryStudioOnScreenTakesTheTypedKeys) {
     EXPECT_EQ(hidden.model().prompt(), "");
 }
 
-TEST_F(StudioWidgetTest, TheCodeFieldFollowsThePromptOnThePageAndStopsInThePicker) {
+TEST_F(StudioWidgetTest, TheCodeFieldStopsFollowingThePromptOnceTheUserEditsIt) {
     for (const bool autoSave : {false, true}) {
         ImageStudioView view(ImageStudioConfig{.autoSaveOnGenerate = autoSave});
         view.show();
         QLineEdit* code = autoSave ? view.codeField() : view.manualCodeField();
         ASSERT_TRUE(code);
+        view.model().setPrompt("blue whale");   // the picker's prompt takes no typing of its own
+        EXPECT_EQ(code->text().toStdString(), "blue-whale") << autoSave;
         code->selectAll();
         QTest::keyClicks(code, "mine");
-        view.model().setPrompt("blue whale");
-        QTest::keyClicks(view.promptEditor(), " song");
-        EXPECT_EQ(code->text().toStdString(), autoSave ? "mine" : "blue-whale-song") << autoSave;
+        view.model().setPrompt("blue whale song");
+        EXPECT_EQ(code->text().toStdString(), "mine") << autoSave;
     }
+}
+
+TEST_F(StudioWidgetTest, WhatIsSavedIsWhatTheCodeFieldHoldsHoweverItGotThere) {
+    ImageStudioView view(ImageStudioConfig{.autoSaveOnGenerate = true});
+    view.show();
+    view.model().setPrompt("a red fox in snow");
+    ASSERT_EQ(view.codeField()->text(), "a-red-fox-in");
+    // A screen reader or an automation tool sets the text without typing it.
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(view.codeField());
+    ASSERT_TRUE(field);
+    field->setText(QAccessible::Value, QStringLiteral("beach"));
+    EXPECT_EQ(view.codeField()->text(), "beach");
+    EXPECT_EQ(view.model().shortcut(), "beach");
+    view.model().setPrompt("a red fox in snow at dusk");
+    EXPECT_EQ(view.model().shortcut(), "beach");
 }
 
 }  // namespace

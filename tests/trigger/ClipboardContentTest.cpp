@@ -104,8 +104,8 @@ TEST_F(ClipboardContentTest, OffersTheFormatsOfEachKindOfContent) {
          {QStringLiteral("text/html"), QStringLiteral("text/plain"),
           QStringLiteral("text/tab-separated-values")}},
         {"styled text ignores rows", rowsAndBold, styledText},
-        {"image as data, movie as file", media, QStringList{QStringLiteral("image/png")} + files},
-        {"everything as files", mediaAsFiles, files},
+        {"image as data, movie as file", media, QStringList{QStringLiteral("image/png")} + text + files},
+        {"everything as files", mediaAsFiles, text + files},
         {"text and media", both, QStringList{QStringLiteral("image/png")} + text + files},
     };
     for (const auto& c : cases) {
@@ -189,6 +189,21 @@ TEST_F(ClipboardContentTest, MediaTravelsAsImageBytesOrFileReferences) {
     prepare(media);
     EXPECT_EQ(written().urls().size(), 3);
     EXPECT_FALSE(written().hasFormat(QStringLiteral("image/png")));
+}
+
+TEST_F(ClipboardContentTest, FileReferencesReadAsTextGiveThePathsUnencoded) {
+    const QString page = write(QStringLiteral("Order \"rush\" 100%.html"), "<html></html>");
+    clip.files = {page, movie};
+    ClipboardRequest media;
+    media.includeText = false;
+    media.includeMedia = true;
+    prepare(media);
+    EXPECT_EQ(written().text(), page + u'\n' + movie);
+    EXPECT_EQ(written().urls().value(0).toEncoded(), QUrl::fromLocalFile(page).toEncoded());
+
+    media.includeText = true;   // the shortcut's own text stays the text
+    prepare(media);
+    EXPECT_TRUE(written().text().startsWith(QStringLiteral("Thank you for"))) << written().text().toStdString();
 }
 
 TEST_F(ClipboardContentTest, MissingMediaAndEmptyContentAreNotReportedAsCopied) {

@@ -5,6 +5,7 @@
 #include "builder/editor/BuilderEditorHost.h"
 #include "builder/home/AIBuildersWorkspace.h"
 #include "builder/home/BuilderAppRegistry.h"
+#include "builder/output/panels/OutputReview.h"
 #include "core/Defaults.h"
 #include "core/DB.h"
 #include "marketplace/MarketplaceActions.h"
@@ -14,10 +15,7 @@
 
 namespace nubo {
 
-namespace {
-
-// One app's editor, reaching the home's registry and the window through the host.
-QWidget* appEditor(AppContext& app, const QString& appName, QWidget* parent) {
+BuilderEditorHost AppBuilderSection::editorHost(AppContext& app, const QString& appName) {
     DB* db = &app.db();
     TriggerContext* state = &app.state();
     Defaults* defaults = &app.defaults();
@@ -33,8 +31,8 @@ QWidget* appEditor(AppContext& app, const QString& appName, QWidget* parent) {
     host.onSelectAction = [defaults, later](const QString& name) {
         later([defaults, name] { BuilderAppRegistry(*defaults).select(name); });
     };
-    host.onCreateAction = [defaults, later](const QString& name) {
-        later([defaults, name] { BuilderAppRegistry(*defaults).addUtilityApp(name); });
+    host.onCreateAction = [defaults, later, appName](const QString& name) {
+        later([defaults, name, appName] { BuilderAppRegistry(*defaults).addUtilityApp(name, appName); });
     };
     host.onOpenCollectionBuilder = [defaults, later] {
         later([defaults] { BuilderAppRegistry(*defaults).select(BuilderAppRegistry::collectionBuilder); });
@@ -44,19 +42,23 @@ QWidget* appEditor(AppContext& app, const QString& appName, QWidget* parent) {
     // "-3", ...); the code it was stored under, or "" when the profile refused it.
     // Showing the collection deletes this editor: on the next turn.
     MarketplaceActions* actions = &app.marketplaceActions();
-    host.onSave = [actions, later](const Clip& shortcut) {
+    host.onSave = [actions, later, state](const Clip& shortcut) {
         QList<Clip> stored{shortcut};
         const QStringList codes = actions->storeGeneratedShortcuts(stored, shortcut.group);
         if (!codes.isEmpty()) {
             const QString collection = stored.constFirst().group;
-            later([actions, collection] { actions->showAddedShortcuts(1, collection); });
+            const QString code = codes.constFirst();
+            // The editor and its status line leave the screen with the switch,
+            // so the window's notice line says under which code it was saved.
+            later([actions, state, collection, code] {
+                actions->showAddedShortcuts(1, collection);
+                state->setNotice(outputReview::savedStatus(code));
+            });
         }
         return codes.value(0);
     };
-    return createBuilderEditor(host, appName, parent);
+    return host;
 }
-
-}  // namespace
 
 SectionInfo AppBuilderSection::info() const {
     // The builder fills the workspace itself, without a scroll view.
@@ -84,7 +86,9 @@ QWidget* AppBuilderSection::createPage(AppContext& app, QWidget* parent) {
         [commit](const QList<Clip>& clips, const QString& title, const QString& publishTitle, double price) {
             return commit(clips, title, publishTitle, price);
         },
-        [&app](const QString& appName, QWidget* page) { return appEditor(app, appName, page); },
+        [&app](const QString& appName, QWidget* page) {
+            return createBuilderEditor(editorHost(app, appName), appName, page);
+        },
         {[db](const QStringList& names) { ensureBuilderCollections(*db, names); },
          [db, state](const Clip& shortcut) { state->setNotice(saveBuilderShortcut(*db, shortcut)); }},
         parent);

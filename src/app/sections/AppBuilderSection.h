@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/sections/Section.h"
+#include "builder/editor/BuilderEditorHost.h"
 
 namespace nubo {
 
@@ -10,6 +11,9 @@ class AppBuilderSection final : public Section {
 public:
     SectionInfo info() const override;
     QWidget* createPage(AppContext& app, QWidget* parent) override;
+
+    // What one app's editor reaches of the home's registry and the window.
+    static BuilderEditorHost editorHost(AppContext& app, const QString& appName);
 };
 
 }  // namespace nubo

@@ -3,8 +3,11 @@
 #include "app/AppActions.h"
 #include "app/AppContext.h"
 #include "collections/CollectionLibraryPage.h"
+#include "collections/CollectionLibraryWorkspace.h"
+#include "core/DB.h"
 #include "marketplace/ShortcutSharing.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
+#include "shortcuts/list/ShortcutListModel.h"
 #include "shortcuts/sheets/ShortcutSheetsHost.h"
 
 namespace nubo {
@@ -26,7 +29,21 @@ CollectionLibraryCallbacks CollectionsSection::callbacks(AppContext& app) {
 }
 
 QWidget* CollectionsSection::createPage(AppContext& app, QWidget* parent) {
-    return new CollectionLibraryPage(app.db(), app.defaults(), callbacks(app), parent);
+    auto* page = new CollectionLibraryPage(app.db(), app.defaults(), callbacks(app), parent);
+    // The window's collection filter is the collection chosen on this page:
+    // a save that shows its collection opens the page on it, and a choice
+    // made here is the one the next showing starts from.
+    CollectionLibraryWorkspace& workspace = page->workspace();
+    ShortcutListModel& list = app.shortcutList();
+    for (const QString& name : app.db().collections()) {
+        if (name.compare(list.collectionFilter(), Qt::CaseInsensitive) != 0) continue;
+        workspace.selectCollection(name);
+        break;
+    }
+    QObject::connect(&workspace, &CollectionLibraryWorkspace::changed, page, [&workspace, &list] {
+        if (workspace.selected() != list.collectionFilter()) list.setCollectionFilter(workspace.selected());
+    });
+    return page;
 }
 
 }  // namespace nubo

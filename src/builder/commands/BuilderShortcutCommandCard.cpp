@@ -1,6 +1,7 @@
 #include "builder/commands/BuilderShortcutCommandCard.h"
 
 #include "core/DB.h"
+#include "core/FileReferences.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -268,9 +269,7 @@ void BuilderShortcutCommandCard::buildShareMenu() {
         const QUrl url = QUrl::fromLocalFile(path);
         menu->addAction(QStringLiteral("Copy file"), this, [this, url] {
             auto* data = new QMimeData;
-            data->setUrls({url});
-            // File managers read their own list; "copy" keeps the original where it is.
-            data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + url.toEncoded());
+            setFileReferences(*data, {url});
             share(data);
         });
         menu->addAction(QStringLiteral("Open"), this, [url] { QDesktopServices::openUrl(url); });

@@ -29,6 +29,9 @@ namespace {
 constexpr int canvasMinimumHeight = 78;
 constexpr int emptyTextHeight = 64;
 
+// Marks a row frame with its place in the order.
+constexpr const char* rowIndexProperty = "formulaRowIndex";
+
 QStringList droppedBlocks(const QMimeData* data) {
     if (!data || !data->hasText()) return {};
     return {data->text()};
@@ -63,15 +66,6 @@ void FormulaBlockChip::mouseMoveEvent(QMouseEvent* event) {
     drag->setMimeData(data);
     drag->setPixmap(grab());
     drag->exec(Qt::MoveAction | Qt::CopyAction);
-}
-
-void FormulaBlockChip::dragEnterEvent(QDragEnterEvent* event) {
-    if (onDrop && event->mimeData()->hasText()) event->acceptProposedAction();
-}
-
-void FormulaBlockChip::dropEvent(QDropEvent* event) {
-    if (onDrop && onDrop(droppedBlocks(event->mimeData()))) event->acceptProposedAction();
-    else event->ignore();
 }
 
 FormulaBlockEditor::FormulaBlockEditor(AIUtilityBuilderState& state, const BuilderEditorHost& host, QWidget* parent)
@@ -154,6 +148,21 @@ void FormulaBlockEditor::showEvent(QShowEvent* event) {
 }
 
 bool FormulaBlockEditor::eventFilter(QObject* watched, QEvent* event) {
+    // A whole row takes a drop, not only its chip: the handle, the space and
+    // the remove button pass it up to the row.
+    if (const QVariant row = watched->property(rowIndexProperty); row.isValid()) {
+        if (event->type() == QEvent::DragEnter) {
+            auto* enter = static_cast<QDragEnterEvent*>(event);
+            if (enter->mimeData()->hasText()) enter->acceptProposedAction();
+            return true;
+        }
+        if (event->type() == QEvent::Drop) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (dropOnRow(row.toInt(), droppedBlocks(drop->mimeData()))) drop->acceptProposedAction();
+            else drop->ignore();
+            return true;
+        }
+    }
     if (watched == m_canvas) {
         if (event->type() == QEvent::DragEnter) {
             auto* enter = static_cast<QDragEnterEvent*>(event);
@@ -217,6 +226,9 @@ QWidget* FormulaBlockEditor::buildRow(const QString& block, int index) {
     const auto& v = m_state.values();
     auto* row = new QFrame(m_canvas);
     row->setObjectName(QStringLiteral("formulaRow"));
+    row->setProperty(rowIndexProperty, index);
+    row->setAcceptDrops(true);
+    row->installEventFilter(this);
     row->setStyleSheet(QStringLiteral("QFrame#formulaRow { background: %1; border: 1px solid %2; border-radius: 9px; }")
                            .arg(theme.css(theme.color(Theme::Role::Panel, 0.65)), theme.css(theme.color(Theme::Role::Brand, 0.25))));
     auto* line = new QHBoxLayout(row);
@@ -248,10 +260,7 @@ QWidget* FormulaBlockEditor::buildRow(const QString& block, int index) {
         button->setMenu(menu);
         line->addWidget(button);
     } else {
-        auto* chip = new FormulaBlockChip(block, title, true, row);
-        chip->setAcceptDrops(true);
-        chip->onDrop = [this, index](const QStringList& blocks) { return dropOnRow(index, blocks); };
-        line->addWidget(chip);
+        line->addWidget(new FormulaBlockChip(block, title, true, row));
     }
     line->addStretch(1);
     auto* remove = new QToolButton(row);

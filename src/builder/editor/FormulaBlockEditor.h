@@ -12,19 +12,16 @@ namespace nubo {
 
 class AIUtilityBuilderState;
 
-// A block's chip: drags its block text; when `droppable`, takes drops.
+// A block's chip: drags its block text. Drops go to the row around it.
 class FormulaBlockChip : public QLabel {
     Q_OBJECT
 public:
     FormulaBlockChip(const QString& block, const QString& title, bool draggable, QWidget* parent);
     const QString& block() const { return m_block; }
-    std::function<bool(const QStringList&)> onDrop;   // set to take drops
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
     QString m_block;

@@ -38,6 +38,31 @@ void copyValue(Defaults& defaults, const QString& from, const QString& to) {
     else if (auto map = defaults.dictionary(from)) defaults.setDictionary(to, *map);
 }
 
+// Every field a builder app keeps under its name.
+const QList<const char*>& allAppFields() {
+    using namespace builderStore;
+    static const QList<const char*> fields = {
+        referenceTemplates, prompt,       prefix,         variables,      variableTypes,   calculations,
+        collections,        selectedRecords, format,      imageModel,     imageProfile,    videoModel,
+        mediaReferences,    mediaAspectRatio, imageResolution, outputCollections, details,  templateStyle,
+        bold,               italic,       underline,      fontSize,       fontColor,       templateRTF,
+        appIcon,            appIconSymbol, appCover,      creditCost,     asset,           finalTemplate,
+        description,        formulaOrder, defaultPrompt,  defaultRTF,     defaultDetails,  defaultAsset,
+        defaultFontSize,    defaultBold,  defaultItalic,  defaultUnderline, defaultFontColor, defaultImageModel,
+        defaultVideoModel,  defaultMediaReferences, defaultMediaAspectRatio, defaultImageResolution,
+    };
+    return fields;
+}
+
+// Replaces `from` by `to` where the list holds it (exactly), or drops it when
+// `to` is listed already.
+void replaceEntry(QStringList& list, const QString& from, const QString& to) {
+    const qsizetype at = list.indexOf(from);
+    if (at < 0) return;
+    if (containsIgnoringCase(list, to)) list.removeAt(at);
+    else list[at] = to;
+}
+
 }  // namespace
 
 const QList<StarterApp>& starterApps() {
@@ -125,9 +150,37 @@ void BuilderAppRegistry::storeApps(const QStringList& apps) {
                          QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(apps)).toJson(QJsonDocument::Compact)));
 }
 
-void BuilderAppRegistry::addUtilityApp(const QString& name) {
+bool BuilderAppRegistry::isUnnamedNewAction(const QString& app) const {
+    static const QRegularExpression newActionName(QStringLiteral("^New action( [0-9]+)?$"));
+    if (!newActionName.match(app).hasMatch() || !userCreatedApps().contains(app)) return false;
+    // Its action is still to be given, and no template library hangs on its name.
+    using namespace builderStore;
+    return text(prompt, app).value_or(QString()).trimmed().isEmpty() &&
+           text(description, app).value_or(QString()).trimmed().isEmpty() &&
+           m_defaults.stringList(QStringLiteral("wexaAppBuilderSavedTemplates.") + app).value_or(QStringList()).isEmpty();
+}
+
+void BuilderAppRegistry::addUtilityApp(const QString& name, const QString& editedApp) {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty()) return;
+    // "Create app" lists an empty "New action" at once; naming the action in
+    // its editor gives that app its name instead of adding a second app. Its
+    // settings go along where the named app has none of its own.
+    if (!editedApp.isEmpty() && editedApp.compare(trimmed, Qt::CaseInsensitive) != 0 && isUnnamedNewAction(editedApp)) {
+        for (const char* field : allAppFields()) {
+            const QString from = builderStore::perApp(field, editedApp);
+            if (!m_defaults.contains(from)) continue;
+            if (!m_defaults.contains(builderStore::perApp(field, trimmed)))
+                copyValue(m_defaults, from, builderStore::perApp(field, trimmed));
+            m_defaults.remove(from);
+        }
+        QStringList apps = customApps();
+        replaceEntry(apps, editedApp, trimmed);
+        storeApps(apps);
+        QStringList own = userCreatedApps();
+        replaceEntry(own, editedApp, trimmed);
+        m_defaults.setStringList(builderStore::userCreatedApps, own);
+    }
     QStringList apps = customApps();
     if (!containsIgnoringCase(apps, trimmed)) storeApps(apps << trimmed);
     QStringList own = userCreatedApps();

@@ -48,8 +48,11 @@ public:
     QString selectedApp() const;
     void select(const QString& app);
 
-    // Lists a name (trimmed) once, on both lists, and selects it; a blank name does nothing.
-    void addUtilityApp(const QString& name);
+    // Lists a name (trimmed) once, on both lists, and selects it; a blank name
+    // does nothing. Created from the editor of `editedApp` while that is a
+    // "New action" without an action yet, the name takes its place on the
+    // lists along with its settings: one "Create app", one app.
+    void addUtilityApp(const QString& name, const QString& editedApp = {});
     // Lists the next free "New action", "New action 2", … with empty settings and selects it.
     QString startNewAction();
     // Fills the registry with the starter apps once; earlier apps stay listed after them.
@@ -71,6 +74,7 @@ public:
     static QStringList landingOrder(QStringList apps);
 
 private:
+    bool isUnnamedNewAction(const QString& app) const;
     void storeApps(const QStringList& apps);
     QStringList userCreatedApps() const;
 

@@ -129,10 +129,14 @@ public:
         m_y = AITextPDFCanvas::bodyTop;
     }
     void advance(double by) { m_y += by; }
+    // Whether a piece of `height` goes on the current page (a page's first piece always does).
+    bool fits(double height) const {
+        return m_y + height <= AITextPDFCanvas::bodyBottom || m_y <= AITextPDFCanvas::bodyTop;
+    }
     // Where a piece of `height` goes: here, or at the top of a following page
     // when it would run past the body area (what does not fit is carried, never dropped).
     Piece& place(double height) {
-        if (m_y + height > AITextPDFCanvas::bodyBottom && m_y > AITextPDFCanvas::bodyTop) startPage();
+        if (!fits(height)) startPage();
         Piece& piece = pages.back().pieces.emplace_back();
         piece.y = m_y;
         piece.height = height;
@@ -298,52 +302,71 @@ QByteArray AITextPDFCanvas::makePDF(const QString& title, const QString& text, c
     };
 
     Layout layout;
+    layout.startPage();
     qsizetype lineStart = 0;   // UTF-16 position of the current line in `text`
-    for (qsizetype first = 0; first < std::max<qsizetype>(lines.size(), 1); first += perPage) {
-        layout.startPage();
-        const qsizetype end = std::min<qsizetype>(first + perPage, lines.size());
-        for (qsizetype i = first; i < end;) {
-            const QString trimmed = lines.at(i).trimmed();
-            if (trimmed.startsWith(u'|')) {
-                QList<QStringList> rows;
-                for (; i < end && lines.at(i).trimmed().startsWith(u'|'); ++i) {
-                    lineStart += lines.at(i).size() + 1;
-                    const QStringList cells = tableCells(lines.at(i).trimmed());
-                    if (!isSeparatorRow(cells)) rows << cells;
-                }
-                int columns = 1;
-                for (const QStringList& row : rows) columns = std::max(columns, int(row.size()));
-                for (int r = 0; r < rows.size(); ++r) {
-                    Piece& piece = layout.place(r == 0 ? headerRowHeight : rowHeight);
-                    piece.cells = rows.at(r);
-                    piece.columns = columns;
-                    piece.row = r;
-                }
-                layout.advance(tableGap);
-                continue;
+    // Each run of `perPage` lines starts a page, except inside a table: a
+    // table is one whole, whose rows break across pages as rows.
+    qsizetype pageEnd = perPage;
+    for (qsizetype i = 0; i < lines.size();) {
+        if (i >= pageEnd) {
+            layout.startPage();
+            pageEnd += perPage;
+        }
+        const QString trimmed = lines.at(i).trimmed();
+        if (trimmed.startsWith(u'|')) {
+            QList<QStringList> rows;
+            for (; i < lines.size() && lines.at(i).trimmed().startsWith(u'|'); ++i) {
+                lineStart += lines.at(i).size() + 1;
+                const QStringList cells = tableCells(lines.at(i).trimmed());
+                if (!isSeparatorRow(cells)) rows << cells;
             }
-            const QString& line = lines.at(i);
-            const qsizetype at = lineStart;
-            lineStart += line.size() + 1;
-            ++i;
-            if (trimmed.isEmpty()) {
-                layout.advance(emptyLineAdvance);
-                continue;
-            }
-            QTextDocument& document = measure(at, line, trimmed);
-            const double textHeight = document.size().height();
-            const double height = std::max(std::ceil(textHeight) + 3, 15.0);
-            if (height <= bodyHeight) {
+            while (pageEnd < i) pageEnd += perPage;
+            int columns = 1;
+            for (const QStringList& row : rows) columns = std::max(columns, int(row.size()));
+            const auto placeRow = [&](int r, double height) {
                 Piece& piece = layout.place(height);
-                piece.line = &document;
-                continue;
+                piece.cells = rows.at(r);
+                piece.columns = columns;
+                piece.row = r;
+            };
+            for (int r = 0; r < rows.size(); ++r) {
+                if (r == 0) {
+                    // A header never ends a page alone: it goes with the first row.
+                    if (rows.size() > 1 && !layout.fits(headerRowHeight + rowHeight)) layout.startPage();
+                    placeRow(0, headerRowHeight);
+                    continue;
+                }
+                // A row that starts a new page brings the header with it.
+                if (!layout.fits(rowHeight)) {
+                    layout.startPage();
+                    placeRow(0, headerRowHeight);
+                }
+                placeRow(r, rowHeight);
             }
-            const auto slices = pageSlices(document, height);
-            for (const auto& [from, sliceHeight] : slices) {
-                Piece& piece = layout.place(std::min(sliceHeight, bodyHeight));
-                piece.line = &document;
-                piece.from = from;
-            }
+            layout.advance(tableGap);
+            continue;
+        }
+        const QString& line = lines.at(i);
+        const qsizetype at = lineStart;
+        lineStart += line.size() + 1;
+        ++i;
+        if (trimmed.isEmpty()) {
+            layout.advance(emptyLineAdvance);
+            continue;
+        }
+        QTextDocument& document = measure(at, line, trimmed);
+        const double textHeight = document.size().height();
+        const double height = std::max(std::ceil(textHeight) + 3, 15.0);
+        if (height <= bodyHeight) {
+            Piece& piece = layout.place(height);
+            piece.line = &document;
+            continue;
+        }
+        const auto slices = pageSlices(document, height);
+        for (const auto& [from, sliceHeight] : slices) {
+            Piece& piece = layout.place(std::min(sliceHeight, bodyHeight));
+            piece.line = &document;
+            piece.from = from;
         }
     }
     while (layout.pages.size() < backgroundPages.size()) layout.pages.emplace_back();

@@ -70,11 +70,11 @@ bool canGenerateSelectedOutput(const BuilderEditorSnapshot& editor) {
         const auto profile = imageModelProfile(editor.modelProfiles, editor.imageModelProfileID);
         return profile && hasKey(*profile);
     }
-    if (editor.outputFormat == u"Video") {
-        for (const CollectionAIModelProfile& profile : imageModelProfiles(editor.modelProfiles))
-            if (isGeminiProvider(profile.provider) && hasKey(profile)) return true;
-        return false;
-    }
+    // A video run goes through the selected text profile and its key, so
+    // that profile is what must be able to make one.
+    if (editor.outputFormat == u"Video")
+        return isGeminiProvider(selectedModel(editor.modelProfiles, editor.selectedModelProfileID).provider) &&
+               !editor.apiKey.isEmpty();
     return !editor.apiKey.isEmpty();
 }
 
@@ -93,7 +93,9 @@ QStringList selectedImageReferences(const BuilderEditorSnapshot& editor) {
 
 QString generatedFileStem(const QString& name) {
     static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_-]+"));
-    return QString(name).replace(unsafe, QStringLiteral("-"));
+    // A name beginning with "-" reads as an option to the programs that are handed it.
+    static const QRegularExpression leadingDashes(QStringLiteral("^-+"));
+    return QString(name).replace(unsafe, QStringLiteral("-")).remove(leadingDashes);
 }
 
 QString generatedMediaFolder(const QString& attachmentDirectory) {
@@ -102,7 +104,9 @@ QString generatedMediaFolder(const QString& attachmentDirectory) {
 
 QString newGeneratedFilePath(const QString& folder, const QString& name, const QString& extension) {
     const QString unique = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().left(8);
-    return QDir(folder).filePath(generatedFileStem(name) + u'-' + unique + u'.' + extension);
+    QString stem = generatedFileStem(name);
+    if (stem.isEmpty()) stem = QStringLiteral("generated");
+    return QDir(folder).filePath(stem + u'-' + unique + u'.' + extension);
 }
 
 Result<QString> saveGeneratedMedia(const QByteArray& data, const QString& extension,

@@ -41,11 +41,13 @@ bool canGenerateSelectedOutput(const BuilderEditorSnapshot& editor);
 // to the source records (when included), duplicates once.
 QStringList selectedImageReferences(const BuilderEditorSnapshot& editor);
 
-// `name` with every run of characters other than A-Z, a-z, 0-9, "_" and "-" as one "-".
+// `name` with every run of characters other than A-Z, a-z, 0-9, "_" and "-" as
+// one "-", without leading "-" (possibly empty).
 QString generatedFileStem(const QString& name);
 // "<attachment folder>/Generated"
 QString generatedMediaFolder(const QString& attachmentDirectory);
-// A new name "<stem>-<8 upper-case UUID characters>.<extension>" in `folder`.
+// A new name "<stem>-<8 upper-case UUID characters>.<extension>" in `folder`
+// ("generated" stands in for an empty stem).
 QString newGeneratedFilePath(const QString& folder, const QString& name, const QString& extension);
 // Writes `data` atomically under a new name in the Generated folder; the file's path.
 Result<QString> saveGeneratedMedia(const QByteArray& data, const QString& extension,

@@ -54,6 +54,7 @@ QString OutputGenerator::pdfFolder(const QString& attachmentDirectory) {
 QString OutputGenerator::pdfFileName(const QString& shortcutKey, const QString& appName) {
     QString stem = generatedFileStem(shortcutKey);
     if (stem.isEmpty()) stem = generatedFileStem(appName);
+    if (stem.isEmpty()) stem = QStringLiteral("output");
     return stem + u'-' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().left(6) +
            QStringLiteral(".pdf");
 }

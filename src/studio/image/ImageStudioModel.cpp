@@ -114,11 +114,8 @@ void ImageStudioModel::applyPromptInput(const QString& text, const std::function
 
 void ImageStudioModel::promptChangeRule() {
     if (m_shortcutEdited) return;
-    const QString suggestion = suggestedShortcut();
-    if (suggestion != m_shortcut) {
-        m_shortcut = suggestion;
-        if (m_config.autoSaveOnGenerate) m_shortcutEdited = true;   // the code field's change observer
-    }
+    // Only the user's own edit of the code or name stops them following the prompt.
+    m_shortcut = suggestedShortcut();
     m_shortcutName = leftCharacters(m_prompt.trimmed(), 50);
 }
 
@@ -148,13 +145,14 @@ void ImageStudioModel::setEditingPrompt(bool on) {
 void ImageStudioModel::setShortcut(const QString& code) {
     if (code == m_shortcut) return;
     m_shortcut = code;
-    if (m_config.autoSaveOnGenerate) m_shortcutEdited = true;
+    m_shortcutEdited = true;
     emit changed();
 }
 
 void ImageStudioModel::setShortcutName(const QString& name) {
     if (name == m_shortcutName) return;
     m_shortcutName = name;
+    m_shortcutEdited = true;
     emit changed();
 }
 
@@ -353,8 +351,8 @@ void ImageStudioModel::finishGeneration(const Result<QByteArray>& image, const Q
     }
     const QStringList existing = m_config.existingShortcutKeys ? m_config.existingShortcutKeys() : QStringList();
     const QString unique = uniqueShortcut(m_shortcut.isEmpty() ? suggestedShortcut() : m_shortcut, existing);
+    // The next generation starts from this code; a new prompt still replaces it.
     m_shortcut = unique;
-    m_shortcutEdited = true;
     const QString name = m_shortcutName.trimmed().isEmpty()
                              ? QStringLiteral("Image · ") + leftCharacters(m_prompt, 40)
                              : m_shortcutName;

@@ -202,7 +202,9 @@ ImageStudioView::ImageStudioView(ImageStudioConfig config, QWidget* parent)
         m_autoCode->setPlaceholderText(QStringLiteral("Shortcut"));
         m_autoCode->setAccessibleName(QStringLiteral("Shortcut"));
         m_autoCode->installEventFilter(this);
-        connect(m_autoCode, &QLineEdit::textEdited, m_model, &ImageStudioModel::setShortcut);
+        // Every change counts, typed or set by assistive technology: what is
+        // saved is what the field holds. The model's own value coming back is no change.
+        connect(m_autoCode, &QLineEdit::textChanged, m_model, &ImageStudioModel::setShortcut);
         row->addWidget(m_autoCode, 1);
         m_suggestion = label({}, m_autoRow, 11);
         m_suggestion->setWordWrap(false);
@@ -279,12 +281,12 @@ ImageStudioView::ImageStudioView(ImageStudioConfig config, QWidget* parent)
         m_manualCode = new QLineEdit(m_manualRow);
         m_manualCode->setPlaceholderText(QStringLiteral("Shortcut (without slash)"));
         m_manualCode->setAccessibleName(m_manualCode->placeholderText());
-        connect(m_manualCode, &QLineEdit::textEdited, m_model, &ImageStudioModel::setShortcut);
+        connect(m_manualCode, &QLineEdit::textChanged, m_model, &ImageStudioModel::setShortcut);
         row->addWidget(m_manualCode);
         m_manualName = new QLineEdit(m_manualRow);
         m_manualName->setPlaceholderText(QStringLiteral("Shortcut name"));
         m_manualName->setAccessibleName(m_manualName->placeholderText());
-        connect(m_manualName, &QLineEdit::textEdited, m_model, &ImageStudioModel::setShortcutName);
+        connect(m_manualName, &QLineEdit::textChanged, m_model, &ImageStudioModel::setShortcutName);
         row->addWidget(m_manualName);
         m_save = button(QStringLiteral("Add image to my shortcuts"), QStringLiteral("plus.circle.fill"), m_manualRow, true);
         connect(m_save, &QPushButton::clicked, m_model, &ImageStudioModel::saveImageAsShortcut);

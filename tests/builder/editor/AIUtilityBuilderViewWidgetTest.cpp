@@ -18,10 +18,14 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -215,7 +219,18 @@ TEST_F(BuilderEditorWidgetTest, BlockDropsReorderTheStoredCommand) {
               (QStringList{"Action: inv", "Collection: Clients", "Variable: Amount"}));
     EXPECT_EQ(blocks->commandPreviewText(), "Command: \\inv-<collection1>-<amount>-pdf");
 
-    EXPECT_TRUE(blocks->dropOnRow(0, {"Variable: Amount"}));
+    // A drop anywhere on a row counts, not only on its chip: here its far end, by the remove button.
+    auto* actionRow = blocks->canvas()->findChildren<QFrame*>("formulaRow").value(0);
+    ASSERT_TRUE(actionRow);
+    QMimeData dragged;
+    dragged.setText("Variable: Amount");
+    const QPointF farEnd(actionRow->width() - 3, actionRow->height() / 2);
+    QDragEnterEvent enter(farEnd.toPoint(), Qt::MoveAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(actionRow, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(farEnd, Qt::MoveAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(actionRow, &drop);
+    EXPECT_TRUE(drop.isAccepted());
     settle();
     EXPECT_EQ(defaults.stringList(keys::perApp(keys::formulaOrder, app))->first(), "Variable: Amount");
     EXPECT_EQ(blocks->commandPreviewText(), "Command: \\inv-<amount>-<collection1>-pdf");

@@ -84,6 +84,32 @@ TEST_F(BuilderRegistry, ANewActionTakesTheNextFreeNameWithItsEightKeys) {
     EXPECT_TRUE(builderSettings::hasSeenHome.read(defaults));
 }
 
+TEST_F(BuilderRegistry, NamingTheActionOfANewAppMakesThatOneApp) {
+    list(R"(["Mine"])");
+    own({"Mine"});
+    const QString started = registry.startNewAction();
+    defaults.setString(keys::perApp(keys::variables, started), "Amount");   // set before it was named
+    // What the editor's "Add action" wrote for the named app before handing its name over.
+    defaults.setString(keys::perApp(keys::prompt, "Invoice"), "Bill the client");
+    defaults.setString(keys::perApp(keys::variables, "Invoice"), "");
+    registry.addUtilityApp("Invoice", started);
+    EXPECT_EQ(registry.customApps(), QStringList({"Mine", "Invoice"}));
+    EXPECT_EQ(defaults.stringList(keys::userCreatedApps), QStringList({"Mine", "Invoice"}));
+    EXPECT_EQ(registry.selectedApp(), "Invoice");
+    EXPECT_EQ(stored(keys::prompt, "Invoice"), "Bill the client");
+    EXPECT_EQ(stored(keys::variables, "Invoice"), "");   // the named app's own value wins
+    EXPECT_EQ(stored(keys::format, "Invoice"), "PDF");   // carried over from the new app
+    for (const char* field : {keys::prompt, keys::format, keys::variables})
+        EXPECT_EQ(stored(field, started), "<absent>") << field;
+
+    // An app that has its action, or any other app, stays beside the one created from it.
+    registry.addUtilityApp("Quote", "Invoice");
+    const QString described = registry.startNewAction();
+    defaults.setString(keys::perApp(keys::prompt, described), "Write a poem");
+    registry.addUtilityApp("Poem", described);
+    EXPECT_EQ(registry.customApps(), QStringList({"Mine", "Invoice", "Quote", described, "Poem"}));
+}
+
 TEST_F(BuilderRegistry, FreshSeedingListsTheThirteenStarterAppsWithTheirKeysOnce) {
     registry.seedStarterApps();
     EXPECT_EQ(registry.customApps(), seededNames);

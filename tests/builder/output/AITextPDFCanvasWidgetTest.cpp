@@ -131,6 +131,32 @@ TEST(AITextPDFCanvasWidgetTest, CarriesWhatDoesNotFitInsteadOfDroppingIt) {
     EXPECT_TRUE(read.text(total - 1).contains(QStringLiteral("Page %1 of %1").arg(total)));
 }
 
+TEST(AITextPDFCanvasWidgetTest, LongTablesBreakBetweenRowsAndRepeatTheirHeader) {
+    // 62 table lines at 11 pt run past the 35 lines of a page: the table is
+    // not cut there, each page is filled with rows, and each page's table
+    // starts with the header, never with a data row in its place.
+    QStringList lines{QStringLiteral("| Name | Amount |"), QStringLiteral("|---|---|")};
+    for (int row = 1; row <= 60; ++row) lines << QStringLiteral("| R%1 | %2 |").arg(1000 + row).arg(row * 10);
+    lines << QStringLiteral("After the table");
+    ReadBack read(pdf(lines.join(u'\n')));
+    ASSERT_EQ(read.pages(), 3);
+    QString all;
+    for (int p = 0; p < read.pages(); ++p) {
+        const QString page = read.text(p);
+        EXPECT_EQ(page.count(QStringLiteral("Name")), 1) << p;
+        EXPECT_TRUE(page.indexOf(QStringLiteral("Name")) < page.indexOf(QStringLiteral("R10"))) << p;
+        // The header row is in the accent colour at the top of the body, on every page.
+        EXPECT_TRUE(near(read.pixel(p, {52, 100}), AITextPDFCanvas::accentColor(QStringLiteral("Modern")))) << p;
+        all += page;
+    }
+    for (int row = 1; row <= 60; ++row)
+        EXPECT_EQ(all.count(QStringLiteral("R%1").arg(1000 + row)), 1) << row;
+    // 641 points of body hold the header and 25 rows: page 2 runs to R1050.
+    EXPECT_TRUE(read.text(0).contains(QStringLiteral("R1025")));
+    EXPECT_TRUE(read.text(1).contains(QStringLiteral("R1050")));
+    EXPECT_TRUE(read.text(2).contains(QStringLiteral("After the table")));
+}
+
 TEST(AITextPDFCanvasWidgetTest, DrawsTablesWithTheirHeaderInTheAccent) {
     ReadBack table(pdf(QStringLiteral("| Item | Qty |\n|---|:---:|\n| Pens | 3 | Blue |"), 11, std::nullopt, {},
                        QStringLiteral("Bill")));

@@ -99,9 +99,11 @@ TEST_F(GenerationInputsTest, GenerateCheckLooksForAKeyOfTheFormatsProfile) {
         const char* apiKey;
         bool can;
     } cases[] = {
-        {"Video", {profile("gem", "Google Gemini")}, "", "", true},
+        // A video goes through the selected text profile and its key.
+        {"Video", {profile("gem", "Google Gemini")}, "", "gk", true},
+        {"Video", {profile("gem", "Google Gemini")}, "", "", false},
         {"Video", {profile("oa", "OpenAI")}, "", "k", false},
-        {"Video", {profile("nokey", "gemini"), profile("gem", "Google Gemini")}, "", "", true},
+        {"Video", {profile("oa", "OpenAI"), profile("gem", "Google Gemini")}, "", "ok", false},
         {"Image", {profile("oa", "OpenAI"), profile("nokey", "gemini")}, "nokey", "", false},
         {"Image", {profile("oa", "OpenAI"), profile("nokey", "gemini")}, "removed", "", true},
         {"Image", {profile("claude", "Anthropic")}, "", "k", false},
@@ -140,7 +142,10 @@ TEST_F(GenerationInputsTest, GeneratedMediaIsNamedAfterTheApp) {
     QFile file(*saved);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "png-bytes");
-    EXPECT_EQ(generatedFileStem("../a_b-c/ü"), "-a_b-c-");
+    EXPECT_EQ(generatedFileStem("../a_b-c/ü"), "a_b-c-");
+    EXPECT_EQ(generatedFileStem("--/x"), "x");
+    const QString unnamed = QFileInfo(newGeneratedFilePath(dir.path(), "../", "png")).fileName();
+    EXPECT_TRUE(unnamed.startsWith("generated-")) << unnamed.toStdString();
 
     QFile blocker(dir.filePath("blocked"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));

@@ -285,7 +285,7 @@ TEST_F(OutputGeneratorTest, PdfNamesStayInsideTheOutputsFolder) {
     const struct {
         const char* prefix;
         const char* stem;
-    } cases[] = {{"../../evil", "-evil-"}, {"/", "--"}, {"", "Quote-"}};
+    } cases[] = {{"../../evil", "evil-"}, {"/", ""}, {"", "Quote-"}};
     for (const auto& c : cases) {
         editor.shortcutPrefix = c.prefix;
         editor.formulaInitialized = true;
@@ -293,6 +293,8 @@ TEST_F(OutputGeneratorTest, PdfNamesStayInsideTheOutputsFolder) {
         const QFileInfo written(generator.outputPath());
         EXPECT_EQ(written.absolutePath(), QFileInfo(pdfFolder()).absoluteFilePath()) << c.prefix;
         EXPECT_TRUE(written.fileName().startsWith(c.stem)) << written.fileName().toStdString();
+        // A leading "-" would read as an option to the programs the file is handed to.
+        EXPECT_FALSE(written.fileName().startsWith(u'-')) << written.fileName().toStdString();
     }
     EXPECT_EQ(OutputGenerator::pdfFileName("INV-42", "App").size(), QStringLiteral("INV-42-ABCDEF.pdf").size());
     // Bytes that do not open as a PDF are never stored as one.

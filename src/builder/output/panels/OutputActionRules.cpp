@@ -70,6 +70,8 @@ Hint generateHint(bool canGenerate, const QString& format) {
                 false};
     if (format == u"Image")
         return {QStringLiteral("Add an OpenAI or Gemini API key in API configuration to generate an image."), true};
+    if (format == u"Video")
+        return {QStringLiteral("Select a Google Gemini model with an API key to generate a video."), true};
     return {QStringLiteral("Add an API key for the selected model in API configuration."), true};
 }
 

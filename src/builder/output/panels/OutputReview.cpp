@@ -62,9 +62,11 @@ void saveResultAsShortcut(AIUtilityBuilderState& state, const BuilderEditorHost&
     const Clip clip = resultShortcut(state.name(), v, destinations, key);
     // The host may store another code than the computed one ("…-2"), or none at all.
     const QString stored = host.onSave ? host.onSave(clip) : QString();
-    state.setStatus(stored.isEmpty() ? notSavedStatus
-                                     : QStringLiteral("Saved as ") + stored +
-                                           QStringLiteral(". Type it in another app to expand or attach the result."));
+    state.setStatus(stored.isEmpty() ? notSavedStatus : savedStatus(stored));
+}
+
+QString savedStatus(const QString& code) {
+    return QStringLiteral("Saved as ") + code + QStringLiteral(". Type it in another app to expand or attach the result.");
 }
 
 }  // namespace nubo::outputReview

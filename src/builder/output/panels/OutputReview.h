@@ -31,6 +31,8 @@ FileLabel fileLabel(const QString& path);
 void saveResultAsShortcut(AIUtilityBuilderState& state, const BuilderEditorHost& host);
 
 inline const QString notSavedStatus = QStringLiteral("The result was not saved as a shortcut.");
+// The confirmation of a save under the stored `code`.
+QString savedStatus(const QString& code);
 
 }  // namespace outputReview
 }  // namespace nubo

@@ -25,6 +25,24 @@ TemplateKeys templateKeys(const QString& app, const QString& name) {
     return {QStringLiteral("wexaAppTemplate.") + app + u'.' + name};
 }
 
+// Why a new template `name` of `app` cannot be saved, or "" when it can.
+// Template keys join the app and the name with ".", so app "A.B" with
+// template "C" and app "A" with template "B.C" would write the same keys.
+// New names hold no "." (names saved before keep working), and a new name
+// never takes the keys of an older dotted one.
+QString keyClash(const Defaults& d, const QString& app, const QString& name) {
+    if (name.contains(u'.'))
+        return QStringLiteral("A template name cannot contain “.”. Choose another name.");
+    for (qsizetype dot = app.indexOf(u'.'); dot >= 0; dot = app.indexOf(u'.', dot + 1)) {
+        const QString owner = app.left(dot);
+        const QString taken = app.mid(dot + 1) + u'.' + name;
+        if (d.stringList(libraryKey(owner)).value_or(QStringList()).contains(taken))
+            return QStringLiteral("“%1” would overwrite the template “%2” of the app “%3”. Choose another name.")
+                .arg(name, taken, owner);
+    }
+    return {};
+}
+
 void applySaved(BuilderEditorValues& v, const Defaults& d, const TemplateKeys& key) {
     v.prompt = d.stringValue(key(".prompt")).value_or(QString());
     v.templateRTFData = d.bytesValue(key(".rtf"));
@@ -95,6 +113,10 @@ bool saveReusableTemplate(BuilderEditorValues& v, const QString& app, Defaults& 
     const auto listed = std::find_if(names.cbegin(), names.cend(),
                                      [&](const QString& entry) { return entry.compare(name, Qt::CaseInsensitive) == 0; });
     if (listed == names.cend()) {
+        if (const QString clash = keyClash(d, app, name); !clash.isEmpty()) {
+            v.status = clash;
+            return false;
+        }
         names << name;
         d.setStringList(libraryKey(app), names);
     } else {

@@ -29,8 +29,10 @@ void selectTemplate(BuilderEditorValues& values, const QString& app, const Defau
 // The name the save alert starts with.
 QString savePrefill(const BuilderEditorValues& values, const QString& app);
 // Saves the current template under the trimmed `newTemplateName`; false
-// (and nothing written) when that is empty. A name listed in other letter
-// case is saved under the listed spelling, where applying it will look.
+// (and nothing written) when that is empty, or, with the reason in the
+// status, when a new name holds "." or would share another app's template
+// keys. A name listed in other letter case is saved under the listed
+// spelling, where applying it will look.
 bool saveReusableTemplate(BuilderEditorValues& values, const QString& app, Defaults& defaults);
 
 // "Default: " and the app's default template, or "Not set".

@@ -89,6 +89,8 @@ TEST_F(OutputActionRulesTest, TheHintSaysWhichKeyIsMissing) {
         {"Text", "sk", false, true, "Action alone can create a first output. Collections, variables, formulas, and template details refine it."},
         {"Image", "sk", false, false, "Add an OpenAI or Gemini API key in API configuration to generate an image."},
         {"Image", "", true, true, "Action alone can create a first output. Collections, variables, formulas, and template details refine it."},
+        // A Gemini image profile with a key does not make a video: the run uses the selected text profile.
+        {"Video", "sk", true, false, "Select a Google Gemini model with an API key to generate a video."},
     };
     for (const auto& c : cases) {
         KeyStore::resetCache();

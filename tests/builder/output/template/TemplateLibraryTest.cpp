@@ -160,3 +160,31 @@ TEST(TemplateLibrary, PrefillAndDefaultLabel) {
     defaults.setString(QStringLiteral("wexaBuilderFinalTemplate.Invoice"), QString());
     EXPECT_EQ(templateLibrary::defaultTemplateLabel(defaults, app), "Default: ");
 }
+
+TEST(TemplateLibrary, TwoAppsNeverShareTheKeysOfATemplate) {
+    // App "A.B" with template "C" and app "A" with template "B.C" would both
+    // write "wexaAppTemplate.A.B.C…": whichever comes second is refused.
+    Defaults defaults{QString()};
+    auto first = richTemplate(QStringLiteral("First"), {});
+    first.newTemplateName = QStringLiteral("C");
+    ASSERT_TRUE(templateLibrary::saveReusableTemplate(first, QStringLiteral("A.B"), defaults));
+    auto second = richTemplate(QStringLiteral("Second"), {});
+    second.newTemplateName = QStringLiteral("B.C");
+    EXPECT_FALSE(templateLibrary::saveReusableTemplate(second, QStringLiteral("A"), defaults));
+    EXPECT_EQ(second.status, "A template name cannot contain “.”. Choose another name.");
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("wexaAppTemplate.A.B.C.prompt")), "First");
+    EXPECT_TRUE(templateLibrary::savedTemplateNames(defaults, QStringLiteral("A")).isEmpty());
+
+    // A dotted name saved before keeps its keys, also against a newer app.
+    defaults.setStringList(QStringLiteral("wexaAppBuilderSavedTemplates.X"), {"Y.Z"});
+    defaults.setString(QStringLiteral("wexaAppTemplate.X.Y.Z.prompt"), QStringLiteral("Older"));
+    auto newer = richTemplate(QStringLiteral("Newer"), {});
+    newer.newTemplateName = QStringLiteral("Z");
+    EXPECT_FALSE(templateLibrary::saveReusableTemplate(newer, QStringLiteral("X.Y"), defaults));
+    EXPECT_EQ(newer.status, "“Z” would overwrite the template “Y.Z” of the app “X”. Choose another name.");
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("wexaAppTemplate.X.Y.Z.prompt")), "Older");
+    auto again = richTemplate(QStringLiteral("Edited"), {});
+    again.newTemplateName = QStringLiteral("y.z");   // the listed dotted name saves as before
+    EXPECT_TRUE(templateLibrary::saveReusableTemplate(again, QStringLiteral("X"), defaults));
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("wexaAppTemplate.X.Y.Z.prompt")), "Edited");
+}

@@ -112,7 +112,7 @@ WexaRegistrationView::WexaRegistrationView(WexaAccountStore& account, QWidget* p
     brand->addWidget(createBrandMark(wexaBrandImage(), column), 0, Qt::AlignVCenter);
     auto* brandTexts = new QVBoxLayout;
     brandTexts->setSpacing(2);
-    auto* brandName = new QLabel(QStringLiteral("Wexa"), column);
+    auto* brandName = new QLabel(QStringLiteral("Nubo"), column);
     QFont brandFont = brandName->font();
     brandFont.setBold(true);
     brandFont.setPointSizeF(brandFont.pointSizeF() * 1.6);
@@ -218,7 +218,7 @@ WexaRegistrationView::WexaRegistrationView(WexaAccountStore& account, QWidget* p
 QWidget* WexaRegistrationView::createBrandMark(const std::optional<QImage>& image, QWidget* parent) {
     auto* mark = new QLabel(parent);
     mark->setObjectName(QStringLiteral("brandMark"));
-    mark->setAccessibleName(QStringLiteral("Wexa"));
+    mark->setAccessibleName(QStringLiteral("Nubo"));
     mark->setAlignment(Qt::AlignCenter);
     if (image && !image->isNull()) {
         const qreal ratio = parent ? parent->devicePixelRatioF() : 1.0;
@@ -229,7 +229,7 @@ QWidget* WexaRegistrationView::createBrandMark(const std::optional<QImage>& imag
         mark->setFixedSize(Metrics::brandImageFrame);
         return mark;
     }
-    mark->setText(QStringLiteral("W."));
+    mark->setText(QStringLiteral("N."));
     mark->setFixedSize(Metrics::monogramSide, Metrics::monogramSide);
     QFont font = mark->font();
     font.setBold(true);

@@ -206,13 +206,13 @@ Sample sampleOf(GuideSample which, const QWidget* widget) {
                 Look::spacing, QStringLiteral("Saved websites")};
     case GuideSample::Account:
         return {false,
-                {label(QStringLiteral("person.crop.circle.fill"), QStringLiteral("Create your Wexa account"), captionBold,
+                {label(QStringLiteral("person.crop.circle.fill"), QStringLiteral("Create your Nubo account"), captionBold,
                        blue),
                  text(QStringLiteral("Email address · Phone number"), pixelFont(base, 10), secondary),
                  text(QStringLiteral("••••••••••"), mono(12), ink),
                  label(QStringLiteral("envelope.badge.shield.half.filled"), QStringLiteral("6-digit email code"),
                        pixelFont(base, 10, QFont::Medium), purple)},
-                6, QStringLiteral("Create your Wexa account")};
+                6, QStringLiteral("Create your Nubo account")};
     case GuideSample::Fallback: break;
     }
     return {true,
@@ -308,7 +308,7 @@ void GuidePreview::paintEvent(QPaintEvent*) {
     painter.setFont(brandFont(this));
     painter.setPen(theme.color(Theme::Role::SecondaryText));
     painter.drawText(QRectF(inner.left(), y, inner.width(), rowHeight), Qt::AlignRight | Qt::AlignVCenter,
-                     QStringLiteral("Wexa"));
+                     QStringLiteral("Nubo"));
     y += rowHeight + Look::rowSpacing;
 
     painter.fillRect(QRectF(inner.left(), y, inner.width(), 1), theme.color(Theme::Role::Separator));

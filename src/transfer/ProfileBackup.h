@@ -27,7 +27,7 @@ using BackupLimits = ZipLimits;
 class ProfileBackup : public QObject {
     Q_OBJECT
 public:
-    static inline const QString notValidBackup = QStringLiteral("This file is not a valid Wexa backup.");
+    static inline const QString notValidBackup = QStringLiteral("This file is not a valid Nubo backup.");
     static inline const QString restoreFailed = QStringLiteral("Restore failed: ");
 
     using Limits = BackupLimits;

@@ -32,7 +32,7 @@ TEST(SidebarSections, ListTheFifteenSectionsInOrderWithTheirSymbols) {
         {"Desktop apps", "macwindow.on.rectangle"},
         {"User guide", "questionmark.circle"},
         {"Browser", "globe"},
-        {"Wexa Studio", "sparkles.rectangle.stack"},
+        {"Nubo Studio", "sparkles.rectangle.stack"},
         {"Settings", "slider.horizontal.3"},
     };
     const QStringList& sections = SidebarModel::sections();

@@ -157,7 +157,7 @@ TEST(ChromeBookmarkImport, TheStoreImportsOffTheMainThreadAndReportsTheOutcome) 
     WexaBrowserTabs store(defaults);
     store.importChromeFile(folder.filePath("export.html"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return store.browserMessage().has_value(); }, 5000));
-    EXPECT_EQ(*store.browserMessage(), "Imported 2 Chrome bookmark(s), with folders saved as Wexa collections.");
+    EXPECT_EQ(*store.browserMessage(), "Imported 2 Chrome bookmark(s), with folders saved as Nubo collections.");
     EXPECT_EQ(store.saved().size(), 3);
     EXPECT_EQ(store.collections().last().title, "Tools");
 

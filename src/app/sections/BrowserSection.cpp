@@ -51,7 +51,7 @@ public:
         SidebarModel& navigation = app.navigation();
         row->addWidget(makeSidebarToggle(navigation, true, m_bar));
         row->addWidget(makeSidebarToggle(navigation, false, m_bar));
-        auto* crumb = new QLabel(QStringLiteral("Wexa  /  Browser"), m_bar);
+        auto* crumb = new QLabel(QStringLiteral("Nubo  /  Browser"), m_bar);
         crumb->setStyleSheet(
             QStringLiteral("color: %1; font-size: 11px;").arg(theme.css(Theme::Role::ChromeText, 0.75)));
         row->addWidget(crumb);

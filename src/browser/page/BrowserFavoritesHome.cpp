@@ -67,7 +67,7 @@ BrowserFavoritesHome::BrowserFavoritesHome(WexaBrowserTabs& state, std::function
     header->addWidget(sparkles);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
-    auto* title = new QLabel(QStringLiteral("Your Wexa start page"), columnWidget);
+    auto* title = new QLabel(QStringLiteral("Your Nubo start page"), columnWidget);
     QFont big = title->font();
     big.setPixelSize(25);
     big.setBold(true);

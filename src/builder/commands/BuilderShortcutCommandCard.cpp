@@ -127,7 +127,7 @@ BuilderShortcutCommandCard::BuilderShortcutCommandCard(const DB& db, Actions act
     m_form = new QWidget;
     auto* form = new QVBoxLayout(m_form);
     form->setContentsMargins(0, 0, 0, 0);
-    m_missingNote = smallLabel(QStringLiteral("Complete the missing details. Wexa uses exact record aliases."),
+    m_missingNote = smallLabel(QStringLiteral("Complete the missing details. Nubo uses exact record aliases."),
                                Role::SecondaryText);
     form->addWidget(m_missingNote);
     auto* rows = new QWidget;

@@ -33,7 +33,7 @@ BuilderCollectionStep::BuilderCollectionStep(AIUtilityBuilderState& state, const
     : QWidget(parent), m_state(state), m_host(host), m_dropdown(new CollectionMultiSelectDropdown(this)),
       m_cardsArea(new QWidget(this)), m_cards(new QVBoxLayout(m_cardsArea)),
       m_mediaSwitch(new QCheckBox(QStringLiteral("Use selected shortcuts’ images as prompt references"), this)),
-      m_mediaNote(note(QStringLiteral("Wexa will attach up to 3 selected images when generating an image. Other media "
+      m_mediaNote(note(QStringLiteral("Nubo will attach up to 3 selected images when generating an image. Other media "
                                       "stays linked to its shortcut and is shown in preview."),
                        this)),
       m_footer(note(QString(), this)) {

@@ -20,6 +20,7 @@
 #include "ui/DesktopColorScheme.h"
 #include "ui/SlideAnimation.h"
 #include "ui/Theme.h"
+#include "ui/ThemeChanges.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -54,6 +55,10 @@ MainView::MainView(AppContext& app, QWidget* parent) : QWidget(parent), m_app(ap
     setMinimumSize(minimumWidth, minimumHeight);
     m_app.setDialogParent(this);
 
+    // Pages take their colours as they are built: the stored theme comes first.
+    m_desktopScheme = new DesktopColorScheme(this);
+    applyThemeToApplication(currentTheme());
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -87,7 +92,6 @@ MainView::MainView(AppContext& app, QWidget* parent) : QWidget(parent), m_app(ap
     connect(&m_app.defaults(), &Defaults::changed, this, [this](const QString& key) {
         if (key == Theme::setting.key) applyTheme();
     });
-    m_desktopScheme = new DesktopColorScheme(this);
     connect(m_desktopScheme, &DesktopColorScheme::changed, this, &MainView::applyTheme);
     applyTheme();
     connect(&m_app.actions(), &AppActions::windowRequested, this, &MainView::bringForward);
@@ -230,11 +234,15 @@ void MainView::resizeEvent(QResizeEvent* event) {
     placeNotice();
 }
 
+Theme MainView::currentTheme() const {
+    return Theme::forSetting(Theme::setting.read(m_app.defaults()), m_desktopScheme->scheme());
+}
+
 void MainView::applyTheme() {
-    const Theme theme = Theme::forSetting(Theme::setting.read(m_app.defaults()), m_desktopScheme->scheme());
+    const Theme theme = currentTheme();
     // Sheets, menus and the floating picker are windows of their own: they take
     // the theme from the application.
-    QApplication::setPalette(theme.windowPalette());
+    applyThemeToApplication(theme);
     m_regular->setBackground(theme.color(Theme::Role::WorkspaceBackground));
     placeNotice();
 }

@@ -42,6 +42,7 @@ signals:
 
 private:
     void refresh();
+    void showMessageColor();
 
     WexaRegistrationModel* m_model;
     QLabel* m_title = nullptr;

@@ -1,6 +1,7 @@
 #include "builder/commands/BuilderShortcutCommandCard.h"
 
 #include "core/DB.h"
+#include "ui/Mnemonics.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -243,7 +244,7 @@ QWidget* BuilderShortcutCommandCard::slotRow(int index) {
     menuButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* menu = new QMenu(menuButton);
     for (const auto& choice : choices)
-        menu->addAction(choice.title, this, [this, index, alias = choice.alias] { m_model.setValue(index, alias); });
+        menu->addAction(escapeMnemonics(choice.title), this, [this, index, alias = choice.alias] { m_model.setValue(index, alias); });
     menuButton->setMenu(menu);
     const auto showChoice = [this, menuButton, index] {
         const QString value = m_model.value(index);

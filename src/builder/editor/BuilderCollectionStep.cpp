@@ -5,6 +5,7 @@
 #include "builder/editor/BuilderEditorWidgets.h"
 #include "builder/editor/CollectionMultiSelectDropdown.h"
 #include "core/BuiltInCollections.h"
+#include "ui/Mnemonics.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -170,7 +171,7 @@ QWidget* BuilderCollectionStep::buildCard(const QString& collection, const QList
             const bool on = v.selectedRecordIDs.contains(model::idText(clip));
             menu->addAction(symbolIcon(on ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
                                        theme.color(Theme::Role::Brand), 16),
-                            model::shownCode(clip) + QStringLiteral(" · ") + clip.name, this, [this, clip, collection] {
+                            escapeMnemonics(model::shownCode(clip) + QStringLiteral(" · ") + clip.name), this, [this, clip, collection] {
                                 m_state.edit([&](BuilderEditorValues& values) { model::toggleRecord(values, clip, collection); });
                                 m_state.storeSelectedRecords();
                             });

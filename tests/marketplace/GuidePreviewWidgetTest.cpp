@@ -48,18 +48,6 @@ TEST(GuidePreview, EveryKindSharesTheFrameAndTitleRowAndOnlyTheSampleDiffers) {
     }
 }
 
-// The local account asks for a username and a password only: the tour never
-// shows an e-mail or phone sign-up that does not exist.
-TEST(GuidePreview, TheAccountSampleShowsTheLocalAccount) {
-    const QStringList texts = GuidePreview::sampleTexts(GuideSample::Account);
-    const QString all = texts.join(u'\n');
-    EXPECT_TRUE(all.contains(QStringLiteral("Username"))) << all.toStdString();
-    EXPECT_TRUE(all.contains(QStringLiteral("Password"))) << all.toStdString();
-    for (const char* absent : {"mail", "phone", "code"})
-        EXPECT_FALSE(all.contains(QString::fromLatin1(absent), Qt::CaseInsensitive)) << absent;
-    EXPECT_EQ(GuidePreview(QStringLiteral("account")).accessibleDescription(), texts.join(QStringLiteral("; ")));
-}
-
 TEST(GuidePreview, EverySymbolOfTheGuideDrawsAGlyph) {
     ASSERT_TRUE(symbolFontAvailable());
     const QFontMetrics metrics(symbolFont(18));

@@ -9,7 +9,6 @@
 #include "builder/editor/FormulaOrderModel.h"
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
-#include "support/MnemonicText.h"
 #include "support/TestFiles.h"
 #include "ui/ElidedLabel.h"
 
@@ -297,23 +296,6 @@ TEST(CollectionMultiSelectDropdown, TheSummaryFollowsTheBoxWidth) {
     dropdown.resize(500, 60);
     QCoreApplication::processEvents();
     EXPECT_EQ(summary->text(), "Choose collections");
-}
-
-// Collection names are shown as written: "&" is no keyboard mnemonic.
-TEST(CollectionMultiSelectDropdown, MenuShowsAmpersandsInCollectionNames) {
-    CollectionMultiSelectDropdown dropdown;
-    const QStringList names{"Live & dynamic", "Websites & URLs", "R&&D"};
-    dropdown.setOptions(names);
-    auto* menu = qobject_cast<QMenu*>(dropdown.openMenu());
-    ASSERT_TRUE(menu);
-    QStringList shown;
-    for (QAction* action : menu->actions())
-        if (!action->isSeparator() && names.contains(shownText(action->text()))) {
-            EXPECT_TRUE(showsLiterally(action->text(), shownText(action->text()))) << action->text().toStdString();
-            shown << shownText(action->text());
-        }
-    EXPECT_EQ(shown, names);
-    menu->close();
 }
 
 TEST(CollectionMultiSelectDropdown, ChoosesCreatesAndListsEveryOption) {

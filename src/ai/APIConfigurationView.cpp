@@ -230,7 +230,7 @@ QWidget* APIConfigurationView::makeCard(int index) {
     billing->setIcon(symbolIcon(QStringLiteral("creditcard"), theme.color(Role::Brand), Look::buttonSymbol));
     connect(billing, &QPushButton::clicked, this, [this, profile] { m_model->openBilling(profile); });
     bottom->addWidget(billing);
-    bottom->addWidget(secondary(QStringLiteral("Opens in Wexa Browser"), card));
+    bottom->addWidget(secondary(QStringLiteral("Opens in Nubo Browser"), card));
     bottom->addStretch(1);
     layout->addLayout(bottom);
     return card;

@@ -119,7 +119,7 @@ Result<QByteArray> BuilderMediaGenerator::imagePNG(const QString& path) {
     QByteArray png;
     QBuffer buffer(&png);
     if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") || png.isEmpty())
-        return issue(QStringLiteral("Wexa could not read the reference image ") + QFileInfo(path).fileName() +
+        return issue(QStringLiteral("Nubo could not read the reference image ") + QFileInfo(path).fileName() +
                      QStringLiteral(". Try PNG or JPEG."));
     return png;
 }

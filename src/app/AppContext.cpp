@@ -12,6 +12,8 @@
 #include "app/SidebarModel.h"
 #include "app/VoiceSearchActions.h"
 #include "app/sections/SectionRegistry.h"
+#include "app/MainView.h"
+#include "app/NoticeExpiry.h"
 #include "apps/desktop/DesktopAppCatalog.h"
 #include "apps/desktop/DesktopAppShortcuts.h"
 #include "apps/links/WexaAppLinks.h"
@@ -190,6 +192,8 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     QObject::connect(m_sheets.get(), &ShortcutSheetsHost::hiddenCollectionsSaved, m_list.get(),
                      &ShortcutListModel::hiddenCollectionsSaved);
     QObject::connect(m_selection.get(), &ShortcutSelection::notice, m_state.get(), &TriggerContext::setNotice);
+    // Loading is a state, not a report: it stays while the user looks around.
+    new NoticeExpiry(*m_state, *m_navigation, *m_selection, {MainView::loadingNotice}, m_state.get());
     // The store's own reports (a data file set aside) reach the notice line.
     const auto storeNotice = [this] {
         if (!m_db->notice().isEmpty()) setNotice(m_db->notice());

@@ -11,7 +11,7 @@ class KeyboardPermissionCard : public QFrame {
 public:
     static inline const QString title = QStringLiteral("Turn on cross-app shortcuts");
     static inline const QString explanation = QStringLiteral(
-        "Wexa needs Accessibility and Input Monitoring access to notice the slash key in other apps.");
+        "Nubo needs Accessibility and Input Monitoring access to notice the slash key in other apps.");
     static inline const QString buttonTitle = QStringLiteral("Set up permissions");
 
     explicit KeyboardPermissionCard(QWidget* parent = nullptr);

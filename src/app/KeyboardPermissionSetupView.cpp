@@ -32,7 +32,7 @@ struct Look {
 const QString readyMessage =
     QStringLiteral("Both permissions are ready. Slash shortcuts should now work across apps.");
 const QString helpText = QStringLiteral(
-    "Wexa watches and sends keys through the X server. Run it in an X11 session, or in a Wayland session "
+    "Nubo watches and sends keys through the X server. Run it in an X11 session, or in a Wayland session "
     "with XWayland, whose X server offers the RECORD and XTEST extensions.");
 
 QLabel* symbolLabel(const QString& symbol, const QColor& color, int pixelSize) {
@@ -56,7 +56,7 @@ QString prominentStyle() {
 KeyboardPermissionSetupView::KeyboardPermissionSetupView(NuboAppDelegate& delegate, std::function<void()> revealWexa,
                                                          QWidget* parent)
     : QDialog(parent), m_delegate(delegate), m_tap(delegate.keyTap()), m_revealWexa(std::move(revealWexa)) {
-    setWindowTitle(QStringLiteral("Enable Wexa shortcuts"));
+    setWindowTitle(QStringLiteral("Enable Nubo shortcuts"));
     setFixedWidth(sheetWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(Look::padding, Look::padding, Look::padding, Look::padding);
@@ -66,7 +66,7 @@ KeyboardPermissionSetupView::KeyboardPermissionSetupView(NuboAppDelegate& delega
     header->setSpacing(Look::headerSpacing);
     header->addWidget(symbolLabel(QStringLiteral("keyboard.badge.ellipsis"), Theme::current().color(Role::Accent), 30));
     auto* titles = new QVBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Enable Wexa shortcuts"));
+    auto* title = new QLabel(QStringLiteral("Enable Nubo shortcuts"));
     QFont titleFont = title->font();
     titleFont.setPointSize(22);
     titleFont.setBold(true);
@@ -86,7 +86,7 @@ KeyboardPermissionSetupView::KeyboardPermissionSetupView(NuboAppDelegate& delega
                                  QStringLiteral("Required to replace the typed command and paste the selected shortcut."));
     m_inputMonitoringRow =
         addStep(QStringLiteral("inputMonitoring"), QStringLiteral("2 · Key listener"),
-                QStringLiteral("Start Wexa's listener for the slash trigger across apps."));
+                QStringLiteral("Start Nubo's listener for the slash trigger across apps."));
 
     m_readiness = new QLabel;
     m_readiness->setObjectName(QStringLiteral("readinessLabel"));
@@ -101,7 +101,7 @@ KeyboardPermissionSetupView::KeyboardPermissionSetupView(NuboAppDelegate& delega
     column->addWidget(help);
 
     auto* reveal = new QPushButton(symbolIcon(QStringLiteral("finder"), Theme::current().color(Role::Accent)),
-                                   QStringLiteral("Show Wexa in the file manager"));
+                                   QStringLiteral("Show Nubo in the file manager"));
     reveal->setObjectName(QStringLiteral("revealButton"));
     connect(reveal, &QPushButton::clicked, this, [this] {
         if (m_revealWexa) {
@@ -204,8 +204,8 @@ void KeyboardPermissionSetupView::refreshState() {
         ready(readiness.displayName.isEmpty()
                   ? QStringLiteral("The X display is reachable.")
                   : QStringLiteral("The X display %1 is reachable.").arg(readiness.displayName));
-        if (readiness.recordAvailable) ready(QStringLiteral("The RECORD extension lets Wexa watch typed keys."));
-        if (readiness.xtestAvailable) ready(QStringLiteral("The XTEST extension lets Wexa send keys."));
+        if (readiness.recordAvailable) ready(QStringLiteral("The RECORD extension lets Nubo watch typed keys."));
+        if (readiness.xtestAvailable) ready(QStringLiteral("The XTEST extension lets Nubo send keys."));
     }
     for (const QString& missing : readiness.missing())
         lines << QStringLiteral("<span style='color:%1'>%2</span> %3")
@@ -233,7 +233,7 @@ void KeyboardPermissionSetupView::refreshPermissions() {
                          QStringLiteral(" Fix that, then return and check again."));
     else
         setStatusMessage(QStringLiteral(
-            "Wexa could not start listening for keys yet. It tries again every 2 seconds; check again in a moment."));
+            "Nubo could not start listening for keys yet. It tries again every 2 seconds; check again in a moment."));
 }
 
 void KeyboardPermissionSetupView::setStatusMessage(const QString& message) {

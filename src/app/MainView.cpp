@@ -20,6 +20,7 @@
 #include "ui/DesktopColorScheme.h"
 #include "ui/SlideAnimation.h"
 #include "ui/Theme.h"
+#include "ui/ThemeChanges.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,6 +62,10 @@ MainView::MainView(AppContext& app, QWidget* parent) : QWidget(parent), m_app(ap
     connect(quit, &QAction::triggered, this, [] { QCoreApplication::exit(0); });
     addAction(quit);
 
+    // Pages take their colours as they are built: the stored theme comes first.
+    m_desktopScheme = new DesktopColorScheme(this);
+    applyThemeToApplication(currentTheme());
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -94,7 +99,6 @@ MainView::MainView(AppContext& app, QWidget* parent) : QWidget(parent), m_app(ap
     connect(&m_app.defaults(), &Defaults::changed, this, [this](const QString& key) {
         if (key == Theme::setting.key) applyTheme();
     });
-    m_desktopScheme = new DesktopColorScheme(this);
     connect(m_desktopScheme, &DesktopColorScheme::changed, this, &MainView::applyTheme);
     applyTheme();
     connect(&m_app.actions(), &AppActions::windowRequested, this, &MainView::bringForward);
@@ -237,11 +241,15 @@ void MainView::resizeEvent(QResizeEvent* event) {
     placeNotice();
 }
 
+Theme MainView::currentTheme() const {
+    return Theme::forSetting(Theme::setting.read(m_app.defaults()), m_desktopScheme->scheme());
+}
+
 void MainView::applyTheme() {
-    const Theme theme = Theme::forSetting(Theme::setting.read(m_app.defaults()), m_desktopScheme->scheme());
+    const Theme theme = currentTheme();
     // Sheets, menus and the floating picker are windows of their own: they take
     // the theme from the application.
-    QApplication::setPalette(theme.windowPalette());
+    applyThemeToApplication(theme);
     m_regular->setBackground(theme.color(Theme::Role::WorkspaceBackground));
     placeNotice();
 }

@@ -16,6 +16,7 @@ class NuboPickerPanel;
 class RegularWorkspace;
 class Sidebar;
 class SidebarModel;
+class Theme;
 class WexaRegistrationView;
 
 // The application's one main window: the sign-in gate, the sidebar beside the
@@ -50,6 +51,7 @@ private:
     void keepBrowserPanelWhole(bool panel);
     void showNotice(const QString& text);
     void placeNotice();
+    Theme currentTheme() const;
     void applyTheme();
     void signedInChanged(bool signedIn);
     void showGateOrWorkspace();

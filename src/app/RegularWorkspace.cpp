@@ -30,9 +30,17 @@ RegularWorkspace::RegularWorkspace(SidebarModel& model, PageFactory pages, QWidg
 }
 
 void RegularWorkspace::setBackground(const QColor& color) {
+    const bool changed = palette().color(QPalette::Window) != color;
     QPalette shade = palette();
     shade.setColor(QPalette::Window, color);
     setPalette(shade);
+    // Pages bake the theme's colours as they are built, so a new theme builds the
+    // page again, as a switch to it would. At the next turn: the click that chose
+    // the theme may still be running inside the page.
+    if (changed && m_page)
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_model.section() != SidebarModel::browserSection) rebuildPage();
+        }, Qt::QueuedConnection);
 }
 
 bool RegularWorkspace::pageScrolls() const { return qobject_cast<QScrollArea*>(m_holder.data()) != nullptr; }

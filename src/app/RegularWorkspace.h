@@ -30,6 +30,7 @@ public:
     // True when the page sits in a scroll view (every section that asks for one).
     bool pageScrolls() const;
 
+    // The theme's workspace colour; a new one also builds the page again in it.
     void setBackground(const QColor& color);
 
     // Builds the current section's page again (its data changed beneath it).

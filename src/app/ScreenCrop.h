@@ -21,11 +21,11 @@ class TriggerContext;
 class ScreenCrop : public QObject {
     Q_OBJECT
 public:
-    static inline const QString studioSection = QStringLiteral("Wexa Studio");
+    static inline const QString studioSection = QStringLiteral("Nubo Studio");
     static inline const QString resizerTool = QStringLiteral("Media Resizer");
     static inline const QString selectNotice = QStringLiteral("Select the screen area to crop\u2026");
     static inline const QString loadedNotice =
-        QStringLiteral("Crop loaded in Media Resizer. Wexa will stay in the background.");
+        QStringLiteral("Crop loaded in Media Resizer. Nubo will stay in the background.");
     static inline const QString canceledNotice =
         QStringLiteral("Crop canceled or the desktop denied screen capture permission.");
     static inline const QString blackNotice = QStringLiteral(

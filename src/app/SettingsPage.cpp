@@ -86,7 +86,7 @@ SettingsPage::SettingsPage(WexaAccountStore& account, Defaults& defaults, Action
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Look::spacing);
 
-    auto* title = new QLabel(QStringLiteral("Personalize Wexa"), this);
+    auto* title = new QLabel(QStringLiteral("Personalize Nubo"), this);
     title->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: bold;").arg(Look::titlePixels));
     column->addWidget(title);
     auto* line = wrapped(QStringLiteral("Choose a clear popup theme and manage your local data."), this);
@@ -145,7 +145,7 @@ SettingsPage::SettingsPage(WexaAccountStore& account, Defaults& defaults, Action
     googleTitle->addWidget(googleSymbol);
     googleTitle->addWidget(headline(QStringLiteral("Google connection setup"), google), 1);
     googleColumn->addLayout(googleTitle);
-    auto* googleNeeds = wrapped(QStringLiteral("Google sign-in requires Wexa\u2019s Google OAuth client ID, with Drive "
+    auto* googleNeeds = wrapped(QStringLiteral("Google sign-in requires Nubo\u2019s Google OAuth client ID, with Drive "
                                                "and People APIs enabled. Add the app\u2019s client ID before backup "
                                                "or Contacts can connect."),
                                 google);
@@ -158,14 +158,14 @@ SettingsPage::SettingsPage(WexaAccountStore& account, Defaults& defaults, Action
     auto* openAI = box(QStringLiteral("OpenAI tools"), this);
     auto* openAIColumn = insetColumn(openAI, 6);
     openAIColumn->addWidget(headline(QStringLiteral("Image generation setup"), openAI));
-    auto* openAINeeds = wrapped(QStringLiteral("Wexa Studio and AI Collection Builder use your OpenAI API key. It is "
+    auto* openAINeeds = wrapped(QStringLiteral("Nubo Studio and AI Collection Builder use your OpenAI API key. It is "
                                                "stored in the system keyring; choose the model in AI Collection "
                                                "Builder."),
                                 openAI);
     m_secondary << openAINeeds;
     openAIColumn->addWidget(openAINeeds);
     m_openAINote = wrapped(
-        QStringLiteral("Use Wexa Studio for images and AppBuilder for collections and reusable utility apps."), openAI);
+        QStringLiteral("Use Nubo Studio for images and AppBuilder for collections and reusable utility apps."), openAI);
     openAIColumn->addWidget(m_openAINote);
     column->addWidget(openAI);
 

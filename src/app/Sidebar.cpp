@@ -142,14 +142,14 @@ QWidget* Sidebar::buildHeader() {
     if (const auto image = wexaBrandImage()) {
         m_brandImage = new QLabel(header);
         m_brandImage->setObjectName(QStringLiteral("sidebarBrandImage"));
-        m_brandImage->setAccessibleName(QStringLiteral("Wexa"));
+        m_brandImage->setAccessibleName(QStringLiteral("Nubo"));
         const QPixmap pixmap = QPixmap::fromImage(*image).scaled(Look::brandImage, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         m_brandImage->setPixmap(pixmap);
         m_brandImage->setFixedSize(pixmap.size());
         row->addWidget(m_brandImage);
     }
 
-    m_badge = new QLabel(QStringLiteral("W."), header);
+    m_badge = new QLabel(QStringLiteral("N."), header);
     m_badge->setObjectName(QStringLiteral("sidebarBadge"));
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setFixedSize(Look::badgeSize, Look::badgeSize);
@@ -164,8 +164,8 @@ QWidget* Sidebar::buildHeader() {
     auto* lines = new QVBoxLayout(m_productLines);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(3);
-    lines->addWidget(whiteLabel(QStringLiteral("Wexa"), QStringLiteral("font-weight: bold; font-size: 14px;"), m_productLines));
-    auto* tagline = whiteLabel(QStringLiteral("YOUR PERSONAL AI ZINDLE"),
+    lines->addWidget(whiteLabel(QStringLiteral("Nubo"), QStringLiteral("font-weight: bold; font-size: 14px;"), m_productLines));
+    auto* tagline = whiteLabel(QStringLiteral("YOUR PERSONAL AI NUBO"),
                                QStringLiteral("font-weight: bold; font-size: 9px;"), m_productLines);
     tagline->setWordWrap(true);
     tagline->setStyleSheet(tagline->styleSheet() + QStringLiteral("color: %1;").arg(theme.css(Role::Slogan)));

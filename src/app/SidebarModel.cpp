@@ -40,7 +40,8 @@ void SidebarModel::setSidebarCollapsed(bool collapsed) {
 }
 
 QString SidebarModel::collapseSymbol() const {
-    return m_sidebarCollapsed ? QStringLiteral("sidebar.left") : QStringLiteral("sidebar.leading");
+    // Collapsed, "sidebar.left" would repeat the visibility toggle beside it.
+    return m_sidebarCollapsed ? QStringLiteral("sidebar.squares.leading") : QStringLiteral("sidebar.leading");
 }
 
 QString SidebarModel::collapseToolTip() const {

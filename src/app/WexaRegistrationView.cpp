@@ -3,6 +3,7 @@
 #include "app/BrandImage.h"
 #include "app/WexaRegistrationModel.h"
 #include "ui/Theme.h"
+#include "ui/ThemeChanges.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -44,7 +45,9 @@ QString backgroundStyle(const Theme& theme) {
 QLabel* secondaryText(const QString& text, bool caption, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setForegroundRole(QPalette::PlaceholderText);
+    followTheme(label, [label](const Theme& theme) {
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(Theme::Role::SecondaryText)));
+    });
     if (caption) {
         QFont font = label->font();
         font.setPointSizeF(font.pointSizeF() * 0.85);
@@ -84,7 +87,7 @@ WexaRegistrationView::WexaRegistrationView(WexaAccountStore& account, QWidget* p
     auto* background = new QWidget;
     background->setObjectName(QStringLiteral("registrationBackground"));
     background->setAttribute(Qt::WA_StyledBackground);
-    background->setStyleSheet(backgroundStyle(Theme::of(this)));
+    followTheme(background, [background](const Theme& theme) { background->setStyleSheet(backgroundStyle(theme)); });
     background->setMinimumHeight(Metrics::minimumHeight);
     scroll->setWidget(background);
 
@@ -112,7 +115,7 @@ WexaRegistrationView::WexaRegistrationView(WexaAccountStore& account, QWidget* p
     brand->addWidget(createBrandMark(wexaBrandImage(), column), 0, Qt::AlignVCenter);
     auto* brandTexts = new QVBoxLayout;
     brandTexts->setSpacing(2);
-    auto* brandName = new QLabel(QStringLiteral("Wexa"), column);
+    auto* brandName = new QLabel(QStringLiteral("Nubo"), column);
     QFont brandFont = brandName->font();
     brandFont.setBold(true);
     brandFont.setPointSizeF(brandFont.pointSizeF() * 1.6);
@@ -219,12 +222,13 @@ WexaRegistrationView::WexaRegistrationView(WexaAccountStore& account, QWidget* p
     connect(m_model, &WexaRegistrationModel::changed, this, &WexaRegistrationView::refresh);
     connect(m_model, &WexaRegistrationModel::succeeded, this, &WexaRegistrationView::succeeded);
     refresh();
+    followTheme(m_message, [this](const Theme&) { showMessageColor(); });
 }
 
 QWidget* WexaRegistrationView::createBrandMark(const std::optional<QImage>& image, QWidget* parent) {
     auto* mark = new QLabel(parent);
     mark->setObjectName(QStringLiteral("brandMark"));
-    mark->setAccessibleName(QStringLiteral("Wexa"));
+    mark->setAccessibleName(QStringLiteral("Nubo"));
     mark->setAlignment(Qt::AlignCenter);
     if (image && !image->isNull()) {
         const qreal ratio = parent ? parent->devicePixelRatioF() : 1.0;
@@ -235,7 +239,7 @@ QWidget* WexaRegistrationView::createBrandMark(const std::optional<QImage>& imag
         mark->setFixedSize(Metrics::brandImageFrame);
         return mark;
     }
-    mark->setText(QStringLiteral("W."));
+    mark->setText(QStringLiteral("N."));
     mark->setFixedSize(Metrics::monogramSide, Metrics::monogramSide);
     QFont font = mark->font();
     font.setBold(true);
@@ -249,7 +253,7 @@ QWidget* WexaRegistrationView::createBrandMark(const std::optional<QImage>& imag
 }
 
 QColor WexaRegistrationView::messageColor(bool success) const {
-    return Theme::of(this).color(success ? Theme::Role::SuccessText : Theme::Role::WarningText);
+    return Theme::current().color(success ? Theme::Role::SuccessText : Theme::Role::WarningText);
 }
 
 void WexaRegistrationView::clearForm() {
@@ -293,6 +297,10 @@ void WexaRegistrationView::refresh() {
     const QString message = m_model->message();
     m_message->setVisible(!message.isEmpty());
     m_message->setText(message);
+    showMessageColor();
+}
+
+void WexaRegistrationView::showMessageColor() {
     QPalette palette = m_message->palette();
     palette.setColor(QPalette::WindowText, messageColor(m_model->messageIsSuccess()));
     m_message->setPalette(palette);

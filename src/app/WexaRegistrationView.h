@@ -29,7 +29,7 @@ public:
     WexaRegistrationModel& model() const { return *m_model; }
 
     // The brand row's mark: the brand image scaled into its frame, or the
-    // "W." monogram when there is no image.
+    // "N." monogram when there is no image.
     static QWidget* createBrandMark(const std::optional<QImage>& image, QWidget* parent);
     // Green for the store's success messages, orange for every other one.
     QColor messageColor(bool success) const;
@@ -42,6 +42,7 @@ signals:
 
 private:
     void refresh();
+    void showMessageColor();
 
     WexaRegistrationModel* m_model;
     QLabel* m_title = nullptr;

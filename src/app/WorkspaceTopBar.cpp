@@ -32,7 +32,7 @@ struct Look {
 
 using Role = Theme::Role;
 
-const QString title = QStringLiteral("Your Personal AI Zindle ✨");
+const QString title = QStringLiteral("Your Personal AI Nubo ✨");
 const QString sloganText = QStringLiteral("Type less, say more: your shortcuts everywhere.");
 const QString hint = QStringLiteral("Type / or \\ to search · \\chrome.app opens Chrome");
 
@@ -80,7 +80,7 @@ WorkspaceTopBar::WorkspaceTopBar(SidebarModel& model, QWidget* parent) : QWidget
     if (const auto image = wexaBrandImage()) {
         auto* logo = new QLabel(this);
         logo->setObjectName(QStringLiteral("topBarBrandImage"));
-        logo->setAccessibleName(QStringLiteral("Wexa"));
+        logo->setAccessibleName(QStringLiteral("Nubo"));
         logo->setPixmap(QPixmap::fromImage(*image).scaled(Look::brandImage, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         row->addWidget(logo);
     }

@@ -412,7 +412,7 @@ void WexaBrowserTabs::mergeImported(const QList<WexaSavedSite>& links) {
     }
     m_savedJson.clear();
     changed();
-    setBrowserMessage(QStringLiteral("Imported %1 Chrome bookmark(s), with folders saved as Wexa collections.")
+    setBrowserMessage(QStringLiteral("Imported %1 Chrome bookmark(s), with folders saved as Nubo collections.")
                           .arg(links.size()));
 }
 

@@ -440,7 +440,7 @@ AICollectionBuilderView::AICollectionBuilderView(CollectionBuilderModel* model, 
     m_split->addWidget(buildSidePanel(), 0, Qt::AlignTop);
     column->addLayout(m_split);
 
-    m_hint = new QLabel(QStringLiteral("Name your collection, describe what Wexa should research, choose a model, then "
+    m_hint = new QLabel(QStringLiteral("Name your collection, describe what Nubo should research, choose a model, then "
                                        "review every shortcut before saving or publishing."),
                         content);
     static_cast<QLabel*>(m_hint)->setWordWrap(true);

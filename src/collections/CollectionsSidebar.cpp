@@ -6,6 +6,7 @@
 #include "collections/CollectionLook.h"
 #include "collections/DuplicateAnalyzerView.h"
 #include "core/BuiltInCollections.h"
+#include "ui/Mnemonics.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -154,7 +155,7 @@ void CollectionsSidebar::fillCategoryMenu() {
         QAction* action = menu->addAction(
             cachedSymbolIcon(on ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
                        on ? collectionAccent(theme) : theme.color(Theme::Role::SecondaryText)),
-            QString(category).replace(u'&', QStringLiteral("&&")));
+            escapeMnemonics(category));
         connect(action, &QAction::triggered, &m_workspace,
                 [this, category] { m_workspace.toggleCategoryFilter(category); });
     }

@@ -40,7 +40,7 @@ inline const QString assistantsCollection = QStringLiteral("AI Engines");
 inline const QString portraitsCollection = QStringLiteral("Media files");
 inline const QString applicationsCollection = QStringLiteral("Applications");
 inline const QString ownLaunchCode = QStringLiteral("/wexa");
-inline const QString ownLaunchName = QStringLiteral("Open Wexa");
+inline const QString ownLaunchName = QStringLiteral("Open Nubo");
 
 const QList<DefaultLink>& websites();
 const QList<DefaultLink>& assistants();

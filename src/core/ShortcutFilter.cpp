@@ -14,7 +14,7 @@ namespace {
 
 // Sections that list no shortcuts at all.
 const std::array<QLatin1StringView, 9> sectionsWithoutShortcuts{
-    QLatin1StringView("Settings"),     QLatin1StringView("Wexa Studio"),
+    QLatin1StringView("Settings"),     QLatin1StringView("Nubo Studio"),
     QLatin1StringView("Browser"),      QLatin1StringView("Apps & links"),
     QLatin1StringView("Desktop apps"), QLatin1StringView("User guide"),
     QLatin1StringView("Dashboard"),    QLatin1StringView("Marketplace"),

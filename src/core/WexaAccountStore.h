@@ -29,7 +29,7 @@ public:
     static constexpr int iterations = 210000;
 
     // Outcome texts the screen tells apart (success is shown differently).
-    static inline const QString readyMessage = QStringLiteral("Your local Wexa account is ready.");
+    static inline const QString readyMessage = QStringLiteral("Your local Nubo account is ready.");
     static inline const QString welcomePrefix = QStringLiteral("Welcome back, ");
 
     // Reads the signed-in state and the username from `defaults`.

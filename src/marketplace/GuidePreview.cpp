@@ -6,8 +6,11 @@
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <functional>
 
 namespace nubo {
 
@@ -146,7 +149,7 @@ Sample sampleOf(GuideSample which, const QWidget* widget) {
     const QColor green = theme.named(AccentColor::green);
     const QColor secondary = theme.color(Theme::Role::SecondaryText);
     const QColor ink = theme.color(Theme::Role::Text);
-    const QFont base = widget->font();
+    const QFont base = widget ? widget->font() : QApplication::font();
     const QFont caption = pixelFont(base, Look::caption);
     const QFont captionBold = pixelFont(base, Look::caption, QFont::Bold);
     const QString code = displayTrigger(QStringLiteral("/thanks"));
@@ -206,13 +209,13 @@ Sample sampleOf(GuideSample which, const QWidget* widget) {
                 Look::spacing, QStringLiteral("Saved websites")};
     case GuideSample::Account:
         return {false,
-                {label(QStringLiteral("person.crop.circle.fill"), QStringLiteral("Create your Wexa account"), captionBold,
+                {label(QStringLiteral("person.crop.circle.fill"), QStringLiteral("Create your Nubo account"), captionBold,
                        blue),
-                 text(QStringLiteral("Email address · Phone number"), pixelFont(base, 10), secondary),
+                 text(QStringLiteral("Username · Password"), pixelFont(base, 10), secondary),
                  text(QStringLiteral("••••••••••"), mono(12), ink),
-                 label(QStringLiteral("envelope.badge.shield.half.filled"), QStringLiteral("6-digit email code"),
+                 label(QStringLiteral("lock.shield.fill"), QStringLiteral("A separate local library on this computer"),
                        pixelFont(base, 10, QFont::Medium), purple)},
-                6, QStringLiteral("Create your Wexa account")};
+                6, QStringLiteral("Create your Nubo account")};
     case GuideSample::Fallback: break;
     }
     return {true,
@@ -241,6 +244,8 @@ GuidePreview::GuidePreview(const QString& kind, QWidget* parent)
     : QWidget(parent), m_kind(kind), m_sample(sampleFor(kind)) {
     setObjectName(QStringLiteral("guidePreview"));
     setAccessibleName(sampleOf(m_sample, this).headline);
+    // A screen reader reads what the picture says.
+    setAccessibleDescription(sampleTexts(m_sample).join(QStringLiteral("; ")));
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -257,6 +262,18 @@ GuideSample GuidePreview::sampleFor(const QString& kind) {
     for (const auto& [name, which] : kinds)
         if (kind == QLatin1String(name)) return which;
     return GuideSample::Fallback;
+}
+
+QStringList GuidePreview::sampleTexts(GuideSample sample) {
+    QStringList texts;
+    const std::function<void(const QList<Piece>&)> collect = [&](const QList<Piece>& pieces) {
+        for (const Piece& piece : pieces) {
+            if (!piece.text.isEmpty()) texts << piece.text;
+            collect(piece.column);
+        }
+    };
+    collect(sampleOf(sample, nullptr).pieces);
+    return texts;
 }
 
 int GuidePreview::heightForWidth(int) const {
@@ -308,7 +325,7 @@ void GuidePreview::paintEvent(QPaintEvent*) {
     painter.setFont(brandFont(this));
     painter.setPen(theme.color(Theme::Role::SecondaryText));
     painter.drawText(QRectF(inner.left(), y, inner.width(), rowHeight), Qt::AlignRight | Qt::AlignVCenter,
-                     QStringLiteral("Wexa"));
+                     QStringLiteral("Nubo"));
     y += rowHeight + Look::rowSpacing;
 
     painter.fillRect(QRectF(inner.left(), y, inner.width(), 1), theme.color(Theme::Role::Separator));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace nubo {
@@ -20,6 +21,8 @@ public:
 
     // Exact, case-sensitive comparison with the known kinds.
     static GuideSample sampleFor(const QString& kind);
+    // The words a sample shows, in drawing order; also its accessible description.
+    static QStringList sampleTexts(GuideSample sample);
 
     QString kind() const { return m_kind; }
     GuideSample sample() const { return m_sample; }

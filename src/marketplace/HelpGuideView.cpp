@@ -158,12 +158,12 @@ const QList<GuideCard>& HelpGuideView::cards() {
     static const QList<GuideCard> table{
         {QStringLiteral("01"), QStringLiteral("Find and expand a shortcut"),
          QStringLiteral("Type a backslash and the shortcut letters. Select a result in the popup, or finish the "
-                        "shortcut and press Space. To work in other apps, Wexa needs an X11 display with the RECORD "
+                        "shortcut and press Space. To work in other apps, Nubo needs an X11 display with the RECORD "
                         "and XTEST extensions."),
          QStringLiteral("shortcuts")},
         {QStringLiteral("02"), QStringLiteral("Create your first shortcut"),
          QStringLiteral("Choose My Shortcuts, then New shortcut. Enter a short key, a display name, and the phrase or "
-                        "media to attach. Choose a collection if you want one; otherwise Wexa saves it in Imported. "
+                        "media to attach. Choose a collection if you want one; otherwise Nubo saves it in Imported. "
                         "Save, then type a backslash and the key, for example \\thanks, and press Space or choose it "
                         "from the popup."),
          QStringLiteral("shortcuts")},
@@ -174,7 +174,7 @@ const QList<GuideCard>& HelpGuideView::cards() {
                         ".media for an attachment."),
          QStringLiteral("collections")},
         {QStringLiteral("04"), QStringLiteral("Use the built-in calculator"),
-         QStringLiteral("Type expressions such as \\2+2, \\45+45, \\(12+8)*3, or \\sqrt(81). Wexa shows the result in "
+         QStringLiteral("Type expressions such as \\2+2, \\45+45, \\(12+8)*3, or \\sqrt(81). Nubo shows the result in "
                         "the popup and pastes it when selected or followed by Space. Supports +, −, ×, ÷, modulo, "
                         "powers, percentages, parentheses, and common functions."),
          QStringLiteral("calculator")},
@@ -183,7 +183,7 @@ const QList<GuideCard>& HelpGuideView::cards() {
                         "tokens include {{date}}, {{time}}, {{datetime}}, {{uuid}}, and {{worldclock:London}}."),
          QStringLiteral("dynamic")},
         {QStringLiteral("06"), QStringLiteral("Organize by collection"),
-         QStringLiteral("Choose Applications, AI Engines, Websites & URLs, or Media files. Wexa adds .app, .ai, .web, "
+         QStringLiteral("Choose Applications, AI Engines, Websites & URLs, or Media files. Nubo adds .app, .ai, .web, "
                         "or .media to matching shortcut keys. Create your own collections from Collections."),
          QStringLiteral("collections")},
         {QStringLiteral("07"), QStringLiteral("Bulk import shortcuts and media"),
@@ -196,11 +196,11 @@ const QList<GuideCard>& HelpGuideView::cards() {
                         "from the backslash popup. The receiving app must support the media clipboard type."),
          QStringLiteral("media")},
         {QStringLiteral("09"), QStringLiteral("Create from your clipboard"),
-         QStringLiteral("Copy text, an image, or files, then press the floating + button in Wexa. Review the "
+         QStringLiteral("Copy text, an image, or files, then press the floating + button in Nubo. Review the "
                         "suggested shortcut and save it."),
          QStringLiteral("clipboard")},
         {QStringLiteral("10"), QStringLiteral("Open desktop apps"),
-         QStringLiteral("Wexa adds local apps to the Applications collection. Type a backslash and its key, such as "
+         QStringLiteral("Nubo adds local apps to the Applications collection. Type a backslash and its key, such as "
                         "\\chrome.app, to launch it."),
          QStringLiteral("apps")},
         {QStringLiteral("11"), QStringLiteral("Open websites"),
@@ -244,7 +244,7 @@ HelpGuideView::HelpGuideView(Callbacks callbacks, QWidget* parent, GuideBlink::C
     auto* header = new QHBoxLayout;
     auto* headings = new QVBoxLayout;
     headings->setSpacing(Look::headerLineSpacing);
-    headings->addWidget(textLabel(QStringLiteral("How to use Wexa"), pixelFont(font(), Look::headingSize, QFont::Bold), {},
+    headings->addWidget(textLabel(QStringLiteral("How to use Nubo"), pixelFont(font(), Look::headingSize, QFont::Bold), {},
                                   columnWidget));
     headings->addWidget(textLabel(
         QStringLiteral("A quick visual guide to shortcuts, media, collections, and browser tools."), font(), secondary,

@@ -155,7 +155,7 @@ QWidget* MarketplacePage::buildBanner() {
     row->setSpacing(20);
     auto* text = new QVBoxLayout;
     text->setSpacing(12);
-    text->addWidget(label(QStringLiteral("WEXA MARKETPLACE"), 0, true, onBanner, banner));
+    text->addWidget(label(QStringLiteral("NUBO MARKETPLACE"), 0, true, onBanner, banner));
     text->addWidget(label(QStringLiteral("A little more joy.\nA lot less setup."), 24, true, onBanner, banner));
     auto* blurb = label(QStringLiteral("Add expressive shortcut collections in one click, or package your own collection "
                                        "to share with a price in rupees."),
@@ -381,7 +381,7 @@ QWidget* MarketplacePage::buildPublishForm() {
     connect(m_publish, &QPushButton::clicked, this, &MarketplacePage::publish);
     priceRow->addWidget(m_publish);
     fields->addLayout(priceRow);
-    auto* hint = label(QStringLiteral("The asking price is included in the Wexa package. Use the Share sheet to send it "
+    auto* hint = label(QStringLiteral("The asking price is included in the Nubo package. Use the Share sheet to send it "
                                       "to your audience."),
                        0, false, theme.css(Theme::Role::SecondaryText), m_formFields);
     hint->setWordWrap(true);

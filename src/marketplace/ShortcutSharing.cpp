@@ -62,7 +62,7 @@ void ShortcutSharing::shareSelectedShortcuts() {
 }
 
 void ShortcutSharing::shareCollection(const QString& name) {
-    if (name == allCollections) return shareShortcuts(m_parts.db.availableClips(), QStringLiteral("Wexa shortcuts"));
+    if (name == allCollections) return shareShortcuts(m_parts.db.availableClips(), QStringLiteral("Nubo shortcuts"));
     QList<Clip> chosen;
     for (const Clip& clip : m_parts.db.availableClips())
         if (clip.inCollection(name)) chosen.append(clip);
@@ -72,7 +72,7 @@ void ShortcutSharing::shareCollection(const QString& name) {
 void ShortcutSharing::shareShortcut(const Clip& clip) { shareShortcuts({clip}, clip.name); }
 
 void ShortcutSharing::importSharedShortcut() {
-    const QString zip = m_parts.files.openFile(QStringLiteral("Choose an Wexa shortcut or collection package (.zip)."),
+    const QString zip = m_parts.files.openFile(QStringLiteral("Choose a Nubo shortcut or collection package (.zip)."),
                                                QDir::homePath(), QStringLiteral("Zip archives (*.zip)"));
     if (zip.isEmpty()) return;
     importPackage(zip);

@@ -32,7 +32,7 @@ public:
         std::function<void(const QString&)> setNotice;
         std::function<void(const QString& counter, qint64 amount)> recordMetric;
     };
-    static inline const QString selectedTitle = QStringLiteral("Wexa selected shortcuts");
+    static inline const QString selectedTitle = QStringLiteral("Nubo selected shortcuts");
     static inline const QString allCollections = QStringLiteral("All collections");
     static inline const QString importFailed = QStringLiteral("Could not import shortcut package: ");
 

@@ -33,7 +33,7 @@ struct Look {
 
 const QList<TourPage>& WalkthroughTourView::pages() {
     static const QList<TourPage> table{
-        {0, QStringLiteral("Welcome to Wexa"),
+        {0, QStringLiteral("Welcome to Nubo"),
          QStringLiteral("Your shortcuts, media, websites, and live values are close at hand. Here’s the quick tour."),
          QStringLiteral("shortcuts")},
         {1, QStringLiteral("Type \\ to find and expand"),
@@ -52,7 +52,7 @@ const QList<TourPage>& WalkthroughTourView::pages() {
          QStringLiteral("Copy text, a picture, or files and use the floating plus button to create a shortcut draft."),
          QStringLiteral("clipboard")},
         {5, QStringLiteral("Save your favorite websites"),
-         QStringLiteral("Add links from Apps & links, then open them in Wexa’s browser. "), QStringLiteral("apps")},
+         QStringLiteral("Add links from Apps & links, then open them in Nubo’s browser. "), QStringLiteral("apps")},
         {6, QStringLiteral("Separate account profiles"),
          QStringLiteral("Each username uses a separate local shortcut and media folder. Create a local backup in "
                         "Settings to move that account to another computer."),

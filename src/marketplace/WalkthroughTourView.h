@@ -33,7 +33,7 @@ class WalkthroughTourView : public QDialog {
 public:
     static constexpr int fixedWidth = 690;
     static constexpr int fixedHeight = 510;
-    static inline const QString windowName = QStringLiteral("Wexa quick tour");
+    static inline const QString windowName = QStringLiteral("Nubo quick tour");
 
     explicit WalkthroughTourView(std::function<void()> onFinish, QWidget* parent = nullptr);
 

@@ -22,9 +22,9 @@ inline const QString domain = QStringLiteral("WexaShare");
 inline constexpr int prepareFailed = 1;
 inline constexpr int notShortcutPackage = 2;
 inline constexpr int notCollectionPackage = 3;
-inline const QString prepareFailedMessage = QStringLiteral("Wexa could not prepare the collection package.");
-inline const QString notShortcutPackageMessage = QStringLiteral("This file is not a valid Wexa shortcut package.");
-inline const QString notCollectionPackageMessage = QStringLiteral("This file is not a valid Wexa collection package.");
+inline const QString prepareFailedMessage = QStringLiteral("Nubo could not prepare the collection package.");
+inline const QString notShortcutPackageMessage = QStringLiteral("This file is not a valid Nubo shortcut package.");
+inline const QString notCollectionPackageMessage = QStringLiteral("This file is not a valid Nubo collection package.");
 
 // "Wexa-" + title slug + "-" + 8 characters of a fresh UUID + ".zip".
 QString packageFileName(const QString& title);

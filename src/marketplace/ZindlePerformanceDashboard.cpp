@@ -171,7 +171,7 @@ QList<ZindleDashboardMetric> ZindlePerformanceDashboard::metrics(const ZindleDas
     const QString checkout = QStringLiteral("Marketplace checkout is not connected");
     return {
         {QStringLiteral("Backslash popups"), count(in.backslashInvocations),
-         QStringLiteral("Times Wexa opened from a backslash shortcut"), QStringLiteral("keyboard"),
+         QStringLiteral("Times Nubo opened from a backslash shortcut"), QStringLiteral("keyboard"),
          pair(AccentColor::purple)},
         {QStringLiteral("Duplicate collections"), count(in.duplicateCollectionCount),
          QStringLiteral("Extra collections with identical saved contents"), QStringLiteral("doc.on.doc.fill"),
@@ -238,7 +238,7 @@ ZindlePerformanceDashboard::ZindlePerformanceDashboard(const ZindleDashboardInpu
     eyebrowFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
     const QColor gold = theme.color(Theme::Role::Slogan);
     labelRow->addWidget(symbolLabel(QStringLiteral("sparkles"), gold, caption.pixelSize(), banner));
-    auto* eyebrow = textLabel(QStringLiteral("KIVO ZINDLE · YOUR PERSONAL SCOREBOARD"), banner, eyebrowFont,
+    auto* eyebrow = textLabel(QStringLiteral("NUBO · YOUR PERSONAL SCOREBOARD"), banner, eyebrowFont,
                               Theme::css(gold), true);
     labelRow->addWidget(eyebrow, 1);
     lines->addLayout(labelRow);
@@ -310,7 +310,7 @@ ZindlePerformanceDashboard::ZindlePerformanceDashboard(const ZindleDashboardInpu
 
     // Section header.
     auto* header = new QHBoxLayout;
-    header->addWidget(textLabel(QStringLiteral("Your Zindle scorecard"), columnWidget,
+    header->addWidget(textLabel(QStringLiteral("Your Nubo scorecard"), columnWidget,
                                 pixelFont(font(), Look::headerSize, QFont::Bold), theme.css(Theme::Role::Text)));
     header->addStretch(1);
     header->addWidget(textLabel(QStringLiteral("Activity from this version onward"), columnWidget, caption, secondary));

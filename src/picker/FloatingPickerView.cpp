@@ -354,7 +354,7 @@ QWidget* FloatingPickerView::buildHeader() {
     row->addWidget(logo);
 
     auto* titles = new QVBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Wexa · choose a shortcut"));
+    auto* title = new QLabel(QStringLiteral("Nubo · choose a shortcut"));
     title->setObjectName(QStringLiteral("titleLabel"));
     title->setStyleSheet(QStringLiteral("font-size: 21px; font-weight: bold;"));
     m_subtitle = new QLabel;

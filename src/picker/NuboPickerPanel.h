@@ -57,7 +57,7 @@ public:
 
     double configuredAreaPercent() const;
     QSizeF normalSize() const;
-    // The brand image for the popup's logo button; the text "Wexa" without one.
+    // The brand image for the popup's logo button; the text "Nubo" without one.
     void setBrandImage(const QImage& image) { m_brandImage = image; }
     // Where "Copy shortcut command" writes; the system clipboard when unset.
     void setCopyText(std::function<void(const QString&)> copyText) { m_copyText = std::move(copyText); }

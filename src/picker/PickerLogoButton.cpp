@@ -10,15 +10,15 @@ namespace nubo {
 
 PickerLogoButton::PickerLogoButton(QWidget* parent) : QPushButton(parent) {
     setObjectName(QStringLiteral("logoButton"));
-    setToolTip(QStringLiteral("Open the Wexa app"));
-    setAccessibleName(QStringLiteral("Open Wexa"));
+    setToolTip(QStringLiteral("Open the Nubo app"));
+    setAccessibleName(QStringLiteral("Open Nubo"));
     setFlat(true);
     setFixedSize(logoSize.width() + 10, logoSize.height());
     setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 10px; }")
                       .arg(Theme::current().css(Theme::Role::Panel, 0.96)));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(5, 0, 5, 0);
-    m_logo = new QLabel(QStringLiteral("Wexa"), this);
+    m_logo = new QLabel(QStringLiteral("Nubo"), this);
     m_logo->setObjectName(QStringLiteral("logoLabel"));
     m_logo->setAlignment(Qt::AlignCenter);
     m_logo->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 900; color: %1;")

@@ -8,7 +8,7 @@ class QLabel;
 namespace nubo {
 
 // The brand button at the head of every picker view: the logo (or the word
-// "Wexa" until an image is set) on a white tile; clicking it opens the app.
+// "Nubo" until an image is set) on a white tile; clicking it opens the app.
 class PickerLogoButton : public QPushButton {
     Q_OBJECT
 public:

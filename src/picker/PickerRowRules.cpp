@@ -27,7 +27,7 @@ bool isEmptyShortcut(const Clip& clip) {
 }
 
 QString shortcutDetailText(const Clip& clip) {
-    if (clip.webURL) return QStringLiteral("Open ") + *clip.webURL + QStringLiteral(" in Wexa Browser");
+    if (clip.webURL) return QStringLiteral("Open ") + *clip.webURL + QStringLiteral(" in Nubo Browser");
     if (clip.appBundleIdentifier) return QStringLiteral("Open this app");
     if (!clip.text.isEmpty()) return QString(clip.text).replace(QLatin1Char('\n'), QLatin1Char(' '));
     const auto count = clip.files.size();

@@ -29,7 +29,7 @@ const QHash<QString, QStringList>& aliasesBySection() {
         {QStringLiteral("Desktop apps"), {QStringLiteral("desktop apps")}},
         {QStringLiteral("User guide"), {QStringLiteral("user guide"), QStringLiteral("help guide")}},
         {QStringLiteral("Browser"), {QStringLiteral("browser"), QStringLiteral("web browser")}},
-        {QStringLiteral("Wexa Studio"), {QStringLiteral("wexa studio"), QStringLiteral("studio")}},
+        {QStringLiteral("Nubo Studio"), {QStringLiteral("nubo studio"), QStringLiteral("studio")}},
         {QStringLiteral("Settings"), {QStringLiteral("settings"), QStringLiteral("preferences")}},
     };
     return table;

@@ -219,7 +219,7 @@ void VoiceSearchAssistant::showListening() {
     m_title->setText(listening ? QStringLiteral("Listening…") : QStringLiteral("Voice search"));
     m_button->setIcon(symbolIcon(listening ? QStringLiteral("waveform.circle.fill") : QStringLiteral("mic.fill"),
                                  Qt::white, Look::buttonSymbolSize));
-    m_button->setToolTip(listening ? QStringLiteral("Stop voice search") : QStringLiteral("Search Wexa by voice"));
+    m_button->setToolTip(listening ? QStringLiteral("Stop voice search") : QStringLiteral("Search Nubo by voice"));
     const QColor from = listening ? Look::red : Look::blue;
     const QColor to = listening ? Look::pink : Look::purple;
     m_button->setStyleSheet(QStringLiteral("QToolButton { border: 2px solid rgba(255,255,255,0.82); border-radius: %1px;"

@@ -33,7 +33,7 @@ public:
     static inline const QString filesMode = QStringLiteral("Files");
     static inline const QString urlsMode = QStringLiteral("URLs");
     static inline const QString readyMessage = QStringLiteral("Media ready. Edit shortcut names, then save.");
-    static inline const QString limitMessage = QStringLiteral("Wexa can create up to 10 media shortcuts at a time.");
+    static inline const QString limitMessage = QStringLiteral("Nubo can create up to 10 media shortcuts at a time.");
 
     // Receives the reviewed drafts in display order and the chosen collection (empty: none).
     using OnSave = std::function<void(const QList<BulkMediaDraft>& drafts, const QString& group)>;

@@ -45,7 +45,7 @@ BulkSheet::BulkSheet(BulkSheetModel& model, QWidget* parent) : QDialog(parent), 
     column->addWidget(title);
     column->addWidget(secondaryText(
         QStringLiteral(
-            "Columns: shortcut, phrase or website URL, name, collection, media URL(s). Wexa adds / if missing. Choose "
+            "Columns: shortcut, phrase or website URL, name, collection, media URL(s). Nubo adds / if missing. Choose "
             "Websites & URLs for website shortcuts (.web). Put downloadable file links in the phrase column or column "
             "5, separated by semicolons. Downloaded media is attached to that row and pastes directly when its "
             "shortcut is selected."),

@@ -46,7 +46,7 @@ QString BulkSheetModel::collectionLabel() const {
 
 QString BulkSheetModel::downloadCaption() const {
     return m_downloadMediaURLs
-               ? QStringLiteral("Wexa downloads URLs in the phrase column or column 5, attaches each file to that row\u2019s "
+               ? QStringLiteral("Nubo downloads URLs in the phrase column or column 5, attaches each file to that row\u2019s "
                                 "shortcut, and pastes the media instead of URL text. Separate multiple links with "
                                 "semicolons. The import waits until downloads finish.")
                : QStringLiteral("With this off, column 5 URLs are kept as text in the expansion.");

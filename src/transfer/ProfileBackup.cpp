@@ -264,7 +264,7 @@ void ProfileBackup::writeBackup(const QString& folder, const QString& zipPath, s
                          m_setNotice(QStringLiteral("Backup saved to ") + QFileInfo(zipPath).fileName());
                      else
                          m_setNotice(QStringLiteral("Backup failed: ") +
-                                     (result.error().isEmpty() ? QStringLiteral("Wexa could not create the archive.")
+                                     (result.error().isEmpty() ? QStringLiteral("Nubo could not create the archive.")
                                                                : result.error()));
                      if (done) done();
                  });

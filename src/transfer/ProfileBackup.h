@@ -27,7 +27,7 @@ using BackupLimits = ZipLimits;
 class ProfileBackup : public QObject {
     Q_OBJECT
 public:
-    static inline const QString notValidBackup = QStringLiteral("This file is not a valid Wexa backup.");
+    static inline const QString notValidBackup = QStringLiteral("This file is not a valid Nubo backup.");
     static inline const QString restoreFailed = QStringLiteral("Restore failed: ");
     static inline const QString restoreDeclined = QStringLiteral("Restore canceled. Nothing was changed.");
     // Asks the user a yes-or-no question; true to go on.

@@ -70,7 +70,7 @@ void DesktopShortcutLauncher::openWebsiteShortcut(const Clip& clip, int removeCo
         if (window->browser) window->browser->newTab(address);
         emit window->browserRequested();
         window->activateSelf();
-        window->setNotice(QStringLiteral("Opened ") + name + QStringLiteral(" in Wexa Browser"));
+        window->setNotice(QStringLiteral("Opened ") + name + QStringLiteral(" in Nubo Browser"));
     });
 }
 

@@ -52,13 +52,13 @@ public:
     static inline const QString collectionProfileKey = QStringLiteral("wexaCollectionSelectedProfile");
 
     static inline const QString promptNoReturnAppNotice =
-        QStringLiteral("Wexa could not return to the app where you typed \\p. Try again from that app.");
+        QStringLiteral("Nubo could not return to the app where you typed \\p. Try again from that app.");
     static inline const QString promptNoAccessNotice = QStringLiteral(
-        "Give Wexa keyboard access (the keyboard access sheet in Wexa shows what is missing) to replace the typed \\p command.");
+        "Give Nubo keyboard access (the keyboard access sheet in Nubo shows what is missing) to replace the typed \\p command.");
     static inline const QString rewriteNoAccessNotice = QStringLiteral(
-        "Give Wexa keyboard access (the keyboard access sheet in Wexa shows what is missing) to remove the typed \\paste command.");
+        "Give Nubo keyboard access (the keyboard access sheet in Nubo shows what is missing) to remove the typed \\paste command.");
     static inline const QString imageNoAccessNotice = QStringLiteral(
-        "Give Wexa keyboard access (the keyboard access sheet in Wexa shows what is missing) to remove the typed \\img command.");
+        "Give Nubo keyboard access (the keyboard access sheet in Nubo shows what is missing) to remove the typed \\img command.");
     static inline const QString secretClipboardNotice = QStringLiteral(
         "The clipboard holds a secret from your password manager, so it was not sent to the AI service.");
     static inline const QString emptyClipboardNotice =

@@ -24,7 +24,7 @@ public:
     static inline const QString downloadFailedNotice = QStringLiteral(
         "Could not download the default portrait. Check your internet connection and try again.");
     static inline const QString tapFailedNotice =
-        QStringLiteral("Wexa needs keyboard access to open the shortcut picker.");
+        QStringLiteral("Nubo needs keyboard access to open the shortcut picker.");
 
     PickerActions(TriggerContext& window, ShortcutExpansion& expansion, QObject* parent = nullptr);
 

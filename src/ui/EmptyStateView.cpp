@@ -2,6 +2,7 @@
 
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
+#include "ui/ThemeChanges.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -19,14 +20,11 @@ struct Look {
 }  // namespace
 
 EmptyStateView::EmptyStateView(const QString& symbol, QWidget* parent) : QWidget(parent) {
-    const Theme& theme = Theme::of(this);
     auto* column = new QVBoxLayout(this);
     column->setSpacing(Look::spacing);
     column->addStretch();
     m_symbol = new QLabel(this);
     m_symbol->setAlignment(Qt::AlignCenter);
-    m_symbol->setPixmap(symbolIcon(symbol, theme.color(Theme::Role::SecondaryText), Look::symbolSize)
-                            .pixmap(Look::symbolSize, Look::symbolSize));
     m_title = new QLabel(this);
     m_title->setAlignment(Qt::AlignCenter);
     QFont bold = m_title->font();
@@ -36,11 +34,15 @@ EmptyStateView::EmptyStateView(const QString& symbol, QWidget* parent) : QWidget
     m_description = new QLabel(this);
     m_description->setAlignment(Qt::AlignCenter);
     m_description->setWordWrap(true);
-    m_description->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(Theme::Role::SecondaryText)));
     column->addWidget(m_symbol);
     column->addWidget(m_title);
     column->addWidget(m_description);
     column->addStretch();
+    followTheme(this, [this, symbol](const Theme& theme) {
+        m_symbol->setPixmap(symbolIcon(symbol, theme.color(Theme::Role::SecondaryText), Look::symbolSize)
+                                .pixmap(Look::symbolSize, Look::symbolSize));
+        m_description->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(Theme::Role::SecondaryText)));
+    });
 }
 
 void EmptyStateView::setTexts(const QString& title, const QString& description) {

@@ -69,6 +69,7 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("slider.horizontal.3"), 0xe429},      // tune
         {QStringLiteral("lock.shield"), 0xe32a},              // security
         {QStringLiteral("sidebar.leading"), 0xe9bd},          // menu_open
+        {QStringLiteral("sidebar.squares.leading"), 0xe23e},   // format_indent_increase
         {QStringLiteral("sidebar.left"), 0xe5d2},             // menu
         {QStringLiteral("sidebar.right"), 0xf114},            // view_sidebar
         // Buttons and menus of the pages and sheets.

@@ -14,7 +14,7 @@ namespace nubo {
 class WexaSectionHero : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString defaultEyebrow = QStringLiteral("WEXA WORKSPACE");
+    static inline const QString defaultEyebrow = QStringLiteral("NUBO WORKSPACE");
     static constexpr int radius = 20;
 
     // An empty `colors` is allowed: the band then has no gradient colours and

@@ -85,8 +85,8 @@ TEST_F(BuilderMediaGeneratorTest, ImageRequestsRefusedBeforeSending) {
         {"Anthropic", "k", {}, "Image generation is available with OpenAI or Google Gemini profiles."},
         {"xAI", "k", {}, "Image generation is available with OpenAI or Google Gemini profiles."},
         {"OpenAI", "k", {path("broken.png"), path("red.png")},
-         "Wexa could not read the reference image broken.png. Try PNG or JPEG."},
-        {"gemini", "k", {path("missing.png")}, "Wexa could not read the reference image missing.png. Try PNG or JPEG."},
+         "Nubo could not read the reference image broken.png. Try PNG or JPEG."},
+        {"gemini", "k", {path("missing.png")}, "Nubo could not read the reference image missing.png. Try PNG or JPEG."},
     };
     for (const auto& c : cases) {
         const auto result = image({c.provider, c.key, "gpt-image-1", "a cat", c.references, "1:1", "1K"});

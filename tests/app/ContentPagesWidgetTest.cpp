@@ -83,7 +83,7 @@ TEST_F(ContentPages, SigningInAddsTheDefaultShortcutsOnceAndBringsBackADeletedOn
     for (const QString& name : defaultShortcuts::collections()) EXPECT_TRUE(db().collections().contains(name));
     const Clip& launch = *std::find_if(db().clips().cbegin(), db().clips().cend(),
                                        [](const Clip& c) { return c.key == "/wexa"; });
-    EXPECT_EQ(launch.name, "Open Wexa");
+    EXPECT_EQ(launch.name, "Open Nubo");
     EXPECT_TRUE(launch.appPath && !launch.appPath->isEmpty());
 
     // The user deletes a link; the next sign-in brings it back and adds nothing else.

@@ -42,7 +42,7 @@ TEST_F(PermissionSheet, NothingReadyOffersTheFirstRequestOnlyAndSaysWhatIsMissin
     EXPECT_TRUE(button("accessibilityRequest")->isEnabled());
     EXPECT_TRUE(requestShown("inputMonitoringRequest"));
     EXPECT_FALSE(button("inputMonitoringRequest")->isEnabled());
-    EXPECT_TRUE(label("readinessLabel")->text().contains("XTEST extension lets Wexa send keys"));
+    EXPECT_TRUE(label("readinessLabel")->text().contains("XTEST extension lets Nubo send keys"));
     EXPECT_TRUE(label("readinessLabel")->text().contains("does not offer the RECORD extension"));
     EXPECT_FALSE(label("statusLabel")->isVisibleTo(sheet.get()));
 }
@@ -88,7 +88,7 @@ TEST_F(PermissionSheet, CheckWhenTheListenerCannotStartStaysOpen) {
     open();
     QTest::mouseClick(button("checkButton"), Qt::LeftButton);
     EXPECT_TRUE(sheet->isVisible());
-    EXPECT_TRUE(sheet->statusMessage().startsWith("Wexa could not start listening"));
+    EXPECT_TRUE(sheet->statusMessage().startsWith("Nubo could not start listening"));
 }
 
 TEST_F(PermissionSheet, NotNowClosesWithoutChecking) {

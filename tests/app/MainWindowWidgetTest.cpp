@@ -21,6 +21,7 @@
 #include "marketplace/MarketplacePage.h"
 #include "shortcuts/dashboard/ShortcutsPage.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
+#include "shortcuts/list/ShortcutSelection.h"
 #include "support/TestApplication.h"
 #include "support/TestTime.h"
 #include "platform/fake/FakeKeyTap.h"
@@ -274,6 +275,38 @@ TEST_F(MainWindow, NoticeFitsItsTextAndLeavesTheContentUncovered) {
     app->state().setNotice(QString());
     EXPECT_FALSE(shown(notice));
     EXPECT_EQ(placed().bottom(), view->rect().bottom());
+}
+
+// A notice reports what the user just did and goes once they move to another
+// page or change the selection; one set together with the move stays.
+TEST_F(MainWindow, NoticeGoesWhenThePageOrTheSelectionChanges) {
+    signIn();
+    TriggerContext& state = app->state();
+    const auto nextTurn = [] { QCoreApplication::processEvents(); };
+
+    state.setNotice(QStringLiteral("Saved"));
+    nextTurn();
+    app->navigation().setSection(QStringLiteral("Settings"));
+    EXPECT_EQ(state.notice(), QString());
+
+    // An action that reports first and switches after (or the other way round).
+    state.setNotice(QStringLiteral("Opened Docs in Nubo Browser"));
+    app->navigation().setSection(SidebarModel::browserSection);
+    EXPECT_EQ(state.notice(), QStringLiteral("Opened Docs in Nubo Browser"));
+    nextTurn();
+    app->navigation().setSection(QStringLiteral("My shortcuts"));
+    EXPECT_EQ(state.notice(), QString());
+
+    state.setNotice(QStringLiteral("Copied"));
+    nextTurn();
+    app->selection().toggleMode();
+    EXPECT_EQ(state.notice(), QString());
+
+    // A state that lasts is not a report: it stays until replaced.
+    state.setNotice(MainView::loadingNotice);
+    nextTurn();
+    app->navigation().setSection(QStringLiteral("Dashboard"));
+    EXPECT_EQ(state.notice(), MainView::loadingNotice);
 }
 
 TEST_F(MainWindow, CropRequestsHideThePickerAndStartOneCaptureWhileSignedIn) {

@@ -82,8 +82,8 @@ TEST_F(ScreenCropTest, ADraggedRectangleIsSavedAndOpensTheStudio) {
     EXPECT_EQ(saved.pixel(0, 0), screen.toImage().pixel(50, 50));
     EXPECT_EQ(crop.studioCapturePath(), QDir(state.attachmentFolder()).filePath(name));
     EXPECT_EQ(crop.studioCaptureTool(), "Media Resizer");
-    EXPECT_EQ(navigation.section(), "Wexa Studio");
-    EXPECT_EQ(state.notice(), "Crop loaded in Media Resizer. Wexa will stay in the background.");
+    EXPECT_EQ(navigation.section(), "Nubo Studio");
+    EXPECT_EQ(state.notice(), "Crop loaded in Media Resizer. Nubo will stay in the background.");
     EXPECT_FALSE(crop.captureInProgress());
 }
 

@@ -109,11 +109,11 @@ TEST_F(SettingsPageTest, InformationBoxesAndSelectableLiveValues) {
     QStringList texts;
     for (auto* label : settings.findChildren<QLabel*>()) texts << label->text();
     for (const char* expected :
-         {"Personalize Wexa", "Choose a clear popup theme and manage your local data.",
-          "Google sign-in requires Wexa\u2019s Google OAuth client ID, with Drive and People APIs enabled. Add the "
+         {"Personalize Nubo", "Choose a clear popup theme and manage your local data.",
+          "Google sign-in requires Nubo\u2019s Google OAuth client ID, with Drive and People APIs enabled. Add the "
           "app\u2019s client ID before backup or Contacts can connect.",
           "Google backup and contact import are not connected in this build.",
-          "Use Wexa Studio for images and AppBuilder for collections and reusable utility apps.",
+          "Use Nubo Studio for images and AppBuilder for collections and reusable utility apps.",
           "Privacy & cross-app access"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
 
@@ -137,7 +137,7 @@ TEST_F(SettingsPageTest, PrivacyFollowsKeyboardAccessAndItsButtonsAskAndExplain)
     ASSERT_TRUE(privacy && status);
     EXPECT_EQ(status->text(), "Keyboard access needs permission");
     EXPECT_EQ(settings.findChild<QLabel*>(QStringLiteral("privacyAbout"))->text(),
-              "Shortcuts are stored on this computer. Wexa opens the shortcut popup when you type / or \\. Type the "
+              "Shortcuts are stored on this computer. Nubo opens the shortcut popup when you type / or \\. Type the "
               "full key and press Space to expand it.");
 
     // "Input Monitoring" only explains; it asks for nothing.

@@ -1,5 +1,6 @@
 #include "app/SidebarModel.h"
 #include "core/Defaults.h"
+#include "ui/SymbolIcons.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ TEST(SidebarSections, ListTheFifteenSectionsInOrderWithTheirSymbols) {
         {"Desktop apps", "macwindow.on.rectangle"},
         {"User guide", "questionmark.circle"},
         {"Browser", "globe"},
-        {"Wexa Studio", "sparkles.rectangle.stack"},
+        {"Nubo Studio", "sparkles.rectangle.stack"},
         {"Settings", "slider.horizontal.3"},
     };
     const QStringList& sections = SidebarModel::sections();
@@ -82,7 +83,7 @@ TEST_F(Navigation, CollapseAndHideAreIndependentAndTheButtonsSayWhatTheyWillDo) 
 
     model.toggleSidebarCollapsed();
     model.toggleSidebarHidden();
-    EXPECT_EQ(model.collapseSymbol(), QStringLiteral("sidebar.left"));
+    EXPECT_EQ(model.collapseSymbol(), QStringLiteral("sidebar.squares.leading"));
     EXPECT_EQ(model.collapseToolTip(), QStringLiteral("Show menu labels"));
     EXPECT_EQ(model.visibilitySymbol(), QStringLiteral("sidebar.right"));
     EXPECT_EQ(model.visibilityToolTip(), QStringLiteral("Show left menu"));
@@ -90,6 +91,19 @@ TEST_F(Navigation, CollapseAndHideAreIndependentAndTheButtonsSayWhatTheyWillDo) 
     model.toggleSidebarHidden();   // shown again, still collapsed
     EXPECT_TRUE(model.sidebarCollapsed());
     EXPECT_FALSE(model.sidebarHidden());
+}
+
+// The two toggles sit side by side: in no state may they look alike.
+TEST_F(Navigation, TheTwoTogglesNeverDrawTheSameGlyph) {
+    for (const bool collapsed : {false, true}) {
+        for (const bool hidden : {false, true}) {
+            model.setSidebarCollapsed(collapsed);
+            model.setSidebarHidden(hidden);
+            const QString collapse = symbolGlyph(model.collapseSymbol());
+            EXPECT_FALSE(collapse.isEmpty());
+            EXPECT_NE(collapse, symbolGlyph(model.visibilitySymbol())) << "collapsed " << collapsed << " hidden " << hidden;
+        }
+    }
 }
 
 TEST_F(Navigation, TheCompactBrowserPanelNeverShowsBesideTheBrowserLayout) {

@@ -144,7 +144,7 @@ TEST_F(SignInScreen, SuccessSignsInAndTellsTheHost) {
     EXPECT_TRUE(authenticated.at(0).at(0).toBool());
     EXPECT_TRUE(account.isAuthenticated());
     EXPECT_EQ(account.currentUsername(), QStringLiteral("alice"));
-    EXPECT_EQ(message(), QStringLiteral("Your local Wexa account is ready."));
+    EXPECT_EQ(message(), QStringLiteral("Your local Nubo account is ready."));
     EXPECT_EQ(messageColor(), view.messageColor(true));
 
     // The store's own messages show as they change: sign-out is not a success.
@@ -250,6 +250,6 @@ TEST(BrandImage, LoadsTheBundledImageOrFallsBackToTheMonogram) {
 
     auto* monogram = qobject_cast<QLabel*>(WexaRegistrationView::createBrandMark(std::nullopt, &host));
     ASSERT_NE(monogram, nullptr);
-    EXPECT_EQ(monogram->text(), QStringLiteral("W."));
+    EXPECT_EQ(monogram->text(), QStringLiteral("N."));
     EXPECT_EQ(monogram->size(), QSize(48, 48));
 }

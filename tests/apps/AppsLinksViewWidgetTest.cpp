@@ -82,7 +82,7 @@ TEST_F(LinksPage, TheSheetAddsAWebAddressAndRefusesOthersQuietly) {
     EXPECT_EQ(store.items()[0].category, "");
     EXPECT_FALSE(page.sheet());
 
-    QTest::mouseClick(button(&page, "Open in Wexa"), Qt::LeftButton);
+    QTest::mouseClick(button(&page, "Open in Nubo"), Qt::LeftButton);
     EXPECT_EQ(opened, QStringList{"https://example.org"});
 }
 

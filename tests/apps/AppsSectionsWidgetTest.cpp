@@ -62,7 +62,7 @@ TEST_F(AppsSections, OpenInWexaShowsTheBrowserWithTheLinksTab) {
     ASSERT_TRUE(page);
     QPushButton* open = nullptr;
     for (auto* button : page->findChildren<QPushButton*>())
-        if (button->text() == "Open in Wexa") open = button;
+        if (button->text() == "Open in Nubo") open = button;
     ASSERT_TRUE(open);   // the seeded link
     open->click();
     ASSERT_TRUE(nubo::test::waitFor([&] { return app->navigation().section() == SidebarModel::browserSection; }, 2000));

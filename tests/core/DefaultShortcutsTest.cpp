@@ -53,7 +53,7 @@ TEST(DefaultShortcuts, AnEmptyProfileGetsThirtyTwoShortcutsInTableOrder) {
     EXPECT_TRUE(portrait.files.isEmpty() && !portrait.webURL);
 
     const Clip& launch = clips.last();
-    EXPECT_EQ(launch.name, "Open Wexa");
+    EXPECT_EQ(launch.name, "Open Nubo");
     EXPECT_EQ(launch.group, "Applications");
     EXPECT_EQ(launch.appBundleIdentifier, own.bundleIdentifier);
     EXPECT_EQ(launch.appPath, own.path);
@@ -84,7 +84,7 @@ TEST(DefaultShortcuts, ASecondPassAddsNothingAndOnlyRestoresWhatTheDefaultsOwn) 
     EXPECT_EQ(find(clips, "/google.web")->webURL, "https://www.google.com");
     EXPECT_EQ(find(clips, "/reddit.web")->webURL, "https://old.reddit.com");
     const Clip& launch = *find(clips, "/wexa");
-    EXPECT_EQ(launch.name, "Open Wexa");
+    EXPECT_EQ(launch.name, "Open Nubo");
     EXPECT_EQ(launch.group, "Applications");
     EXPECT_EQ(launch.text, "kept");
     EXPECT_FALSE(launch.appBundleIdentifier);
@@ -103,7 +103,7 @@ TEST(DefaultShortcuts, TheUsersOwnSpellingOfADefaultCodeServesAsThatDefault) {
     EXPECT_EQ(clips[0].name, "My search");
     EXPECT_EQ(clips[0].webURL, "https://www.google.com");
     EXPECT_EQ(clips[1].key, "/WEXA");
-    EXPECT_EQ(clips[1].name, "Open Wexa");
+    EXPECT_EQ(clips[1].name, "Open Nubo");
     EXPECT_EQ(clips[2].name, "Marie");   // a present portrait is left alone
     // A portrait that has its picture starts no download.
     const QList<Clip> waiting = portraitsWithoutPicture(clips);

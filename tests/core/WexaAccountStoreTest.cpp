@@ -12,7 +12,7 @@ using namespace nubo;
 
 namespace {
 
-const QString ready = QStringLiteral("Your local Wexa account is ready.");
+const QString ready = QStringLiteral("Your local Nubo account is ready.");
 const QString incorrect = QStringLiteral("Username or password is incorrect.");
 const QString unreachable = QStringLiteral(
     "Could not reach the system keyring. Make sure it is running and unlocked, then try again.");

@@ -48,12 +48,12 @@ struct GuideFixture : ::testing::Test {
         ASSERT_TRUE(NuboApp::waitForProfile(wexaProfileSlug("ann")));
         QTest::qWait(500);
         NuboApp::key("Escape");   // the keyboard sheet, if it greets the first sign-in
-        ASSERT_TRUE(tree.waitFor(QStringLiteral("Your Zindle scorecard"), QStringLiteral("label")));
+        ASSERT_TRUE(tree.waitFor(QStringLiteral("Your Nubo scorecard"), QStringLiteral("label")));
     }
 
     // Turns the mouse wheel over the page, as a person scrolls to what is below.
     void scrollPage() {
-        const auto header = tree.find(QStringLiteral("Your Zindle scorecard"), QStringLiteral("label"));
+        const auto header = tree.find(QStringLiteral("Your Nubo scorecard"), QStringLiteral("label"));
         ASSERT_TRUE(header);
         const auto at = tree.centre(*header);
         ASSERT_TRUE(at);
@@ -81,7 +81,7 @@ TEST_F(GuideFixture, TheUsedCardCountsCodesTypedElsewhereWithNoClick) {
 
 TEST_F(GuideFixture, TheTourRunsToItsEndRecordsItAndStartsOverWhenOpenedAgain) {
     ASSERT_TRUE(tree.click(QStringLiteral("User guide")));
-    ASSERT_TRUE(tree.waitFor(QStringLiteral("How to use Wexa"), QStringLiteral("label")));
+    ASSERT_TRUE(tree.waitFor(QStringLiteral("How to use Nubo"), QStringLiteral("label")));
     ASSERT_TRUE(tree.click(QStringLiteral("Take the guided tour")));
     ASSERT_TRUE(tree.waitFor(QStringLiteral("Step 1 of 8"), QStringLiteral("label")));
     for (int page = 2; page <= 8; ++page) {

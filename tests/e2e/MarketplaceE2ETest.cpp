@@ -114,7 +114,7 @@ TEST(MarketplaceE2E, ASharedPackageIsCopiedImportedTwiceAndTheGifPackInstalls) {
         ASSERT_TRUE(app.focusWindow());
         ASSERT_TRUE(PickerWindow::click(app.window(), import));
         const quint64 dialog =
-            findWindowByTitle("Choose an Wexa shortcut or collection package (.zip).", 8000, /*onlyVisible=*/true);
+            findWindowByTitle("Choose a Nubo shortcut or collection package (.zip).", 8000, /*onlyVisible=*/true);
         ASSERT_NE(dialog, 0u) << "no file dialog";
         ASSERT_TRUE(activateWindow(dialog));
         QTest::qWait(300);

@@ -51,7 +51,7 @@ protected:
     // The studio page on `tool`, from the sidebar and the tool switch.
     void openTool(const QString& tool) {
         ASSERT_TRUE(app.focusWindow());
-        ASSERT_TRUE(waitUntil([&] { return tree.clickShown("Wexa Studio"); }, 8000));
+        ASSERT_TRUE(waitUntil([&] { return tree.clickShown("Nubo Studio"); }, 8000));
         // The switch's segments are checkable: "check box" to the accessibility bus.
         ASSERT_TRUE(waitUntil([&] { return tree.findShown(tool, "check box").has_value(); }, 8000)) << "no tool switch";
         ASSERT_TRUE(tree.clickShown(tool, "check box"));
@@ -147,8 +147,8 @@ TEST_F(StudioToolsE2E, AScreenCropOpensInTheResizerAndIsSavedAtAPresetSize) {
     ASSERT_TRUE(waitForStatus([](const QString& s) { return s == "Screen capture ready. Resize it or save it as a shortcut."; }))
         << status().toStdString();
     ASSERT_TRUE(app.focusWindow());
-    EXPECT_TRUE(tree.findShown("Wexa Studio", "label").has_value());
-    EXPECT_TRUE(tree.findShown("Wexa Studio · Media Resizer", "label").has_value());
+    EXPECT_TRUE(tree.findShown("Nubo Studio", "label").has_value());
+    EXPECT_TRUE(tree.findShown("Nubo Studio · Media Resizer", "label").has_value());
 
     // Popup menus stay off the accessibility bus: the keyboard walks to the fourth size.
     ASSERT_TRUE(tree.clickShown("Size presets", "button menu"));

@@ -153,7 +153,7 @@ TEST_F(ShortcutSharingTest, ImportsMakeCodesUniqueAndAddMissingCollectionsOnce) 
     EXPECT_TRUE(notices.isEmpty()) << "a cancelled panel changes nothing";
     writeFile(QDir(temp.path()).filePath("bad.zip"), "no zip");
     import(QDir(temp.path()).filePath("bad.zip"));
-    EXPECT_EQ(notices.last(), "Could not import shortcut package: This file is not a valid Wexa shortcut package.");
+    EXPECT_EQ(notices.last(), "Could not import shortcut package: This file is not a valid Nubo shortcut package.");
     EXPECT_EQ(db.clips().size(), 5);
 }
 

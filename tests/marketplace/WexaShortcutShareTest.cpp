@@ -142,7 +142,7 @@ TEST_F(WexaShortcutShareTest, ManyShortcutsAndNoPriceAndAClosingFailure) {
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.failure().domain, "WexaShare");
     EXPECT_EQ(failed.failure().code, 1);
-    EXPECT_EQ(failed.error(), "Wexa could not prepare the collection package.");
+    EXPECT_EQ(failed.error(), "Nubo could not prepare the collection package.");
     EXPECT_FALSE(QFile::exists(missing));
 }
 
@@ -181,7 +181,7 @@ TEST_F(WexaShortcutShareTest, ReadersRefuseWhatIsNoPackageAndKeepOnlySafeFields)
     const Result<Clip> single = share::importArchive(QDir(temp.path()).filePath("text.zip"), media());
     ASSERT_FALSE(single.ok());
     EXPECT_EQ(single.failure().code, share::notShortcutPackage);
-    EXPECT_EQ(single.error(), "This file is not a valid Wexa shortcut package.");
+    EXPECT_EQ(single.error(), "This file is not a valid Nubo shortcut package.");
 
     // Media names with folder parts are looked up by their last part, only
     // inside the entry's Media folder; launch fields from strangers are checked.

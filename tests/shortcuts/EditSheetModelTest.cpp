@@ -266,7 +266,7 @@ TEST_F(EditSheetAttachments, DownloadAttachesTheFileUnderOurOwnName) {
         model.setMediaURL(c.address);
         model.downloadMediaURL();
         EXPECT_TRUE(model.downloadingURL());
-        EXPECT_EQ(model.mediaNotice(), "Downloading media into Wexa…");
+        EXPECT_EQ(model.mediaNotice(), "Downloading media into Nubo…");
         ASSERT_TRUE(done.wait(nubo::test::scaledMs(10000))) << c.address.toStdString();
         EXPECT_FALSE(model.downloadingURL());
         EXPECT_EQ(model.mediaNotice(), "Downloaded and attached: " + c.name) << c.address.toStdString();

@@ -134,7 +134,7 @@ TEST_F(ShortcutEditorHostTest, DeleteWaitsForConfirmation) {
     const Clip keep{.key = "/keep", .text = "k"}, doomed{.key = "/thanks", .text = "t"};
     f.db->setClips({keep, doomed});
     host.askToDelete(doomed);
-    EXPECT_EQ(host.deleteMessage(), "\\thanks will be removed from Wexa.");
+    EXPECT_EQ(host.deleteMessage(), "\\thanks will be removed from Nubo.");
     host.cancelDelete();
     EXPECT_EQ(f.db->clips().size(), 2);
     EXPECT_FALSE(host.pendingDelete().has_value());

@@ -10,7 +10,7 @@ TEST(ShortcutRowText, SummaryPrefersWebsiteThenApplicationThenTextThenMedia) {
     struct Case { Clip clip; const char* summary; const char* attachments; };
     const Case cases[] = {
         {Clip{.name = "Docs", .text = "ignored", .webURL = QString("https://a.example")},
-         "Open https://a.example in Wexa Browser", ""},
+         "Open https://a.example in Nubo Browser", ""},
         {Clip{.name = "Editor", .appBundleIdentifier = QString("org.example.Editor.desktop")},
          "Open Editor on this computer", ""},
         {Clip{.text = "Hello", .files = {"/a.png"}}, "Hello", "\U0001F4CE 1 attachments"},

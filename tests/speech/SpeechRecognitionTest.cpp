@@ -21,7 +21,7 @@ namespace {
 
 const QStringList sectionNames{"Dashboard",      "My shortcuts", "Collections",  "Marketplace", "AppBuilder",
                                "API configuration", "Live & dynamic", "Sound & media", "Shortcut ideas",
-                               "Apps & links",   "Desktop apps", "User guide",   "Browser",     "Wexa Studio",
+                               "Apps & links",   "Desktop apps", "User guide",   "Browser",     "Nubo Studio",
                                "Settings"};
 const QStringList collections{"Marketing", "Support replies"};
 const QStringList shortcutNames{"Thanks", "Meeting notes", "Invoice reminder"};

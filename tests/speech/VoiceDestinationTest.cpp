@@ -58,7 +58,7 @@ TEST(VoiceDestination, SentencesKeysAndCollectionRowsOpenTheirDestinations) {
         {"preferences", {}, Kind::Section, "Settings", "", "Opened Settings"},
         {"open desktop apps", {}, Kind::Section, "Desktop apps", "", "Opened Desktop apps"},
         // A table row matches its own name exactly even where no alias holds it.
-        {"wexa studio", {}, Kind::Section, "Wexa Studio", "", "Opened Wexa Studio"},
+        {"nubo studio", {}, Kind::Section, "Nubo Studio", "", "Opened Nubo Studio"},
         // "media" alone is no alias of "Sound & media".
         {"media", {}, Kind::ShortcutSearch, "", "media", "Searching shortcuts for “media”"},
         {"search thanks", {}, Kind::ShortcutSearch, "", "thanks", "Searching shortcuts for “thanks”"},
@@ -99,10 +99,10 @@ TEST(VoiceDestination, NormalisedTextKeepsLettersDigitsAndDots) {
 TEST(VoiceGrammar, ListsOnlyPhrasesTheDictionaryCanSayOnce) {
     const QStringList known{"open", "settings", "meeting", "notes"};
     const auto knows = [&](const QString& word) { return known.contains(word); };
-    const QString grammar = voiceGrammar({"Settings", "Meeting notes", "meeting  NOTES", "Wexa Studio", "don't", "2fa"}, knows);
+    const QString grammar = voiceGrammar({"Settings", "Meeting notes", "meeting  NOTES", "Nubo Studio", "don't", "2fa"}, knows);
     EXPECT_TRUE(grammar.contains("<target> = settings | meeting notes;")) << grammar.toStdString();
     EXPECT_TRUE(grammar.contains("public <destination> = [<lead>] <target>;"));
-    EXPECT_TRUE(voiceGrammar({"Wexa"}, knows).isEmpty());
+    EXPECT_TRUE(voiceGrammar({"Nubo"}, knows).isEmpty());
 
     // A large library gives the decoder only as many phrases as it can compile quickly.
     QStringList many;

@@ -132,7 +132,7 @@ TEST_F(Card, OpensListeningWithItsPromptAndClosesWithEitherButton) {
     auto ledger = std::make_shared<AudioLedger>();
     make(new WexaSpeechDictation(SpeechModel::installed(), fakeAudio(ledger)));
     EXPECT_FALSE(panel()->isVisible());
-    EXPECT_EQ(button()->toolTip(), "Search Wexa by voice");
+    EXPECT_EQ(button()->toolTip(), "Search Nubo by voice");
 
     button()->click();
     EXPECT_TRUE(card->expanded());

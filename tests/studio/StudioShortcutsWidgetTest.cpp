@@ -52,7 +52,7 @@ TEST(StudioShortcuts, SaveRefusesTakenCodesAndReplaceKeepsTheShortcut) {
 TEST(StudioShortcuts, TheSectionShowsTheStudio) {
     TestApplication t;
     t.signIn();
-    t.app->navigation().setSection("Wexa Studio");
+    t.app->navigation().setSection("Nubo Studio");
     ASSERT_TRUE(nubo::test::waitFor([&] { return t.page<StudioWorkspace>() != nullptr; }, 3000));
     EXPECT_EQ(t.page<StudioWorkspace>()->selected(), "Image Studio");
 }

@@ -110,7 +110,7 @@ TEST_F(BulkMediaModelTest, MergesPickedFilesUpToTenWithoutRepeats) {
     const QStringList four = sourceFiles(4, "new");
     model->addPickedFiles(four);
     EXPECT_EQ(model->pickedFiles(), eight + four.mid(0, 2));
-    EXPECT_EQ(model->status(), "Wexa can create up to 10 media shortcuts at a time.");
+    EXPECT_EQ(model->status(), "Nubo can create up to 10 media shortcuts at a time.");
     EXPECT_EQ(model->fileCounter(), "10/10");
     EXPECT_FALSE(model->canChooseFiles());
 

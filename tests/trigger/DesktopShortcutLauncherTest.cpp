@@ -157,7 +157,7 @@ TEST_F(LaunchFixture, AWebsiteOpensABrowserTabAfterTheTriggerIsRemoved) {
     launcher.openWebsiteShortcut(Clip{.name = "Docs", .webURL = "https://docs.example.com/a?b=1"}, 7);
     EXPECT_TRUE(browser.opened.isEmpty());
     ASSERT_TRUE(f.waitForNotice());
-    EXPECT_EQ(f.window->notice(), "Opened Docs in Wexa Browser");
+    EXPECT_EQ(f.window->notice(), "Opened Docs in Nubo Browser");
     EXPECT_EQ(f.keys.sent, QStringList(7, "backspace"));
     EXPECT_EQ(browser.opened, QStringList{"https://docs.example.com/a?b=1"});
     EXPECT_EQ(browserShown.count(), 1);

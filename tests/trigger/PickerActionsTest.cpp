@@ -115,7 +115,7 @@ TEST_F(PickerFixture, AWebsiteRowOpensABrowserTab) {
     pick("\\do", Clip{.key = "/docs.web", .name = "Docs", .webURL = "https://docs.example.com"});
     EXPECT_EQ(f.picker.calls, QStringList{"hide"});
     ASSERT_TRUE(f.waitForNotice());
-    EXPECT_EQ(f.window->notice(), "Opened Docs in Wexa Browser");
+    EXPECT_EQ(f.window->notice(), "Opened Docs in Nubo Browser");
     EXPECT_EQ(browser.opened, QStringList{"https://docs.example.com"});
     EXPECT_EQ(f.keys.sent, QStringList(3, "backspace"));
 }

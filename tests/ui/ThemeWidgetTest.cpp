@@ -1,8 +1,11 @@
 #include "ui/Theme.h"
+#include "ui/ThemeChanges.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QWidget>
 
 using namespace nubo;
@@ -80,4 +83,39 @@ TEST(Theme, WidgetsReadTheirThemeFromTheirPalette) {
     EXPECT_FALSE(Theme::of(&child).isDark());
     EXPECT_FALSE(Theme::light().isDark());
     EXPECT_EQ(Theme::css(QColor(10, 20, 30, 51)), "rgba(10, 20, 30, 0.2)");
+}
+
+// Qt keeps the palette a style sheet was polished with: a switch must reach the
+// labels with a sheet of their own or under one, and every view that follows
+// the theme, at once and without reopening anything.
+TEST(Theme, ASwitchReachesStyledWidgetsAndFollowersAtOnce) {
+    const Theme light = Theme::forAppearance(Appearance::Light);
+    const Theme dark = Theme::forAppearance(Appearance::Dark);
+    applyThemeToApplication(light);
+    QWidget window;
+    auto* styled = new QWidget(&window);
+    styled->setObjectName(QStringLiteral("styled"));
+    styled->setStyleSheet(QStringLiteral("#styled { border-radius: 4px; }"));
+    auto* under = new QLabel(QStringLiteral("under a sheet"), styled);
+    auto* own = new QLabel(QStringLiteral("own sheet"), &window);
+    own->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(styled);
+    layout->addWidget(own);
+    QStringList seen;
+    auto* follower = new QLabel(&window);
+    followTheme(follower, [&seen](const Theme& theme) { seen << (theme.isDark() ? "dark" : "light"); });
+    window.show();
+    QCoreApplication::processEvents();
+
+    applyThemeToApplication(dark);
+    const QColor text = dark.windowPalette().color(QPalette::WindowText);
+    EXPECT_EQ(under->palette().color(QPalette::WindowText), text);
+    EXPECT_EQ(own->palette().color(QPalette::WindowText), text);
+    EXPECT_EQ(seen, (QStringList{"light", "dark"}));
+
+    delete follower;
+    applyThemeToApplication(light);
+    EXPECT_EQ(seen.size(), 2) << "a view that is gone is not called";
+    EXPECT_EQ(own->palette().color(QPalette::WindowText), light.windowPalette().color(QPalette::WindowText));
 }

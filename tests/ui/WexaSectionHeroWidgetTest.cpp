@@ -22,7 +22,7 @@ QString labelText(const QWidget& hero, const char* name) {
 
 TEST(WexaSectionHero, DefaultsReadTheWorkspaceEyebrowOverTheThemesPair) {
     WexaSectionHero hero(QStringLiteral("Dashboard"), QStringLiteral("Your day"), QStringLiteral("sparkles"));
-    EXPECT_EQ(labelText(hero, "heroEyebrow"), QStringLiteral("WEXA WORKSPACE"));
+    EXPECT_EQ(labelText(hero, "heroEyebrow"), QStringLiteral("NUBO WORKSPACE"));
     EXPECT_EQ(labelText(hero, "heroTitle"), QStringLiteral("Dashboard"));
     EXPECT_EQ(labelText(hero, "heroSubtitle"), QStringLiteral("Your day"));
     const QColor violet = Theme::light().color(Theme::Role::HeroStart);

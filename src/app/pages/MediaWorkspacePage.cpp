@@ -49,7 +49,7 @@ MediaWorkspacePage::MediaWorkspacePage(ShortcutListModel& list, ShortcutSelectio
     column->addWidget(new ShortcutPageBar(m_list, this));
     m_empty = new EmptyStateView(QStringLiteral("waveform"), this);
     m_empty->setTexts(QStringLiteral("No media attached yet"),
-                      QStringLiteral("Add images, audio, video, or files. Wexa will place them in Sound & media by "
+                      QStringLiteral("Add images, audio, video, or files. Nubo will place them in Sound & media by "
                                      "default."));
     column->addWidget(m_empty);
     m_cards = new QVBoxLayout;

@@ -8,6 +8,7 @@
 #include "ui/Mnemonics.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
+#include "ui/ThemeChanges.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -34,7 +35,6 @@ public:
     BrowserLayout(AppContext& app, QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("browserLayout"));
         const Theme theme = Theme::of(this);
-        const QColor text = theme.color(Theme::Role::Text);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
@@ -51,12 +51,13 @@ public:
         SidebarModel& navigation = app.navigation();
         row->addWidget(makeSidebarToggle(navigation, true, m_bar));
         row->addWidget(makeSidebarToggle(navigation, false, m_bar));
-        auto* crumb = new QLabel(QStringLiteral("Wexa  /  Browser"), m_bar);
+        auto* crumb = new QLabel(QStringLiteral("Nubo  /  Browser"), m_bar);
         crumb->setStyleSheet(
             QStringLiteral("color: %1; font-size: 11px;").arg(theme.css(Theme::Role::ChromeText, 0.75)));
         row->addWidget(crumb);
         row->addStretch(1);
-        auto* crop = new QPushButton(symbolIcon(QStringLiteral("crop.rotate"), text), QStringLiteral("Crop screen"), m_bar);
+        auto* crop = new QPushButton(QStringLiteral("Crop screen"), m_bar);
+        setThemedSymbol(crop, QStringLiteral("crop.rotate"), Theme::Role::Text);
         AppActions& actions = app.actions();
         // Unlike the picker's request, the button leaves the picker alone.
         connect(crop, &QPushButton::clicked, &actions, &AppActions::captureScreen);
@@ -65,8 +66,8 @@ public:
         m_tabsButton->setObjectName(QStringLiteral("browserTabsButton"));
         connect(m_tabsButton, &QPushButton::clicked, this, [this] { setState(!m_controlsVisible, m_chromeHidden); });
         row->addWidget(m_tabsButton);
-        auto* fullScreen =
-            new QPushButton(symbolIcon(QStringLiteral("arrow.up.left.and.arrow.down.right"), text), QString(), m_bar);
+        auto* fullScreen = new QPushButton(m_bar);
+        setThemedSymbol(fullScreen, QStringLiteral("arrow.up.left.and.arrow.down.right"), Theme::Role::Text);
         fullScreen->setToolTip(QStringLiteral("Toggle full screen"));
         fullScreen->setAccessibleName(QStringLiteral("Toggle full screen"));
         connect(fullScreen, &QPushButton::clicked, this, [this] {
@@ -76,7 +77,8 @@ public:
             else top->showFullScreen();
         });
         row->addWidget(fullScreen);
-        auto* hideAll = new QPushButton(symbolIcon(QStringLiteral("eye.slash"), text), QString(), m_bar);
+        auto* hideAll = new QPushButton(m_bar);
+        setThemedSymbol(hideAll, QStringLiteral("eye.slash"), Theme::Role::Text);
         hideAll->setToolTip(QStringLiteral("Hide all browser controls"));
         hideAll->setAccessibleName(QStringLiteral("Hide all browser controls"));
         connect(hideAll, &QPushButton::clicked, this, [this] { setState(false, true); });
@@ -94,13 +96,17 @@ public:
         holder->addWidget(m_page);
         column->addWidget(m_pageHolder, 1);
 
-        m_restore = new QPushButton(symbolIcon(QStringLiteral("eye"), text), QStringLiteral("Show browser controls"), this);
+        m_restore = new QPushButton(QStringLiteral("Show browser controls"), this);
         m_restore->setObjectName(QStringLiteral("browserRestoreButton"));
-        m_restore->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 16px; padding: %2px; }")
-                                     .arg(theme.css(Theme::Role::Panel, 0.92))
-                                     .arg(Look::restorePadding / 2));
+        setThemedSymbol(m_restore, QStringLiteral("eye"), Theme::Role::Text);
         connect(m_restore, &QPushButton::clicked, this, [this] { setState(true, false); });
         setState(true, false);
+        followTheme(this, [this](const Theme& current) {
+            m_restore->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 16px; padding: %2px; }")
+                                         .arg(current.css(Theme::Role::Panel, 0.92))
+                                         .arg(Look::restorePadding / 2));
+            setState(m_controlsVisible, m_chromeHidden);
+        });
     }
 
 protected:
@@ -113,7 +119,7 @@ private:
     void setState(bool controlsVisible, bool chromeHidden) {
         m_controlsVisible = controlsVisible;
         m_chromeHidden = chromeHidden;
-        const QColor text = Theme::of(this).color(Theme::Role::Text);
+        const QColor text = Theme::current().color(Theme::Role::Text);
         m_tabsButton->setText(escapeMnemonics(controlsVisible ? QStringLiteral("Hide tabs & address bar")
                                                               : QStringLiteral("Show tabs & address bar")));
         m_tabsButton->setIcon(symbolIcon(controlsVisible ? QStringLiteral("rectangle.topthird.inset.filled")

@@ -12,7 +12,7 @@ namespace nubo {
 
 SectionInfo MyShortcutsSection::info() const {
     return {QStringLiteral("My shortcuts"), QStringLiteral("square.grid.2x2"),
-            SectionHero{QStringLiteral("YOUR PERSONAL AI ZINDLE"), QStringLiteral("Your words, ready when you are."),
+            SectionHero{QStringLiteral("YOUR PERSONAL AI NUBO"), QStringLiteral("Your words, ready when you are."),
                         QStringLiteral("Type a shortcut or search your saved phrases."),
                         QStringLiteral("sparkles.rectangle.stack.fill")}};
 }

@@ -43,7 +43,7 @@ bool SectionRegistry::scrolls(const QString& name) const {
 const QStringList& SectionRegistry::permissionCardSections() {
     static const QStringList names{QStringLiteral("My shortcuts"), QStringLiteral("Shortcut ideas"),
                                    QStringLiteral("Settings"), QStringLiteral("Apps & links"),
-                                   QStringLiteral("Wexa Studio")};
+                                   QStringLiteral("Nubo Studio")};
     return names;
 }
 

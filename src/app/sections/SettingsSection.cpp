@@ -10,7 +10,7 @@ namespace nubo {
 
 SectionInfo SettingsSection::info() const {
     return {QStringLiteral("Settings"), QStringLiteral("slider.horizontal.3"),
-            SectionHero{QStringLiteral("YOUR WEXA SPACE"), QStringLiteral("Settings"),
+            SectionHero{QStringLiteral("YOUR NUBO SPACE"), QStringLiteral("Settings"),
                         QStringLiteral("Personalize your private shortcut workspace."),
                         QStringLiteral("slider.horizontal.3")}};
 }

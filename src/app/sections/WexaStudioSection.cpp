@@ -13,8 +13,8 @@
 namespace nubo {
 
 SectionInfo WexaStudioSection::info() const {
-    return {QStringLiteral("Wexa Studio"), QStringLiteral("sparkles.rectangle.stack"),
-            SectionHero{QStringLiteral("MAKE SOMETHING"), QStringLiteral("Wexa Studio"),
+    return {QStringLiteral("Nubo Studio"), QStringLiteral("sparkles.rectangle.stack"),
+            SectionHero{QStringLiteral("MAKE SOMETHING"), QStringLiteral("Nubo Studio"),
                         QStringLiteral("Create, resize, trim, and rename media files."),
                         QStringLiteral("sparkles.rectangle.stack")}};
 }

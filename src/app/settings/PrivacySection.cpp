@@ -50,7 +50,7 @@ PrivacySection::PrivacySection(Actions actions, QWidget* parent) : QWidget(paren
     status->addWidget(m_statusText, 1);
     column->addLayout(status);
 
-    m_about = new QLabel(QStringLiteral("Shortcuts are stored on this computer. Wexa opens the shortcut popup when you "
+    m_about = new QLabel(QStringLiteral("Shortcuts are stored on this computer. Nubo opens the shortcut popup when you "
                                         "type / or \\. Type the full key and press Space to expand it."),
                          this);
     m_about->setObjectName(QStringLiteral("privacyAbout"));

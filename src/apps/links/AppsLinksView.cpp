@@ -178,7 +178,7 @@ QWidget* AppsLinksView::card(const WexaAppLink& link) {
 
     auto* actions = new QHBoxLayout;
     auto* open = new QPushButton(symbolIcon(QStringLiteral("arrow.up.right"), theme.color(Theme::Role::OnAccent), 14),
-                                 QStringLiteral("Open in Wexa"), frame);
+                                 QStringLiteral("Open in Nubo"), frame);
     open->setStyleSheet(prominentButtonStyle(this) +
                           QStringLiteral(" QPushButton { border: none; border-radius: 6px; padding: 5px 12px; }"));
     const QString address = link.url;

@@ -5,8 +5,10 @@
 #include "browser/page/BrowserTwoPartRow.h"
 #include "browser/page/BrowserWorkspaceModel.h"
 #include "core/BuiltInCollections.h"
+#include "ui/Mnemonics.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
+#include "ui/ThemeChanges.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -36,7 +38,8 @@ const QString homeID = WexaBrowserTabs::homeTabID;
 
 QToolButton* BrowserAddressBar::iconButton(const QString& symbol, const QString& help) {
     auto* button = new QToolButton(this);
-    button->setIcon(symbolIcon(symbol, Theme::of(this).color(Theme::Role::Text), 16));
+    // The buttons whose symbol tells a state draw it in `sync`.
+    if (!symbol.isEmpty()) setThemedSymbol(button, symbol, Theme::Role::Text, 16);
     button->setToolTip(help);
     button->setAccessibleName(help);
     button->setAutoRaise(true);
@@ -98,8 +101,6 @@ BrowserAddressBar::BrowserAddressBar(BrowserWorkspaceModel& model, std::function
     auto* zoom = new QWidget(this);
     zoom->setObjectName(QStringLiteral("browserZoomCapsule"));
     zoom->setAttribute(Qt::WA_StyledBackground);
-    zoom->setStyleSheet(QStringLiteral("#browserZoomCapsule { background: %1; border-radius: 12px; }")
-                            .arg(Theme::of(this).css(Theme::Role::SecondaryText, 0.10)));
     auto* zoomRow = new QHBoxLayout(zoom);
     zoomRow->setContentsMargins(5, 3, 5, 3);
     zoomRow->setSpacing(3);
@@ -115,7 +116,7 @@ BrowserAddressBar::BrowserAddressBar(BrowserWorkspaceModel& model, std::function
     connect(m_zoomText, &QToolButton::clicked, &state, &WexaBrowserTabs::resetZoom);
     auto* zoomIn = iconButton(QStringLiteral("plus.magnifyingglass"), QStringLiteral("Zoom in page"));
     connect(zoomIn, &QToolButton::clicked, &state, [&state] { state.adjustZoom(0.05); });
-    m_magnifier = iconButton(QStringLiteral("viewfinder.circle"), QString());
+    m_magnifier = iconButton(QString(), QString());
     connect(m_magnifier, &QToolButton::clicked, this,
             [this] { m_model.setMagnifierEnabled(!m_model.magnifierEnabled()); });
     for (auto* button : {zoomOut, m_zoomText, zoomIn, m_magnifier}) zoomRow->addWidget(button);
@@ -149,10 +150,10 @@ BrowserAddressBar::BrowserAddressBar(BrowserWorkspaceModel& model, std::function
     connect(import, &QToolButton::clicked, this, &BrowserAddressBar::importRequested);
     tools->addWidget(import);
 
-    m_incognito = iconButton(QStringLiteral("eye.slash"), QString());
+    m_incognito = iconButton(QString(), QString());
     connect(m_incognito, &QToolButton::clicked, &state, &WexaBrowserTabs::toggleIncognito);
     tools->addWidget(m_incognito);
-    m_private = iconButton(QStringLiteral("lock"), QString());
+    m_private = iconButton(QString(), QString());
     connect(m_private, &QToolButton::clicked, this, [this] { m_model.privatePressed(); });
     tools->addWidget(m_private);
 
@@ -178,11 +179,15 @@ BrowserAddressBar::BrowserAddressBar(BrowserWorkspaceModel& model, std::function
     connect(&state, &WexaBrowserTabs::modeChanged, this, &BrowserAddressBar::sync);
     connect(&state, &WexaBrowserTabs::zoomChanged, this, &BrowserAddressBar::sync);
     connect(&m_model, &BrowserWorkspaceModel::changed, this, &BrowserAddressBar::sync);
-    sync();
+    followTheme(this, [this, zoom](const Theme& theme) {
+        zoom->setStyleSheet(QStringLiteral("#browserZoomCapsule { background: %1; border-radius: 12px; }")
+                                .arg(theme.css(Theme::Role::SecondaryText, 0.10)));
+        sync();
+    });
 }
 
 void BrowserAddressBar::sync() {
-    const Theme theme = Theme::of(this);
+    const Theme theme = Theme::current();
     const WexaBrowserTabs& state = m_model.state();
     if (m_address->text() != state.address()) m_address->setText(state.address());
     m_zoomText->setText(BrowserWorkspaceModel::zoomText(state.currentZoom()));
@@ -232,11 +237,11 @@ void BrowserAddressBar::fillCollectionsMenu(QMenu* menu) {
                     [this] { m_model.setCollectionFilter(BrowserWorkspaceModel::allCollections); });
     menu->addSeparator();
     for (const auto& collection : m_model.state().collections()) {
-        QMenu* sub = menu->addMenu(collection.title);
+        QMenu* sub = menu->addMenu(escapeMnemonics(collection.title));
         const auto links = m_model.collectionLinks(collection.title);
         if (links.isEmpty()) sub->addAction(QStringLiteral("No saved links yet"))->setEnabled(false);
         for (const auto& link : links) {
-            QAction* open = sub->addAction(symbolIcon(QStringLiteral("link"), text), link.title, this,
+            QAction* open = sub->addAction(symbolIcon(QStringLiteral("link"), text), escapeMnemonics(link.title), this,
                                            [this, url = link.url] { m_model.state().open(url); });
             open->setToolTip(link.url);
         }
@@ -278,7 +283,7 @@ void BrowserAddressBar::fillBookmarkItems(QMenu* menu) {
     const QIcon linkIcon = symbolIcon(QStringLiteral("bookmark"), theme.color(Theme::Role::Text));
     const auto visible = m_model.visibleBookmarks();
     for (const auto& site : visible) {
-        QAction* open = menu->addAction(site.id == homeID ? homeIcon : linkIcon, site.title, this,
+        QAction* open = menu->addAction(site.id == homeID ? homeIcon : linkIcon, escapeMnemonics(site.title), this,
                                         [this, url = site.url] { m_model.state().open(url); });
         open->setToolTip(site.collection + QStringLiteral(" · ") + site.tags.join(QStringLiteral(", ")) +
                          QLatin1Char('\n') + site.note + QLatin1Char('\n') + site.url);
@@ -288,7 +293,7 @@ void BrowserAddressBar::fillBookmarkItems(QMenu* menu) {
     const QIcon trash = symbolIcon(QStringLiteral("trash"), theme.color(Theme::Role::Danger));
     for (const auto& site : visible)
         if (site.id != homeID)
-            menu->addAction(trash, QStringLiteral("Remove ") + site.title, this,
+            menu->addAction(trash, escapeMnemonics(QStringLiteral("Remove ") + site.title), this,
                             [this, id = site.id] { m_model.state().removeBookmark(id); });
 }
 

@@ -8,6 +8,7 @@
 #include "ui/EmptyStateView.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
+#include "ui/ThemeChanges.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,7 +46,6 @@ BrowserFavoritesHome::BrowserFavoritesHome(WexaBrowserTabs& state, std::function
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("browserStartContent"));
     content->setAttribute(Qt::WA_StyledBackground);
-    content->setStyleSheet(QStringLiteral("#browserStartContent { background: %1; }").arg(Theme::css(purpleAt(theme, 0.035))));
     auto* outer = new QHBoxLayout(content);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* columnWidget = new QWidget(content);
@@ -67,7 +67,7 @@ BrowserFavoritesHome::BrowserFavoritesHome(WexaBrowserTabs& state, std::function
     header->addWidget(sparkles);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
-    auto* title = new QLabel(QStringLiteral("Your Wexa start page"), columnWidget);
+    auto* title = new QLabel(QStringLiteral("Your Nubo start page"), columnWidget);
     QFont big = title->font();
     big.setPixelSize(25);
     big.setBold(true);
@@ -75,7 +75,6 @@ BrowserFavoritesHome::BrowserFavoritesHome(WexaBrowserTabs& state, std::function
     title->setWordWrap(true);
     titles->addWidget(title);
     auto* subtitle = new QLabel(QStringLiteral("Your favorite links, ready to open."), columnWidget);
-    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(Theme::Role::SecondaryText)));
     subtitle->setWordWrap(true);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
@@ -103,11 +102,18 @@ BrowserFavoritesHome::BrowserFavoritesHome(WexaBrowserTabs& state, std::function
     column->addWidget(m_cards);
     column->addStretch(1);
     setWidget(content);
+    followTheme(this, [this, content, subtitle](const Theme& current) {
+        content->setStyleSheet(
+            QStringLiteral("#browserStartContent { background: %1; }").arg(Theme::css(purpleAt(current, 0.035))));
+        subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(current.css(Theme::Role::SecondaryText)));
+        setSaved(m_saved);   // the cards are drawn in the theme they were made in
+    });
 }
 
 int BrowserFavoritesHome::columns() const { return m_grid->columns(); }
 
 void BrowserFavoritesHome::setSaved(const QList<WexaSavedSite>& saved) {
+    m_saved = saved;
     while (QLayoutItem* item = m_grid->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -118,7 +124,7 @@ void BrowserFavoritesHome::setSaved(const QList<WexaSavedSite>& saved) {
 }
 
 QWidget* BrowserFavoritesHome::card(const WexaSavedSite& site) {
-    const Theme theme = Theme::of(this);
+    const Theme theme = Theme::current();
     const QColor purple = theme.named(AccentColor::purple);
     auto* button = new QPushButton(m_cards);
     button->setObjectName(QStringLiteral("browserFavoriteCard"));

@@ -35,6 +35,7 @@ private:
     EmptyStateView* m_empty = nullptr;
     QWidget* m_cards = nullptr;
     AdaptiveGridLayout* m_grid = nullptr;
+    QList<WexaSavedSite> m_saved;
 };
 
 }  // namespace nubo

@@ -3,8 +3,10 @@
 #include "browser/WexaBrowserTabs.h"
 #include "browser/page/BrowserWorkspaceModel.h"
 #include "core/BuiltInCollections.h"
+#include "ui/Mnemonics.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
+#include "ui/ThemeChanges.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -84,7 +86,8 @@ BrowserTabStrip::BrowserTabStrip(BrowserWorkspaceModel& model, QWidget* parent)
     connect(m_add, &QToolButton::clicked, this, [this] { m_model.state().newTab(WexaBrowserTabs::homeURL); });
     setWidget(row);
     connect(&m_model.state(), &WexaBrowserTabs::workspaceChanged, this, &BrowserTabStrip::rebuild);
-    rebuild();
+    // Every cell's look names the ink it was drawn with: a new theme remakes them.
+    followTheme(this, [this](const Theme&) { rebuild(); });
 }
 
 QWidget* BrowserTabStrip::reuse(QHash<QString, Part>& kept, const QString& id, const QString& look,
@@ -262,7 +265,7 @@ void BrowserTabStrip::fillTabMenu(QMenu* menu, const QString& id) {
         menu->addAction(QStringLiteral("Remove from group"), this, [this, id] { m_model.removeFromGroup(id); });
     QMenu* add = menu->addMenu(QStringLiteral("Add to group"));
     for (const auto& name : m_model.state().orderedGroups())
-        if (!name.isEmpty()) add->addAction(name, this, [this, id, name] { m_model.state().assignGroup(id, name); });
+        if (!name.isEmpty()) add->addAction(escapeMnemonics(name), this, [this, id, name] { m_model.state().assignGroup(id, name); });
     menu->addAction(symbolIcon(QStringLiteral("plus"), Theme::of(this).color(Theme::Role::Text)),
                     QStringLiteral("New group…"), this, [this, id] { m_model.beginNewGroup(id); });
 }

@@ -17,6 +17,7 @@
 #include "ui/ShareMenu.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
+#include "ui/ThemeChanges.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -143,7 +144,6 @@ BrowserWorkspace::BrowserWorkspace(WexaBrowserTabs& state, BrowserProfiles& prof
     m_divider = new QWidget(webArea);
     m_divider->setFixedWidth(1);
     m_divider->setAttribute(Qt::WA_StyledBackground);
-    m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(Theme::of(this).css(Theme::Role::Separator)));
     m_right = makePane(webArea);
     m_left.stack->installEventFilter(this);
     panes->addWidget(m_left.stack, 1);
@@ -171,9 +171,13 @@ BrowserWorkspace::BrowserWorkspace(WexaBrowserTabs& state, BrowserProfiles& prof
         QTimer::singleShot(0, this, &BrowserWorkspace::presentRequests);
     });
     syncFavorites();
-    syncRows();
     syncWebArea();
-    syncStatus();
+    followTheme(this, [this](const Theme& theme) {
+        m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(theme.css(Theme::Role::Separator)));
+        m_modeLine->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(Theme::Role::SecondaryText)));
+        syncRows();
+        syncStatus();
+    });
 }
 
 BrowserWorkspace::~BrowserWorkspace() { dropViews(true); }
@@ -191,14 +195,12 @@ BrowserWorkspace::Pane BrowserWorkspace::makePane(QWidget* parent) {
 }
 
 QWidget* BrowserWorkspace::makeTools() {
-    const QColor text = Theme::of(this).color(Theme::Role::Text);
     auto* tools = new QWidget(this);
     tools->setObjectName(QStringLiteral("browserTools"));
     m_modeLine = new QLabel(tools);
     QFont caption = m_modeLine->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     m_modeLine->setFont(caption);
-    m_modeLine->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::of(this).css(Theme::Role::SecondaryText)));
     m_modeLine->setWordWrap(true);
     // The buttons go under the mode line when the page is too narrow for both.
     auto* buttons = new QWidget(tools);
@@ -208,11 +210,11 @@ QWidget* BrowserWorkspace::makeTools() {
     auto* column = new QVBoxLayout(tools);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(new BrowserTwoPartRow(m_modeLine, buttons, Look::spacing, tools));
-    const auto button = [buttons, row, &text](const QString& symbol, const QString& label) {
+    const auto button = [buttons, row](const QString& symbol, const QString& label) {
         auto* b = new QToolButton(buttons);
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setAutoRaise(true);
-        b->setIcon(symbolIcon(symbol, text, 14));
+        if (!symbol.isEmpty()) setThemedSymbol(b, symbol, Theme::Role::Text, 14);
         b->setText(label);
         b->setAccessibleName(label);
         row->addWidget(b);
@@ -277,7 +279,7 @@ void BrowserWorkspace::syncRows() {
                                       : QStringLiteral("Show the website address and navigation bar"));
     m_addressToggle->setIcon(symbolIcon(shown ? QStringLiteral("rectangle.topthird.inset.filled")
                                               : QStringLiteral("rectangle.topthird.inset"),
-                                        Theme::of(this).color(Theme::Role::Text), 14));
+                                        Theme::current().color(Theme::Role::Text), 14));
 }
 
 void BrowserWorkspace::syncFavorites() {
@@ -368,7 +370,7 @@ void BrowserWorkspace::showEvent(QShowEvent* event) {
 }
 
 void BrowserWorkspace::syncStatus() {
-    const Theme theme = Theme::of(this);
+    const Theme theme = Theme::current();
     const auto message = m_state.browserMessage();
     m_message->setText(message.value_or(QString()));
     m_messageSymbol->setPixmap(symbolPixmap(QStringLiteral("info.circle.fill"), theme.named(AccentColor::blue)));

@@ -4,6 +4,7 @@
 #include "browser/page/BrowserWorkspaceModel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
+#include "ui/ThemeChanges.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -43,7 +44,6 @@ BrowserZoomPopover::BrowserZoomPopover(BrowserWorkspaceModel& model, QWidget* pa
     setObjectName(QStringLiteral("browserZoomPopover"));
     setFrameShape(QFrame::StyledPanel);
     setFixedWidth(Look::width);
-    const QColor text = Theme::of(this).color(Theme::Role::Text);
     WexaBrowserTabs& state = m_model.state();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(Look::inset, Look::inset, Look::inset, Look::inset);
@@ -56,10 +56,10 @@ BrowserZoomPopover::BrowserZoomPopover(BrowserWorkspaceModel& model, QWidget* pa
     column->addWidget(heading);
     auto* zoomRow = new QHBoxLayout;
     zoomRow->setSpacing(Look::spacing);
-    const auto step = [this, &text](const QString& symbol, const QString& help) {
+    const auto step = [this](const QString& symbol, const QString& help) {
         auto* b = new QToolButton(this);
         b->setAutoRaise(true);
-        b->setIcon(symbolIcon(symbol, text, 16));
+        setThemedSymbol(b, symbol, Theme::Role::Text, 16);
         b->setToolTip(help);
         b->setAccessibleName(help);
         return b;

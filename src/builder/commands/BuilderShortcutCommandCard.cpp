@@ -2,6 +2,7 @@
 
 #include "core/DB.h"
 #include "core/FileReferences.h"
+#include "ui/Mnemonics.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -128,7 +129,7 @@ BuilderShortcutCommandCard::BuilderShortcutCommandCard(const DB& db, Actions act
     m_form = new QWidget;
     auto* form = new QVBoxLayout(m_form);
     form->setContentsMargins(0, 0, 0, 0);
-    m_missingNote = smallLabel(QStringLiteral("Complete the missing details. Wexa uses exact record aliases."),
+    m_missingNote = smallLabel(QStringLiteral("Complete the missing details. Nubo uses exact record aliases."),
                                Role::SecondaryText);
     form->addWidget(m_missingNote);
     auto* rows = new QWidget;
@@ -244,7 +245,7 @@ QWidget* BuilderShortcutCommandCard::slotRow(int index) {
     menuButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* menu = new QMenu(menuButton);
     for (const auto& choice : choices)
-        menu->addAction(choice.title, this, [this, index, alias = choice.alias] { m_model.setValue(index, alias); });
+        menu->addAction(escapeMnemonics(choice.title), this, [this, index, alias = choice.alias] { m_model.setValue(index, alias); });
     menuButton->setMenu(menu);
     const auto showChoice = [this, menuButton, index] {
         const QString value = m_model.value(index);

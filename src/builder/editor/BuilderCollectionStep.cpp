@@ -5,6 +5,7 @@
 #include "builder/editor/BuilderEditorWidgets.h"
 #include "builder/editor/CollectionMultiSelectDropdown.h"
 #include "core/BuiltInCollections.h"
+#include "ui/Mnemonics.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -33,7 +34,7 @@ BuilderCollectionStep::BuilderCollectionStep(AIUtilityBuilderState& state, const
     : QWidget(parent), m_state(state), m_host(host), m_dropdown(new CollectionMultiSelectDropdown(this)),
       m_cardsArea(new QWidget(this)), m_cards(new QVBoxLayout(m_cardsArea)),
       m_mediaSwitch(new QCheckBox(QStringLiteral("Use selected shortcuts’ images as prompt references"), this)),
-      m_mediaNote(note(QStringLiteral("Wexa will attach up to 3 selected images when generating an image. Other media "
+      m_mediaNote(note(QStringLiteral("Nubo will attach up to 3 selected images when generating an image. Other media "
                                       "stays linked to its shortcut and is shown in preview."),
                        this)),
       m_footer(note(QString(), this)) {
@@ -170,7 +171,7 @@ QWidget* BuilderCollectionStep::buildCard(const QString& collection, const QList
             const bool on = v.selectedRecordIDs.contains(model::idText(clip));
             menu->addAction(symbolIcon(on ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
                                        theme.color(Theme::Role::Brand), 16),
-                            model::shownCode(clip) + QStringLiteral(" · ") + clip.name, this, [this, clip, collection] {
+                            escapeMnemonics(model::shownCode(clip) + QStringLiteral(" · ") + clip.name), this, [this, clip, collection] {
                                 m_state.edit([&](BuilderEditorValues& values) { model::toggleRecord(values, clip, collection); });
                                 m_state.storeSelectedRecords();
                             });

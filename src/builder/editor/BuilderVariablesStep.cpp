@@ -29,7 +29,7 @@ BuilderVariablesStep::BuilderVariablesStep(AIUtilityBuilderState& state, QWidget
     auto* column = new QVBoxLayout(this);
     auto* title = heading(QStringLiteral("3 · Information · missing inputs"), 15, this);
     title->setToolTip(QStringLiteral("Information (Missing Variables): values not already available in collections. "
-                                     "Wexa highlights fields to fill quickly; enter them once to use in formulas, the "
+                                     "Nubo highlights fields to fill quickly; enter them once to use in formulas, the "
                                      "command, and template."));
     column->addWidget(title);
     column->addWidget(note(QStringLiteral("Add only the information missing from your saved collections. These are the "

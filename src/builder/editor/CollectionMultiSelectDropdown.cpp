@@ -1,6 +1,7 @@
 #include "builder/editor/CollectionMultiSelectDropdown.h"
 
 #include "ui/ElidedLabel.h"
+#include "ui/Mnemonics.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -118,7 +119,7 @@ QWidget* CollectionMultiSelectDropdown::openMenu() {
     menu->setAccessibleName(QStringLiteral("Collections menu"));
     if (m_options.size() <= menuLimit) {
         for (const auto& name : m_options)
-            menu->addAction(mark(name), name, this, [this, name] { choose(name); });
+            menu->addAction(mark(name), escapeMnemonics(name), this, [this, name] { choose(name); });
     } else {
         // One list widget with uniform rows draws only what shows.
         auto* list = new QListWidget(menu);

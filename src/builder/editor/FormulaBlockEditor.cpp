@@ -4,6 +4,7 @@
 #include "builder/editor/BuilderCollectionsModel.h"
 #include "builder/editor/BuilderEditorWidgets.h"
 #include "builder/editor/FormulaOrderModel.h"
+#include "ui/Mnemonics.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -245,7 +246,7 @@ QWidget* FormulaBlockEditor::buildRow(const QString& block, int index) {
         button->setAutoRaise(true);
         auto* menu = new QMenu(button);
         for (const auto& name : builderCollections::collectionOptions(v, m_state.clips()))
-            menu->addAction(name, this, [this, index, name] {
+            menu->addAction(escapeMnemonics(name), this, [this, index, name] {
                 m_state.edit([&](BuilderEditorValues& values) {
                     formulaOrder::replaceCollection(values, m_state.name(), m_state.defaults(), index, name);
                 });

@@ -101,7 +101,7 @@ BuilderAppTab::BuilderAppTab(const QString& name, const QString& category, bool 
     QLabel* sparkles = label(symbolGlyph(QStringLiteral("sparkles")), 8, faint, this);
     sparkles->setFont(symbolFont(8));
     badge->addWidget(sparkles);
-    badge->addWidget(label(QStringLiteral("ZINDLE APP"), 7, faint, this));
+    badge->addWidget(label(QStringLiteral("NUBO APP"), 7, faint, this));
     badge->addStretch();
     column->addLayout(badge);
     row->addLayout(column, 1);

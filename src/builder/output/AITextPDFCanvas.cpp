@@ -380,7 +380,7 @@ QByteArray AITextPDFCanvas::makePDF(const QString& title, const QString& text, c
     titleFont.setWeight(QFont::Bold);
     QFont footerFont = base;
     footerFont.setPointSizeF(footerPoints);
-    const QString footerStart = QStringLiteral("Created with Wexa · ") + footerDate() + QStringLiteral(" · Page ");
+    const QString footerStart = QStringLiteral("Created with Nubo · ") + footerDate() + QStringLiteral(" · Page ");
     const int total = int(layout.pages.size());
     const QRectF pageRect(0, 0, pageWidthPoints, pageHeightPoints);
 

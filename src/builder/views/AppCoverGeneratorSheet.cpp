@@ -173,7 +173,7 @@ AppCoverGeneratorSheet::AppCoverGeneratorSheet(const QString& appName, const QSt
 QString AppCoverGeneratorSheet::defaultPrompt(const QString& appName, const QString& description) {
     const QString trimmed = description.trimmed();
     const QString purpose = trimmed.isEmpty() ? QStringLiteral("A helpful personal productivity app") : trimmed;
-    return QStringLiteral("Create polished, visually striking 16:9 cover media for the Wexa app \"") + appName
+    return QStringLiteral("Create polished, visually striking 16:9 cover media for the Nubo app \"") + appName
         + QStringLiteral("\". App purpose: ") + purpose
         + QStringLiteral(". Make the subject and visual style immediately communicate the app’s purpose. Use crisp, "
                          "high-contrast composition and leave safe space around the edges. Avoid text, lettering, "

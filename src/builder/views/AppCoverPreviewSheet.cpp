@@ -124,7 +124,7 @@ QWidget* AppCoverPreviewSheet::pictureContent() {
                           .pixmap(Look::noticeSymbolPixels, Look::noticeSymbolPixels));
     column->addWidget(symbol, 0, Qt::AlignHCenter);
     column->addWidget(titleText(QStringLiteral("Cover unavailable"), notice, Look::titlePoints), 0, Qt::AlignHCenter);
-    auto* description = secondaryText(QStringLiteral("Wexa could not load this cover file."), notice);
+    auto* description = secondaryText(QStringLiteral("Nubo could not load this cover file."), notice);
     description->setWordWrap(false);
     column->addWidget(description, 0, Qt::AlignHCenter);
     return notice;

@@ -187,7 +187,7 @@ void EditSheetModel::downloadMediaURL() {
         return;
     }
     m_downloadingURL = true;
-    m_mediaNotice = QStringLiteral("Downloading media into Wexa…");
+    m_mediaNotice = QStringLiteral("Downloading media into Nubo…");
     emit changed();
     HttpClient::shared().download(url, m_attachmentDirectory, m_policy, this,
                                   [this](const DownloadResult& result) { finishDownload(result); });

@@ -179,7 +179,7 @@ void ShortcutEditorHost::askToDelete(const Clip& clip) {
 }
 
 QString ShortcutEditorHost::deleteMessage() const {
-    return m_pendingDelete ? shownCode(m_pendingDelete->key) + QStringLiteral(" will be removed from Wexa.") : QString();
+    return m_pendingDelete ? shownCode(m_pendingDelete->key) + QStringLiteral(" will be removed from Nubo.") : QString();
 }
 
 void ShortcutEditorHost::confirmDelete() {

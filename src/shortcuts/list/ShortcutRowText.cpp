@@ -6,7 +6,7 @@
 namespace nubo {
 
 QString shortcutRowSummary(const Clip& clip) {
-    if (clip.webURL) return QStringLiteral("Open ") + *clip.webURL + QStringLiteral(" in Wexa Browser");
+    if (clip.webURL) return QStringLiteral("Open ") + *clip.webURL + QStringLiteral(" in Nubo Browser");
     if (clip.appBundleIdentifier) return QStringLiteral("Open ") + clip.name + QStringLiteral(" on this computer");
     if (!clip.text.isEmpty()) return clip.text;
     const auto count = clip.files.size();

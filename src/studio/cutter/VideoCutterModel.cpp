@@ -207,7 +207,7 @@ void VideoCutterModel::importMedia() {
         m_imported.append(copy);
     }
     selectMedia(m_imported.last());
-    setMessage(QStringLiteral("Imported media into Wexa Studio."));
+    setMessage(QStringLiteral("Imported media into Nubo Studio."));
 }
 
 void VideoCutterModel::loadLocalCapture(const QString& path) {

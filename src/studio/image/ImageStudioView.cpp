@@ -95,8 +95,8 @@ ImageStudioView::ImageStudioView(ImageStudioConfig config, QWidget* parent)
     column->setSpacing(14);
     setMaximumWidth(650);
 
-    if (!autoSave) column->addWidget(label(QStringLiteral("Wexa Studio"), this, 24, true));
-    QLabel* subtitle = label(autoSave ? QStringLiteral("Describe the image you want Wexa to create or edit.")
+    if (!autoSave) column->addWidget(label(QStringLiteral("Nubo Studio"), this, 24, true));
+    QLabel* subtitle = label(autoSave ? QStringLiteral("Describe the image you want Nubo to create or edit.")
                                       : QStringLiteral("Create a new image or edit an image using your instructions."),
                              this);
     secondary(subtitle);

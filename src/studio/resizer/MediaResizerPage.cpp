@@ -122,7 +122,7 @@ QWidget* MediaResizerPage::buildHeader() {
     m_load->setStyleSheet(prominentButtonStyle(this));
     row->addWidget(m_load);
     row->addStretch();
-    row->addWidget(secondaryLabel(QStringLiteral("Wexa Studio · Media Resizer"), header, captionScale));
+    row->addWidget(secondaryLabel(QStringLiteral("Nubo Studio · Media Resizer"), header, captionScale));
     connect(m_command, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_model.command = text;
         m_load->setEnabled(!m_model.matchedClips().isEmpty());

@@ -1,6 +1,7 @@
 #include "studio/resizer/StudioPageParts.h"
 
 #include "core/TriggerGrammar.h"
+#include "ui/Mnemonics.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -64,7 +65,7 @@ void attachShortcutMenu(QToolButton* button, std::function<QList<Clip>()> shortc
         menu->clear();
         const QIcon clip = symbolIcon(QStringLiteral("paperclip"), Theme::of(button).color(Theme::Role::Text));
         for (const Clip& shortcut : shortcuts())
-            menu->addAction(clip, displayTrigger(shortcut.key) + QStringLiteral(" · ") + shortcut.name, button,
+            menu->addAction(clip, escapeMnemonics(displayTrigger(shortcut.key) + QStringLiteral(" · ") + shortcut.name), button,
                             [pick, shortcut] { pick(shortcut); });
     });
 }

@@ -76,7 +76,7 @@ TEST_F(PageFixture, StatusRowsShowWhileTheStoreHasTextAndOnlyADoneDownloadIsGree
     auto* download = page.findChild<QWidget*>("downloadStatus");
     EXPECT_TRUE(message->isHidden());
     EXPECT_TRUE(download->isHidden());
-    store.setBrowserMessage(QString("Imported 3 Chrome bookmark(s), with folders saved as Wexa collections."));
+    store.setBrowserMessage(QString("Imported 3 Chrome bookmark(s), with folders saved as Nubo collections."));
     EXPECT_FALSE(message->isHidden());
     button("Dismiss")->click();
     EXPECT_FALSE(store.browserMessage());

@@ -98,7 +98,7 @@ TEST(AITextPDFCanvasWidgetTest, PaginatesByTheBodySizeAndNumbersEveryPage) {
         for (const QString& line : c.text.split(u'\n', Qt::SkipEmptyParts)) EXPECT_TRUE(all.contains(line)) << c.name << " " << line.toStdString();
         for (int p = 1; p <= c.pages; ++p)
             EXPECT_TRUE(read.text(p - 1).contains(QStringLiteral("Page %1 of %2").arg(p).arg(c.pages))) << c.name;
-        EXPECT_TRUE(read.text(0).contains(QStringLiteral("Created with Wexa · ") + AITextPDFCanvas::footerDate()))
+        EXPECT_TRUE(read.text(0).contains(QStringLiteral("Created with Nubo · ") + AITextPDFCanvas::footerDate()))
             << c.name;
     }
     // 32 lines a page at 12 pt: the second page starts with line 33; a 24 pt run makes it 16.

@@ -123,7 +123,7 @@ protected:
 
 TEST_F(CoverSheetTest, ComposesThePromptFromNameAndDescription) {
     EXPECT_EQ(open(QStringLiteral("OpenAI"), QStringLiteral("k"), QStringLiteral(" Invoices \n"))->prompt(),
-              QStringLiteral("Create polished, visually striking 16:9 cover media for the Wexa app \" Bill \". App "
+              QStringLiteral("Create polished, visually striking 16:9 cover media for the Nubo app \" Bill \". App "
                              "purpose: Invoices. Make the subject and visual style immediately communicate the app’s "
                              "purpose. Use crisp, high-contrast composition and leave safe space around the edges. "
                              "Avoid text, lettering, watermarks, and logos."));

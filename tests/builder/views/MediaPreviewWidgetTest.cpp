@@ -132,5 +132,5 @@ TEST_F(MediaPreviewTest, CoverSheetShowsPictureOrNotice) {
     EXPECT_EQ(missing.player(), nullptr);
     EXPECT_TRUE(labels(missing).contains(QStringLiteral("Cover preview")));
     EXPECT_TRUE(labels(missing).contains(QStringLiteral("Cover unavailable")));
-    EXPECT_TRUE(labels(missing).contains(QStringLiteral("Wexa could not load this cover file.")));
+    EXPECT_TRUE(labels(missing).contains(QStringLiteral("Nubo could not load this cover file.")));
 }

@@ -167,7 +167,7 @@ TEST_F(VideoCutterModelTest, ImportsUpToTenAndAtTheLimitCopiesAndSelectsNothing)
     m->importMedia();
     EXPECT_EQ(picker.titles.value(0), "Import image, GIF, or video files");
     EXPECT_EQ(m->importedPaths().size(), 10);
-    EXPECT_EQ(m->message(), "Imported media into Wexa Studio.");
+    EXPECT_EQ(m->message(), "Imported media into Nubo Studio.");
     EXPECT_TRUE(QFileInfo(m->sourcePath()).fileName().startsWith("studio-"));
     EXPECT_TRUE(m->sourcePath().endsWith("-m9.mp4"));
     const QString before = m->sourcePath();

@@ -71,7 +71,7 @@ QString makeExternalAIPrompt(const BuilderEditorValues& v, const QString& appNam
             line += QStringLiteral("\n  Expanded information: ") + text;
         if (!record.files.isEmpty()) {
             line += QStringLiteral("\n  Reference media: ") + fileNames(record.files) +
-                    QStringLiteral("\n  Attach with Wexa command: ") + code;
+                    QStringLiteral("\n  Attach with Nubo command: ") + code;
             mediaCommands << code;
         }
         recordLines << line;
@@ -122,7 +122,7 @@ QString makeExternalAIPrompt(const BuilderEditorValues& v, const QString& appNam
         prompt += QStringLiteral("\nBrand asset to attach separately: ") + QFileInfo(v.assetPath).fileName() + u'.';
     if (!mediaCommands.isEmpty())
         prompt += QStringLiteral("\n\nREFERENCE MEDIA ATTACHMENTS\nAfter pasting this prompt into the AI composer, "
-                                 "invoke these Wexa shortcuts there as separate attachments: ") +
+                                 "invoke these Nubo shortcuts there as separate attachments: ") +
                   mediaCommands.join(QStringLiteral(", ")) +
                   QStringLiteral(". Use the actual uploaded media as visual references; do not treat the command text "
                                  "as content.");

@@ -24,7 +24,7 @@ struct Site {
 const QList<Site>& sites();
 
 inline const QString copiedStatus = QStringLiteral(
-    "External AI prompt copied. Paste the listed Wexa media commands in the same prompt to attach references.");
+    "External AI prompt copied. Paste the listed Nubo media commands in the same prompt to attach references.");
 
 // The prompt for the app's values and its source records; reads only the
 // app's two purpose keys from `defaults`.

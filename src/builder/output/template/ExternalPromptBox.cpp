@@ -34,7 +34,7 @@ ExternalPromptBox::ExternalPromptBox(AIUtilityBuilderState& state, const Builder
     column->setContentsMargins(0, 0, 0, 0);
 
     // The title wraps in a narrow column; the symbol beside it and the title both open the group.
-    const QString title = QStringLiteral("Copy prompt for another AI · no Wexa generation call");
+    const QString title = QStringLiteral("Copy prompt for another AI · no Nubo generation call");
     auto* headerRow = new QHBoxLayout;
     m_header = new QToolButton(this);
     m_header->setIcon(symbolIcon(QStringLiteral("doc.text.magnifyingglass"), theme.color(Theme::Role::Brand), symbolSize));
@@ -97,7 +97,7 @@ ExternalPromptBox::ExternalPromptBox(AIUtilityBuilderState& state, const Builder
     sites->setFixedHeight(strip->sizeHint().height());
     content->addWidget(sites);
     content->addWidget(secondaryText(
-        QStringLiteral("Wexa prepares the prompt and opens the chosen provider in its built-in Browser. Paste the "
+        QStringLiteral("Nubo prepares the prompt and opens the chosen provider in its built-in Browser. Paste the "
                        "prompt there; enter each listed media shortcut in that same prompt composer to attach its "
                        "reference file. Provider billing and availability are separate."),
         m_content, 0.85));

@@ -51,9 +51,9 @@ struct ReadResult {
 
 const QList<Sample>& samples() {
     static const QList<Sample> list{
-        {QStringLiteral("Wexa invoice example"), QStringLiteral("WexaInvoiceReference")},
-        {QStringLiteral("Wexa purchase order example"), QStringLiteral("WexaPurchaseOrderReference")},
-        {QStringLiteral("Wexa quote example"), QStringLiteral("WexaQuoteReference")},
+        {QStringLiteral("Nubo invoice example"), QStringLiteral("WexaInvoiceReference")},
+        {QStringLiteral("Nubo purchase order example"), QStringLiteral("WexaPurchaseOrderReference")},
+        {QStringLiteral("Nubo quote example"), QStringLiteral("WexaQuoteReference")},
     };
     return list;
 }

@@ -55,7 +55,7 @@ TEST(ExternalAIPrompt, DescribesTheWholeApp) {
               "COLLECTIONS AND EXPANDED SHORTCUT INFORMATION\nBrands (command alias: not set)\n"
               "clients (command alias: acme)\n"
               "• \\acme — Acme Corp [Clients]\n  Expanded information: Main St\n"
-              "  Reference media: logo.png, brief.pdf\n  Attach with Wexa command: \\acme\n"
+              "  Reference media: logo.png, brief.pdf\n  Attach with Nubo command: \\acme\n"
               "• plain — Plain [Personal]\n\n"
               "MISSING INFORMATION / VARIABLES\n• Client Name [String]: Acme\n"
               "• Amount [String]: NOT PROVIDED — ask for it; never guess\n\n"
@@ -67,7 +67,7 @@ TEST(ExternalAIPrompt, DescribesTheWholeApp) {
                   "Visual reference templates (use as layout/style references only): "
                   "template-reference-WexaInvoiceReference.png, q.pdf.\n"
                   "Brand asset to attach separately: app-asset-1-logo.png.\n\n"
-                  "REFERENCE MEDIA ATTACHMENTS\nAfter pasting this prompt into the AI composer, invoke these Wexa "
+                  "REFERENCE MEDIA ATTACHMENTS\nAfter pasting this prompt into the AI composer, invoke these Nubo "
                   "shortcuts there as separate attachments: \\acme. Use the actual uploaded media as visual "
                   "references; do not treat the command text as content." +
                   rules)

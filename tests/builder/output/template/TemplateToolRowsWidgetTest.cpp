@@ -86,7 +86,7 @@ TEST_F(TemplateToolRowsTest, ReferenceMenuAddsSamplesAndFilesAsChips) {
     QWidget* menu = row.referenceTemplateMenu();
     button(&row, "Add template reference…")->click();
     EXPECT_TRUE(menu->isVisible());
-    button(menu, "Wexa invoice example")->click();
+    button(menu, "Nubo invoice example")->click();
     EXPECT_FALSE(menu->isVisible());
     EXPECT_EQ(chipNames(&row), QStringList{"template-reference-WexaInvoiceReference.png"});
 
@@ -150,7 +150,7 @@ TEST_F(TemplateToolRowsTest, ExternalPromptBoxBuildsCopiesAndOpensSites) {
 
     // Closing (the title opens and closes too) keeps the text.
     for (auto* label : box.findChildren<QLabel*>())
-        if (label->text() == "Copy prompt for another AI · no Wexa generation call") QTest::mouseClick(label, Qt::LeftButton);
+        if (label->text() == "Copy prompt for another AI · no Nubo generation call") QTest::mouseClick(label, Qt::LeftButton);
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(state.values().externalPrompt, rebuilt);
 }

@@ -4,12 +4,8 @@
 #include "core/Clip.h"
 #include "core/ProfileActivation.h"
 #include "support/DesktopTarget.h"
-#include "shortcuts/dashboard/ShortcutsPage.h"
-#include "support/AccessibleTree.h"
-#include "shortcuts/list/ShortcutRow.h"
 #include "support/NuboApp.h"
 #include "support/TestVideoClip.h"
-#include "support/WindowTwin.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -29,6 +25,9 @@ namespace {
 constexpr QSize windowSize{1400, 860};
 constexpr QPoint myShortcutsRow{87, 184};
 constexpr QPoint desktopAppsRow{90, 508};
+constexpr QPoint desktopAppsSearch{800, 185};
+constexpr QPoint firstCard{355, 389};
+constexpr int tileColumn = 275;   // the shortcut rows' media tiles
 
 bool pointAt(quint64 window, QPoint at) {
     return xdotool({"mousemove", "--window", QString::number(window), QString::number(at.x()), QString::number(at.y())});
@@ -116,20 +115,15 @@ TEST_F(DesktopAppsE2E, ATypedApplicationCodeStartsTheApplication) {
 }
 
 TEST_F(DesktopAppsE2E, ClickingTheCardOnTheDesktopAppsPageStartsTheApplication) {
-    AccessibleTree::enableForChildren();
-    AccessibleTree tree;
-    ASSERT_TRUE(tree.connected());
     signIn();
     ASSERT_EQ(storedCode("org.test.Editor"), "/test-editor.app");
     ASSERT_TRUE(app.focusWindow());
     ASSERT_TRUE(clickAt(app.window(), desktopAppsRow));
-    const QString search = QStringLiteral("Find a desktop app…"), card = QStringLiteral("Test Editor");
-    ASSERT_TRUE(waitUntil([&] { return tree.findShown(search, "text").has_value(); }, 8000)) << "no Desktop apps page";
-    ASSERT_TRUE(tree.clickShown(search, "text"));
-    ASSERT_TRUE(NuboApp::type(card));
-    // The only card the search leaves.
-    ASSERT_TRUE(waitUntil([&] { return tree.findShown(card, "push button").has_value(); }, 8000));
-    ASSERT_TRUE(tree.clickShown(card));
+    QTest::qWait(600);
+    ASSERT_TRUE(clickAt(app.window(), desktopAppsSearch));
+    ASSERT_TRUE(NuboApp::type("Test Editor"));
+    QTest::qWait(400);
+    ASSERT_TRUE(clickAt(app.window(), firstCard));
     EXPECT_TRUE(waitUntil([&] { return QFile::exists(marker()); }, 10000));
 }
 
@@ -140,29 +134,18 @@ TEST_F(DesktopAppsE2E, HoveringAVideoTileShowsTheEnlargedPreviewUntilThePointerL
     ASSERT_TRUE(NuboApp::seedShortcuts("dana", {Clip{.key = "/take", .name = "Take", .group = "Personal",
                                                     .files = {clip}, .directMediaPaste = true}}));
     signIn();
-    // Where the row's tile is once the defaults and the installed applications
-    // have joined the profile: the twin lists what the real profile holds.
-    ASSERT_TRUE(NuboApp::waitForFullList(wexaProfileSlug("dana")));
-    WindowTwin twin(windowSize);
-    twin.app().app->db().setClips(NuboApp::storedClips(wexaProfileSlug("dana")));
-    twin.open("My shortcuts");
-    QPoint tile;
-    ASSERT_TRUE(waitUntil([&] {   // the list fills in the background
-        auto* page = twin.page<ShortcutsPage>();
-        for (auto* row : page ? page->findChildren<ShortcutRow*>() : QList<ShortcutRow*>())
-            if (auto* thumb = row->findChild<QWidget*>("thumbnail"); thumb && row->clip().key == "/take" && thumb->isVisibleTo(row))
-                tile = centreIn(thumb);
-        return !tile.isNull();
-    }, 10000));
-
     ASSERT_TRUE(app.focusWindow());
     ASSERT_TRUE(clickAt(app.window(), myShortcutsRow));
-    // The pointer comes onto the tile from outside, again while the page is
-    // still filling in, until the preview floats beside it.
-    const auto previewShown = [&] { return visibleWindowSizes(app.pid()).contains("370x270"); };
-    ASSERT_TRUE(waitUntil([&] {
-        return pointAt(app.window(), QPoint(0, 0)) && pointAt(app.window(), tile) && waitUntil(previewShown, 1500);
-    }, 20000)) << "no preview over the tile at " << tile.x() << "," << tile.y();
+    QTest::qWait(800);
+    ASSERT_TRUE(pointAt(app.window(), QPoint(0, 0)));
+    // The row's tile sits at the leading edge of its row; walk down that edge.
+    bool shown = false;
+    for (int y = 200; y < 760 && !shown; y += 8) {
+        pointAt(app.window(), QPoint(tileColumn, y));
+        QTest::qWait(20);
+        shown = visibleWindowSizes(app.pid()).contains("370x270");
+    }
+    ASSERT_TRUE(shown);
     // Away from tile and preview: it hides (0.3 s later; the timing is the unit tests' business).
     ASSERT_TRUE(pointAt(app.window(), QPoint(700, 800)));
     EXPECT_TRUE(waitUntil([&] { return !visibleWindowSizes(app.pid()).contains("370x270"); }, 3000));

@@ -73,12 +73,13 @@ public:
                type(password) && key("Tab") && key("space");
     }
 
-    // Starts the application at `size`, registers `username` and waits until its profile is open.
+    // Starts the application, registers `username`, waits until its profile is
+    // open and gives the window `size` (the sign-in screen keeps a size of its own).
     bool startSignedIn(const QString& username, QSize size) {
-        if (!start() || !resize(size)) return false;
-        if (!registerAccount(username, QStringLiteral("correct horse")) || !waitForProfile(wexaProfileSlug(username)))
+        if (!start() || !registerAccount(username, QStringLiteral("correct horse")) ||
+            !waitForProfile(wexaProfileSlug(username)))
             return false;
-        return closeKeyboardSheet();
+        return closeKeyboardSheet() && resize(size);
     }
 
     // Asks the window manager for `size` and waits until the window has it:

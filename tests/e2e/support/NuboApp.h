@@ -125,8 +125,9 @@ public:
     }
 
     // The keyboard sheet opens together with the sign-in when the key observer
-    // is missing, so once the profile is open its window exists or never will.
-    // It is closed with Escape, as a person would; without it nothing is pressed.
+    // is missing, so once the profile is open it is on screen or never will be
+    // (its window may exist hidden). It is closed with Escape, as a person
+    // would; without it nothing is pressed.
     bool closeKeyboardSheet() {
         // The sheet's window, 0 when there is none (or, with `onlyVisible`, none on screen).
         const auto sheet = [this](bool onlyVisible) -> quint64 {
@@ -137,10 +138,10 @@ public:
             QString ids;
             return xdotool(args, &ids) ? ids.section(QLatin1Char('\n'), 0, 0).toULongLong() : 0;
         };
-        if (sheet(false) == 0) return true;
-        quint64 shown = 0;
-        return waitUntil([&] { return (shown = sheet(true)) != 0; }, 5000) && activateWindow(shown) &&
-               key(QStringLiteral("Escape")) && waitUntil([&] { return sheet(true) == 0; }, 5000);
+        const quint64 shown = sheet(true);
+        if (shown == 0) return true;
+        return activateWindow(shown) && key(QStringLiteral("Escape")) &&
+               waitUntil([&] { return sheet(true) == 0; }, 5000);
     }
 
     // The shortcuts of the profile that `identity` opens once registered (older

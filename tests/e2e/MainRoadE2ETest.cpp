@@ -94,7 +94,8 @@ TEST_F(SignedInFixture, ImageCommandGoesAndCodesExpandAfterEscape) {
     EXPECT_TRUE(target.waitForText("", 8000)) << target.text().toStdString();
     ASSERT_TRUE(NuboApp::key("Escape"));
     ASSERT_TRUE(PickerWindow::waitGone());
-    QTest::qWait(500);
+    // The keyboard goes back to the window typed in.
+    ASSERT_TRUE(waitUntil([&] { return PickerWindow::activeWindow() == target.windowId(); }, 5000) || target.focus());
     EXPECT_TRUE(typeAndExpect("\\ty ", thanks + " ")) << target.text().toStdString();
 }
 

@@ -136,8 +136,9 @@ TEST_F(WebViewFixture, ZoomIsAppliedWithoutLoadingAgain) {
     WexaWebView* view = open("/");
     store.setZoom(1.5);
     view->refresh(*store.current());
-    QTest::qWait(500);
-    EXPECT_DOUBLE_EQ(view->zoomFactor(), 1.5);
+    EXPECT_TRUE(nubo::test::waitFor([&] { return view->zoomFactor() == 1.5; }, 5000)) << view->zoomFactor();
+    // A second load that must not come gets a while to come wrongly.
+    QTest::qWait(nubo::test::scaledMs(300));
     EXPECT_EQ(requestsFor("/"), 1);
 }
 
@@ -188,7 +189,8 @@ TEST_F(WebViewFixture, AnImageIsSavedAPdfIsShownAndAFrameCannotDownload) {
     EXPECT_EQ(store.current()->url, url("/paper.pdf"));
     open("/framed");
     ASSERT_TRUE(nubo::test::waitFor([&] { return requestsFor("/sneaky.bin") == 1; }, 10000));
-    QTest::qWait(1500);
+    // A download that must not come gets a while to come wrongly.
+    QTest::qWait(nubo::test::scaledMs(1500));
     EXPECT_EQ(desktopFiles(), QStringList{"picture.png"});
     EXPECT_FALSE(store.downloadStatus().has_value()) << store.downloadStatus().value_or("").toStdString();
 }

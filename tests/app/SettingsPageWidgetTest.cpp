@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -170,9 +171,14 @@ TEST(SettingsSection, DarkRepaintsTheWindowAndThePrivacyButtonsReachTheKeyboardS
     for (auto* sheet : t.view->findChildren<KeyboardPermissionSetupView*>()) sheet->close();
     ASSERT_TRUE(nubo::test::waitFor([&] { return !t.view->findChild<KeyboardPermissionSetupView*>(); }, 2000));
 
+    QPointer<SettingsPage> before = settings;
     QTest::mouseClick(button(*settings, QStringLiteral("Dark")), Qt::LeftButton);
     EXPECT_EQ(Theme::setting.read(t.defaults), "Dark");
     EXPECT_TRUE(nubo::test::waitFor([&] { return t.view->palette().color(QPalette::Window).lightness() < 128; }, 2000));
+    // A theme change builds the page on screen again, in the new colours.
+    ASSERT_TRUE(nubo::test::waitFor([&] { return before.isNull(); }, 2000));
+    settings = t.page<SettingsPage>();
+    ASSERT_TRUE(settings);
     EXPECT_TRUE(Theme::of(settings).isDark());
 
     // The observer is not installed yet: "Accessibility" installs it and opens the sheet.

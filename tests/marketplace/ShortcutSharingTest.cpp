@@ -93,7 +93,7 @@ TEST_F(ShortcutSharingTest, SharesTheChosenShortcutsAndCountsThem) {
     ASSERT_TRUE(waitForShare(1));
     EXPECT_EQ(notices.last(), "Share package ready. Choose a sharing option.");
     EXPECT_EQ(sharedKeys(0), (QStringList{"/a", "/b", "/d"})) << "the hidden-only shortcut stays out";
-    EXPECT_TRUE(QFileInfo(menu.shared[0]).fileName().startsWith("Wexa-Wexa-selected-shortcuts-"));
+    EXPECT_TRUE(QFileInfo(menu.shared[0]).fileName().startsWith("Wexa-Nubo-selected-shortcuts-"));
 
     sharing.shareCollection("Work");
     ASSERT_TRUE(waitForShare(2));
@@ -101,7 +101,7 @@ TEST_F(ShortcutSharingTest, SharesTheChosenShortcutsAndCountsThem) {
     EXPECT_TRUE(QFileInfo(menu.shared[1]).fileName().startsWith("Wexa-Work-"));
     sharing.shareCollection("All collections");
     ASSERT_TRUE(waitForShare(3));
-    EXPECT_TRUE(QFileInfo(menu.shared[2]).fileName().startsWith("Wexa-Wexa-shortcuts-"));
+    EXPECT_TRUE(QFileInfo(menu.shared[2]).fileName().startsWith("Wexa-Nubo-shortcuts-"));
     sharing.shareShortcut(db.clips()[0]);
     ASSERT_TRUE(waitForShare(4));
     EXPECT_TRUE(QFileInfo(menu.shared[3]).fileName().startsWith("Wexa-A-"));

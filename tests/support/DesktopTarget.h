@@ -51,19 +51,26 @@ inline bool xdotool(const QStringList& args, QString* output = nullptr) {
 }
 
 // The first window whose title is exactly `title` (regex specials escaped),
-// waiting for it to appear; 0 when none came.
+// waiting for it to appear; 0 when none came. Asked again and again rather
+// than with `search --sync`: xdotool gives up on the X error of a window that
+// goes away while it looks, which a starting application's short-lived
+// windows cause on a busy machine.
 inline quint64 findWindowByTitle(const QString& title, int timeoutMs, bool onlyVisible = false) {
     QString pattern;
     for (QChar c : title) {
         if (QStringLiteral("\\^$.|?*+()[]{}").contains(c)) pattern += QLatin1Char('\\');
         pattern += c;
     }
-    QStringList args{QStringLiteral("search"), QStringLiteral("--sync")};
+    QStringList args{QStringLiteral("search")};
     if (onlyVisible) args << QStringLiteral("--onlyvisible");
     args << QStringLiteral("--name") << QStringLiteral("^%1$").arg(pattern);
-    QString id;
-    if (!runTool(QStringLiteral("xdotool"), args, &id, timeoutMs)) return 0;
-    return id.section(QLatin1Char('\n'), 0, 0).toULongLong();
+    quint64 found = 0;
+    waitUntil([&] {
+        QString id;
+        if (runTool(QStringLiteral("xdotool"), args, &id)) found = id.section(QLatin1Char('\n'), 0, 0).toULongLong();
+        return found != 0;
+    }, timeoutMs);
+    return found;
 }
 
 inline quint64 focusedWindow() {

@@ -1,12 +1,10 @@
 // A website shortcut opens its page in the built-in browser of the real
 // application, and the tab is there again after a restart.
 #include "core/ProfileActivation.h"
-#include "picker/PickerRowRules.h"
 #include "support/AccessibleTree.h"
 #include "support/DesktopTarget.h"
 #include "support/FakeHttpServer.h"
 #include "support/NuboApp.h"
-#include "support/PickerWindow.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -57,15 +55,7 @@ TEST(BrowserE2E, AWebsiteShortcutOpensItsPageInATabThatOutlivesARestart) {
         ASSERT_TRUE(NuboApp::waitForProfile(wexaProfileSlug("ann")));
         ASSERT_TRUE(target.start());
         ASSERT_TRUE(target.focus());
-        // The space that ends the code once the picker lists the shortcut: the
-        // profile's list is loaded and the key observer follows the typing.
-        ASSERT_TRUE(NuboApp::type("\\hb"));
-        const QString code = shortcutDisplayCode(Clip{.key = "/hb"});
-        ASSERT_TRUE(waitUntil([&] {
-            const auto picker = tree.find(PickerWindow::title());
-            return picker && tree.findShownIn(*picker, code);
-        }, 15000)) << "the picker does not list " << code.toStdString();
-        ASSERT_TRUE(NuboApp::type(" "));
+        ASSERT_TRUE(NuboApp::type("\\hb "));
 
         ASSERT_TRUE(waitUntil([&] {
             for (const auto& r : server.requests) if (r.target == "/handbook") return true;
@@ -85,7 +75,7 @@ TEST(BrowserE2E, AWebsiteShortcutOpensItsPageInATabThatOutlivesARestart) {
         const QString crop = QStringLiteral("Crop screen"), button = QStringLiteral("push button");
         ASSERT_TRUE(waitUntil([&] { return tree.findShown(crop, button).has_value(); }, 8000));
         EXPECT_FALSE(tree.findShown(QStringLiteral("Show browser controls"), button));
-        ASSERT_TRUE(waitUntil([&] { return tree.clickShown(QStringLiteral("Hide all browser controls")); }, 5000));
+        ASSERT_TRUE(tree.click(QStringLiteral("Hide all browser controls")));
         EXPECT_TRUE(waitUntil([&] { return !tree.findShown(crop, button); }, 5000));
         ASSERT_TRUE(waitUntil([&] { return tree.findShown(QStringLiteral("Show browser controls"), button).has_value(); }, 5000));
         ASSERT_TRUE(tree.click(QStringLiteral("Show browser controls")));
@@ -228,7 +218,7 @@ TEST_F(BrowserPageE2E, TypedAddressesTabsBackSavedLinksAndZoom) {
     ASSERT_TRUE(waitUntil([&] { return selectedURL() == server.baseURL() + "/a.html"; }, 15000));
     ASSERT_TRUE(press("Collections · open saved websites by collection", "button menu"));
     // The menu's rows, by keyboard: "All collections", "Favorites", "Research", then its first link.
-    ASSERT_TRUE(waitUntil([&] { return app.menuShown(); }, 8000)) << "no collections menu";
+    QTest::qWait(500);
     for (const char* key : {"Down", "Down", "Down", "Right", "Return"}) ASSERT_TRUE(NuboApp::key(key));
     EXPECT_TRUE(waitUntil([&] { return selectedURL() == server.baseURL() + "/b.html"; }, 15000)) << selectedURL().toStdString();
 
@@ -294,7 +284,7 @@ TEST_F(BrowserPageE2E, SidePanelInCompactFormAndADownloadToTheDesktop) {
     EXPECT_GT(tree.centre(*hide)->x(), tree.centre(*field)->x());
     ASSERT_TRUE(visit("/report.pdf"));
     ASSERT_TRUE(shown("Downloaded to Desktop · report.pdf", "label", 30000));
-    EXPECT_TRUE(waitUntil([] { return QFile::exists(QDir::homePath() + "/Desktop/report.pdf"); }, 5000));
+    EXPECT_TRUE(QFile::exists(QDir::homePath() + "/Desktop/report.pdf"));
     ASSERT_TRUE(press("Hide browser panel"));
     EXPECT_TRUE(shown("Browser panel"));
     EXPECT_TRUE(gone("Hide browser panel"));

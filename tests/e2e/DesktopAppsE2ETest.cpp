@@ -83,7 +83,9 @@ struct DesktopAppsE2E : ::testing::Test {
         ASSERT_TRUE(app.start());
         ASSERT_TRUE(app.registerAccount("dana", "correct horse"));
         ASSERT_TRUE(NuboApp::waitForProfile(wexaProfileSlug("dana")));
-        ASSERT_TRUE(app.resize(windowSize));
+        ASSERT_TRUE(xdotool({"windowsize", QString::number(app.window()), QString::number(windowSize.width()),
+                             QString::number(windowSize.height())}));
+        QTest::qWait(500);
     }
     // The stored code of the application shortcut with that id, once the sync wrote it.
     static QString storedCode(const QString& id, int timeoutMs = 10000) {

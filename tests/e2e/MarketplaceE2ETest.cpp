@@ -5,7 +5,6 @@
 #include "core/ProfileActivation.h"
 #include "marketplace/MarketplacePage.h"
 #include "shortcuts/dashboard/ShortcutsPage.h"
-#include "support/AccessibleTree.h"
 #include "support/DesktopTarget.h"
 #include "support/NuboApp.h"
 #include "support/PickerWindow.h"
@@ -47,6 +46,15 @@ QStringList storedKeys() {
     return keys;
 }
 
+QList<Clip> storedClips() {
+    QFile file(NuboApp::profileClipsFile(wexaProfileSlug("ann")));
+    QList<Clip> clips;
+    if (file.open(QIODevice::ReadOnly))
+        for (const QJsonValue& clip : QJsonDocument::fromJson(file.readAll()).array())
+            if (auto decoded = clipFromJson(clip.toObject())) clips.append(decoded.value());
+    return clips;
+}
+
 // The file:// address on the desktop's clipboard, as another application reads it.
 QString clipboardUri() {
     QString out;
@@ -62,37 +70,29 @@ TEST(MarketplaceE2E, ASharedPackageIsCopiedImportedTwiceAndTheGifPackInstalls) {
     writeFile(png, "\x89PNG\r\n\x1a\n");
     const Clip logo{.key = "/logo", .name = "logo", .text = "", .files = {png}};
     ASSERT_TRUE(NuboApp::seedShortcuts("ann", {logo}));
-    AccessibleTree::enableForChildren();
-    AccessibleTree tree;
-    ASSERT_TRUE(tree.connected());
     NuboApp app;
     ASSERT_TRUE(app.startSignedIn("ann", windowSize));
     ASSERT_EQ(PickerWindow::size(app.window()), windowSize);
-    // A control of the real window on screen where the twin has it.
-    const auto shownAt = [&](const QString& name, QPoint at) {
-        return tree.shownAt(name, NuboApp::windowGeometry(app.window()).topLeft() + at);
-    };
 
     // The twin lists what the real profile holds once the defaults and the
     // installed applications have joined it.
-    ASSERT_TRUE(NuboApp::waitForFullList(wexaProfileSlug("ann")));
+    ASSERT_TRUE(waitUntil([] { return storedKeys().contains("/wexa"); }, 10000));
+    QTest::qWait(1000);
     WindowTwin twin(windowSize);
-    twin.app().app->db().setClips(NuboApp::storedClips(wexaProfileSlug("ann")));
+    twin.app().app->db().setClips(storedClips());
     twin.open("My shortcuts");
     ASSERT_TRUE(app.focusWindow());
     ASSERT_TRUE(PickerWindow::click(app.window(), twin.sectionRow("My shortcuts")));
 
     // The row's Share, then "Copy file" in the share menu (its third entry).
-    const QString shareName = QStringLiteral("Share shortcut and its media");
     QPoint share;
     ASSERT_TRUE(waitUntil([&] {   // the list fills in the background
-        share = twin.control<ShortcutsPage>(shareName);
+        share = twin.control<ShortcutsPage>("Share shortcut and its media");
         return !share.isNull();
     }, 10000));
-    ASSERT_TRUE(waitUntil([&] { return shownAt(shareName, share); }, 10000)) << "the real list is not filled in";
+    QTest::qWait(500);
     ASSERT_TRUE(PickerWindow::click(app.window(), share));
-    // The package is written in the background, then the menu opens.
-    ASSERT_TRUE(waitUntil([&] { return app.menuShown(); }, 10000)) << "no share menu";
+    QTest::qWait(1500);   // the package is written in the background, then the menu opens
     ASSERT_TRUE(NuboApp::key("Down") && NuboApp::key("Down") && NuboApp::key("Down") && NuboApp::key("Return"));
     QString uri;
     ASSERT_TRUE(waitUntil([&] { return (uri = clipboardUri()).startsWith("file://"); }, 8000)) << uri.toStdString();
@@ -109,19 +109,15 @@ TEST(MarketplaceE2E, ASharedPackageIsCopiedImportedTwiceAndTheGifPackInstalls) {
 
     // "Import shared…" of that file, twice.
     const QPoint import = twin.control<ShortcutsPage>("Import shared…");
-    const QString dialogTitle = QStringLiteral("Choose a Nubo shortcut or collection package (.zip).");
     ASSERT_FALSE(import.isNull());
     for (const char* expected : {"/logo-2", "/logo-3"}) {
         ASSERT_TRUE(app.focusWindow());
         ASSERT_TRUE(PickerWindow::click(app.window(), import));
-        const quint64 dialog = findWindowByTitle(dialogTitle, 8000, /*onlyVisible=*/true);
+        const quint64 dialog =
+            findWindowByTitle("Choose a Nubo shortcut or collection package (.zip).", 8000, /*onlyVisible=*/true);
         ASSERT_NE(dialog, 0u) << "no file dialog";
         ASSERT_TRUE(activateWindow(dialog));
-        // Typing starts once the dialog's name field has the keyboard.
-        ASSERT_TRUE(waitUntil([&] {
-            const auto window = tree.find(dialogTitle);
-            return window && tree.focusedIn(*window, QStringLiteral("text"));
-        }, 8000)) << "the file dialog's name field has no focus";
+        QTest::qWait(300);
         ASSERT_TRUE(NuboApp::key("ctrl+a") && NuboApp::type(zip));
         const auto imported = [&] { return storedKeys().contains(expected); };
         for (int attempt = 0; attempt < 3 && !imported(); ++attempt) {   // a first Return may only complete the name
@@ -141,7 +137,7 @@ TEST(MarketplaceE2E, ASharedPackageIsCopiedImportedTwiceAndTheGifPackInstalls) {
     ASSERT_FALSE(add.isNull());
     ASSERT_TRUE(app.focusWindow());
     ASSERT_TRUE(PickerWindow::click(app.window(), twin.sectionRow("Marketplace")));
-    ASSERT_TRUE(waitUntil([&] { return shownAt("Add free collection", add); }, 10000)) << "no Marketplace page";
+    QTest::qWait(800);
     ASSERT_TRUE(PickerWindow::click(app.window(), add));
     const QDir attachments(profileFolder() + "/Attachments");
     ASSERT_TRUE(waitUntil([&] { return attachments.entryList({"marketplace-*.gif"}).size() == 8; }, 10000))

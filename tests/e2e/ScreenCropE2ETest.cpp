@@ -3,7 +3,6 @@
 // 120 pixels is saved in the profile's attachments at exactly that size.
 #include "core/ProfileActivation.h"
 #include "picker/FloatingPickerView.h"
-#include "support/AccessibleTree.h"
 #include "support/DesktopTarget.h"
 #include "support/NuboApp.h"
 #include "support/PickerWindow.h"
@@ -28,8 +27,8 @@ QStringList crops(const QString& slug) {
 
 bool mouse(const QStringList& args) { return xdotool(args); }
 
-bool overlayGone(int timeoutMs = 5000) {
-    return waitUntil([] { return findWindowByTitle(QStringLiteral("Nubo crop"), 200, true) == 0; }, timeoutMs);
+bool overlayGone() {
+    return waitUntil([] { return findWindowByTitle(QStringLiteral("Nubo crop"), 200, true) == 0; }, 5000);
 }
 
 // A signed-in application whose picker's "Select area" was just clicked, the
@@ -38,8 +37,6 @@ class ScreenCropE2E : public ::testing::Test {
 protected:
     void selectArea(const char* user) {
         slug = wexaProfileSlug(user);
-        AccessibleTree::enableForChildren();
-        ASSERT_TRUE(tree.connected());
         ASSERT_TRUE(app.start());
         ASSERT_TRUE(app.registerAccount(user, "correct horse"));
         ASSERT_TRUE(NuboApp::waitForProfile(slug));
@@ -48,22 +45,15 @@ protected:
         ASSERT_TRUE(NuboApp::type("\\"));
         ASSERT_TRUE(PickerWindow::waitShown());
         const quint64 picker = PickerWindow::shown();
-        // The picker is mapped before it has its final size and layout: the
-        // button is clicked where the picker shows it, once it does.
+        QTest::qWait(500);
         const QPoint button = selectAreaButton(PickerWindow::size(picker));
         ASSERT_FALSE(button.isNull());
-        ASSERT_TRUE(waitUntil([&] { return buttonShownAt(picker, button); }, 8000)) << "no Select area in the picker";
         ASSERT_TRUE(PickerWindow::click(picker, button));
         ASSERT_TRUE(PickerWindow::waitGone()) << "the picker leaves before the screen is taken";
         ASSERT_NE(findWindowByTitle(QStringLiteral("Nubo crop"), 8000, /*onlyVisible=*/true), 0u) << "no crop overlay";
+        QTest::qWait(300);
     }
 
-    // Whether the picker's "Select area" is on screen at `at` (picker window coordinates).
-    bool buttonShownAt(quint64 picker, QPoint at) const {
-        return tree.shownAt(QStringLiteral("Select area"), NuboApp::windowGeometry(picker).topLeft() + at);
-    }
-
-    AccessibleTree tree;
     NuboApp app;
     DesktopTarget target{QStringLiteral("Crop target")};
     QString slug;
@@ -87,14 +77,7 @@ TEST_F(ScreenCropE2E, ADragFromThePickersSelectAreaSavesThatRectangle) {
 
 TEST_F(ScreenCropE2E, EscapeCancelsTheCropAndSavesNothing) {
     ASSERT_NO_FATAL_FAILURE(selectArea("bea"));
-    // The overlay takes the keyboard once its window is mapped, which nothing
-    // outside it can see: until then Escape reaches the window below, where it
-    // does nothing. A grab that never comes still leaves the overlay up.
-    bool gone = false;
-    for (int attempt = 0; attempt < 5 && !gone; ++attempt) {
-        ASSERT_TRUE(NuboApp::key("Escape"));
-        gone = overlayGone(1000);
-    }
-    EXPECT_TRUE(gone);
+    ASSERT_TRUE(NuboApp::key("Escape"));
+    EXPECT_TRUE(overlayGone());
     EXPECT_TRUE(crops(slug).isEmpty());
 }

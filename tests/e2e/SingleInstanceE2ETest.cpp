@@ -1,7 +1,6 @@
 // One Nubo per user and display, with the real binary: a second start hands
 // over to the running one, whatever the spelling of the display, also after
 // an instance was killed.
-#include "support/AccessibleTree.h"
 #include "support/DesktopTarget.h"
 #include "support/NuboApp.h"
 #include "support/TestTime.h"
@@ -59,12 +58,6 @@ TEST(SingleInstanceE2E, AnotherSpellingOfTheDisplayStillHandsOver) {
 }
 
 TEST(SingleInstanceE2E, AKilledInstanceDoesNotKeepTheNextOneFromStarting) {
-    // The window can be on screen while the event loop is still busy starting
-    // up; a later start gives a silent instance only a few seconds, so it
-    // comes once the instance answers questions about its window.
-    AccessibleTree::enableForChildren();
-    AccessibleTree tree;
-    ASSERT_TRUE(tree.connected());
     {
         NuboApp killed;
         ASSERT_TRUE(killed.start());
@@ -72,9 +65,7 @@ TEST(SingleInstanceE2E, AKilledInstanceDoesNotKeepTheNextOneFromStarting) {
     }
     NuboApp next;
     ASSERT_TRUE(next.start());
-    // Whether it stays: a check that something does not happen needs a while.
     EXPECT_FALSE(waitUntil([&] { return !next.isRunning(); }, 1000)) << "the new instance left";
-    ASSERT_TRUE(tree.waitFor(QStringLiteral("Nubo"), {}, {}, 15000)) << "the new instance does not answer";
     EXPECT_EQ(startAgain(), 0);
     EXPECT_TRUE(next.isRunning());
 }

@@ -59,9 +59,7 @@ TEST(DesktopColorSchemeE2E, ThePortalDecidesAndIsFollowedGnomeAnswersWithoutIt) 
 
     // No portal on this bus: GNOME's setting decides.
     DesktopColorScheme withoutPortal;
-    // An answer that must not come: the question to the missing portal fails
-    // with no sign outside, so it gets a while to come back wrongly.
-    QTest::qWait(nubo::test::scaledMs(300));
+    QTest::qWait(300);   // the unanswered portal question comes back
     EXPECT_EQ(withoutPortal.scheme().gnome, "prefer-dark");
     EXPECT_FALSE(withoutPortal.scheme().portal.has_value());
     EXPECT_EQ(resolvedAppearance(QStringLiteral("System"), withoutPortal.scheme()), Appearance::Dark);

@@ -136,9 +136,8 @@ TEST_F(WebViewFixture, ZoomIsAppliedWithoutLoadingAgain) {
     WexaWebView* view = open("/");
     store.setZoom(1.5);
     view->refresh(*store.current());
-    EXPECT_TRUE(nubo::test::waitFor([&] { return view->zoomFactor() == 1.5; }, 5000)) << view->zoomFactor();
-    // A second load that must not come gets a while to come wrongly.
-    QTest::qWait(nubo::test::scaledMs(300));
+    QTest::qWait(500);
+    EXPECT_DOUBLE_EQ(view->zoomFactor(), 1.5);
     EXPECT_EQ(requestsFor("/"), 1);
 }
 
@@ -189,8 +188,7 @@ TEST_F(WebViewFixture, AnImageIsSavedAPdfIsShownAndAFrameCannotDownload) {
     EXPECT_EQ(store.current()->url, url("/paper.pdf"));
     open("/framed");
     ASSERT_TRUE(nubo::test::waitFor([&] { return requestsFor("/sneaky.bin") == 1; }, 10000));
-    // A download that must not come gets a while to come wrongly.
-    QTest::qWait(nubo::test::scaledMs(1500));
+    QTest::qWait(1500);
     EXPECT_EQ(desktopFiles(), QStringList{"picture.png"});
     EXPECT_FALSE(store.downloadStatus().has_value()) << store.downloadStatus().value_or("").toStdString();
 }

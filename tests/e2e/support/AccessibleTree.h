@@ -86,49 +86,27 @@ public:
     }
 
     // Whether the object is on screen now (hidden widgets stay in the tree).
-    bool showing(const Node& node) const { return hasState(node, 25); }   // ATSPI_STATE_SHOWING
-    // Whether a check box or a checkable button is checked.
-    bool checked(const Node& node) const { return hasState(node, 4); }   // ATSPI_STATE_CHECKED
-    // Whether the object has the keyboard focus.
-    bool focused(const Node& node) const { return hasState(node, 12); }   // ATSPI_STATE_FOCUSED
-    // The first object of `role` inside `root` that has the keyboard focus.
-    std::optional<Node> focusedIn(const Node& root, const QString& role = {}) const {
-        for (const Node& node : subtree(root))
-            if ((role.isEmpty() || node.role == role) && focused(node)) return node;
-        return std::nullopt;
+    bool showing(const Node& node) const {
+        const QDBusMessage reply = ask(QDBusMessage::createMethodCall(
+            node.service, node.path, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetState")));
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+        const QDBusArgument words = reply.arguments().first().value<QDBusArgument>();
+        QList<quint32> states;
+        words.beginArray();
+        while (!words.atEnd()) {
+            quint32 word = 0;
+            words >> word;
+            states.append(word);
+        }
+        words.endArray();
+        constexpr int showingBit = 25;   // ATSPI_STATE_SHOWING
+        return !states.isEmpty() && (states.first() >> showingBit) & 1u;
     }
-
-    // Waits until the object named `name` (and of `role`) is on screen with the keyboard focus.
-    bool waitFocused(const QString& name, const QString& role = {}, int timeoutMs = 8000) const {
-        return nubo::test::waitUntil([&] {
-            for (const Node& node : nodes())
-                if (node.name == name && (role.isEmpty() || node.role == role) && showing(node) && focused(node))
-                    return true;
-            return false;
-        }, timeoutMs);
-    }
-
     // The first object named `name` (and of `role`) that is on screen.
     std::optional<Node> findShown(const QString& name, const QString& role = {}) const {
         for (const Node& node : nodes())
             if (node.name == name && (role.isEmpty() || node.role == role) && showing(node)) return node;
         return std::nullopt;
-    }
-
-    // The same inside one object (a window): the rest of the desktop may show the same names.
-    std::optional<Node> findShownIn(const Node& root, const QString& name, const QString& role = {}) const {
-        for (const Node& node : subtree(root))
-            if (node.name == name && (role.isEmpty() || node.role == role) && showing(node)) return node;
-        return std::nullopt;
-    }
-
-    // Whether an object of that name (any, when empty) and role is on screen
-    // and covers `point` (screen coordinates).
-    bool shownAt(const QString& name, QPoint point, const QString& role = QStringLiteral("push button")) const {
-        for (const Node& node : nodes())
-            if ((name.isEmpty() || node.name == name) && (role.isEmpty() || node.role == role) && showing(node))
-                if (const auto box = extents(node); box && box->contains(point)) return true;
-        return false;
     }
 
     // Where the object is on screen.
@@ -162,18 +140,6 @@ public:
     bool click(const QString& name, const QString& role = QStringLiteral("push button")) const {
         return clickAt(find(name, role));
     }
-    // A click on the object once its centre lies inside `area`, as a scrolled
-    // page brings it there (screen coordinates).
-    bool clickWithin(const QString& name, const QString& role, const QRect& area, int timeoutMs = 8000) const {
-        std::optional<QPoint> at;
-        return nubo::test::waitUntil([&] {
-                   const auto node = find(name, role);
-                   at = node ? centre(*node) : std::nullopt;
-                   return at && area.contains(*at);
-               }, timeoutMs) &&
-               nubo::test::xdotool({QStringLiteral("mousemove"), QString::number(at->x()), QString::number(at->y()),
-                                    QStringLiteral("click"), QStringLiteral("1")});
-    }
     // The same on the first such object that is on screen.
     bool clickShown(const QString& name, const QString& role = QStringLiteral("push button")) const {
         return clickAt(findShown(name, role));
@@ -184,22 +150,6 @@ private:
         const auto at = node ? centre(*node) : std::nullopt;
         return at && nubo::test::xdotool({QStringLiteral("mousemove"), QString::number(at->x()),
                                           QString::number(at->y()), QStringLiteral("click"), QStringLiteral("1")});
-    }
-
-    bool hasState(const Node& node, int bit) const {
-        const QDBusMessage reply = ask(QDBusMessage::createMethodCall(
-            node.service, node.path, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetState")));
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
-        const QDBusArgument words = reply.arguments().first().value<QDBusArgument>();
-        QList<quint32> states;
-        words.beginArray();
-        while (!words.atEnd()) {
-            quint32 word = 0;
-            words >> word;
-            states.append(word);
-        }
-        words.endArray();
-        return !states.isEmpty() && (states.first() >> bit) & 1u;
     }
 
     // A busy application answers late; no single question may hold a test for long.

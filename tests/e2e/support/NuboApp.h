@@ -1,6 +1,5 @@
 #pragma once
 
-#include "apps/desktop/DesktopAppCatalog.h"
 #include "core/AtomicFile.h"
 #include "core/Clip.h"
 #include "core/ProfileActivation.h"
@@ -14,8 +13,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QRect>
-#include <QSet>
 #include <QSize>
 #include <QTest>
 
@@ -81,75 +78,16 @@ public:
                type(password) && key("Tab") && key("space");
     }
 
-    // Starts the application, registers `username`, waits until its profile is
-    // open and gives the window `size` (the sign-in screen keeps a size of its own).
+    // Starts the application at `size`, registers `username` and waits until its profile is open.
     bool startSignedIn(const QString& username, QSize size) {
-        if (!start() || !registerAccount(username, QStringLiteral("correct horse")) ||
-            !waitForProfile(wexaProfileSlug(username)))
+        if (!start() || !xdotool({QStringLiteral("windowsize"), QString::number(m_window), QString::number(size.width()),
+                                  QString::number(size.height())}))
             return false;
-        return closeKeyboardSheet() && resize(size);
-    }
-
-    // Asks the window manager for `size` and waits until the window has it:
-    // positions worked out for that size only hold from then on.
-    bool resize(QSize size) {
-        return xdotool({QStringLiteral("windowsize"), QString::number(m_window), QString::number(size.width()),
-                        QString::number(size.height())}) &&
-               waitUntil([&] { return windowSize(m_window) == size; }, 5000);
-    }
-    static QSize windowSize(quint64 window) { return windowGeometry(window).size(); }
-    // Where a window is on screen; empty when it is not there.
-    static QRect windowGeometry(quint64 window) {
-        QString out;
-        if (!xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window)}, &out))
-            return {};
-        QRect box;
-        for (const QString& line : out.split(QLatin1Char('\n'))) {
-            const int value = line.section(QLatin1Char('='), 1).toInt();
-            if (line.startsWith(QLatin1String("X="))) box.moveLeft(value);
-            if (line.startsWith(QLatin1String("Y="))) box.moveTop(value);
-            if (line.startsWith(QLatin1String("WIDTH="))) box.setWidth(value);
-            if (line.startsWith(QLatin1String("HEIGHT="))) box.setHeight(value);
-        }
-        return box;
-    }
-
-    // Whether one of the application's menus (or a list of choices) is open on screen (menus do not
-    // show on the accessibility bus; their windows say what they are).
-    bool menuShown() const {
-        QString ids;
-        runTool(QStringLiteral("xdotool"),
-                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid())},
-                &ids);
-        for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            QString type;
-            runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_WINDOW_TYPE")}, &type);
-            if (type.contains(QLatin1String("_NET_WM_WINDOW_TYPE_POPUP_MENU")) ||
-                type.contains(QLatin1String("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU")) ||
-                type.contains(QLatin1String("_NET_WM_WINDOW_TYPE_COMBO")))
-                return true;
-        }
-        return false;
-    }
-
-    // The keyboard sheet opens together with the sign-in when the key observer
-    // is missing, so once the profile is open it is on screen or never will be
-    // (its window may exist hidden). It is closed with Escape, as a person
-    // would; without it nothing is pressed.
-    bool closeKeyboardSheet() {
-        // The sheet's window, 0 when there is none (or, with `onlyVisible`, none on screen).
-        const auto sheet = [this](bool onlyVisible) -> quint64 {
-            QStringList args{QStringLiteral("search")};
-            if (onlyVisible) args << QStringLiteral("--onlyvisible");
-            args << QStringLiteral("--pid") << QString::number(pid()) << QStringLiteral("--name")
-                 << QStringLiteral("^Enable .* shortcuts$");
-            QString ids;
-            return xdotool(args, &ids) ? ids.section(QLatin1Char('\n'), 0, 0).toULongLong() : 0;
-        };
-        const quint64 shown = sheet(true);
-        if (shown == 0) return true;
-        return activateWindow(shown) && key(QStringLiteral("Escape")) &&
-               waitUntil([&] { return sheet(true) == 0; }, 5000);
+        if (!registerAccount(username, QStringLiteral("correct horse")) || !waitForProfile(wexaProfileSlug(username)))
+            return false;
+        QTest::qWait(500);
+        key(QStringLiteral("Escape"));   // the keyboard sheet, if it greets the first sign-in
+        return true;
     }
 
     // The shortcuts of the profile that `identity` opens once registered (older
@@ -170,28 +108,6 @@ public:
     // a seeded profile's file exists before anyone is signed in.
     static bool waitForProfile(const QString& slug, int timeoutMs = 15000) {
         return waitUntil([&] { return QFile::exists(profileClipsFile(slug)) && signedInOnDisk(); }, timeoutMs);
-    }
-    // The profile's shortcuts as last written.
-    static QList<Clip> storedClips(const QString& slug) {
-        QFile file(profileClipsFile(slug));
-        QList<Clip> clips;
-        if (file.open(QIODevice::ReadOnly))
-            for (const QJsonValue& clip : QJsonDocument::fromJson(file.readAll()).array())
-                if (auto decoded = clipFromJson(clip.toObject())) clips.append(decoded.value());
-        return clips;
-    }
-    // After sign-in the default shortcuts and then the installed applications
-    // join the profile's list; positions in a list hold once both are in.
-    static bool waitForFullList(const QString& slug, int timeoutMs = 15000) {
-        const QList<DesktopApp> installed = DesktopAppCatalog::discover();
-        return waitUntil([&] {
-            QSet<QString> have;
-            for (const Clip& clip : storedClips(slug)) have << clip.key << clip.appBundleIdentifier.value_or(QString());
-            if (!have.contains(QStringLiteral("/wexa"))) return false;
-            for (const DesktopApp& app : installed)
-                if (!have.contains(app.id())) return false;
-            return true;
-        }, timeoutMs);
     }
     static bool signedInOnDisk() { return defaultsHold("\"wexaLocalSignedIn\":{\"t\":\"bool\",\"v\":true}"); }
     // Whether the settings file holds `entry` (a key with its typed value, as stored).

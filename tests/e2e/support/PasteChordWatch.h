@@ -4,8 +4,6 @@
 #include "platform/x11/X11KeyTap.h"
 #include "support/DesktopTarget.h"
 
-#include <QTest>
-
 namespace nubo::e2e {
 
 // Sees the paste chord the application sends, through the same RECORD
@@ -27,11 +25,10 @@ public:
     int pastes() const { return m_pastes; }
 
     // Waits until more than `before` paste chords were seen, then gives the
-    // window a moment to fetch the clipboard and insert it: a target that
-    // hides its text until Return shows nothing from outside until then.
+    // window a moment to fetch the clipboard and insert it.
     bool waitForPaste(int before, int timeoutMs = 8000, int settleMs = 500) {
         if (!test::waitUntil([&] { return m_pastes > before; }, timeoutMs)) return false;
-        QTest::qWait(test::scaledMs(settleMs));
+        test::waitUntil([] { return false; }, settleMs);
         return true;
     }
 

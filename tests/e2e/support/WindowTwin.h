@@ -69,9 +69,8 @@ public:
         QAbstractButton* b = shown ? namedButton(shown, name) : nullptr;
         return b && b->isVisibleTo(shown) ? centreIn(b) : QPoint();
     }
-    // A few turns of the event loop: pages lay out. What fills in later is
-    // waited for where it is used.
-    static void settle() { QTest::qWait(scaledMs(250)); }
+    // A few turns of the event loop: pages lay out and fill in.
+    static void settle() { QTest::qWait(250); }
 
 private:
     QByteArray m_dataDir;

@@ -60,7 +60,7 @@ protected:
         ASSERT_TRUE(xdotool({"windowsize", QString::number(app.window()), "920", "660"}));
         ASSERT_TRUE(app.registerAccount("tara", "correct horse"));
         ASSERT_TRUE(NuboApp::waitForProfile(slug));
-        QTest::qWait(500);
+        QTest::qWait(nubo::test::scaledMs(500));
         NuboApp::key("Escape");   // the keyboard sheet, if it greets the first sign-in
         WindowTwin twin(QSize(920, 660));
         twin.open("AppBuilder");
@@ -78,9 +78,9 @@ protected:
     void research(const QString& key) {
         ASSERT_TRUE(app.focusWindow());
         ASSERT_TRUE(click({builderRowX, builderRowY}));
-        QTest::qWait(1000);
+        QTest::qWait(nubo::test::scaledMs(1000));
         ASSERT_TRUE(click(builderCard));
-        QTest::qWait(1000);
+        QTest::qWait(nubo::test::scaledMs(1000));
         const qsizetype before = provider.requests.size();
         ASSERT_TRUE(NuboApp::key("ctrl+a") && NuboApp::type("Tax Terms"));
         // Count, prefix, suffix, code rule, dictation, then the prompt.
@@ -90,7 +90,7 @@ protected:
         if (!key.isEmpty()) ASSERT_TRUE(NuboApp::key("ctrl+a") && NuboApp::type(key));
         ASSERT_TRUE(NuboApp::key("Tab") && NuboApp::key("space"));   // "Create collection · 20 shortcuts"
         ASSERT_TRUE(waitUntil([&] { return provider.requests.size() > before; }, 10000));
-        QTest::qWait(1000);
+        QTest::qWait(nubo::test::scaledMs(1000));
     }
 
     QString profileFile(const QString& name) const {
@@ -131,7 +131,7 @@ TEST_F(CollectionBuilderE2E, DraftsAreAddedAndASecondRunIsPublished) {
     research(QString());
     ASSERT_TRUE(keys("shift+Tab", 3) && NuboApp::key("ctrl+a") && NuboApp::type("250"));
     ASSERT_TRUE(NuboApp::key("Tab") && NuboApp::key("space"));   // "Publish to Marketplace"
-    QTest::qWait(800);
+    QTest::qWait(nubo::test::scaledMs(800));
     ASSERT_TRUE(NuboApp::key("Return"));                         // "Publish" in the confirmation
     const QString listings = profileFile("marketplace-listings.json");
     ASSERT_TRUE(waitUntil([&] { return readAll(listings).contains("Tax Terms \\u00b7 AI collection") ||

@@ -77,7 +77,7 @@ TEST(MarketplaceE2E, ASharedPackageIsCopiedImportedTwiceAndTheGifPackInstalls) {
     // The twin lists what the real profile holds once the defaults and the
     // installed applications have joined it.
     ASSERT_TRUE(waitUntil([] { return storedKeys().contains("/wexa"); }, 10000));
-    QTest::qWait(1000);
+    QTest::qWait(nubo::test::scaledMs(1000));
     WindowTwin twin(windowSize);
     twin.app().app->db().setClips(storedClips());
     twin.open("My shortcuts");
@@ -90,9 +90,9 @@ TEST(MarketplaceE2E, ASharedPackageIsCopiedImportedTwiceAndTheGifPackInstalls) {
         share = twin.control<ShortcutsPage>("Share shortcut and its media");
         return !share.isNull();
     }, 10000));
-    QTest::qWait(500);
+    QTest::qWait(nubo::test::scaledMs(500));
     ASSERT_TRUE(PickerWindow::click(app.window(), share));
-    QTest::qWait(1500);   // the package is written in the background, then the menu opens
+    QTest::qWait(nubo::test::scaledMs(1500));   // the package is written in the background, then the menu opens
     ASSERT_TRUE(NuboApp::key("Down") && NuboApp::key("Down") && NuboApp::key("Down") && NuboApp::key("Return"));
     QString uri;
     ASSERT_TRUE(waitUntil([&] { return (uri = clipboardUri()).startsWith("file://"); }, 8000)) << uri.toStdString();
@@ -117,7 +117,7 @@ TEST(MarketplaceE2E, ASharedPackageIsCopiedImportedTwiceAndTheGifPackInstalls) {
             findWindowByTitle("Choose a Nubo shortcut or collection package (.zip).", 8000, /*onlyVisible=*/true);
         ASSERT_NE(dialog, 0u) << "no file dialog";
         ASSERT_TRUE(activateWindow(dialog));
-        QTest::qWait(300);
+        QTest::qWait(nubo::test::scaledMs(300));
         ASSERT_TRUE(NuboApp::key("ctrl+a") && NuboApp::type(zip));
         const auto imported = [&] { return storedKeys().contains(expected); };
         for (int attempt = 0; attempt < 3 && !imported(); ++attempt) {   // a first Return may only complete the name
@@ -137,7 +137,7 @@ TEST(MarketplaceE2E, ASharedPackageIsCopiedImportedTwiceAndTheGifPackInstalls) {
     ASSERT_FALSE(add.isNull());
     ASSERT_TRUE(app.focusWindow());
     ASSERT_TRUE(PickerWindow::click(app.window(), twin.sectionRow("Marketplace")));
-    QTest::qWait(800);
+    QTest::qWait(nubo::test::scaledMs(800));
     ASSERT_TRUE(PickerWindow::click(app.window(), add));
     const QDir attachments(profileFolder() + "/Attachments");
     ASSERT_TRUE(waitUntil([&] { return attachments.entryList({"marketplace-*.gif"}).size() == 8; }, 10000))

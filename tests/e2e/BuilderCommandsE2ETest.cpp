@@ -181,6 +181,14 @@ TEST_F(BuilderCommandsE2E, TheCardCompletesACommandAndWritesItsFile) {
     ASSERT_TRUE(target.focus() && NuboApp::type("\\inv-acme "));
     ASSERT_TRUE(PickerWindow::waitShown());
     const quint64 picker = PickerWindow::shown();
+    // The card's window is looked up for every click: when the picker takes the
+    // keyboard it may be given a new native window.
+    const auto clickCard = [](QPoint at) {
+        return waitUntil([&] {
+            const quint64 shown = PickerWindow::shown();
+            return shown != 0 && PickerWindow::click(shown, at);
+        }, 5000);
+    };
     const CardSpots spots = cardSpots(PickerWindow::size(picker), "\\inv-acme");
     ASSERT_FALSE(spots.amount.isNull());
     QTest::qWait(500);   // the query reaches the picker
@@ -190,15 +198,15 @@ TEST_F(BuilderCommandsE2E, TheCardCompletesACommandAndWritesItsFile) {
                            qEnvironmentVariable("NUBO_CARD_SCREENSHOT")});
 
     // A click into the field gives the picker the keyboard.
-    ASSERT_TRUE(PickerWindow::click(picker, spots.amount));
+    ASSERT_TRUE(clickCard(spots.amount));
     QTest::qWait(400);
-    ASSERT_TRUE(PickerWindow::click(picker, spots.amount));
+    ASSERT_TRUE(clickCard(spots.amount));
     ASSERT_TRUE(NuboApp::type("12/05 \"rush\""));
-    ASSERT_TRUE(PickerWindow::click(picker, spots.output));
+    ASSERT_TRUE(clickCard(spots.output));
     QTest::qWait(300);
     ASSERT_TRUE(NuboApp::key("End") && NuboApp::key("Return"));
     QTest::qWait(300);
-    ASSERT_TRUE(PickerWindow::click(picker, spots.generate));
+    ASSERT_TRUE(clickCard(spots.generate));
 
     const QString attachments = QFileInfo(NuboApp::profileClipsFile(slug)).path() + "/Attachments";
     ASSERT_TRUE(waitUntil([&] { return QDir(attachments).entryList({"*.html"}, QDir::Files).size() == 1; }, 8000));

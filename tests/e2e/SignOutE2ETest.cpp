@@ -40,7 +40,7 @@ TEST(SignOutE2E, TheNextAccountStartsFromAnEmptyFormAndSeesNothingOfTheFirst) {
     ASSERT_TRUE(xdotool({"windowsize", QString::number(app.window()), "920", "660"}));
     ASSERT_TRUE(app.registerAccount("ann", "correct horse"));
     ASSERT_TRUE(NuboApp::waitForProfile(wexaProfileSlug("ann")));
-    QTest::qWait(500);
+    QTest::qWait(nubo::test::scaledMs(500));
     NuboApp::key("Escape");   // the keyboard sheet, if it greets the first sign-in
 
     // Settings, then "Sign out".
@@ -48,7 +48,7 @@ TEST(SignOutE2E, TheNextAccountStartsFromAnEmptyFormAndSeesNothingOfTheFirst) {
     ASSERT_TRUE(pointAt(app.window(), sectionList));
     for (int step = 0; step < 6; ++step) ASSERT_TRUE(xdotool({"click", "5"}));
     ASSERT_TRUE(pointAt(app.window(), settingsRow) && xdotool({"click", "1"}));
-    QTest::qWait(500);
+    QTest::qWait(nubo::test::scaledMs(500));
     ASSERT_TRUE(pointAt(app.window(), signOutButton) && xdotool({"click", "1"}));
     ASSERT_TRUE(waitUntil([] { return !NuboApp::signedInOnDisk(); }, 5000));
 
@@ -64,6 +64,6 @@ TEST(SignOutE2E, TheNextAccountStartsFromAnEmptyFormAndSeesNothingOfTheFirst) {
     ASSERT_TRUE(target.start());
     ASSERT_TRUE(target.focus() && NuboApp::type("\\annonly "));
     EXPECT_TRUE(target.waitForText("\\annonly ", 8000)) << target.text().toStdString();
-    QTest::qWait(800);
+    QTest::qWait(nubo::test::scaledMs(800));
     EXPECT_EQ(target.text(), "\\annonly ");
 }

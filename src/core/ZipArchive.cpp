@@ -1,5 +1,7 @@
 #include "core/ZipArchive.h"
 
+#include "core/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -142,18 +144,6 @@ std::optional<QString> ZipArchive::firstFolderWith(const QString& root, const QS
     return std::nullopt;
 }
 
-bool ZipArchive::makePrivatePath(const QString& path, QString& reason) {
-    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
-    if (QFileInfo(clean).isDir()) return true;
-    const QString parent = QFileInfo(clean).absolutePath();
-    if (parent != clean && !makePrivatePath(parent, reason)) return false;
-    if (::mkdir(QFile::encodeName(clean).constData(), 0700) == 0) return true;
-    const int error = errno;
-    if (error == EEXIST && QFileInfo(clean).isDir()) return true;
-    reason = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(clean), qt_error_string(error));
-    return false;
-}
-
 Result<bool> ZipArchive::unpack(const QString& zipPath, const QString& target, const ZipLimits& limits,
                                 std::atomic<int>* percent, const std::atomic<bool>* cancelled) {
     int error = 0;
@@ -212,7 +202,7 @@ Result<bool> ZipArchive::unpack(const QString& zipPath, const QString& target, c
 
     const QString root = QDir(target).absolutePath();
     QString reason;
-    if (!makePrivatePath(root, reason)) return failure(localError, reason);
+    if (!AtomicFile::makeFolder(root, &reason)) return failure(localError, reason);
     const qint64 available = QStorageInfo(root).bytesAvailable();
     if (available >= 0 && total > available)
         return failure(localError, QObject::tr("Not enough free disk space: %1 MB are needed.").arg(megabytes(total)));
@@ -228,7 +218,7 @@ Result<bool> ZipArchive::unpack(const QString& zipPath, const QString& target, c
         done += 4096;
         if (destination == root) continue;
         if (!destination.startsWith(root + u'/')) return failure(invalidArchive);
-        if (!makePrivatePath(entry.folder ? destination : QFileInfo(destination).absolutePath(), reason))
+        if (!AtomicFile::makeFolder(entry.folder ? destination : QFileInfo(destination).absolutePath(), &reason))
             return failure(localError, reason);
         if (entry.folder) continue;
         QFile out(destination);

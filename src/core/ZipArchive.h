@@ -76,9 +76,6 @@ public:
     // The first folder under `root` holding `file`, visiting folders before
     // their contents, by name.
     static std::optional<QString> firstFolderWith(const QString& root, const QString& file);
-    // Creates `path` and its missing parents with mode 0700; on failure
-    // `reason` names the folder and the system's reason.
-    static bool makePrivatePath(const QString& path, QString& reason);
 
 private:
     bool add(const QString& entry, ::zip_source* source, Compression compression);

@@ -1,5 +1,6 @@
 #include "marketplace/WexaShortcutShare.h"
 
+#include "core/AtomicFile.h"
 #include "core/JsonStrings.h"
 #include "core/TriggerGrammar.h"
 #include "trigger/DesktopEntry.h"
@@ -168,7 +169,7 @@ Result<bool> unpackPackage(Unpacked& unpacked, const QString& zipPath, const QSt
                            int code, const QString& message, const ZipLimits& limits) {
     unpacked.work = QDir(QDir::tempPath()).filePath(prefix + upperUuid());
     QString reason;
-    if (!ZipArchive::makePrivatePath(unpacked.work, reason)) return Failure{domain, 5, reason};
+    if (!AtomicFile::makeFolder(unpacked.work, &reason)) return Failure{domain, 5, reason};
     const Result<bool> unpack = ZipArchive::unpack(zipPath, unpacked.work, limits);
     if (!unpack) {
         if (unpack.failure().code == ZipArchive::invalidArchive) return failure(code, message);

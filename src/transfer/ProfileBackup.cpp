@@ -112,7 +112,7 @@ Result<Staged> stageRestore(const QString& zipPath, const QString& profile, cons
                                                               QUuid::createUuid().toString(QUuid::WithoutBraces));
     const auto removeTemporary = qScopeGuard([&] { QDir(temporary).removeRecursively(); });
     QString reason;
-    if (!ZipArchive::makePrivatePath(temporary, reason)) return failure(ProfileBackup::localError, reason);
+    if (!AtomicFile::makeFolder(temporary, &reason)) return failure(ProfileBackup::localError, reason);
 
     const Result<bool> unpack = ProfileBackup::unpackArchive(zipPath, temporary, limits, &percent, &cancelled);
     if (!unpack) return unpack.failure();

@@ -150,8 +150,9 @@ void FormulaBlockEditor::showEvent(QShowEvent* event) {
 
 bool FormulaBlockEditor::eventFilter(QObject* watched, QEvent* event) {
     // A whole row takes a drop, not only its chip: the handle, the space and
-    // the remove button pass it up to the row.
-    if (const QVariant row = watched->property(rowIndexProperty); row.isValid()) {
+    // the remove button pass it up to the row. The canvas takes the rest.
+    const QVariant row = watched->property(rowIndexProperty);
+    if (row.isValid() || watched == m_canvas) {
         if (event->type() == QEvent::DragEnter) {
             auto* enter = static_cast<QDragEnterEvent*>(event);
             if (enter->mimeData()->hasText()) enter->acceptProposedAction();
@@ -159,23 +160,13 @@ bool FormulaBlockEditor::eventFilter(QObject* watched, QEvent* event) {
         }
         if (event->type() == QEvent::Drop) {
             auto* drop = static_cast<QDropEvent*>(event);
-            if (dropOnRow(row.toInt(), droppedBlocks(drop->mimeData()))) drop->acceptProposedAction();
+            const auto blocks = droppedBlocks(drop->mimeData());
+            if (row.isValid() ? dropOnRow(row.toInt(), blocks) : dropOnCanvas(blocks)) drop->acceptProposedAction();
             else drop->ignore();
             return true;
         }
     }
     if (watched == m_canvas) {
-        if (event->type() == QEvent::DragEnter) {
-            auto* enter = static_cast<QDragEnterEvent*>(event);
-            if (enter->mimeData()->hasText()) enter->acceptProposedAction();
-            return true;
-        }
-        if (event->type() == QEvent::Drop) {
-            auto* drop = static_cast<QDropEvent*>(event);
-            if (dropOnCanvas(droppedBlocks(drop->mimeData()))) drop->acceptProposedAction();
-            else drop->ignore();
-            return true;
-        }
         if (event->type() == QEvent::Paint) {
             const auto theme = Theme::of(m_canvas);
             QPainter painter(m_canvas);

@@ -1,3 +1,19 @@
+# Precompiled headers: a compiled header is large (about 200 MB in the
+# sanitizer build), so every library shares one and every test program another
+# instead of one each. Only headers whose meaning does not depend on the
+# target's Qt modules (QT_GUI_LIB, QT_WIDGETS_LIB...) belong here, or the
+# compiler would refuse the shared header for some targets.
+set(NUBO_PCH_CORE
+    <QtCore/QString> <QtCore/QList> <QtCore/QHash> <QtCore/QObject>
+    <QtCore/QJsonObject> <QtCore/QJsonArray> <QtCore/QJsonDocument> <QtCore/QUuid>)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/nubo_pch.cpp CONTENT "")
+function(nubo_pch name)
+  cmake_parse_arguments(ARG "" "" "LINKS;HEADERS" ${ARGN})
+  add_library(${name} OBJECT ${CMAKE_BINARY_DIR}/nubo_pch.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+  target_precompile_headers(${name} PRIVATE ${ARG_HEADERS} ${NUBO_PCH_CORE})
+endfunction()
+
 # One static library per source folder; every .cpp of the folder belongs to it,
 # so adding a file never means editing a list.
 function(nubo_library name dir)
@@ -12,9 +28,7 @@ function(nubo_library name dir)
   file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
-  target_precompile_headers(${name} PRIVATE
-    <QtCore/QString> <QtCore/QList> <QtCore/QHash> <QtCore/QObject>
-    <QtCore/QJsonObject> <QtCore/QJsonArray> <QtCore/QJsonDocument> <QtCore/QUuid>)
+  target_precompile_headers(${name} REUSE_FROM nubo_pch_src)
 endfunction()
 
 # Test programs, one per folder and kind:
@@ -50,13 +64,7 @@ function(nubo_tests dir)
     add_executable(${target} ${${kind}} ${helpers} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${target} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock Qt6::Test)
-    # Every test file includes gtest and Qt's test and core headers.
-    target_precompile_headers(${target} PRIVATE
-      <gtest/gtest.h> <QtTest/QTest> <QtTest/QSignalSpy>
-      <QtCore/QString> <QtCore/QList> <QtCore/QHash> <QtCore/QObject>
-      <QtCore/QJsonObject> <QtCore/QJsonArray> <QtCore/QJsonDocument> <QtCore/QUuid>)
-    target_compile_definitions(${target} PRIVATE NUBO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-                                                 NUBO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    target_precompile_headers(${target} REUSE_FROM nubo_pch_tests)
     # The web engine frees some of its own objects with a mismatched delete.
     set(env "LANG=C.UTF-8;TZ=UTC;ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0")
     set(timeout ${NUBO_TEST_TIMEOUT})

@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -94,6 +95,15 @@ inline void stopProcess(QProcess& process) {
     }
 }
 
+// The build folder: test and benchmark programs sit one folder below it
+// (tests/, bench/), next to the application and the test target. Found from
+// the running program rather than compiled in, so another checkout's build
+// reuses the compiler cache.
+inline QString buildDir() {
+    const QFileInfo self(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+    return QDir::cleanPath(self.absolutePath() + QStringLiteral("/.."));
+}
+
 // One nubo-test-target window with its text file.
 class DesktopTarget {
 public:
@@ -102,9 +112,7 @@ public:
     DesktopTarget(const DesktopTarget&) = delete;
     DesktopTarget& operator=(const DesktopTarget&) = delete;
 
-    static QString program() {
-        return QStringLiteral(NUBO_BINARY_DIR "/tests/support/target/nubo-test-target");
-    }
+    static QString program() { return buildDir() + "/tests/support/target/nubo-test-target"; }
 
     // Starts the target and waits until its window exists and has the focus.
     bool start(int timeoutMs = 15000) {

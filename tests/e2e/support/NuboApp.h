@@ -26,7 +26,7 @@ class NuboApp {
 public:
     ~NuboApp() { stop(); }
 
-    static QString program() { return QStringLiteral(NUBO_BINARY_DIR "/nubo"); }
+    static QString program() { return buildDir() + "/nubo"; }
     static QString dataFolder() { return qEnvironmentVariable("NUBO_DATA_DIR"); }
     static QString defaultsFile() { return qEnvironmentVariable("XDG_CONFIG_HOME") + "/Nubo/defaults.json"; }
 

@@ -218,7 +218,7 @@ TEST_F(BrowserPageE2E, TypedAddressesTabsBackSavedLinksAndZoom) {
     ASSERT_TRUE(waitUntil([&] { return selectedURL() == server.baseURL() + "/a.html"; }, 15000));
     ASSERT_TRUE(press("Collections · open saved websites by collection", "button menu"));
     // The menu's rows, by keyboard: "All collections", "Favorites", "Research", then its first link.
-    QTest::qWait(500);
+    QTest::qWait(nubo::test::scaledMs(500));
     for (const char* key : {"Down", "Down", "Down", "Right", "Return"}) ASSERT_TRUE(NuboApp::key(key));
     EXPECT_TRUE(waitUntil([&] { return selectedURL() == server.baseURL() + "/b.html"; }, 15000)) << selectedURL().toStdString();
 

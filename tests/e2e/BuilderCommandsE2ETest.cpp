@@ -63,7 +63,7 @@ CardSpots cardSpots(QSize windowSize, const QString& query, const std::optional<
         NotificationCenter::shared().post(notifications::wexaBuilderGenerationFinished,
                                           {{"status", "Ready"}, {"key", saved->key.mid(1)}});
     }
-    QTest::qWait(50);
+    QTest::qWait(nubo::test::scaledMs(50));
     FloatingPickerView& view = picker.view();
     CardSpots spots;
     for (auto* edit : view.findChildren<QLineEdit*>())
@@ -153,7 +153,7 @@ TEST_F(BuilderCommandsE2E, TypedCommandSavesItsResultAndTheCodeThenPastesIt) {
     // Typing the code again sends the saved result instead of making a new one.
     ASSERT_TRUE(target.focus() && NuboApp::type(" \\inv-acme-2500 "));
     EXPECT_TRUE(target.waitForText(pasted + " " + rendered + " ", 8000)) << target.text().toStdString();
-    QTest::qWait(300);
+    QTest::qWait(nubo::test::scaledMs(300));
     EXPECT_EQ(savedClip("/inv-acme-2500").value_or(QJsonObject())["id"], (*saved)["id"]);
     EXPECT_TRUE(storedDefaults().contains("\"wexa.stats.ann.liveOutputs\":{\"t\":\"int\",\"v\":\"1\"}"))
         << storedDefaults().toStdString();
@@ -191,7 +191,7 @@ TEST_F(BuilderCommandsE2E, TheCardCompletesACommandAndWritesItsFile) {
     };
     const CardSpots spots = cardSpots(PickerWindow::size(picker), "\\inv-acme");
     ASSERT_FALSE(spots.amount.isNull());
-    QTest::qWait(500);   // the query reaches the picker
+    QTest::qWait(nubo::test::scaledMs(500));   // the query reaches the picker
     if (!qEnvironmentVariableIsEmpty("NUBO_CARD_SCREENSHOT"))
         runTool("ffmpeg", {"-loglevel", "error", "-y", "-f", "x11grab", "-video_size", "920x660", "-i",
                            qEnvironmentVariable("DISPLAY") + "+0,0", "-frames:v", "1",
@@ -199,13 +199,13 @@ TEST_F(BuilderCommandsE2E, TheCardCompletesACommandAndWritesItsFile) {
 
     // A click into the field gives the picker the keyboard.
     ASSERT_TRUE(clickCard(spots.amount));
-    QTest::qWait(400);
+    QTest::qWait(nubo::test::scaledMs(400));
     ASSERT_TRUE(clickCard(spots.amount));
     ASSERT_TRUE(NuboApp::type("12/05 \"rush\""));
     ASSERT_TRUE(clickCard(spots.output));
-    QTest::qWait(300);
+    QTest::qWait(nubo::test::scaledMs(300));
     ASSERT_TRUE(NuboApp::key("End") && NuboApp::key("Return"));
-    QTest::qWait(300);
+    QTest::qWait(nubo::test::scaledMs(300));
     ASSERT_TRUE(clickCard(spots.generate));
 
     const QString attachments = QFileInfo(NuboApp::profileClipsFile(slug)).path() + "/Attachments";

@@ -161,7 +161,7 @@ protected:
                                  : at->x() > view.right() ? "7"
                                                           : "6";
             if (!pointerAt(wheel) || !xdotool({"click", button})) return std::nullopt;
-            QTest::qWait(40);
+            QTest::qWait(nubo::test::scaledMs(40));
         }
         return std::nullopt;
     }
@@ -189,7 +189,7 @@ protected:
         const auto icon = shown(nodes, "App icon");
         std::optional<QRect> last;
         waitUntil([&] {
-            QTest::qWait(150);
+            QTest::qWait(nubo::test::scaledMs(150));
             const auto now = icon ? tree.extents(*icon) : std::nullopt;
             return std::exchange(last, now) == now;
         }, 5000);

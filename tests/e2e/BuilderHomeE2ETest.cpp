@@ -39,7 +39,7 @@ QPoint wheelSpot(const AccessibleTree& tree) {
 void scrollLanding(QPoint at, const char* button = "5") {
     xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
     for (int turn = 0; turn < 15; ++turn) xdotool({"click", button});
-    QTest::qWait(300);
+    QTest::qWait(nubo::test::scaledMs(300));
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ TEST(BuilderHomeE2E, TheLandingListsTheStarterAppsSearchesAndCreatesAnApp) {
     ASSERT_TRUE(xdotool({"windowsize", QString::number(app.window()), "1400", "860"}));
     ASSERT_TRUE(app.registerAccount("ann", "correct horse"));
     ASSERT_TRUE(NuboApp::waitForProfile(wexaProfileSlug("ann")));
-    QTest::qWait(500);
+    QTest::qWait(nubo::test::scaledMs(500));
     NuboApp::key("Escape");   // the keyboard sheet, if it greets the first sign-in
 
     ASSERT_TRUE(tree.waitFor("AppBuilder", "push button"));

@@ -109,11 +109,11 @@ TEST(BulkMediaE2E, PicturesChosenInTheSheetBecomeShortcutsThatPasteThem) {
     ASSERT_TRUE(NuboApp::type("\\"));
     ASSERT_TRUE(PickerWindow::waitShown());
     const quint64 picker = PickerWindow::shown();
-    QTest::qWait(500);
+    QTest::qWait(nubo::test::scaledMs(500));
     const auto [add, entry] = quickAddBulkMedia(PickerWindow::size(picker));
     ASSERT_FALSE(add.isNull());
     ASSERT_TRUE(PickerWindow::click(picker, add));
-    QTest::qWait(500);
+    QTest::qWait(nubo::test::scaledMs(500));
     ASSERT_TRUE(PickerWindow::click(picker, entry));
     const quint64 sheet = visibleWindow(sheetTitle);
     ASSERT_NE(sheet, 0u) << "the bulk media sheet did not appear";
@@ -130,9 +130,9 @@ TEST(BulkMediaE2E, PicturesChosenInTheSheetBecomeShortcutsThatPasteThem) {
     ASSERT_NE(dialog, 0u) << "no file dialog";
     ASSERT_TRUE(activateWindow(dialog));
     // Into the pictures' folder first, then the three names.
-    QTest::qWait(300);
+    QTest::qWait(nubo::test::scaledMs(300));
     ASSERT_TRUE(NuboApp::type(pictures.path() + "/") && NuboApp::key("Return"));
-    QTest::qWait(500);
+    QTest::qWait(nubo::test::scaledMs(500));
     QStringList quoted;
     for (const QString& path : paths) quoted << '"' + QFileInfo(path).fileName() + '"';
     ASSERT_TRUE(NuboApp::key("ctrl+a") && NuboApp::type(quoted.join(' ')));
@@ -152,7 +152,7 @@ TEST(BulkMediaE2E, PicturesChosenInTheSheetBecomeShortcutsThatPasteThem) {
     const QDir folder(attachments(slug));
     ASSERT_TRUE(waitUntil([&] { return folder.entryList(QDir::Files).size() == 3; }, 10000))
         << folder.entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
-    QTest::qWait(500);
+    QTest::qWait(nubo::test::scaledMs(500));
     // "Save 3 shortcuts", where "Prepare & review" was.
     ASSERT_TRUE(PickerWindow::click(sheet, sheetButton("Prepare & review", PickerWindow::size(sheet))));
     ASSERT_TRUE(waitUntil([&] { return clipsJson(slug).contains("/beach-24.media"); }, 10000)) << clipsJson(slug).left(400).toStdString();

@@ -83,7 +83,7 @@ TEST(CollectionsE2E, ACollectionAndItsRecordAreMadeOnThePageExpandAndKeepTheirPl
     };
     ASSERT_TRUE(app.focusWindow());
     ASSERT_TRUE(PickerWindow::click(app.window(), twin.sectionRow("Collections")));
-    QTest::qWait(500);
+    QTest::qWait(nubo::test::scaledMs(500));
 
     // 1. "Create a collection", the name "Clients", "Create collection".
     const quint64 definitionSheet =
@@ -113,7 +113,7 @@ TEST(CollectionsE2E, ACollectionAndItsRecordAreMadeOnThePageExpandAndKeepTheirPl
     ASSERT_TRUE(PickerWindow::click(app.window(), twin.control<CollectionLibraryPage>("Records")));
     twin.page<CollectionLibraryPage>()->workspace().setMode(CollectionLibraryWorkspace::recordsMode);
     settle();
-    QTest::qWait(300);
+    QTest::qWait(nubo::test::scaledMs(300));
     const quint64 recordSheet = openSheet(app, twin.control<CollectionLibraryPage>("Add record"), "Add a record");
     ASSERT_NE(recordSheet, 0u) << "no record sheet";
     ASSERT_TRUE(NuboApp::type("Acme") && NuboApp::key("Tab") && NuboApp::type("/AST "));

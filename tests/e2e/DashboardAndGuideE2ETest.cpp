@@ -46,7 +46,7 @@ struct GuideFixture : ::testing::Test {
         ASSERT_TRUE(xdotool({"windowsize", QString::number(app.window()), "1400", "960"}));
         ASSERT_TRUE(app.registerAccount("ann", "correct horse"));
         ASSERT_TRUE(NuboApp::waitForProfile(wexaProfileSlug("ann")));
-        QTest::qWait(500);
+        QTest::qWait(nubo::test::scaledMs(500));
         NuboApp::key("Escape");   // the keyboard sheet, if it greets the first sign-in
         ASSERT_TRUE(tree.waitFor(QStringLiteral("Your Nubo scorecard"), QStringLiteral("label")));
     }
@@ -59,7 +59,7 @@ struct GuideFixture : ::testing::Test {
         ASSERT_TRUE(at);
         xdotool({"mousemove", QString::number(at->x()), QString::number(at->y())});
         for (int turn = 0; turn < 15; ++turn) xdotool({"click", "5"});
-        QTest::qWait(300);
+        QTest::qWait(nubo::test::scaledMs(300));
     }
 };
 

@@ -85,7 +85,7 @@ struct DesktopAppsE2E : ::testing::Test {
         ASSERT_TRUE(NuboApp::waitForProfile(wexaProfileSlug("dana")));
         ASSERT_TRUE(xdotool({"windowsize", QString::number(app.window()), QString::number(windowSize.width()),
                              QString::number(windowSize.height())}));
-        QTest::qWait(500);
+        QTest::qWait(nubo::test::scaledMs(500));
     }
     // The stored code of the application shortcut with that id, once the sync wrote it.
     static QString storedCode(const QString& id, int timeoutMs = 10000) {
@@ -121,10 +121,10 @@ TEST_F(DesktopAppsE2E, ClickingTheCardOnTheDesktopAppsPageStartsTheApplication) 
     ASSERT_EQ(storedCode("org.test.Editor"), "/test-editor.app");
     ASSERT_TRUE(app.focusWindow());
     ASSERT_TRUE(clickAt(app.window(), desktopAppsRow));
-    QTest::qWait(600);
+    QTest::qWait(nubo::test::scaledMs(600));
     ASSERT_TRUE(clickAt(app.window(), desktopAppsSearch));
     ASSERT_TRUE(NuboApp::type("Test Editor"));
-    QTest::qWait(400);
+    QTest::qWait(nubo::test::scaledMs(400));
     ASSERT_TRUE(clickAt(app.window(), firstCard));
     EXPECT_TRUE(waitUntil([&] { return QFile::exists(marker()); }, 10000));
 }
@@ -138,13 +138,13 @@ TEST_F(DesktopAppsE2E, HoveringAVideoTileShowsTheEnlargedPreviewUntilThePointerL
     signIn();
     ASSERT_TRUE(app.focusWindow());
     ASSERT_TRUE(clickAt(app.window(), myShortcutsRow));
-    QTest::qWait(800);
+    QTest::qWait(nubo::test::scaledMs(800));
     ASSERT_TRUE(pointAt(app.window(), QPoint(0, 0)));
     // The row's tile sits at the leading edge of its row; walk down that edge.
     bool shown = false;
     for (int y = 200; y < 760 && !shown; y += 8) {
         pointAt(app.window(), QPoint(tileColumn, y));
-        QTest::qWait(20);
+        QTest::qWait(nubo::test::scaledMs(20));
         shown = visibleWindowSizes(app.pid()).contains("370x270");
     }
     ASSERT_TRUE(shown);

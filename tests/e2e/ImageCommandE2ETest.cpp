@@ -82,7 +82,7 @@ TEST_F(ImageCommandE2E, TypedKeysFillThePromptAndTheResultIsSavedAtOnce) {
 
     ASSERT_TRUE(NuboApp::type("a red foxx"));
     ASSERT_TRUE(NuboApp::key("BackSpace"));
-    QTest::qWait(400);
+    QTest::qWait(nubo::test::scaledMs(400));
     EXPECT_EQ(target.text(), "");   // not one key reached the application
 
     ASSERT_TRUE(tree.click("Shortcut", "text"));
@@ -111,8 +111,7 @@ TEST_F(ImageCommandE2E, TypedKeysFillThePromptAndTheResultIsSavedAtOnce) {
 
     // The new shortcut is a picture shortcut: its typed code is replaced by its paste.
     EXPECT_TRUE((*saved)["directMediaPaste"].toBool());
-    QTest::qWait(1000);
+    QTest::qWait(nubo::test::scaledMs(1000));   // the saved shortcut reaches the typing watcher's list
     ASSERT_TRUE(target.focus() && NuboApp::type(" \\fox "));
-    QTest::qWait(2000);   // long enough for the expansion to have removed the code
-    EXPECT_EQ(target.text(), "x ");
+    EXPECT_TRUE(target.waitForText("x ", 15000)) << target.text().toStdString();   // the expansion removed the code
 }

@@ -94,7 +94,7 @@ TEST_F(SignedInFixture, ImageCommandGoesAndCodesExpandAfterEscape) {
     EXPECT_TRUE(target.waitForText("", 8000)) << target.text().toStdString();
     ASSERT_TRUE(NuboApp::key("Escape"));
     ASSERT_TRUE(PickerWindow::waitGone());
-    QTest::qWait(500);
+    QTest::qWait(nubo::test::scaledMs(500));
     EXPECT_TRUE(typeAndExpect("\\ty ", thanks + " ")) << target.text().toStdString();
 }
 

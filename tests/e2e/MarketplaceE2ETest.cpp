@@ -3,13 +3,10 @@
 // gives the code two new forms, and "Add free collection" of the GIF pack
 // writes its animated GIFs into the profile.
 #include "core/ProfileActivation.h"
-#include "marketplace/MarketplacePage.h"
-#include "shortcuts/dashboard/ShortcutsPage.h"
+#include "support/AccessibleTree.h"
 #include "support/DesktopTarget.h"
 #include "support/NuboApp.h"
-#include "support/PickerWindow.h"
 #include "support/TestFiles.h"
-#include "support/WindowTwin.h"
 #include "support/ZipFixtures.h"
 
 #include <QDir>
@@ -22,7 +19,6 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
 #include <QUrl>
 
 #include <gif_lib.h>
@@ -46,15 +42,6 @@ QStringList storedKeys() {
     return keys;
 }
 
-QList<Clip> storedClips() {
-    QFile file(NuboApp::profileClipsFile(wexaProfileSlug("ann")));
-    QList<Clip> clips;
-    if (file.open(QIODevice::ReadOnly))
-        for (const QJsonValue& clip : QJsonDocument::fromJson(file.readAll()).array())
-            if (auto decoded = clipFromJson(clip.toObject())) clips.append(decoded.value());
-    return clips;
-}
-
 // The file:// address on the desktop's clipboard, as another application reads it.
 QString clipboardUri() {
     QString out;
@@ -70,29 +57,23 @@ TEST(MarketplaceE2E, ASharedPackageIsCopiedImportedTwiceAndTheGifPackInstalls) {
     writeFile(png, "\x89PNG\r\n\x1a\n");
     const Clip logo{.key = "/logo", .name = "logo", .text = "", .files = {png}};
     ASSERT_TRUE(NuboApp::seedShortcuts("ann", {logo}));
+    AccessibleTree::enableForChildren();
+    AccessibleTree tree;
+    ASSERT_TRUE(tree.connected());
     NuboApp app;
     ASSERT_TRUE(app.startSignedIn("ann", windowSize));
-    ASSERT_EQ(PickerWindow::size(app.window()), windowSize);
-
-    // The twin lists what the real profile holds once the defaults and the
-    // installed applications have joined it.
-    ASSERT_TRUE(waitUntil([] { return storedKeys().contains("/wexa"); }, 10000));
-    QTest::qWait(nubo::test::scaledMs(1000));
-    WindowTwin twin(windowSize);
-    twin.app().app->db().setClips(storedClips());
-    twin.open("My shortcuts");
-    ASSERT_TRUE(app.focusWindow());
-    ASSERT_TRUE(PickerWindow::click(app.window(), twin.sectionRow("My shortcuts")));
 
     // The row's Share, then "Copy file" in the share menu (its third entry).
-    QPoint share;
-    ASSERT_TRUE(waitUntil([&] {   // the list fills in the background
-        share = twin.control<ShortcutsPage>("Share shortcut and its media");
-        return !share.isNull();
-    }, 10000));
-    QTest::qWait(nubo::test::scaledMs(500));
-    ASSERT_TRUE(PickerWindow::click(app.window(), share));
-    QTest::qWait(nubo::test::scaledMs(1500));   // the package is written in the background, then the menu opens
+    // The search leaves one row on screen, so its Share is the only one.
+    const QString share = QStringLiteral("Share shortcut and its media");
+    ASSERT_TRUE(waitUntil([&] { return tree.clickShown(QStringLiteral("My shortcuts")); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return tree.clickShown(QStringLiteral("Search your shortcuts"), QStringLiteral("text")); },
+                          10000));
+    ASSERT_TRUE(NuboApp::type(QStringLiteral("logo")));
+    ASSERT_TRUE(waitUntil([&] { return tree.countShown(share) == 1; }, 10000));
+    ASSERT_TRUE(tree.clickShown(share));
+    // The package is written in the background, then the menu opens.
+    ASSERT_TRUE(waitUntil([&] { return app.menuShown(); }, 10000)) << "no share menu";
     ASSERT_TRUE(NuboApp::key("Down") && NuboApp::key("Down") && NuboApp::key("Down") && NuboApp::key("Return"));
     QString uri;
     ASSERT_TRUE(waitUntil([&] { return (uri = clipboardUri()).startsWith("file://"); }, 8000)) << uri.toStdString();
@@ -108,11 +89,8 @@ TEST(MarketplaceE2E, ASharedPackageIsCopiedImportedTwiceAndTheGifPackInstalls) {
         EXPECT_TRUE(names.contains(top + name)) << name.toStdString();
 
     // "Import shared…" of that file, twice.
-    const QPoint import = twin.control<ShortcutsPage>("Import shared…");
-    ASSERT_FALSE(import.isNull());
     for (const char* expected : {"/logo-2", "/logo-3"}) {
-        ASSERT_TRUE(app.focusWindow());
-        ASSERT_TRUE(PickerWindow::click(app.window(), import));
+        ASSERT_TRUE(waitUntil([&] { return tree.clickShown(QStringLiteral("Import shared…")); }, 10000));
         const quint64 dialog =
             findWindowByTitle("Choose a Nubo shortcut or collection package (.zip).", 8000, /*onlyVisible=*/true);
         ASSERT_NE(dialog, 0u) << "no file dialog";
@@ -128,17 +106,10 @@ TEST(MarketplaceE2E, ASharedPackageIsCopiedImportedTwiceAndTheGifPackInstalls) {
     }
 
     // "Add free collection" on "GIF Reactions".
-    twin.open("Marketplace");
-    ASSERT_TRUE(waitUntil([&] { return twin.page<MarketplacePage>() != nullptr; }));
-    QPoint add;
-    for (QWidget* card : twin.page<MarketplacePage>()->findChildren<QWidget*>("pack"))
-        if (card->accessibleName() == "GIF Reactions")
-            if (QAbstractButton* button = namedButton(card, "Add free collection")) add = centreIn(button);
-    ASSERT_FALSE(add.isNull());
-    ASSERT_TRUE(app.focusWindow());
-    ASSERT_TRUE(PickerWindow::click(app.window(), twin.sectionRow("Marketplace")));
-    QTest::qWait(nubo::test::scaledMs(800));
-    ASSERT_TRUE(PickerWindow::click(app.window(), add));
+    ASSERT_TRUE(waitUntil([&] { return tree.clickShown(QStringLiteral("Marketplace")); }, 10000));
+    ASSERT_TRUE(waitUntil([&] {
+        return tree.clickAt(tree.findShownIn(QStringLiteral("GIF Reactions"), QStringLiteral("Add free collection")));
+    }, 10000));
     const QDir attachments(profileFolder() + "/Attachments");
     ASSERT_TRUE(waitUntil([&] { return attachments.entryList({"marketplace-*.gif"}).size() == 8; }, 10000))
         << attachments.entryList().join(' ').toStdString();

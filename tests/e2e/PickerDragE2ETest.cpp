@@ -71,7 +71,7 @@ TEST_F(PickerDragE2E, AQuickClickOnTheSearchBarLeavesTheKeyboardWithTheApplicati
     ASSERT_FALSE(bar.isNull());
     ASSERT_TRUE(pointAt(picker, bar));
     ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
-    QTest::qWait(300);
+    QTest::qWait(nubo::test::scaledMs(300));
 
     ASSERT_TRUE(NuboApp::type("ty"));
     EXPECT_TRUE(target.waitForText("\\ty")) << target.text().toStdString();
@@ -87,7 +87,7 @@ TEST_F(PickerDragE2E, ADragOnTheBackgroundMovesThePickerUntilTheRelease) {
     for (int step = 1; step <= 4; ++step) {
         ASSERT_TRUE(xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("15"),
                              QStringLiteral("10")}));
-        QTest::qWait(50);
+        QTest::qWait(nubo::test::scaledMs(50));
     }
     ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
     EXPECT_TRUE(waitUntil([&] { return position(picker) == before + QPoint(60, 40); }, 3000))
@@ -96,7 +96,7 @@ TEST_F(PickerDragE2E, ADragOnTheBackgroundMovesThePickerUntilTheRelease) {
     // Released: the pointer moves alone and the keys reach the application.
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("30"),
                          QStringLiteral("30")}));
-    QTest::qWait(200);
+    QTest::qWait(nubo::test::scaledMs(200));
     EXPECT_EQ(position(picker), before + QPoint(60, 40));
     ASSERT_TRUE(NuboApp::type("ty"));
     EXPECT_TRUE(target.waitForText("\\ty")) << target.text().toStdString();

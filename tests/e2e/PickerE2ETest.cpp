@@ -77,7 +77,7 @@ TEST_F(PickerE2E, TypedQueryNarrowsTheListAndTheClickedRowReplacesTheTypedCode) 
 
     // The keys reached the target; the application's own copy of them runs
     // through the key observer and one queued search step, well within this.
-    QTest::qWait(500);
+    QTest::qWait(nubo::test::scaledMs(500));
     ASSERT_TRUE(PickerWindow::click(picker, narrowed.first().centre));
 
     EXPECT_TRUE(target.waitForText(thanks, 8000)) << target.text().toStdString();

@@ -45,13 +45,13 @@ protected:
         ASSERT_TRUE(NuboApp::type("\\"));
         ASSERT_TRUE(PickerWindow::waitShown());
         const quint64 picker = PickerWindow::shown();
-        QTest::qWait(500);
+        QTest::qWait(nubo::test::scaledMs(500));
         const QPoint button = selectAreaButton(PickerWindow::size(picker));
         ASSERT_FALSE(button.isNull());
         ASSERT_TRUE(PickerWindow::click(picker, button));
         ASSERT_TRUE(PickerWindow::waitGone()) << "the picker leaves before the screen is taken";
         ASSERT_NE(findWindowByTitle(QStringLiteral("Nubo crop"), 8000, /*onlyVisible=*/true), 0u) << "no crop overlay";
-        QTest::qWait(300);
+        QTest::qWait(nubo::test::scaledMs(300));
     }
 
     NuboApp app;

@@ -135,7 +135,7 @@ TEST(SettingsThemeE2E, DarkRepaintsTheWindowAtOnceAndSurvivesARestart) {
     ASSERT_TRUE(startAt(app));
     ASSERT_TRUE(app.registerAccount("ann", "correct horse"));
     ASSERT_TRUE(NuboApp::waitForProfile(wexaProfileSlug("ann")));
-    QTest::qWait(500);
+    QTest::qWait(nubo::test::scaledMs(500));
     NuboApp::key("Escape");   // the keyboard sheet, if it greets the first sign-in
     ASSERT_TRUE(app.focusWindow());
     ASSERT_TRUE(openSettings(app, *spots));
@@ -151,7 +151,7 @@ TEST(SettingsThemeE2E, DarkRepaintsTheWindowAtOnceAndSurvivesARestart) {
             before = dark;
             dark = findOnScreen(app.window(), spots->darkLook, spots->darkSegment);
             if (dark && before == dark) return true;
-            QTest::qWait(1200);
+            QTest::qWait(nubo::test::scaledMs(1200));
             return false;
         },
         10000))
@@ -170,7 +170,7 @@ TEST(SettingsThemeE2E, DarkRepaintsTheWindowAtOnceAndSurvivesARestart) {
     NuboApp again;
     ASSERT_TRUE(startAt(again));
     ASSERT_TRUE(again.focusWindow());
-    QTest::qWait(500);
+    QTest::qWait(nubo::test::scaledMs(500));
     NuboApp::key("Escape");
     ASSERT_TRUE(openSettings(again, *spots));
     EXPECT_TRUE(waitUntil([&] { return lightnessAt(again.window(), spots->background) < 60; }, 5000))

@@ -55,7 +55,7 @@ protected:
         // The switch's segments are checkable: "check box" to the accessibility bus.
         ASSERT_TRUE(waitUntil([&] { return tree.findShown(tool, "check box").has_value(); }, 8000)) << "no tool switch";
         ASSERT_TRUE(tree.clickShown(tool, "check box"));
-        QTest::qWait(300);
+        QTest::qWait(nubo::test::scaledMs(300));
     }
 
     // The message of the status line the shown tool has.
@@ -72,9 +72,9 @@ protected:
         const quint64 dialog = findWindowByTitle(title, 8000, /*onlyVisible=*/true);
         ASSERT_NE(dialog, 0u) << "no file dialog";
         ASSERT_TRUE(activateWindow(dialog));
-        QTest::qWait(300);
+        QTest::qWait(nubo::test::scaledMs(300));
         ASSERT_TRUE(NuboApp::type(folder + "/") && NuboApp::key("Return"));
-        QTest::qWait(500);
+        QTest::qWait(nubo::test::scaledMs(500));
         QStringList quoted;
         for (const QString& name : names) quoted << '"' + name + '"';
         ASSERT_TRUE(NuboApp::key("ctrl+a") && NuboApp::type(quoted.join(' ')));
@@ -109,7 +109,7 @@ protected:
             if (!wheel || !xdotool({"mousemove", QString::number(wheel->x()), QString::number(wheel->y()), "click",
                                     "--repeat", "3", "5"}))
                 return false;
-            QTest::qWait(200);
+            QTest::qWait(nubo::test::scaledMs(200));
         }
         return false;
     }
@@ -133,12 +133,12 @@ TEST_F(StudioToolsE2E, AScreenCropOpensInTheResizerAndIsSavedAtAPresetSize) {
     ASSERT_TRUE(NuboApp::type("\\"));
     ASSERT_TRUE(PickerWindow::waitShown());
     const quint64 picker = PickerWindow::shown();
-    QTest::qWait(500);
+    QTest::qWait(nubo::test::scaledMs(500));
     const QPoint selectArea = selectAreaButton(PickerWindow::size(picker));
     ASSERT_FALSE(selectArea.isNull());
     ASSERT_TRUE(PickerWindow::click(picker, selectArea));
     ASSERT_NE(findWindowByTitle(QStringLiteral("Nubo crop"), 8000, /*onlyVisible=*/true), 0u) << "no crop overlay";
-    QTest::qWait(300);
+    QTest::qWait(nubo::test::scaledMs(300));
     ASSERT_TRUE(xdotool({"mousemove", "300", "200"}) && xdotool({"mousedown", "1"}));
     ASSERT_TRUE(xdotool({"mousemove", "420", "270"}) && xdotool({"mousemove", "500", "320"}));
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
@@ -152,10 +152,10 @@ TEST_F(StudioToolsE2E, AScreenCropOpensInTheResizerAndIsSavedAtAPresetSize) {
 
     // Popup menus stay off the accessibility bus: the keyboard walks to the fourth size.
     ASSERT_TRUE(tree.clickShown("Size presets", "button menu"));
-    QTest::qWait(500);
+    QTest::qWait(nubo::test::scaledMs(500));
     for (int entry = 0; entry < 4; ++entry) ASSERT_TRUE(NuboApp::key("Down"));
     ASSERT_TRUE(NuboApp::key("Return"));
-    QTest::qWait(300);
+    QTest::qWait(nubo::test::scaledMs(300));
     ASSERT_TRUE(reveal("Resize & save shortcut") && tree.clickShown("Resize & save shortcut"));
 
     const QDir folder(attachments(slug));

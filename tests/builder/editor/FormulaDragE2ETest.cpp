@@ -9,7 +9,6 @@
 #include "support/DesktopTarget.h"
 #include "support/TestTime.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QScrollArea>
 #include <QTest>
@@ -67,10 +66,8 @@ TEST(FormulaDragE2E, DraggingAVariableChipOntoTheActionRowMovesItFirst) {
                                           "mousemove %3 sleep 0.3 mousemove %4 sleep 0.3 mouseup 1")
                                .arg(point(from), point(from + QPoint(12, 4)), point(to + QPoint(0, 6)), point(to));
     ASSERT_TRUE(QProcess::startDetached(QStringLiteral("sh"), {QStringLiteral("-c"), script}));
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 10'000 && view.state().values().formulaOrder.first() != QStringLiteral("Variable: Amount"))
-        QTest::qWait(50);
+    nubo::test::waitFor([&] { return view.state().values().formulaOrder.first() == QStringLiteral("Variable: Amount"); },
+                        10'000);
     EXPECT_EQ(defaults.stringList(keys::perApp(keys::formulaOrder, app)),
               (QStringList{QStringLiteral("Variable: Amount"), QStringLiteral("Action: invoice-maker")}));
     EXPECT_TRUE(blocks->commandPreviewText().startsWith(QStringLiteral("Command: \\invoice-maker-<amount>")));

@@ -136,6 +136,24 @@ public:
         return property(node, QStringLiteral("org.a11y.atspi.Value"), QStringLiteral("CurrentValue")).toDouble();
     }
 
+    // How many objects named `name` (and of `role`) are on screen now.
+    int countShown(const QString& name, const QString& role = {}) const {
+        int count = 0;
+        for (const Node& node : nodes())
+            if (node.name == name && (role.isEmpty() || node.role == role) && showing(node)) ++count;
+        return count;
+    }
+    // The first object named `name` (and of `role`) on screen inside the first
+    // object named `container`.
+    std::optional<Node> findShownIn(const QString& container, const QString& name,
+                                    const QString& role = QStringLiteral("push button")) const {
+        const auto outer = find(container);
+        if (!outer) return std::nullopt;
+        for (const Node& node : subtree(*outer))
+            if (node.name == name && (role.isEmpty() || node.role == role) && showing(node)) return node;
+        return std::nullopt;
+    }
+
     // A real pointer click on the object named `name` (a button, a row).
     bool click(const QString& name, const QString& role = QStringLiteral("push button")) const {
         return clickAt(find(name, role));
@@ -144,13 +162,14 @@ public:
     bool clickShown(const QString& name, const QString& role = QStringLiteral("push button")) const {
         return clickAt(findShown(name, role));
     }
-
-private:
+    // A real pointer click in the middle of `node`; false when there is none.
     bool clickAt(const std::optional<Node>& node) const {
         const auto at = node ? centre(*node) : std::nullopt;
         return at && nubo::test::xdotool({QStringLiteral("mousemove"), QString::number(at->x()),
                                           QString::number(at->y()), QStringLiteral("click"), QStringLiteral("1")});
     }
+
+private:
 
     // A busy application answers late; no single question may hold a test for long.
     static constexpr int callTimeoutMs = 2000;

@@ -85,9 +85,29 @@ public:
             return false;
         if (!registerAccount(username, QStringLiteral("correct horse")) || !waitForProfile(wexaProfileSlug(username)))
             return false;
-        QTest::qWait(500);
+        QTest::qWait(nubo::test::scaledMs(500));
         key(QStringLiteral("Escape"));   // the keyboard sheet, if it greets the first sign-in
         return true;
+    }
+
+    // Whether one of the application's menus (or lists of choices) is open on
+    // screen. Menus do not show on the accessibility bus and their windows are
+    // typed as normal ones; they are the application's visible windows that
+    // the window manager does not manage, tooltips aside.
+    bool menuShown() const {
+        QString ids;
+        runTool(QStringLiteral("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid())},
+                &ids);
+        for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            QString info, type;
+            runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, &info);
+            runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_WINDOW_TYPE")}, &type);
+            if (info.contains(QLatin1String("Map State: IsViewable")) &&
+                info.contains(QLatin1String("Override Redirect State: yes")) && !type.contains(QLatin1String("TOOLTIP")))
+                return true;
+        }
+        return false;
     }
 
     // The shortcuts of the profile that `identity` opens once registered (older

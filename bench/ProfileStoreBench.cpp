@@ -5,8 +5,10 @@
 // The memory figures are the load's alone with --benchmark_filter=NONE; after
 // the timed runs they also hold what those runs left in the heap.
 
+#include "core/ClipArrayReader.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
+#include "core/ParallelJsonArray.h"
 
 #include <benchmark/benchmark.h>
 
@@ -90,6 +92,22 @@ void BM_LoadProfile(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadProfile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The shortcuts file alone: read straight from its bytes (0), or through
+// QJsonDocument and one QJsonObject per shortcut (1), as the load did before.
+void BM_DecodeShortcuts(benchmark::State& state) {
+    QFile file(g_folder->path() + "/clips.json");
+    if (!file.open(QIODevice::ReadOnly)) return state.SkipWithError("no clips.json");
+    const QByteArray text = file.readAll();
+    for (auto _ : state) {
+        QList<Clip> clips;
+        const bool ok = state.range(0) == 0 ? decodeClipArray(text, clips)
+                                            : ParallelJsonArray::decode(text, clipFromJson, clips);
+        if (!ok || clips.size() != shortcutCount) return state.SkipWithError("clips.json did not decode");
+        benchmark::DoNotOptimize(clips.constData());
+    }
+}
+BENCHMARK(BM_DecodeShortcuts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_SaveShortcuts(benchmark::State& state) {
     Defaults defaults;

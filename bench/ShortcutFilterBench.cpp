@@ -1,6 +1,9 @@
 // links: nubo_core
 // Filtering the visible shortcut list of a large profile: the main window runs
-// this on every query keystroke and every store change.
+// this on every query keystroke and every store change. "positions" is what
+// the window's list runs (no copy of the shortcuts); "filter" also copies the
+// chosen shortcuts, as the list did before; "keystroke" is one more typed
+// character, which filters only what the shorter query listed.
 #include "core/ShortcutFilter.h"
 #include "support/GeneratedShortcuts.h"
 
@@ -52,6 +55,58 @@ void filter(benchmark::State& state) {
                        .toStdString());
 }
 BENCHMARK(filter)->DenseRange(0, std::size(queries) - 1)->Unit(benchmark::kMillisecond);
+
+void positions(benchmark::State& state) {
+    const QList<Clip>& clips = profile();
+    const Query& q = queries[state.range(0)];
+    const QStringList hidden{"Archive"};
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        const QList<qsizetype> result = nubo::filterShortcutPositions(clips, hidden, q.query, q.section, q.collection);
+        shown = result.size();
+        benchmark::DoNotOptimize(shown);
+    }
+    state.SetLabel(QStringLiteral("\"%1\" in %2 (%3): %4 shown")
+                       .arg(q.query, q.section, q.collection)
+                       .arg(shown)
+                       .toStdString());
+}
+BENCHMARK(positions)->DenseRange(0, std::size(queries) - 1)->Unit(benchmark::kMillisecond);
+
+struct Keystroke {
+    const char* before;
+    const char* after;
+    const char* section;
+};
+
+const Keystroke keystrokes[] = {
+    {"", "t", "My shortcuts"},
+    {"t", "th", "My shortcuts"},
+    {"invoic", "invoice", "My shortcuts"},
+    {"orde", "order", "Live & dynamic"},
+};
+
+void keystroke(benchmark::State& state) {
+    const QList<Clip>& clips = profile();
+    const Keystroke& k = keystrokes[state.range(0)];
+    const QStringList hidden{"Archive"};
+    const QString all = QStringLiteral("All collections");
+    const QList<qsizetype> listed = nubo::filterShortcutPositions(clips, hidden, k.before, k.section, all);
+    if (!nubo::queryNarrows(k.before, k.after)) return state.SkipWithError("the query does not narrow");
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        const QList<qsizetype> result =
+            nubo::filterShortcutPositions(clips, hidden, k.after, k.section, all, false, &listed);
+        shown = result.size();
+        benchmark::DoNotOptimize(shown);
+    }
+    state.SetLabel(QStringLiteral("\"%1\" -> \"%2\" in %3: %4 of %5 shown")
+                       .arg(k.before, k.after, k.section)
+                       .arg(shown)
+                       .arg(listed.size())
+                       .toStdString());
+}
+BENCHMARK(keystroke)->DenseRange(0, std::size(keystrokes) - 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "core/AtomicFile.h"
 #include "core/ShortcutBatchRequest.h"
 #include "core/BuiltInCollections.h"
+#include "core/ClipArrayReader.h"
 #include "core/ClipArrayWriter.h"
 #include "core/Defaults.h"
 #include "core/JsonStrings.h"
@@ -198,7 +199,7 @@ struct DB::FolderRead {
     void readAll() {
         AtomicFile::makeFolder(folder);
         AtomicFile::removeStaleTemporaries(folder, {clipsFile, collectionsFile, definitionsFile, recordsFile});
-        read(clipsFile, arrayOf(clipFromJson), clips);
+        read(clipsFile, decodeClipArray, clips);
         shareCollectionNames(clips.items);
         read(collectionsFile, [](const QByteArray& data, QList<QString>& out) {
             auto list = stringArray(QJsonDocument::fromJson(data));
@@ -218,7 +219,7 @@ struct DB::FolderRead {
     static std::optional<QList<Clip>> readSource(const QString& folder) {
         const AtomicFile::Contents contents = AtomicFile::read(joined(folder, clipsFile));
         QList<Clip> clips;
-        if (contents.state != AtomicFile::State::Read || !ParallelJsonArray::decode(contents.data, clipFromJson, clips))
+        if (contents.state != AtomicFile::State::Read || !decodeClipArray(contents.data, clips))
             return std::nullopt;
         return clips;
     }

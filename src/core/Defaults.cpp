@@ -1,7 +1,9 @@
 #include "core/Defaults.h"
 
 #include "core/AtomicFile.h"
+#include "core/FileQueue.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -80,10 +82,15 @@ std::optional<T> typed(const QVariantMap& values, const QString& key, QMetaType:
 
 }  // namespace
 
-Defaults::Defaults(QString filePath, QObject* parent) : QObject(parent), m_path(std::move(filePath)) {
+Defaults::Defaults(QString filePath, QObject* parent)
+    : QObject(parent), m_path(std::move(filePath)), m_files(new FileQueue(true, this)) {
     m_writeTimer.setSingleShot(true);
     m_writeTimer.setInterval(writeDelayMs);
-    connect(&m_writeTimer, &QTimer::timeout, this, &Defaults::flush);
+    connect(&m_writeTimer, &QTimer::timeout, this, &Defaults::writeInBackground);
+    connect(m_files, &FileQueue::writeFailed, this, [this](const QString& path, const QString& reason) {
+        m_dirty = true;   // the file keeps what was saved before; the changes wait for the next write
+        emit writeFailed(QFileInfo(path).fileName(), reason);
+    });
     // Settings hold the local accounts: older versions left them readable by every user.
     if (!m_path.isEmpty()) {
         AtomicFile::restrictToOwner(QFileInfo(m_path).absolutePath(), AtomicFile::Depth::itself);
@@ -154,19 +161,40 @@ void Defaults::scheduleWrite() {
     if (!m_writeTimer.isActive()) m_writeTimer.start();
 }
 
-bool Defaults::flush() {
-    m_writeTimer.stop();
-    if (!m_dirty || m_path.isEmpty()) return true;
-    if (m_keepOut) return false;   // a file we could neither read nor keep aside is never replaced
+namespace {
+
+QByteArray encodeFile(const QVariantMap& values) {
     QJsonObject root;
-    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const QJsonValue v = encode(it.value());
         if (!v.isUndefined() && !v.isNull()) root[it.key()] = v;
     }
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+}  // namespace
+
+void Defaults::writeInBackground() {
+    if (!m_dirty || m_path.isEmpty() || m_keepOut) return;
+    m_dirty = false;
+    // The values are implicitly shared: this copy costs nothing here.
+    m_files->write(m_path, [path = m_path, values = m_values] {
+        AtomicFile::makeFolder(QFileInfo(path).absolutePath());
+        return encodeFile(values);
+    });
+}
+
+bool Defaults::flush() {
+    m_writeTimer.stop();
+    // A background write lands first, and its outcome is known, before this one.
+    m_files->flush();
+    QCoreApplication::sendPostedEvents(m_files, QEvent::MetaCall);
+    if (!m_dirty || m_path.isEmpty()) return true;
+    if (m_keepOut) return false;   // a file we could neither read nor keep aside is never replaced
     const QString name = QFileInfo(m_path).fileName();
     QString reason;
     if (!AtomicFile::makeFolder(QFileInfo(m_path).absolutePath(), &reason) ||
-        !AtomicFile::write(m_path, QJsonDocument(root).toJson(QJsonDocument::Compact), &reason)) {
+        !AtomicFile::write(m_path, encodeFile(m_values), &reason)) {
         // The file on disk keeps the last settings that were saved; the change stays pending.
         emit writeFailed(name, reason);
         return false;
@@ -177,6 +205,7 @@ bool Defaults::flush() {
 
 void Defaults::reload() {
     m_writeTimer.stop();
+    if (m_files) m_files->flush();   // read what the last background write left
     m_dirty = false;
     m_keepOut = false;
     m_notice.clear();

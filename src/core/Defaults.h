@@ -12,11 +12,15 @@
 
 namespace nubo {
 
+class FileQueue;
+
 // The user defaults: a typed key-value store kept in one JSON file.
 // Keys are literal ("/", "." and "\\" are ordinary characters) and values keep
 // their type (bool, integer, double, string, string list, bytes, dictionary),
 // because readers tell "a bool is stored" from "something else is stored".
-// Writes are coalesced and the file is replaced atomically.
+// Writes are coalesced and the file is replaced atomically; the coalesced
+// write is encoded and written on a background thread, so a large value (a
+// list of 200,000 collection names) never stalls the window.
 class Defaults : public QObject {
     Q_OBJECT
 public:
@@ -53,9 +57,10 @@ public:
     void setDictionary(const QString& key, const QVariantMap& value);
     void remove(const QString& key);
 
-    // Writes pending changes now (also done shortly after every change and on
-    // destruction). False, with writeFailed, when the file could not be
-    // replaced; the file then keeps what was saved before.
+    // Writes pending changes now, blocking (also done in the background shortly
+    // after every change, and on destruction). False, with writeFailed, when the
+    // file could not be replaced; the file then keeps what was saved before and
+    // the changes stay pending.
     bool flush();
     // Re-reads the file, dropping unsaved changes.
     void reload();
@@ -72,10 +77,12 @@ signals:
 private:
     void set(const QString& key, QVariant value);
     void scheduleWrite();
+    void writeInBackground();
 
     QString m_path;
     QVariantMap m_values;
     QTimer m_writeTimer;
+    FileQueue* m_files = nullptr;
     bool m_dirty = false;
     bool m_keepOut = false;   // the file could be neither read nor kept aside
     QString m_notice;

@@ -5,8 +5,15 @@
 
 #include <QStringMatcher>
 
+#include <algorithm>
 #include <array>
+#include <functional>
+#include <bit>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace nubo {
 
@@ -51,7 +58,10 @@ char16_t foldUnit(char16_t c) {
 // every code, name and phrase of the profile per keystroke. Equal to
 // QString::contains(..., Qt::CaseInsensitive): simple case folding keeps each
 // character in its plane, so a needle without surrogates never matches across
-// one, and a needle with them is left to Qt.
+// one, and a needle with them is left to Qt. When the needle starts with an
+// ASCII character, eight characters at a time are screened for a possible
+// start (either case of it, or anything beyond ASCII, whose folding is left
+// to the exact check), so most text is passed over without folding.
 class CaseInsensitiveFinder {
 public:
     explicit CaseInsensitiveFinder(const QString& needle)
@@ -62,31 +72,66 @@ public:
                 m_plain = false;
             m_folded.push_back(foldUnit(c.unicode()));
         }
+        if (!m_folded.empty() && m_folded.front() < 0x80) {
+            m_screened = true;
+            const char16_t first = m_folded.front();
+            // Either case of a letter: 'O' | 0x20 == 'o', and no other unit gives 'o'.
+            m_caseBit = (first >= u'a' && first <= u'z') ? 0x20 : 0;
+        }
     }
 
     bool isIn(QStringView haystack) const {
-        const qsizetype n = m_folded.size();
+        const qsizetype n = qsizetype(m_folded.size());
         if (!m_plain)
             return m_matcher.indexIn(haystack) >= 0;
-        const char16_t first = m_folded.front();
+        if (n == 0)
+            return true;
         const char16_t* h = reinterpret_cast<const char16_t*>(haystack.utf16());
         const qsizetype last = haystack.size() - n;
-        for (qsizetype i = 0; i <= last; ++i) {
-            if (foldUnit(h[i]) != first)
-                continue;
-            qsizetype j = 1;
-            while (j < n && foldUnit(h[i + j]) == m_folded[j])
-                ++j;
-            if (j == n)
+        qsizetype i = 0;
+#if defined(__SSE2__)
+        if (m_screened) {
+            const __m128i caseBit = _mm_set1_epi16(short(m_caseBit));
+            const __m128i first = _mm_set1_epi16(short(m_folded.front()));
+            const __m128i beyondAscii = _mm_set1_epi16(short(0xFF80));
+            const __m128i zero = _mm_setzero_si128();
+            for (; i <= last && i + 8 <= haystack.size(); i += 8) {
+                const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
+                const __m128i same = _mm_cmpeq_epi16(_mm_or_si128(units, caseBit), first);
+                const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, beyondAscii), zero);
+                unsigned bits = unsigned(_mm_movemask_epi8(_mm_or_si128(same, _mm_andnot_si128(ascii, _mm_set1_epi16(-1)))));
+                while (bits) {
+                    const qsizetype at = i + std::countr_zero(bits) / 2;
+                    bits &= bits - 1;
+                    bits &= bits - 1;   // two mask bits per unit
+                    if (at <= last && matchesAt(h, at))
+                        return true;
+                }
+            }
+        }
+#endif
+        for (; i <= last; ++i) {
+            if (matchesAt(h, i))
                 return true;
         }
         return false;
     }
 
 private:
+    bool matchesAt(const char16_t* h, qsizetype at) const {
+        const qsizetype n = qsizetype(m_folded.size());
+        for (qsizetype j = 0; j < n; ++j) {
+            if (foldUnit(h[at + j]) != m_folded[size_t(j)])
+                return false;
+        }
+        return true;
+    }
+
     QStringMatcher m_matcher;
     std::vector<char16_t> m_folded;
     bool m_plain = true;
+    bool m_screened = false;
+    char16_t m_caseBit = 0;
 };
 
 enum class SectionRule { All, LiveAndDynamic, SoundAndMedia, Collection, Ideas, Nothing };
@@ -129,52 +174,84 @@ bool keeps(SectionRule rule, const Clip& clip, const QString& collection) {
 
 }  // namespace
 
-QList<Clip> filterShortcutClips(const QList<Clip>& clips, const QStringList& hidden,
-                                const QString& query, const QString& section,
-                                const QString& collection, bool includeHidden) {
+QList<qsizetype> filterShortcutPositions(const QList<Clip>& clips, const QStringList& hidden,
+                                         const QString& query, const QString& section,
+                                         const QString& collection, bool includeHidden,
+                                         const QList<qsizetype>* within) {
     const SectionRule rule = ruleFor(section, collection);
     if (rule == SectionRule::Nothing)
         return {};
     const bool hiding = !includeHidden && !hidden.isEmpty();
+    const auto candidates = [&](auto visit) {
+        if (within) {
+            for (qsizetype i : *within)
+                visit(i);
+        } else {
+            for (qsizetype i = 0; i < clips.size(); ++i)
+                visit(i);
+        }
+    };
 
-    // Pick first, copy once: a list of 100,000 shortcuts must not regrow.
-    std::vector<const Clip*> picked;
+    QList<qsizetype> picked;
     if (const std::optional<ShortcutBatchRequest> request = parseBatchTrigger(query)) {
         std::vector<const Clip*> visible;
         visible.reserve(clips.size());
-        for (const Clip& clip : clips) {
+        candidates([&](qsizetype i) {
+            const Clip& clip = clips[i];
             if (!hiding || isVisible(clip, hidden))
                 visible.push_back(&clip);
-        }
+        });
         // A batch query replaces the text search: only the requested codes show.
         for (const Clip* clip : resolveBatch(*request, visible)) {
             if (keeps(rule, *clip, collection))
-                picked.push_back(clip);
+                picked.append(clip - clips.constData());
         }
-    } else {
-        const QString base = parseStyledTrigger(query).base;
-        const CaseInsensitiveFinder finder(base);
-        // The list shows codes with "\" where they are stored with "/": a code
-        // typed as shown must find its shortcut.
-        const bool shownCode = base.startsWith(u'\\');
-        const CaseInsensitiveFinder storedCodeFinder(shownCode ? u'/' + base.mid(1) : QString());
-        for (const Clip& clip : clips) {
-            if (hiding && !isVisible(clip, hidden))
-                continue;
-            if (!base.isEmpty() && !finder.isIn(clip.key) && !(shownCode && storedCodeFinder.isIn(clip.key))
-                && !finder.isIn(clip.name) && !finder.isIn(clip.text))
-                continue;
-            if (keeps(rule, clip, collection))
-                picked.push_back(&clip);
-        }
-        if (picked.size() == size_t(clips.size()))
-            return clips;   // everything shows: share the input instead of copying it
+        return picked;
     }
 
+    const QString base = parseStyledTrigger(query).base;
+    const CaseInsensitiveFinder finder(base);
+    // The list shows codes with "\" where they are stored with "/": a code
+    // typed as shown must find its shortcut.
+    const bool shownCode = base.startsWith(u'\\');
+    const CaseInsensitiveFinder storedCodeFinder(shownCode ? u'/' + base.mid(1) : QString());
+    picked.reserve(within ? within->size() : clips.size());
+    // Shortcuts of an earlier answer passed the same collection and section
+    // rules already: only the query is left to try.
+    const bool rulesPassed = within != nullptr;
+    candidates([&](qsizetype i) {
+        const Clip& clip = clips[i];
+        if (!rulesPassed && hiding && !isVisible(clip, hidden))
+            return;
+        if (!base.isEmpty() && !finder.isIn(clip.key) && !(shownCode && storedCodeFinder.isIn(clip.key))
+            && !finder.isIn(clip.name) && !finder.isIn(clip.text))
+            return;
+        if (rulesPassed || keeps(rule, clip, collection))
+            picked.append(i);
+    });
+    return picked;
+}
+
+bool queryNarrows(const QString& previous, const QString& next) {
+    if (parseBatchTrigger(previous) || parseBatchTrigger(next))
+        return false;
+    // Whatever holds the longer text holds the shorter one; a shown code
+    // ("\ab") narrows to stored codes ("/ab") the same way.
+    return CaseInsensitiveFinder(parseStyledTrigger(previous).base).isIn(parseStyledTrigger(next).base);
+}
+
+QList<Clip> filterShortcutClips(const QList<Clip>& clips, const QStringList& hidden,
+                                const QString& query, const QString& section,
+                                const QString& collection, bool includeHidden) {
+    const QList<qsizetype> positions = filterShortcutPositions(clips, hidden, query, section, collection, includeHidden);
+    // Everything shows, in order: share the input instead of copying it.
+    if (positions.size() == clips.size()
+        && std::adjacent_find(positions.cbegin(), positions.cend(), std::greater_equal<>()) == positions.cend())
+        return clips;
     QList<Clip> result;
-    result.reserve(picked.size());
-    for (const Clip* clip : picked)
-        result.append(*clip);
+    result.reserve(positions.size());
+    for (qsizetype i : positions)
+        result.append(clips[i]);
     return result;
 }
 

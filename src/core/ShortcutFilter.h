@@ -16,4 +16,17 @@ QList<Clip> filterShortcutClips(const QList<Clip>& clips, const QStringList& hid
                                 const QString& query, const QString& section,
                                 const QString& collection, bool includeHidden = false);
 
+// The same choice as positions in `clips`, in list order, so that a list of
+// 100,000 shortcuts is not copied per keystroke. With `within`, only those
+// positions are tried: the answer to an earlier query this one narrows (see
+// queryNarrows) over the same shortcuts and filters.
+QList<qsizetype> filterShortcutPositions(const QList<Clip>& clips, const QStringList& hidden,
+                                         const QString& query, const QString& section,
+                                         const QString& collection, bool includeHidden = false,
+                                         const QList<qsizetype>* within = nullptr);
+
+// True when every shortcut `next` finds is also found by `previous`, as when
+// the user types one more character. Batch requests never narrow.
+bool queryNarrows(const QString& previous, const QString& next);
+
 }  // namespace nubo

@@ -1,6 +1,8 @@
 #include "core/DB.h"
 
+#include "core/ClipArrayReader.h"
 #include "core/ClipArrayWriter.h"
+#include "core/ParallelJsonArray.h"
 #include "core/Defaults.h"
 #include "core/ProfileActivation.h"
 #include "core/support/FileBytes.h"
@@ -298,6 +300,49 @@ TEST(ClipArrayWriter, WritesWhatTheRecordsOwnJsonFormSays) {
     for (const Clip& clip : clips) expected.append(toJson(clip));
     EXPECT_EQ(written.array(), expected);
     EXPECT_EQ(encodeClipArray({}), "[]");
+}
+
+TEST(ClipArrayReader, ReadsExactlyWhatTheJsonDocumentReads) {
+    const QByteArray base = R"("id":"6F1E3D0A-1111-4222-8333-944455556666","key":"/a","name":"n","text":"t","group":"W","files":[])";
+    const auto one = [&](const QByteArray& more) { return "[{" + base + more + "}]"; };
+    QJsonArray indented;
+    for (const Clip& clip : trickyClips(20)) indented.append(toJson(clip));
+    const QByteArray texts[] = {
+        encodeClipArray(trickyClips(60)),
+        encodeClipArray(trickyClips(6000)),   // read in several runs at once
+        QJsonDocument(indented).toJson(QJsonDocument::Indented),
+        one(""),
+        one(R"(,"groups":null,"appPath":null,"isMathResult":true,"directMediaPaste":null)"),
+        one(R"(,"webURL":"caf\u00e9 \/ \b\f \u0001 \ud83d\ude00 \udc00")"),   // surrogate escapes, lone or paired
+        one(R"(,"extra":{"a":[1,2]})"),                                          // a key no shortcut has
+        one(R"(,"key":"/b")"),                                                   // a key twice
+        one(",\"name\":\"caf\xc3\xa9\""),
+        one(",\"name\":\"bad \xff byte\""),
+        one(",\"name\":\"raw \x01 control\""),
+        one(R"(,"groups":["a",2])"),
+        "[{" + base.sliced(0, base.size() - 11) + "}]",   // no "files"
+        R"([{"id":"{6F1E3D0A-1111-4222-8333-944455556666}"," key":"/a"}])",
+        "[]", " [ ] ", "", "{}", "[1]", "[" + one("").sliced(1, one("").size() - 2) + ",]", one("") + " x",
+    };
+    for (const QByteArray& text : texts) {
+        const QList<Clip> sentinel{Clip{.key = "/untouched"}};
+        QList<Clip> expected = sentinel;
+        QList<Clip> read = sentinel;
+        const bool expectedOk = ParallelJsonArray::decode(text, clipFromJson, expected);
+        EXPECT_EQ(decodeClipArray(text, read), expectedOk) << text.left(200).toStdString();
+        EXPECT_EQ(encodeClipArray(read), encodeClipArray(expected)) << text.left(200).toStdString();
+        if (expectedOk) {
+            ASSERT_EQ(read.size(), expected.size());
+            for (qsizetype i = 0; i < read.size(); ++i) {
+                EXPECT_EQ(read[i].id, expected[i].id);
+                EXPECT_EQ(read[i].groups.has_value(), expected[i].groups.has_value());
+                EXPECT_EQ(read[i].directMediaPaste, expected[i].directMediaPaste);
+            }
+        }
+    }
+    QList<Clip> roundTrip;
+    ASSERT_TRUE(decodeClipArray(texts[1], roundTrip));
+    EXPECT_EQ(encodeClipArray(roundTrip), texts[1]);
 }
 
 TEST(ClipArrayWriter, WritesCollectionRecordsAsTheirJsonDocumentDoes) {

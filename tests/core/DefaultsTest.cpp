@@ -2,6 +2,7 @@
 #include "core/Setting.h"
 #include "core/support/FileBytes.h"
 #include "core/support/FileSizeLimit.h"
+#include "support/TestTime.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,6 +125,32 @@ TEST(Defaults, AFlushTheDiskCannotHoldKeepsTheSavedSettingsAndSaysSo) {
     Defaults reread(path);
     EXPECT_EQ(reread.boolValue("wexaLocalSignedIn"), true);
     EXPECT_EQ(reread.stringValue("nuboTheme"), "dark");
+}
+
+// The coalesced write runs in the background; one that fails there is reported
+// and its changes stay pending for the next write.
+TEST(Defaults, ABackgroundWriteThatFailsIsReportedAndKeptPending) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Nubo/defaults.json");
+    Defaults d(path);
+    QSignalSpy failed(&d, &Defaults::writeFailed);
+    d.setStringList("names", {"a", "b"});
+    ASSERT_TRUE(nubo::test::waitFor([&] { return QFile::exists(path); }));
+    EXPECT_EQ(Defaults(path).stringList("names"), (QStringList{"a", "b"}));
+
+    const QByteArray saved = nubo::test::readBytes(path);
+    {
+        nubo::test::FileSizeLimit full(0);
+        d.setString("nuboTheme", "dark");
+        ASSERT_TRUE(nubo::test::waitFor([&] { return failed.count() == 1; }));
+    }
+    EXPECT_EQ(nubo::test::readBytes(path), saved);
+    EXPECT_EQ(failed.at(0).at(0).toString(), "defaults.json");
+
+    ASSERT_TRUE(d.flush());
+    Defaults reread(path);
+    EXPECT_EQ(reread.stringValue("nuboTheme"), "dark");
+    EXPECT_EQ(reread.stringList("names"), (QStringList{"a", "b"}));
 }
 
 TEST(Defaults, TheSettingsAndTheirFolderAreTheOwnersOnly) {

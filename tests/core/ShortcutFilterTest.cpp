@@ -130,3 +130,56 @@ TEST(ShortcutFilter, SectionsNarrowTheMatches) {
     EXPECT_EQ(codes(filterShortcutClips(profile(), {}, "thanks&song", "Sound & media", "All collections")),
               QStringList{"/song"});
 }
+
+TEST(ShortcutFilter, LongTextsMatchAnywhereAndBeyondAscii) {
+    // Texts longer than the eight characters screened at once, with the match
+    // at each edge and characters outside ASCII that fold into the needle.
+    const QString pad = QString(21, u'x');
+    struct Case { QString text; const char* query; bool found; };
+    const Case cases[] = {
+        {"order" + pad, "ORDER", true},
+        {pad + "Order", "order", true},
+        {pad + "orde", "order", false},
+        {pad.left(7) + "oRdEr" + pad, "order", true},
+        {pad + QString::fromUtf8("\u212Aelvin"), "kelvin", true},    // KELVIN SIGN folds to "k"
+        {pad + QString::fromUtf8("\u017Fun"), "SUN", true},          // long s folds to "s"
+        {pad + QString::fromUtf8("\u00e9t\u00e9 ") + pad, "\u00c9T\u00c9", true},
+        {pad + QString::fromUtf8("\u00e9t\u00e9"), "ete", false},
+        {pad + "a.b" + pad, ".B", true},
+        {pad + "a{b" + pad, "[b", false},                            // "{" is not "[" in another case
+    };
+    for (const Case& c : cases) {
+        const QList<Clip> clips{make("/x", "x", c.text, "Personal")};
+        EXPECT_EQ(filterShortcutClips(clips, {}, QString::fromUtf8(c.query), "My shortcuts", "All collections").size(),
+                  c.found ? 1 : 0)
+            << c.text.toStdString() << " / " << c.query;
+    }
+}
+
+TEST(ShortcutFilter, ALongerQueryNarrowsTheEarlierAnswer) {
+    struct Case { const char* previous; const char* next; bool narrows; };
+    const Case cases[] = {
+        {"", "t", true},
+        {"th", "thank", true},
+        {"AN", "thank", true},        // anywhere in it, ignoring case
+        {"\\th", "\\thanks", true},   // shown codes narrow like any text
+        {"thank", "th", false},
+        {"thx", "thank", false},
+        {"ps", "ps!", false},         // a batch request is no text search
+        {"ps!", "ps!x", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(queryNarrows(c.previous, c.next), c.narrows) << c.previous << " -> " << c.next;
+
+    // Filtering only the earlier answer gives what a full pass gives.
+    const QStringList hidden{"Work"};
+    for (const char* previous : {"", "i", "\\i"}) {
+        const QList<qsizetype> earlier = filterShortcutPositions(profile(), hidden, previous, "My shortcuts", "All collections");
+        for (const char* next : {"id", "\\idea", "IDEA2", "i"}) {
+            if (!queryNarrows(previous, next)) continue;
+            EXPECT_EQ(filterShortcutPositions(profile(), hidden, next, "My shortcuts", "All collections", false, &earlier),
+                      filterShortcutPositions(profile(), hidden, next, "My shortcuts", "All collections"))
+                << previous << " -> " << next;
+        }
+    }
+}

@@ -152,9 +152,9 @@ TEST_F(ShortcutListModelTest, PagesOfFiftyClampWhenTheListShrinks) {
 
 TEST_F(ShortcutListModelTest, OnlyTheLatestRefreshChangesTheList) {
     ShortcutListModel model(db);
-    std::vector<std::shared_ptr<QPromise<QList<Clip>>>> pending;
+    std::vector<std::shared_ptr<QPromise<QList<qsizetype>>>> pending;
     model.setFilterRunner([&](ShortcutListModel::Snapshot) {
-        auto promise = std::make_shared<QPromise<QList<Clip>>>();
+        auto promise = std::make_shared<QPromise<QList<qsizetype>>>();
         pending.push_back(promise);
         promise->start();
         return promise->future();
@@ -163,15 +163,55 @@ TEST_F(ShortcutListModelTest, OnlyTheLatestRefreshChangesTheList) {
     model.refreshVisibleClips();
     ASSERT_EQ(pending.size(), 2u);
 
-    const auto finish = [](QPromise<QList<Clip>>& promise, QList<Clip> clips) {
-        promise.addResult(std::move(clips));
+    const auto finish = [](QPromise<QList<qsizetype>>& promise, QList<qsizetype> positions) {
+        promise.addResult(std::move(positions));
         promise.finish();
     };
-    finish(*pending[1], numberedClips(2));
-    QTRY_COMPARE(model.visibleClips().size(), 2);
-    finish(*pending[0], numberedClips(7));   // older, arriving late
+    finish(*pending[1], {0, 3});
+    QTRY_COMPARE(model.visibleCount(), 2);
+    finish(*pending[0], {0, 1, 2});   // older, arriving late
     QTest::qWait(50);
-    EXPECT_EQ(model.visibleClips().size(), 2);
+    EXPECT_EQ(keysOf(model.visibleClips()), (QStringList{"/soup", "/ty"}));
+}
+
+TEST_F(ShortcutListModelTest, ALongerSearchFiltersOnlyWhatIsListed) {
+    ShortcutListModel model(db);
+    std::vector<ShortcutListModel::Snapshot> runs;
+    std::vector<QList<qsizetype>> answers;
+    model.setFilterRunner([&](ShortcutListModel::Snapshot snapshot) {
+        runs.push_back(snapshot);
+        answers.push_back(ShortcutListModel::filterVisiblePositions(snapshot));
+        return QtFuture::makeReadyFuture(answers.back());
+    });
+    QSignalSpy applied(&model, &ShortcutListModel::visibleClipsChanged);
+    model.setSection(ShortcutListModel::myShortcuts);
+    ASSERT_TRUE(applied.wait(nubo::test::scaledMs(5000)));
+    EXPECT_FALSE(runs.back().within);
+
+    struct Step { const char* query; bool narrowed; QStringList shown; };
+    const Step steps[] = {
+        {"t", true, {"/both", "/ty"}},
+        {"TH", true, {"/both", "/ty"}},
+        {"tha", true, {"/ty"}},
+        {"acme", false, {"/acme"}},   // not within what "tha" listed
+    };
+    for (const Step& step : steps) {
+        applied.clear();
+        db.setSearch(step.query);
+        ASSERT_TRUE(applied.count() > 0 || applied.wait(nubo::test::scaledMs(5000))) << step.query;
+        EXPECT_EQ(runs.back().within.has_value(), step.narrowed) << step.query;
+        if (step.narrowed) EXPECT_EQ(*runs.back().within, answers[answers.size() - 2]) << step.query;
+        EXPECT_EQ(keysOf(model.visibleClips()), step.shown) << step.query;
+    }
+
+    // Changed shortcuts are filtered in full, even for the same query.
+    QList<Clip> changed = db.clips();
+    changed[3].name = "Acme fan";
+    db.setClips(changed);
+    applied.clear();
+    ASSERT_TRUE(applied.wait(nubo::test::scaledMs(5000)));
+    EXPECT_FALSE(runs.back().within);
+    EXPECT_EQ(keysOf(model.visibleClips()), (QStringList{"/acme", "/ty"}));
 }
 
 TEST_F(ShortcutListModelTest, StoreChangesCloseTogetherStartOneRefresh) {

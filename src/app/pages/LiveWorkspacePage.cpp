@@ -89,7 +89,7 @@ QWidget* LiveWorkspacePage::buildSearchRow() {
 }
 
 void LiveWorkspacePage::showList() {
-    m_count->setText(QStringLiteral("%1 dynamic shortcuts").arg(m_list.visibleClips().size()));
+    m_count->setText(QStringLiteral("%1 dynamic shortcuts").arg(m_list.visibleCount()));
     showRows();
 }
 

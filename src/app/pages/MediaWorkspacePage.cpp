@@ -90,7 +90,7 @@ QWidget* MediaWorkspacePage::buildSearchRow() {
 
 void MediaWorkspacePage::showList() {
     m_count->setText(countText(m_list.visibleClips()));
-    m_empty->setVisible(m_list.visibleClips().isEmpty());
+    m_empty->setVisible(m_list.visibleCount() == 0);
     showCards();
 }
 

@@ -45,7 +45,7 @@ ShortcutPageBar::ShortcutPageBar(ShortcutListModel& list, QWidget* parent) : QWi
 }
 
 void ShortcutPageBar::update() {
-    const int total = int(m_list.visibleClips().size());
+    const int total = int(m_list.visibleCount());
     const int pages = ShortcutListModel::pageCount(total);
     const int page = m_list.currentPage();
     setVisible(pages >= 2);

@@ -273,7 +273,7 @@ void ShortcutsPage::showFilters() {
 }
 
 void ShortcutsPage::showList() {
-    const int total = int(m_list.visibleClips().size());
+    const int total = int(m_list.visibleCount());
     const int pages = ShortcutListModel::pageCount(total);
     const int page = m_list.currentPage();
     m_heading->setText(QStringLiteral("All shortcuts · %1 items").arg(total));

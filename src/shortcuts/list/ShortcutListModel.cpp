@@ -6,6 +6,7 @@
 #include "core/ShortcutFilter.h"
 
 #include <QFutureWatcher>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -24,20 +25,30 @@ const CollectionDefinition* definitionNamed(const QList<CollectionDefinition>& d
     return nullptr;
 }
 
+// True when `next` lists only shortcuts `shown` lists: the same shortcuts and
+// filters, and a query that narrows the one shown.
+bool narrowsVisibleList(const ShortcutListModel::Snapshot& shown, const ShortcutListModel::Snapshot& next) {
+    return shown.clips.constData() == next.clips.constData() && shown.clips.size() == next.clips.size()
+        && shown.hidden == next.hidden && shown.section == next.section && shown.collection == next.collection
+        && shown.category == next.category && shown.includeHidden == next.includeHidden
+        && shown.categoryByCollection == next.categoryByCollection && queryNarrows(shown.query, next.query);
+}
+
 }  // namespace
 
-QList<Clip> ShortcutListModel::filterVisibleClips(const Snapshot& s) {
-    QList<Clip> list = filterShortcutClips(s.clips, s.hidden, s.query, s.section, s.collection, s.includeHidden);
+QList<qsizetype> ShortcutListModel::filterVisiblePositions(const Snapshot& s) {
+    QList<qsizetype> list = filterShortcutPositions(s.clips, s.hidden, s.query, s.section, s.collection,
+                                                    s.includeHidden, s.within ? &*s.within : nullptr);
     if (s.section == myShortcuts && s.collection != allCollections) {
-        list.removeIf([&](const Clip& clip) { return !containsIgnoringCase(clip.allGroups(), s.collection); });
+        list.removeIf([&](qsizetype i) { return !containsIgnoringCase(s.clips[i].allGroups(), s.collection); });
     }
     if (s.category != allCategories) {
         const auto categoryOf = [&](const QString& name) {
             const auto found = s.categoryByCollection.constFind(name.toLower());
             return found != s.categoryByCollection.cend() ? *found : suggestedWexaCategory(name, QString());
         };
-        list.removeIf([&](const Clip& clip) {
-            const QStringList groups = clip.allGroups();
+        list.removeIf([&](qsizetype i) {
+            const QStringList groups = s.clips[i].allGroups();
             return std::none_of(groups.cbegin(), groups.cend(), [&](const QString& group) {
                 return categoryOf(group).compare(s.category, Qt::CaseInsensitive) == 0;
             });
@@ -46,9 +57,15 @@ QList<Clip> ShortcutListModel::filterVisibleClips(const Snapshot& s) {
     return list;
 }
 
+QList<Clip> ShortcutListModel::filterVisibleClips(const Snapshot& snapshot) {
+    QList<Clip> clips;
+    for (qsizetype i : filterVisiblePositions(snapshot)) clips.append(snapshot.clips[i]);
+    return clips;
+}
+
 ShortcutListModel::ShortcutListModel(DB& db, QObject* parent) : QObject(parent), m_db(db) {
     m_runner = [](Snapshot snapshot) {
-        return QtConcurrent::run([snapshot = std::move(snapshot)] { return filterVisibleClips(snapshot); });
+        return QtConcurrent::run([snapshot = std::move(snapshot)] { return filterVisiblePositions(snapshot); });
     };
     m_clipsSettle.setSingleShot(true);
     m_clipsSettle.setInterval(clipsSettleMs);
@@ -156,13 +173,22 @@ int ShortcutListModel::pageCount(int total) { return (total + shortcutPageSize -
 void ShortcutListModel::previousPage() { setPage(std::max(m_currentPage - 1, 0)); }
 
 void ShortcutListModel::nextPage() {
-    setPage(std::max(std::min(m_currentPage + 1, pageCount(int(m_filteredClipCache.size())) - 1), 0));
+    setPage(std::max(std::min(m_currentPage + 1, pageCount(int(m_visiblePositions.size())) - 1), 0));
+}
+
+QList<Clip> ShortcutListModel::visibleClips() const {
+    QList<Clip> clips;
+    clips.reserve(m_visiblePositions.size());
+    for (qsizetype i : m_visiblePositions) clips.append(m_visibleSource[i]);
+    return clips;
 }
 
 QList<Clip> ShortcutListModel::pagedClips() const {
     const qsizetype start = qsizetype(m_currentPage) * shortcutPageSize;
-    if (start >= m_filteredClipCache.size()) return {};
-    return m_filteredClipCache.mid(start, shortcutPageSize);
+    QList<Clip> page;
+    for (qsizetype i = start; i < std::min(start + shortcutPageSize, m_visiblePositions.size()); ++i)
+        page.append(m_visibleSource[m_visiblePositions[i]]);
+    return page;
 }
 
 void ShortcutListModel::setPage(int page) {
@@ -191,22 +217,44 @@ void ShortcutListModel::refreshVisibleClips() {
         snapshot.collection = m_collectionFilter;
         snapshot.category = allCategories;
     }
-    // Two names differing only in case share one entry; the first one wins.
-    for (const QString& name : m_db.collections()) {
-        const QString lowered = name.toLower();
-        if (!snapshot.categoryByCollection.contains(lowered))
-            snapshot.categoryByCollection.insert(lowered, categoryOf(name));
+    // Only a category filter reads the table. The definitions are indexed
+    // once, not searched per collection: a library can hold 200,000
+    // collections, and this runs on every keystroke.
+    if (snapshot.category != allCategories) {
+        QHash<QString, const CollectionDefinition*> definitions;
+        for (const CollectionDefinition& definition : m_db.collectionDefinitions()) {
+            const QString folded = definition.name.toCaseFolded();
+            if (!definitions.contains(folded)) definitions.insert(folded, &definition);   // the first one wins
+        }
+        // Two names differing only in case share one entry; the first one wins.
+        for (const QString& name : m_db.collections()) {
+            const QString lowered = name.toLower();
+            if (!snapshot.categoryByCollection.contains(lowered))
+                snapshot.categoryByCollection.insert(lowered,
+                                                     collectionCategory(name, definitions.value(name.toCaseFolded())));
+        }
     }
+
+    // A longer query over the same shortcuts and filters only narrows the list
+    // shown: scan just that. A refresh still running does not matter, it only
+    // lists more.
+    if (m_visibleFilter && narrowsVisibleList(*m_visibleFilter, snapshot)) snapshot.within = m_visiblePositions;
 
     // A watcher owned by the model: when the model goes away first, the
     // result simply has nobody to reach (a context-bound continuation would
     // abort instead).
-    auto* watcher = new QFutureWatcher<QList<Clip>>(this);
-    connect(watcher, &QFutureWatcher<QList<Clip>>::finished, this, [this, watcher, generation] {
+    auto* watcher = new QFutureWatcher<QList<qsizetype>>(this);
+    Snapshot filter = snapshot;
+    filter.within.reset();
+    connect(watcher, &QFutureWatcher<QList<qsizetype>>::finished, this,
+            [this, watcher, generation, filter = std::move(filter)]() mutable {
         watcher->deleteLater();
         if (generation != m_listFilterGeneration || watcher->future().resultCount() == 0) return;   // a newer refresh owns the list
-        m_filteredClipCache = watcher->future().result();
-        const int pages = pageCount(int(m_filteredClipCache.size()));
+        // The list given up may be the last hold on 100,000 replaced shortcuts: free them off the window's thread.
+        QThreadPool::globalInstance()->start([released = std::exchange(m_visibleSource, filter.clips)] {});
+        m_visiblePositions = watcher->future().result();
+        m_visibleFilter = std::move(filter);
+        const int pages = pageCount(int(m_visiblePositions.size()));
         setPage(std::min(m_currentPage, std::max(pages, 1) - 1));
         emit visibleClipsChanged();
     });

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 namespace nubo {
 
@@ -39,12 +40,17 @@ public:
         QString category = {};
         bool includeHidden = false;
         QHash<QString, QString> categoryByCollection = {};   // lowercased name -> category
+        // Positions in `clips` that hold every answer: those of an earlier
+        // query this one narrows, so a keystroke scans only what is still listed.
+        std::optional<QList<qsizetype>> within = std::nullopt;
     };
-    // Pure: runs on a background thread.
+    // Pure: run on a background thread. The positions in `snapshot.clips` of the visible shortcuts.
+    static QList<qsizetype> filterVisiblePositions(const Snapshot& snapshot);
     static QList<Clip> filterVisibleClips(const Snapshot& snapshot);
-    // Starts the background work of one refresh; replaceable so tests decide
-    // when and in which order results arrive.
-    using FilterRunner = std::function<QFuture<QList<Clip>>(Snapshot)>;
+    // Starts the background work of one refresh (it gives positions in the
+    // snapshot's shortcuts); replaceable so tests decide when and in which
+    // order results arrive.
+    using FilterRunner = std::function<QFuture<QList<qsizetype>>(Snapshot)>;
 
     explicit ShortcutListModel(DB& db, QObject* parent = nullptr);
 
@@ -78,7 +84,9 @@ public:
     void previousPage();
     void nextPage();
 
-    const QList<Clip>& visibleClips() const { return m_filteredClipCache; }
+    qsizetype visibleCount() const { return m_visiblePositions.size(); }
+    // A copy of the whole visible list; pages ask for visibleCount() and pagedClips().
+    QList<Clip> visibleClips() const;
     QList<Clip> pagedClips() const;
     int listFilterGeneration() const { return m_listFilterGeneration; }
 
@@ -105,7 +113,11 @@ private:
     QString m_shortcutsCategoryFilter = allCategories;
     bool m_showHiddenInShortcuts = false;
     int m_currentPage = 0;
-    QList<Clip> m_filteredClipCache;
+    // The visible list as positions in the shortcuts it was filtered from
+    // (shared with the store, never copied), and what it was filtered with.
+    QList<Clip> m_visibleSource;
+    QList<qsizetype> m_visiblePositions;
+    std::optional<Snapshot> m_visibleFilter;
     int m_listFilterGeneration = 0;
 };
 

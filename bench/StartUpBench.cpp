@@ -4,6 +4,8 @@
 // 100,000 shortcuts loaded into the store). Each round is a fresh process that
 // builds the real main window over fake desktop services, as main() does,
 // with a signed-in account whose profile holds the generated shortcuts.
+// Each round also starts BareWindowBench (a bare Qt window, built beside this
+// program) as the yardstick of the same machine at the same moment.
 // Runs offscreen unless a display is given.
 //
 //   build/bench/bench/StartUpBench [--rounds N]
@@ -26,6 +28,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWindow>
 
@@ -61,7 +64,15 @@ void prepare(const QString& data, const QString& config) {
     file.write(QJsonDocument(clips).toJson(QJsonDocument::Compact));
 }
 
-// The child: prints "window <ms>" and "ready <ms>" on the shared clock, then quits.
+double residentMb() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    return statm.readAll().split(' ').value(1).toDouble() * 4096 / 1048576.0;
+}
+
+// The child: prints "window <ms>" and "ready <ms>" on the shared clock, the
+// resident memory at ready and once the work beside the main thread is done,
+// and the peak, then quits.
 int startOnce(int argc, char** argv) {
     QApplication app(argc, argv);
     PlatformServices platform;
@@ -76,6 +87,7 @@ int startOnce(int argc, char** argv) {
 
     DB* db = &context.db();
     bool shown = false;
+    bool ready = false;
     QTimer poll;
     poll.setInterval(1);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -83,14 +95,17 @@ int startOnce(int argc, char** argv) {
             shown = true;
             std::printf("window %.3f\n", nowMs());
         }
-        if (shown && db->isLoaded() && db->clips().size() >= 100'000) {
+        if (!ready && shown && db->isLoaded() && db->clips().size() >= 100'000) {
+            ready = true;
             std::printf("ready %.3f\n", nowMs());
+            std::printf("resident %.1f\n", residentMb());
+        }
+        // Settled: the work the load started beside the main thread is done.
+        if (ready && QThreadPool::globalInstance()->activeThreadCount() == 0) {
+            std::printf("settled %.1f\n", residentMb());
             rusage usage{};
             getrusage(RUSAGE_SELF, &usage);
             std::printf("peak %.1f\n", usage.ru_maxrss / 1024.0);
-            QFile statm(QStringLiteral("/proc/self/statm"));
-            if (statm.open(QIODevice::ReadOnly))
-                std::printf("resident %.1f\n", statm.readAll().split(' ').value(1).toDouble() * 4096 / 1048576.0);
             std::fflush(stdout);
             app.quit();
         }
@@ -114,32 +129,53 @@ int main(int argc, char** argv) {
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
     if (!env.contains(QStringLiteral("DISPLAY"))) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
-    QList<double> toWindow, toReady, peak, resident;
-    for (int i = 0; i < rounds; ++i) {
+    const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/BareWindowBench");
+    if (!QFile::exists(bare)) {
+        std::fprintf(stderr, "build the BareWindowBench target too: %s is missing\n", qPrintable(bare));
+        return 1;
+    }
+    // Runs one child and reads its "name value" lines; times come back relative to its start.
+    const auto runChild = [&env](const QString& program, const QStringList& arguments) {
+        QList<std::pair<QByteArray, double>> figures;
         QProcess child;
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         const double start = nowMs();
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start")});
-        if (!child.waitForFinished(120000)) return 1;
+        child.start(program, arguments);
+        if (!child.waitForFinished(120000)) return figures;
         for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
             const QList<QByteArray> words = line.split(' ');
             if (words.size() != 2) continue;
             const double value = words[1].toDouble();
-            if (words[0] == "window") toWindow << value - start;
-            else if (words[0] == "ready") toReady << value - start;
-            else if (words[0] == "peak") peak << value;
-            else if (words[0] == "resident") resident << value;
+            const bool time = words[0] == "window" || words[0] == "ready";
+            figures.append({words[0], time ? value - start : value});
+        }
+        return figures;
+    };
+
+    QList<double> toWindow, toReady, peak, resident, settled, bareWindow;
+    for (int i = 0; i < rounds; ++i) {
+        for (const auto& [name, value] : runChild(bare, {}))
+            if (name == "window") bareWindow << value;
+        for (const auto& [name, value] : runChild(QCoreApplication::applicationFilePath(), {QStringLiteral("--start")})) {
+            if (name == "window") toWindow << value;
+            else if (name == "ready") toReady << value;
+            else if (name == "peak") peak << value;
+            else if (name == "resident") resident << value;
+            else if (name == "settled") settled << value;
         }
     }
-    if (toWindow.size() != rounds || toReady.size() != rounds) return 1;
+    if (toWindow.size() != rounds || toReady.size() != rounds || bareWindow.size() != rounds) return 1;
     const auto median = [](QList<double> v) {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
     std::printf("start-up with 100,000 shortcuts, median of %d processes:\n", rounds);
     std::printf("  start to main window on screen: %.0f ms\n", median(toWindow));
+    std::printf("  bare Qt window, same run:       %.0f ms (main window %.1fx)\n", median(bareWindow),
+                median(toWindow) / median(bareWindow));
     std::printf("  start to library ready:         %.0f ms\n", median(toReady));
-    std::printf("  memory at library ready: resident %.0f MB, peak %.0f MB\n", median(resident), median(peak));
+    std::printf("  memory at library ready: resident %.0f MB, settled %.0f MB, peak %.0f MB\n", median(resident),
+                median(settled), median(peak));
     return 0;
 }

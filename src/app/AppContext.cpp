@@ -58,6 +58,9 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QThreadPool>
+
+#include <malloc.h>
 
 namespace nubo {
 
@@ -114,6 +117,14 @@ RewriteModel rewriteModel() {
             const auto chosen = rewriteProfile();
             return chosen ? chosen->first.name : QString();
         }};
+}
+
+// Reading a large library leaves the reading threads' heaps full of freed
+// parse buffers between the shortcuts that stay; the allocator keeps those
+// pages resident until asked to give them back. Trimming walks every heap, so
+// it runs beside the main thread.
+void returnFreedMemory() {
+    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
 }
 
 }  // namespace
@@ -229,9 +240,12 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     });
     // The defaults join a profile only once its own shortcuts are in.
     QObject::connect(m_db.get(), &DB::loadedChanged, m_state.get(), [this](bool loaded) {
-        if (!loaded || !m_seedWhenLoaded) return;
-        m_seedWhenLoaded = false;
-        seedDefaultShortcuts();
+        if (!loaded) return;
+        if (m_seedWhenLoaded) {
+            m_seedWhenLoaded = false;
+            seedDefaultShortcuts();
+        }
+        returnFreedMemory();
     });
     m_pickerActions->observeNotifications();
     m_actions->observeNotifications();

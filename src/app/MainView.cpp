@@ -105,6 +105,9 @@ MainView::MainView(AppContext& app, QWidget* parent) : QWidget(parent), m_app(ap
     connect(&m_app.db(), &DB::takeOverOffered, this, &MainView::askTakeOver);
     connect(&m_app.db(), &DB::loadedChanged, this, &MainView::showLoading);
     showGateOrWorkspace();
+    // A signed-in start reads the library while the window is still being
+    // built and shown, rather than only once it is on screen.
+    if (m_app.account().isAuthenticated()) m_app.activateSignedInProfile();
     showLoading();
 }
 
@@ -130,35 +133,48 @@ QWidget* MainView::buildWorkspace() {
         m_navigation,
         [this, &sections](const QString& section, QWidget* parent) { return sections.createPage(section, m_app, parent); },
         m_layouts);
-    m_browserLayout = sections.createPage(SidebarModel::browserSection, m_app, m_layouts);
     m_layouts->addWidget(m_regular);
-    m_layouts->addWidget(m_browserLayout);
     row->addWidget(m_layouts, 1);
 
     m_panelDivider = new QFrame(m_workspaceRow);
     m_panelDivider->setFrameShape(QFrame::VLine);
     m_panelDivider->setFrameShadow(QFrame::Plain);
     row->addWidget(m_panelDivider);
-    m_browserPanel = BrowserSection::createPanel(m_app, m_workspaceRow);
-    row->addWidget(m_browserPanel);
-
     m_panelDivider->hide();
-    m_browserPanel->hide();
     showLayout();
     return m_workspaceRow;
+}
+
+// The browser's layout and its side panel are built the first time they are
+// shown: most starts never open them, and the window comes up sooner without.
+QWidget* MainView::browserLayout() {
+    if (!m_browserLayout) {
+        m_browserLayout = m_app.sections().createPage(SidebarModel::browserSection, m_app, m_layouts);
+        m_layouts->addWidget(m_browserLayout);
+    }
+    return m_browserLayout;
+}
+
+QWidget* MainView::browserPanel() {
+    if (!m_browserPanel) {
+        m_browserPanel = BrowserSection::createPanel(m_app, m_workspaceRow);
+        m_browserPanel->hide();
+        m_workspaceRow->layout()->addWidget(m_browserPanel);
+    }
+    return m_browserPanel;
 }
 
 void MainView::showLayout() {
     // Moving to or from "Browser" swaps the whole workspace; the sidebar stays.
     const bool browser = m_navigation.section() == SidebarModel::browserSection;
-    m_layouts->setCurrentWidget(browser ? m_browserLayout : m_regular);
+    m_layouts->setCurrentWidget(browser ? browserLayout() : m_regular);
     const bool panel = m_navigation.showsBrowserSidePanel();
     keepBrowserPanelWhole(panel);
     m_panelDivider->setVisible(panel);
-    if (panel && m_browserPanel->isHidden()) {
+    if (panel && browserPanel()->isHidden()) {
         m_browserPanel->setFixedWidth(BrowserSection::panelWidth);
         m_browserPanel->show();
-    } else if (!panel) {
+    } else if (!panel && m_browserPanel) {
         m_browserPanel->hide();
     }
 }
@@ -187,14 +203,14 @@ void MainView::slideBrowserPanel() {
     keepBrowserPanelWhole(m_navigation.showsBrowserSidePanel());
     if (!m_navigation.showsBrowserSidePanel()) {
         m_panelDivider->hide();
-        if (m_browserPanel->isHidden()) return;
+        if (!m_browserPanel || m_browserPanel->isHidden()) return;
         slideWidth(m_browserPanel, 0, Look::panelSlideMs, [this] {
             if (!m_navigation.showsBrowserSidePanel()) m_browserPanel->hide();
         });
         return;
     }
     m_panelDivider->show();
-    if (m_browserPanel->isHidden()) m_browserPanel->setFixedWidth(0);
+    if (browserPanel()->isHidden()) m_browserPanel->setFixedWidth(0);
     m_browserPanel->show();
     slideWidth(m_browserPanel, BrowserSection::panelWidth, Look::panelSlideMs);
 }
@@ -272,7 +288,6 @@ void MainView::showEvent(QShowEvent* event) {
     m_app.setPicker(m_picker);
     if (!m_app.account().isAuthenticated()) return;
     if (!m_app.slashReady()) showPermissionSheet();
-    m_app.activateSignedInProfile();
     m_app.shortcutList().refreshVisibleClips();
 }
 

@@ -45,6 +45,8 @@ protected:
 
 private:
     QWidget* buildWorkspace();
+    QWidget* browserLayout();
+    QWidget* browserPanel();
     void showLayout();
     void slideSidebar();
     void slideBrowserPanel();

@@ -14,7 +14,8 @@ RegularWorkspace::RegularWorkspace(SidebarModel& model, PageFactory pages, QWidg
     : QWidget(parent), m_model(model), m_pages(std::move(pages)) {
     setObjectName(QStringLiteral("regularWorkspace"));
     setAutoFillBackground(true);
-    setBackground(Theme::light().color(Theme::Role::WorkspaceBackground));
+    // The application's theme is already chosen: a dark start builds its first page once, not twice.
+    setBackground(Theme::current().color(Theme::Role::WorkspaceBackground));
 
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);

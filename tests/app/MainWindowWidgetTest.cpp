@@ -12,6 +12,7 @@
 #include "app/SidebarModel.h"
 #include "app/WexaRegistrationView.h"
 #include "app/sections/BrowserSection.h"
+#include "browser/page/BrowserWorkspace.h"
 #include "app/sections/SectionRegistry.h"
 #include "collections/CollectionLibraryPage.h"
 #include "core/DB.h"
@@ -233,6 +234,28 @@ TEST_F(MainWindow, BrowserPanelStaysOutOfTheBrowserLayout) {
     app->navigation().setBrowserSidePanelVisible(false);
     EXPECT_EQ(button->text(), QStringLiteral("Browser panel"));
     EXPECT_TRUE(nubo::test::waitFor([&] { return !shown(named("browserSidePanel")); }, 2000));
+}
+
+TEST_F(MainWindow, TheBrowserIsBuiltTheFirstTimeItIsShownAndOnlyOnce) {
+    signIn();
+    const auto browsers = [&] { return view->findChildren<BrowserWorkspace*>().size(); };
+    EXPECT_EQ(browsers(), 0) << "a start that never opens the browser builds none of it";
+
+    click(QStringLiteral("Browser"));
+    EXPECT_TRUE(shown(named("browserLayout")));
+    EXPECT_EQ(browsers(), 1);
+    click(QStringLiteral("Dashboard"));
+    app->navigation().setBrowserSidePanelVisible(true);
+    EXPECT_TRUE(shown(named("browserSidePanel")));
+    EXPECT_EQ(browsers(), 2);
+
+    // Coming back finds the same pages, with what they held.
+    app->navigation().setBrowserSidePanelVisible(false);
+    click(QStringLiteral("Browser"));
+    click(QStringLiteral("Dashboard"));
+    app->navigation().setBrowserSidePanelVisible(true);
+    EXPECT_TRUE(shown(named("browserSidePanel")));
+    EXPECT_EQ(browsers(), 2);
 }
 
 TEST_F(MainWindow, TheBrowserPanelStaysWholeInTheSmallestWindow) {

@@ -82,7 +82,14 @@ TEST(DesktopAppShortcuts, TheProfileIsWrittenOnceTheScanAndTheLibraryAreIn) {
     EXPECT_EQ(clipsChanged.count(), 0);
     EXPECT_EQ(db.collections(), QStringList{"Personal"});
     shortcuts::sync(db, {app("org.editor", "Text Editor")});
-    EXPECT_EQ(clipsChanged.count(), 1);
+    EXPECT_EQ(clipsChanged.count(), 0) << "a scan that finds the apps as stored leaves the shortcuts alone";
     EXPECT_EQ(db.collections(), (QStringList{"Personal", "Applications"}));
     EXPECT_EQ(keysOf(db.clips()).count("/text-editor.app"), 1);
+
+    // A renamed app is written; a new one too.
+    shortcuts::sync(db, {app("org.editor", "Editor")});
+    EXPECT_EQ(clipsChanged.count(), 1);
+    shortcuts::sync(db, {app("org.editor", "Editor"), app("org.paint", "Paint")});
+    EXPECT_EQ(clipsChanged.count(), 2);
+    EXPECT_EQ(keysOf(db.clips()).count("/paint.app"), 1);
 }

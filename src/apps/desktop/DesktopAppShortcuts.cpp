@@ -29,13 +29,18 @@ QList<Clip> synced(QList<Clip> clips, const QList<DesktopApp>& apps) {
     QSet<QString> usedCodes;
     byApp.reserve(clips.size());
     usedCodes.reserve(clips.size() + apps.size());
+    // Read through const access: the list stays shared with the caller's (a
+    // large library is not copied) unless an app is added or changed.
     for (qsizetype i = 0; i < clips.size(); ++i) {
-        usedCodes.insert(clips[i].key.toLower());
-        if (clips[i].appBundleIdentifier && !byApp.contains(*clips[i].appBundleIdentifier))
-            byApp.insert(*clips[i].appBundleIdentifier, i);
+        const Clip& clip = clips.at(i);
+        usedCodes.insert(clip.key.toLower());
+        if (clip.appBundleIdentifier && !byApp.contains(*clip.appBundleIdentifier))
+            byApp.insert(*clip.appBundleIdentifier, i);
     }
     for (const DesktopApp& app : apps) {
         if (const auto found = byApp.constFind(app.bundleIdentifier); found != byApp.constEnd()) {
+            const Clip& known = clips.at(*found);
+            if (known.name == app.name && known.appPath == app.path && known.group == collection) continue;
             Clip& clip = clips[*found];
             clip.name = app.name;
             clip.appPath = app.path;
@@ -76,7 +81,10 @@ void sync(DB& db, const QList<DesktopApp>& apps) {
         return;
     }
     if (db.dir().isEmpty()) return;   // signed out meanwhile
-    db.setClips(synced(db.clips(), apps));
+    // Nothing new or changed: the list is still the store's own, and a large
+    // library is not written again at every start.
+    QList<Clip> clips = synced(db.clips(), apps);
+    if (clips.constData() != db.clips().constData() || clips.size() != db.clips().size()) db.setClips(std::move(clips));
     for (const QString& name : db.collections())
         if (name.compare(collection, Qt::CaseInsensitive) == 0) return;
     QStringList names = db.collections();

@@ -85,6 +85,12 @@ QStringList segmentFaultsUnder(QWidget* root) {
         QSignalSpy clicked(segment.data(), &QAbstractButton::clicked);
         actions->doAction(actions->actionNames().first());
         if (clicked.count() != 1) faults << QStringLiteral("segment's action is no click: ") + describe(node);
+        // Unless the press rebuilt the page, the pressed segment is the only one on.
+        if (segment && segment->group() && segment->isVisible()) {
+            for (QAbstractButton* other : segment->group()->buttons())
+                if (other->isChecked() != (other == segment))
+                    faults << QStringLiteral("segments left wrongly on or off: ") + describe(node);
+        }
     }
     return faults;
 }

@@ -10,6 +10,7 @@
 #include "platform/linux/LibsecretStore.h"
 #include "trigger/LiveTokens.h"
 #include "trigger/NuboAppDelegate.h"
+#include "ui/AccessibleControls.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
     // The browser's web views share their GL contexts with the window.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // Before the accessibility bridge first asks for the application object.
+    nubo::installAccessibleControls();
     QApplication::setApplicationName(QStringLiteral("Nubo"));
     QApplication::setOrganizationName(QStringLiteral("Nubo"));
     QApplication::setDesktopFileName(QStringLiteral("nubo"));

@@ -17,11 +17,13 @@
 #include "picker/NuboPickerPanel.h"
 #include "shortcuts/list/ShortcutListModel.h"
 #include "trigger/TriggerContext.h"
+#include "ui/AccessibleControls.h"
 #include "ui/DesktopColorScheme.h"
 #include "ui/SlideAnimation.h"
 #include "ui/Theme.h"
 #include "ui/ThemeChanges.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -52,6 +54,7 @@ struct Look {
 }  // namespace
 
 MainView::MainView(AppContext& app, QWidget* parent) : QWidget(parent), m_app(app), m_navigation(app.navigation()) {
+    installAccessibleControls();
     setWindowTitle(QStringLiteral("Nubo"));
     setMinimumSize(minimumWidth, minimumHeight);
     m_app.setDialogParent(this);
@@ -81,7 +84,8 @@ MainView::MainView(AppContext& app, QWidget* parent) : QWidget(parent), m_app(ap
     // The notice floats above the bottom edge rather than taking a row of its own.
     m_notice = new QLabel(this);
     m_notice->setObjectName(QStringLiteral("notice"));
-    m_notice->setAccessibleName(QStringLiteral("Notice"));
+    markAsNotice(m_notice);
+    m_notice->setAccessibleDescription(QStringLiteral("Notice"));
     m_notice->setTextFormat(Qt::PlainText);
     m_notice->setWordWrap(true);
     m_notice->setAlignment(Qt::AlignCenter);
@@ -217,8 +221,14 @@ void MainView::slideBrowserPanel() {
 
 void MainView::showNotice(const QString& text) {
     m_notice->setText(text);
+    // A screen reader reads the notice by its name and hears each new one.
+    m_notice->setAccessibleName(text);
     m_notice->setVisible(!text.isEmpty());
     placeNotice();
+    if (!text.isEmpty()) {
+        QAccessibleEvent alert(m_notice, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
 }
 
 void MainView::placeNotice() {

@@ -318,6 +318,7 @@ public:
         row->addWidget(m_remove);
         column->addLayout(row);
         m_text = new QPlainTextEdit(draft.text, this);
+        m_text->setAccessibleName(QStringLiteral("Expansion text"));
         m_text->setFont(pointFont(this, 10));
         m_text->setMinimumHeight(80);
         m_text->setMaximumHeight(130);

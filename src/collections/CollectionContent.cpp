@@ -84,6 +84,12 @@ public:
         result.index = m_r.index ? m_r.index : buildCollectionContentIndex(m_r.clips, m_r.records);
         const QString needle = searchFolded(m_r.query);
         const bool searching = !needle.isEmpty();
+        // Codes are shown with "\" and stored with "/": a code typed as shown finds its shortcut.
+        const QString storedCode = needle.startsWith(u'\\') ? u'/' + needle.mid(1) : QString();
+        const auto clipMatches = [&](qsizetype i) {
+            const QString& text = result.index->clipText[i];
+            return text.contains(needle) || (!storedCode.isEmpty() && text.contains(storedCode));
+        };
         const bool currentPasses = !m_all && categoryPasses(m_r.currentCollection);
 
         // One pass in store order (the lists are far larger than any cache),
@@ -111,7 +117,7 @@ public:
                     if (!hidden(name) && categoryPasses(name)) counts.add(name);
                 });
             }
-            if (member && (!searching || result.index->clipText[i].contains(needle))) {
+            if (member && (!searching || clipMatches(i))) {
                 keep[size_t(i)] = 1;
                 ++kept;
             }

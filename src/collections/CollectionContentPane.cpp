@@ -13,6 +13,7 @@
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -126,8 +127,11 @@ QWidget* CollectionContentPane::buildControls() {
     auto* row = new FlowLayout(controls, Look::controlSpacing);
     m_recordsMode = new QPushButton(CollectionLibraryWorkspace::recordsMode, controls);
     m_shortcutsMode = new QPushButton(CollectionLibraryWorkspace::shortcutsMode, controls);
+    // One of the two is always on, whichever way it is pressed.
+    auto* modes = new QButtonGroup(controls);
     for (QPushButton* mode : {m_recordsMode, m_shortcutsMode}) {
         mode->setCheckable(true);
+        modes->addButton(mode);
         mode->setAutoDefault(false);
         mode->setToolTip(QStringLiteral("View"));
         connect(mode, &QPushButton::clicked, this, [this, mode] { m_workspace.setMode(mode->text()); });
@@ -299,6 +303,8 @@ void CollectionContentPane::showState() {
         m_search->setText(m_workspace.query());
     }
     m_search->setPlaceholderText(records ? QStringLiteral("Search records…") : QStringLiteral("Search shortcuts…"));
+    m_search->setAccessibleName(records ? QStringLiteral("Search records") : QStringLiteral("Search shortcuts"));
+    m_list->setAccessibleName(records ? QStringLiteral("Records") : QStringLiteral("Shortcuts"));
     m_plainNewShortcut->setVisible(shortcuts);
     m_selectSwitch->setVisible(shortcuts);
     const bool selecting = m_workspace.selectingShortcuts();

@@ -59,8 +59,10 @@ CollectionDefinitionEditor::CollectionDefinitionEditor(QStringList existing, std
     column->addWidget(explanation);
     m_name = new QLineEdit(this);
     m_name->setPlaceholderText(QStringLiteral("Collection name (e.g. Companies)"));
+    m_name->setAccessibleName(QStringLiteral("Collection name"));
     m_description = new QLineEdit(this);
     m_description->setPlaceholderText(QStringLiteral("What is it for?"));
+    m_description->setAccessibleName(QStringLiteral("Description"));
     column->addWidget(m_name);
     column->addWidget(m_description);
 
@@ -95,6 +97,8 @@ CollectionDefinitionEditor::CollectionDefinitionEditor(QStringList existing, std
     column->addWidget(heading(QStringLiteral("Fields for each record"), this));
     m_fields = new QLineEdit(initialFieldsText, this);
     m_fields->setPlaceholderText(QStringLiteral("Name, Address, Email…"));
+    m_fields->setAccessibleName(QStringLiteral("Fields for each record"));
+    m_fields->setAccessibleDescription(QStringLiteral("Separate field names with commas. You can edit the fields later."));
     column->addWidget(m_fields);
     QLabel* fieldsNote =
         captionLabel(QStringLiteral("Separate field names with commas. You can edit the fields later."), this, true, Look::caption);

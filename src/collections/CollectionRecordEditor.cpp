@@ -53,8 +53,10 @@ CollectionRecordEditor::CollectionRecordEditor(CollectionDefinition definition, 
     column->addWidget(captionLabel(QStringLiteral("Collection · ") + m_definition.name, this, true, 9.5));
     m_name = new QLineEdit(m_record ? m_record->name : QString(), this);
     m_name->setPlaceholderText(QStringLiteral("Record name"));
+    m_name->setAccessibleName(QStringLiteral("Record name"));
     m_alias = new QLineEdit(m_record ? m_record->alias : QString(), this);
     m_alias->setPlaceholderText(QStringLiteral("Shortcut alias (e.g. ast)"));
+    m_alias->setAccessibleName(QStringLiteral("Shortcut alias"));
     column->addWidget(m_name);
     column->addWidget(m_alias);
 

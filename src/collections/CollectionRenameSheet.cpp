@@ -41,6 +41,7 @@ CollectionRenameSheet::CollectionRenameSheet(QString currentName, QStringList ex
     column->addWidget(note);
     m_name = new QLineEdit(m_currentName, this);
     m_name->setPlaceholderText(QStringLiteral("Collection name"));
+    m_name->setAccessibleName(QStringLiteral("Collection name"));
     column->addWidget(m_name);
     QPushButton* save = addSheetFooter(this, column, m_error, QStringLiteral("Save name"));
     connect(save, &QPushButton::clicked, this, &CollectionRenameSheet::saveName);

@@ -111,6 +111,7 @@ CollectionsSidebar::CollectionsSidebar(CollectionLibraryWorkspace& workspace, QW
     m_model = new CollectionListModel(m_workspace, this);
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("collectionList"));
+    m_list->setAccessibleName(QStringLiteral("Collections"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(new CollectionListDelegate(m_list));
     m_list->setUniformItemSizes(true);

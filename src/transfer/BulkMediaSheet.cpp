@@ -151,7 +151,8 @@ BulkMediaSheet::BulkMediaSheet(BulkMediaSheetModel& model, FileChooser& files, Q
     m_choose->setAutoDefault(false);
     chooseRow->addWidget(m_choose);
     m_fileCounter = secondaryText(QString(), m_filesPage, 0.85);
-    m_fileCounter->setAccessibleName(QStringLiteral("Picked files"));
+    m_fileCounter->setObjectName(QStringLiteral("fileCounter"));
+    m_fileCounter->setAccessibleDescription(QStringLiteral("Picked files"));
     chooseRow->addWidget(m_fileCounter);
     chooseRow->addStretch();
     filesColumn->addLayout(chooseRow);
@@ -190,7 +191,8 @@ BulkMediaSheet::BulkMediaSheet(BulkMediaSheetModel& model, FileChooser& files, Q
                               .arg(theme.css(Theme::Role::Separator)));
     urlsColumn->addWidget(m_urls);
     m_urlCounter = new QLabel(m_urlsPage);
-    m_urlCounter->setAccessibleName(QStringLiteral("Pasted URLs"));
+    m_urlCounter->setObjectName(QStringLiteral("urlCounter"));
+    m_urlCounter->setAccessibleDescription(QStringLiteral("Pasted URLs"));
     QFont small = m_urlCounter->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     m_urlCounter->setFont(small);
@@ -218,7 +220,8 @@ BulkMediaSheet::BulkMediaSheet(BulkMediaSheetModel& model, FileChooser& files, Q
 
     // 7. Status.
     m_status = new QLabel(this);
-    m_status->setAccessibleName(QStringLiteral("Status"));
+    m_status->setObjectName(QStringLiteral("status"));
+    m_status->setAccessibleDescription(QStringLiteral("Status"));
     m_status->setWordWrap(true);
     m_status->setFont(small);
     column->addWidget(m_status);
@@ -382,13 +385,16 @@ void BulkMediaSheet::refresh() {
                              : m_model.sourceMode() == BulkMediaSheetModel::filesMode ? m_filesPage
                                                                                       : m_urlsPage);
     m_choose->setEnabled(m_model.canChooseFiles());
+    // Counters and the status read what they show.
     m_fileCounter->setText(m_model.fileCounter());
+    m_fileCounter->setAccessibleName(m_model.fileCounter());
     rebuildPickedFiles();
     m_emptyFiles->setVisible(m_model.pickedFiles().isEmpty());
     m_fileList->setVisible(!m_model.pickedFiles().isEmpty());
     for (QPushButton* remove : m_fileList->findChildren<QPushButton*>()) remove->setEnabled(!working);
     if (m_urls->toPlainText() != m_model.urlsText()) m_urls->setPlainText(m_model.urlsText());
     m_urlCounter->setText(m_model.urlCounter());
+    m_urlCounter->setAccessibleName(m_model.urlCounter());
     m_urlCounter->setStyleSheet(m_model.urlCounterOverLimit() ? colored(theme.color(Theme::Role::Danger)) : secondary);
 
     for (const DraftRow& row : std::as_const(m_drafts)) {
@@ -397,6 +403,7 @@ void BulkMediaSheet::refresh() {
             if (d.id == row.id) shortcut = d.shortcut;
         const qsizetype count = characterCount(shortcut);
         row.counter->setText(QStringLiteral("%1/20").arg(count));
+        row.counter->setAccessibleName(row.counter->text());
         row.counter->setStyleSheet(count >= BulkMediaSheetModel::maxShortcutCharacters
                                        ? colored(theme.color(Theme::Role::WarningText))
                                        : secondary);
@@ -407,6 +414,7 @@ void BulkMediaSheet::refresh() {
     m_progress->setText(m_model.progress().isEmpty() ? QStringLiteral("Preparing media…") : m_model.progress());
     m_status->setVisible(!m_model.status().isEmpty());
     m_status->setText(m_model.status());
+    m_status->setAccessibleName(m_model.status());
     m_status->setStyleSheet(colored(
         theme.color(m_model.statusIsSuccess() ? Theme::Role::SuccessText : Theme::Role::WarningText)));
     m_cancel->setEnabled(!working);

@@ -42,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QEventLoop>
 #include <QTimer>
@@ -298,6 +299,21 @@ TEST_F(MainWindow, NoticeFitsItsTextAndLeavesTheContentUncovered) {
     app->state().setNotice(QString());
     EXPECT_FALSE(shown(notice));
     EXPECT_EQ(placed().bottom(), view->rect().bottom());
+}
+
+// The notice is a notification to assistive technology, which speaks it when
+// it shows, and reads by what it says rather than by a fixed word.
+TEST_F(MainWindow, NoticeIsANotificationReadByItsText) {
+    signIn();
+    auto* notice = view->findChild<QLabel*>(QStringLiteral("notice"));
+    ASSERT_NE(notice, nullptr);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(notice);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->role(), QAccessible::Notification);
+    for (const QString& text : {QStringLiteral("Saved 3 shortcuts"), QStringLiteral("Copied")}) {
+        app->state().setNotice(text);
+        EXPECT_EQ(read->text(QAccessible::Name), text);
+    }
 }
 
 // A notice reports what the user just did and goes once they move to another

@@ -97,6 +97,9 @@ TEST(CollectionContent, SearchMatchesNamesCodesAliasesAndValues) {
         {"greet", {"Greeting"}, {}},           // name
         {"cafe\xcc\x81", {QString::fromUtf8("Caf\u00e9")}, {}},   // decomposed matches composed
         {"cafe ", {}, {}},                      // not trimmed
+        {"\\hel", {"Greeting"}, {}},              // a code typed as the list shows it
+        {"/HELLO", {"Greeting"}, {}},            // or as it is stored
+        {"\\", {QString::fromUtf8("Caf\u00e9"), "Greeting", "Other"}, {}},   // the trigger alone
     };
     for (const auto& c : cases) {
         auto r = request(clips, records);

@@ -7,7 +7,10 @@
 #include "collections/CollectionsSidebar.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
+#include "ui/AccessibleControls.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -121,6 +124,35 @@ TEST_F(CollectionsPageTest, HeaderFollowsSelectionAndMode) {
     settle(*page);
     EXPECT_FALSE(shown(buttonNamed(pane, "Rename collection")));
     EXPECT_EQ(pane->findChild<QLabel*>("categoryLabel")->text(), "System generated");
+}
+
+// The view switch: exactly one of its two buttons is on, however it is pressed,
+// and a press through the accessibility interface switches as a click does.
+TEST_F(CollectionsPageTest, ViewSwitchKeepsExactlyOneModeOn) {
+    installAccessibleControls();
+    auto page = makePage();
+    QWidget* pane = page->contentPane();
+    QPushButton* records = buttonNamed(pane, Workspace::recordsMode);
+    QPushButton* shortcuts = buttonNamed(pane, Workspace::shortcutsMode);
+    ASSERT_TRUE(records && shortcuts);
+    const auto accessiblePress = [](QPushButton* button) {
+        QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(button)->actionInterface();
+        actions->doAction(actions->actionNames().first());
+    };
+    const struct {
+        QPushButton* pressed;
+        bool accessibly;
+        QPushButton* on;
+    } steps[] = {{records, false, records}, {records, false, records}, {shortcuts, true, shortcuts},
+                 {shortcuts, true, shortcuts}, {records, true, records}};
+    for (const auto& step : steps) {
+        if (step.accessibly) accessiblePress(step.pressed);
+        else QTest::mouseClick(step.pressed, Qt::LeftButton);
+        const QString want = step.on->text();
+        EXPECT_EQ(page->workspace().mode(), want);
+        EXPECT_EQ(records->isChecked(), step.on == records) << want.toStdString();
+        EXPECT_EQ(shortcuts->isChecked(), step.on == shortcuts) << want.toStdString();
+    }
 }
 
 TEST_F(CollectionsPageTest, SelectionToolbarEnablesWithASelectionAndDeletesIt) {

@@ -332,8 +332,8 @@ TEST_F(BuilderEditorE2E, AGeneratedResultIsReviewedSavedAsAShortcutAndTyped) {
     ASSERT_TRUE(NuboApp::type("Invoice Maker"));
     ASSERT_TRUE(waitUntil([&] { return tree.clickShown(appName); }, 8000));
     ASSERT_TRUE(waitForEditor(appName));
-    // A closed menu reads as its current choice.
-    ASSERT_TRUE(press("PDF", "combo box") && NuboApp::key("Home") && NuboApp::type("Text") && NuboApp::key("Return"));
+    // A combo box reads as its label; its choice is its value.
+    ASSERT_TRUE(press("Output format", "combo box") && NuboApp::key("Home") && NuboApp::type("Text") && NuboApp::key("Return"));
     ASSERT_TRUE(waitUntil([] { return stored(keys::perApp(keys::format, appName)).toString() == "Text"; }, 5000))
         << stored(keys::perApp(keys::format, appName)).toString().toStdString();
     // Typed values live only while the editor is open: the same ones again.

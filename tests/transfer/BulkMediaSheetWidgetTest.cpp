@@ -64,9 +64,10 @@ protected:
             if (shownText(b->text()) == text) return b;
         return nullptr;
     }
+    // The counters and the status read what they show; what they are is their description.
     QLabel* labelNamed(const QString& name) const {
         for (QLabel* label : sheet.findChildren<QLabel*>())
-            if (label->accessibleName() == name) return label;
+            if (label->accessibleDescription() == name) return label;
         return nullptr;
     }
     QString css(Theme::Role role) const { return Theme::css(Theme::of(&sheet).color(role)); }
@@ -87,6 +88,7 @@ TEST_F(BulkMediaSheetWidget, TenPickedFilesDisableTheChooserUntilOneIsRemoved) {
     EXPECT_TRUE(files.filter.contains("*.png") && files.filter.contains("*.mp4") && files.filter.contains("*.mp3"))
         << files.filter.toStdString();
     EXPECT_EQ(labelNamed("Picked files")->text(), "10/10");
+    EXPECT_EQ(labelNamed("Picked files")->accessibleName(), "10/10");
     EXPECT_FALSE(choose->isEnabled());
 
     QPushButton* remove = sheet.findChild<QPushButton*>("removeFile");
@@ -110,6 +112,7 @@ TEST_F(BulkMediaSheetWidget, ElevenPastedURLsTurnTheCounterRed) {
 
     editor->setPlainText(eleven.join('\n'));
     EXPECT_EQ(counter->text(), "11/10 URLs");
+    EXPECT_EQ(counter->accessibleName(), "11/10 URLs");
     EXPECT_TRUE(counter->styleSheet().contains(css(Theme::Role::Danger))) << counter->styleSheet().toStdString();
     EXPECT_FALSE(button("Download & review")->isEnabled());
 }
@@ -120,6 +123,7 @@ TEST_F(BulkMediaSheetWidget, ReviewLocksTheSourceAndLimitsCodesToTwentyCharacter
     button("＋ Choose up to 10 files")->click();
     QLabel* status = labelNamed("Status");
     EXPECT_EQ(status->text(), BulkMediaSheetModel::limitMessage);
+    EXPECT_EQ(status->accessibleName(), BulkMediaSheetModel::limitMessage);
     EXPECT_TRUE(status->styleSheet().contains(css(Theme::Role::WarningText)));
 
     button("Prepare & review")->click();

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -208,7 +209,7 @@ void AIUtilityBuilderView::refresh() {
 }
 
 BuilderSetupSection::BuilderSetupSection(int position, const QString& tab, QWidget* content, QWidget* parent)
-    : QWidget(parent), m_label(new QWidget(this)), m_title(new QLabel(this)), m_badge(new QLabel(this)),
+    : QWidget(parent), m_label(new QPushButton(this)), m_title(new QLabel(this)), m_badge(new QLabel(this)),
       m_content(content) {
     const auto theme = Theme::of(this);
     setAccessibleName(tab);
@@ -245,9 +246,14 @@ BuilderSetupSection::BuilderSetupSection(int position, const QString& tab, QWidg
                                                                              : theme.css(theme.color(Theme::Role::Text, 0.75))));
     label->addWidget(m_badge);
     label->addStretch(1);
+    // The header row is a button, so the keyboard and assistive technology
+    // can open and close the step as a click does.
     m_label->setCursor(Qt::PointingHandCursor);
     m_label->setAccessibleName(m_title->text());
-    m_label->installEventFilter(this);
+    m_label->setFlat(true);
+    m_label->setAutoDefault(false);
+    m_label->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    connect(m_label, &QPushButton::clicked, this, &BuilderSetupSection::toggle);
     column->addWidget(m_label);
     column->addSpacing(10);
     column->addWidget(m_content);
@@ -270,15 +276,6 @@ void BuilderSetupSection::setBadge(const QString& badge) {
 }
 
 void BuilderSetupSection::toggle() { emit toggled(!isOpen()); }
-
-bool BuilderSetupSection::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_label && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        toggle();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 void BuilderSetupSection::paintEvent(QPaintEvent*) {
     const auto theme = Theme::of(this);

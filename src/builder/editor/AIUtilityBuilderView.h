@@ -6,6 +6,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 namespace nubo {
@@ -73,10 +74,9 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* m_label;
+    QPushButton* m_label;
     QLabel* m_title;
     QLabel* m_badge;
     QWidget* m_content;

@@ -112,6 +112,7 @@ AppIconGallerySheet::AppIconGallerySheet(const QString& appName, const QString& 
     m_model = new QStringListModel(icons(QString()), this);
     m_grid = new QListView(this);
     m_grid->setModel(m_model);
+    m_grid->setAccessibleName(QStringLiteral("Icons"));
     m_grid->setItemDelegate(new IconCellDelegate(selected, m_grid));
     m_grid->setViewMode(QListView::IconMode);
     m_grid->setMovement(QListView::Static);

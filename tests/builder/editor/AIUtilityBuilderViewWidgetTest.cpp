@@ -10,10 +10,13 @@
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
 #include "support/TestFiles.h"
+#include "support/TestTime.h"
 #include "ui/ElidedLabel.h"
 
 #include "support/FakeFilePicker.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -124,6 +127,17 @@ TEST_F(BuilderEditorWidgetTest, SectionsOpenOneByOneAndShowTheirBadges) {
     editor.section("Action")->toggle();
     for (const auto& tab : setupTabs) EXPECT_FALSE(editor.section(tab)->isOpen()) << tab.toStdString();
     EXPECT_NE(editor.findChild<QWidget*>("setupPage:Template")->findChild<QLabel*>(), nullptr);
+
+    // A step's header is pressed through the accessibility interface as a click would press it.
+    QWidget* header = nullptr;
+    for (auto* button : editor.section("Template")->findChildren<QPushButton*>())
+        if (button->accessibleName() == "5. Template") header = button;
+    ASSERT_NE(header, nullptr);
+    QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(header)->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(nubo::test::waitFor([&] { return editor.section("Template")->isOpen(); }, 2000));
 }
 
 TEST_F(BuilderEditorWidgetTest, ActionStepSavesSwitchesAndCreates) {

@@ -1,0 +1,230 @@
+#include "ui/AccessibleControls.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleObject>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QWindow>
+
+namespace nubo {
+
+namespace {
+
+QString withoutMnemonics(QString text) {
+    // "&&" is a literal ampersand; a single "&" marks the mnemonic.
+    for (qsizetype at = text.indexOf(u'&'); at >= 0 && at < text.size(); at = text.indexOf(u'&', at + 1))
+        text.remove(at, 1);
+    return text;
+}
+
+// A push, tool, check or radio button whose actions behave like a pointer click.
+class AccessibleButton : public QAccessibleWidget {
+public:
+    explicit AccessibleButton(QAbstractButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(object()); }
+
+    QAccessible::Role role() const override {
+        if (qobject_cast<QRadioButton*>(object())) return QAccessible::RadioButton;
+        if (qobject_cast<QCheckBox*>(object())) return QAccessible::CheckBox;
+        if (menuOf(button())) return QAccessible::ButtonMenu;
+        return button()->isCheckable() ? QAccessible::CheckBox : QAccessible::Button;
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        QAbstractButton* b = button();
+        if (b->isCheckable()) state.checkable = true;
+        if (b->isChecked()) state.checked = true;
+        if (b->isDown()) state.pressed = true;
+        if (auto* push = qobject_cast<QPushButton*>(b); push && push->isDefault()) state.defaultButton = true;
+        if (menuOf(b)) state.hasPopup = true;
+        return state;
+    }
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind != QAccessible::Name) return QAccessibleWidget::text(kind);
+        QString name = widget()->accessibleName();
+        if (name.isEmpty()) name = withoutMnemonics(button()->text()).trimmed();
+        if (isSymbolGlyphText(name)) name.clear();
+        // An icon-only button says what its tool tip says.
+        if (name.isEmpty()) name = widget()->toolTip();
+        if (name.isEmpty()) name = QAccessibleWidget::text(kind);
+        return name;
+    }
+
+    QStringList actionNames() const override {
+        QStringList names;
+        if (widget()->isEnabled()) {
+            if (menuOf(button())) names << showMenuAction();
+            else if (role() == QAccessible::Button) names << pressAction();
+            else names << toggleAction();
+        }
+        names << QAccessibleWidget::actionNames();
+        return names;
+    }
+
+    void doAction(const QString& action) override {
+        if (!widget()->isEnabled()) return;
+        if (action == pressAction() || action == toggleAction() || action == showMenuAction()) {
+            if (auto* push = qobject_cast<QPushButton*>(object()); push && push->menu()) push->showMenu();
+            else if (auto* tool = qobject_cast<QToolButton*>(object()); tool && tool->menu()) tool->showMenu();
+            // click() emits clicked() (and toggles a checkable button), which is
+            // what the views listen to; a bare toggle would tick without switching.
+            else button()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+private:
+    static QMenu* menuOf(QAbstractButton* button) {
+        if (auto* push = qobject_cast<QPushButton*>(button)) return push->menu();
+        if (auto* tool = qobject_cast<QToolButton*>(button)) return tool->menu();
+        return nullptr;
+    }
+};
+
+// A combo box named by its label, with its choice as its value. Qt's own
+// reading on Linux names a combo box by its current choice, so "Save as" would
+// be read as "Shortcut(s)" with nothing saying what is being chosen.
+class AccessibleComboBox : public QAccessibleWidget {
+public:
+    explicit AccessibleComboBox(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    QComboBox* box() const { return static_cast<QComboBox*>(object()); }
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Value) return box()->isEditable() ? box()->lineEdit()->text() : box()->currentText();
+        if (kind != QAccessible::Name) return QAccessibleWidget::text(kind);
+        // The view's name, else the label it is the buddy of, else the tool tip.
+        QString name = QAccessibleWidget::text(kind);
+        if (name.isEmpty()) name = widget()->toolTip();
+        return name;
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.expandable = true;
+        state.expanded = box()->view() && box()->view()->isVisible();
+        state.editable = box()->isEditable();
+        state.hasPopup = true;
+        return state;
+    }
+
+    QStringList actionNames() const override {
+        QStringList names;
+        if (widget()->isEnabled()) names << showMenuAction() << pressAction();
+        names << QAccessibleWidget::actionNames();
+        return names;
+    }
+
+    void doAction(const QString& action) override {
+        if (action == showMenuAction() || action == pressAction()) {
+            if (!widget()->isEnabled()) return;
+            if (box()->view() && box()->view()->isVisible()) box()->hidePopup();
+            else box()->showPopup();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+};
+
+// A label showing an icon-font glyph: decoration, read as nothing unless the
+// view gave it a name.
+class AccessibleSymbolLabel : public QAccessibleWidget {
+public:
+    explicit AccessibleSymbolLabel(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind != QAccessible::Name) return QAccessibleWidget::text(kind);
+        if (!widget()->accessibleName().isEmpty()) return widget()->accessibleName();
+        const QString shown = static_cast<QLabel*>(object())->text();
+        return isSymbolGlyphText(shown) ? QString() : shown;
+    }
+};
+
+// A transient notice: a notification role, so screen readers speak it when it
+// shows, named by what it says.
+class AccessibleNotice : public QAccessibleWidget {
+public:
+    explicit AccessibleNotice(QLabel* label) : QAccessibleWidget(label, QAccessible::Notification) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind != QAccessible::Name) return QAccessibleWidget::text(kind);
+        const QString shown = static_cast<QLabel*>(object())->text();
+        return shown.isEmpty() ? widget()->accessibleName() : shown;
+    }
+};
+
+constexpr char noticeProperty[] = "nuboAccessibleNotice";
+
+// The application root, which also lists the popup menus that are open: Qt
+// leaves popup windows out, so a menu could only be met through its events.
+class AccessibleApplication : public QAccessibleApplication {
+public:
+    int childCount() const override { return int(windows().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<QObject*> all = windows();
+        return index >= 0 && index < all.size() ? QAccessible::queryAccessibleInterface(all.at(index)) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child ? int(windows().indexOf(child->object())) : -1;
+    }
+
+private:
+    static QList<QObject*> windows() {
+        QList<QObject*> found;
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (window->type() == Qt::Desktop) continue;
+            if (window->type() == Qt::Popup && !window->isVisible()) continue;
+            QAccessibleInterface* root = window->accessibleRoot();
+            if (root && root->object() && !found.contains(root->object())) found.append(root->object());
+        }
+        return found;
+    }
+};
+
+QAccessibleInterface* controlsFactory(const QString& className, QObject* object) {
+    Q_UNUSED(className)
+    if (!object || !object->isWidgetType()) {
+        if (object && object == qApp) return new AccessibleApplication;
+        return nullptr;
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(object)) return new AccessibleButton(button);
+    if (auto* box = qobject_cast<QComboBox*>(object)) return new AccessibleComboBox(box);
+    if (auto* label = qobject_cast<QLabel*>(object)) {
+        if (label->property(noticeProperty).toBool()) return new AccessibleNotice(label);
+        if (isSymbolGlyphText(label->text())) return new AccessibleSymbolLabel(label);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool isSymbolGlyphText(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return false;
+    for (const QChar c : trimmed)
+        if (!(c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF) && !c.isSpace()) return false;
+    return true;
+}
+
+void markAsNotice(QLabel* label) { label->setProperty(noticeProperty, true); }
+
+void installAccessibleControls() {
+    // Installing twice is harmless: Qt keeps one copy of a factory.
+    QAccessible::installFactory(&controlsFactory);
+}
+
+}  // namespace nubo

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+
+namespace nubo {
+
+// How the application's own controls read to assistive technology, where Qt's
+// stock answers fall short:
+// - a button's accessible press or toggle goes through click(), so a segmented
+//   control switches its page exactly as a pointer click does;
+// - a button with no text of its own (icon only, or an icon-font glyph) reads its
+//   tool tip; a label showing only an icon-font glyph reads nothing;
+// - a combo box is named by its label and reads its choice as its value;
+// - open popup menus are listed among the application's windows, so a walk of
+//   the tree finds them while they are open.
+// Installed once, before the first accessible object is asked for.
+void installAccessibleControls();
+
+// True when `text` is made only of icon-font glyphs (private-use characters),
+// which mean nothing when read aloud.
+bool isSymbolGlyphText(const QString& text);
+
+// Makes `label` a notification to assistive technology: read by its text, and
+// announced when it appears. Call before the label is first shown.
+void markAsNotice(QLabel* label);
+
+}  // namespace nubo

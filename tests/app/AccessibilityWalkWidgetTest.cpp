@@ -1,0 +1,172 @@
+#include "app/AppContext.h"
+#include "app/QuickAddMenu.h"
+#include "app/SidebarModel.h"
+#include "shortcuts/editor/ShortcutEditorHost.h"
+#include "support/TestApplication.h"
+#include "ui/AccessibleControls.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QButtonGroup>
+#include <QDialog>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QWidget>
+
+#include <functional>
+
+using namespace nubo;
+
+namespace {
+
+// What a screen reader meets on screen: every shown object below `root`.
+void walk(QAccessibleInterface* root, const std::function<void(QAccessibleInterface*)>& visit) {
+    if (!root || !root->isValid() || root->state().invisible) return;
+    visit(root);
+    for (int i = 0; i < root->childCount(); ++i) walk(root->child(i), visit);
+}
+
+QString describe(QAccessibleInterface* node) {
+    QString path;
+    for (QObject* at = node->object(); at; at = at->parent())
+        path.prepend(QStringLiteral("/") + QString::fromLatin1(at->metaObject()->className()) +
+                     (at->objectName().isEmpty() ? QString() : QStringLiteral("#") + at->objectName()));
+    return path;
+}
+
+// What the user operates (scroll areas and panes only hold controls).
+bool isControl(QAccessible::Role role) {
+    switch (role) {
+    case QAccessible::Button: case QAccessible::CheckBox: case QAccessible::RadioButton:
+    case QAccessible::ComboBox: case QAccessible::EditableText: case QAccessible::SpinBox:
+    case QAccessible::Slider: case QAccessible::Dial: case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown: case QAccessible::PageTab: case QAccessible::List:
+    case QAccessible::Table: case QAccessible::Tree: case QAccessible::Link:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The faults a walk finds on the shown part of `root`.
+QStringList faultsUnder(QWidget* root) {
+    QStringList faults;
+    walk(QAccessible::queryAccessibleInterface(root), [&](QAccessibleInterface* node) {
+        const QString name = node->text(QAccessible::Name);
+        if (isSymbolGlyphText(name)) faults << QStringLiteral("icon glyph as a name: ") + describe(node);
+        if (isControl(node->role()) && node->state().focusable && name.trimmed().isEmpty())
+            faults << QStringLiteral("focusable without a name: ") + describe(node);
+    });
+    return faults;
+}
+
+// Each segment of a shown segmented control, pressed through its accessible
+// action, must act as a click does: the view hears it and the segment is the
+// only one on.
+QStringList segmentFaultsUnder(QWidget* root) {
+    QStringList faults;
+    QList<QPointer<QAbstractButton>> segments;
+    for (auto* group : root->findChildren<QButtonGroup*>())
+        if (group->exclusive())
+            for (QAbstractButton* button : group->buttons())
+                if (button->isVisible() && button->isEnabled() && !button->isChecked()) segments << button;
+    for (const QPointer<QAbstractButton>& segment : segments) {
+        // An earlier press may have rebuilt the page.
+        if (!segment || !segment->isVisible() || segment->isChecked()) continue;
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(segment);
+        QAccessibleActionInterface* actions = node ? node->actionInterface() : nullptr;
+        if (!actions || actions->actionNames().isEmpty()) {
+            faults << QStringLiteral("segment without an action: ") + describe(node);
+            continue;
+        }
+        QSignalSpy clicked(segment.data(), &QAbstractButton::clicked);
+        actions->doAction(actions->actionNames().first());
+        if (clicked.count() != 1) faults << QStringLiteral("segment's action is no click: ") + describe(node);
+        // Unless the press rebuilt the page, the pressed segment is the only one on.
+        if (segment && segment->group() && segment->isVisible()) {
+            for (QAbstractButton* other : segment->group()->buttons())
+                if (other->isChecked() != (other == segment))
+                    faults << QStringLiteral("segments left wrongly on or off: ") + describe(node);
+        }
+    }
+    return faults;
+}
+
+// Presses the shown control named `name` below `root` through its first action.
+bool pressNamed(QWidget* root, const QString& name) {
+    QAccessibleInterface* found = nullptr;
+    walk(QAccessible::queryAccessibleInterface(root), [&](QAccessibleInterface* node) {
+        if (!found && node->text(QAccessible::Name) == name && node->actionInterface()) found = node;
+    });
+    if (!found || found->actionInterface()->actionNames().isEmpty()) return false;
+    found->actionInterface()->doAction(found->actionInterface()->actionNames().first());
+    return true;
+}
+
+class AccessibilityWalk : public ::testing::Test, protected test::TestApplication {
+protected:
+    void SetUp() override {
+        signIn();
+        view->resize(MainView::minimumWidth, MainView::minimumHeight);
+        view->show();
+    }
+    // Walks the sheets now open over the window, then closes them.
+    QStringList walkOpenSheets() {
+        const auto anyOpen = [this] {
+            for (QDialog* sheet : view->findChildren<QDialog*>())
+                if (sheet->isVisible()) return true;
+            return false;
+        };
+        test::waitFor(anyOpen, 3000);
+        QStringList faults;
+        int open = 0;
+        for (QDialog* sheet : view->findChildren<QDialog*>()) {
+            if (!sheet->isVisible()) continue;
+            ++open;
+            faults << faultsUnder(sheet) + segmentFaultsUnder(sheet);
+            sheet->reject();
+        }
+        if (open == 0) faults << QStringLiteral("no sheet opened");
+        return faults;
+    }
+};
+
+}  // namespace
+
+TEST_F(AccessibilityWalk, EverySectionPageReadsWithNamesAndWorkingSegments) {
+    for (const QString& section : SidebarModel::sections()) {
+        app->navigation().setSection(section);
+        QCoreApplication::processEvents();
+        const QStringList faults = faultsUnder(view.get()) + segmentFaultsUnder(view.get());
+        EXPECT_TRUE(faults.isEmpty()) << section.toStdString() << ":\n  "
+                                      << faults.join(QStringLiteral("\n  ")).toStdString();
+    }
+}
+
+TEST_F(AccessibilityWalk, TheSheetsThePagesOpenReadWithNames) {
+    // Each one is opened the way a screen reader user would: by name, through its action.
+    for (const QuickAddMenu::Action action :
+         {QuickAddMenu::Action::NewShortcut, QuickAddMenu::Action::PasteMany, QuickAddMenu::Action::BulkMedia}) {
+        QString title;
+        for (const QuickAddMenu::Item& item : QuickAddMenu::items())
+            if (item.action == action) title = item.title;
+        auto* quickAdd = view->findChild<QuickAddMenu*>();
+        ASSERT_NE(quickAdd, nullptr);
+        if (!quickAdd->quickAddExpanded()) ASSERT_TRUE(pressNamed(quickAdd, QuickAddMenu::buttonToolTip));
+        // The entries unfold on the next turns.
+        ASSERT_TRUE(test::waitFor([&] { return pressNamed(quickAdd, title); }, 3000)) << title.toStdString();
+        const QStringList faults = walkOpenSheets();
+        EXPECT_TRUE(faults.isEmpty()) << title.toStdString() << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+        app->editor().setEditor(false);
+    }
+    app->navigation().setSection(QStringLiteral("Collections"));
+    QCoreApplication::processEvents();
+    for (const QString& opener : {QStringLiteral("Create a collection"), QStringLiteral("Manage categories")}) {
+        ASSERT_TRUE(pressNamed(view.get(), opener)) << opener.toStdString();
+        const QStringList faults = walkOpenSheets();
+        EXPECT_TRUE(faults.isEmpty()) << opener.toStdString() << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+    }
+}

@@ -159,6 +159,7 @@ Result<HttpRequest> BuilderMediaGenerator::makeImageRequest(const ImageRequest& 
     const QStringList references = in.referencePaths.mid(0, maxReferences);
     HttpRequest request;
     request.timeoutMs = imageTimeoutMs;
+    request.maxBytes = mediaReplyLimit;
 
     if (gemini) {
         auto url = SharedAIClient::geminiModelURL(in.modelID, QStringLiteral(":generateContent"));
@@ -270,6 +271,7 @@ Result<HttpRequest> BuilderMediaGenerator::makeVideoRequest(const VideoRequest& 
     HttpRequest request;
     request.url = QUrl(ProviderEndpoints::geminiBase() + QStringLiteral("/v1beta/interactions"));
     request.timeoutMs = videoTimeoutMs;
+    request.maxBytes = mediaReplyLimit;
     request.headers = {{"x-goog-api-key", in.key.toUtf8()},
                        {"Content-Type", "application/json"},
                        {"Api-Revision", "2026-05-20"}};

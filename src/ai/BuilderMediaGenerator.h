@@ -43,6 +43,9 @@ public:
     static constexpr int imageTimeoutMs = 300'000;
     static constexpr int videoTimeoutMs = 900'000;
     static constexpr int errorDetailLimit = 700;
+    // Pictures and short videos come back inline, base64 in the JSON reply:
+    // their replies may be larger than a text reply, but not endless.
+    static constexpr qint64 mediaReplyLimit = 128 * 1024 * 1024;
 
     // The bytes of one image, as the provider sent them.
     static void generateImage(const ImageRequest& request, QObject* context,

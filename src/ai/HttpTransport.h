@@ -1,13 +1,17 @@
 #pragma once
 
 #include "core/Result.h"
+#include "core/WhenFinished.h"
 #include "net/HttpClient.h"
+
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 class QObject;
@@ -35,6 +39,20 @@ public:
     static void download(const QUrl& url, const std::pair<QByteArray, QByteArray>& keyHeader,
                          const QUrl& keyOrigin, const QString& filePath, qint64 maxBytes, int timeoutMs,
                          QObject* context, std::function<void(HttpResponse)> done);
+
+    // Runs `read` over a reply on a worker thread (a long reply takes a while
+    // to parse) and hands its outcome to `done` on `context`'s thread, unless
+    // `context` is gone by then.
+    template <typename T>
+    static void readInBackground(HttpResponse response, QObject* context,
+                                 std::function<Result<T>(const HttpResponse&)> read,
+                                 std::function<void(Result<T>)> done) {
+        // A future's value must have a default: the optional gives it one.
+        whenFinished(QtConcurrent::run([response = std::move(response), read = std::move(read)] {
+                         return std::optional<Result<T>>(read(response));
+                     }),
+                     context, [done = std::move(done)](const std::optional<Result<T>>& outcome) { done(*outcome); });
+    }
 
     static Failure badURL(const QString& why = {});
     // Calls `done` on the main thread later, never inside the caller.

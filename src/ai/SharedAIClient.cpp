@@ -195,8 +195,11 @@ void SharedAIClient::generate(const CollectionAIModelProfile& profile, const QSt
     });
     whenFinished(preparing, context, [profile, context, done](Prepared prepared) {
         if (!prepared.request) return done(prepared.failure);
-        HttpTransport::send(*prepared.request, context,
-                            [profile, done](HttpResponse response) { done(readReply(profile, response)); });
+        HttpTransport::send(*prepared.request, context, [profile, context, done](HttpResponse response) {
+            HttpTransport::readInBackground<QString>(
+                std::move(response), context,
+                [profile](const HttpResponse& reply) { return readReply(profile, reply); }, done);
+        });
     });
 }
 

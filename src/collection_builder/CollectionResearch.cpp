@@ -173,8 +173,10 @@ void CollectionResearch::request(const Call& call, QObject* context,
         return;
     }
     const CollectionAIModelProfile profile = call.profile;
-    HttpTransport::send(*request, context, [profile, done](HttpResponse response) {
-        done(readReply(profile, response));
+    HttpTransport::send(*request, context, [profile, context, done](HttpResponse response) {
+        HttpTransport::readInBackground<ResearchReply>(
+            std::move(response), context,
+            [profile](const HttpResponse& reply) { return readReply(profile, reply); }, done);
     });
 }
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -196,7 +197,26 @@ void HttpClient::send(const HttpRequest& request, QObject* context, std::functio
     // A redirect never takes the headers (a key, say) to another host.
     r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     QNetworkReply* reply = m_network->sendCustomRequest(r, request.method, request.body);
+    reply->setReadBufferSize(readAheadBytes);
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    // The body is gathered as it comes, so a reply over the cap ends at the cap.
+    auto body = std::make_shared<QByteArray>();
+    auto tooLarge = std::make_shared<bool>(false);
+    const qint64 cap = request.maxBytes;
+    const auto refuse = [reply, body, tooLarge] {
+        *tooLarge = true;
+        *body = QByteArray();
+        reply->abort();
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, cap, refuse] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > cap) refuse();
+    });
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, body, tooLarge, cap, refuse] {
+        if (*tooLarge) return;
+        *body += reply->readAll();
+        if (body->size() > cap) refuse();
+    });
     auto overDeadline = std::make_shared<bool>(false);
     if (request.deadlineMs > 0)
         QTimer::singleShot(request.deadlineMs, reply, [reply, overDeadline] {
@@ -206,14 +226,22 @@ void HttpClient::send(const HttpRequest& request, QObject* context, std::functio
         });
     const int idle = request.timeoutMs;
     const int deadline = request.deadlineMs;
-    connect(reply, &QNetworkReply::finished, context, [reply, done, idle, deadline, overDeadline] {
+    connect(reply, &QNetworkReply::finished, context, [reply, done, idle, deadline, overDeadline, body, tooLarge, cap] {
         HttpResponse response;
+        if (!*tooLarge && reply->bytesAvailable() > 0) {
+            *body += reply->readAll();
+            *tooLarge = body->size() > cap;
+        }
         if (*overDeadline)
             response.transportError = failure(timedOutCode, tr("The server did not answer within %1 seconds.")
                                                                 .arg(deadline / 1000.0));
+        else if (*tooLarge)
+            response.transportError = failure(
+                tooLargeCode, tr("The reply was too large: more than %1.")
+                                  .arg(QLocale::c().formattedDataSize(cap, 0, QLocale::DataSizeTraditionalFormat)));
         else if (const auto status = statusOf(reply)) {
             response.status = *status;
-            response.body = reply->readAll();
+            response.body = std::move(*body);
         } else {
             response.transportError = transportFailure(reply, idle);
         }
@@ -267,6 +295,9 @@ void HttpClient::startHop(const std::shared_ptr<Download>& job, const QUrl& url)
     // Redirects are followed here, one by one, so every hop meets the rules.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = m_network->get(request);
+    // Only what the file has taken is read from the peer: the body never
+    // gathers in memory, however fast it comes.
+    reply->setReadBufferSize(readAheadBytes);
     job->reply = reply;
     job->previous = url;
 

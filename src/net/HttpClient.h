@@ -19,12 +19,17 @@ namespace nubo {
 using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
 struct HttpRequest {
+    // Far above any real answer of a web service or a text model; a larger
+    // reply is refused while it arrives instead of filling the memory.
+    static constexpr qint64 replyLimit = 8 * 1024 * 1024;
+
     QByteArray method = "POST";
     QUrl url;
     HttpHeaders headers;
     QByteArray body;
     int timeoutMs = 180'000;   // idle: the reply may not stall longer than this
     int deadlineMs = 0;        // the whole exchange; 0 for none beyond the idle limit
+    qint64 maxBytes = replyLimit;   // of the reply's body; exactly this size still passes
 };
 
 struct HttpResponse {
@@ -86,6 +91,9 @@ public:
     static constexpr int cannotWriteFileCode = -3003;
     static constexpr int maxRedirects = 5;
     static constexpr qint64 errorBodyLimit = 64 * 1024;
+    // What the network thread may read ahead of us: a peer sending faster than
+    // we take the bytes waits instead of piling them up in memory.
+    static constexpr qint64 readAheadBytes = 1024 * 1024;
     static constexpr qsizetype maxNameBytes = 180;
     static inline const QString fallbackName = QStringLiteral("downloaded-media");
 
@@ -95,7 +103,8 @@ public:
     // The application's client, made on first use on the main thread.
     static HttpClient& shared();
 
-    // One request with the whole answer in memory. Redirects stay on the origin.
+    // One request with the whole answer in memory, at most request.maxBytes of
+    // it (else a tooLargeCode failure). Redirects stay on the origin.
     void send(const HttpRequest& request, QObject* context, std::function<void(HttpResponse)> done);
 
     // GET `url` into `folder` under the policy. `done` runs exactly once, on

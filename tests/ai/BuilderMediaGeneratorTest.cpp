@@ -1,6 +1,7 @@
 #include "ai/BuilderMediaGenerator.h"
 
 #include "support/FakeProviderServer.h"
+#include "ui/support/HeicFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,6 +144,11 @@ TEST_F(BuilderMediaGeneratorTest, OpenAIEditSendsMultipartWithTheFirstThreeRefer
     expected += "--" + b + "--\r\n";
     EXPECT_EQ(only().body, expected);
     EXPECT_TRUE(QImage::fromData(*BuilderMediaGenerator::imagePNG(path("photo.JPG")), "PNG").size() == QSize(4, 3));
+    // A phone's HEIC photo is a reference like any other.
+    ASSERT_TRUE(test::writeHeic(path("phone.heic"), 64, 48));
+    const auto fromHeic = BuilderMediaGenerator::imagePNG(path("phone.heic"));
+    ASSERT_TRUE(fromHeic) << fromHeic.error().toStdString();
+    EXPECT_EQ(QImage::fromData(*fromHeic, "PNG").size(), QSize(64, 48));
 }
 
 TEST_F(BuilderMediaGeneratorTest, GeminiImageRequestCarriesRatioAndResolutionUnchanged) {

@@ -196,6 +196,17 @@ TEST_F(SharedAIClientTest, DescribesFailedRequests) {
     providerServer().handler = [](const auto&) { return FakeResponse::json("not json"); };
     EXPECT_EQ(ask(profileFor("OpenAI")).failure().domain, "QJsonParseError");
 
+    // A hostile reply ends at the cap instead of filling the memory.
+    providerServer().handler = [](const auto&) {
+        FakeResponse huge = FakeResponse::json("{\"output_text\":\"" + QByteArray(HttpRequest::replyLimit, 'x') + "\"}");
+        huge.sendContentLength = false;
+        return huge;
+    };
+    const auto tooLarge = ask(profileFor("OpenAI"));
+    ASSERT_FALSE(tooLarge);
+    EXPECT_EQ(tooLarge.failure().code, HttpClient::tooLargeCode);
+    EXPECT_EQ(tooLarge.failure().message, "The reply was too large: more than 8 MB.");
+
     const auto refused = ask(profileFor("OpenAI-compatible", "m", QStringLiteral("http://127.0.0.1:1")));
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.failure().domain, "QNetworkReply");

@@ -1,8 +1,10 @@
 #include "net/HttpClient.h"
 
+#include "net/support/EndlessServer.h"
 #include "support/FakeHttpServer.h"
 #include "support/TestTime.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,9 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace nubo {
 namespace {
 
+using test::EndlessServer;
 using test::FakeHttpServer;
 using test::FakeResponse;
 using test::RecordedRequest;
@@ -160,6 +165,66 @@ TEST_F(HttpClientDownload, EndsATricklingTransferAtTheDeadline) {
     ASSERT_TRUE(nubo::test::waitFor([&] { return answer.has_value(); }, 2500));
     ASSERT_TRUE(answer->transportError.has_value());
     EXPECT_EQ(answer->transportError->code, HttpClient::timedOutCode);
+}
+
+TEST_F(HttpClientDownload, AnEndlessBodyWaitsForTheFileAndEndsAtTheCap) {
+    const qint64 limit = 256 * 1024 * 1024;
+    EndlessServer endless(limit);
+    DownloadPolicy policy;
+    policy.maxBytes = 32 * 1024 * 1024;
+    std::optional<DownloadResult> result;
+    client.download(QUrl(endless.url()), folder.path(), policy, &context, [&](DownloadResult r) { result = std::move(r); });
+    ASSERT_TRUE(nubo::test::waitFor([&] { return endless.written() > 0; }, 15'000));
+    // While the main thread takes nothing, the sender may only fill the
+    // network's buffers, never the memory.
+    const QDeadlineTimer deadline(nubo::test::scaledMs(30'000));
+    while (!endless.stalled() && endless.written() < limit && !deadline.hasExpired()) std::this_thread::yield();
+    EXPECT_TRUE(endless.stalled());
+    EXPECT_LT(endless.written(), policy.maxBytes);
+
+    ASSERT_TRUE(nubo::test::waitFor([&] { return result.has_value(); }, 60'000));
+    ASSERT_FALSE(result->ok());
+    EXPECT_EQ(result->failure->code, HttpClient::tooLargeCode);
+    EXPECT_TRUE(files().isEmpty()) << files().join(",").toStdString();
+}
+
+TEST(HttpClientSend, ARepliedBodyIsCappedWhileItArrives) {
+    const qint64 limit = 256 * 1024 * 1024;
+    EndlessServer endless(limit);
+    FakeHttpServer server;
+    server.handler = [](const RecordedRequest& r) {
+        FakeResponse answer(200, QByteArray(64, 'a'), "application/json");
+        answer.sendContentLength = r.target != "/streamed";
+        if (r.target == "/long") answer.body = QByteArray(65, 'a');
+        return answer;
+    };
+    HttpClient client;
+    QObject context;
+    const auto ask = [&](const QString& url) {
+        HttpRequest request;
+        request.method = "GET";
+        request.url = QUrl(url);
+        request.maxBytes = 64;
+        std::optional<HttpResponse> answer;
+        client.send(request, &context, [&](HttpResponse r) { answer = std::move(r); });
+        EXPECT_TRUE(nubo::test::waitFor([&] { return answer.has_value(); }, 30'000)) << url.toStdString();
+        return answer.value_or(HttpResponse{});
+    };
+    // Exactly the cap passes, with or without an announced length.
+    for (const char* path : {"/exact", "/streamed"}) {
+        const HttpResponse exact = ask(server.baseURL() + path);
+        EXPECT_TRUE(exact.isSuccess()) << path;
+        EXPECT_EQ(exact.body.size(), 64) << path;
+    }
+    for (const QString& url : {server.baseURL() + "/long", endless.url()}) {
+        const HttpResponse over = ask(url);
+        ASSERT_TRUE(over.transportError.has_value()) << url.toStdString();
+        EXPECT_EQ(over.transportError->code, HttpClient::tooLargeCode);
+        EXPECT_EQ(over.transportError->message, "The reply was too large: more than 64 bytes.");
+        EXPECT_TRUE(over.body.isEmpty());
+    }
+    EXPECT_LT(endless.written(), limit);
+    EXPECT_EQ(HttpRequest{}.maxBytes, HttpRequest::replyLimit);
 }
 
 TEST_F(HttpClientDownload, RedirectsKeepSecretHeadersAtTheirOrigin) {

@@ -5,13 +5,24 @@
 #include <QDir>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace nubo {
 
 BrowserProfiles::BrowserProfiles(WexaBrowserTabs& state, QString dataFolder, QObject* parent)
-    : QObject(parent), m_state(state), m_folder(std::move(dataFolder)) {}
+    : QObject(parent), m_state(state), m_folder(std::move(dataFolder)) {
+    // Earlier versions kept the private mode's cookies and site storage on
+    // disk, unencrypted; nothing reads them any more, so they go, off the
+    // main thread.
+    const QString browser = QDir(m_folder).filePath(QStringLiteral("Browser"));
+    m_cleanup = QtConcurrent::run([browser] {
+        const QDir dir(browser);
+        for (const QString& name : dir.entryList({QStringLiteral("private-*")}, QDir::Dirs | QDir::NoDotAndDotDot))
+            QDir(dir.filePath(name)).removeRecursively();
+    });
+}
 
-BrowserProfiles::~BrowserProfiles() = default;
+BrowserProfiles::~BrowserProfiles() { m_cleanup.waitForFinished(); }
 
 void BrowserProfiles::configure(QWebEngineProfile* profile) {
     QWebEngineSettings* settings = profile->settings();
@@ -21,26 +32,30 @@ void BrowserProfiles::configure(QWebEngineProfile* profile) {
     settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
 }
 
-QWebEngineProfile* BrowserProfiles::persistentProfile(const QString& name, bool memoryCache) {
+QWebEngineProfile* BrowserProfiles::persistentProfile(const QString& name) {
     auto* profile = new QWebEngineProfile(name, this);
     const QString root = QDir(m_folder).filePath(QStringLiteral("Browser/") + name);
     profile->setPersistentStoragePath(root);
     profile->setCachePath(root + QStringLiteral("/Cache"));
     profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
-    if (memoryCache) profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     configure(profile);
     return profile;
 }
 
 QWebEngineProfile* BrowserProfiles::normalProfile() {
-    if (!m_normal) m_normal = persistentProfile(QStringLiteral("normal"), false);
+    if (!m_normal) m_normal = persistentProfile(QStringLiteral("normal"));
     return m_normal;
 }
 
 QWebEngineProfile* BrowserProfiles::privateProfile() {
-    const QString name = QStringLiteral("private-") + m_state.privateWebsiteDataStoreID();
+    // Off the record: the private mode's site data lives in memory only, for
+    // as long as the application runs, so nothing of it is ever on disk in the
+    // clear. A new data id (a reset private mode) starts from nothing.
+    const QString name = m_state.privateWebsiteDataStoreID();
     if (!m_private || m_privateName != name) {
-        m_private = persistentProfile(name, true);
+        // The older profile stays a child until we go: pages may still use it.
+        m_private = new QWebEngineProfile(this);
+        configure(m_private);
         m_privateName = name;
     }
     return m_private;

@@ -2,6 +2,7 @@
 
 #include "browser/DownloadNames.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
 
@@ -12,9 +13,9 @@ namespace nubo {
 class WexaBrowserTabs;
 
 // The web engine's website data for the three browsing modes: one named,
-// persistent profile for normal browsing, one persistent profile named by the
-// private mode's data id (its HTTP cache kept in memory), and a new
-// off-the-record profile for each incognito view. Profiles live here, longer
+// persistent profile for normal browsing, one off-the-record profile for the
+// private mode's data id (kept while the application runs, never written),
+// and a new off-the-record profile for each incognito view. Profiles live here, longer
 // than any page that uses them; their folders lie under the data folder.
 class BrowserProfiles : public QObject {
     Q_OBJECT
@@ -34,7 +35,7 @@ public:
     static void configure(QWebEngineProfile* profile);
 
 private:
-    QWebEngineProfile* persistentProfile(const QString& name, bool memoryCache);
+    QWebEngineProfile* persistentProfile(const QString& name);
 
     WexaBrowserTabs& m_state;
     QString m_folder;
@@ -42,6 +43,7 @@ private:
     QWebEngineProfile* m_private = nullptr;
     QString m_privateName;
     DownloadNames m_names;
+    QFuture<void> m_cleanup;
 };
 
 }  // namespace nubo

@@ -37,6 +37,20 @@ qsizetype lastCharacterStart(const QString& text) {
     return start + std::max<qsizetype>(0, finder.toPreviousBoundary());
 }
 
+// The polished prompt of a rewrite reply, or the status text that says why there is none.
+Result<QString> rewrittenPrompt(const HttpResponse& response) {
+    const auto failed = [](const QString& message) { return Failure{BuilderMediaGenerator::errorDomain, 1, message}; };
+    if (response.transportError) return failed(QStringLiteral("Could not rewrite prompt: ") + response.transportError->message);
+    if (!response.isSuccess()) return failed(ImageStudioModel::rewriteFailedMessage);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
+    if (error.error != QJsonParseError::NoError) return failed(QStringLiteral("Could not rewrite prompt: ") + error.errorString());
+    if (!document.isObject()) return failed(ImageStudioModel::rewriteFailedMessage);
+    const QString text = CollectionResearch::outputText(document.object()).trimmed();
+    if (text.isEmpty()) return failed(QStringLiteral("The AI returned an empty prompt."));
+    return text;
+}
+
 }  // namespace
 
 ImageStudioModel::ImageStudioModel(ImageStudioConfig config, QObject* parent)
@@ -381,39 +395,23 @@ void ImageStudioModel::rewriteImagePrompt() {
                                              {QStringLiteral("max_output_tokens"), 1000}})
                        .toJson(QJsonDocument::Compact);
     const QString sentPrompt = m_prompt;
-    HttpTransport::send(request, this, [this, sentPrompt](const HttpResponse& response) {
-        m_polishingPrompt = false;
-        if (response.transportError) {
-            setMessage(QStringLiteral("Could not rewrite prompt: ") + response.transportError->message);
-            return;
-        }
-        if (!response.isSuccess()) {
-            setMessage(rewriteFailedMessage);
-            return;
-        }
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
-        if (error.error != QJsonParseError::NoError) {
-            setMessage(QStringLiteral("Could not rewrite prompt: ") + error.errorString());
-            return;
-        }
-        if (!document.isObject()) {
-            setMessage(rewriteFailedMessage);
-            return;
-        }
-        const QString text = CollectionResearch::outputText(document.object()).trimmed();
-        if (text.isEmpty()) {
-            setMessage(QStringLiteral("The AI returned an empty prompt."));
-            return;
-        }
-        // The user typed on meanwhile: their words win over the older request's answer.
-        if (m_prompt != sentPrompt) {
-            setMessage(rewriteStaleMessage);
-            return;
-        }
-        m_message = QStringLiteral("Prompt polished. Review it before generating.");
-        m_showsKeyFailure = false;
-        setPrompt(text);
+    HttpTransport::send(request, this, [this, sentPrompt](HttpResponse response) {
+        HttpTransport::readInBackground<QString>(
+            std::move(response), this, rewrittenPrompt, [this, sentPrompt](const Result<QString>& text) {
+                m_polishingPrompt = false;
+                if (!text) {
+                    setMessage(text.error());
+                    return;
+                }
+                // The user typed on meanwhile: their words win over the older request's answer.
+                if (m_prompt != sentPrompt) {
+                    setMessage(rewriteStaleMessage);
+                    return;
+                }
+                m_message = QStringLiteral("Prompt polished. Review it before generating.");
+                m_showsKeyFailure = false;
+                setPrompt(*text);
+            });
     });
 }
 

@@ -227,12 +227,21 @@ TEST_F(WebViewFixture, CookiesStayInTheirMode) {
     open("/echo");
     EXPECT_FALSE(cookieOfLast().contains("private"));
 
-    // A new profile object over the same private data still has the cookie.
+    // Private site data lives in memory only: nothing of it is in the data
+    // folder, a new profile object starts without it, and what an earlier
+    // version left on disk is removed.
+    const QDir browser(qEnvironmentVariable("NUBO_DATA_DIR") + "/Browser");
+    EXPECT_EQ(browser.entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"normal"});
+    ASSERT_TRUE(QDir().mkpath(browser.filePath("private-old")));
+    QFile leftover(browser.filePath("private-old/Cookies"));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
     views.clear();
     profiles = std::make_unique<BrowserProfiles>(store, qEnvironmentVariable("NUBO_DATA_DIR"));
     ASSERT_EQ(store.unlockPrivateMode("123456", std::nullopt).outcome, BrowserPrivateVault::Outcome::Unlocked);
     open("/echo");
-    EXPECT_TRUE(cookieOfLast().contains("private=1"));
+    EXPECT_FALSE(cookieOfLast().contains("private"));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return !browser.exists("private-old"); }, 10000));
     views.clear();
     KeyStore::setBackend(nullptr);
 }

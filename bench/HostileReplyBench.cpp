@@ -1,0 +1,93 @@
+// links: nubo_net
+// Hostile answers: a download that never ends, stopped by its 500 MB cap, and
+// a 300 MB answer to a request held in memory (the shape of a model's reply),
+// read as JSON on the main thread as the reply's reader would. Figures: the
+// process's peak resident memory above where it stood, and the time to the
+// outcome.
+#include "net/HttpClient.h"
+#include "net/support/EndlessServer.h"
+#include "support/BenchmarkMain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+using namespace nubo;
+
+namespace {
+
+constexpr qint64 megabyte = 1024 * 1024;
+
+qint64 statusKilobytes(const QByteArray& field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field + ':')) return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// Starts a new peak: the kernel forgets the old high-water mark.
+qint64 residentNow() {
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    if (reset.open(QIODevice::WriteOnly)) reset.write("5");
+    return statusKilobytes("VmRSS");
+}
+
+void reportPeak(benchmark::State& state, qint64 startKilobytes) {
+    state.counters["peak_growth_MB"] = double(statusKilobytes("VmHWM") - startKilobytes) / 1024.0;
+}
+
+void BM_EndlessDownloadStoppedAtItsCap(benchmark::State& state) {
+    test::EndlessServer endless(2048 * megabyte);
+    HttpClient client;
+    QObject context;
+    QTemporaryDir folder;
+    DownloadPolicy policy;   // the media cap of 500 MB
+    for (auto _ : state) {
+        const qint64 start = residentNow();
+        QEventLoop loop;
+        std::optional<DownloadResult> result;
+        client.download(QUrl(endless.url()), folder.path(), policy, &context, [&](DownloadResult r) {
+            result = std::move(r);
+            loop.quit();
+        });
+        loop.exec();
+        reportPeak(state, start);
+        if (!result || result->ok() || result->failure->code != HttpClient::tooLargeCode)
+            state.SkipWithError("the cap did not end the download");
+    }
+}
+BENCHMARK(BM_EndlessDownloadStoppedAtItsCap)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_HugeReplyReadAsJson(benchmark::State& state) {
+    test::EndlessServer huge(300 * megabyte, "{\"output_text\":\"", "\"}");
+    HttpClient client;
+    QObject context;
+    HttpRequest request;
+    request.url = QUrl(huge.url());
+    for (auto _ : state) {
+        const qint64 start = residentNow();
+        QEventLoop loop;
+        QString outcome;
+        client.send(request, &context, [&](HttpResponse response) {
+            if (response.transportError) outcome = response.transportError->message;
+            else outcome = QStringLiteral("%1 characters").arg(QJsonDocument::fromJson(response.body)
+                                                                     .object().value(QLatin1String("output_text"))
+                                                                     .toString().size());
+            loop.quit();
+        });
+        loop.exec();
+        reportPeak(state, start);
+        state.SetLabel(outcome.toStdString());
+    }
+}
+BENCHMARK(BM_HugeReplyReadAsJson)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) { return nubo::bench::runBenchmarks<QCoreApplication>(argc, argv); }

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QString>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <thread>
+
+namespace nubo::test {
+
+// Answers every request with 200 and a body that never ends (`start`, then
+// "e" after "e", without a length), from a thread of its own, so it keeps
+// sending while the main thread is busy. At `limit` bytes it sends `end` and
+// closes; it counts as stalled once the receiver has taken nothing for half a
+// second.
+class EndlessServer {
+public:
+    explicit EndlessServer(qint64 limit, QByteArray start = {}, QByteArray end = {})
+        : m_limit(limit), m_start(std::move(start)), m_end(std::move(end)) {
+        std::promise<quint16> port;
+        auto ready = port.get_future();
+        m_thread = std::thread([this, &port] { run(port); });
+        m_port = ready.get();
+    }
+    ~EndlessServer() {
+        m_stop = true;
+        m_thread.join();
+    }
+    EndlessServer(const EndlessServer&) = delete;
+    EndlessServer& operator=(const EndlessServer&) = delete;
+
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/endless").arg(m_port); }
+    qint64 written() const { return m_written; }
+    bool stalled() const { return m_stalled; }
+
+private:
+    void run(std::promise<quint16>& port) {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        port.set_value(server.serverPort());
+        while (!m_stop) {
+            if (!server.waitForNewConnection(50)) continue;
+            std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+            QByteArray request;
+            while (!m_stop && !request.contains("\r\n\r\n") && socket->waitForReadyRead(50)) request += socket->readAll();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
+            qint64 queued = socket->write(m_start);
+            const QByteArray chunk(64 * 1024, 'e');
+            m_written = 0;
+            m_stalled = false;
+            QDeadlineTimer idle(500);
+            while (!m_stop && socket->state() == QAbstractSocket::ConnectedState && m_written < m_limit) {
+                if (socket->bytesToWrite() < chunk.size()) queued += socket->write(chunk);
+                const qint64 before = m_written;
+                socket->waitForBytesWritten(20);
+                m_written = queued - socket->bytesToWrite();
+                if (m_written > before) idle.setRemainingTime(500);
+                m_stalled = idle.hasExpired();
+            }
+            if (m_written >= m_limit) socket->write(m_end);
+            while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(50)) {}
+            socket->disconnectFromHost();
+        }
+    }
+
+    qint64 m_limit;
+    QByteArray m_start;
+    QByteArray m_end;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop = false;
+    std::atomic<qint64> m_written = 0;
+    std::atomic<bool> m_stalled = false;
+    std::thread m_thread;
+};
+
+}  // namespace nubo::test

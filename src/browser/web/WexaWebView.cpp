@@ -16,7 +16,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 
 namespace nubo {
 
@@ -67,20 +66,18 @@ namespace {
 // Runs in a world of its own, out of the page's reach: a person's click on a
 // link with a download attribute (never a script's) reports the link before
 // the engine turns it into a download, which goes straight past navigation.
-QWebEngineScript downloadLinkScript(const QString& token) {
-    QWebEngineScript script;
-    script.setName(QStringLiteral("nubo-download-links"));
-    script.setWorldId(QWebEngineScript::ApplicationWorld);
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setRunsOnSubFrames(true);
-    script.setSourceCode(QStringLiteral(R"((function () {
+// Installed into each loaded page; injected at document creation it kept an
+// image opened as a page from going back.
+QString downloadLinkScript(const QString& token) {
+    return QStringLiteral(R"((function () {
+  if (window.nuboDownloadLinks) return;
+  window.nuboDownloadLinks = true;
   document.addEventListener('click', function (event) {
     if (!event.isTrusted || !(event.target instanceof Element)) return;
     const link = event.target.closest('a[download], area[download]');
     if (link && link.href) console.log('%1' + '%2:' + link.href);
   }, true);
-})();)").arg(WexaWebPage::downloadLinkPrefix, token));
-    return script;
+})();)").arg(WexaWebPage::downloadLinkPrefix, token);
 }
 
 bool isWebAddress(const QUrl& url) {
@@ -108,7 +105,6 @@ WexaWebView::WexaWebView(WexaBrowserTabs& state, BrowserProfiles& profiles, cons
     }
     m_page = new WexaWebPage(profile, this);
     m_clickToken = QUuid::createUuid().toString(QUuid::Id128);
-    m_page->scripts().insert(downloadLinkScript(m_clickToken));
     setPage(m_page);
     // A page that never answers is given up after a minute without progress,
     // as a request's time-out would; the store is not told, as for any failed load.
@@ -174,7 +170,10 @@ void WexaWebView::finished(bool ok) {
     m_page->runJavaScript(QStringLiteral("document.contentType"), [self, current](const QVariant& type) {
         if (!self) return;
         const QString mime = type.toString().toLower();
-        if (!mime.startsWith(u"image/") && !mime.startsWith(u"audio/") && !mime.startsWith(u"video/")) return;
+        if (!mime.startsWith(u"image/") && !mime.startsWith(u"audio/") && !mime.startsWith(u"video/")) {
+            self->m_page->runJavaScript(downloadLinkScript(self->m_clickToken), QWebEngineScript::ApplicationWorld);
+            return;
+        }
         self->allowDownload(current);
         self->m_page->download(current);
         if (self->history()->canGoBack()) self->QWebEngineView::back();

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     // The observer is installed before the window appears, so a desktop that
     // allows it never sees the keyboard sheet flash up at start.
     context.delegate().applicationDidFinishLaunching();
-    window.resize(nubo::MainView::minimumWidth, nubo::MainView::minimumHeight);
+    window.restoreSize();
     window.show();
     const auto bringBack = [&window] {
         if (window.isMinimized()) window.setWindowState(window.windowState() & ~Qt::WindowMinimized);

@@ -35,9 +35,12 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace nubo {
 
@@ -49,6 +52,9 @@ struct Look {
     static constexpr int noticeInset = 12;
     static constexpr int noticeGap = 8;
     static constexpr int noticeSideRoom = 80;
+    // The narrowest a web page beside the browser panel may get before the
+    // sidebar folds to its symbols to make room.
+    static constexpr int pageBesidePanel = 400;
 };
 
 }  // namespace
@@ -187,7 +193,7 @@ void MainView::slideSidebar() {
     if (!m_navigation.sidebarHidden()) {
         m_sidebar->setFixedWidth(0);
         m_sidebar->show();
-        const int width = m_navigation.sidebarCollapsed() ? SidebarModel::collapsedWidth : SidebarModel::expandedWidth;
+        const int width = m_sidebar->shownCollapsed() ? SidebarModel::collapsedWidth : SidebarModel::expandedWidth;
         slideWidth(m_sidebar, width, Look::sidebarHideMs);
         return;
     }
@@ -201,6 +207,13 @@ void MainView::slideSidebar() {
 // a small window the panel stays whole and the page gives way.
 void MainView::keepBrowserPanelWhole(bool panel) {
     m_layouts->setSizePolicy(panel ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
+    fitSidebar();
+}
+
+void MainView::fitSidebar() {
+    if (!m_sidebar) return;
+    m_sidebar->setNarrowed(m_navigation.showsBrowserSidePanel() &&
+                           width() < SidebarModel::expandedWidth + BrowserSection::panelWidth + Look::pageBesidePanel);
 }
 
 void MainView::slideBrowserPanel() {
@@ -265,6 +278,39 @@ void MainView::placeNotice() {
 void MainView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeNotice();
+    fitSidebar();
+    // Only a normal window's size is the user's choice; a maximised one opens
+    // again at the size it had before.
+    if (m_sizeRestored && isVisible() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
+        Defaults& defaults = m_app.defaults();
+        if (defaults.intValue(widthKey) != width()) defaults.setInt(widthKey, width());
+        if (defaults.intValue(heightKey) != height()) defaults.setInt(heightKey, height());
+    }
+}
+
+QSize MainView::openingSize(std::optional<QSize> stored, QSize available) {
+    QSize size = stored && stored->isValid() ? *stored : comfortableSize;
+    if (!stored && available.isValid()) {
+        // Some room around a first window, so it reads as a window on a small screen.
+        available = QSize(available.width() * 9 / 10, available.height() * 9 / 10);
+    }
+    if (available.isValid()) size = size.boundedTo(available);
+    return size.expandedTo(QSize(minimumWidth, minimumHeight));
+}
+
+void MainView::restoreSize() {
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    restoreSize(screen ? screen->availableGeometry().size() : QSize());
+}
+
+void MainView::restoreSize(QSize available) {
+    const Defaults& defaults = m_app.defaults();
+    const auto width = defaults.intValue(widthKey);
+    const auto height = defaults.intValue(heightKey);
+    std::optional<QSize> stored;
+    if (width && height) stored = QSize(int(std::clamp<qint64>(*width, 0, 1 << 15)), int(std::clamp<qint64>(*height, 0, 1 << 15)));
+    resize(openingSize(stored, available));
+    m_sizeRestored = true;
 }
 
 Theme MainView::currentTheme() const {

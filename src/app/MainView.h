@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
+
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -27,6 +30,10 @@ class MainView : public QWidget {
 public:
     static constexpr int minimumWidth = 920;
     static constexpr int minimumHeight = 660;
+    // The first window's size where the screen has room for it.
+    static constexpr QSize comfortableSize{1280, 860};
+    static inline const QString widthKey = QStringLiteral("mainWindowWidth");
+    static inline const QString heightKey = QStringLiteral("mainWindowHeight");
     static inline const QString quitText = QStringLiteral("Quit Nubo");
     static inline const QString loadingNotice = QStringLiteral("Loading your shortcuts\u2026");
 
@@ -38,6 +45,14 @@ public:
 
     // Comes to the front (a second start, the picker's manage action).
     void bringForward();
+
+    // The size the window opens at: the one the user left it at, else a
+    // comfortable one; never larger than `available`, never below the minimum.
+    static QSize openingSize(std::optional<QSize> stored, QSize available);
+    // Takes the opening size for the screen the window will show on (or for
+    // a screen with `available` room).
+    void restoreSize();
+    void restoreSize(QSize available);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -51,6 +66,7 @@ private:
     void slideSidebar();
     void slideBrowserPanel();
     void keepBrowserPanelWhole(bool panel);
+    void fitSidebar();
     void showNotice(const QString& text);
     void placeNotice();
     Theme currentTheme() const;
@@ -78,6 +94,7 @@ private:
     DesktopColorScheme* m_desktopScheme = nullptr;
     QLabel* m_notice = nullptr;
     bool m_appeared = false;
+    bool m_sizeRestored = false;   // sizes before that are ours, not the user's
 };
 
 }  // namespace nubo

@@ -63,7 +63,7 @@ void RegularWorkspace::rebuildPage() {
         auto* content = new QWidget(scroll);
         content->setAutoFillBackground(false);
         auto* padded = new QVBoxLayout(content);
-        padded->setContentsMargins(pagePadding, pagePadding, pagePadding, pagePadding);
+        padded->setContentsMargins(pagePadding, pagePadding, pagePadding, floatingButtonsRoom);
         m_page = m_pages(section, content);
         padded->addWidget(m_page, 1);
         scroll->setWidget(content);

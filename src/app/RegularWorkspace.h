@@ -15,13 +15,16 @@ class WorkspaceTopBar;
 // The right-hand side of the main window for every section but "Browser": the
 // gradient top bar over the current section's page. The page is built anew on
 // each switch (a page's passing state does not outlive leaving it); pages that
-// scroll get a 28-point margin.
+// scroll get a 28-point margin, and room at their foot to scroll their last
+// controls above the window's floating buttons.
 class RegularWorkspace : public QWidget {
     Q_OBJECT
 public:
     using PageFactory = std::function<QWidget*(const QString& section, QWidget* parent)>;
 
     static constexpr int pagePadding = 28;
+    // The floating "+" above the voice button, their inset and a gap.
+    static constexpr int floatingButtonsRoom = 160;
 
     RegularWorkspace(SidebarModel& model, PageFactory pages, QWidget* parent = nullptr);
 

@@ -22,15 +22,17 @@ namespace {
 constexpr int collapseMs = 180;
 
 struct Look {
-    static constexpr int spacing = 9;
-    static constexpr int rowSpacing = 4;
+    static constexpr int spacing = 6;
+    static constexpr int rowSpacing = 2;
     static constexpr int padding = 18;
+    static constexpr int verticalPadding = 14;
     static constexpr int headerSpacing = 10;
-    static constexpr int headerBottom = 16;
-    // Ten points around the label as designed, less above and below: the desktop's
-    // taller text line would otherwise push the footer out of a 660-pixel window.
+    static constexpr int headerBottom = 8;
+    static constexpr int footerGap = 8;
+    // Ten points beside the label as designed, much less above and below: all
+    // fifteen rows, the brand and the footer share a 660-pixel window.
     static constexpr int rowPadding = 10;
-    static constexpr int rowVerticalPadding = 7;
+    static constexpr int rowVerticalPadding = 3;
     static constexpr int rowRadius = 9;
     static constexpr int symbolSize = 18;
     static constexpr QSize brandImage{102, 69};
@@ -58,7 +60,7 @@ Sidebar::Sidebar(SidebarModel& model, QWidget* parent) : QWidget(parent), m_mode
     setObjectName(QStringLiteral("sidebar"));
     setAccessibleName(QStringLiteral("Sections"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(Look::padding, Look::padding, Look::padding, Look::padding);
+    column->setContentsMargins(Look::padding, Look::verticalPadding, Look::padding, Look::verticalPadding);
     column->setSpacing(Look::spacing);
     column->addWidget(buildHeader());
 
@@ -122,7 +124,7 @@ Sidebar::Sidebar(SidebarModel& model, QWidget* parent) : QWidget(parent), m_mode
     auto* stored = whiteLabel(QStringLiteral("Your shortcuts are stored on this computer."), caption, m_footer);
     stored->setWordWrap(true);
     footer->addWidget(stored);
-    footer->addSpacing(14);
+    footer->addSpacing(Look::footerGap);
     auto* owner = whiteLabel(QStringLiteral("Rell’s workspace · On this computer"), caption, m_footer);
     owner->setWordWrap(true);
     footer->addWidget(owner);
@@ -175,8 +177,16 @@ QWidget* Sidebar::buildHeader() {
     return header;
 }
 
+void Sidebar::setNarrowed(bool narrowed) {
+    if (m_narrowed == narrowed) return;
+    m_narrowed = narrowed;
+    refresh();
+}
+
+bool Sidebar::shownCollapsed() const { return m_model.sidebarCollapsed() || m_narrowed; }
+
 void Sidebar::refresh() {
-    const bool collapsed = m_model.sidebarCollapsed();
+    const bool collapsed = shownCollapsed();
     const int width = collapsed ? SidebarModel::collapsedWidth : SidebarModel::expandedWidth;
     if (isVisible() && this->width() != width)
         slideWidth(this, width, collapseMs);
@@ -188,6 +198,13 @@ void Sidebar::refresh() {
     m_productLines->setVisible(!collapsed);
     m_workspaceLabel->setVisible(!collapsed);
     m_footer->setVisible(!collapsed);
+    if (!collapsed) {
+        // The column's layout does not grow for wrapped lines by itself; a short
+        // window would otherwise squeeze the footer over the rows.
+        m_footer->ensurePolished();
+        const int needed = m_footer->layout()->totalHeightForWidth(SidebarModel::expandedWidth - 2 * Look::padding);
+        if (needed > 0) m_footer->setMinimumHeight(needed);
+    }
 
     const Theme theme = Theme::of(this);
     const QString currentFill = theme.css(Role::ChromeCurrentRow);

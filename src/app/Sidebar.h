@@ -22,6 +22,11 @@ public:
     // The row button of a section (its accessible name is the section name).
     QAbstractButton* rowButton(const QString& section) const { return m_rows.value(section); }
 
+    // Shows the collapsed form while the window has no room for the expanded
+    // one, leaving the user's own choice as it is.
+    void setNarrowed(bool narrowed);
+    bool shownCollapsed() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -36,6 +41,7 @@ private:
     QWidget* m_productLines = nullptr;
     QLabel* m_workspaceLabel = nullptr;
     QWidget* m_footer = nullptr;
+    bool m_narrowed = false;
 };
 
 }  // namespace nubo

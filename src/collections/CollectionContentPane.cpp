@@ -3,12 +3,12 @@
 #include "collections/CollectionLibraryWorkspace.h"
 #include "collections/CollectionLook.h"
 #include "collections/CollectionPager.h"
+#include "collections/CollectionMediaTiles.h"
 #include "collections/CollectionRowDelegate.h"
 #include "collections/CollectionRowsModel.h"
 #include "core/BuiltInCollections.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FlowLayout.h"
-#include "ui/RowThumbnailCache.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -34,7 +34,6 @@ struct Look {
     static constexpr int margin = 22;
     static constexpr int spacing = 15;
     static constexpr int rowGap = 4;   // 8 points between rows
-    static constexpr int thumbnail = 48;
     static constexpr double titleSize = 20;
     static constexpr double caption = 8.5;
     static constexpr double emptyTitleSize = 13;
@@ -55,7 +54,6 @@ QLabel* plainLabel(QWidget* parent) {
 
 CollectionContentPane::CollectionContentPane(CollectionLibraryWorkspace& workspace, QWidget* parent)
     : QWidget(parent), m_workspace(workspace) {
-    m_thumbnails = new RowThumbnailCache(QSize(Look::thumbnail, Look::thumbnail), this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(Look::margin, Look::margin, Look::margin, Look::margin);
     column->setSpacing(Look::spacing);
@@ -69,24 +67,25 @@ CollectionContentPane::CollectionContentPane(CollectionLibraryWorkspace& workspa
     connect(&m_workspace, &CollectionLibraryWorkspace::changed, this, &CollectionContentPane::showState);
     connect(&m_workspace, &CollectionLibraryWorkspace::contentChanged, this, &CollectionContentPane::showState);
     connect(&m_workspace, &CollectionLibraryWorkspace::collectionListChanged, this, &CollectionContentPane::showState);
-    connect(m_thumbnails, &RowThumbnailCache::thumbnailReady, m_list->viewport(), qOverload<>(&QWidget::update));
     showState();
 }
 
 QWidget* CollectionContentPane::buildHeader() {
-    // The title shortens with "…" beside the buttons; the subtitle wraps under
-    // both, so a narrow window keeps every word readable.
+    // The buttons follow the title on its line while they fit, and move under
+    // it in a narrow window rather than squeeze it or themselves; the subtitle
+    // wraps under both, so every word stays readable.
     auto* header = new QWidget(this);
     auto* column = new QVBoxLayout(header);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* row = new QHBoxLayout;
+    auto* row = new FlowLayout(nullptr, Look::controlSpacing);
     m_title = new ElidedLabel(QString(), header);
+    m_title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_title->setObjectName(QStringLiteral("collectionTitle"));
     m_title->setFont(collectionFont(Look::titleSize, QFont::Bold));
     m_subtitle = captionLabel(QString(), header, true, 9.5);
     m_subtitle->setObjectName(QStringLiteral("collectionSubtitle"));
     m_subtitle->setWordWrap(true);
-    row->addWidget(m_title, 1);
+    row->addWidget(m_title);
     m_rename = symbolButton(QStringLiteral("pencil"), QStringLiteral("Rename collection"), header);
     connect(m_rename, &QPushButton::clicked, &m_workspace, &CollectionLibraryWorkspace::startRename);
     m_share = symbolButton(QStringLiteral("square.and.arrow.up"), QStringLiteral("Share collection"), header);
@@ -96,7 +95,7 @@ QWidget* CollectionContentPane::buildHeader() {
     connect(m_newShortcut, &QPushButton::clicked, &m_workspace, &CollectionLibraryWorkspace::newShortcutFromHeader);
     m_addRecord = symbolButton(QStringLiteral("plus"), QStringLiteral("Add record"), header, true);
     connect(m_addRecord, &QPushButton::clicked, &m_workspace, &CollectionLibraryWorkspace::addRecord);
-    for (QPushButton* button : {m_rename, m_share, m_newShortcut, m_addRecord}) row->addWidget(button, 0, Qt::AlignTop);
+    for (QPushButton* button : {m_rename, m_share, m_newShortcut, m_addRecord}) row->addWidget(button);
     column->addLayout(row);
     column->addWidget(m_subtitle);
     return header;
@@ -228,7 +227,7 @@ QWidget* CollectionContentPane::buildContent() {
     m_content->addWidget(empty);
 
     m_rows = new CollectionRowsModel(m_workspace, this);
-    m_delegate = new CollectionRowDelegate(*m_thumbnails, this);
+    m_delegate = new CollectionRowDelegate(this);
     m_list = new QListView(m_content);
     m_list->setObjectName(QStringLiteral("collectionRows"));
     m_list->setModel(m_rows);
@@ -241,6 +240,7 @@ QWidget* CollectionContentPane::buildContent() {
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setMouseTracking(true);
     m_content->addWidget(m_list);
+    m_mediaTiles = new CollectionMediaTiles(*m_list);
 
     connect(m_delegate, &CollectionRowDelegate::markClicked, this,
             [this](int row) { m_workspace.toggleShortcutSelection(m_rows->clipAt(row).id); });

@@ -19,7 +19,7 @@ class CollectionPager;
 class CollectionRowDelegate;
 class CollectionRowsModel;
 class ElidedLabel;
-class RowThumbnailCache;
+class CollectionMediaTiles;
 
 // The Collections page's right-hand side: the selected collection's header
 // and category, the mode switch, search and selection controls, the
@@ -31,6 +31,7 @@ public:
 
     QListView* rowList() const { return m_list; }
     CollectionRowDelegate* rowDelegate() const { return m_delegate; }
+    CollectionMediaTiles* mediaTiles() const { return m_mediaTiles; }
     CollectionPager* pager() const { return m_pager; }
 
 private:
@@ -42,7 +43,7 @@ private:
     void showState();
 
     CollectionLibraryWorkspace& m_workspace;
-    RowThumbnailCache* m_thumbnails = nullptr;
+    CollectionMediaTiles* m_mediaTiles = nullptr;
     CollectionRowsModel* m_rows = nullptr;
     CollectionRowDelegate* m_delegate = nullptr;
 

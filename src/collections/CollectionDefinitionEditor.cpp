@@ -145,6 +145,7 @@ void CollectionDefinitionEditor::showState() {
     m_primary->setText(matched ? QStringLiteral("Open existing collection") : QStringLiteral("Create collection"));
     m_builder->setEnabled(named);
     m_primary->setEnabled(named);
+    fitSheetHeight(this);
 }
 
 void CollectionDefinitionEditor::saveDefinition() {

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace nubo {
 
 QColor collectionAccent(const Theme& theme) { return theme.named(AccentColor::purple); }
@@ -103,6 +105,16 @@ QPushButton* addSheetFooter(QDialog* sheet, QBoxLayout* column, QLabel*& error, 
     column->addLayout(buttons);
     QObject::connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
     return primary;
+}
+
+void fitSheetHeight(QDialog* sheet) {
+    QLayout* column = sheet->layout();
+    if (!column) return;
+    column->activate();
+    // The layout's own minimum ignores how wrapped labels grow at this width.
+    const int height = column->hasHeightForWidth() ? column->totalHeightForWidth(sheet->width())
+                                                   : column->totalSizeHint().height();
+    sheet->setFixedHeight(std::max(height, column->totalMinimumSize().height()));
 }
 
 }  // namespace nubo

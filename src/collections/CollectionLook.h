@@ -40,5 +40,8 @@ QLabel* captionLabel(const QString& text, QWidget* parent, bool secondary = true
 // The foot of a sheet: its hidden red error line, then "Cancel" (rejects) and
 // the prominent `primaryTitle`, which is returned for the caller to connect.
 QPushButton* addSheetFooter(QDialog* sheet, QBoxLayout* column, QLabel*& error, const QString& primaryTitle);
+// Gives a sheet of fixed width the height its wrapped texts need at that
+// width; call it whenever a line appears, goes or changes.
+void fitSheetHeight(QDialog* sheet);
 
 }  // namespace nubo

@@ -45,6 +45,7 @@ CollectionRenameSheet::CollectionRenameSheet(QString currentName, QStringList ex
     column->addWidget(m_name);
     QPushButton* save = addSheetFooter(this, column, m_error, QStringLiteral("Save name"));
     connect(save, &QPushButton::clicked, this, &CollectionRenameSheet::saveName);
+    fitSheetHeight(this);
 }
 
 QString CollectionRenameSheet::error() const { return m_error->text(); }
@@ -54,6 +55,7 @@ void CollectionRenameSheet::saveName() {
     if (!error.isEmpty()) {
         m_error->setText(error);
         m_error->show();
+        fitSheetHeight(this);
         return;
     }
     if (m_onSave) m_onSave(m_name->text().trimmed());

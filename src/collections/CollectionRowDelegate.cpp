@@ -5,7 +5,6 @@
 #include "collections/CollectionRowsModel.h"
 #include "core/TriggerGrammar.h"
 #include "ui/MonospaceFont.h"
-#include "ui/RowThumbnailCache.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -28,7 +27,7 @@ struct Look {
     static constexpr int markSize = 22;
     static constexpr int thumbnail = 48;
     static constexpr int thumbnailGap = 5;
-    static constexpr int maxThumbnails = 3;
+    static constexpr int maxThumbnails = CollectionRowDelegate::maxTiles;
     static constexpr int codeMinWidth = 105;
     static constexpr int buttonHeight = 26;
     static constexpr int editWidth = 58;
@@ -93,8 +92,7 @@ void drawButton(QPainter* painter, const Theme& theme, const QRect& rect, const 
 
 }  // namespace
 
-CollectionRowDelegate::CollectionRowDelegate(RowThumbnailCache& thumbnails, QObject* parent)
-    : QStyledItemDelegate(parent), m_thumbnails(thumbnails) {}
+CollectionRowDelegate::CollectionRowDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
 QSize CollectionRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     return {option.rect.width(), rowHeight};
@@ -117,6 +115,17 @@ QRect CollectionRowDelegate::partRect(Part part, const QRect& rect, const QModel
         return rows->selecting() ? QRect(area.left(), area.center().y() - Look::markSize / 2, Look::markSize, Look::markSize)
                                  : QRect();
     return {};
+}
+
+QRect CollectionRowDelegate::tileRect(int tile, const QRect& itemRect, const QModelIndex& index) {
+    const CollectionRowsModel* rows = rowsOf(index);
+    if (!rows || rows->showsRecords() || tile < 0 || tile >= Look::maxThumbnails) return {};
+    if (tile >= rows->clipAt(index.row()).files.size()) return {};
+    const QRect rect = itemRect.adjusted(1, 1, -1, -1);
+    const QRect area = inner(rect);
+    int x = area.left() + (rows->selecting() ? Look::markSize + Look::gap : 0);
+    x += tile * (Look::thumbnail + Look::thumbnailGap);
+    return {x, area.center().y() - Look::thumbnail / 2, Look::thumbnail, Look::thumbnail};
 }
 
 void CollectionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -147,26 +156,8 @@ void CollectionRowDelegate::paintShortcut(QPainter* painter, const Theme& theme,
         x += Look::markSize + Look::gap;
     }
     if (!clip.files.isEmpty()) {
-        const int top = area.center().y() - Look::thumbnail / 2;
-        const qsizetype shown = std::min<qsizetype>(clip.files.size(), Look::maxThumbnails);
-        for (qsizetype i = 0; i < shown; ++i) {
-            const QRect frame(x, top, Look::thumbnail, Look::thumbnail);
-            const QImage image = m_thumbnails.thumbnail(clip.files[i]);
-            QPainterPath clipPath;
-            clipPath.addRoundedRect(QRectF(frame), 6, 6);
-            painter->fillPath(clipPath, tinted(collectionAccent(theme), Look::tileTint));
-            if (!image.isNull()) {
-                painter->save();
-                painter->setClipPath(clipPath);
-                const QImage scaled = image.scaled(frame.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-                painter->drawImage(frame, scaled, QRect((scaled.width() - frame.width()) / 2,
-                                                        (scaled.height() - frame.height()) / 2, frame.width(), frame.height()));
-                painter->restore();
-            } else {
-                cachedSymbolIcon(QStringLiteral("doc"), theme.color(Theme::Role::SecondaryText), 20).paint(painter, frame);
-            }
-            x += Look::thumbnail + Look::thumbnailGap;
-        }
+        // The tiles themselves are the media tiles laid over the list; the row leaves them room.
+        x += int(std::min<qsizetype>(clip.files.size(), Look::maxThumbnails)) * (Look::thumbnail + Look::thumbnailGap);
         if (clip.files.size() > Look::maxThumbnails) {
             const QString more = u'+' + QString::number(clip.files.size() - Look::maxThumbnails);
             const QFont font = collectionFont(Look::captionSize, QFont::Bold);

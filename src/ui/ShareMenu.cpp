@@ -3,6 +3,9 @@
 #include "core/FileReferences.h"
 #include "ui/FileChooser.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCursor>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -37,8 +40,25 @@ void DesktopShareMenu::share(const QString& file) {
     menu->addAction(showInFolderLabel, menu, [file] { showInFolder(file); });
     menu->addAction(copyFileLabel, menu, [this, file] { copyFile(file); });
     menu->addAction(emailLabel, menu, [file] { email(file); });
+    menu->popup(menuPosition(menu->sizeHint()));
+}
+
+QPoint DesktopShareMenu::menuPosition(QSize menuSize) const {
+    const auto inWindow = [this](QWidget* widget) {
+        return widget && widget->isVisible() && widget->window() == m_window->window();
+    };
+    // Beside the button that asked for it: a click or a key press gave it the
+    // focus (packages are made in the background, so the pointer may have moved on).
+    QWidget* anchor = QApplication::focusWidget();
+    if (!qobject_cast<QAbstractButton*>(anchor) || !inWindow(anchor)) {
+        anchor = QApplication::widgetAt(QCursor::pos());
+        while (anchor && !qobject_cast<QAbstractButton*>(anchor)) anchor = anchor->parentWidget();
+    }
+    if (inWindow(anchor)) return anchor->mapToGlobal(QPoint(0, anchor->height()));
+    const QPoint pointer = QCursor::pos();
+    if (m_window->rect().contains(m_window->mapFromGlobal(pointer))) return pointer;
     const QRect content = m_window->rect();
-    menu->popup(m_window->mapToGlobal(QPoint(content.left(), content.bottom() - menu->sizeHint().height())));
+    return m_window->mapToGlobal(QPoint(content.left(), content.bottom() - menuSize.height()));
 }
 
 void DesktopShareMenu::copyFile(const QString& file) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -22,7 +24,8 @@ public:
     virtual void share(const QString& file) = 0;
 };
 
-// The desktop's share menu: a menu at the bottom of the window's content.
+// The desktop's share menu: a menu below the button that asked for it (at
+// the pointer, or the window's bottom-left corner, when no button did).
 // Without a window nothing is shown.
 class DesktopShareMenu : public ShareMenu {
 public:
@@ -47,6 +50,8 @@ public:
     static bool email(const QString& file);
 
 private:
+    QPoint menuPosition(QSize menuSize) const;
+
     std::function<void(QMimeData*)> m_copy;
     FileChooser& m_files;
     QPointer<QWidget> m_window;

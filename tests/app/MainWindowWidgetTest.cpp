@@ -53,6 +53,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QLabel>
 #include <QSignalSpy>
@@ -270,6 +272,30 @@ TEST_F(MainWindow, TheBrowserPanelStaysWholeInTheSmallestWindow) {
     // Laid out on the next turn; the page gives way, the panel ends inside the window.
     EXPECT_TRUE(nubo::test::waitFor([&] { return panel->mapTo(view.get(), QPoint(panel->width(), 0)).x() <= view->width(); }, 2000))
         << panel->mapTo(view.get(), QPoint(panel->width(), 0)).x();
+}
+
+// Beside the browser panel a small window folds the sidebar to its symbols so
+// the page keeps a readable width; the user's own choice is left as it was.
+TEST_F(MainWindow, TheBrowserPanelLeavesThePageReadableInTheSmallestWindow) {
+    view->resize(MainView::minimumWidth, MainView::minimumHeight);
+    view->show();
+    signIn();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), nubo::test::scaledMs(5000)));
+    app->navigation().setBrowserSidePanelVisible(true);
+    auto* panel = named("browserSidePanel");
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(nubo::test::waitFor([&] {
+        view->layout()->activate();
+        return panel->width() == BrowserSection::panelWidth && regular()->width() >= 400;
+    }, 3000)) << regular()->width();
+    EXPECT_EQ(sidebar()->width(), SidebarModel::collapsedWidth);
+    EXPECT_FALSE(app->navigation().sidebarCollapsed());
+
+    view->resize(1600, 1000);
+    EXPECT_TRUE(nubo::test::waitFor([&] { return sidebar()->width() == SidebarModel::expandedWidth; }, 3000));
+    view->resize(MainView::minimumWidth, MainView::minimumHeight);
+    app->navigation().setBrowserSidePanelVisible(false);
+    EXPECT_TRUE(nubo::test::waitFor([&] { return sidebar()->width() == SidebarModel::expandedWidth; }, 3000));
 }
 
 TEST_F(MainWindow, NoticeFitsItsTextAndLeavesTheContentUncovered) {
@@ -531,6 +557,75 @@ TEST_F(MainWindow, EveryPageFitsTheMinimumWindow) {
     for (QLabel* label : sidebar()->findChildren<QLabel*>())
         if (label->isVisibleTo(view.get()))
             EXPECT_GE(label->height(), label->minimumSizeHint().height()) << label->text().toStdString();
+}
+
+// In the smallest window every section row shows without scrolling and the
+// footer stays below the last one; a notice may make the rows scroll, never
+// makes the footer cover them.
+TEST_F(MainWindow, TheSidebarShowsEverySectionInTheSmallestWindow) {
+    view->resize(MainView::minimumWidth, MainView::minimumHeight);
+    view->show();
+    signIn();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), nubo::test::scaledMs(5000)));
+    auto* rows = sidebar()->findChild<QScrollArea*>(QStringLiteral("sidebarRows"));
+    ASSERT_TRUE(rows);
+    QLabel* footer = nullptr;
+    for (QLabel* label : sidebar()->findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("Private by default")) footer = label;
+    ASSERT_TRUE(footer);
+    const auto rowsEnd = [&] { return rows->mapTo(sidebar(), QPoint(0, rows->height())).y(); };
+
+    view->layout()->activate();
+    EXPECT_EQ(rows->verticalScrollBar()->maximum(), 0);
+    for (const QString& section : SidebarModel::sections()) {
+        QAbstractButton* row = sidebar()->rowButton(section);
+        const int bottom = row->mapTo(rows->viewport(), QPoint(0, row->height())).y();
+        EXPECT_LE(bottom, rows->viewport()->height()) << section.toStdString();
+    }
+    EXPECT_GE(footer->mapTo(sidebar(), QPoint()).y(), rowsEnd());
+
+    app->state().setNotice(QStringLiteral("Imported 12 shortcuts; 3 rows without a code were skipped."));
+    view->layout()->activate();
+    EXPECT_GE(footer->mapTo(sidebar(), QPoint()).y(), rowsEnd());
+}
+
+// A first window opens at a comfortable size the screen has room for; after
+// that it opens at the size the user left it at, never below the minimum.
+TEST(MainWindowSize, OpensComfortablyThenAtTheUsersSize) {
+    const QSize minimum(MainView::minimumWidth, MainView::minimumHeight);
+    struct Case {
+        std::optional<QSize> stored;
+        QSize available;
+        QSize expected;
+    } const cases[] = {
+        {std::nullopt, {1600, 1000}, MainView::comfortableSize},
+        {std::nullopt, {1280, 800}, {1152, 720}},
+        {std::nullopt, {800, 600}, minimum},
+        {std::nullopt, {}, MainView::comfortableSize},
+        {QSize(1000, 700), {1600, 1000}, {1000, 700}},
+        {QSize(2400, 1400), {1600, 1000}, {1600, 1000}},
+        {QSize(300, 200), {1600, 1000}, minimum},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MainView::openingSize(c.stored, c.available), c.expected)
+            << (c.stored ? c.stored->width() : -1) << " in " << c.available.width() << "x" << c.available.height();
+}
+
+TEST_F(MainWindow, TheSizeTheUserChoseIsTheNextWindowsSize) {
+    const QSize screen(1600, 1000);
+    view->restoreSize(screen);
+    EXPECT_EQ(view->size(), MainView::comfortableSize);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), nubo::test::scaledMs(5000)));
+    view->resize(1010, 720);
+    EXPECT_TRUE(nubo::test::waitFor([&] {
+        return defaults.intValue(MainView::widthKey) == 1010 && defaults.intValue(MainView::heightKey) == 720;
+    }, 3000));
+
+    view.reset();
+    view = std::make_unique<MainView>(*app);
+    view->restoreSize(screen);
+    EXPECT_EQ(view->size(), QSize(1010, 720));
 }
 
 TEST_F(MainWindow, ControlQQuitsWhereNoTrayOffersAWayOut) {

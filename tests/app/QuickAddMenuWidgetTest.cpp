@@ -3,7 +3,10 @@
 #include "app/FloatingControls.h"
 #include "app/QuickAddMenu.h"
 #include "app/ScreenCrop.h"
+#include "app/SidebarModel.h"
+#include "app/sections/SectionRegistry.h"
 #include "app/VoiceSearchActions.h"
+#include "core/DB.h"
 #include "core/WexaAccountStore.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
 #include "speech/VoiceSearchAssistant.h"
@@ -14,7 +17,10 @@
 #include "trigger/TriggerContext.h"
 #include "ui/SymbolIcons.h"
 
+#include <QLayout>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -101,6 +107,40 @@ TEST_F(FloatingControlsTest, StandAboveVoiceSearchOnlyWhileSignedIn) {
     app->account().signOut();
     EXPECT_FALSE(shown(menu(), view.get()));
     EXPECT_FALSE(menu()->quickAddExpanded());
+}
+
+// Scrolled to its end, no page keeps a control under the floating buttons:
+// the last row's delete button and the resizer's save button come clear.
+TEST_F(FloatingControlsTest, EveryPageScrollsItsLastControlsClearOfTheFloatingButtons) {
+    signIn();
+    QList<Clip> clips;
+    for (int i = 0; i < 12; ++i)
+        clips.append(Clip{.key = QStringLiteral("/f%1").arg(i), .name = QStringLiteral("Floating %1").arg(i)});
+    app->db().setClips(clips);
+    QWidget* voice = app->voiceSearch().assistant();
+    const QRect floating = QRect(menu()->button()->mapTo(view.get(), QPoint()), menu()->button()->size())
+                               .united(voice->geometry());
+    for (const QString& section : SidebarModel::sections()) {
+        if (!app->sections().scrolls(section) || section == SidebarModel::browserSection) continue;
+        app->navigation().setSection(section);
+        auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("pageScroll"));
+        ASSERT_TRUE(scroll) << section.toStdString();
+        view->layout()->activate();
+        QCoreApplication::processEvents();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        const QRect visible(scroll->viewport()->mapTo(view.get(), QPoint()), scroll->viewport()->size());
+        for (QAbstractButton* control : scroll->widget()->findChildren<QAbstractButton*>()) {
+            if (!control->isVisibleTo(view.get())) continue;
+            const QRect at(control->mapTo(view.get(), QPoint()), control->size());
+            if (at.isEmpty() || !visible.intersects(at)) continue;   // rows still being laid out have no height
+            EXPECT_FALSE(at.intersects(floating))
+                << section.toStdString() << ": "
+                << (control->accessibleName().isEmpty() ? control->text() : control->accessibleName()).toStdString() << " at "
+                << at.x() << "," << at.y() << " " << at.width() << "x" << at.height() << "; floating " << floating.x() << ","
+                << floating.y() << " " << floating.width() << "x" << floating.height() << "; visible bottom " << visible.bottom()
+                << "; scrolled " << scroll->verticalScrollBar()->value() << "/" << scroll->verticalScrollBar()->maximum();
+        }
+    }
 }
 
 TEST_F(FloatingControlsTest, EntriesReachTheEditorTheSheetsAndTheCrop) {

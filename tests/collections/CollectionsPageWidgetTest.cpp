@@ -1,5 +1,7 @@
 #include "collections/CollectionContentPane.h"
+#include "apps/media/MediaPreview.h"
 #include "collections/CollectionDefinitionEditor.h"
+#include "collections/CollectionMediaTiles.h"
 #include "collections/CollectionLibraryPage.h"
 #include "collections/CollectionPager.h"
 #include "collections/CollectionRenameSheet.h"
@@ -7,10 +9,13 @@
 #include "collections/CollectionsSidebar.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
+#include "support/TestTime.h"
 #include "ui/AccessibleControls.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -37,6 +42,15 @@ Button* buttonNamed(QWidget* root, const QString& text) {
 }
 
 bool shown(QWidget* widget) { return widget && widget->isVisibleTo(widget->window()); }
+
+// Wrapped lines of a sheet that are cut short: a label lower than its text needs.
+QStringList clippedTexts(QWidget* sheet) {
+    QStringList clipped;
+    for (QLabel* label : sheet->findChildren<QLabel*>())
+        if (shown(label) && label->wordWrap() && label->height() < label->heightForWidth(label->width()))
+            clipped.append(label->text());
+    return clipped;
+}
 
 QList<Clip> numberedClips(int count, const QString& group = QStringLiteral("Leads")) {
     QList<Clip> clips;
@@ -155,6 +169,30 @@ TEST_F(CollectionsPageTest, ViewSwitchKeepsExactlyOneModeOn) {
     }
 }
 
+// As narrow as the page gets in the smallest window (920 less the sidebar and
+// the page's padding), the header's title and buttons keep every letter.
+TEST_F(CollectionsPageTest, HeaderKeepsItsWordsInTheNarrowestPage) {
+    db.setClips(numberedClips(3, "Clients"));
+    auto page = makePage();
+    page->workspace().selectCollection("Clients");
+    settle(*page);
+    for (const int width : {644, 1400}) {
+        page->resize(width, 700);
+        QWidget* pane = page->contentPane();
+        ASSERT_TRUE(nubo::test::waitFor([&] { return pane->findChild<QLabel*>("collectionTitle")->width() > 0; }, 2000));
+        QCoreApplication::processEvents();
+        auto* title = pane->findChild<QLabel*>("collectionTitle");
+        EXPECT_EQ(title->text(), "Clients") << width;
+        for (const char* name : {"Rename collection", "Share collection", "New shortcut"}) {
+            QPushButton* button = buttonNamed(pane, name);
+            ASSERT_TRUE(shown(button)) << name;
+            EXPECT_GE(button->width(), button->sizeHint().width()) << name << " at " << width;
+            EXPECT_LE(button->mapTo(pane, QPoint(button->width(), 0)).x(), pane->width()) << name << " at " << width;
+            EXPECT_FALSE(button->geometry().intersects(title->geometry())) << name << " at " << width;
+        }
+    }
+}
+
 TEST_F(CollectionsPageTest, SelectionToolbarEnablesWithASelectionAndDeletesIt) {
     db.setClips(numberedClips(5));
     auto page = makePage();
@@ -184,6 +222,48 @@ TEST_F(CollectionsPageTest, SelectionToolbarEnablesWithASelectionAndDeletesIt) {
     EXPECT_FALSE(page->workspace().selectingShortcuts());
 }
 
+// Attachments show as the same media tiles as My shortcuts: their kind at a
+// glance, the enlarged preview on hover, and they follow the row's layout.
+TEST_F(CollectionsPageTest, AttachmentsShowAsMediaTilesWithTheirPreview) {
+    QList<Clip> clips = numberedClips(3);
+    clips[0].files = {"/media/photo.png", "/media/clip.mp4", "/media/song.mp3", "/media/notes.pdf"};
+    clips[2].files = {"/media/report.pdf"};
+    db.setClips(clips);
+    auto page = makePage();
+    QListView* list = page->contentPane()->rowList();
+    CollectionMediaTiles* media = page->contentPane()->mediaTiles();
+    ASSERT_TRUE(media);
+    const auto placedAtTheirRows = [&] {
+        QStringList wrong;
+        const QList<MediaPreview*> tiles = media->tiles();
+        for (int i = 0; i < tiles.size(); ++i) {
+            const int row = i < 3 ? 0 : 2;
+            const QModelIndex index = list->model()->index(row, 0);
+            if (tiles[i]->geometry() != CollectionRowDelegate::tileRect(i < 3 ? i : 0, list->visualRect(index), index))
+                wrong.append(tiles[i]->path());
+        }
+        return tiles.size() == 4 && wrong.isEmpty();
+    };
+    ASSERT_TRUE(nubo::test::waitFor(placedAtTheirRows, 3000));
+    QList<MediaKind> kinds;
+    for (MediaPreview* tile : media->tiles()) kinds.append(tile->kind());
+    EXPECT_EQ(kinds, (QList<MediaKind>{MediaKind::Image, MediaKind::Video, MediaKind::Audio, MediaKind::Other}));
+
+    MediaPreview* video = media->tiles().at(1);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), video->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(video, &enter);
+    ASSERT_TRUE(video->popup());
+    EXPECT_TRUE(video->popup()->isVisible());
+    EXPECT_EQ(video->popup()->caption(), "clip.mp4");
+
+    // Selection mode moves the tiles right of the marks.
+    QTest::mouseClick(page->contentPane()->findChild<QPushButton*>("selectSwitch"), Qt::LeftButton);
+    EXPECT_TRUE(nubo::test::waitFor(placedAtTheirRows, 3000));
+    EXPECT_GT(media->tiles().first()->x(), CollectionRowDelegate::partRect(CollectionRowDelegate::Part::Mark,
+                                                                         list->visualRect(list->model()->index(0, 0)),
+                                                                         list->model()->index(0, 0)).right());
+}
+
 TEST_F(CollectionsPageTest, DefinitionSheetOffersTheExistingCollection) {
     auto page = makePage();
     QTest::mouseClick(buttonNamed<QToolButton>(page->sidebar(), "Create a collection"), Qt::LeftButton);
@@ -196,6 +276,7 @@ TEST_F(CollectionsPageTest, DefinitionSheetOffersTheExistingCollection) {
     auto* matchLine = sheet->findChild<QLabel*>("matchLine");
     EXPECT_TRUE(shown(matchLine));
     EXPECT_EQ(matchLine->text(), "Clients already exists. Open it to add shortcuts or records there.");
+    EXPECT_TRUE(nubo::test::waitFor([&] { return clippedTexts(sheet).isEmpty(); }, 2000)) << clippedTexts(sheet).join(" | ").toStdString();
     EXPECT_EQ(primary->text(), "Open existing collection");
     EXPECT_TRUE(buttonNamed(sheet, "Open existing in Builder"));
     QTest::mouseClick(primary, Qt::LeftButton);
@@ -218,6 +299,7 @@ TEST_F(CollectionsPageTest, RenameSheetShowsBothErrors) {
     field->setText("WORK");
     QTest::mouseClick(buttonNamed(sheet, "Save name"), Qt::LeftButton);
     EXPECT_EQ(sheet->error(), "A collection with that name already exists.");
+    EXPECT_TRUE(nubo::test::waitFor([&] { return clippedTexts(sheet).isEmpty(); }, 2000)) << clippedTexts(sheet).join(" | ").toStdString();
     field->setText(" Prospects ");
     QTest::mouseClick(buttonNamed(sheet, "Save name"), Qt::LeftButton);
     EXPECT_EQ(db.collections(), QStringList({"Work", "Clients", "Prospects"}));

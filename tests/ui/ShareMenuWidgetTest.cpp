@@ -2,13 +2,18 @@
 #include "ui/ShareMenu.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 #include <QWidget>
+
+#include "support/TestTime.h"
 
 #include <gtest/gtest.h>
 
@@ -68,4 +73,34 @@ TEST(DesktopShareMenu, OffersTheFileAndCopiesOrSavesIt) {
     QFile saved(files.answer);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), "ZIP");
+}
+
+// The menu opens below the button pressed, wherever it sits in the window,
+// not at the window's corner over the sidebar.
+TEST(DesktopShareMenu, OpensBesideTheButtonPressed) {
+    AnsweringFileChooser files;
+    DesktopShareMenu menu([](QMimeData* data) { delete data; }, files);
+    QWidget window;
+    window.resize(700, 500);
+    auto* near = new QPushButton("Share selected", &window);
+    near->setGeometry(40, 40, 120, 28);
+    auto* far = new QPushButton("Share", &window);
+    far->setGeometry(480, 260, 120, 28);
+    menu.setWindow(&window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, nubo::test::scaledMs(5000)));
+
+    for (QPushButton* button : {far, near}) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), button);
+        menu.share("package.zip");
+        ASSERT_NE(menu.sharingPicker(), nullptr);
+        ASSERT_TRUE(nubo::test::waitFor([&] { return menu.sharingPicker()->isVisible(); }, 3000));
+        const QPoint corner = button->mapToGlobal(QPoint(0, button->height()));
+        const QRect shown = menu.sharingPicker()->geometry();
+        EXPECT_LE((shown.topLeft() - corner).manhattanLength(), 8)
+            << button->text().toStdString() << ": menu at " << shown.x() << "," << shown.y();
+        menu.sharingPicker()->hide();
+    }
 }

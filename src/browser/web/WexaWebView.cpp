@@ -8,19 +8,24 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QUuid>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 
 namespace nubo {
 
-// The page's hooks: main-frame navigations and the user's save actions allow
-// their downloads; file uploads go through an open dialog.
+// The page's hooks: main-frame navigations, the user's save actions and the
+// user's clicks on download links allow their downloads; file uploads go
+// through an open dialog.
 class WexaWebPage : public QWebEnginePage {
 public:
+    static inline const QString downloadLinkPrefix = QStringLiteral("nubo-download-link:");
+
     WexaWebPage(QWebEngineProfile* profile, WexaWebView* view) : QWebEnginePage(profile, view), m_view(view) {}
 
 protected:
@@ -37,6 +42,15 @@ protected:
         QWebEnginePage::triggerAction(action, checked);
     }
 
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                  const QString& source) override {
+        if (message.startsWith(downloadLinkPrefix)) {
+            m_view->downloadLinkClicked(message);
+            return;
+        }
+        QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
+    }
+
     QStringList chooseFiles(FileSelectionMode mode, const QStringList&, const QStringList&) override {
         if (mode == FileSelectOpenMultiple) return QFileDialog::getOpenFileNames(m_view, WexaWebView::uploadTitle);
         const QString file = QFileDialog::getOpenFileName(m_view, WexaWebView::uploadTitle);
@@ -48,6 +62,23 @@ private:
 };
 
 namespace {
+
+// Runs in a world of its own, out of the page's reach: a person's click on a
+// link with a download attribute (never a script's) reports the link before
+// the engine turns it into a download, which goes straight past navigation.
+// Installed into each loaded page; injected at document creation it kept an
+// image opened as a page from going back.
+QString downloadLinkScript(const QString& token) {
+    return QStringLiteral(R"((function () {
+  if (window.nuboDownloadLinks) return;
+  window.nuboDownloadLinks = true;
+  document.addEventListener('click', function (event) {
+    if (!event.isTrusted || !(event.target instanceof Element)) return;
+    const link = event.target.closest('a[download], area[download]');
+    if (link && link.href) console.log('%1' + '%2:' + link.href);
+  }, true);
+})();)").arg(WexaWebPage::downloadLinkPrefix, token);
+}
 
 bool isWebAddress(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
@@ -73,7 +104,16 @@ WexaWebView::WexaWebView(WexaBrowserTabs& state, BrowserProfiles& profiles, cons
         profile = m_ownProfile;
     }
     m_page = new WexaWebPage(profile, this);
+    m_clickToken = QUuid::createUuid().toString(QUuid::Id128);
     setPage(m_page);
+    // A page that never answers is given up after a minute without progress,
+    // as a request's time-out would; the store is not told, as for any failed load.
+    m_loadTimer.setSingleShot(true);
+    m_loadTimer.setInterval(loadTimeoutMs);
+    connect(&m_loadTimer, &QTimer::timeout, this, &QWebEngineView::stop);
+    connect(m_page, &QWebEnginePage::loadStarted, &m_loadTimer, qOverload<>(&QTimer::start));
+    connect(m_page, &QWebEnginePage::loadProgress, &m_loadTimer, qOverload<>(&QTimer::start));
+    connect(m_page, &QWebEnginePage::loadFinished, &m_loadTimer, &QTimer::stop);
     connect(profile, &QWebEngineProfile::downloadRequested, this, &WexaWebView::download);
     connect(m_page, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
         // No window or tab is ever made: the address opens here.
@@ -112,6 +152,13 @@ void WexaWebView::allowDownload(const QUrl& url) {
     if (url.isValid()) m_allowedDownloads.insert(url.adjusted(QUrl::RemoveFragment));
 }
 
+void WexaWebView::downloadLinkClicked(const QString& message) {
+    const QString tokenPart = WexaWebPage::downloadLinkPrefix + m_clickToken + u':';
+    if (!message.startsWith(tokenPart)) return;
+    const QUrl link(message.mid(tokenPart.size()), QUrl::StrictMode);
+    if (isWebAddress(link) || link.scheme() == u"blob" || link.scheme() == u"data") allowDownload(link);
+}
+
 void WexaWebView::finished(bool ok) {
     if (!ok) return;
     const QUrl current = url();
@@ -123,7 +170,10 @@ void WexaWebView::finished(bool ok) {
     m_page->runJavaScript(QStringLiteral("document.contentType"), [self, current](const QVariant& type) {
         if (!self) return;
         const QString mime = type.toString().toLower();
-        if (!mime.startsWith(u"image/") && !mime.startsWith(u"audio/") && !mime.startsWith(u"video/")) return;
+        if (!mime.startsWith(u"image/") && !mime.startsWith(u"audio/") && !mime.startsWith(u"video/")) {
+            self->m_page->runJavaScript(downloadLinkScript(self->m_clickToken), QWebEngineScript::ApplicationWorld);
+            return;
+        }
         self->allowDownload(current);
         self->m_page->download(current);
         if (self->history()->canGoBack()) self->QWebEngineView::back();

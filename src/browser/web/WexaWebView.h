@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QTimer>
 #include <QWebEngineView>
 
 class QWebEngineDownloadRequest;
@@ -20,7 +21,9 @@ class WexaWebPage;
 // registers itself in the store, loads the tab's web address, applies the tab's
 // zoom, reports each finished load back to the store, keeps new-window
 // requests in this tab, and saves downloads that this page's main frame or the
-// user started to the Desktop, reporting them in the store's status line.
+// user started (a saved link, a clicked download link) to the Desktop,
+// reporting them in the store's status line. A load that receives nothing for
+// a minute is stopped.
 class WexaWebView : public QWebEngineView, public WebViewHandle {
     Q_OBJECT
 public:
@@ -42,6 +45,12 @@ public:
     void allowDownload(const QUrl& url);
 
     static inline const QString uploadTitle = QStringLiteral("Choose a file to upload");
+    static constexpr int loadTimeoutMs = 60000;
+    // How long a load may go without progress before it is stopped.
+    void setLoadTimeout(int ms) { m_loadTimer.setInterval(ms); }
+    // The page's report of a click on a download link; a message without this
+    // view's token is the page's own and allows nothing.
+    void downloadLinkClicked(const QString& message);
 
 private:
     void loadAddress(const QString& url);
@@ -55,6 +64,8 @@ private:
     WexaWebPage* m_page = nullptr;
     QString m_lastRequested;
     QSet<QUrl> m_allowedDownloads;
+    QString m_clickToken;   // known to our isolated script only, never to the page
+    QTimer m_loadTimer;
 };
 
 }  // namespace nubo

@@ -213,7 +213,11 @@ QWidget* BuilderCollectionStep::buildCard(const QString& collection, const QList
         m_state.edit([&](BuilderEditorValues& values) { values.collectionValues.insert(collection, text); });
     });
     aliasRow->addWidget(alias, 1);
-    aliasRow->addWidget(note(QStringLiteral("used in shortcut code"), card));
+    // Beside the field on one line: wrapped, the narrow window folds it into a
+    // column under the field's height.
+    QLabel* aliasNote = note(QStringLiteral("used in shortcut code"), card);
+    aliasNote->setWordWrap(false);
+    aliasRow->addWidget(aliasNote);
     column->addLayout(aliasRow);
     return card;
 }

@@ -14,8 +14,12 @@
 #include <QImage>
 #include <QPdfWriter>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QWebEnginePage>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +169,62 @@ TEST_F(WebViewFixture, DownloadsTakeFreeNamesOnTheDesktop) {
     EXPECT_EQ(*store.downloadStatus(), "Downloaded to Desktop · escape.txt");
     EXPECT_EQ(store.lastDownloadPath(), desktop() + "/escape.txt");
     EXPECT_FALSE(QFile::exists(QDir(desktop()).filePath("../../escape.txt")));
+}
+
+// A person's click on a link with a download attribute saves the file; the
+// same link clicked by the page's script, or a forged report, saves nothing.
+TEST_F(WebViewFixture, AClickedDownloadLinkIsSavedAScriptedOneIsNot) {
+    server.handler = [](const RecordedRequest& r) {
+        if (r.target.endsWith(".bin")) return FakeResponse(200, "file body", "application/octet-stream");
+        return FakeResponse(200,
+                            html("<a id=user href='/user.bin' download='saved.bin' style='display:block;width:200px;height:40px'>get</a>"
+                                 "<a id=scripted href='/scripted.bin' download>no</a>",
+                                 "Links"),
+                            "text/html");
+    };
+    QDir().mkpath(desktop());
+    WexaWebView* view = open("/");
+
+    script(view, "const a = document.getElementById('scripted');"
+                 "console.log('nubo-download-link:guess:' + a.href); a.click()");
+    ASSERT_TRUE(nubo::test::waitFor([&] { return requestsFor("/scripted.bin") == 1; }, 10000));
+
+    const QVariantList box = script(view, "(() => { const r = document.getElementById('user').getBoundingClientRect();"
+                                          " return [r.x, r.y, r.width, r.height]; })()")
+                                 .toList();
+    ASSERT_EQ(box.size(), 4);
+    const QRect link(box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt());
+    ASSERT_FALSE(link.isEmpty());
+    QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
+    QTest::mouseClick(surface, Qt::LeftButton, {}, link.center());
+    ASSERT_TRUE(nubo::test::waitFor([&] { return store.downloadStatus() == "Downloaded to Desktop · saved.bin"; }, 15000))
+        << store.downloadStatus().value_or("").toStdString();
+    EXPECT_EQ(desktopFiles(), QStringList{"saved.bin"});
+}
+
+// A server that takes the connection and never answers: the load is given up
+// after the time-out, and neither the tab nor the status line changes.
+TEST_F(WebViewFixture, ALoadWithoutAnAnswerIsStoppedAfterTheTimeOut) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = silent.nextPendingConnection()) held.append(socket);
+    });
+    const QString address = QStringLiteral("http://127.0.0.1:%1/slow").arg(silent.serverPort());
+    store.newTab(address);
+    views.push_back(std::make_unique<WexaWebView>(store, *profiles, *store.current()));
+    WexaWebView* view = views.back().get();
+    QSignalSpy finished(view->page(), &QWebEnginePage::loadFinished);
+    view->setLoadTimeout(nubo::test::scaledMs(500));
+    view->show();
+
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !finished.isEmpty(); }, 20000));
+    EXPECT_FALSE(finished.first().first().toBool());
+    EXPECT_FALSE(held.isEmpty()) << "the request reached the server";
+    EXPECT_EQ(store.current()->url, address);
+    EXPECT_EQ(store.current()->title, "New tab");
+    EXPECT_FALSE(store.downloadStatus().has_value());
 }
 
 TEST_F(WebViewFixture, AnImageIsSavedAPdfIsShownAndAFrameCannotDownload) {

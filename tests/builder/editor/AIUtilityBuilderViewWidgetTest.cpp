@@ -25,6 +25,7 @@
 #include <QDropEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -195,6 +196,25 @@ TEST_F(BuilderEditorWidgetTest, DeselectingACollectionPrunesItsPicks) {
     settle();
     EXPECT_EQ(ensured, QStringList{"Leads"});
     EXPECT_EQ(defaults.stringValue(keys::perApp(keys::collections, "Invoice")), "Items, Leads");
+}
+
+// In the smallest window the alias note stays one line beside its field.
+TEST_F(BuilderEditorWidgetTest, TheAliasNoteKeepsItsLineInANarrowWindow) {
+    clips = {clip("/mad", "Mad Co", "Clients")};
+    auto& editor = open("Invoice");
+    editor.resize(700, 600);
+    editor.section("Collection")->toggle();
+    auto* step = editor.findChild<BuilderCollectionStep*>();
+    step->dropdown()->choose("Clients");
+    settle();
+    ASSERT_NE(step->card("Clients"), nullptr);
+    QLabel* aliasNote = nullptr;
+    for (QLabel* label : step->card("Clients")->findChildren<QLabel*>())
+        if (label->text() == "used in shortcut code") aliasNote = label;
+    ASSERT_TRUE(aliasNote);
+    step->card("Clients")->layout()->activate();
+    EXPECT_GE(aliasNote->width(), aliasNote->fontMetrics().horizontalAdvance(aliasNote->text()));
+    EXPECT_LT(aliasNote->height(), 2 * aliasNote->fontMetrics().lineSpacing());
 }
 
 TEST_F(BuilderEditorWidgetTest, FormulaStepShowsTheLiveResultAndCopiesTheCommand) {

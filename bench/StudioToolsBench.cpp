@@ -1,7 +1,9 @@
 // links: nubo_studio_resizer nubo_studio_cutter nubo_studio_renamer nubo_ui nubo_core
 // The studio's media tools: the resizer's shortcut matching and candidate list,
 // a batch of ten 24-megapixel photos, the cutter's lists over a large profile,
-// the event loop of the cutter page while ffmpeg cuts, and the renamer's preview of 10,000 files.
+// the event loop of the cutter page while a video is chosen, while a large
+// file is imported and while ffmpeg cuts,
+// and the renamer's preview of 10,000 files.
 #include "studio/cutter/VideoCutterModel.h"
 #include "studio/cutter/VideoCutterPage.h"
 #include "studio/renamer/FileRenamerModel.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -171,6 +174,96 @@ void cutterEventLoopWhileCutting(benchmark::State& state) {
     state.SetLabel(model.message().toStdString());
 }
 BENCHMARK(cutterEventLoopWhileCutting)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The longest gap between 1 ms timer ticks on the cutter page from choosing
+// a 30-second 1080p video until its length is known and the player shows it;
+// each round alternates between two copies, so the player changes clip.
+void cutterEventLoopWhileChoosingAVideo(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString first = dir.filePath("first.mp4");
+    if (!test::ffmpegWrote({"-f", "lavfi", "-i", "testsrc=size=1920x1080:rate=30:duration=30", "-c:v", "mpeg4",
+                            "-q:v", "8"},
+                           first) ||
+        !QFile::copy(first, dir.filePath("second.mp4"))) {
+        state.SkipWithError("ffmpeg could not make the source clip");
+        return;
+    }
+    NoFiles files;
+    VideoCutterPage page({}, dir.filePath("Attachments"), {[](const Clip&) { return true; }, {}, {}}, files);
+    page.resize(1400, 860);
+    page.show();
+    VideoCutterModel& model = page.model();
+    int round = 0;
+    qint64 worst = 0;
+    for (auto _ : state) {
+        const QString source = dir.filePath(round++ % 2 ? "second.mp4" : "first.mp4");
+        qint64 longest = 0;
+        QElapsedTimer clock;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] { longest = std::max(longest, clock.restart()); });
+        QEventLoop loop;
+        QObject::connect(&model, &VideoCutterModel::changed, &loop, [&] {
+            if (model.duration() > 0) loop.quit();
+        });
+        clock.start();
+        tick.start();
+        model.selectMedia(source);
+        longest = std::max(longest, clock.restart());
+        if (!(model.duration() > 0)) loop.exec();
+        // The player opening the new clip counts too.
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
+        worst = std::max(worst, longest);
+    }
+    state.counters["longestStallMs"] = double(worst);
+}
+BENCHMARK(cutterEventLoopWhileChoosingAVideo)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// The longest gap between 1 ms timer ticks while the cutter imports a 512 MB
+// file into the attachment folder, from the pick until the copy is listed.
+void cutterEventLoopWhileImportingALargeFile(benchmark::State& state) {
+    QTemporaryDir dir;
+    NoFiles files;
+    {
+        QFile large(dir.filePath("large.bin"));
+        large.open(QIODevice::WriteOnly);
+        const QByteArray block(1 << 20, 'v');
+        for (int i = 0; i < 512; ++i)
+            large.write(block);
+        files.answer = {large.fileName()};
+    }
+    qint64 worst = 0;
+    int round = 0;
+    for (auto _ : state) {
+        const QString attachments = dir.filePath(QStringLiteral("Attachments%1").arg(round++));
+        VideoCutterModel model({}, attachments, {}, files);
+        model.setMediaTypeFilter(QStringLiteral("All"));
+        qint64 longest = 0;
+        QElapsedTimer clock;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        QEventLoop loop;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longest = std::max(longest, clock.restart());
+            if (!model.importedPaths().isEmpty() || model.message().startsWith("Could not"))
+                loop.quit();
+        });
+        clock.start();
+        tick.start();
+        model.importMedia();
+        longest = std::max(longest, clock.restart());
+        if (model.importedPaths().isEmpty())
+            loop.exec();
+        worst = std::max(worst, longest);
+        state.SetLabel(model.message().toStdString());
+        QDir(attachments).removeRecursively();
+    }
+    state.counters["longestStallMs"] = double(worst);
+}
+BENCHMARK(cutterEventLoopWhileImportingALargeFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void renamerPreviews(benchmark::State& state) {
     QTemporaryDir dir;

@@ -1,6 +1,7 @@
 #include "studio/cutter/VideoCutterModel.h"
 
 #include "core/TriggerGrammar.h"
+#include "core/WhenFinished.h"
 #include "studio/resizer/ShortcutCommand.h"
 #include "studio/cutter/CutterRules.h"
 #include "ui/FileChooser.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QUuid>
 
 namespace nubo {
@@ -29,7 +31,12 @@ VideoCutterModel::VideoCutterModel(QList<Clip> clips, QString attachmentDirector
       m_clips(std::move(clips)),
       m_attachmentDirectory(std::move(attachmentDirectory)),
       m_actions(std::move(actions)),
-      m_files(files) {}
+      m_files(files) {
+    connect(&m_import, &AttachmentCopy::progressChanged, this, [this](qint64 done, qint64 total) {
+        setMessage(QStringLiteral("Importing media: ") + AttachmentCopy::progressText(done, total));
+    });
+    connect(&m_import, &AttachmentCopy::finished, this, &VideoCutterModel::finishImport);
+}
 
 void VideoCutterModel::setMessage(const QString& text) {
     m_message = text;
@@ -186,28 +193,34 @@ void VideoCutterModel::loadByMediaName() {
 }
 
 void VideoCutterModel::importMedia() {
+    if (m_import.running())
+        return;
     const QStringList chosen = m_files.openFiles(
         QStringLiteral("Import image, GIF, or video files"), QDir::homePath(),
         QStringLiteral("Media (*.mp4 *.mov *.m4v *.avi *.webm *.mpeg *.mpg *.png *.jpg *.jpeg *.webp *.tif *.tiff "
                        "*.bmp *.heic *.heif *.gif)"));
     if (chosen.isEmpty())
         return;
-    if (!QDir().mkpath(m_attachmentDirectory))
-        return setMessage(QStringLiteral("Could not import media: the folder %1 could not be created.").arg(m_attachmentDirectory));
     const qsizetype room = std::max<qsizetype>(0, cutter::maxImports - candidatePaths().size());
     if (room == 0)
         return setMessage(QStringLiteral("The media library already holds %1 files; nothing was imported.")
                               .arg(candidatePaths().size()));
-    for (const QString& source : chosen.mid(0, room)) {
-        const QString copy = QDir(m_attachmentDirectory)
-                                 .filePath(QStringLiteral("studio-%1-%2").arg(newUuid(), QFileInfo(source).fileName()));
-        if (!QFile::copy(source, copy))
-            return setMessage(QStringLiteral("Could not import media: could not copy %1.").arg(QFileInfo(source).fileName()));
+    QList<AttachmentCopy::Item> items;
+    for (const QString& source : chosen.mid(0, room))
+        items.append({source, QDir(m_attachmentDirectory)
+                                  .filePath(QStringLiteral("studio-%1-%2").arg(newUuid(), QFileInfo(source).fileName()))});
+    m_import.start(std::move(items));
+}
+
+void VideoCutterModel::finishImport(const AttachmentCopy::Outcome& outcome) {
+    for (const QString& copy : outcome.copied) {
         m_exists.insert(copy, true);
         m_imported.append(copy);
     }
-    selectMedia(m_imported.last());
-    setMessage(QStringLiteral("Imported media into Nubo Studio."));
+    if (!outcome.copied.isEmpty())
+        selectMedia(outcome.copied.last());
+    setMessage(outcome.failure ? QStringLiteral("Could not import media: ") + outcome.failure->message
+                               : QStringLiteral("Imported media into Nubo Studio."));
 }
 
 void VideoCutterModel::loadLocalCapture(const QString& path) {
@@ -223,19 +236,28 @@ void VideoCutterModel::selectMedia(const QString& path) {
     m_source = path;
     outputName = cutter::proposedName(path);
     outputShortcut = cutter::proposedCode(outputName);
-    if (cutter::isVideo(path)) {
-        m_duration = VideoTrimmer::probeDuration(path);
+    const quint64 generation = ++m_sourceGeneration;
+    m_duration = 0;
+    m_probing = cutter::isVideo(path);
+    if (m_probing) {
         m_start = 0;
-        m_end = m_duration;
-    } else {
-        m_duration = 0;
+        m_end = 0;
+        // ffprobe may take seconds on a large or slow file: the window stays free meanwhile.
+        whenFinished(QtConcurrent::run(m_probe, path), this, [this, generation](double duration) {
+            if (generation != m_sourceGeneration) return;   // a newer choice owns the stage now
+            m_probing = false;
+            m_duration = duration;
+            m_start = 0;
+            m_end = duration;
+            emit changed();
+        });
     }
     emit sourceChanged();
     emit changed();
 }
 
 void VideoCutterModel::cut() {
-    if (m_source.isEmpty())
+    if (m_source.isEmpty() || m_busy || m_probing)
         return;
     m_busy = true;
     setMessage(QStringLiteral("Exporting trimmed video…"));
@@ -271,6 +293,8 @@ void VideoCutterModel::cut() {
                         .files = {output},
                         .directMediaPaste = true};
         m_source = output;
+        ++m_sourceGeneration;
+        m_probing = false;
         m_exists.insert(output, true);
         m_duration = range.upper - range.lower;
         m_start = 0;

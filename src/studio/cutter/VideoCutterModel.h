@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AttachmentCopy.h"
 #include "core/Clip.h"
 #include "studio/cutter/VideoTrimmer.h"
 
@@ -54,6 +55,13 @@ public:
     QString mediaSearch() const { return m_search; }
     void setMediaSearch(const QString& text);
     bool busy() const { return m_busy; }
+    // Imported files are still being copied into the attachment folder.
+    bool importing() const { return m_import.running(); }
+    // The chosen video's length is still being read; there is no range to cut yet.
+    bool probing() const { return m_probing; }
+    // How a video's length is read (on the thread pool); tests put a fake in.
+    using Probe = std::function<double(const QString& path)>;
+    void setProbe(Probe probe) { m_probe = std::move(probe); }
     QString message() const { return m_message; }
 
     QList<Clip> filteredShortcutClips() const;
@@ -78,6 +86,7 @@ signals:
 private:
     void setMessage(const QString& text);
     bool exists(const QString& path) const;
+    void finishImport(const AttachmentCopy::Outcome& outcome);
     QStringList usableFiles(const Clip& clip) const;
     void selectPreferringVideo(const QStringList& paths);
 
@@ -86,6 +95,7 @@ private:
     CutterActions m_actions;
     FileChooser& m_files;
     VideoTrimmer m_trimmer;
+    AttachmentCopy m_import;
     QList<Clip> m_loaded;
     QStringList m_imported;
     QString m_source;
@@ -95,6 +105,10 @@ private:
     QString m_filter = QStringLiteral("Videos");
     QString m_search;
     bool m_busy = false;
+    bool m_probing = false;
+    Probe m_probe = [](const QString& path) { return VideoTrimmer::probeDuration(path); };
+    // The newest choice; an older probe that ends later is ignored.
+    quint64 m_sourceGeneration = 0;
     QString m_message;
     // File existence per path; the lists are drawn often and the shortcuts can be many.
     mutable QHash<QString, bool> m_exists;

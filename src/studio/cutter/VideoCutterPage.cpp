@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
@@ -50,6 +51,7 @@ struct Look {
     static constexpr int modeWidth = 210;
     static constexpr QSize thumbnail{54, 42};
     static constexpr int codeLimit = 20;
+    static constexpr int readingBarWidth = 120;
 };
 
 // Sliders move in steps of a tenth of a second.
@@ -150,6 +152,7 @@ QWidget* VideoCutterPage::buildHeader() {
     auto* flow = new FlowLayout(actions);
     flow->setContentsMargins(0, 0, 0, 0);
     auto* import = new QPushButton(QStringLiteral("Import media…"), header);
+    m_import = import;
     import->setIcon(symbolIcon(QStringLiteral("folder.badge.plus"), theme.color(Theme::Role::Text)));
     flow->addWidget(import);
     m_fromShortcut = new QToolButton(header);
@@ -322,6 +325,19 @@ QWidget* VideoCutterPage::buildMain() {
     actions->addWidget(m_cut, 1);
     outputColumn->addLayout(actions);
     trim->addWidget(output);
+    // While ffprobe reads a chosen video there is no range yet: say so instead.
+    m_reading = new QWidget(main);
+    auto* readingRow = new QHBoxLayout(m_reading);
+    readingRow->setContentsMargins(0, 0, 0, 0);
+    auto* spinner = new QProgressBar(m_reading);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setMaximumWidth(Look::readingBarWidth);
+    spinner->setAccessibleName(QStringLiteral("Reading the video"));
+    readingRow->addWidget(spinner);
+    readingRow->addWidget(secondaryLabel(QStringLiteral("Reading the video…"), m_reading));
+    readingRow->addStretch();
+    column->addWidget(m_reading);
     column->addWidget(m_trimPanel);
 
     connect(m_outputShortcut, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -440,6 +456,8 @@ void VideoCutterPage::refresh() {
     m_fileName->setFullText(QFileInfo(source).fileName());
 
     m_trimPanel->setVisible(video && duration > 0);
+    m_reading->setVisible(video && m_model.probing());
+    m_import->setEnabled(!m_model.importing());
     const cutter::SliderBounds bounds = cutter::sliderBounds(m_model.start(), duration);
     m_in->setRange(0, deciseconds(bounds.inMaximum));
     m_in->setValue(deciseconds(m_model.start()));
@@ -457,7 +475,7 @@ void VideoCutterPage::refresh() {
                                    : m_model.outputMode == VideoCutterModel::shortcutMode
                                        ? QStringLiteral("Cut & save shortcut")
                                        : QStringLiteral("Cut & save file")));
-    m_cut->setEnabled(!m_model.busy() && m_model.end() > m_model.start());
+    m_cut->setEnabled(!m_model.busy() && !m_model.probing() && m_model.end() > m_model.start());
 
     for (QAbstractButton* button : m_filters->buttons())
         button->setChecked(button->text() == m_model.mediaTypeFilter());

@@ -76,6 +76,8 @@ private:
     QLineEdit* m_outputName = nullptr;
     QComboBox* m_mode = nullptr;
     QPushButton* m_cut = nullptr;
+    QPushButton* m_import = nullptr;
+    QWidget* m_reading = nullptr;
     QLabel* m_count = nullptr;
     QLineEdit* m_search = nullptr;
     QStackedWidget* m_libraryStack = nullptr;

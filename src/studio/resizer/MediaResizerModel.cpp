@@ -36,7 +36,12 @@ MediaResizerModel::MediaResizerModel(QList<Clip> clips, QString attachmentDirect
       m_clips(std::move(clips)),
       m_attachmentDirectory(std::move(attachmentDirectory)),
       m_actions(std::move(actions)),
-      m_files(files) {}
+      m_files(files) {
+    connect(&m_import, &AttachmentCopy::progressChanged, this, [this](qint64 done, qint64 total) {
+        setMessage(QStringLiteral("Importing images: ") + AttachmentCopy::progressText(done, total));
+    });
+    connect(&m_import, &AttachmentCopy::finished, this, &MediaResizerModel::finishImport);
+}
 
 void MediaResizerModel::setMessage(const QString& text) {
     m_message = text;
@@ -169,6 +174,8 @@ void MediaResizerModel::loadShortcut(const Clip& clip) {
 }
 
 void MediaResizerModel::importImages() {
+    if (m_import.running())
+        return;
     QStringList patterns;
     for (const QByteArray& format : QImageReader::supportedImageFormats())
         patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
@@ -176,20 +183,23 @@ void MediaResizerModel::importImages() {
                                                  QStringLiteral("Images (%1)").arg(patterns.join(u' ')));
     if (chosen.isEmpty())
         return;
-    QString error;
-    if (!makeFolder(m_attachmentDirectory, &error))
-        return setMessage(QStringLiteral("Could not import the selected images: ") + error);
     const qsizetype room = std::max<qsizetype>(0, resizer::maxImages - allPaths().size());
     if (room == 0)
         return setMessage(QStringLiteral("You can resize up to %1 images at once; nothing was imported.")
                               .arg(resizer::maxImages));
-    for (const QString& source : chosen.mid(0, room)) {
-        const QFileInfo info(source);
-        const QString copy = QDir(m_attachmentDirectory).filePath(QStringLiteral("resizer-%1-%2").arg(newUuid(), info.fileName()));
-        if (!QFile::copy(source, copy))
-            return setMessage(QStringLiteral("Could not import the selected images: could not copy %1.").arg(info.fileName()));
-        m_loaded.append(Clip{.key = resizer::importKey(info.fileName()),
-                             .name = info.completeBaseName(),
+    QList<AttachmentCopy::Item> items;
+    for (const QString& source : chosen.mid(0, room))
+        items.append({source, QDir(m_attachmentDirectory)
+                                  .filePath(QStringLiteral("resizer-%1-%2").arg(newUuid(), QFileInfo(source).fileName()))});
+    m_import.start(std::move(items));
+}
+
+void MediaResizerModel::finishImport(const AttachmentCopy::Outcome& outcome) {
+    for (const QString& copy : outcome.copied) {
+        // The copy's name is "resizer-<uuid>-<the picked name>".
+        const QString pickedName = QFileInfo(copy).fileName().mid(QStringLiteral("resizer-").size() + 37);
+        m_loaded.append(Clip{.key = resizer::importKey(pickedName),
+                             .name = QFileInfo(pickedName).completeBaseName(),
                              .group = QStringLiteral("Sound & media"),
                              .files = {copy},
                              .directMediaPaste = true});
@@ -198,7 +208,9 @@ void MediaResizerModel::importImages() {
             updateDimensions();
         }
     }
-    setMessage(QStringLiteral("Imported images. Choose aspect ratio and dimensions, then resize."));
+    setMessage(outcome.failure
+                   ? QStringLiteral("Could not import the selected images: ") + outcome.failure->message
+                   : QStringLiteral("Imported images. Choose aspect ratio and dimensions, then resize."));
 }
 
 void MediaResizerModel::loadLocalCapture(const QString& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AttachmentCopy.h"
 #include "core/Clip.h"
 #include "core/Result.h"
 
@@ -67,6 +68,8 @@ public:
     bool outputPreview() const { return m_outputPreview; }
     void setOutputPreview(bool shown);
     bool busy() const { return m_busy; }
+    // Imported images are still being copied into the attachment folder.
+    bool importing() const { return m_import.running(); }
     QString message() const { return m_message; }
 
     QList<Clip> candidateShortcuts() const;
@@ -90,6 +93,7 @@ private:
     void deliver(const QList<Clip>& loaded, const QStringList& written, const QStringList& sources, QSize size,
                  const std::optional<Failure>& failure);
     QStringList availableImages(const Clip& clip) const;
+    void finishImport(const AttachmentCopy::Outcome& outcome);
 
     QList<Clip> m_clips;
     QString m_attachmentDirectory;
@@ -105,6 +109,7 @@ private:
     bool m_outputPreview = false;
     bool m_busy = false;
     QString m_message;
+    AttachmentCopy m_import;
 };
 
 }  // namespace nubo

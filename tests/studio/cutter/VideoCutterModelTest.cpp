@@ -1,13 +1,17 @@
 #include "studio/cutter/VideoCutterModel.h"
 
 #include "support/FakeFilePicker.h"
+#include "support/TestTime.h"
 #include "support/TestVideoClip.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QCoreApplication>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -41,6 +45,15 @@ protected:
             QTest::qWait(10);
         ASSERT_FALSE(m.busy());
     }
+    // Chooses a source and waits until its length has been read.
+    static void select(VideoCutterModel& m, const QString& path) {
+        m.selectMedia(path);
+        ASSERT_TRUE(test::waitFor([&] { return !m.probing(); }));
+    }
+    static void import(VideoCutterModel& m) {
+        m.importMedia();
+        ASSERT_TRUE(test::waitFor([&] { return !m.importing(); }));
+    }
     QString clip(const QString& name, double seconds = 3) {
         EXPECT_TRUE(test::makeTestClip(dir.filePath(name), seconds));
         return dir.filePath(name);
@@ -52,7 +65,7 @@ protected:
 TEST_F(VideoCutterModelTest, CutsTheRangeToAnMpeg4ThatBecomesTheSourceAndAShortcut) {
     const QString source = clip("-x.mp4");   // a name ffmpeg would read as an option without "file:"
     auto m = model();
-    m->selectMedia(source);
+    select(*m, source);
     EXPECT_NEAR(m->duration(), 3.0, 0.1);
     EXPECT_EQ(m->outputName, "-x cut");
     EXPECT_EQ(m->outputShortcut, "x-cut");
@@ -92,7 +105,7 @@ TEST_F(VideoCutterModelTest, CutsTheRangeToAnMpeg4ThatBecomesTheSourceAndAShortc
 TEST_F(VideoCutterModelTest, RefusesEmptyRangesUnreadableSourcesAndSaysWhenTheSaveIsRefused) {
     const QString source = clip("a.mp4", 1);
     auto m = model();
-    m->selectMedia(source);
+    select(*m, source);
     struct Case { double start, end; };
     for (const Case c : {Case{0.8, 0.8}, Case{0.9, 0.3}}) {
         m->setEnd(c.end);
@@ -111,12 +124,12 @@ TEST_F(VideoCutterModelTest, RefusesEmptyRangesUnreadableSourcesAndSaysWhenTheSa
     ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
     fake.write("not a video");
     fake.close();
-    m->selectMedia(fake.fileName());
+    select(*m, fake.fileName());
     EXPECT_DOUBLE_EQ(m->duration(), 0);
     EXPECT_EQ(m->end(), 0);
 
     refuse = true;
-    m->selectMedia(source);
+    select(*m, source);
     m->cut();
     waitWhileBusy(*m);
     EXPECT_EQ(m->message(), "Video cut, but \\a-cut could not be saved as a shortcut. Choose a different shortcut name.");
@@ -164,14 +177,14 @@ TEST_F(VideoCutterModelTest, ImportsUpToTenAndAtTheLimitCopiesAndSelectsNothing)
     }
     picker.answer = chosen;
     auto m = model();
-    m->importMedia();
+    import(*m);
     EXPECT_EQ(picker.titles.value(0), "Import image, GIF, or video files");
     EXPECT_EQ(m->importedPaths().size(), 10);
     EXPECT_EQ(m->message(), "Imported media into Nubo Studio.");
     EXPECT_TRUE(QFileInfo(m->sourcePath()).fileName().startsWith("studio-"));
     EXPECT_TRUE(m->sourcePath().endsWith("-m9.mp4"));
     const QString before = m->sourcePath();
-    m->importMedia();
+    import(*m);
     EXPECT_EQ(QDir(attachments).entryList(QDir::Files).size(), 10);
     EXPECT_EQ(m->message(), "The media library already holds 10 files; nothing was imported.");
     EXPECT_EQ(m->sourcePath(), before);
@@ -182,6 +195,50 @@ TEST_F(VideoCutterModelTest, ImportsUpToTenAndAtTheLimitCopiesAndSelectsNothing)
     QImage(8, 8, QImage::Format_RGB32).save(dir.filePath("crop.png"));
     m->loadLocalCapture(dir.filePath("crop.png"));
     EXPECT_EQ(m->importedPaths(), QStringList{dir.filePath("m0.mp4")});
+}
+
+// ffprobe may take seconds: the length is read off the main thread, and of two
+// choices made while reading, the later one wins whatever order the probes end in.
+TEST_F(VideoCutterModelTest, ReadsTheLengthInTheBackgroundAndTheLatestChoiceWins) {
+    QSemaphore first;
+    QSemaphore second;
+    auto m = model();
+    m->setProbe([&](const QString& path) {
+        (path.endsWith("first.mp4") ? first : second).acquire();
+        return path.endsWith("first.mp4") ? 7.0 : 3.0;
+    });
+    m->selectMedia(dir.filePath("first.mp4"));
+    EXPECT_TRUE(m->probing());
+    EXPECT_DOUBLE_EQ(m->duration(), 0);
+    m->cut();   // no range yet: nothing starts
+    EXPECT_FALSE(m->busy());
+    m->selectMedia(dir.filePath("second.mp4"));
+    first.release();
+    second.release();
+    ASSERT_TRUE(test::waitFor([&] { return !m->probing(); }));
+    EXPECT_EQ(m->sourcePath(), dir.filePath("second.mp4"));
+    EXPECT_DOUBLE_EQ(m->duration(), 3.0);
+    EXPECT_DOUBLE_EQ(m->end(), 3.0);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(m->duration(), 3.0);
+
+    // An image needs no probe.
+    m->selectMedia(dir.filePath("still.png"));
+    EXPECT_FALSE(m->probing());
+}
+
+// A failed copy used to be skipped without a word; what was copied is kept.
+TEST_F(VideoCutterModelTest, ImportReportsAFailedCopyAndKeepsTheRest) {
+    const QString movie = clip("ok.mp4", 0.5);
+    picker.answer = {dir.filePath("gone.mp4"), movie};
+    auto m = model();
+    import(*m);
+    EXPECT_EQ(m->message(), "Could not import media: Could not copy “gone.mp4”: No such file or directory.");
+    ASSERT_EQ(m->importedPaths().size(), 1);
+    EXPECT_TRUE(m->importedPaths()[0].endsWith("-ok.mp4"));
+    EXPECT_EQ(m->sourcePath(), m->importedPaths()[0]);
+    EXPECT_EQ(QDir(attachments).entryList(QDir::Files).size(), 1);
 }
 
 }  // namespace nubo

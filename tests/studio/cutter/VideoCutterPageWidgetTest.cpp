@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
@@ -50,6 +51,12 @@ TEST(VideoCutterPage, TheEndFollowsTheStartWithinSliderBoundsAndTheButtonFollows
     page.show();
     auto& model = page.model();
     ASSERT_EQ(model.message(), "Video loaded. Trim it or save it as a shortcut.");
+    // The length is read in the background; until then the page says so and offers no range.
+    auto* reading = named<QProgressBar>(page, "Reading the video");
+    EXPECT_TRUE(reading->isVisible());
+    EXPECT_FALSE(named<QSlider>(page, "In")->isVisible());
+    ASSERT_TRUE(test::waitFor([&] { return !model.probing(); }));
+    EXPECT_FALSE(reading->isVisible());
     ASSERT_NEAR(model.duration(), 10, 0.1);
     model.setEnd(5);
     auto* in = named<QSlider>(page, "In");
@@ -109,6 +116,7 @@ TEST(VideoCutterPage, TheLibraryKeepsItsRowsWhileTrimmingAndThumbnailsArriveLate
     page.show();
     page.model().setMediaTypeFilter("All");
     page.model().importMedia();
+    ASSERT_TRUE(test::waitFor([&] { return !page.model().importing(); }));
     auto* media = named<QListWidget>(page, "Media");
     ASSERT_EQ(media->count(), 2);
     QListWidgetItem* photoRow = media->item(0);

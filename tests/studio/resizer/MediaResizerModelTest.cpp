@@ -2,6 +2,7 @@
 #include "studio/resizer/MediaResizerModel.h"
 
 #include "support/FakeFilePicker.h"
+#include "support/TestTime.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,6 +56,11 @@ protected:
         for (int i = 0; i < 1000 && m.busy(); ++i)
             QTest::qWait(10);
         ASSERT_FALSE(m.busy());
+    }
+    // Picked images are copied in the background.
+    static void import(MediaResizerModel& m) {
+        m.importImages();
+        ASSERT_TRUE(test::waitFor([&] { return !m.importing(); }));
     }
     std::unique_ptr<MediaResizerModel> model(QList<Clip> clips) {
         return std::make_unique<MediaResizerModel>(clips, attachments, calls.actions(), picker);
@@ -160,7 +166,7 @@ TEST_F(MediaResizerModelTest, AFailedImageKeepsEarlierShortcutsDeliveredAndTheLa
 TEST_F(MediaResizerModelTest, ReplaceOfAnImportedFileCreatesAShortcut) {
     picker.answer = {writeImage(dir.filePath("Holiday Photo (2).JPG"), {50, 50})};
     auto m = model({});
-    m->importImages();
+    import(*m);
     EXPECT_EQ(m->message(), "Imported images. Choose aspect ratio and dimensions, then resize.");
     ASSERT_EQ(m->loadedClips().size(), 1);
     EXPECT_EQ(m->loadedClips()[0].key, "/local-holiday-photo-");
@@ -178,10 +184,10 @@ TEST_F(MediaResizerModelTest, ImportStopsAtTenImagesAndSaysSoAtTheLimit) {
         twelve.append(writeImage(dir.filePath(QString("i%1.png").arg(i)), {8, 8}));
     picker.answer = twelve;
     auto m = model({});
-    m->importImages();
+    import(*m);
     EXPECT_EQ(m->allPaths().size(), 10);
     EXPECT_EQ(QDir(attachments).entryList(QDir::Files).size(), 10);
-    m->importImages();
+    import(*m);
     EXPECT_EQ(QDir(attachments).entryList(QDir::Files).size(), 10);
     EXPECT_EQ(m->message(), "You can resize up to 10 images at once; nothing was imported.");
     EXPECT_EQ(picker.titles.value(0), "Import images for resizing");

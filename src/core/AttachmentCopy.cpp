@@ -1,0 +1,265 @@
+#include "core/AttachmentCopy.h"
+
+#include "core/AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStorageInfo>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cerrno>
+#include <atomic>
+#include <mutex>
+#include <numeric>
+
+#include <unistd.h>
+
+namespace nubo {
+
+namespace {
+
+const QDir::Filters everyEntry = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+
+QString quoted(const QString& path) { return u'“' + QFileInfo(path).fileName() + u'”'; }
+
+QString dataSize(qint64 bytes) { return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat); }
+
+QString sentence(QString reason) {
+    reason = reason.trimmed();
+    while (reason.endsWith(u'.')) reason.chop(1);
+    return reason + u'.';
+}
+
+void removeItem(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink()) QDir(path).removeRecursively();
+    else QFile::remove(path);
+}
+
+}  // namespace
+
+// One batch. The worker posts to the owner only under the lock and only while
+// the owner lives; the owner's destructor marks the batch abandoned under the
+// same lock, and from then on whoever holds finished copies removes them.
+struct AttachmentCopy::Run {
+    AttachmentCopy* owner = nullptr;
+    std::mutex lock;
+    bool abandoned = false;
+    bool progressPosted = false;
+    QStringList landed;   // finished copies the owner has not taken yet
+    std::atomic<qint64> done{0};
+    std::atomic<qint64> total{0};
+
+    bool stopped() {
+        const std::lock_guard guard(lock);
+        return abandoned;
+    }
+};
+
+namespace {
+
+void postProgress(const std::shared_ptr<AttachmentCopy::Run>& run) {
+    const std::lock_guard guard(run->lock);
+    if (run->abandoned || run->progressPosted) return;
+    run->progressPosted = true;   // one pending report at a time: the window is never flooded
+    AttachmentCopy* owner = run->owner;
+    QMetaObject::invokeMethod(
+        owner,
+        [owner, run] {
+            {
+                const std::lock_guard guard(run->lock);
+                run->progressPosted = false;
+            }
+            // A pasted folder that holds the attachment folder grows while it is copied.
+            emit owner->progressChanged(std::min<qint64>(run->done, run->total), run->total);
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace
+
+namespace {
+
+// Measures a file or a folder; links and special files inside a folder are
+// never copied, so they are not counted either.
+qint64 sizeOf(const QFileInfo& info) {
+    if (!info.isDir()) return info.size();
+    qint64 bytes = 0;
+    for (const QFileInfo& entry : QDir(info.filePath()).entryInfoList(everyEntry, QDir::Unsorted))
+        if (!entry.isSymLink() && (entry.isDir() || entry.isFile())) bytes += sizeOf(entry);
+    return bytes;
+}
+
+struct Copier {
+    const AttachmentCopy::Options& options;
+    std::shared_ptr<AttachmentCopy::Run> run;
+    QString copyRoot;   // the folder being made, skipped should the source hold it
+
+    // An empty string, or the reason the copy failed.
+    QString copyFile(const QString& source, const QString& destination) {
+        if (options.beforeFile) options.beforeFile(source);
+        QFile in(source);
+        if (!in.open(QIODevice::ReadOnly)) return in.errorString();
+        QFile out(destination);
+        // Unbuffered, so a full disk fails the write itself, with the system's reason.
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return out.errorString();
+        QByteArray buffer(std::max<qint64>(options.chunkSize, 1), Qt::Uninitialized);
+        for (;;) {
+            if (run->stopped()) return QStringLiteral("Stopped.");
+            const qint64 read = in.read(buffer.data(), buffer.size());
+            if (read < 0) return in.errorString();
+            if (read == 0) break;
+            for (qint64 written = 0; written < read;) {
+                const qint64 n = ::write(out.handle(), buffer.constData() + written, size_t(read - written));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) return qt_error_string(n < 0 ? errno : ENOSPC);
+                written += n;
+            }
+            run->done += read;
+            postProgress(run);
+        }
+        return {};
+    }
+
+    QString copyItem(const QFileInfo& source, const QString& destination) {
+        // A pipe or a device would never end.
+        if (source.exists() && !source.isDir() && !source.isFile())
+            return QStringLiteral("Only files and folders can be attached.");
+        if (!source.isDir()) return copyFile(source.filePath(), destination);
+        if (!QDir().mkdir(destination, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+            return QStringLiteral("The folder %1 could not be created.").arg(quoted(destination));
+        if (copyRoot.isEmpty()) copyRoot = QFileInfo(destination).canonicalFilePath();
+        for (const QFileInfo& entry : QDir(source.filePath()).entryInfoList(everyEntry, QDir::Name)) {
+            // Links could lead outside the folder, sockets and pipes never end.
+            if (entry.isSymLink() || !(entry.isDir() || entry.isFile())) continue;
+            if (entry.canonicalFilePath() == copyRoot) continue;
+            if (QString error = copyItem(entry, QDir(destination).filePath(entry.fileName())); !error.isEmpty())
+                return error;
+        }
+        return {};
+    }
+};
+
+AttachmentCopy::Outcome work(const std::shared_ptr<AttachmentCopy::Run>& run, const QList<AttachmentCopy::Item>& items,
+                             const AttachmentCopy::Options& options) {
+    using Outcome = AttachmentCopy::Outcome;
+    QList<qint64> sizes;
+    qint64 total = 0;
+    for (const auto& item : items) {
+        sizes.append(sizeOf(QFileInfo(item.source)));
+        total += sizes.last();
+    }
+    run->total = std::max<qint64>(total, 1);
+    postProgress(run);
+
+    for (const auto& item : items) {
+        QString failure;
+        if (!AtomicFile::makeFolder(QFileInfo(item.destination).absolutePath(), &failure))
+            return Outcome{{}, Failure{AttachmentCopy::errorDomain, AttachmentCopy::copyFailedCode,
+                                       QStringLiteral("Could not copy attachments: ") + sentence(failure)}};
+    }
+    if (!items.isEmpty()) {
+        const QString folder = QFileInfo(items.first().destination).absolutePath();
+        const qint64 free = options.freeSpace ? options.freeSpace(folder) : QStorageInfo(folder).bytesAvailable();
+        if (free >= 0 && total > free) {
+            // Name the largest items first: they are what does not fit.
+            QList<qsizetype> order(items.size());
+            std::iota(order.begin(), order.end(), 0);
+            std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return sizes[a] > sizes[b]; });
+            QStringList names;
+            for (qsizetype i : order.mid(0, 3)) names << quoted(items[i].source);
+            QString what = names.join(QStringLiteral(", "));
+            if (items.size() > 3) what += QStringLiteral(" and %1 more").arg(items.size() - 3);
+            const QString message =
+                items.size() == 1
+                    ? QStringLiteral("%1 (%2) does not fit on the disk: only %3 is free. Nothing was copied.")
+                          .arg(what, dataSize(total), dataSize(free))
+                    : QStringLiteral("%1 (%2 together) do not fit on the disk: only %3 is free. Nothing was copied.")
+                          .arg(what, dataSize(total), dataSize(free));
+            return Outcome{{}, Failure{AttachmentCopy::errorDomain, AttachmentCopy::noRoomCode, message}};
+        }
+    }
+
+    Outcome outcome;
+    QStringList failures;
+    for (const auto& item : items) {
+        if (QFileInfo::exists(item.destination)) {   // never replaced, never removed
+            failures << QStringLiteral("Could not copy %1: %2 already exists.")
+                            .arg(quoted(item.source), quoted(item.destination));
+            continue;
+        }
+        Copier copier{options, run, {}};
+        const QString error = copier.copyItem(QFileInfo(item.source), item.destination);
+        if (run->stopped()) {
+            removeItem(item.destination);
+            break;
+        }
+        if (error.isEmpty()) {
+            outcome.copied << item.destination;
+            continue;
+        }
+        removeItem(item.destination);
+        failures << QStringLiteral("Could not copy %1: %2").arg(quoted(item.source), sentence(error));
+    }
+    if (!failures.isEmpty())
+        outcome.failure = Failure{AttachmentCopy::errorDomain, AttachmentCopy::copyFailedCode, failures.join(u' ')};
+    return outcome;
+}
+
+}  // namespace
+
+AttachmentCopy::AttachmentCopy(QObject* parent) : AttachmentCopy(Options{}, parent) {}
+
+AttachmentCopy::AttachmentCopy(Options options, QObject* parent) : QObject(parent), m_options(std::move(options)) {}
+
+AttachmentCopy::~AttachmentCopy() {
+    if (!m_run) return;
+    QStringList orphans;
+    {
+        const std::lock_guard guard(m_run->lock);
+        m_run->abandoned = true;
+        orphans = m_run->landed;
+    }
+    for (const QString& path : std::as_const(orphans)) removeItem(path);
+}
+
+void AttachmentCopy::start(QList<Item> items) {
+    if (m_run) return;
+    auto run = std::make_shared<Run>();
+    run->owner = this;
+    m_run = run;
+    emit progressChanged(0, 0);
+    QThreadPool::globalInstance()->start([run, items = std::move(items), options = m_options] {
+        Outcome outcome = work(run, items, options);
+        const std::lock_guard guard(run->lock);
+        if (run->abandoned) {
+            for (const QString& path : std::as_const(outcome.copied)) removeItem(path);
+            return;
+        }
+        run->landed = outcome.copied;
+        AttachmentCopy* owner = run->owner;
+        QMetaObject::invokeMethod(
+            owner,
+            [owner, run, outcome = std::move(outcome)] {
+                {
+                    const std::lock_guard guard(run->lock);
+                    run->landed.clear();   // handed over: the owner's caller keeps them now
+                }
+                owner->m_run.reset();
+                emit owner->finished(outcome);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+QString AttachmentCopy::progressText(qint64 done, qint64 total) {
+    if (total <= 0) return QStringLiteral("Preparing to copy…");
+    return QStringLiteral("Copying %1 of %2…").arg(dataSize(std::min(done, total)), dataSize(total));
+}
+
+}  // namespace nubo

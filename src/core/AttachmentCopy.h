@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/Result.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace nubo {
+
+// Copies picked or pasted files and folders into the attachment folder on the
+// thread pool, so a multi-gigabyte video or a whole pasted folder never holds
+// the window. It first measures everything and refuses a batch the disk has no
+// room for; each item then lands completely or not at all: a failed or
+// abandoned item is removed, never left behind as if it were saved. Copies
+// are the user's private data: files 0600, folders 0700.
+class AttachmentCopy : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString errorDomain = QStringLiteral("WexaFiles");
+    enum Code { noRoomCode = 10, copyFailedCode = 11 };
+
+    struct Item {
+        QString source;        // a file or a folder
+        QString destination;   // a new path; an existing one is never replaced
+    };
+
+    struct Outcome {
+        QStringList copied;              // destinations that are complete, in the order given
+        std::optional<Failure> failure;  // no room for the batch, or the items that failed
+    };
+
+    // For tests: the free bytes where `folder` is, and a call made on the
+    // worker just before each file is opened.
+    struct Options {
+        std::function<qint64(const QString& folder)> freeSpace;
+        std::function<void(const QString& source)> beforeFile;
+        qint64 chunkSize = 1 << 20;
+    };
+
+    explicit AttachmentCopy(QObject* parent = nullptr);
+    AttachmentCopy(Options options, QObject* parent = nullptr);
+    // Stops a running copy; what it had made is removed.
+    ~AttachmentCopy() override;
+
+    bool running() const { return bool(m_run); }
+    // Starts copying `items` (ignored while a copy runs). progressChanged
+    // follows as bytes land; finished comes once, on this object's thread.
+    void start(QList<Item> items);
+
+    // "Copying 1.2 GB of 4.0 GB…" for the owner's status line; before the
+    // total is known, "Preparing to copy…".
+    static QString progressText(qint64 done, qint64 total);
+
+    struct Run;   // one batch, shared with its worker
+
+signals:
+    // `total` is 0 while the sources are still being measured.
+    void progressChanged(qint64 done, qint64 total);
+    void finished(const nubo::AttachmentCopy::Outcome& outcome);
+
+private:
+    Options m_options;
+    std::shared_ptr<Run> m_run;
+};
+
+}  // namespace nubo

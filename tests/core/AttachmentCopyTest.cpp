@@ -1,0 +1,146 @@
+#include "core/AttachmentCopy.h"
+
+#include "core/support/FileBytes.h"
+#include "core/support/FileSizeLimit.h"
+#include "support/TestTime.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+using namespace nubo;
+using nubo::test::readBytes;
+using nubo::test::waitFor;
+using nubo::test::writeBytes;
+constexpr auto modeOf = nubo::test::fileMode;
+
+namespace {
+
+struct Finished {
+    std::optional<AttachmentCopy::Outcome> outcome;
+    QList<std::pair<qint64, qint64>> progress;
+
+    explicit Finished(AttachmentCopy& copy) {
+        QObject::connect(&copy, &AttachmentCopy::finished, &copy,
+                         [this](const AttachmentCopy::Outcome& o) { outcome = o; });
+        QObject::connect(&copy, &AttachmentCopy::progressChanged, &copy,
+                         [this](qint64 done, qint64 total) { progress.append({done, total}); });
+    }
+    bool wait() { return waitFor([this] { return outcome.has_value(); }); }
+};
+
+struct AttachmentCopyTest : ::testing::Test {
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString file(const QString& name, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path(name)).absolutePath());
+        writeBytes(path(name), bytes);
+        return path(name);
+    }
+    QStringList entries(const QString& folder) const {
+        return QDir(path(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+};
+
+}  // namespace
+
+TEST_F(AttachmentCopyTest, CopiesFilesAndFoldersOwnerOnlyAndReportsEveryByte) {
+    file("clip.mov", QByteArray(10'000, 'v'));
+    file("Pasted/notes.txt", "notes");
+    file("Pasted/Deeper/photo.png", "png");
+    QFile::link(path("clip.mov"), path("Pasted/link.mov"));   // may lead anywhere: left out
+    AttachmentCopy copy(AttachmentCopy::Options{.chunkSize = 1000});
+    Finished result(copy);
+    // The pasted folder holds the attachment folder: the copy must not copy itself.
+    copy.start({{path("Pasted"), path("Pasted/Attachments/A-Pasted")},
+                {path("clip.mov"), path("Pasted/Attachments/B-clip.mov")}});
+    EXPECT_TRUE(copy.running());
+    ASSERT_TRUE(result.wait());
+
+    ASSERT_FALSE(result.outcome->failure) << result.outcome->failure->message.toStdString();
+    EXPECT_EQ(result.outcome->copied,
+              (QStringList{path("Pasted/Attachments/A-Pasted"), path("Pasted/Attachments/B-clip.mov")}));
+    EXPECT_FALSE(copy.running());
+    EXPECT_EQ(readBytes(path("Pasted/Attachments/B-clip.mov")), QByteArray(10'000, 'v'));
+    EXPECT_EQ(readBytes(path("Pasted/Attachments/A-Pasted/Deeper/photo.png")), "png");
+    EXPECT_EQ(entries("Pasted/Attachments/A-Pasted"), (QStringList{"Attachments", "Deeper", "notes.txt"}));
+    EXPECT_TRUE(entries("Pasted/Attachments/A-Pasted/Attachments").isEmpty());
+    EXPECT_EQ(modeOf(path("Pasted/Attachments/B-clip.mov")), 0600u);
+    EXPECT_EQ(modeOf(path("Pasted/Attachments/A-Pasted")), 0700u);
+    EXPECT_EQ(modeOf(path("Pasted/Attachments/A-Pasted/Deeper")), 0700u);
+    EXPECT_EQ(modeOf(path("Pasted/Attachments/A-Pasted/Deeper/photo.png")), 0600u);
+
+    // First "preparing", then the measured total, the last report with every byte.
+    ASSERT_GE(result.progress.size(), 2);
+    EXPECT_EQ(result.progress.first(), (std::pair<qint64, qint64>{0, 0}));
+    EXPECT_EQ(AttachmentCopy::progressText(0, 0), "Preparing to copy…");
+    const auto [done, total] = result.progress.last();
+    EXPECT_EQ(done, total);
+    EXPECT_EQ(total, 10'000 + 5 + 3);
+}
+
+TEST_F(AttachmentCopyTest, RefusesABatchTheDiskCannotHoldAndNamesWhatDoesNotFit) {
+    file("small.png", QByteArray(100, 's'));
+    file("huge.mov", QByteArray(3000, 'h'));
+    AttachmentCopy copy(AttachmentCopy::Options{.freeSpace = [](const QString&) -> qint64 { return 2048; }});
+    Finished result(copy);
+    copy.start({{path("small.png"), path("Attachments/a.png")}, {path("huge.mov"), path("Attachments/b.mov")}});
+    ASSERT_TRUE(result.wait());
+    ASSERT_TRUE(result.outcome->failure);
+    EXPECT_EQ(result.outcome->failure->code, AttachmentCopy::noRoomCode);
+    EXPECT_EQ(result.outcome->failure->message.toStdString(),
+              "“huge.mov”, “small.png” (3.0 kB together) do not fit on the disk: only 2.0 kB is free. "
+              "Nothing was copied.");
+    EXPECT_TRUE(result.outcome->copied.isEmpty());
+    EXPECT_TRUE(entries("Attachments").isEmpty());
+}
+
+TEST_F(AttachmentCopyTest, AFailedItemIsReportedAndRemovedWhileTheOthersLand) {
+    file("good.txt", "good");
+    file("Folder/a.txt", "a");
+    file("Folder/b.bin", QByteArray(50'000, 'b'));   // more than the disk takes below
+    file("Attachments/taken.txt", "mine");
+    AttachmentCopy copy;
+    Finished result(copy);
+    {
+        const nubo::test::FileSizeLimit disk(20'000);
+        copy.start({{path("missing.mov"), path("Attachments/m.mov")},
+                    {path("Folder"), path("Attachments/Folder")},
+                    {path("good.txt"), path("Attachments/taken.txt")},
+                    {path("good.txt"), path("Attachments/good.txt")}});
+        ASSERT_TRUE(result.wait());
+    }
+    EXPECT_EQ(result.outcome->copied, QStringList{path("Attachments/good.txt")});
+    ASSERT_TRUE(result.outcome->failure);
+    EXPECT_EQ(result.outcome->failure->code, AttachmentCopy::copyFailedCode);
+    const QString message = result.outcome->failure->message;
+    for (const char* named : {"Could not copy “missing.mov”: ", "Could not copy “Folder”: File too large.",
+                              "Could not copy “good.txt”: “taken.txt” already exists."})
+        EXPECT_TRUE(message.contains(QString::fromUtf8(named))) << message.toStdString();
+    // Nothing half-made is left; the file that was there before is kept as it was.
+    EXPECT_EQ(entries("Attachments"), (QStringList{"good.txt", "taken.txt"}));
+    EXPECT_EQ(readBytes(path("Attachments/taken.txt")), "mine");
+}
+
+TEST_F(AttachmentCopyTest, ACopyWhoseOwnerGoesAwayLeavesNothingBehind) {
+    file("Folder/a.txt", "a");
+    file("Folder/b.txt", "b");
+    QSemaphore reached;
+    QSemaphore release;
+    auto copy = std::make_unique<AttachmentCopy>(AttachmentCopy::Options{.beforeFile = [&](const QString& source) {
+        if (!source.endsWith("b.txt")) return;
+        reached.release();
+        release.acquire();
+    }});
+    copy->start({{path("Folder"), path("Attachments/Folder")}});
+    ASSERT_TRUE(waitFor([&] { return reached.available() > 0; }));
+    EXPECT_TRUE(QFile::exists(path("Attachments/Folder/a.txt")));
+    copy.reset();   // the sheet closed while the copy ran
+    release.release();
+    EXPECT_TRUE(waitFor([&] { return !QFile::exists(path("Attachments/Folder")); }));
+    QThreadPool::globalInstance()->waitForDone();
+}

@@ -4,10 +4,7 @@
 
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
-
-#include <optional>
 
 namespace nubo {
 
@@ -27,13 +24,9 @@ public:
     QString add(const CollectionAIModelProfile& profile, const QString& key);
     void remove(const QString& id);
 
-    // The stored key when the keyring has given it already; nothing while it must be asked.
-    std::optional<QString> knownKey(const CollectionAIModelProfile& profile) const;
-    // Asks the keyring in the background; keyChanged(account) follows.
-    void readKey(const QString& account);
-    // Stores the typed key (trimmed; cleared when empty) in the background.
-    // False, with the message saying why, when it cannot be stored; a refusal
-    // of the keyring becomes the message when it comes.
+    QString keyFor(const CollectionAIModelProfile& profile) const;
+    // Stores the typed key (trimmed; cleared when empty). False, with the
+    // message saying why, when it was refused or not stored.
     bool setKey(const CollectionAIModelProfile& profile, const QString& typed);
     // Posts the billing page of the profile's provider for the built-in browser.
     void openBilling(const CollectionAIModelProfile& profile) const;
@@ -53,8 +46,6 @@ private:
     QList<CollectionAIModelProfile> m_profiles;
     QString m_message;
     bool m_showsKeyFailure = false;
-    // Accounts the keyring could not read at the last try.
-    QSet<QString> m_unreadable;
 };
 
 }  // namespace nubo

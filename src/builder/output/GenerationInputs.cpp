@@ -63,10 +63,8 @@ QString effectiveOutputPrompt(const BuilderEditorSnapshot& editor) {
 }
 
 bool canGenerateSelectedOutput(const BuilderEditorSnapshot& editor) {
-    // Only what the keyring already gave: the panel asks it in the background.
     auto hasKey = [](const CollectionAIModelProfile& profile) {
-        const auto known = KeyStore::cached(profile.keyAccount);
-        return known && !known->value.isEmpty();
+        return !KeyStore::load(profile.keyAccount).value_or(QString()).isEmpty();
     };
     if (editor.outputFormat == u"Image") {
         const auto profile = imageModelProfile(editor.modelProfiles, editor.imageModelProfileID);

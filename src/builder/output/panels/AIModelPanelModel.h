@@ -6,7 +6,6 @@
 #include <QString>
 #include <QTimer>
 
-#include <functional>
 #include <optional>
 #include <utility>
 
@@ -48,8 +47,8 @@ public:
 
 private:
     void rememberSelection(const CollectionAIModelProfile& profile);
-    // Hands a waiting key to the keyring's thread; `done` hears whether it was stored.
-    void writePendingKey(std::function<void(bool)> done);
+    // False when the keyring refused the key.
+    bool writePendingKey();
 
     AIUtilityBuilderState& m_state;
     QTimer m_keyTimer;

@@ -19,6 +19,12 @@ namespace {
 
 const QStringList collections{"Work", "Archive", "Clients", "Media files", "Imported"};
 
+// Picked files are copied in the background; this waits for the copies.
+void attach(EditSheetModel& model, const QStringList& paths) {
+    model.addFiles(paths);
+    ASSERT_TRUE(test::waitFor([&] { return !model.copyingFiles(); }));
+}
+
 struct SaveCase {
     const char* label;
     std::optional<Clip> item;
@@ -144,7 +150,7 @@ TEST(EditSheetModel, SavingNeedsACodeAndTextOrAnAttachment) {
     EXPECT_TRUE(model.canSave());
     model.setText("   ");
     EXPECT_FALSE(model.canSave());
-    model.addFiles({source.fileName()});
+    attach(model, {source.fileName()});
     EXPECT_TRUE(model.canSave());
     EXPECT_EQ(model.finishedClip().text, "   ");
 }
@@ -198,8 +204,18 @@ struct EditSheetAttachments : ::testing::Test {
 TEST_F(EditSheetAttachments, PickedFilesAreCopiedUnderNewNamesUpToTheLimit) {
     EditSheetModel model(std::nullopt, {}, folder(), "");
     const QString cat = source("cat.png", "png");
+    model.setText("Hi");
+    model.setKey("\\cat");
     model.addFiles({cat, cat, dir.filePath("missing.png")});
-    ASSERT_EQ(model.files().size(), 2);   // the unreadable one is left out
+    // While the copies run the sheet says so, and neither saves nor takes more.
+    EXPECT_TRUE(model.copyingFiles());
+    EXPECT_EQ(model.mediaNotice(), "Attaching files: Preparing to copy…");
+    EXPECT_FALSE(model.canSave());
+    EXPECT_FALSE(model.canAttach());
+    ASSERT_TRUE(test::waitFor([&] { return !model.copyingFiles(); }));
+    EXPECT_TRUE(model.canSave());
+    ASSERT_EQ(model.files().size(), 2);   // the unreadable one is left out, and said so
+    EXPECT_EQ(model.mediaNotice(), "Could not copy “missing.png”: No such file or directory.");
     EXPECT_NE(model.files()[0], model.files()[1]);
     for (const QString& path : model.files()) {
         const QFileInfo info(path);
@@ -211,11 +227,15 @@ TEST_F(EditSheetAttachments, PickedFilesAreCopiedUnderNewNamesUpToTheLimit) {
         QFile copy(path);
         ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
         EXPECT_EQ(copy.readAll(), "png");
+        const auto everyone = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                              QFileDevice::WriteOther | QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        EXPECT_EQ(copy.permissions() & everyone, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
-    for (int i = 0; i < 6; ++i) model.addFiles({source(QString("f%1").arg(i))});
+    for (int i = 0; i < 6; ++i) attach(model, {source(QString("f%1").arg(i))});
     ASSERT_EQ(model.files().size(), 8);
-    model.addFiles({source("p1"), source("p2"), source("p3"), source("p4"), source("p5")});
+    EXPECT_EQ(model.mediaNotice(), "");
+    attach(model, {source("p1"), source("p2"), source("p3"), source("p4"), source("p5")});
     EXPECT_EQ(model.files().size(), 10);
     EXPECT_TRUE(model.files()[8].endsWith("-p1"));
     EXPECT_TRUE(model.files()[9].endsWith("-p2"));

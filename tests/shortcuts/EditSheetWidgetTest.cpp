@@ -144,7 +144,7 @@ TEST_F(EditSheetWidgetTest, AttachmentsShowTheSwitchAndStripAndCanBeRemoved) {
     EXPECT_FALSE(directPaste->isVisible());
 
     QTest::mouseClick(named<QPushButton>(s, "Attach images, audio, video, or files"), Qt::LeftButton);
-    ASSERT_EQ(s->model().files().size(), 1);
+    ASSERT_TRUE(nubo::test::waitFor([&] { return s->model().files().size() == 1; }, 5000));   // copied in the background
     EXPECT_EQ(named<QLabel>(s, "Attachments")->text(), "1/10");
     EXPECT_TRUE(directPaste->isVisible());
     directPaste->setChecked(true);
@@ -162,7 +162,7 @@ TEST_F(EditSheetWidgetTest, AttachmentsShowTheSwitchAndStripAndCanBeRemoved) {
     dropped.setUrls({QUrl::fromLocalFile(source)});
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
     static_cast<QObject*>(s)->event(&drop);   // past QApplication, which only delivers drops of a real drag
-    ASSERT_EQ(s->model().files().size(), 1);
+    ASSERT_TRUE(nubo::test::waitFor([&] { return s->model().files().size() == 1; }, 5000));
     EXPECT_TRUE(s->model().files().first().endsWith("-cat.png"));
     EXPECT_TRUE(named<QPushButton>(s, "Save shortcut")->isEnabled());
 }

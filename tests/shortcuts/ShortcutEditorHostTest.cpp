@@ -29,6 +29,13 @@ struct ShortcutEditorHostTest : ::testing::Test {
         for (const Clip& clip : f.db->clips()) keys << clip.key;
         return keys;
     }
+    // Pasted files are copied in the background; the editor opens after.
+    void pasteFiles(const QMimeData& data) {
+        ASSERT_TRUE(host.addClipboardShortcut(data));
+        EXPECT_EQ(f.window->notice(), "Copying pasted files: Preparing to copy…");
+        ASSERT_TRUE(test::waitFor([&] { return host.editor(); }));
+        EXPECT_FALSE(host.copyingClipboardFiles());
+    }
     QJsonArray clipsFile() const {
         QFile file(QDir(f.db->dir()).filePath(DB::clipsFile));
         return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).array() : QJsonArray();
@@ -212,7 +219,7 @@ TEST_F(ShortcutEditorHostTest, ClipboardFilesAreCopiedAndWinOverAnImage) {
     image.fill(Qt::blue);
     data.setImageData(image);
 
-    ASSERT_TRUE(host.addClipboardShortcut(data));
+    pasteFiles(data);
     const Clip& clip = *host.chosen();
     // Ten looked at, one of them a web address.
     ASSERT_EQ(clip.files.size(), 9);
@@ -253,7 +260,7 @@ TEST_F(ShortcutEditorHostTest, ClipboardFoldersAreCopiedWithTheirContents) {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(album + "/")});
 
-    ASSERT_TRUE(host.addClipboardShortcut(data));
+    pasteFiles(data);
     ASSERT_EQ(host.chosen()->files.size(), 1);
     const QString copy = host.chosen()->files.first();
     EXPECT_TRUE(copy.endsWith("-album"));
@@ -262,6 +269,30 @@ TEST_F(ShortcutEditorHostTest, ClipboardFoldersAreCopiedWithTheirContents) {
     EXPECT_EQ(deep.readAll(), "deep");
     EXPECT_TRUE(QFile::exists(copy + "/top.txt"));
     EXPECT_EQ(host.chosen()->directMediaPaste, false);   // the folder's address also arrives as text
+}
+
+// A file that could not be copied used to be skipped without a word.
+TEST_F(ShortcutEditorHostTest, APastedFileThatCannotBeCopiedIsNamedInTheNotice) {
+    const QString kept = f.sourceFile("kept.txt", "kept");
+    struct Case {
+        QList<QUrl> urls;
+        qsizetype attached;
+    };
+    const Case cases[] = {
+        {{QUrl::fromLocalFile(f.temp.filePath("gone.mov")), QUrl::fromLocalFile(kept)}, 1},
+        {{QUrl::fromLocalFile(f.temp.filePath("gone.mov"))}, 0},   // the address still arrives as text
+    };
+    for (const auto& c : cases) {
+        QMimeData data;
+        data.setUrls(c.urls);
+        ASSERT_TRUE(host.addClipboardShortcut(data));
+        ASSERT_TRUE(test::waitFor([&] { return !host.copyingClipboardFiles(); }));
+        EXPECT_EQ(f.window->notice(), "Could not copy “gone.mov”: No such file or directory.");
+        ASSERT_TRUE(host.editor());
+        EXPECT_EQ(host.chosen()->files.size(), c.attached);
+        host.setEditor(false);
+    }
+    EXPECT_EQ(QDir(f.attachments()).entryList(QDir::Files).size(), 1);
 }
 
 TEST_F(ShortcutEditorHostTest, BlankClipboardOnlySetsTheNotice) {

@@ -42,6 +42,11 @@ EditSheetModel::EditSheetModel(std::optional<Clip> item, QStringList collections
                                QString defaultGroup, QObject* parent)
     : QObject(parent), m_item(std::move(item)), m_collections(std::move(collections)),
       m_attachmentDirectory(std::move(attachmentDirectory)) {
+    connect(&m_copy, &AttachmentCopy::progressChanged, this, [this](qint64 done, qint64 total) {
+        m_mediaNotice = QStringLiteral("Attaching files: ") + AttachmentCopy::progressText(done, total);
+        emit changed();
+    });
+    connect(&m_copy, &AttachmentCopy::finished, this, &EditSheetModel::finishCopy);
     if (!m_item) {
         m_group = defaultGroup;
         return;
@@ -59,7 +64,8 @@ EditSheetModel::EditSheetModel(std::optional<Clip> item, QStringList collections
     m_directMediaPaste = clip.directMediaPaste.value_or(false);
 }
 
-// A download still running when the sheet goes is stopped by the client.
+// A download still running when the sheet goes is stopped by the client, a
+// copy by its owner (and what it made is removed).
 EditSheetModel::~EditSheetModel() = default;
 
 void EditSheetModel::setKey(const QString& key) {
@@ -149,10 +155,12 @@ QString EditSheetModel::attachmentCounter() const { return QStringLiteral("%1/%2
 bool EditSheetModel::canSave() const {
     // A lone trigger character (or one with only a type suffix) could never be typed.
     const QString bare = withoutTriggerCharacters(m_key.trimmed());
-    return bare.size() > typeSuffixLength(bare) && (!m_text.trimmed().isEmpty() || !m_files.isEmpty());
+    // Saving mid-copy would store the shortcut without the files still on their way.
+    return bare.size() > typeSuffixLength(bare) && (!m_text.trimmed().isEmpty() || !m_files.isEmpty()) &&
+           !m_copy.running();
 }
 
-bool EditSheetModel::canAttach() const { return m_files.size() < maxAttachments; }
+bool EditSheetModel::canAttach() const { return m_files.size() < maxAttachments && !m_copy.running(); }
 
 bool EditSheetModel::canDownload() const { return !m_mediaURL.isEmpty() && canAttach() && !m_downloadingURL; }
 
@@ -163,16 +171,26 @@ void EditSheetModel::insertToken(const QString& token) {
 }
 
 void EditSheetModel::addFiles(const QStringList& paths) {
-    QDir().mkpath(m_attachmentDirectory);
+    if (m_copy.running()) return;
     const qsizetype room = std::max<qsizetype>(0, maxAttachments - m_files.size());
-    bool added = false;
-    for (const QString& source : paths.mid(0, room)) {
-        const QString destination = QDir(m_attachmentDirectory).filePath(attachmentFileName(QFileInfo(source).fileName()));
-        if (!QFile::copy(source, destination)) continue;
-        m_files << destination;
-        added = true;
-    }
-    if (added) emit changed();
+    QList<AttachmentCopy::Item> items;
+    for (const QString& source : paths.mid(0, room))
+        items.append({source, QDir(m_attachmentDirectory).filePath(attachmentFileName(QFileInfo(source).fileName()))});
+    if (!items.isEmpty()) m_copy.start(std::move(items));
+}
+
+void EditSheetModel::finishCopy(const AttachmentCopy::Outcome& outcome) {
+    // A download that landed meanwhile may have taken the last places.
+    const qsizetype room = std::max<qsizetype>(0, maxAttachments - m_files.size());
+    m_files << outcome.copied.mid(0, room);
+    for (const QString& extra : outcome.copied.mid(room)) QFile::remove(extra);
+    if (outcome.failure)
+        m_mediaNotice = outcome.failure->message;
+    else if (outcome.copied.size() > room)
+        m_mediaNotice = QStringLiteral("This shortcut already has %1 attachments.").arg(maxAttachments);
+    else
+        m_mediaNotice.clear();
+    emit changed();
 }
 
 void EditSheetModel::removeFile(const QString& path) {

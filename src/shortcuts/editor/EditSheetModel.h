@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AttachmentCopy.h"
 #include "core/Clip.h"
 #include "net/HttpClient.h"
 
@@ -75,10 +76,12 @@ public:
     // when the text does not already end with one.
     void insertToken(const QString& token);
 
-    // Copies the picked files into the attachment folder under new names and
-    // appends the copies; at most as many as the limit leaves free. A file
-    // that cannot be copied is left out silently.
+    // Copies the picked files into the attachment folder under new names, in
+    // the background, and appends the copies when they are complete; at most
+    // as many as the limit leaves free. The progress and any file that could
+    // not be copied (or a batch the disk has no room for) show in mediaNotice.
     void addFiles(const QStringList& paths);
+    bool copyingFiles() const { return m_copy.running(); }
     // Takes the path out of the list; the copy stays on disk.
     void removeFile(const QString& path);
 
@@ -102,6 +105,7 @@ signals:
 private:
     void finishDownload(const DownloadResult& result);
     void endDownload(const QString& notice);
+    void finishCopy(const AttachmentCopy::Outcome& outcome);
 
     std::optional<Clip> m_item;
     QStringList m_collections;
@@ -119,6 +123,7 @@ private:
     bool m_downloadingURL = false;
     QString m_mediaNotice;
 
+    AttachmentCopy m_copy;
     DownloadPolicy m_policy;
     QList<Clip> m_storedClips;
 };

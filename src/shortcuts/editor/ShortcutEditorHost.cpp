@@ -1,5 +1,7 @@
 #include "shortcuts/editor/ShortcutEditorHost.h"
 
+#include "core/AtomicFile.h"
+#include "core/AttachmentCopy.h"
 #include "core/DB.h"
 #include "shortcuts/editor/EditSheet.h"
 #include "shortcuts/editor/EditSheetModel.h"
@@ -46,23 +48,7 @@ QString suggestedStem(const QString& name) {
     return stem.isEmpty() ? QStringLiteral("clip") : stem;
 }
 
-// Copies a file, or a folder with everything in it; links inside a folder are
-// left out so that a copy never reaches outside it, and so is the copy itself
-// (a pasted folder may hold the attachment folder). A half-made copy is removed.
-bool copyItem(const QFileInfo& source, const QString& destination, QString copyRoot = {}) {
-    if (!source.isDir()) return QFile::copy(source.filePath(), destination);
-    bool copied = QDir().mkdir(destination);
-    if (copyRoot.isEmpty()) copyRoot = QFileInfo(destination).canonicalFilePath();
-    const QFileInfoList entries =
-        QDir(source.filePath()).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : entries) {
-        if (!copied) break;
-        if (entry.isSymLink() || entry.canonicalFilePath() == copyRoot) continue;
-        copied = copyItem(entry, QDir(destination).filePath(entry.fileName()), copyRoot);
-    }
-    if (!copied) QDir(destination).removeRecursively();
-    return copied;
-}
+const QString copyingNotice = QStringLiteral("Copying pasted files: ");
 
 // The clipboard's picture in whatever image type it comes: PNG first, then
 // every other image type offered, then the application's own image form.
@@ -88,6 +74,7 @@ void ShortcutEditorHost::setDialogParent(QWidget* parent) { m_dialogParent = par
 
 void ShortcutEditorHost::reset() {
     if (m_sheet) m_sheet->close();
+    m_clipboardCopy.reset();
     m_chosen.reset();
     m_pendingDelete.reset();
     m_editorDefaultGroup.clear();
@@ -203,30 +190,60 @@ void ShortcutEditorHost::cancelDelete() {
 }
 
 bool ShortcutEditorHost::addClipboardShortcut(const QMimeData& data) {
+    if (m_clipboardCopy) {
+        m_window.setNotice(QStringLiteral("Still copying the pasted files; try again when they are attached."));
+        return false;
+    }
     const QString folder = m_window.attachmentFolder();
-    QDir().mkpath(folder);
+    const QString text = data.hasText() ? data.text() : QString();
 
-    QStringList files;
+    QList<AttachmentCopy::Item> items;
     const QList<QUrl> urls = data.urls();
     for (const QUrl& url : urls.mid(0, 10)) {
         if (!url.isLocalFile()) continue;
-        const QFileInfo source(QDir::cleanPath(url.toLocalFile()));
-        if (!source.exists()) continue;
-        const QString destination = QDir(folder).filePath(attachmentFileName(source.fileName()));
-        if (copyItem(source, destination)) files << destination;
+        const QString source = QDir::cleanPath(url.toLocalFile());
+        items.append({source, QDir(folder).filePath(attachmentFileName(QFileInfo(source).fileName()))});
     }
-    if (files.isEmpty()) {
-        const QImage image = clipboardImage(data);
+    if (!items.isEmpty()) {
+        // A pasted video or folder may be gigabytes: copied off the main thread.
+        m_clipboardCopy = std::make_unique<AttachmentCopy>();
+        connect(m_clipboardCopy.get(), &AttachmentCopy::progressChanged, this, [this](qint64 done, qint64 total) {
+            m_window.setNotice(copyingNotice + AttachmentCopy::progressText(done, total));
+        });
+        connect(m_clipboardCopy.get(), &AttachmentCopy::finished, this,
+                [this, text](const AttachmentCopy::Outcome& outcome) {
+                    m_clipboardCopy.release()->deleteLater();   // its own signal is still being delivered
+                    if (outcome.failure)
+                        m_window.setNotice(outcome.failure->message);
+                    else if (m_window.notice().startsWith(copyingNotice))
+                        m_window.setNotice(QString());
+                    if (outcome.copied.isEmpty() && text.trimmed().isEmpty()) return;
+                    openClipboardEditor(text, outcome.copied);
+                });
+        m_clipboardCopy->start(std::move(items));
+        return true;
+    }
+
+    QStringList files;
+    const QImage image = clipboardImage(data);
+    if (!image.isNull()) {
+        QString failure;
         const QString destination = QDir(folder).filePath(
             QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral("-clipboard-image.png"));
-        if (!image.isNull() && image.save(destination, "PNG")) files << destination;
+        if (AtomicFile::makeFolder(folder, &failure) && image.save(destination, "PNG")) {
+            QFile::setPermissions(destination, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            files << destination;
+        }
     }
-    const QString text = data.hasText() ? data.text() : QString();
     if (files.isEmpty() && text.trimmed().isEmpty()) {
         m_window.setNotice(emptyClipboardNotice);
         return false;
     }
+    openClipboardEditor(text, files);
+    return true;
+}
 
+void ShortcutEditorHost::openClipboardEditor(const QString& text, const QStringList& files) {
     static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|[\\n\\r\\x{2028}\\x{2029}\\x{85}\\x{0B}\\x{0C}]"));
     QString name = text.split(lineBreak).value(0).left(36).trimmed();
     if (name.isEmpty()) name = files.isEmpty() ? QStringLiteral("Clipboard item") : QFileInfo(files.first()).completeBaseName();
@@ -248,7 +265,6 @@ bool ShortcutEditorHost::addClipboardShortcut(const QMimeData& data) {
     clip.directMediaPaste = !files.isEmpty() && text.isEmpty();
     m_chosen = clip;
     setEditor(true);
-    return true;
 }
 
 void ShortcutEditorHost::addClipboardShortcutFromSystem() {

@@ -4,6 +4,8 @@
 
 #include <QObject>
 #include <QPointer>
+
+#include <memory>
 #include <QString>
 
 #include <optional>
@@ -13,6 +15,7 @@ class QWidget;
 
 namespace nubo {
 
+class AttachmentCopy;
 class DB;
 class EditSheet;
 class EditSheetModel;
@@ -53,8 +56,11 @@ public:
     QString deleteMessage() const;
 
     // Prepares a new shortcut from clipboard content (files, an image, text).
-    // Returns false, with the notice set, when nothing there is usable.
+    // Returns false, with the notice set, when nothing there is usable. Pasted
+    // files and folders are copied in the background with their progress in
+    // the notice; the editor opens once the copies are complete.
     bool addClipboardShortcut(const QMimeData& data);
+    bool copyingClipboardFiles() const { return m_clipboardCopy != nullptr; }
 
 public slots:
     // A blank new shortcut, starting in `group` when such a collection exists.
@@ -81,6 +87,7 @@ signals:
 
 private:
     void presentEditor();
+    void openClipboardEditor(const QString& text, const QStringList& files);
     void presentDeleteConfirmation();
     // False, with the failure told, while the store is still loading.
     bool readyToWrite(DB& db);
@@ -95,6 +102,8 @@ private:
     std::optional<Clip> m_pendingDelete;
     QPointer<QWidget> m_dialogParent;
     QPointer<EditSheet> m_sheet;
+    // The pasted files being copied; dropping it stops the copy and removes what it made.
+    std::unique_ptr<AttachmentCopy> m_clipboardCopy;
 };
 
 }  // namespace nubo

@@ -169,21 +169,27 @@ public:
 
 constexpr char noticeProperty[] = "nuboAccessibleNotice";
 
+// Qt asks the factory and the application root about its own internal objects
+// (the widgets' windows and their accessible interfaces), whose type information the
+// library keeps private: the sanitizer's dynamic-type check cannot see that
+// they derive from QObject and would stop the program, so it is off here.
+#define NUBO_QT_INTERNAL_OBJECTS __attribute__((no_sanitize("vptr")))
+
 // The application root, which also lists the popup menus that are open: Qt
 // leaves popup windows out, so a menu could only be met through its events.
 class AccessibleApplication : public QAccessibleApplication {
 public:
     int childCount() const override { return int(windows().size()); }
-    QAccessibleInterface* child(int index) const override {
+    NUBO_QT_INTERNAL_OBJECTS QAccessibleInterface* child(int index) const override {
         const QList<QObject*> all = windows();
         return index >= 0 && index < all.size() ? QAccessible::queryAccessibleInterface(all.at(index)) : nullptr;
     }
-    int indexOfChild(const QAccessibleInterface* child) const override {
+    NUBO_QT_INTERNAL_OBJECTS int indexOfChild(const QAccessibleInterface* child) const override {
         return child ? int(windows().indexOf(child->object())) : -1;
     }
 
 private:
-    static QList<QObject*> windows() {
+    NUBO_QT_INTERNAL_OBJECTS static QList<QObject*> windows() {
         QList<QObject*> found;
         for (QWindow* window : QGuiApplication::topLevelWindows()) {
             if (window->type() == Qt::Desktop) continue;
@@ -195,7 +201,7 @@ private:
     }
 };
 
-QAccessibleInterface* controlsFactory(const QString& className, QObject* object) {
+NUBO_QT_INTERNAL_OBJECTS QAccessibleInterface* controlsFactory(const QString& className, QObject* object) {
     Q_UNUSED(className)
     if (!object || !object->isWidgetType()) {
         if (object && object == qApp) return new AccessibleApplication;

@@ -3,6 +3,7 @@
 // profile, and a second run is published as a listing.
 #include "builder/home/AIBuildersWorkspace.h"
 #include "core/ProfileActivation.h"
+#include "support/AccessibleTree.h"
 #include "support/DesktopTarget.h"
 #include "support/FakeHttpServer.h"
 #include "support/NuboApp.h"
@@ -27,8 +28,6 @@ namespace {
 
 // The "AppBuilder" row of the sidebar, in the window's own coordinates at its
 // minimum size.
-constexpr int builderRowX = 80;
-constexpr int builderRowY = 288;
 
 QByteArray researchReply() {
     QJsonArray entries;
@@ -56,6 +55,7 @@ protected:
     void SetUp() override {
         provider.handler = [](const RecordedRequest&) { return FakeResponse::json(researchReply()); };
         qputenv("NUBO_OPENAI_BASE_URL", provider.baseURL().toUtf8());
+        AccessibleTree::enableForChildren();
         ASSERT_TRUE(app.start());
         ASSERT_TRUE(xdotool({"windowsize", QString::number(app.window()), "920", "660"}));
         ASSERT_TRUE(app.registerAccount("tara", "correct horse"));
@@ -77,7 +77,7 @@ protected:
     // collection, writes the prompt, types the key when given, and starts the run.
     void research(const QString& key) {
         ASSERT_TRUE(app.focusWindow());
-        ASSERT_TRUE(click({builderRowX, builderRowY}));
+        ASSERT_TRUE(waitUntil([&] { return tree.clickShown(QStringLiteral("AppBuilder")); }, 10000));
         QTest::qWait(nubo::test::scaledMs(1000));
         ASSERT_TRUE(click(builderCard));
         QTest::qWait(nubo::test::scaledMs(1000));
@@ -100,6 +100,7 @@ protected:
     const QString slug = wexaProfileSlug("tara");
     QPoint builderCard;
     FakeHttpServer provider;
+    AccessibleTree tree;
     NuboApp app;
 };
 

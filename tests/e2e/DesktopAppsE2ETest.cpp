@@ -3,6 +3,7 @@
 // Attachment tiles show their enlarged preview while hovered.
 #include "core/Clip.h"
 #include "core/ProfileActivation.h"
+#include "support/AccessibleTree.h"
 #include "support/DesktopTarget.h"
 #include "support/NuboApp.h"
 #include "support/TestVideoClip.h"
@@ -23,8 +24,6 @@ namespace {
 
 // Where things are in the main window at this size (window coordinates).
 constexpr QSize windowSize{1400, 860};
-constexpr QPoint myShortcutsRow{87, 184};
-constexpr QPoint desktopAppsRow{90, 508};
 constexpr QPoint desktopAppsSearch{800, 185};
 constexpr QPoint firstCard{355, 389};
 constexpr int tileColumn = 275;   // the shortcut rows' media tiles
@@ -55,6 +54,7 @@ QStringList visibleWindowSizes(qint64 pid) {
 struct DesktopAppsE2E : ::testing::Test {
     QTemporaryDir applications;
     QTemporaryDir launched;
+    AccessibleTree tree;
     NuboApp app;
     QString marker() const { return launched.filePath("text.txt"); }
 
@@ -67,6 +67,11 @@ struct DesktopAppsE2E : ::testing::Test {
                       "Name=Test Editor\nExec=" + DesktopTarget::program() + " \"Launched editor\" " + marker());
         writeLauncher(folder + "/org.test.Hidden.desktop", "Name=Hidden Helper\nExec=true\nNoDisplay=true");
         qputenv("XDG_DATA_DIRS", applications.filePath("share").toUtf8());
+        AccessibleTree::enableForChildren();
+    }
+    // Clicks the sidebar's row once the accessibility bus shows it on screen.
+    bool openSection(const QString& section) {
+        return waitUntil([&] { return tree.clickShown(section); }, 10000);
     }
     void TearDown() override {
         // The application we had Nubo start.
@@ -120,7 +125,7 @@ TEST_F(DesktopAppsE2E, ClickingTheCardOnTheDesktopAppsPageStartsTheApplication) 
     signIn();
     ASSERT_EQ(storedCode("org.test.Editor"), "/test-editor.app");
     ASSERT_TRUE(app.focusWindow());
-    ASSERT_TRUE(clickAt(app.window(), desktopAppsRow));
+    ASSERT_TRUE(openSection("Desktop apps"));
     QTest::qWait(nubo::test::scaledMs(600));
     ASSERT_TRUE(clickAt(app.window(), desktopAppsSearch));
     ASSERT_TRUE(NuboApp::type("Test Editor"));
@@ -137,7 +142,7 @@ TEST_F(DesktopAppsE2E, HoveringAVideoTileShowsTheEnlargedPreviewUntilThePointerL
                                                     .files = {clip}, .directMediaPaste = true}}));
     signIn();
     ASSERT_TRUE(app.focusWindow());
-    ASSERT_TRUE(clickAt(app.window(), myShortcutsRow));
+    ASSERT_TRUE(openSection("My shortcuts"));
     QTest::qWait(nubo::test::scaledMs(800));
     ASSERT_TRUE(pointAt(app.window(), QPoint(0, 0)));
     // The row's tile sits at the leading edge of its row; walk down that edge.

@@ -80,8 +80,8 @@ TEST(VoiceSearchE2E, SayingASectionSwitchesTheWindowToIt) {
         now = currentRow(app.window());
         return now && std::abs(now->centre() - start->centre()) > start->height;
     }, 20000)) << "the current section never changed";
-    // Rows are equally tall, 4 pixels apart, in the registry's order.
-    const int pitch = start->height + 4;
+    // Rows are equally tall, 2 pixels apart, in the registry's order.
+    const int pitch = start->height + 2;
     const int row = (now->centre() - start->centre() + pitch / 2) / pitch;
     EXPECT_EQ(row, SectionRegistry::shared().names().indexOf("Settings") - SectionRegistry::shared().names().indexOf("Dashboard"));
 }

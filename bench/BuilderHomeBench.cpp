@@ -4,7 +4,7 @@
 // with large PNG covers rebuilt once their pictures are cached.
 // Run with QT_QPA_PLATFORM=offscreen.
 #include "builder/commands/BuilderStoreKeys.h"
-#include "builder/home/BuilderEditorHeader.h"
+#include "builder/home/BuilderAppHeader.h"
 #include "builder/home/BuilderAppRegistry.h"
 #include "builder/home/BuilderHomeLanding.h"
 #include "core/Defaults.h"
@@ -104,9 +104,9 @@ void HeaderOfAHundredCoveredTabs(benchmark::State& state) {
     QWidget host;
     host.resize(1400, 100);
     host.show();
-    delete new BuilderEditorHeader(registry, &host);   // warms the picture cache
+    delete new BuilderAppHeader(registry, &host);   // warms the picture cache
     for (auto _ : state) {
-        auto* header = new BuilderEditorHeader(registry, &host);
+        auto* header = new BuilderAppHeader(registry, &host);
         header->resize(1400, 90);
         header->show();
         QApplication::processEvents();

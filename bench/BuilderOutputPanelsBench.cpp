@@ -16,6 +16,7 @@
 #include "core/MemorySecretStore.h"
 #include "platform/linux/LibsecretStore.h"
 #include "support/BenchmarkMain.h"
+#include "support/StallMeter.h"
 #include "support/GeneratedShortcuts.h"
 
 #include <QApplication>
@@ -24,7 +25,6 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -110,23 +110,6 @@ void BM_KeyFieldKeystroke(benchmark::State& st) {
 }
 BENCHMARK(BM_KeyFieldKeystroke)->Unit(benchmark::kMillisecond)->Iterations(2000);
 
-// The longest wait between two turns of the event loop while it runs.
-class StallMeter : public QObject {
-public:
-    StallMeter() {
-        m_clock.start();
-        m_tick.setInterval(1);
-        connect(&m_tick, &QTimer::timeout, this, [this] { m_longest = std::max(m_longest, m_clock.restart()); });
-        m_tick.start();
-    }
-    qint64 longestMs() const { return m_longest; }
-
-private:
-    QTimer m_tick;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
-
 void BM_KeyFieldIntoTheSystemKeyring(benchmark::State& st) {
     LibsecretStore keyring;
     if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) {
@@ -152,7 +135,7 @@ void BM_KeyFieldIntoTheSystemKeyring(benchmark::State& st) {
     for (auto _ : st) {
         const QString typed = QStringLiteral("sk-bench-%1").arg(++round);
         key->clear();
-        StallMeter meter;
+        bench::StallMeter meter;
         for (QChar c : typed) {
             QTest::keyClick(key, c.toLatin1());
             QTest::qWait(25);   // a quick typist

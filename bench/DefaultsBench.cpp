@@ -5,13 +5,13 @@
 // coalesced write has had time to land.
 #include "core/Defaults.h"
 #include "support/BenchmarkMain.h"
+#include "support/StallMeter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -28,17 +28,13 @@ void BM_ChangeLargeList(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) {
         names[0] = QString::number(round++);
-        QElapsedTimer sinceTick;
-        QTimer ticker;
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
-        ticker.start();
-        sinceTick.start();
+        bench::StallMeter meter;
         defaults.setStringList(QStringLiteral("wexaShortcutCollections"), names);
         QElapsedTimer window;
         window.start();
         while (window.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        longest = std::max(longest, sinceTick.elapsed());
+        meter.sample();
+        longest = std::max(longest, meter.longestMs());
     }
     defaults.flush();
     state.counters["longest_stall_ms"] = double(longest);

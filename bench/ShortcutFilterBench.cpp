@@ -39,14 +39,15 @@ const Query queries[] = {
     {"order", "Live & dynamic", "All collections"},
 };
 
-void filter(benchmark::State& state) {
+// One query of the table through `run`, which filters and returns what it kept.
+template <typename Run>
+void filterQuery(benchmark::State& state, Run run) {
     const QList<Clip>& clips = profile();
     const Query& q = queries[state.range(0)];
     const QStringList hidden{"Archive"};
     qsizetype shown = 0;
     for (auto _ : state) {
-        const QList<Clip> result = nubo::filterShortcutClips(clips, hidden, q.query, q.section, q.collection);
-        shown = result.size();
+        shown = run(clips, hidden, q).size();
         benchmark::DoNotOptimize(shown);
     }
     state.SetLabel(QStringLiteral("\"%1\" in %2 (%3): %4 shown")
@@ -54,22 +55,20 @@ void filter(benchmark::State& state) {
                        .arg(shown)
                        .toStdString());
 }
+
+// The shortcuts themselves, copied out.
+void filter(benchmark::State& state) {
+    filterQuery(state, [](const QList<Clip>& clips, const QStringList& hidden, const Query& q) {
+        return nubo::filterShortcutClips(clips, hidden, q.query, q.section, q.collection);
+    });
+}
 BENCHMARK(filter)->DenseRange(0, std::size(queries) - 1)->Unit(benchmark::kMillisecond);
 
+// Their positions in the store's list, as the list model asks.
 void positions(benchmark::State& state) {
-    const QList<Clip>& clips = profile();
-    const Query& q = queries[state.range(0)];
-    const QStringList hidden{"Archive"};
-    qsizetype shown = 0;
-    for (auto _ : state) {
-        const QList<qsizetype> result = nubo::filterShortcutPositions(clips, hidden, q.query, q.section, q.collection);
-        shown = result.size();
-        benchmark::DoNotOptimize(shown);
-    }
-    state.SetLabel(QStringLiteral("\"%1\" in %2 (%3): %4 shown")
-                       .arg(q.query, q.section, q.collection)
-                       .arg(shown)
-                       .toStdString());
+    filterQuery(state, [](const QList<Clip>& clips, const QStringList& hidden, const Query& q) {
+        return nubo::filterShortcutPositions(clips, hidden, q.query, q.section, q.collection);
+    });
 }
 BENCHMARK(positions)->DenseRange(0, std::size(queries) - 1)->Unit(benchmark::kMillisecond);
 

@@ -9,13 +9,13 @@
 #include "studio/renamer/FileRenamerModel.h"
 #include "studio/resizer/MediaResizerModel.h"
 #include "support/BenchmarkMain.h"
+#include "support/StallMeter.h"
 #include "support/GeneratedShortcuts.h"
 #include "support/TestVideoClip.h"
 #include "ui/FileChooser.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
@@ -152,24 +152,17 @@ void cutterEventLoopWhileCutting(benchmark::State& state) {
     for (auto _ : state) {
         model.setStart(45);
         model.setEnd(75);
-        qint64 longest = 0;
-        QElapsedTimer clock;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&] { longest = std::max(longest, clock.restart()); });
         QEventLoop loop;
         QObject::connect(&model, &VideoCutterModel::changed, &loop, [&] {
             if (!model.busy()) loop.quit();
         });
-        clock.start();
-        tick.start();
+        bench::StallMeter meter;
         model.cut();
         if (model.busy()) loop.exec();
         // What the page does with the finished cut (the player takes the new file) counts too.
         QTimer::singleShot(300, &loop, &QEventLoop::quit);
         loop.exec();
-        state.counters["longestStallMs"] = double(longest);
+        state.counters["longestStallMs"] = double(meter.longestMs());
     }
     state.SetLabel(model.message().toStdString());
 }
@@ -197,25 +190,18 @@ void cutterEventLoopWhileChoosingAVideo(benchmark::State& state) {
     qint64 worst = 0;
     for (auto _ : state) {
         const QString source = dir.filePath(round++ % 2 ? "second.mp4" : "first.mp4");
-        qint64 longest = 0;
-        QElapsedTimer clock;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&] { longest = std::max(longest, clock.restart()); });
         QEventLoop loop;
         QObject::connect(&model, &VideoCutterModel::changed, &loop, [&] {
             if (model.duration() > 0) loop.quit();
         });
-        clock.start();
-        tick.start();
+        bench::StallMeter meter;
         model.selectMedia(source);
-        longest = std::max(longest, clock.restart());
+        meter.sample();
         if (!(model.duration() > 0)) loop.exec();
         // The player opening the new clip counts too.
         QTimer::singleShot(300, &loop, &QEventLoop::quit);
         loop.exec();
-        worst = std::max(worst, longest);
+        worst = std::max(worst, meter.longestMs());
     }
     state.counters["longestStallMs"] = double(worst);
 }
@@ -240,24 +226,16 @@ void cutterEventLoopWhileImportingALargeFile(benchmark::State& state) {
         const QString attachments = dir.filePath(QStringLiteral("Attachments%1").arg(round++));
         VideoCutterModel model({}, attachments, {}, files);
         model.setMediaTypeFilter(QStringLiteral("All"));
-        qint64 longest = 0;
-        QElapsedTimer clock;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(1);
         QEventLoop loop;
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longest = std::max(longest, clock.restart());
+        bench::StallMeter meter([&] {
             if (!model.importedPaths().isEmpty() || model.message().startsWith("Could not"))
                 loop.quit();
         });
-        clock.start();
-        tick.start();
         model.importMedia();
-        longest = std::max(longest, clock.restart());
+        meter.sample();
         if (model.importedPaths().isEmpty())
             loop.exec();
-        worst = std::max(worst, longest);
+        worst = std::max(worst, meter.longestMs());
         state.SetLabel(model.message().toStdString());
         QDir(attachments).removeRecursively();
     }

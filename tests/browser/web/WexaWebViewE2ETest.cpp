@@ -140,7 +140,7 @@ TEST_F(WebViewFixture, ZoomIsAppliedWithoutLoadingAgain) {
     WexaWebView* view = open("/");
     store.setZoom(1.5);
     view->refresh(*store.current());
-    QTest::qWait(500);
+    QTest::qWait(nubo::test::scaledMs(500));
     EXPECT_DOUBLE_EQ(view->zoomFactor(), 1.5);
     EXPECT_EQ(requestsFor("/"), 1);
 }
@@ -241,14 +241,15 @@ TEST_F(WebViewFixture, AnImageIsSavedAPdfIsShownAndAFrameCannotDownload) {
     store.open(url("/picture.png"));
     view->refresh(*store.current());
     ASSERT_TRUE(nubo::test::waitFor([&] { return store.downloadStatus() == "Downloaded to Desktop · picture.png"; }, 15000));
-    EXPECT_EQ(store.current()->url, url("/"));   // back on the page it came from
+    // Back on the page it came from; the way back may finish after the download.
+    EXPECT_TRUE(nubo::test::waitFor([&] { return store.current()->url == url("/"); }, 10000)) << store.current()->url.toStdString();
 
     store.setDownloadStatus(std::nullopt);
     open("/paper.pdf");
     EXPECT_EQ(store.current()->url, url("/paper.pdf"));
     open("/framed");
     ASSERT_TRUE(nubo::test::waitFor([&] { return requestsFor("/sneaky.bin") == 1; }, 10000));
-    QTest::qWait(1500);
+    QTest::qWait(nubo::test::scaledMs(1500));
     EXPECT_EQ(desktopFiles(), QStringList{"picture.png"});
     EXPECT_FALSE(store.downloadStatus().has_value()) << store.downloadStatus().value_or("").toStdString();
 }

@@ -37,9 +37,13 @@ struct Look {
 
 using Role = Theme::Role;
 
+QString secondaryStyle(const QWidget* parent) {
+    return QStringLiteral("color: %1;").arg(Theme::of(parent).css(Role::SecondaryText));
+}
+
 QLabel* secondary(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    label->setForegroundRole(QPalette::PlaceholderText);
+    label->setStyleSheet(secondaryStyle(parent));
     return label;
 }
 
@@ -59,7 +63,7 @@ QLabel* symbolTile(const QString& symbol, int size, bool header, QWidget* parent
                : QStringLiteral("background: %1; border-radius: %2px; color: %3;")
                      .arg(theme.css(Role::Brand, 0.08))
                      .arg(Look::tileRadius)
-                     .arg(theme.css(Role::Brand)));
+                     .arg(theme.css(Role::BrandInk)));
     tile->setProperty("symbol", symbol);
     tile->setObjectName(QStringLiteral("tile"));
     return tile;
@@ -191,7 +195,7 @@ QWidget* APIConfigurationView::makeCard(int index) {
     texts->addWidget(detail);
     auto* pricing = new ElidedLabel(profile.pricingHelp(), card);
     pricing->setObjectName(QStringLiteral("pricing"));
-    pricing->setForegroundRole(QPalette::PlaceholderText);
+    pricing->setStyleSheet(secondaryStyle(card));
     pricing->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     texts->addWidget(pricing);
     top->addLayout(texts, 1);

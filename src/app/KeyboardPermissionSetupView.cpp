@@ -4,6 +4,7 @@
 #include "trigger/NuboAppDelegate.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
+#include "ui/ThemeChanges.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -35,16 +36,26 @@ const QString helpText = QStringLiteral(
     "Nubo watches and sends keys through the X server. Run it in an X11 session, or in a Wayland session "
     "with XWayland, whose X server offers the RECORD and XTEST extensions.");
 
-QLabel* symbolLabel(const QString& symbol, const QColor& color, int pixelSize) {
+QLabel* symbolLabel(const QString& symbol, Role role, int pixelSize) {
     auto* label = new QLabel;
     label->setFont(symbolFont(pixelSize));
     label->setText(symbolGlyph(symbol));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    followTheme(label, [label, role](const Theme& theme) {
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(theme.color(role).name()));
+    });
     return label;
 }
 
-QString prominentStyle() {
-    const Theme theme = Theme::current();
+// Colours `widget`'s own text in `role` (at `pixelSize` when given), now and
+// after every theme change.
+void colourText(QWidget* widget, Role role, int pixelSize = 0) {
+    followTheme(widget, [widget, role, pixelSize](const Theme& theme) {
+        widget->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(role)) +
+                              (pixelSize ? QStringLiteral(" font-size: %1px;").arg(pixelSize) : QString()));
+    });
+}
+
+QString prominentStyle(const Theme& theme) {
     return QStringLiteral(
                "QPushButton { background: %1; color: %2; border-radius: 6px; padding: 4px 12px; }"
                "QPushButton:disabled { background: %3; }")
@@ -64,7 +75,7 @@ KeyboardPermissionSetupView::KeyboardPermissionSetupView(NuboAppDelegate& delega
 
     auto* header = new QHBoxLayout;
     header->setSpacing(Look::headerSpacing);
-    header->addWidget(symbolLabel(QStringLiteral("keyboard.badge.ellipsis"), Theme::current().color(Role::Accent), 30));
+    header->addWidget(symbolLabel(QStringLiteral("keyboard.badge.ellipsis"), Role::Accent, 30));
     auto* titles = new QVBoxLayout;
     auto* title = new QLabel(QStringLiteral("Enable Nubo shortcuts"));
     QFont titleFont = title->font();
@@ -72,7 +83,7 @@ KeyboardPermissionSetupView::KeyboardPermissionSetupView(NuboAppDelegate& delega
     titleFont.setBold(true);
     title->setFont(titleFont);
     auto* subtitle = new QLabel(QStringLiteral("Set up keyboard permissions in two clear steps."));
-    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::current().css(Role::SecondaryText)));
+    colourText(subtitle, Role::SecondaryText);
     titles->addWidget(title);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
@@ -97,11 +108,11 @@ KeyboardPermissionSetupView::KeyboardPermissionSetupView(NuboAppDelegate& delega
     auto* help = new QLabel(helpText);
     help->setObjectName(QStringLiteral("helpLabel"));
     help->setWordWrap(true);
-    help->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(Theme::current().css(Role::SecondaryText)));
+    colourText(help, Role::SecondaryText, 12);
     column->addWidget(help);
 
-    auto* reveal = new QPushButton(symbolIcon(QStringLiteral("finder"), Theme::current().color(Role::Accent)),
-                                   QStringLiteral("Show Nubo in the file manager"));
+    auto* reveal = new QPushButton(QStringLiteral("Show Nubo in the file manager"));
+    setThemedSymbol(reveal, QStringLiteral("finder"), Role::Accent);
     reveal->setObjectName(QStringLiteral("revealButton"));
     connect(reveal, &QPushButton::clicked, this, [this] {
         if (m_revealWexa) {
@@ -118,7 +129,7 @@ KeyboardPermissionSetupView::KeyboardPermissionSetupView(NuboAppDelegate& delega
     m_status = new QLabel;
     m_status->setObjectName(QStringLiteral("statusLabel"));
     m_status->setWordWrap(true);
-    m_status->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(Theme::current().css(Role::Warning)));
+    colourText(m_status, Role::WarningText, 11);
     m_status->hide();
     column->addWidget(m_status);
 
@@ -126,10 +137,10 @@ KeyboardPermissionSetupView::KeyboardPermissionSetupView(NuboAppDelegate& delega
     auto* notNow = new QPushButton(QStringLiteral("Not now"));
     notNow->setObjectName(QStringLiteral("notNowButton"));
     connect(notNow, &QPushButton::clicked, this, &QDialog::reject);
-    auto* check = new QPushButton(symbolIcon(QStringLiteral("arrow.clockwise"), Theme::current().color(Role::OnAccent)),
-                                  QStringLiteral("Check permissions"));
+    auto* check = new QPushButton(QStringLiteral("Check permissions"));
     check->setObjectName(QStringLiteral("checkButton"));
-    check->setStyleSheet(prominentStyle());
+    setThemedSymbol(check, QStringLiteral("arrow.clockwise"), Role::OnAccent);
+    followTheme(check, [check](const Theme& theme) { check->setStyleSheet(prominentStyle(theme)); });
     check->setDefault(true);
     connect(check, &QPushButton::clicked, this, &KeyboardPermissionSetupView::refreshPermissions);
     bottom->addWidget(notNow);
@@ -137,17 +148,20 @@ KeyboardPermissionSetupView::KeyboardPermissionSetupView(NuboAppDelegate& delega
     bottom->addWidget(check);
     column->addLayout(bottom);
 
-    refreshState();
+    // The steps and the readiness lines are drawn in the theme's colours.
+    followTheme(this, [this](const Theme&) { refreshState(); });
 }
 
 KeyboardPermissionSetupView::StepRow KeyboardPermissionSetupView::addStep(const QString& name, const QString& title,
                                                                           const QString& description) {
     auto* card = new QFrame;
     card->setObjectName(name + QStringLiteral("Row"));
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %3; border-radius: %2px; }")
-                            .arg(card->objectName())
-                            .arg(Look::rowRadius)
-                            .arg(Theme::current().css(Role::Separator, 0.035)));
+    followTheme(card, [card](const Theme& theme) {
+        card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %3; border-radius: %2px; }")
+                                .arg(card->objectName())
+                                .arg(Look::rowRadius)
+                                .arg(theme.css(Role::Separator, 0.035)));
+    });
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(Look::rowPadding, Look::rowPadding, Look::rowPadding, Look::rowPadding);
     row->setSpacing(12);
@@ -164,13 +178,14 @@ KeyboardPermissionSetupView::StepRow KeyboardPermissionSetupView::addStep(const 
     heading->setFont(headingFont);
     auto* detail = new QLabel(description);
     detail->setWordWrap(true);
-    detail->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(Theme::current().css(Role::SecondaryText)));
+    colourText(detail, Role::SecondaryText, 11);
     texts->addWidget(heading);
     texts->addWidget(detail);
     row->addLayout(texts, 1);
     step.request = new QPushButton(QStringLiteral("Request"));
     step.request->setObjectName(name + QStringLiteral("Request"));
-    step.request->setStyleSheet(prominentStyle());
+    QPushButton* request = step.request;
+    followTheme(request, [request](const Theme& theme) { request->setStyleSheet(prominentStyle(theme)); });
     connect(step.request, &QPushButton::clicked, this, &KeyboardPermissionSetupView::requestAccess);
     row->addWidget(step.request, 0, Qt::AlignTop);
     layout()->addWidget(card);
@@ -180,7 +195,7 @@ KeyboardPermissionSetupView::StepRow KeyboardPermissionSetupView::addStep(const 
 void KeyboardPermissionSetupView::showStep(const StepRow& row, bool granted, bool enabled) {
     row.status->setText(symbolGlyph(granted ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle")));
     row.status->setStyleSheet(
-        QStringLiteral("color: %1;").arg(Theme::current().css(granted ? Role::Success : Role::Warning)));
+        QStringLiteral("color: %1;").arg(Theme::current().css(granted ? Role::SuccessText : Role::WarningText)));
     row.status->setAccessibleName(granted ? QStringLiteral("Ready") : QStringLiteral("Not ready"));
     row.request->setVisible(!granted);
     row.request->setEnabled(enabled);
@@ -198,7 +213,7 @@ void KeyboardPermissionSetupView::refreshState() {
     QStringList lines;
     const auto ready = [&](const QString& text) {
         lines << QStringLiteral("<span style='color:%1'>%2</span> %3")
-                     .arg(Theme::current().css(Role::Success), QStringLiteral("✓"), text.toHtmlEscaped());
+                     .arg(Theme::current().css(Role::SuccessText), QStringLiteral("✓"), text.toHtmlEscaped());
     };
     if (readiness.displayReachable) {
         ready(readiness.displayName.isEmpty()
@@ -209,7 +224,7 @@ void KeyboardPermissionSetupView::refreshState() {
     }
     for (const QString& missing : readiness.missing())
         lines << QStringLiteral("<span style='color:%1'>%2</span> %3")
-                     .arg(Theme::current().css(Role::Warning), QStringLiteral("✗"), missing.toHtmlEscaped());
+                     .arg(Theme::current().css(Role::WarningText), QStringLiteral("✗"), missing.toHtmlEscaped());
     m_readiness->setText(lines.join(QStringLiteral("<br>")));
 }
 

@@ -44,9 +44,13 @@ struct Look {
         return c;
     }
     static QColor rgb(double r, double g, double b) { return QColor::fromRgbF(float(r), float(g), float(b)); }
-    static QColor paleLavender() { return rgb(0.98, 0.96, 1.0); }
-    static QColor lavender() { return rgb(0.94, 0.91, 1.0); }
-    static QColor headerEnd() { return rgb(0.94, 0.88, 1.0); }
+    // The lavender washes of the screen, deep violet in the dark theme.
+    static bool dark(const QWidget* w) { return Theme::of(w).isDark(); }
+    static QColor paleLavender(const QWidget* w) { return dark(w) ? rgb(0.13, 0.11, 0.18) : rgb(0.98, 0.96, 1.0); }
+    static QColor lavender(const QWidget* w) { return dark(w) ? rgb(0.16, 0.12, 0.24) : rgb(0.94, 0.91, 1.0); }
+    static QColor headerEnd(const QWidget* w) { return dark(w) ? rgb(0.22, 0.14, 0.33) : rgb(0.94, 0.88, 1.0); }
+    // A card's see-through white, the panel colour in the dark theme.
+    static QString veil(const QWidget* w, double alpha) { return Theme::of(w).css(Theme::Role::Panel, alpha); }
     static QColor tileEnd() { return rgb(0.77, 0.22, 0.91); }
     static QColor badgeEnd() { return rgb(0.62, 0.22, 0.91); }
     static QColor selectedEnd() { return rgb(0.36, 0.18, 0.76); }
@@ -213,7 +217,7 @@ protected:
         const QColor purple = Look::purple(this);
         QLinearGradient fill(r.topLeft(), r.bottomRight());
         fill.setColorAt(0, m_selected ? purple : Theme::of(this).color(Theme::Role::Panel));
-        fill.setColorAt(1, m_selected ? Look::selectedEnd() : Look::paleLavender());
+        fill.setColorAt(1, m_selected ? Look::selectedEnd() : Look::paleLavender(this));
         p.setBrush(fill);
         p.setPen(QPen(m_selected ? purple : Look::purple(this, 0.16), hasFocus() ? 2.4 : 1.2));
         p.drawRoundedRect(r, 13, 13);
@@ -410,9 +414,9 @@ AICollectionBuilderView::AICollectionBuilderView(CollectionBuilderModel* model, 
     for (int i = 0; i < steps.size(); ++i) {
         auto* pill = new QFrame(content);
         pill->setObjectName(QStringLiteral("stepPill"));
-        pill->setStyleSheet(QStringLiteral("QFrame#stepPill { background: rgba(255,255,255,191); border: 1px solid %1;"
+        pill->setStyleSheet(QStringLiteral("QFrame#stepPill { background: %2; border: 1px solid %1;"
                                            " border-radius: 18px; }")
-                                .arg(Theme::css(Look::purple(this, 0.14))));
+                                .arg(Theme::css(Look::purple(this, 0.14)), Look::veil(this, 0.75)));
         auto* row = new QHBoxLayout(pill);
         row->setContentsMargins(10, 7, 10, 7);
         row->setSpacing(7);
@@ -476,7 +480,7 @@ QWidget* AICollectionBuilderView::buildHeader() {
     header->setObjectName(QStringLiteral("builderHeader"));
     header->setStyleSheet(QStringLiteral("QFrame#builderHeader { border-radius: 18px; background: qlineargradient("
                                          "x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }")
-                              .arg(Theme::css(Look::purple(this, 0.12)), Theme::css(Look::headerEnd())));
+                              .arg(Theme::css(Look::purple(this, 0.12)), Theme::css(Look::headerEnd(this))));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(15, 15, 15, 15);
     row->setSpacing(14);
@@ -571,9 +575,9 @@ QWidget* AICollectionBuilderView::buildPromptCard(VoiceDictationButton* dictatio
     m_topic->setMinimumHeight(100);
     m_topic->setMaximumHeight(155);
     m_topic->setTabChangesFocus(true);
-    m_topic->setStyleSheet(QStringLiteral("QPlainTextEdit { background: rgba(255,255,255,230); border: 1.3px solid %1;"
+    m_topic->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %2; border: 1.3px solid %1;"
                                           " border-radius: 10px; padding: 9px; }")
-                               .arg(Theme::css(Look::purple(this, 0.42))));
+                               .arg(Theme::css(Look::purple(this, 0.42)), Look::veil(this, 0.9)));
     connect(m_topic, &QPlainTextEdit::textChanged, this, [this] { m_model->setTopic(m_topic->toPlainText()); });
     card->body()->addWidget(m_topic);
 
@@ -863,9 +867,9 @@ void AICollectionBuilderView::arrange() {
 void AICollectionBuilderView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     QLinearGradient fill(rect().topLeft(), rect().bottomRight());
-    fill.setColorAt(0, Look::paleLavender());
-    fill.setColorAt(0.5, Look::lavender());
-    fill.setColorAt(1, Look::paleLavender());
+    fill.setColorAt(0, Look::paleLavender(this));
+    fill.setColorAt(0.5, Look::lavender(this));
+    fill.setColorAt(1, Look::paleLavender(this));
     p.fillRect(rect(), fill);
 }
 

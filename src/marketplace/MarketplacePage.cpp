@@ -243,7 +243,7 @@ QWidget* MarketplacePage::packCard(const QString& identifier) {
     greenFill.setAlphaF(0.1f);
     auto* freeBadge = label(QStringLiteral("FREE"), 0, true, {}, frame);
     freeBadge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 6px 10px;")
-                                 .arg(Theme::css(green), Theme::css(greenFill)));
+                                 .arg(theme.css(Theme::Role::SuccessText), Theme::css(greenFill)));
     top->addWidget(freeBadge, 0, Qt::AlignTop);
     column->addLayout(top);
     column->addWidget(label(pack.title, 15, true, {}, frame));

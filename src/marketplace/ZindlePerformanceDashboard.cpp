@@ -291,7 +291,7 @@ ZindlePerformanceDashboard::ZindlePerformanceDashboard(const ZindleDashboardInpu
     // Summary line.
     auto* summary = new QHBoxLayout;
     summary->setSpacing(10);
-    const QColor brandColor = theme.color(Theme::Role::Brand);
+    const QColor brandColor = theme.color(Theme::Role::BrandInk);
     QFont summaryFont = font();
     summaryFont.setWeight(QFont::DemiBold);
     summary->addWidget(symbolLabel(QStringLiteral("bolt.square.fill"), brandColor, 16, columnWidget));

@@ -1,6 +1,7 @@
 #include "speech/VoiceDictationButton.h"
 
 #include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
 #include "speech/DictationErrorAlert.h"
 #include "speech/WexaSpeechDictation.h"
 
@@ -12,8 +13,6 @@ namespace {
 
 struct Look {
     static constexpr int symbolSize = 16;
-    static inline const QColor idle = QColor(Qt::blue);
-    static inline const QColor listening = QColor(Qt::red);
 };
 
 }  // namespace
@@ -50,8 +49,12 @@ void VoiceDictationButton::toggle() {
 void VoiceDictationButton::showState() {
     const bool listening = m_speech->isListening();
     setText(listening ? QStringLiteral("Stop listening") : QStringLiteral("Speak"));
+    // Readable on the button's face, which the style draws a shade lighter
+    // than the palette's button colour.
     setIcon(symbolIcon(listening ? QStringLiteral("stop.circle.fill") : QStringLiteral("mic.fill"),
-                       listening ? Look::listening : Look::idle, Look::symbolSize));
+                       Theme::readableOn(Theme::of(this).color(listening ? Theme::Role::Danger : Theme::Role::Selection),
+                                         palette().color(QPalette::Button), 3.6),
+                       Look::symbolSize));
 }
 
 QMessageBox* VoiceDictationButton::alert() const { return m_alert->alert(); }

@@ -18,7 +18,10 @@ QColor collectionColor(const QString& name, const QWidget* widget) {
 
 QString prominentButtonStyle(const QWidget* widget) {
     const Theme theme = Theme::of(widget);
-    return QStringLiteral("QPushButton:enabled { background: %1; color: %2; }")
+    // Drawn flat: with only a background the style would shade the face in a
+    // lighter gradient that the white text no longer reads on.
+    return QStringLiteral("QPushButton:enabled { background: %1; color: %2; border: none; border-radius: 6px;"
+                          " padding: 6px 14px; }")
         .arg(theme.css(Theme::Role::Brand), theme.css(Theme::Role::OnAccent));
 }
 
@@ -36,9 +39,15 @@ QLabel* capsuleBadge(const QString& text, const QColor& color, double fillOpacit
     auto* badge = new QLabel(text, parent);
     QColor fill = color;
     fill.setAlphaF(float(fillOpacity));
+    // The tint over the panel it sits on, which the text must read against.
+    const QColor panel = Theme::of(parent).color(Theme::Role::Panel);
+    const double a = fill.alphaF();
+    const QColor ground = QColor::fromRgbF(float(a * color.redF() + (1 - a) * panel.redF()),
+                                           float(a * color.greenF() + (1 - a) * panel.greenF()),
+                                           float(a * color.blueF() + (1 - a) * panel.blueF()));
     badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; font-weight: bold; "
                                         "font-size: %3pt; padding: %4px %5px; border-radius: 8px; }")
-                             .arg(Theme::css(color), Theme::css(fill))
+                             .arg(Theme::css(Theme::readableOn(color, ground, 5.5)), Theme::css(fill))
                              .arg(pointSize)
                              .arg(verticalInset)
                              .arg(horizontalInset));

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace nubo {
 
 namespace {
@@ -20,19 +23,21 @@ Pair pairFor(Theme::Role role) {
     using Role = Theme::Role;
     switch (role) {
     case Role::Brand: return {rgb(0.39, 0.12, 0.78), rgb(0.39, 0.12, 0.78)};
+    // The brand purple is too dark to read on the dark workspace.
+    case Role::BrandInk: return {rgb(0.39, 0.12, 0.78), QColor(0xb1, 0x8c, 0xff)};
     case Role::Accent: return {rgb(0.57, 0.16, 0.95), rgb(0.57, 0.16, 0.95)};
     case Role::OnAccent: return {Qt::white, Qt::white};
     case Role::WorkspaceBackground: return {rgb(0.97, 0.95, 1.0), QColor(0x1c, 0x1c, 0x1e)};
     case Role::Panel: return {Qt::white, QColor(0x2c, 0x2c, 0x2e)};
     case Role::Text: return {QColor(0x1c, 0x1c, 0x1e), QColor(0xf2, 0xf2, 0xf7)};
-    case Role::SecondaryText: return {QColor(110, 110, 115), QColor(152, 152, 159)};
+    case Role::SecondaryText: return {QColor(94, 94, 99), QColor(160, 160, 166)};
     case Role::Separator: return {QColor(0, 0, 0, 26), QColor(255, 255, 255, 36)};
     case Role::Selection: return {QColor(0, 122, 255), QColor(10, 132, 255)};
     case Role::Danger: return {QColor(255, 59, 48), QColor(255, 69, 58)};
     case Role::Warning: return {QColor(255, 149, 0), QColor(255, 159, 10)};
-    case Role::WarningText: return {QColor(0xc9, 0x5a, 0x00), QColor(255, 159, 10)};
+    case Role::WarningText: return {QColor(0xa3, 0x47, 0x00), QColor(255, 159, 10)};
     case Role::Success: return {QColor(52, 199, 89), QColor(48, 209, 88)};
-    case Role::SuccessText: return {QColor(0x24, 0x8a, 0x3d), QColor(48, 209, 88)};
+    case Role::SuccessText: return {QColor(0x1d, 0x75, 0x35), QColor(48, 209, 88)};
     case Role::NoticeBackground: return {QColor(0, 0, 0, 217), QColor(0, 0, 0, 217)};
     case Role::NoticeText: return {Qt::white, Qt::white};
     // The chrome keeps its deep purple in both appearances.
@@ -142,7 +147,7 @@ QColor Theme::color(Role role, double alpha) const {
 
 QColor Theme::named(AccentColor which) const {
     switch (which) {
-    case AccentColor::purple: return m_dark ? QColor(191, 90, 242) : QColor(175, 82, 222);
+    case AccentColor::purple: return m_dark ? QColor(199, 125, 255) : QColor(142, 61, 192);
     case AccentColor::blue: return color(Role::Selection);
     case AccentColor::cyan: return m_dark ? QColor(100, 210, 255) : QColor(50, 173, 230);
     case AccentColor::pink: return m_dark ? QColor(255, 55, 95) : QColor(255, 45, 85);
@@ -152,6 +157,23 @@ QColor Theme::named(AccentColor which) const {
     case AccentColor::green: return color(Role::Success);
     }
     return named(AccentColor::purple);
+}
+
+double Theme::contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& color) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor Theme::readableOn(QColor ink, const QColor& ground, double ratio) {
+    const bool lightGround = ground.lightnessF() >= 0.5;
+    for (int step = 0; step < 40 && contrast(ink, ground) < ratio; ++step)
+        ink = lightGround ? ink.darker(108) : ink.lighter(108);
+    if (!lightGround && contrast(ink, ground) < ratio) ink = Qt::white;   // lighter() stalls near black
+    return ink;
 }
 
 QString Theme::css(const QColor& color) {

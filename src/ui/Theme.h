@@ -41,6 +41,7 @@ class Theme {
 public:
     enum class Role {
         Brand,                 // prominent buttons, accent icons, dashboard figures
+        BrandInk,              // brand-coloured text and symbols on the workspace or a panel
         Accent,                // tint of the whole window and the floating picker
         OnAccent,              // text and symbols on Brand or Accent fills
         WorkspaceBackground,   // behind the pages of the main window
@@ -102,6 +103,13 @@ public:
     // The application's palette: a fixed light or dark one for the Fusion style,
     // tinted with Accent.
     const QPalette& windowPalette() const { return m_palette; }
+
+    // The contrast ratio of two opaque colours, 1 to 21, as the accessibility
+    // guidelines define it (4.5 for text to read, 3 for a symbol).
+    static double contrast(const QColor& a, const QColor& b);
+    // `ink` darkened on a light ground, lightened on a dark one, until it reads
+    // on `ground` at `ratio`.
+    static QColor readableOn(QColor ink, const QColor& ground, double ratio = 4.5);
 
     // A colour as a style-sheet value ("rgba(r, g, b, a)").
     static QString css(const QColor& color);

@@ -43,6 +43,25 @@ QFont sized(QFont font, int pixelSize, QFont::Weight weight) {
     return font;
 }
 
+// The faintest line of the band: white at this opacity.
+constexpr double faintestText = 0.85;
+
+// Each colour of the band darkened, keeping its hue, until the faintest line
+// of white text reads on it.
+QList<QColor> readableUnderWhite(QList<QColor> colors) {
+    const QColor white(Qt::white);
+    for (QColor& color : colors) {
+        for (int step = 0; step < 30; ++step) {
+            const QColor text = QColor::fromRgbF(float(faintestText + (1 - faintestText) * color.redF()),
+                                                 float(faintestText + (1 - faintestText) * color.greenF()),
+                                                 float(faintestText + (1 - faintestText) * color.blueF()));
+            if (Theme::contrast(text, color) >= 4.8) break;
+            color = color.darker(106);
+        }
+    }
+    return colors;
+}
+
 QPainterPath rounded(const QRectF& rect, qreal radius) {
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
@@ -84,11 +103,11 @@ WexaSectionHero::WexaSectionHero(const QString& title, const QString& subtitle, 
     eyebrowLabel->setWordWrap(true);
     QFont eyebrowFont = sized(font(), Look::eyebrowSize, QFont::Black);
     eyebrowFont.setLetterSpacing(QFont::AbsoluteSpacing, Look::eyebrowTracking);
-    line(eyebrowLabel, "heroEyebrow", eyebrowFont, 0.76);
+    line(eyebrowLabel, "heroEyebrow", eyebrowFont, faintestText);
     line(new ElidedLabel(title, Look::maxLines, this), "heroTitle", sized(font(), Look::titleSize, QFont::Bold),
          1.0);
     line(new ElidedLabel(subtitle, Look::maxLines, this), "heroSubtitle",
-         sized(font(), Look::subtitleSize, QFont::Medium), 0.85);
+         sized(font(), Look::subtitleSize, QFont::Medium), faintestText);
     row->addLayout(texts, 1);
     row->addSpacing(Look::minimumGap);
 
@@ -142,7 +161,7 @@ void WexaSectionHero::paintEvent(QPaintEvent*) {
     }
 
     // No colours: an empty gradient, so the band stays clear.
-    if (!m_colors.isEmpty()) painter.fillPath(shape, bandGradient(band, m_colors));
+    if (!m_colors.isEmpty()) painter.fillPath(shape, bandGradient(band, readableUnderWhite(m_colors)));
 
     painter.save();
     painter.setClipPath(shape);

@@ -108,7 +108,8 @@ void BrowserTabStrip::retire(QWidget* widget) {
 }
 
 void BrowserTabStrip::rebuild() {
-    const Theme theme = Theme::of(this);
+    // The application's theme: a hidden page's own palette may still be the old one.
+    const Theme theme = Theme::current();
     const QString textColor = theme.color(Theme::Role::Text).name(QColor::HexArgb);
     if (textColor != m_iconColor) {
         // Drawn once per theme rather than once per tab.
@@ -155,7 +156,7 @@ void BrowserTabStrip::rebuild() {
 }
 
 QWidget* BrowserTabStrip::header(const QString& group, bool collapsed) {
-    const Theme theme = Theme::of(this);
+    const Theme theme = Theme::current();
     const QColor color = groupColor(theme, group);
     QColor fill = color;
     fill.setAlphaF(0.13);
@@ -191,7 +192,7 @@ QWidget* BrowserTabStrip::header(const QString& group, bool collapsed) {
 }
 
 QWidget* BrowserTabStrip::cell(const WexaBrowserTab& tab, const QString& group) {
-    const Theme theme = Theme::of(this);
+    const Theme theme = Theme::current();
     const bool selected = tab.id == m_model.state().selectedID();
     QColor fill;
     if (group.isEmpty()) {
@@ -255,7 +256,7 @@ QWidget* BrowserTabStrip::cell(const WexaBrowserTab& tab, const QString& group) 
 void BrowserTabStrip::fillGroupMenu(QMenu* menu, const QString& group) {
     menu->clear();
     menu->addAction(QStringLiteral("Rename group"), this, [this, group] { m_model.beginRenameGroup(group); });
-    menu->addAction(symbolIcon(QStringLiteral("rectangle.3.group"), Theme::of(this).color(Theme::Role::Text)),
+    menu->addAction(symbolIcon(QStringLiteral("rectangle.3.group"), Theme::current().color(Theme::Role::Text)),
                     QStringLiteral("Ungroup tabs"), this, [this, group] { m_model.ungroup(group); });
 }
 
@@ -266,7 +267,7 @@ void BrowserTabStrip::fillTabMenu(QMenu* menu, const QString& id) {
     QMenu* add = menu->addMenu(QStringLiteral("Add to group"));
     for (const auto& name : m_model.state().orderedGroups())
         if (!name.isEmpty()) add->addAction(escapeMnemonics(name), this, [this, id, name] { m_model.state().assignGroup(id, name); });
-    menu->addAction(symbolIcon(QStringLiteral("plus"), Theme::of(this).color(Theme::Role::Text)),
+    menu->addAction(symbolIcon(QStringLiteral("plus"), Theme::current().color(Theme::Role::Text)),
                     QStringLiteral("New group…"), this, [this, id] { m_model.beginNewGroup(id); });
 }
 

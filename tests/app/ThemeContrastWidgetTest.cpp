@@ -1,0 +1,211 @@
+#include "app/SidebarModel.h"
+#include "app/WexaRegistrationView.h"
+#include "support/TestApplication.h"
+#include "ui/AccessibleControls.h"
+#include "ui/Theme.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHash>
+#include <QImage>
+#include <QLabel>
+#include <QTextDocument>
+
+#include <optional>
+
+using namespace nubo;
+
+namespace {
+
+// What the eye meets in an area of the window's picture: its commonest shade
+// is the ground (shades close enough to look alike count together, so a
+// gradient's face still counts as one), and the pixel that stands out most
+// from it is the ink (glyph stems are drawn in the full text colour; their
+// anti-aliased edges only blend towards the ground). A known ink (a symbol's
+// own colour) is measured against the commonest shade apart from itself.
+struct Reading {
+    double ratio = 1;
+    QColor ink, ground;
+};
+
+Reading read(const QImage& shot, const QRect& area, std::optional<QColor> knownInk = std::nullopt) {
+    QHash<QRgb, int> shades;
+    QHash<QRgb, QRgb> sample;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = shot.pixel(x, y) | 0xff000000u;
+            if (knownInk && Theme::contrast(QColor(pixel), *knownInk) < 1.3) continue;
+            const QRgb shade = pixel & 0xfff0f0f0u;
+            ++shades[shade];
+            sample.insert(shade, pixel);
+        }
+    QRgb ground = 0;
+    int most = -1;
+    for (auto it = shades.cbegin(); it != shades.cend(); ++it)
+        if (it.value() > most) most = it.value(), ground = sample.value(it.key());
+    if (knownInk) return {Theme::contrast(*knownInk, QColor(ground)), *knownInk, QColor(ground)};
+    Reading reading{1, QColor(ground), QColor(ground)};
+    for (auto it = sample.cbegin(); it != sample.cend(); ++it) {
+        const double ratio = Theme::contrast(QColor(it.value()), QColor(ground));
+        if (ratio > reading.ratio) reading = {ratio, QColor(it.value()), QColor(ground)};
+    }
+    return reading;
+}
+
+// Where `widget` lies in the window's picture, when all of it is in sight
+// (the part of a row scrolled half away may show nothing of its text).
+QRect seenArea(QWidget* widget, QWidget* window) {
+    if (widget->visibleRegion().boundingRect() != widget->rect()) return {};
+    const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    return window->rect().contains(area) ? area : QRect();
+}
+
+// A symbol drawn from the icon font reads as a symbol; punctuation and emoji
+// alone (a separator dot, a row of emoji) only decorate.
+enum class Kind { Text, Symbol, Decoration };
+Kind kindOf(const QString& text) {
+    if (isSymbolGlyphText(text)) return Kind::Symbol;
+    for (const QChar c : text)
+        if (c.isLetterOrNumber()) return Kind::Text;
+    return Kind::Decoration;
+}
+
+// The colour an icon is drawn in: its most opaque pixel.
+std::optional<QColor> iconInk(const QAbstractButton* button) {
+    const QImage image = button->icon().pixmap(button->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+    QColor ink;
+    int strongest = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor pixel = image.pixelColor(x, y); pixel.alpha() > strongest) strongest = pixel.alpha(), ink = pixel;
+    if (strongest == 0) return std::nullopt;
+    ink.setAlpha(255);
+    return ink;
+}
+
+QString plainText(const QLabel* label) {
+    if (!Qt::mightBeRichText(label->text())) return label->text();
+    QTextDocument document;
+    document.setHtml(label->text());
+    return document.toPlainText();
+}
+
+QString describe(QWidget* widget) {
+    QString path;
+    for (QObject* at = widget; at && at->parent(); at = at->parent())
+        if (!at->objectName().isEmpty() || at == widget)
+            path.prepend(QStringLiteral("/") + QString::fromLatin1(at->metaObject()->className()) +
+                         (at->objectName().isEmpty() ? QString() : QStringLiteral("#") + at->objectName()));
+    return path;
+}
+
+// Every shown, enabled label and button of `window` whose text or symbol reads
+// too faintly against what is behind it: 4.5:1 for text, 3:1 for a symbol.
+// Sheets open over it are windows of their own, read the same way.
+QStringList faintIn(QWidget* window) {
+    const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QStringList faults;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisible()) continue;
+        if (widget->window() != window) {
+            if (widget->isWindow()) faults << faintIn(widget);
+            continue;
+        }
+        if (!widget->isEnabled()) continue;
+        QString text;
+        double needed = 4.5;
+        std::optional<QColor> symbol;
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            if (!label->pixmap().isNull() || label->movie()) continue;
+            text = plainText(label).trimmed();
+            const Kind kind = kindOf(text);
+            if (text.isEmpty() || kind == Kind::Decoration) continue;
+            if (kind == Kind::Symbol) needed = 3.0;
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            text = button->text().trimmed();
+            if (text.isEmpty()) {
+                if (button->icon().isNull()) continue;
+                text = button->accessibleName();
+                needed = 3.0;
+                symbol = iconInk(button);
+            }
+        } else {
+            continue;
+        }
+        QRect area = seenArea(widget, window);
+        if (area.width() < 4 || area.height() < 4) continue;
+        // A thin stroke of a symbol never reaches its full colour on screen:
+        // the symbol's own colour is read from the icon, against what lies
+        // right around it (a button's face, not the bar the button sits on).
+        if (symbol) {
+            const QRect button = area;
+            const auto* iconButton = static_cast<QAbstractButton*>(widget);
+            const int side = std::max(iconButton->iconSize().width(), iconButton->iconSize().height()) + 8;
+            area = QRect(0, 0, side, side);
+            area.moveCenter(button.center());
+            area &= button;
+        }
+        const Reading reading = read(shot, area, symbol);
+        if (reading.ratio < needed)
+            faults << QStringLiteral("%1 \"%2\": %3 on %4 is %5:1")
+                          .arg(describe(widget), text.left(40), reading.ink.name(), reading.ground.name())
+                          .arg(reading.ratio, 0, 'f', 2);
+    }
+    return faults;
+}
+
+class ThemeContrast : public ::testing::Test, protected test::TestApplication {
+protected:
+    void SetUp() override {
+        view->resize(MainView::minimumWidth, MainView::minimumHeight);
+        view->show();
+    }
+    void choose(const char* theme) {
+        Theme::setting.write(defaults, QString::fromLatin1(theme));
+        const bool dark = qstrcmp(theme, "Dark") == 0;
+        ASSERT_TRUE(test::waitFor([&] { return Theme::of(view.get()).isDark() == dark; }, 3000)) << theme;
+        QCoreApplication::processEvents();
+    }
+    QStringList faintOnEverySection(const char* theme) {
+        QStringList faults;
+        for (const QString& section : SidebarModel::sections()) {
+            app->navigation().setSection(section);
+            QCoreApplication::processEvents();
+            for (const QString& fault : faintIn(view.get()))
+                faults << QStringLiteral("%1, %2: %3").arg(QString::fromLatin1(theme), section, fault);
+        }
+        return faults;
+    }
+};
+
+}  // namespace
+
+// Every page is visited in the light theme, then the theme changes under the
+// open window and every page is visited again: nothing the user reads or
+// presses fades into what is behind it, in either theme.
+TEST_F(ThemeContrast, EverySectionReadsInBothThemes) {
+    signIn();
+    QStringList faults = faintOnEverySection("Light");
+    // The page on screen when the theme changes is shown in the new one at once.
+    choose("Dark");
+    for (const QString& fault : faintIn(view.get()))
+        faults << QStringLiteral("Dark, %1 as the theme changed: %2").arg(app->navigation().section(), fault);
+    faults << faintOnEverySection("Dark");
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faint:\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+}
+
+// The sign-in screen met after signing out in the dark theme.
+TEST_F(ThemeContrast, TheSignInScreenReadsInTheDarkAfterASignOut) {
+    signIn();
+    choose("Dark");
+    app->account().signOut();
+    auto* registration = view->findChild<WexaRegistrationView*>();
+    ASSERT_TRUE(registration && registration->isVisible());
+    QCoreApplication::processEvents();
+    QStringList faults;
+    for (const QString& fault : faintIn(view.get()))
+        if (fault.contains(QLatin1String("WexaRegistrationView"))) faults << fault;
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n  ")).toStdString();
+}

@@ -10,10 +10,12 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDialog>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -113,23 +115,33 @@ protected:
         view->resize(MainView::minimumWidth, MainView::minimumHeight);
         view->show();
     }
-    // Walks the sheets now open over the window, then closes them.
-    QStringList walkOpenSheets() {
-        const auto anyOpen = [this] {
-            for (QDialog* sheet : view->findChildren<QDialog*>())
-                if (sheet->isVisible()) return true;
-            return false;
+    // Presses `opener` (found by `press`), walks the sheets it opens, then
+    // closes them. A sheet may run its own event loop until it closes: it is
+    // walked and closed from within that loop.
+    QStringList pressAndWalk(const std::function<bool()>& press) {
+        const auto openSheets = [] {
+            QList<QDialog*> open;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* sheet = qobject_cast<QDialog*>(window); sheet && sheet->isVisible()) open << sheet;
+            return open;
         };
-        test::waitFor(anyOpen, 3000);
+        // Only what the press opens counts (a sheet that greeted the sign-in goes first).
+        for (QDialog* earlier : openSheets()) earlier->reject();
         QStringList faults;
-        int open = 0;
-        for (QDialog* sheet : view->findChildren<QDialog*>()) {
-            if (!sheet->isVisible()) continue;
-            ++open;
-            faults << faultsUnder(sheet) + segmentFaultsUnder(sheet);
-            sheet->reject();
-        }
-        if (open == 0) faults << QStringLiteral("no sheet opened");
+        int walked = 0;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QDialog* sheet : openSheets()) {
+                ++walked;
+                faults << faultsUnder(sheet) + segmentFaultsUnder(sheet);
+                sheet->reject();
+            }
+        });
+        poll.start();
+        if (!press()) return {QStringLiteral("the opener was not found")};
+        test::waitFor([&] { return walked > 0; }, 3000);
+        if (walked == 0) faults << QStringLiteral("no sheet opened");
         return faults;
     }
 };
@@ -157,16 +169,27 @@ TEST_F(AccessibilityWalk, TheSheetsThePagesOpenReadWithNames) {
         ASSERT_NE(quickAdd, nullptr);
         if (!quickAdd->quickAddExpanded()) ASSERT_TRUE(pressNamed(quickAdd, QuickAddMenu::buttonToolTip));
         // The entries unfold on the next turns.
-        ASSERT_TRUE(test::waitFor([&] { return pressNamed(quickAdd, title); }, 3000)) << title.toStdString();
-        const QStringList faults = walkOpenSheets();
+        const QStringList faults = pressAndWalk([&] { return test::waitFor([&] { return pressNamed(quickAdd, title); }, 3000); });
         EXPECT_TRUE(faults.isEmpty()) << title.toStdString() << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
         app->editor().setEditor(false);
     }
-    app->navigation().setSection(QStringLiteral("Collections"));
-    QCoreApplication::processEvents();
-    for (const QString& opener : {QStringLiteral("Create a collection"), QStringLiteral("Manage categories")}) {
-        ASSERT_TRUE(pressNamed(view.get(), opener)) << opener.toStdString();
-        const QStringList faults = walkOpenSheets();
-        EXPECT_TRUE(faults.isEmpty()) << opener.toStdString() << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+    // The sheets the section pages open from a button of their own.
+    const struct {
+        const char* section;
+        const char* opener;
+    } openers[] = {
+        {"Collections", "Create a collection"},
+        {"Collections", "Manage categories"},
+        {"Collections", "Manage visibility & built-ins"},
+        {"Apps & links", "Add link"},
+        {"User guide", "Take the guided tour"},
+        {"Browser", "Add favorite link"},
+        {"Browser", "Private · passcode-protected saved links and tabs"},
+    };
+    for (const auto& [section, opener] : openers) {
+        app->navigation().setSection(QString::fromUtf8(section));
+        QCoreApplication::processEvents();
+        const QStringList faults = pressAndWalk([&] { return pressNamed(view.get(), QString::fromUtf8(opener)); });
+        EXPECT_TRUE(faults.isEmpty()) << opener << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
     }
 }

@@ -81,26 +81,21 @@ CollectionLibraryWorkspace::~CollectionLibraryWorkspace() {
 
 // ---- derived ----------------------------------------------------------------------------------
 
-const QHash<QString, QString>& CollectionLibraryWorkspace::categoryTable() const {
-    if (!m_categoryTableStale) return m_categoryTable;
+// Built again only after the definitions or names changed; the categories
+// themselves are worked out per name, when a row or a filter asks.
+void CollectionLibraryWorkspace::indexDefinitions() const {
+    if (!m_categoryTableStale) return;
     m_definitionByFoldedName.clear();
     const QList<CollectionDefinition>& definitions = m_db.collectionDefinitions();
     for (qsizetype i = 0; i < definitions.size(); ++i) {
         const QString folded = definitions[i].name.toCaseFolded();
         if (!m_definitionByFoldedName.contains(folded)) m_definitionByFoldedName.insert(folded, i);
     }
-    m_categoryTableStale = false;   // definitionNamed() reads the index just built
-    m_categoryTable.clear();
-    // Two names differing only in case share one entry; the first one wins.
-    for (const QString& name : m_db.collections()) {
-        const QString lowered = name.toLower();
-        if (!m_categoryTable.contains(lowered)) m_categoryTable.insert(lowered, collectionCategory(name, definitionNamed(name)));
-    }
-    return m_categoryTable;
+    m_categoryTableStale = false;
 }
 
 const CollectionDefinition* CollectionLibraryWorkspace::definitionNamed(const QString& name) const {
-    if (m_categoryTableStale) categoryTable();
+    indexDefinitions();
     const auto found = m_definitionByFoldedName.constFind(name.toCaseFolded());
     return found == m_definitionByFoldedName.cend() ? nullptr : &m_db.collectionDefinitions()[*found];
 }
@@ -195,13 +190,14 @@ void CollectionLibraryWorkspace::refreshCollectionContent() {
                                      m_selectedCategoryFilters,
                                      m_query,
                                      currentCollection(),
-                                     categoryTable(),
+                                     {},
                                      m_indexRevision == m_contentRevision ? m_index : nullptr,
                                      m_duplicatesRevision == m_libraryRevision
                                              && m_duplicatesShowHidden == m_showHiddenCollections
                                          ? m_duplicates
                                          : nullptr,
-                                     m_countsKey == countsKey ? std::optional(m_shortcutCounts) : std::nullopt};
+                                     m_countsKey == countsKey ? std::optional(m_shortcutCounts) : std::nullopt,
+                                     m_db.collectionDefinitions()};
     m_collectionPage = 0;
     m_collectionLoading = true;
     whenFinished(m_runner(std::move(request)), this,

@@ -191,7 +191,7 @@ private:
     };
     void applyResult(qint64 generation, quint64 contentRevision, const CountsKey& counts, CollectionContentResult result);
     void endSelection();
-    const QHash<QString, QString>& categoryTable() const;
+    void indexDefinitions() const;
 
     DB& m_db;
     Defaults& m_defaults;
@@ -228,7 +228,6 @@ private:
     CountsKey m_countsKey;   // of m_shortcutCounts
     quint64 m_categoryRevision = 0;   // collection names or definitions changed
     mutable bool m_categoryTableStale = true;
-    mutable QHash<QString, QString> m_categoryTable;
     mutable QHash<QString, qsizetype> m_definitionByFoldedName;
 };
 

@@ -215,7 +215,7 @@ void pageSwitch(benchmark::State& state) {
 }
 BENCHMARK(pageSwitch)->Unit(benchmark::kMillisecond);
 
-// The rename: the main thread's share, and until every file it changed is written.
+// The rename: the call's share of the main thread, and until every file it changed is written.
 void renameOverAllShortcuts(benchmark::State& state) {
     Page p;
     p.db->flush();
@@ -228,6 +228,7 @@ void renameOverAllShortcuts(benchmark::State& state) {
         clock.start();
         w.renameCollection(from, i++ % 2 ? collectionName(0) : QStringLiteral("Renamed"));
         mainThread += clock.nsecsElapsed();
+        while (w.renaming()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         p.db->flush();
     }
     state.counters["main_thread_ms"] = double(mainThread) / 1e6 / double(state.iterations());
@@ -263,6 +264,7 @@ void renameStall(benchmark::State& state) {
         const FileQueue::Mark since = p.db->writeMark();
         w.renameCollection(from, to);
         meter.sample();
+        runUntil(meter, [&] { return !w.renaming(); });
         settleAndWrite(p, meter, since);
         longest = std::max(longest, meter.longestMs());
     }

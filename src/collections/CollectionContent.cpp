@@ -3,6 +3,7 @@
 #include "collections/ClipGroups.h"
 #include "core/BuiltInCollections.h"
 #include "core/Collation.h"
+#include "core/WorkerPool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -84,7 +85,7 @@ public:
         // run beside it, on another worker (or here, when none is free).
         QFuture<std::shared_ptr<const CollectionDuplicates>> pendingDuplicates;
         if (m_r.duplicates) result.duplicates = m_r.duplicates;
-        else pendingDuplicates = QtConcurrent::run([this] { return duplicates(); });
+        else pendingDuplicates = QtConcurrent::run(workerPool(), [this] { return duplicates(); });
         result.index = m_r.index ? m_r.index : buildCollectionContentIndex(m_r.clips, m_r.records);
         const QString needle = searchFolded(m_r.query);
         const bool searching = !needle.isEmpty();

@@ -211,12 +211,13 @@ void CollectionLibraryWorkspace::refreshCollectionContent() {
 void CollectionLibraryWorkspace::applyResult(qint64 generation, quint64 contentRevision, const CountsKey& counts,
                                              CollectionContentResult result) {
     // Even a superseded refresh leaves its reusable parts, if the data still matches.
+    // The replaced index and duplicates hold a copy of every search text: freed off the main thread.
     if (contentRevision == m_contentRevision && result.index) {
-        m_index = result.index;
+        releaseOffThread(std::exchange(m_index, result.index));
         m_indexRevision = contentRevision;
     }
     if (counts.libraryRevision == m_libraryRevision && result.duplicates) {
-        m_duplicates = result.duplicates;
+        releaseOffThread(std::exchange(m_duplicates, result.duplicates));
         m_duplicatesRevision = counts.libraryRevision;
         m_duplicatesShowHidden = counts.showHidden;
     }
@@ -524,19 +525,22 @@ void CollectionLibraryWorkspace::renameCollection(const QString& from, const QSt
     // hundreds of milliseconds: it is done on a worker from the store's shared
     // lists, and applied here only if the store still holds those lists;
     // otherwise the rename starts again from what it holds now.
-    RenameInput input{m_db.clips(), m_db.collectionRecords(), collections, from, name,
+    RenameInput input{m_db.clips(), m_db.collectionRecords(), collections, m_db.dir(), from, name,
                       QDateTime::currentDateTimeUtc()};
     ++m_pendingRenames;
     whenFinished(QtConcurrent::run(workerPool(), [input] { return rewriteForRename(input); }), this,
                  [this, input](RenamedLists lists) mutable {
                      --m_pendingRenames;
-                     const bool current = m_db.clips().isSharedWith(input.clips) &&
+                     const bool sameProfile = m_db.dir() == input.folder;
+                     const bool current = sameProfile && m_db.clips().isSharedWith(input.clips) &&
                                           m_db.collectionRecords().isSharedWith(input.records) &&
                                           m_db.collections().isSharedWith(input.collections);
                      releaseOffThread(std::move(input.clips), std::move(input.records));
                      if (!current) {
                          releaseOffThread(std::move(lists.clips), std::move(lists.records));
-                         return renameCollection(input.from, input.to);
+                         // In another profile nothing is renamed; otherwise it starts again from the lists now held.
+                         if (sameProfile) renameCollection(input.from, input.to);
+                         return;
                      }
                      applyRename(input.from, input.to, input.at, std::move(lists));
                  });

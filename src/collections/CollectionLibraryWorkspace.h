@@ -191,6 +191,7 @@ private:
         QList<Clip> clips;
         QList<CollectionRecord> records;
         QStringList collections;
+        QString folder;   // the profile's
         QString from;
         QString to;
         QDateTime at;

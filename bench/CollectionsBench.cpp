@@ -9,6 +9,7 @@
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "support/BenchmarkMain.h"
+#include "support/StallMeter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -214,7 +215,7 @@ void pageSwitch(benchmark::State& state) {
 }
 BENCHMARK(pageSwitch)->Unit(benchmark::kMillisecond);
 
-// The rename: the main thread's share, and until every file it changed is written.
+// The rename: the call's share of the main thread, and until every file it changed is written.
 void renameOverAllShortcuts(benchmark::State& state) {
     Page p;
     p.db->flush();
@@ -227,11 +228,70 @@ void renameOverAllShortcuts(benchmark::State& state) {
         clock.start();
         w.renameCollection(from, i++ % 2 ? collectionName(0) : QStringLiteral("Renamed"));
         mainThread += clock.nsecsElapsed();
+        while (w.renaming()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         p.db->flush();
     }
     state.counters["main_thread_ms"] = double(mainThread) / 1e6 / double(state.iterations());
 }
 BENCHMARK(renameOverAllShortcuts)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// Turns the event loop until `done`, with the meter ticking.
+template <typename Done>
+void runUntil(bench::StallMeter& meter, Done done) {
+    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    meter.sample();
+}
+
+// Until the page shows the refreshed lists and every file written since `since` landed.
+void settleAndWrite(Page& p, bench::StallMeter& meter, FileQueue::Mark since) {
+    bool written = false;
+    p.db->whenWritten(since, p.page.get(), [&](const QString&) { written = true; });
+    runUntil(meter, [&] { return written && !p.page->workspace().collectionLoading(); });
+}
+
+// The longest main-thread stall of a rename, from the click until the page
+// shows the new name and the files are written.
+void renameStall(benchmark::State& state) {
+    Page p;
+    p.db->flush();
+    CollectionLibraryWorkspace& w = p.page->workspace();
+    qint64 longest = 0;
+    int i = 0;
+    for (auto _ : state) {
+        const QString from = i % 2 ? QStringLiteral("Renamed") : collectionName(0);
+        const QString to = i++ % 2 ? collectionName(0) : QStringLiteral("Renamed");
+        bench::StallMeter meter;
+        const FileQueue::Mark since = p.db->writeMark();
+        w.renameCollection(from, to);
+        meter.sample();
+        runUntil(meter, [&] { return !w.renaming(); });
+        settleAndWrite(p, meter, since);
+        longest = std::max(longest, meter.longestMs());
+    }
+    state.counters["longest_stall_ms"] = double(longest);
+}
+BENCHMARK(renameStall)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+
+// The longest stall of the page's refresh after a change elsewhere in the
+// library (one shortcut edited), at 1,000 collections.
+void refreshStall(benchmark::State& state) {
+    Page p(1000);
+    p.db->flush();
+    QList<Clip> clips = p.db->clips();
+    qint64 longest = 0;
+    int i = 0;
+    for (auto _ : state) {
+        clips[0].text = QStringLiteral("Edited %1").arg(++i);
+        bench::StallMeter meter;
+        const FileQueue::Mark since = p.db->writeMark();
+        p.db->setClips(clips);
+        meter.sample();
+        settleAndWrite(p, meter, since);
+        longest = std::max(longest, meter.longestMs());
+    }
+    state.counters["longest_stall_ms"] = double(longest);
+}
+BENCHMARK(refreshStall)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
 
 }  // namespace
 

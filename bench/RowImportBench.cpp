@@ -7,12 +7,15 @@
 #include "support/GeneratedShortcuts.h"
 #include "transfer/RowImport.h"
 #include "support/BenchmarkMain.h"
+#include "support/StallMeter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 using namespace nubo;
 
@@ -54,6 +57,43 @@ void BM_ImportTenThousandRowsIntoALargeProfile(benchmark::State& state) {
     state.SetLabel(notice.toStdString());
 }
 BENCHMARK(BM_ImportTenThousandRowsIntoALargeProfile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same import with the store as the application runs it (files encoded and
+// written in the background): the longest main-thread stall until the summary
+// is shown and the merged list is written.
+void BM_ImportStallInALargeProfile(benchmark::State& state) {
+    QTemporaryDir folder;
+    Defaults defaults;
+    DB db(defaults, folder.path(), DB::Loading::Background);
+    while (!db.isLoaded()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const QList<Clip> profile = bench::generatedShortcuts();
+    const QList<QStringList> input = rows();
+    QString notice;
+    RowImport import(db, [&](const QString& text) { notice = text; });
+    qint64 longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        db.setClips(profile);
+        db.flush();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        bench::StallMeter meter;
+        const FileQueue::Mark since = db.writeMark();
+        bool finished = false, written = false;
+        import.importRowsAndDownload(input, false, {}, [&] {
+            finished = true;
+            db.whenWritten(since, &import, [&](const QString&) { written = true; });
+        });
+        meter.sample();
+        while (!finished || !written) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        meter.sample();
+        longest = std::max(longest, meter.longestMs());
+    }
+    if (db.clips().size() != profile.size() + rowCount) state.SkipWithError("rows missing");
+    state.counters["longest_stall_ms"] = double(longest);
+    state.SetLabel(notice.toStdString());
+}
+BENCHMARK(BM_ImportStallInALargeProfile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "collections/ClipGroups.h"
 #include "core/BuiltInCollections.h"
 #include "core/Collation.h"
+#include "core/WorkerPool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -50,14 +51,18 @@ private:
 // One refresh over the copies of its request.
 class Refresh {
 public:
-    explicit Refresh(const CollectionContentRequest& r) : m_r(r), m_all(r.currentCollection == allCollectionsName) {}
+    explicit Refresh(const CollectionContentRequest& r)
+        : m_r(r), m_all(r.currentCollection == allCollectionsName), m_categories(r.categoryByLowerName) {
+        if (m_categories.isEmpty() && !r.categoryFilters.isEmpty())
+            m_categories = collectionCategoryTable(r.collections, r.definitions);
+    }
 
     bool hidden(const QString& name) const {
         return !m_r.showHiddenCollections && m_r.hidden.contains(name, Qt::CaseInsensitive);
     }
     QString category(const QString& name) const {
-        const auto found = m_r.categoryByLowerName.constFind(name.toLower());
-        return found != m_r.categoryByLowerName.cend() ? *found : suggestedWexaCategory(name, QString());
+        const auto found = m_categories.constFind(name.toLower());
+        return found != m_categories.cend() ? *found : suggestedWexaCategory(name, QString());
     }
     bool passes(const QString& category) const {
         if (m_r.categoryFilters.isEmpty()) return true;
@@ -80,7 +85,7 @@ public:
         // run beside it, on another worker (or here, when none is free).
         QFuture<std::shared_ptr<const CollectionDuplicates>> pendingDuplicates;
         if (m_r.duplicates) result.duplicates = m_r.duplicates;
-        else pendingDuplicates = QtConcurrent::run([this] { return duplicates(); });
+        else pendingDuplicates = QtConcurrent::run(workerPool(), [this] { return duplicates(); });
         result.index = m_r.index ? m_r.index : buildCollectionContentIndex(m_r.clips, m_r.records);
         const QString needle = searchFolded(m_r.query);
         const bool searching = !needle.isEmpty();
@@ -167,9 +172,25 @@ private:
 
     const CollectionContentRequest& m_r;
     const bool m_all;
+    QHash<QString, QString> m_categories;
 };
 
 }  // namespace
+
+QHash<QString, QString> collectionCategoryTable(const QStringList& collections,
+                                                const QList<CollectionDefinition>& definitions) {
+    // Inserted from the last so that the first definition of a name wins.
+    QHash<QString, qsizetype> first;
+    for (qsizetype i = definitions.size() - 1; i >= 0; --i) first.insert(definitions[i].name.toCaseFolded(), i);
+    QHash<QString, QString> table;
+    for (const QString& name : collections) {
+        const QString lowered = name.toLower();
+        if (table.contains(lowered)) continue;
+        const auto found = first.constFind(name.toCaseFolded());
+        table.insert(lowered, collectionCategory(name, found == first.cend() ? nullptr : &definitions[*found]));
+    }
+    return table;
+}
 
 QString searchFolded(const QString& text) {
     return text.normalized(QString::NormalizationForm_C).toCaseFolded();

@@ -2,6 +2,7 @@
 
 #include "collections/DuplicateDetection.h"
 #include "core/Clip.h"
+#include "core/CollectionDefinition.h"
 #include "core/CollectionRecord.h"
 
 #include <QHash>
@@ -68,7 +69,15 @@ struct CollectionContentRequest {
     std::shared_ptr<const CollectionContentIndex> index;       // reused when set
     std::shared_ptr<const CollectionDuplicates> duplicates;    // reused when set
     std::optional<QHash<QString, int>> shortcutCounts;         // reused when set (they ignore the search)
+    // When categoryByLowerName is empty and a category filter is on, the
+    // table is made from these here: a library may hold 200,000 collections.
+    QList<CollectionDefinition> definitions;
 };
+
+// Every stored collection's category by its lowered name; two names differing
+// only in case share one entry, the first one wins.
+QHash<QString, QString> collectionCategoryTable(const QStringList& collections,
+                                                const QList<CollectionDefinition>& definitions);
 
 struct CollectionContentResult {
     CollectionRows<Clip> shortcuts;

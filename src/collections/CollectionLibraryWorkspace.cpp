@@ -4,6 +4,7 @@
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/WhenFinished.h"
+#include "core/WorkerPool.h"
 
 #include <QDateTime>
 #include <QThreadPool>
@@ -38,7 +39,7 @@ bool needsRewrite(const QStringList& groups, const QString& from, const QString&
 // Freeing a hundred thousand shortcuts takes milliseconds: done on a worker.
 template <typename... Lists>
 void releaseOffThread(Lists&&... lists) {
-    QThreadPool::globalInstance()->start([... held = std::move(lists)]() mutable { ((void)held, ...); });
+    workerPool()->start([... held = std::move(lists)]() mutable { ((void)held, ...); });
 }
 
 }  // namespace
@@ -47,7 +48,7 @@ CollectionLibraryWorkspace::CollectionLibraryWorkspace(DB& db, Defaults& default
                                                        QObject* parent)
     : QObject(parent), m_db(db), m_defaults(defaults), m_callbacks(std::move(callbacks)) {
     m_runner = [](CollectionContentRequest request) {
-        return QtConcurrent::run([request = std::move(request)] { return computeCollectionContent(request); });
+        return QtConcurrent::run(workerPool(), [request = std::move(request)] { return computeCollectionContent(request); });
     };
     const auto contentChanged = [this] {
         ++m_contentRevision;
@@ -81,26 +82,21 @@ CollectionLibraryWorkspace::~CollectionLibraryWorkspace() {
 
 // ---- derived ----------------------------------------------------------------------------------
 
-const QHash<QString, QString>& CollectionLibraryWorkspace::categoryTable() const {
-    if (!m_categoryTableStale) return m_categoryTable;
+// Built again only after the definitions or names changed; the categories
+// themselves are worked out per name, when a row or a filter asks.
+void CollectionLibraryWorkspace::indexDefinitions() const {
+    if (!m_categoryTableStale) return;
     m_definitionByFoldedName.clear();
     const QList<CollectionDefinition>& definitions = m_db.collectionDefinitions();
     for (qsizetype i = 0; i < definitions.size(); ++i) {
         const QString folded = definitions[i].name.toCaseFolded();
         if (!m_definitionByFoldedName.contains(folded)) m_definitionByFoldedName.insert(folded, i);
     }
-    m_categoryTableStale = false;   // definitionNamed() reads the index just built
-    m_categoryTable.clear();
-    // Two names differing only in case share one entry; the first one wins.
-    for (const QString& name : m_db.collections()) {
-        const QString lowered = name.toLower();
-        if (!m_categoryTable.contains(lowered)) m_categoryTable.insert(lowered, collectionCategory(name, definitionNamed(name)));
-    }
-    return m_categoryTable;
+    m_categoryTableStale = false;
 }
 
 const CollectionDefinition* CollectionLibraryWorkspace::definitionNamed(const QString& name) const {
-    if (m_categoryTableStale) categoryTable();
+    indexDefinitions();
     const auto found = m_definitionByFoldedName.constFind(name.toCaseFolded());
     return found == m_definitionByFoldedName.cend() ? nullptr : &m_db.collectionDefinitions()[*found];
 }
@@ -195,13 +191,14 @@ void CollectionLibraryWorkspace::refreshCollectionContent() {
                                      m_selectedCategoryFilters,
                                      m_query,
                                      currentCollection(),
-                                     categoryTable(),
+                                     {},
                                      m_indexRevision == m_contentRevision ? m_index : nullptr,
                                      m_duplicatesRevision == m_libraryRevision
                                              && m_duplicatesShowHidden == m_showHiddenCollections
                                          ? m_duplicates
                                          : nullptr,
-                                     m_countsKey == countsKey ? std::optional(m_shortcutCounts) : std::nullopt};
+                                     m_countsKey == countsKey ? std::optional(m_shortcutCounts) : std::nullopt,
+                                     m_db.collectionDefinitions()};
     m_collectionPage = 0;
     m_collectionLoading = true;
     whenFinished(m_runner(std::move(request)), this,
@@ -214,12 +211,13 @@ void CollectionLibraryWorkspace::refreshCollectionContent() {
 void CollectionLibraryWorkspace::applyResult(qint64 generation, quint64 contentRevision, const CountsKey& counts,
                                              CollectionContentResult result) {
     // Even a superseded refresh leaves its reusable parts, if the data still matches.
+    // The replaced index and duplicates hold a copy of every search text: freed off the main thread.
     if (contentRevision == m_contentRevision && result.index) {
-        m_index = result.index;
+        releaseOffThread(std::exchange(m_index, result.index));
         m_indexRevision = contentRevision;
     }
     if (counts.libraryRevision == m_libraryRevision && result.duplicates) {
-        m_duplicates = result.duplicates;
+        releaseOffThread(std::exchange(m_duplicates, result.duplicates));
         m_duplicatesRevision = counts.libraryRevision;
         m_duplicatesShowHidden = counts.showHidden;
     }
@@ -523,37 +521,78 @@ void CollectionLibraryWorkspace::renameCollection(const QString& from, const QSt
             return equalsIgnoringCase(existing, name) && !equalsIgnoringCase(existing, from);
         }))
         return;
+    // Copying and rewriting a hundred thousand shortcuts takes the main thread
+    // hundreds of milliseconds: it is done on a worker from the store's shared
+    // lists, and applied here only if the store still holds those lists;
+    // otherwise the rename starts again from what it holds now.
+    RenameInput input{m_db.clips(), m_db.collectionRecords(), collections, m_db.dir(), from, name,
+                      QDateTime::currentDateTimeUtc()};
+    ++m_pendingRenames;
+    whenFinished(QtConcurrent::run(workerPool(), [input] { return rewriteForRename(input); }), this,
+                 [this, input](RenamedLists lists) mutable {
+                     --m_pendingRenames;
+                     const bool sameProfile = m_db.dir() == input.folder;
+                     const bool current = sameProfile && m_db.clips().isSharedWith(input.clips) &&
+                                          m_db.collectionRecords().isSharedWith(input.records) &&
+                                          m_db.collections().isSharedWith(input.collections);
+                     releaseOffThread(std::move(input.clips), std::move(input.records));
+                     if (!current) {
+                         releaseOffThread(std::move(lists.clips), std::move(lists.records));
+                         // In another profile nothing is renamed; otherwise it starts again from the lists now held.
+                         if (sameProfile) renameCollection(input.from, input.to);
+                         return;
+                     }
+                     applyRename(input.from, input.to, input.at, std::move(lists));
+                 });
+}
+
+// Every shortcut's extra list is rewritten, so names differing only in case
+// merge. Only shortcuts that change are touched, and a list with none is not
+// copied at all.
+CollectionLibraryWorkspace::RenamedLists CollectionLibraryWorkspace::rewriteForRename(const RenameInput& input) {
+    const QString& from = input.from;
+    const QString& name = input.to;
+    RenamedLists out;
+    out.clips = input.clips;
+    for (qsizetype i = 0; i < out.clips.size(); ++i) {
+        const Clip& clip = std::as_const(out.clips)[i];
+        const bool groupRenamed = equalsIgnoringCase(clip.group, from) && clip.group != name;
+        const bool groupsRewritten = clip.groups && needsRewrite(*clip.groups, from, name);
+        if (!groupRenamed && !groupsRewritten) continue;
+        Clip& changed = out.clips[i];
+        if (groupRenamed) changed.group = name;
+        if (groupsRewritten) {
+            QStringList merged;
+            for (QString entry : *changed.groups) {
+                if (equalsIgnoringCase(entry, from)) entry = name;
+                if (!merged.contains(entry, Qt::CaseInsensitive)) merged.append(entry);
+            }
+            changed.groups = merged.isEmpty() ? std::nullopt : std::optional(merged);
+        }
+        out.clipsTouched = true;
+    }
+    out.records = input.records;
+    for (qsizetype i = 0; i < out.records.size(); ++i) {
+        if (!equalsIgnoringCase(std::as_const(out.records)[i].collection, from)) continue;
+        CollectionRecord& record = out.records[i];
+        record.collection = name;
+        record.updatedAt = input.at;
+        out.recordsTouched = true;
+    }
+    return out;
+}
+
+void CollectionLibraryWorkspace::applyRename(const QString& from, const QString& name, const QDateTime& now,
+                                             RenamedLists lists) {
     const auto renamed = [&](QStringList list) {
         for (QString& entry : list)
             if (equalsIgnoringCase(entry, from)) entry = name;
         return list;
     };
+    // In the order the files were always written: names, shortcuts, definitions, records.
+    m_db.setCollections(renamed(m_db.collections()));
+    if (lists.clipsTouched) m_db.setClips(std::move(lists.clips));
 
-    m_db.setCollections(renamed(collections));
-
-    // Every shortcut's extra list is rewritten, so names differing only in case
-    // merge. Only shortcuts that change are touched: the list is copied once,
-    // and a rename that changes nothing writes nothing.
-    QList<Clip> clips = m_db.clips();
-    bool clipsTouched = false;
-    for (qsizetype i = 0; i < clips.size(); ++i) {
-        const Clip& clip = std::as_const(clips)[i];
-        const bool groupRenamed = equalsIgnoringCase(clip.group, from) && clip.group != name;
-        const bool groupsRewritten = clip.groups && needsRewrite(*clip.groups, from, name);
-        if (!groupRenamed && !groupsRewritten) continue;
-        Clip& changed = clips[i];
-        if (groupRenamed) changed.group = name;
-        if (groupsRewritten) {
-            QStringList merged;
-            for (const QString& entry : renamed(*changed.groups))
-                if (!merged.contains(entry, Qt::CaseInsensitive)) merged.append(entry);
-            changed.groups = merged.isEmpty() ? std::nullopt : std::optional(merged);
-        }
-        clipsTouched = true;
-    }
-    if (clipsTouched) m_db.setClips(std::move(clips));
-
-    const QDateTime now = QDateTime::currentDateTimeUtc();
     QList<CollectionDefinition> definitions = m_db.collectionDefinitions();
     bool definitionsTouched = false;
     for (CollectionDefinition& definition : definitions) {
@@ -564,17 +603,7 @@ void CollectionLibraryWorkspace::renameCollection(const QString& from, const QSt
     }
     if (definitionsTouched) m_db.setCollectionDefinitions(std::move(definitions));
 
-    // As with the shortcuts: the records are copied only when one of them moves.
-    QList<CollectionRecord> records = m_db.collectionRecords();
-    bool recordsTouched = false;
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        if (!equalsIgnoringCase(std::as_const(records)[i].collection, from)) continue;
-        CollectionRecord& record = records[i];
-        record.collection = name;
-        record.updatedAt = now;
-        recordsTouched = true;
-    }
-    if (recordsTouched) m_db.setCollectionRecords(std::move(records));
+    if (lists.recordsTouched) m_db.setCollectionRecords(std::move(lists.records));
 
     m_db.setHiddenCollections(renamed(m_db.hiddenCollections()));
 

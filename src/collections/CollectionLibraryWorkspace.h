@@ -7,6 +7,7 @@
 #include "shortcuts/sheets/BulkRenameModel.h"
 #include "core/CollectionRecord.h"
 
+#include <QDateTime>
 #include <QFuture>
 #include <QHash>
 #include <QList>
@@ -169,8 +170,12 @@ public:
     QString bulkDeleteLabel() const;
 
     // Rewrites every reference to `from` (list, hidden list, shortcuts,
-    // definitions, records, builder settings), then selects the new name.
+    // definitions, records, builder settings), then selects the new name. The
+    // shortcuts and records are rewritten in the background: the store changes
+    // on a later turn of the event loop, all at once.
     void renameCollection(const QString& from, const QString& to);
+    // A rename was asked for and is not applied yet.
+    bool renaming() const { return m_pendingRenames > 0; }
 
 signals:
     // Any view state changed (flags, selection, filters, page).
@@ -181,6 +186,24 @@ signals:
     void collectionListChanged();
 
 private:
+    // A rename's shortcut and record lists, rewritten off the main thread.
+    struct RenameInput {
+        QList<Clip> clips;
+        QList<CollectionRecord> records;
+        QStringList collections;
+        QString folder;   // the profile's
+        QString from;
+        QString to;
+        QDateTime at;
+    };
+    struct RenamedLists {
+        QList<Clip> clips;
+        QList<CollectionRecord> records;
+        bool clipsTouched = false;
+        bool recordsTouched = false;
+    };
+    static RenamedLists rewriteForRename(const RenameInput& input);
+
     // What the per-collection counts depend on.
     struct CountsKey {
         quint64 libraryRevision = ~0ull;
@@ -191,7 +214,8 @@ private:
     };
     void applyResult(qint64 generation, quint64 contentRevision, const CountsKey& counts, CollectionContentResult result);
     void endSelection();
-    const QHash<QString, QString>& categoryTable() const;
+    void applyRename(const QString& from, const QString& name, const QDateTime& now, RenamedLists lists);
+    void indexDefinitions() const;
 
     DB& m_db;
     Defaults& m_defaults;
@@ -215,6 +239,7 @@ private:
     int m_collectionPage = 0;
     qint64 m_collectionLoadGeneration = 0;
     qint64 m_appliedGeneration = 0;
+    int m_pendingRenames = 0;
 
     // Reuse across refreshes while the store's data stays the same: a search
     // keystroke never re-sorts, re-folds or re-runs the duplicate searches.
@@ -228,7 +253,6 @@ private:
     CountsKey m_countsKey;   // of m_shortcutCounts
     quint64 m_categoryRevision = 0;   // collection names or definitions changed
     mutable bool m_categoryTableStale = true;
-    mutable QHash<QString, QString> m_categoryTable;
     mutable QHash<QString, qsizetype> m_definitionByFoldedName;
 };
 

@@ -2,8 +2,10 @@
 
 #include <QAbstractListModel>
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace nubo {
 
@@ -11,7 +13,10 @@ class CollectionLibraryWorkspace;
 
 // The sidebar's collection rows: the listed names with what each row shows.
 // Rows are rebuilt only when the listed names, definitions or hidden names
-// change; counts and the selection are read from the workspace when painted.
+// change; what a row shows beyond its name is worked out when it is first
+// painted (a list may hold hundreds of thousands of names, of which a few
+// dozen are on screen). Counts and the selection are read from the workspace
+// when painted.
 class CollectionListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -23,27 +28,23 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    struct Row {
-        QString name;
+    struct Decoration {
         QString category;
         QString symbol;
         QColor accent;
         bool builtIn = false;
         bool hidden = false;
     };
-    // What a row showed when last painted.
-    struct Painted {
-        int count = -1;
-        bool selected = false;
-        friend bool operator==(const Painted&, const Painted&) = default;
-    };
     void rebuild();
     void repaintAll();
-    QList<Painted> paintedNow() const;
+    const Decoration& decoration(qsizetype row) const;
 
     CollectionLibraryWorkspace& m_workspace;
-    QList<Row> m_rows;
-    QList<Painted> m_painted;
+    QStringList m_rows;
+    mutable QHash<qsizetype, Decoration> m_decorations;
+    // What the rows showed when last painted: counts and selection change rarely.
+    QHash<QString, int> m_paintedCounts;
+    QString m_paintedSelection;
 };
 
 }  // namespace nubo

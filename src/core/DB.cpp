@@ -12,6 +12,7 @@
 #include "core/ProfileActivation.h"
 #include "core/TriggerGrammar.h"
 #include "core/WhenFinished.h"
+#include "core/WorkerPool.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -627,7 +628,7 @@ void DB::startMediaCopy(const QString& from, const QString& to, quint64 activati
     // Attachment folders can be large: copy off the main thread, then point the
     // shortcuts at the copies here. Until then they keep the source paths, which
     // stay valid because a take-over never removes its source.
-    QThreadPool::globalInstance()->start([promise, from, to] {
+    workerPool()->start([promise, from, to] {
         copyMediaFolder(from, to);
         promise->finish();
     });

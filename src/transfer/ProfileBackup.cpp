@@ -7,6 +7,7 @@
 #include "core/ParallelJsonArray.h"
 #include "core/WhenFinished.h"
 #include "core/ZipArchive.h"
+#include "core/WorkerPool.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -257,7 +258,7 @@ void ProfileBackup::exportProfileBackup(const QString& zipPath, std::function<vo
 void ProfileBackup::writeBackup(const QString& folder, const QString& zipPath, std::function<void()> done) {
     auto percent = std::make_shared<std::atomic<int>>(0);
     QTimer* timer = watchProgress(percent, {});
-    whenFinished(QtConcurrent::run([folder, zipPath, percent] { return writeArchive(folder, zipPath, percent.get()); }),
+    whenFinished(QtConcurrent::run(workerPool(), [folder, zipPath, percent] { return writeArchive(folder, zipPath, percent.get()); }),
                  this, [this, zipPath, done, timer](Result<bool> result) {
                      delete timer;
                      if (result.ok())
@@ -287,7 +288,7 @@ void ProfileBackup::startRestore(const QString& zipPath, std::function<void(bool
     auto percent = std::make_shared<std::atomic<int>>(0);
     QTimer* timer = watchProgress(percent, notice);
     // What the restore replaces, as the profile holds it now: kept aside before anything changes.
-    auto future = QtConcurrent::run([zipPath, profile = m_db.dir(), current = m_db.clips(),
+    auto future = QtConcurrent::run(workerPool(), [zipPath, profile = m_db.dir(), current = m_db.clips(),
                                      collections = m_db.collections(), limits = m_limits, percent,
                                      cancelled = m_cancelled] {
         return stageRestore(zipPath, profile, current, collections, limits, *percent, *cancelled);
@@ -296,7 +297,7 @@ void ProfileBackup::startRestore(const QString& zipPath, std::function<void(bool
         delete timer;
         const auto putBack = [this, done](Staged staged) {
             // Whatever was placed goes back, then the next restore may start.
-            whenFinished(QtConcurrent::run([staged = std::move(staged)] { rollBack(staged); }), this,
+            whenFinished(QtConcurrent::run(workerPool(), [staged = std::move(staged)] { rollBack(staged); }), this,
                          [this, done] { finishRestore(done, false); });
         };
         if (*cancelled) {

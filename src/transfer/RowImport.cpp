@@ -2,11 +2,14 @@
 
 #include "core/DB.h"
 #include "core/TriggerGrammar.h"
+#include "core/WhenFinished.h"
+#include "core/WorkerPool.h"
 
 #include <QDir>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace nubo {
 
@@ -23,6 +26,33 @@ QStringList splitList(const QString& cell) {
 
 bool containsIgnoringCase(const QStringList& names, const QString& name) {
     return names.contains(name, Qt::CaseInsensitive);
+}
+
+// The shortcut of a finished row; the collections it names that `known` lacks go to `added`.
+Clip clipOfRow(const RowImport::ImportRow& row, const QStringList& files, const QStringList& known,
+               QStringList& added) {
+    for (const QString& name : row.collections) {
+        if (containsIgnoringCase(known, name) || containsIgnoringCase(added, name)) continue;
+        added.append(name);
+    }
+    Clip clip;
+    clip.key = collectionTrigger(row.code, row.collections.front());
+    clip.name = row.name;
+    clip.text = row.text;
+    clip.group = row.collections.front();
+    clip.files = files;
+    clip.directMediaPaste = !clip.files.isEmpty();
+    if (row.collections.size() >= 2) clip.groups = row.collections;
+    return clip;
+}
+
+// Each new shortcut goes to the front, so the last row ends up first.
+QList<Clip> merged(const QList<Clip>& pending, const QList<Clip>& base) {
+    QList<Clip> clips;
+    clips.reserve(pending.size() + base.size());
+    std::copy(pending.rbegin(), pending.rend(), std::back_inserter(clips));
+    clips.append(base);
+    return clips;
 }
 
 }  // namespace
@@ -122,7 +152,48 @@ void RowImport::importRowsAndDownload(const QList<QStringList>& rows, bool downl
         if (task->done) task->done();
         return;
     }
-    nextRow(task);
+    if (downloadMediaURLs) nextRow(task);
+    else readAllRows(task);
+}
+
+void RowImport::readAllRows(const std::shared_ptr<Task>& task) {
+    // Tens of thousands of rows are read on a worker; nothing of the task is shared meanwhile.
+    struct Read {
+        QList<Clip> pending;
+        QStringList newCollections;
+        int imported = 0;
+        int refused = 0;
+        QString refusal;
+    };
+    auto read = [rows = task->rows, defaultGroups = task->defaultGroups, known = m_db.collections()] {
+        Read out;
+        for (const QStringList& cells : rows) {
+            const auto row = readRow(cells, defaultGroups, false);
+            if (!row) continue;
+            if (const QString why = untypableCodeReason(row->code); !why.isEmpty()) {
+                if (out.refused++ == 0) out.refusal = u'"' + row->code + QStringLiteral("\" ") + why;
+                continue;
+            }
+            out.pending.append(clipOfRow(*row, {}, known, out.newCollections));
+            ++out.imported;
+        }
+        return out;
+    };
+    whenFinished(QtConcurrent::run(workerPool(), std::move(read)), this, [this, task](Read out) {
+        task->index = task->rows.size();
+        task->pending = std::move(out.pending);
+        task->newCollections = std::move(out.newCollections);
+        task->imported = out.imported;
+        task->refused = out.refused;
+        task->refusal = std::move(out.refusal);
+        // Another profile is active now: its list is not the one the rows were meant for.
+        if (task->folder != QDir(m_db.dir()).filePath(DB::attachmentsFolder)) {
+            task->pending.clear();
+            task->newCollections.clear();
+            task->imported = 0;
+        }
+        store(task, [this, task] { finish(task); });
+    });
 }
 
 void RowImport::nextRow(const std::shared_ptr<Task>& task) {
@@ -144,7 +215,10 @@ void RowImport::nextRow(const std::shared_ptr<Task>& task) {
         if (!task->row.downloads.isEmpty()) return nextDownload(task);
         finishRow(task);
     }
-    store(task);
+    store(task, [this, task] { finish(task); });
+}
+
+void RowImport::finish(const std::shared_ptr<Task>& task) {
     m_setNotice(summary(task->imported, task->downloaded, task->failed, task->refused, task->refusal) + task->note);
     if (task->done) task->done();
 }
@@ -155,54 +229,57 @@ void RowImport::nextDownload(const std::shared_ptr<Task>& task) {
         return nextRow(task);
     }
     // What is finished is kept before a wait that may be long.
-    store(task);
-    const QString entry = task->row.downloads[task->downloadIndex++];
-    HttpClient::shared().download(QUrl(entry), task->folder, m_policy, this, [this, task](DownloadResult saved) {
-        if (saved.ok()) {
-            task->files.append(saved.path);
-            ++task->downloaded;
-        } else {
-            ++task->failed;
-        }
-        nextDownload(task);
+    store(task, [this, task] {
+        const QString entry = task->row.downloads[task->downloadIndex++];
+        HttpClient::shared().download(QUrl(entry), task->folder, m_policy, this, [this, task](DownloadResult saved) {
+            if (saved.ok()) {
+                task->files.append(saved.path);
+                ++task->downloaded;
+            } else {
+                ++task->failed;
+            }
+            nextDownload(task);
+        });
     });
 }
 
 void RowImport::finishRow(const std::shared_ptr<Task>& task) {
-    const ImportRow& row = task->row;
-    for (const QString& name : row.collections) {
-        if (containsIgnoringCase(m_db.collections(), name) || containsIgnoringCase(task->newCollections, name)) continue;
-        task->newCollections.append(name);
-    }
-
-    Clip clip;
-    clip.key = collectionTrigger(row.code, row.collections.front());
-    clip.name = row.name;
-    clip.text = row.text;
-    clip.group = row.collections.front();
-    clip.files = task->files;
-    clip.directMediaPaste = !clip.files.isEmpty();
-    if (row.collections.size() >= 2) clip.groups = row.collections;
-    task->pending.append(std::move(clip));
+    task->pending.append(clipOfRow(task->row, task->files, m_db.collections(), task->newCollections));
     ++task->imported;
 }
 
-void RowImport::store(const std::shared_ptr<Task>& task) {
-    if (!task->newCollections.isEmpty()) {
+void RowImport::store(const std::shared_ptr<Task>& task, std::function<void()> then) {
+    const auto addCollections = [this, task] {
+        if (task->newCollections.isEmpty()) return;
         QStringList collections = m_db.collections();
         for (const QString& name : std::as_const(task->newCollections))
             if (!containsIgnoringCase(collections, name)) collections.append(name);
         task->newCollections.clear();
         m_db.setCollections(std::move(collections));
+    };
+    if (task->pending.isEmpty()) {
+        addCollections();
+        return then();
     }
-    if (task->pending.isEmpty()) return;
-    // Each new shortcut goes to the front, so the last row ends up first.
-    QList<Clip> clips;
-    clips.reserve(task->pending.size() + m_db.clips().size());
-    std::move(task->pending.rbegin(), task->pending.rend(), std::back_inserter(clips));
-    clips.append(m_db.clips());
-    task->pending.clear();
-    m_db.setClips(std::move(clips));
+    // Copying a hundred thousand shortcuts into the merged list is the worker's
+    // job; the result is taken only while the store still holds the list it was
+    // made from, otherwise the merge is made again from what it holds now.
+    QList<Clip> base = m_db.clips();
+    auto merging = QtConcurrent::run(workerPool(), [pending = task->pending, base] { return merged(pending, base); });
+    whenFinished(merging, this,
+                 [this, task, base = std::move(base), addCollections, then = std::move(then)](QList<Clip> clips) mutable {
+                     const bool current = m_db.clips().isSharedWith(base);
+                     // The last reference to a replaced list may be ours: it is freed off the main thread.
+                     workerPool()->start([held = std::move(base)] {});
+                     if (!current) {
+                         workerPool()->start([held = std::move(clips)] {});
+                         return store(task, std::move(then));
+                     }
+                     addCollections();
+                     task->pending.clear();
+                     m_db.setClips(std::move(clips));
+                     then();
+                 });
 }
 
 }  // namespace nubo

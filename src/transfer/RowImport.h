@@ -18,10 +18,12 @@ class DB;
 
 // Turns rows of text cells (code, expansion, name, collections, media
 // addresses) into new shortcuts at the front of the profile's list, optionally
-// downloading the addresses into the profile's "Attachments" folder. Runs on
-// the main thread; it only waits while a download is in flight, one at a time.
-// The profile is written once per import, and also before each wait for a
-// download, so an interrupted import keeps the rows finished so far.
+// downloading the addresses into the profile's "Attachments" folder. Without
+// downloads the rows are read and merged into the list on a worker; with them
+// the rows run on the main thread, which only waits while a download is in
+// flight, one at a time. The profile is written once per import, and also
+// before each wait for a download, so an interrupted import keeps the rows
+// finished so far.
 class RowImport : public QObject {
     Q_OBJECT
 public:
@@ -62,7 +64,11 @@ private:
     void nextRow(const std::shared_ptr<Task>& task);
     void nextDownload(const std::shared_ptr<Task>& task);
     void finishRow(const std::shared_ptr<Task>& task);
-    void store(const std::shared_ptr<Task>& task);
+    // Puts the finished rows before the store's shortcuts, merged on a worker,
+    // then runs `then`.
+    void store(const std::shared_ptr<Task>& task, std::function<void()> then);
+    void readAllRows(const std::shared_ptr<Task>& task);
+    void finish(const std::shared_ptr<Task>& task);
 
     DB& m_db;
     std::function<void(const QString&)> m_setNotice;

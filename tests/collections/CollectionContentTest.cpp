@@ -78,6 +78,25 @@ TEST(CollectionContent, CategoryFiltersNarrowCountsAndTheCurrentCollection) {
     EXPECT_EQ(namesOf(result.records), QStringList({"Desk"}));
 }
 
+// Without a table the refresh makes one from the definitions: the first
+// definition of a name wins, and spellings differing in case share it.
+TEST(CollectionContent, CategoryTableComesFromTheFirstDefinitionOfEachName) {
+    const QList<CollectionDefinition> definitions{{.name = "clients", .category = QString("Sales")},
+                                                  {.name = "CLIENTS", .category = QString("Utilities")},
+                                                  {.name = "Leads", .category = QString("Productivity")}};
+    const auto table = collectionCategoryTable({"Clients", "clients", "Leads"}, definitions);
+    EXPECT_EQ(table.size(), 2);
+    EXPECT_EQ(table.value("clients"), "Sales");
+    EXPECT_EQ(table.value("leads"), "Productivity");
+
+    auto r = request({shortcut("Two", "Work", QStringList{"Clients"}), shortcut("Lead", "Clients")});
+    r.categoryByLowerName.clear();
+    r.definitions = definitions;
+    r.categoryFilters = {"sales"};
+    const auto result = computeCollectionContent(r);
+    EXPECT_EQ(result.shortcutCounts, (QHash<QString, int>{{"Clients", 2}}));
+}
+
 TEST(CollectionContent, SearchMatchesNamesCodesAliasesAndValues) {
     const QList<Clip> clips{shortcut("Greeting", "Work", {}, "/hello", "Find me in text"),
                             shortcut(QString::fromUtf8("Caf\u00e9"), "Work", {}, "/cafe"),

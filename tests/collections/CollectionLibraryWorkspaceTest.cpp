@@ -42,6 +42,10 @@ struct CollectionLibraryWorkspaceTest : ::testing::Test {
     void settle() {
         QTRY_VERIFY_WITH_TIMEOUT(!workspace.collectionLoading(), 5000);
     }
+    void settleRename() {
+        QTRY_VERIFY_WITH_TIMEOUT(!workspace.renaming(), 5000);
+        settle();
+    }
     void selectFirst(int count) {
         for (int i = 0; i < count; ++i) workspace.toggleShortcutSelection(workspace.pageShortcuts()[i].id);
     }
@@ -213,6 +217,7 @@ TEST_F(CollectionLibraryWorkspaceTest, RenameCarriesEveryReferenceAlong) {
     workspace.selectCollection("Leads");
 
     workspace.renameCollection("Leads", "  Prospects ");
+    settleRename();
     EXPECT_EQ(db.collections(), QStringList({"Work", "Clients", "Prospects", "Ideas", "Secret"}));
     EXPECT_EQ(db.hiddenCollections(), QStringList({"Secret", "Prospects"}));
     EXPECT_EQ(db.clips()[0].groups, QStringList({"Work"}));
@@ -232,15 +237,44 @@ TEST_F(CollectionLibraryWorkspaceTest, RenameCarriesEveryReferenceAlong) {
     // Another collection's name, in any case, or the page's all-collections entry changes nothing.
     workspace.renameCollection("Prospects", "work");
     workspace.renameCollection("Prospects", Workspace::allCollections);
+    EXPECT_FALSE(workspace.renaming());
     EXPECT_EQ(db.collections()[2], "Prospects");
 
     // A collection no shortcut or record is in: neither list is rewritten.
     QSignalSpy clipsWritten(&db, &DB::clipsChanged);
     QSignalSpy recordsWritten(&db, &DB::collectionRecordsChanged);
     workspace.renameCollection("Ideas", "Thoughts");
+    settleRename();
     EXPECT_EQ(db.collections()[3], "Thoughts");
     EXPECT_EQ(clipsWritten.size(), 0);
     EXPECT_EQ(recordsWritten.size(), 0);
+}
+
+// The rewrite runs in the background: changes the store takes meanwhile are
+// kept, and the rename reaches them too.
+TEST_F(CollectionLibraryWorkspaceTest, RenameKeepsChangesMadeWhileItRuns) {
+    db.setClips({shortcut("Lead", "Leads")});
+    db.setCollectionRecords({CollectionRecord{.collection = "Leads", .name = "Acme", .alias = "acme"}});
+    workspace.renameCollection("Leads", "Prospects");
+    EXPECT_EQ(db.collections()[2], "Leads") << "the store changes all at once, later";
+    db.setClips(db.clips() + QList<Clip>{shortcut("Added", "leads")});
+    db.setCollectionRecords(db.collectionRecords() +
+                            QList<CollectionRecord>{CollectionRecord{.collection = "Leads", .name = "Beta", .alias = "beta"}});
+    settleRename();
+    ASSERT_EQ(db.clips().size(), 2);
+    EXPECT_EQ(db.clips()[0].group, "Prospects");
+    EXPECT_EQ(db.clips()[1].group, "Prospects");
+    ASSERT_EQ(db.collectionRecords().size(), 2);
+    EXPECT_EQ(db.collectionRecords()[1].collection, "Prospects");
+    EXPECT_EQ(db.collections()[2], "Prospects");
+    EXPECT_EQ(workspace.selected(), "Prospects");
+
+    // A name taken while the rename ran stops it.
+    workspace.renameCollection("Prospects", "Pipeline");
+    db.setCollections(db.collections() + QStringList{"pipeline"});
+    settleRename();
+    EXPECT_EQ(db.collections()[2], "Prospects");
+    EXPECT_EQ(db.clips()[0].group, "Prospects");
 }
 
 TEST_F(CollectionLibraryWorkspaceTest, DefinitionSaveCreatesOrSelectsTheExistingCollection) {

@@ -302,6 +302,8 @@ TEST_F(CollectionsPageTest, RenameSheetShowsBothErrors) {
     EXPECT_TRUE(nubo::test::waitFor([&] { return clippedTexts(sheet).isEmpty(); }, 2000)) << clippedTexts(sheet).join(" | ").toStdString();
     field->setText(" Prospects ");
     QTest::mouseClick(buttonNamed(sheet, "Save name"), Qt::LeftButton);
+    // The shortcuts are rewritten in the background; the store changes once that is done.
+    EXPECT_TRUE(nubo::test::waitFor([&] { return !page->workspace().renaming(); }, 5000));
     EXPECT_EQ(db.collections(), QStringList({"Work", "Clients", "Prospects"}));
     EXPECT_EQ(page->workspace().selected(), "Prospects");
 }

@@ -77,6 +77,20 @@ TEST_F(RowImportTest, ReadsRowsWithCollectionsNamesAndMediaAsText) {
     EXPECT_EQ(notice, QString::fromUtf8("Imported 3 shortcuts \u00B7 0 media downloaded"));
 }
 
+// The rows are read and merged in the background: what the store takes
+// meanwhile stays, and the rows still go before it.
+TEST_F(RowImportTest, KeepsChangesTheStoreTakesWhileTheRowsAreMerged) {
+    bool finished = false;
+    import.importRowsAndDownload({{"ty", "Thanks", "", "Sales"}}, false, {}, [&] { finished = true; });
+    db.setClips({Clip{.key = "/kept", .name = "Kept", .group = "Work"}});
+    db.setCollections({"Personal", "Work", "Later"});
+    ASSERT_TRUE(nubo::test::waitFor([&] { return finished; }, 10'000));
+    ASSERT_EQ(db.clips().size(), 2);
+    EXPECT_EQ(db.clips()[0].key, "/ty");
+    EXPECT_EQ(db.clips()[1].key, "/kept");
+    EXPECT_EQ(db.collections(), (QStringList{"Personal", "Work", "Later", "Sales"}));
+}
+
 TEST_F(RowImportTest, FallsBackToImportedAndNeverChecksExistingCodes) {
     run({{"a", "one"}, {"a", "two"}}, false);
     ASSERT_EQ(db.clips().size(), 2);

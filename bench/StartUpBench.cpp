@@ -15,6 +15,7 @@
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/ProfileActivation.h"
+#include "core/WorkerPool.h"
 #include "core/WexaAccountStore.h"
 #include "platform/PlatformServices.h"
 #include "platform/fake/FakeKeyTap.h"
@@ -101,7 +102,7 @@ int startOnce(int argc, char** argv) {
             std::printf("resident %.1f\n", residentMb());
         }
         // Settled: the work the load started beside the main thread is done.
-        if (ready && QThreadPool::globalInstance()->activeThreadCount() == 0) {
+        if (ready && QThreadPool::globalInstance()->activeThreadCount() == 0 && workerPool()->activeThreadCount() == 0) {
             std::printf("settled %.1f\n", residentMb());
             rusage usage{};
             getrusage(RUSAGE_SELF, &usage);

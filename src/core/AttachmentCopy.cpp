@@ -1,6 +1,7 @@
 #include "core/AttachmentCopy.h"
 
 #include "core/AtomicFile.h"
+#include "core/WorkerPool.h"
 
 #include <QDir>
 #include <QFile>
@@ -234,7 +235,7 @@ void AttachmentCopy::start(QList<Item> items) {
     run->owner = this;
     m_run = run;
     emit progressChanged(0, 0);
-    QThreadPool::globalInstance()->start([run, items = std::move(items), options = m_options] {
+    workerPool()->start([run, items = std::move(items), options = m_options] {
         Outcome outcome = work(run, items, options);
         const std::lock_guard guard(run->lock);
         if (run->abandoned) {

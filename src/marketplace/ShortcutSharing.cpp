@@ -8,6 +8,7 @@
 #include "trigger/UsageMetrics.h"
 #include "ui/FileChooser.h"
 #include "ui/ShareMenu.h"
+#include "core/WorkerPool.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +43,7 @@ void ShortcutSharing::shareShortcuts(const QList<Clip>& clips, const QString& ti
     // Counted before the package exists: a share that fails later still counts.
     if (m_parts.recordMetric) m_parts.recordMetric(UsageMetrics::sharePackages, clips.size());
     m_parts.setNotice(QStringLiteral("Preparing %1 shortcut(s) with attached media\u2026").arg(clips.size()));
-    whenFinished(QtConcurrent::run([clips, title] { return WexaShortcutShare::makeArchive(clips, title); }), this,
+    whenFinished(QtConcurrent::run(workerPool(), [clips, title] { return WexaShortcutShare::makeArchive(clips, title); }), this,
                  [this](const Result<QString>& zip) {
                      if (!zip) {
                          m_parts.setNotice(QStringLiteral("Could not prepare sharing package: ") + zip.error());
@@ -94,7 +95,7 @@ void ShortcutSharing::importPackage(const QString& zipPath, std::function<void()
         if (!clips) return clips.failure();
         return prepareMerge(std::move(clips).value(), base, collections);
     };
-    whenFinished(QtConcurrent::run(std::move(read)), this,
+    whenFinished(QtConcurrent::run(workerPool(), std::move(read)), this,
                  [this, profile, done = std::move(done)](Result<Merge> result) {
                      const auto removeCopies = [](const QList<Clip>& incoming) {
                          for (const Clip& clip : incoming)

@@ -3,6 +3,7 @@
 #include "core/TextCharacters.h"
 #include "core/TriggerGrammar.h"
 #include "core/WhenFinished.h"
+#include "core/WorkerPool.h"
 
 #include <QDir>
 #include <QFile>
@@ -238,7 +239,7 @@ void BulkMediaSheetModel::copyNext(const std::shared_ptr<Run>& run) {
     const QString fileName = QFileInfo(source).fileName();
     const QString destination = QDir(m_attachmentDirectory).filePath(HttpClient::uniqueFileName(fileName));
     // Gigabytes copy off the main thread; the sheet only hears of each finished file.
-    auto copy = QtConcurrent::run([run, source, destination]() -> QString {
+    auto copy = QtConcurrent::run(workerPool(), [run, source, destination]() -> QString {
         QFile file(source);
         if (!file.copy(destination)) {
             QFile::remove(destination);

@@ -3,6 +3,7 @@
 #include "core/support/FileBytes.h"
 #include "core/support/FileSizeLimit.h"
 #include "support/TestTime.h"
+#include "core/WorkerPool.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,5 +143,5 @@ TEST_F(AttachmentCopyTest, ACopyWhoseOwnerGoesAwayLeavesNothingBehind) {
     copy.reset();   // the sheet closed while the copy ran
     release.release();
     EXPECT_TRUE(waitFor([&] { return !QFile::exists(path("Attachments/Folder")); }));
-    QThreadPool::globalInstance()->waitForDone();
+    workerPool()->waitForDone();
 }

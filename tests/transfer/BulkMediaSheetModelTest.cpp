@@ -2,6 +2,7 @@
 #include "transfer/BulkMediaSheetModel.h"
 
 #include "support/FakeHttpServer.h"
+#include "core/WorkerPool.h"
 
 #include <QDir>
 #include <QFile>
@@ -370,7 +371,7 @@ TEST_F(BulkMediaModelTest, ASheetGoneDuringTheCopyLeavesNoFileBehind) {
     model->prepareMedia();
     ASSERT_TRUE(model->isWorking());
     model.reset();
-    QThreadPool::globalInstance()->waitForDone();
+    workerPool()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(", ").toStdString();
 }

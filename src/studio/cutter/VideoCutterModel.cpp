@@ -5,6 +5,7 @@
 #include "studio/resizer/ShortcutCommand.h"
 #include "studio/cutter/CutterRules.h"
 #include "ui/FileChooser.h"
+#include "core/WorkerPool.h"
 
 #include <QDir>
 #include <QFile>
@@ -243,7 +244,7 @@ void VideoCutterModel::selectMedia(const QString& path) {
         m_start = 0;
         m_end = 0;
         // ffprobe may take seconds on a large or slow file: the window stays free meanwhile.
-        whenFinished(QtConcurrent::run(m_probe, path), this, [this, generation](double duration) {
+        whenFinished(QtConcurrent::run(workerPool(), m_probe, path), this, [this, generation](double duration) {
             if (generation != m_sourceGeneration) return;   // a newer choice owns the stage now
             m_probing = false;
             m_duration = duration;

@@ -6,6 +6,7 @@
 #include "studio/resizer/ResizerRules.h"
 #include "ui/FileChooser.h"
 #include "core/WhenFinished.h"
+#include "core/WorkerPool.h"
 
 #include <QDir>
 #include <QtConcurrent/QtConcurrentRun>
@@ -256,7 +257,7 @@ void MediaResizerModel::resizeSelected() {
     // Decoding and scaling large photos runs on the pool, so the page keeps
     // drawing; it stops at the first failure as the images are done in order.
     const QFuture<std::pair<qsizetype, std::optional<Failure>>> work =
-        QtConcurrent::run([jobs, size = *size, freeCrop]() -> std::pair<qsizetype, std::optional<Failure>> {
+        QtConcurrent::run(workerPool(), [jobs, size = *size, freeCrop]() -> std::pair<qsizetype, std::optional<Failure>> {
             for (qsizetype i = 0; i < jobs.size(); ++i)
                 if (auto failure = cropResize(jobs[i].source, jobs[i].destination, size.width(), size.height(), freeCrop))
                     return {i, failure};

@@ -3,6 +3,7 @@
 #include "support/FakeFilePicker.h"
 #include "support/TestTime.h"
 #include "support/TestVideoClip.h"
+#include "core/WorkerPool.h"
 
 #include <QDir>
 #include <QFile>
@@ -219,7 +220,7 @@ TEST_F(VideoCutterModelTest, ReadsTheLengthInTheBackgroundAndTheLatestChoiceWins
     EXPECT_EQ(m->sourcePath(), dir.filePath("second.mp4"));
     EXPECT_DOUBLE_EQ(m->duration(), 3.0);
     EXPECT_DOUBLE_EQ(m->end(), 3.0);
-    QThreadPool::globalInstance()->waitForDone();
+    workerPool()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_DOUBLE_EQ(m->duration(), 3.0);
 

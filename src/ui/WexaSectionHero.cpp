@@ -49,7 +49,6 @@ constexpr double faintestText = 0.85;
 // Each colour of the band darkened, keeping its hue, until the faintest line
 // of white text reads on it.
 QList<QColor> readableUnderWhite(QList<QColor> colors) {
-    const QColor white(Qt::white);
     for (QColor& color : colors) {
         for (int step = 0; step < 30; ++step) {
             const QColor text = QColor::fromRgbF(float(faintestText + (1 - faintestText) * color.redF()),

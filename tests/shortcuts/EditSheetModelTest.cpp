@@ -64,7 +64,9 @@ TEST(EditSheetModel, BuildsTheFinishedShortcutFromTheForm) {
         EXPECT_EQ(clip.group, c.wantGroup) << c.label;
         EXPECT_EQ(clip.groups, c.wantGroups) << c.label;
         EXPECT_EQ(clip.text, "Thank you!") << c.label;
-        if (c.item) EXPECT_EQ(clip.id, c.item->id) << c.label;
+        if (c.item) {
+            EXPECT_EQ(clip.id, c.item->id) << c.label;
+        }
     }
 }
 
@@ -75,16 +77,16 @@ TEST(EditSheetModel, RefusesACodeThatIsTakenOrCannotBeTyped) {
     const QList<Clip> stored{meet, twinA, twinB, Clip{.key = "/web.web", .text = "w"}};
     struct Case { const char* label; std::optional<Clip> item; QString key; QString group; QString refusal; };
     const Case cases[] = {
-        {"new code taken", {}, "\meet", "", taken},
+        {"new code taken", {}, "\\meet", "", taken},
         {"taken in another case", {}, "/MEET ", "", taken},
-        {"free code", {}, "\meeting", "", ""},
-        {"the shortcut keeps its own code", meet, "\Meet", "", ""},
-        {"another shortcut moves onto it", twinA, "\meet", "", taken},
-        {"an old twin keeps its code", twinA, "\dup", "", ""},
-        {"taken once the collection's suffix is added", {}, "\web", "Websites & URLs", taken},
-        {"space", {}, "\my code", "", "That code cannot be typed: it contains a space, which ends a trigger. "
+        {"free code", {}, "\\meeting", "", ""},
+        {"the shortcut keeps its own code", meet, "\\Meet", "", ""},
+        {"another shortcut moves onto it", twinA, "\\meet", "", taken},
+        {"an old twin keeps its code", twinA, "\\dup", "", ""},
+        {"taken once the collection's suffix is added", {}, "\\web", "Websites & URLs", taken},
+        {"space", {}, "\\my code", "", "That code cannot be typed: it contains a space, which ends a trigger. "
                                        "Change the code first."},
-        {"tab", {}, "\my	code", "", "That code cannot be typed: it contains a space, which ends a trigger. "
+        {"tab", {}, "\\my	code", "", "That code cannot be typed: it contains a space, which ends a trigger. "
                                       "Change the code first."},
     };
     for (const auto& c : cases) {

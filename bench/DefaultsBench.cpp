@@ -19,11 +19,17 @@ using namespace nubo;
 
 namespace {
 
+// A collection list as large as a big library's.
+QStringList manyCollectionNames() {
+    QStringList names;
+    for (int i = 0; i < 200'000; ++i) names << QStringLiteral("Collection %1").arg(i);
+    return names;
+}
+
 void BM_ChangeLargeList(benchmark::State& state) {
     QTemporaryDir dir;
     Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
-    QStringList names;
-    for (int i = 0; i < 200'000; ++i) names << QStringLiteral("Collection %1").arg(i);
+    QStringList names = manyCollectionNames();
     qint64 longest = 0;
     int round = 0;
     for (auto _ : state) {
@@ -46,8 +52,7 @@ BENCHMARK(BM_ChangeLargeList)->Unit(benchmark::kMillisecond)->Iterations(5)->Use
 void BM_FlushLargeListOnTheMainThread(benchmark::State& state) {
     QTemporaryDir dir;
     Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
-    QStringList names;
-    for (int i = 0; i < 200'000; ++i) names << QStringLiteral("Collection %1").arg(i);
+    QStringList names = manyCollectionNames();
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -229,6 +229,14 @@ AttachmentCopy::~AttachmentCopy() {
     for (const QString& path : std::as_const(orphans)) removeItem(path);
 }
 
+QList<AttachmentCopy::Item> AttachmentCopy::into(const QString& folder, const QStringList& sources,
+                                                const std::function<QString(const QString& fileName)>& nameFor) {
+    QList<Item> items;
+    const QDir into(folder);
+    for (const QString& source : sources) items.append({source, into.filePath(nameFor(QFileInfo(source).fileName()))});
+    return items;
+}
+
 void AttachmentCopy::start(QList<Item> items) {
     if (m_run) return;
     auto run = std::make_shared<Run>();

@@ -29,6 +29,10 @@ public:
         QString destination;   // a new path; an existing one is never replaced
     };
 
+    // One item per source, copied into `folder` under `nameFor(the source's file name)`.
+    static QList<Item> into(const QString& folder, const QStringList& sources,
+                            const std::function<QString(const QString& fileName)>& nameFor);
+
     struct Outcome {
         QStringList copied;              // destinations that are complete, in the order given
         std::optional<Failure> failure;  // no room for the batch, or the items that failed

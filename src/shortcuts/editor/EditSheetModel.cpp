@@ -173,9 +173,7 @@ void EditSheetModel::insertToken(const QString& token) {
 void EditSheetModel::addFiles(const QStringList& paths) {
     if (m_copy.running()) return;
     const qsizetype room = std::max<qsizetype>(0, maxAttachments - m_files.size());
-    QList<AttachmentCopy::Item> items;
-    for (const QString& source : paths.mid(0, room))
-        items.append({source, QDir(m_attachmentDirectory).filePath(attachmentFileName(QFileInfo(source).fileName()))});
+    QList<AttachmentCopy::Item> items = AttachmentCopy::into(m_attachmentDirectory, paths.mid(0, room), attachmentFileName);
     if (!items.isEmpty()) m_copy.start(std::move(items));
 }
 

@@ -197,13 +197,11 @@ bool ShortcutEditorHost::addClipboardShortcut(const QMimeData& data) {
     const QString folder = m_window.attachmentFolder();
     const QString text = data.hasText() ? data.text() : QString();
 
-    QList<AttachmentCopy::Item> items;
+    QStringList sources;
     const QList<QUrl> urls = data.urls();
-    for (const QUrl& url : urls.mid(0, 10)) {
-        if (!url.isLocalFile()) continue;
-        const QString source = QDir::cleanPath(url.toLocalFile());
-        items.append({source, QDir(folder).filePath(attachmentFileName(QFileInfo(source).fileName()))});
-    }
+    for (const QUrl& url : urls.mid(0, 10))
+        if (url.isLocalFile()) sources << QDir::cleanPath(url.toLocalFile());
+    QList<AttachmentCopy::Item> items = AttachmentCopy::into(folder, sources, attachmentFileName);
     if (!items.isEmpty()) {
         // A pasted video or folder may be gigabytes: copied off the main thread.
         m_clipboardCopy = std::make_unique<AttachmentCopy>();

@@ -206,11 +206,9 @@ void VideoCutterModel::importMedia() {
     if (room == 0)
         return setMessage(QStringLiteral("The media library already holds %1 files; nothing was imported.")
                               .arg(candidatePaths().size()));
-    QList<AttachmentCopy::Item> items;
-    for (const QString& source : chosen.mid(0, room))
-        items.append({source, QDir(m_attachmentDirectory)
-                                  .filePath(QStringLiteral("studio-%1-%2").arg(newUuid(), QFileInfo(source).fileName()))});
-    m_import.start(std::move(items));
+    m_import.start(AttachmentCopy::into(m_attachmentDirectory, chosen.mid(0, room), [](const QString& name) {
+        return QStringLiteral("studio-%1-%2").arg(newUuid(), name);
+    }));
 }
 
 void VideoCutterModel::finishImport(const AttachmentCopy::Outcome& outcome) {

@@ -188,11 +188,9 @@ void MediaResizerModel::importImages() {
     if (room == 0)
         return setMessage(QStringLiteral("You can resize up to %1 images at once; nothing was imported.")
                               .arg(resizer::maxImages));
-    QList<AttachmentCopy::Item> items;
-    for (const QString& source : chosen.mid(0, room))
-        items.append({source, QDir(m_attachmentDirectory)
-                                  .filePath(QStringLiteral("resizer-%1-%2").arg(newUuid(), QFileInfo(source).fileName()))});
-    m_import.start(std::move(items));
+    m_import.start(AttachmentCopy::into(m_attachmentDirectory, chosen.mid(0, room), [](const QString& name) {
+        return QStringLiteral("resizer-%1-%2").arg(newUuid(), name);
+    }));
 }
 
 void MediaResizerModel::finishImport(const AttachmentCopy::Outcome& outcome) {

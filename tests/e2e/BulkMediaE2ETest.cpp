@@ -122,26 +122,11 @@ TEST(BulkMediaE2E, PicturesChosenInTheSheetBecomeShortcutsThatPasteThem) {
     ASSERT_TRUE(target.focus() && NuboApp::key("Escape"));
     ASSERT_TRUE(activateWindow(sheet));
 
-    // "＋ Choose up to 10 files" has the focus: the file dialog takes three names.
+    // "＋ Choose up to 10 files" has the focus: the file dialog takes three pictures.
     const QPoint choose = sheetButton(QStringLiteral("＋ Choose up to 10 files"), PickerWindow::size(sheet));
     ASSERT_FALSE(choose.isNull());
     ASSERT_TRUE(PickerWindow::click(sheet, choose));
-    const quint64 dialog = visibleWindow("Choose media files");
-    ASSERT_NE(dialog, 0u) << "no file dialog";
-    ASSERT_TRUE(activateWindow(dialog));
-    // Into the pictures' folder first, then the three names.
-    QTest::qWait(nubo::test::scaledMs(300));
-    ASSERT_TRUE(NuboApp::type(pictures.path() + "/") && NuboApp::key("Return"));
-    QTest::qWait(nubo::test::scaledMs(500));
-    QStringList quoted;
-    for (const QString& path : paths) quoted << '"' + QFileInfo(path).fileName() + '"';
-    ASSERT_TRUE(NuboApp::key("ctrl+a") && NuboApp::type(quoted.join(' ')));
-    // A first Return may only take the completer's suggestion.
-    const auto dialogGone = [] { return waitUntil([] { return visibleWindow("Choose media files", 200) == 0; }, 1500); };
-    bool closed = false;
-    for (int attempt = 0; attempt < 3 && !closed; ++attempt)
-        closed = NuboApp::key("Return") && dialogGone();
-    ASSERT_TRUE(closed);
+    ASSERT_TRUE(chooseFiles("Choose media files", paths)) << "the file dialog stayed open";
 
     // The collection picker is one step back; typing chooses "Media files".
     ASSERT_TRUE(activateWindow(sheet));

@@ -67,25 +67,6 @@ protected:
         return waitUntil([&] { return wanted(status()); }, timeoutMs);
     }
 
-    // The desktop's file dialog titled `title` takes `names` from `folder`.
-    void choose(const QString& title, const QString& folder, const QStringList& names) {
-        const quint64 dialog = findWindowByTitle(title, 8000, /*onlyVisible=*/true);
-        ASSERT_NE(dialog, 0u) << "no file dialog";
-        ASSERT_TRUE(activateWindow(dialog));
-        QTest::qWait(nubo::test::scaledMs(300));
-        ASSERT_TRUE(NuboApp::type(folder + "/") && NuboApp::key("Return"));
-        QTest::qWait(nubo::test::scaledMs(500));
-        QStringList quoted;
-        for (const QString& name : names) quoted << '"' + name + '"';
-        ASSERT_TRUE(NuboApp::key("ctrl+a") && NuboApp::type(quoted.join(' ')));
-        // A first Return may only take the completer's suggestion.
-        bool closed = false;
-        for (int attempt = 0; attempt < 3 && !closed; ++attempt)
-            closed = NuboApp::key("Return") &&
-                     waitUntil([&] { return findWindowByTitle(title, 200, true) == 0; }, 1500);
-        ASSERT_TRUE(closed) << "the file dialog stayed open";
-    }
-
     // Turns the wheel over the page's scroll bar until the button named `name`
     // is inside the window, as a person scrolls to it.
     bool reveal(const QString& name) {
@@ -170,7 +151,7 @@ TEST_F(StudioToolsE2E, TheCutterSavesTheChosenSecondOfAnImportedClipAsAShortcut)
     ASSERT_TRUE(ffmpegWrote({"-f", "lavfi", "-i", "testsrc=d=3", "-pix_fmt", "yuv420p"}, media.filePath("testsrc.mp4")));
     ASSERT_NO_FATAL_FAILURE(openTool("Video Cutter"));
     ASSERT_TRUE(tree.clickShown("Import media…"));
-    ASSERT_NO_FATAL_FAILURE(choose("Import image, GIF, or video files", media.path(), {"testsrc.mp4"}));
+    ASSERT_TRUE(chooseFiles("Import image, GIF, or video files", {media.filePath("testsrc.mp4")}));
     ASSERT_TRUE(waitUntil([&] { return tree.findShown("In", "slider").has_value(); }, 10000)) << "no trim range";
 
     // Sliders step a tenth of a second; a page is a whole second.
@@ -201,7 +182,7 @@ TEST_F(StudioToolsE2E, TheRenamerPrefixesBothChosenFiles) {
     }
     ASSERT_NO_FATAL_FAILURE(openTool("File Renamer"));
     ASSERT_TRUE(tree.clickShown("Choose files…"));
-    ASSERT_NO_FATAL_FAILURE(choose("Choose files to rename", folder.path(), {"alpha.txt", "beta.txt"}));
+    ASSERT_TRUE(chooseFiles("Choose files to rename", {folder.filePath("alpha.txt"), folder.filePath("beta.txt")}));
     ASSERT_TRUE(waitUntil([&] { return tree.findShown("2 files selected", "label").has_value(); }, 8000));
 
     // "Add prefix" is the first rule.

@@ -7,6 +7,7 @@
 
 #include "support/DesktopTarget.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -55,7 +56,7 @@ public:
         if (!connected()) return found;
         for (const auto& [service, path] :
              children(QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/accessible/root")))
-            walk(service, path, 0, found);
+            if (!isThisProcess(service)) walk(service, path, 0, found);
         return found;
     }
 
@@ -175,6 +176,20 @@ private:
     static constexpr int callTimeoutMs = 2000;
     QDBusMessage ask(const QDBusMessage& message) const {
         return m_bus->call(message, QDBus::Block, test::scaledMs(callTimeoutMs));
+    }
+
+    // A test that lays out a widget of its own (to know where a button sits) is
+    // itself on the accessibility bus, and cannot answer while it waits here for
+    // the answer: every question to it would run into the deadline.
+    bool isThisProcess(const QString& service) const {
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                           QStringLiteral("/org/freedesktop/DBus"),
+                                                           QStringLiteral("org.freedesktop.DBus"),
+                                                           QStringLiteral("GetConnectionUnixProcessID"));
+        call << service;
+        const QDBusMessage reply = ask(call);
+        return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+               reply.arguments().first().toLongLong() == QCoreApplication::applicationPid();
     }
 
     QList<std::pair<QString, QString>> children(const QString& service, const QString& path) const {

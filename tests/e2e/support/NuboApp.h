@@ -141,4 +141,21 @@ private:
     quint64 m_window = 0;
 };
 
+// The desktop's file dialog titled `title` takes `paths`: one quoted list of
+// absolute paths typed into its name field, so nothing waits for the dialog to
+// list a folder first.
+inline bool chooseFiles(const QString& title, const QStringList& paths) {
+    const quint64 dialog = findWindowByTitle(title, 8000, /*onlyVisible=*/true);
+    if (dialog == 0 || !activateWindow(dialog)) return false;
+    QStringList quoted;
+    for (const QString& path : paths) quoted << '"' + path + '"';
+    if (!NuboApp::key(QStringLiteral("ctrl+a")) || !NuboApp::type(quoted.join(' '))) return false;
+    // A first Return may only take the completer's suggestion.
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (NuboApp::key(QStringLiteral("Return")) &&
+            waitUntil([&] { return findWindowByTitle(title, 200, /*onlyVisible=*/true) == 0; }, 1500))
+            return true;
+    return false;
+}
+
 }  // namespace nubo::e2e

@@ -1,6 +1,8 @@
 #include "app/AppContext.h"
 #include "app/QuickAddMenu.h"
 #include "app/SidebarModel.h"
+#include "collections/CollectionLibraryPage.h"
+#include "collections/CollectionLibraryWorkspace.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
 #include "support/TestApplication.h"
 #include "ui/AccessibleControls.h"
@@ -192,4 +194,32 @@ TEST_F(AccessibilityWalk, TheSheetsThePagesOpenReadWithNames) {
         const QStringList faults = pressAndWalk([&] { return pressNamed(view.get(), QString::fromUtf8(opener)); });
         EXPECT_TRUE(faults.isEmpty()) << opener << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
     }
+}
+
+TEST_F(AccessibilityWalk, TheSheetsOfACollectionAndItsTickedShortcutsReadWithNames) {
+    // A collection of the user's own, one of its shortcuts ticked (rows are
+    // painted by a delegate: ticking goes through the page's workspace).
+    app->db().setCollections(app->db().collections() + QStringList{QStringLiteral("Team notes")});
+    app->db().setClips(app->db().clips() + QList<Clip>{Clip{.key = QStringLiteral("/standup"), .name = QStringLiteral("Stand-up"),
+                                                            .text = QStringLiteral("Today"), .group = QStringLiteral("Team notes")}});
+    app->navigation().setSection(QStringLiteral("Collections"));
+    QCoreApplication::processEvents();
+    auto* page = view->findChild<CollectionLibraryPage*>();
+    ASSERT_NE(page, nullptr);
+    CollectionLibraryWorkspace& workspace = page->workspace();
+    workspace.selectCollection(QStringLiteral("Team notes"));
+    ASSERT_TRUE(test::waitFor([&] { return !workspace.pageShortcuts().isEmpty(); }));
+    workspace.setSelectingShortcuts(true);
+    workspace.toggleShortcutSelection(workspace.pageShortcuts().first().id);
+    QCoreApplication::processEvents();
+
+    for (const char* opener : {"Rename collection", "Rename", "Move", "Delete"}) {
+        const QStringList faults = pressAndWalk([&] { return pressNamed(view.get(), QString::fromUtf8(opener)); });
+        EXPECT_TRUE(faults.isEmpty()) << opener << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+    }
+    const QStringList faults = pressAndWalk([&] {
+        workspace.addRecord();
+        return true;
+    });
+    EXPECT_TRUE(faults.isEmpty()) << "record editor:\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/FootRoomListView.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -23,8 +25,7 @@ public:
     using PageFactory = std::function<QWidget*(const QString& section, QWidget* parent)>;
 
     static constexpr int pagePadding = 28;
-    // The floating "+" above the voice button, their inset and a gap.
-    static constexpr int floatingButtonsRoom = 160;
+    static constexpr int floatingButtonsRoom = FootRoomListView::floatingButtonsRoom;
 
     RegularWorkspace(SidebarModel& model, PageFactory pages, QWidget* parent = nullptr);
 

@@ -9,6 +9,7 @@
 #include "core/BuiltInCollections.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FlowLayout.h"
+#include "ui/FootRoomListView.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -228,7 +229,7 @@ QWidget* CollectionContentPane::buildContent() {
 
     m_rows = new CollectionRowsModel(m_workspace, this);
     m_delegate = new CollectionRowDelegate(this);
-    m_list = new QListView(m_content);
+    m_list = new FootRoomListView(m_content);
     m_list->setObjectName(QStringLiteral("collectionRows"));
     m_list->setModel(m_rows);
     m_list->setItemDelegate(m_delegate);

@@ -52,6 +52,7 @@
 #include <QFile>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -557,6 +558,36 @@ TEST_F(MainWindow, EveryPageFitsTheMinimumWindow) {
     for (QLabel* label : sidebar()->findChildren<QLabel*>())
         if (label->isVisibleTo(view.get()))
             EXPECT_GE(label->height(), label->minimumSizeHint().height()) << label->text().toStdString();
+}
+
+// In the smallest window a collection's last row scrolls clear of the floating
+// "+" and voice buttons in the window's lower trailing corner.
+TEST_F(MainWindow, TheLastCollectionRowScrollsAboveTheFloatingButtons) {
+    signIn();
+    QList<Clip> clips = app->db().clips();
+    for (int i = 0; i < 30; ++i)
+        clips << Clip{.key = QStringLiteral("/note%1").arg(i), .name = QStringLiteral("Note %1").arg(i),
+                      .text = QStringLiteral("Text"), .group = QStringLiteral("Team notes")};
+    app->db().setCollections(app->db().collections() + QStringList{QStringLiteral("Team notes")});
+    app->db().setClips(clips);
+    view->resize(MainView::minimumWidth, MainView::minimumHeight);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), nubo::test::scaledMs(5000)));
+    app->navigation().setSection(QStringLiteral("Collections"));
+    QCoreApplication::processEvents();
+    auto* page = view->findChild<CollectionLibraryPage*>();
+    ASSERT_TRUE(page);
+    page->workspace().selectCollection(QStringLiteral("Team notes"));
+    auto* rows = view->findChild<QListView*>(QStringLiteral("collectionRows"));
+    ASSERT_TRUE(rows);
+    ASSERT_TRUE(nubo::test::waitFor([&] { return rows->model()->rowCount() == 30 && rows->isVisible(); }));
+    view->layout()->activate();
+    QCoreApplication::processEvents();
+
+    rows->verticalScrollBar()->setValue(rows->verticalScrollBar()->maximum());
+    const QRect last = rows->visualRect(rows->model()->index(rows->model()->rowCount() - 1, 0));
+    const int lastBottom = rows->viewport()->mapTo(view.get(), last.bottomLeft()).y();
+    EXPECT_LE(lastBottom, view->height() - RegularWorkspace::floatingButtonsRoom);
 }
 
 // In the smallest window every section row shows without scrolling and the

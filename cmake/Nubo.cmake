@@ -62,6 +62,9 @@ function(nubo_tests dir)
     endif()
     set(target nubo_${stem}_${kind}_tests)
     add_executable(${target} ${${kind}} ${helpers} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
+    # Most of a test source's compile time is the same Qt, GoogleTest and
+    # application headers: eight sources to a unit read them once.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${target} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock Qt6::Test)
     target_precompile_headers(${target} REUSE_FROM nubo_pch_tests)

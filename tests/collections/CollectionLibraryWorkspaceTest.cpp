@@ -16,7 +16,7 @@ namespace {
 
 using Workspace = CollectionLibraryWorkspace;
 
-Clip shortcut(const QString& name, const QString& group, std::optional<QStringList> groups = {}) {
+Clip member(const QString& name, const QString& group, std::optional<QStringList> groups = {}) {
     return Clip{.key = "/" + name.toLower(), .name = name, .group = group, .groups = groups};
 }
 
@@ -57,7 +57,7 @@ TEST_F(CollectionLibraryWorkspaceTest, StartsOnAllCollectionsAndLoadsInTheBackgr
     EXPECT_EQ(fresh.mode(), Workspace::shortcutsMode);
     EXPECT_EQ(fresh.bulkAssignmentMode, Workspace::moveMode);
     EXPECT_FALSE(fresh.collectionLoading());
-    db.setClips({shortcut("A", "Work")});
+    db.setClips({member("A", "Work")});
     EXPECT_TRUE(fresh.collectionLoading());
     EXPECT_TRUE(fresh.collectionShortcuts().isEmpty());
     QTRY_COMPARE(fresh.collectionShortcuts().size(), 1);
@@ -77,7 +77,7 @@ TEST_F(CollectionLibraryWorkspaceTest, OnlyTheLatestRefreshAppliesItsResult) {
     ASSERT_EQ(pending.size(), 2u);
     const auto finish = [](QPromise<CollectionContentResult>& promise, const QString& name) {
         CollectionContentResult result;
-        result.shortcuts = {{shortcut(name, "Work")}, {0}};
+        result.shortcuts = {{member(name, "Work")}, {0}};
         result.duplicates = std::make_shared<CollectionDuplicates>();
         promise.addResult(result);
         promise.finish();
@@ -100,7 +100,7 @@ TEST_F(CollectionLibraryWorkspaceTest, OnlyTheLatestRefreshAppliesItsResult) {
 
 TEST_F(CollectionLibraryWorkspaceTest, PageToggleSelectsTheMissingOrClearsAFullPage) {
     QList<Clip> clips;
-    for (int i = 0; i < 60; ++i) clips.append(shortcut(QStringLiteral("S%1").arg(i, 2, 10, QChar(u'0')), "Work"));
+    for (int i = 0; i < 60; ++i) clips.append(member(QStringLiteral("S%1").arg(i, 2, 10, QChar(u'0')), "Work"));
     db.setClips(clips);
     settle();
     workspace.setCollectionPage(1);
@@ -142,7 +142,7 @@ TEST_F(CollectionLibraryWorkspaceTest, CategoryToggleAndHiddenSwitchMoveTheSelec
 
 TEST_F(CollectionLibraryWorkspaceTest, CountsFollowDataAndCategoriesButNotTheSearch) {
     db.setCollectionDefinitions({CollectionDefinition{.name = "Leads", .category = QString("Productivity")}});
-    db.setClips({shortcut("A", "Leads"), shortcut("B", "Clients")});
+    db.setClips({member("A", "Leads"), member("B", "Clients")});
     workspace.toggleCategoryFilter("Productivity");
     settle();
     EXPECT_EQ(workspace.shortcutCount("leads"), 1);
@@ -159,9 +159,9 @@ TEST_F(CollectionLibraryWorkspaceTest, CountsFollowDataAndCategoriesButNotTheSea
 }
 
 TEST_F(CollectionLibraryWorkspaceTest, MoveAndAddRewriteTheSelectedShortcutsInOneWrite) {
-    Clip a = shortcut("A", "Work", QStringList{"Work", "Personal"});
-    Clip b = shortcut("B", "Work");
-    Clip untouched = shortcut("C", "Leads");
+    Clip a = member("A", "Work", QStringList{"Work", "Personal"});
+    Clip b = member("B", "Work");
+    Clip untouched = member("C", "Leads");
     db.setClips({a, b, untouched});
     settle();
     int writes = 0;
@@ -204,8 +204,8 @@ TEST_F(CollectionLibraryWorkspaceTest, MoveAndAddRewriteTheSelectedShortcutsInOn
 }
 
 TEST_F(CollectionLibraryWorkspaceTest, RenameCarriesEveryReferenceAlong) {
-    Clip merged = shortcut("Merge", "Work", QStringList{"Work", "work"});
-    Clip lead = shortcut("Lead", "leads", QStringList{"Leads", "LEADS"});
+    Clip merged = member("Merge", "Work", QStringList{"Work", "work"});
+    Clip lead = member("Lead", "leads", QStringList{"Leads", "LEADS"});
     db.setClips({merged, lead});
     db.setHiddenCollections({"Secret", "leads"});
     db.setCollectionDefinitions({CollectionDefinition{.name = "Leads"}});
@@ -253,11 +253,11 @@ TEST_F(CollectionLibraryWorkspaceTest, RenameCarriesEveryReferenceAlong) {
 // The rewrite runs in the background: changes the store takes meanwhile are
 // kept, and the rename reaches them too.
 TEST_F(CollectionLibraryWorkspaceTest, RenameKeepsChangesMadeWhileItRuns) {
-    db.setClips({shortcut("Lead", "Leads")});
+    db.setClips({member("Lead", "Leads")});
     db.setCollectionRecords({CollectionRecord{.collection = "Leads", .name = "Acme", .alias = "acme"}});
     workspace.renameCollection("Leads", "Prospects");
     EXPECT_EQ(db.collections()[2], "Leads") << "the store changes all at once, later";
-    db.setClips(db.clips() + QList<Clip>{shortcut("Added", "leads")});
+    db.setClips(db.clips() + QList<Clip>{member("Added", "leads")});
     db.setCollectionRecords(db.collectionRecords() +
                             QList<CollectionRecord>{CollectionRecord{.collection = "Leads", .name = "Beta", .alias = "beta"}});
     settleRename();

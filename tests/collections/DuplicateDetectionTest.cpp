@@ -5,7 +5,7 @@
 namespace nubo {
 namespace {
 
-Clip shortcut(const QString& key, const QString& group = QStringLiteral("Work"), const QString& name = {},
+Clip coded(const QString& key, const QString& group = QStringLiteral("Work"), const QString& name = {},
               const QString& text = {}) {
     return Clip{.key = key, .name = name.isEmpty() ? key : name, .text = text, .group = group};
 }
@@ -30,10 +30,10 @@ TEST(DuplicateDetection, NormalisesCodesForGrouping) {
 
 TEST(DuplicateDetection, GroupsRepeatedCodesInInputOrderAndSortsGroups) {
     const QList<Clip> clips{
-        shortcut("/zeta", "Work"),       shortcut("/Hello.web", "Work"), shortcut("/once"),
-        shortcut("\\hello.app", "work"), shortcut(" /ZETA ", "Ideas"),   shortcut("/hello", "Clients"),
-        shortcut("/"),                   shortcut("/.gif"),              shortcut("  "),
-        shortcut("/ zeta"),
+        coded("/zeta", "Work"),       coded("/Hello.web", "Work"), coded("/once"),
+        coded("\\hello.app", "work"), coded(" /ZETA ", "Ideas"),   coded("/hello", "Clients"),
+        coded("/"),                   coded("/.gif"),              coded("  "),
+        coded("/ zeta"),
     };
     const auto groups = findDuplicateShortcuts(clips);
     ASSERT_EQ(codesOf(groups), QStringList({"hello", "zeta"}));
@@ -52,8 +52,8 @@ TEST(DuplicateDetection, GroupsTheCollatorCannotTellApartKeepTheirFirstAppearanc
     const QString composed = QString::fromUtf8("/\u00e9"), decomposed = QString::fromUtf8("/e\u0301");
     for (const bool composedFirst : {true, false}) {
         const QString first = composedFirst ? composed : decomposed, second = composedFirst ? decomposed : composed;
-        const QList<Clip> clips{shortcut(first), shortcut("/other"), shortcut(second), shortcut(second),
-                                shortcut(first.toUpper())};
+        const QList<Clip> clips{coded(first), coded("/other"), coded(second), coded(second),
+                                coded(first.toUpper())};
         const auto groups = findDuplicateShortcuts(clips);
         ASSERT_EQ(groups.size(), 2);
         EXPECT_EQ(groups[0].shortcut, first.mid(1));
@@ -84,39 +84,39 @@ CollectionRecord record(const QString& collection, const QString& alias, QMap<QS
 }
 
 TEST(DuplicateDetection, FindsCollectionsWithIdenticalContents) {
-    Clip both = shortcut("/shared", "A");
+    Clip both = coded("/shared", "A");
     both.groups = QStringList{"B"};
-    Clip withFile = shortcut("/f", "A");
+    Clip withFile = coded("/f", "A");
     withFile.files = {"/one/Photo.PNG"};
-    Clip sameFile = shortcut("/f", "B");
+    Clip sameFile = coded("/f", "B");
     sameFile.files = {"/two/photo.png"};
-    Clip otherFile = shortcut("/f", "B");
+    Clip otherFile = coded("/f", "B");
     otherFile.files = {"/two/other.png"};
     const QString separator(QChar(0x1F));
     const CollectionsCase cases[] = {
         {"case and white space",
-         {shortcut("/Hi", "A", "Hello  there", "Text"), shortcut("/hi", "B", "hello there ", " text")},
+         {coded("/Hi", "A", "Hello  there", "Text"), coded("/hi", "B", "hello there ", " text")},
          {record("A", "ast", {{"City", "Oslo"}, {"zip", "1"}}), record("b", "AST", {{"zip", "1"}, {"city", " oslo"}})},
          {"B", "A"}, {{"A", "B"}}, 2},
         {"folders and file name case do not matter", {withFile, sameFile}, {}, {"A", "B"}, {{"A", "B"}}, 1},
         {"another file name differs", {withFile, otherFile}, {}, {"A", "B"}, {}},
         {"another alias differs", {}, {record("A", "x"), record("B", "y")}, {"A", "B"}, {}},
         {"one extra record differs", {}, {record("A", "x"), record("B", "x"), record("B", "x")}, {"A", "B"}, {}},
-        {"a shortcut never matches a record", {shortcut("/x", "A", "Acme")}, {record("B", "x")}, {"A", "B"}, {}},
+        {"a shortcut never matches a record", {coded("/x", "A", "Acme")}, {record("B", "x")}, {"A", "B"}, {}},
         {"one shortcut filed under both", {both}, {}, {"A", "B"}, {{"A", "B"}}, 1},
         {"empty collections", {}, {}, {"A", "B"}, {}},
-        {"a name listed twice", {shortcut("/x", "A")}, {}, {"A", "a"}, {{"A", "a"}}, 1},
-        {"three identical, sorted", {shortcut("/x", "c"), shortcut("/x", "A"), shortcut("/x", "b")}, {},
+        {"a name listed twice", {coded("/x", "A")}, {}, {"A", "a"}, {{"A", "a"}}, 1},
+        {"three identical, sorted", {coded("/x", "c"), coded("/x", "A"), coded("/x", "b")}, {},
          {"c", "b", "A"}, {{"A", "b", "c"}}, 1},
-        {"a separator in a text counts as a piece", {shortcut("/x", "A", "a" + separator + "b"),
-                                                      shortcut("/x", "B", "a" + separator + "b")},
+        {"a separator in a text counts as a piece", {coded("/x", "A", "a" + separator + "b"),
+                                                      coded("/x", "B", "a" + separator + "b")},
          {}, {"A", "B"}, {{"A", "B"}}, 2},
         // The joined contents decide, not the items: one text can spell two shortcuts.
-        {"one text holding two shortcuts' pieces", {shortcut("/x", "A", "/x", "t|" + separator + "shortcut|/y|/y|u"),
-                                                     shortcut("/x", "B", "/x", "t"), shortcut("/y", "B", "/y", "u")},
+        {"one text holding two shortcuts' pieces", {coded("/x", "A", "/x", "t|" + separator + "shortcut|/y|/y|u"),
+                                                     coded("/x", "B", "/x", "t"), coded("/y", "B", "/y", "u")},
          {}, {"A", "B"}, {{"A", "B"}}, 2},
-        {"the same pieces in another order", {shortcut("/y", "A", "/y", "u|" + separator + "shortcut|/x|/x|t"),
-                                               shortcut("/x", "B", "/x", "t"), shortcut("/y", "B", "/y", "u")},
+        {"the same pieces in another order", {coded("/y", "A", "/y", "u|" + separator + "shortcut|/x|/x|t"),
+                                               coded("/x", "B", "/x", "t"), coded("/y", "B", "/y", "u")},
          {}, {"A", "B"}, {}},
     };
     for (const auto& c : cases) {
@@ -128,8 +128,8 @@ TEST(DuplicateDetection, FindsCollectionsWithIdenticalContents) {
 }
 
 TEST(DuplicateDetection, CollectionGroupsAreSortedByTheirFirstName) {
-    const QList<Clip> clips{shortcut("/x", "Zed"), shortcut("/x", "Zoo"), shortcut("/y", "beta"),
-                            shortcut("/y", "Alpha")};
+    const QList<Clip> clips{coded("/x", "Zed"), coded("/x", "Zoo"), coded("/y", "beta"),
+                            coded("/y", "Alpha")};
     const auto groups = findDuplicateCollections({"Zed", "Zoo", "beta", "Alpha"}, clips, {});
     ASSERT_EQ(groups.size(), 2);
     EXPECT_EQ(groups[0].collectionNames, QStringList({"Alpha", "beta"}));

@@ -14,7 +14,7 @@
 
 using namespace nubo;
 using nubo::test::readBytes;
-constexpr auto modeOf = nubo::test::fileMode;
+using nubo::test::fileMode;
 using nubo::test::writeBytes;
 
 // Small files sit in QSaveFile's buffer until commit(): a full disk used to
@@ -43,18 +43,18 @@ TEST(AtomicFile, WritesWholeFilesForTheOwnerOnly) {
     QTemporaryDir dir;
     const QString fresh = dir.filePath("fresh.json");
     ASSERT_TRUE(AtomicFile::write(fresh, "{}"));
-    EXPECT_EQ(modeOf(fresh), 0600u);
+    EXPECT_EQ(fileMode(fresh), 0600u);
 
     const QString older = dir.filePath("older.json");
     writeBytes(older, "[]");
     ASSERT_EQ(chmod(QFile::encodeName(older).constData(), 0644), 0);
     ASSERT_TRUE(AtomicFile::write(older, "[1]"));
     EXPECT_EQ(readBytes(older), "[1]");
-    EXPECT_EQ(modeOf(older), 0600u);
+    EXPECT_EQ(fileMode(older), 0600u);
 
     const QString nested = dir.filePath("a/b/c");
     ASSERT_TRUE(AtomicFile::makeFolder(nested));
-    for (const QString& folder : {dir.filePath("a"), dir.filePath("a/b"), nested}) EXPECT_EQ(modeOf(folder), 0700u) << folder.toStdString();
+    for (const QString& folder : {dir.filePath("a"), dir.filePath("a/b"), nested}) EXPECT_EQ(fileMode(folder), 0700u) << folder.toStdString();
 
     writeBytes(dir.filePath("blocked"), "a file");
     QString reason;
@@ -78,11 +78,11 @@ TEST(AtomicFile, RestrictToOwnerTightensATreeWithoutFollowingLinks) {
 
     AtomicFile::restrictToOwner(root);
 
-    EXPECT_EQ(modeOf(root), 0700u);
-    EXPECT_EQ(modeOf(root + "/Profiles/p/Attachments"), 0700u);
-    EXPECT_EQ(modeOf(root + "/clips.json"), 0600u);
-    EXPECT_EQ(modeOf(root + "/Profiles/p/Attachments/photo.png"), 0600u);
-    EXPECT_EQ(modeOf(outside), 0644u);
+    EXPECT_EQ(fileMode(root), 0700u);
+    EXPECT_EQ(fileMode(root + "/Profiles/p/Attachments"), 0700u);
+    EXPECT_EQ(fileMode(root + "/clips.json"), 0600u);
+    EXPECT_EQ(fileMode(root + "/Profiles/p/Attachments/photo.png"), 0600u);
+    EXPECT_EQ(fileMode(outside), 0644u);
 }
 
 TEST(AtomicFile, TheFailureMessageNamesTheFile) {

@@ -17,7 +17,7 @@ using namespace nubo;
 using nubo::test::readBytes;
 using nubo::test::waitFor;
 using nubo::test::writeBytes;
-constexpr auto modeOf = nubo::test::fileMode;
+using nubo::test::fileMode;
 
 namespace {
 
@@ -70,10 +70,10 @@ TEST_F(AttachmentCopyTest, CopiesFilesAndFoldersOwnerOnlyAndReportsEveryByte) {
     EXPECT_EQ(readBytes(path("Pasted/Attachments/A-Pasted/Deeper/photo.png")), "png");
     EXPECT_EQ(entries("Pasted/Attachments/A-Pasted"), (QStringList{"Attachments", "Deeper", "notes.txt"}));
     EXPECT_TRUE(entries("Pasted/Attachments/A-Pasted/Attachments").isEmpty());
-    EXPECT_EQ(modeOf(path("Pasted/Attachments/B-clip.mov")), 0600u);
-    EXPECT_EQ(modeOf(path("Pasted/Attachments/A-Pasted")), 0700u);
-    EXPECT_EQ(modeOf(path("Pasted/Attachments/A-Pasted/Deeper")), 0700u);
-    EXPECT_EQ(modeOf(path("Pasted/Attachments/A-Pasted/Deeper/photo.png")), 0600u);
+    EXPECT_EQ(fileMode(path("Pasted/Attachments/B-clip.mov")), 0600u);
+    EXPECT_EQ(fileMode(path("Pasted/Attachments/A-Pasted")), 0700u);
+    EXPECT_EQ(fileMode(path("Pasted/Attachments/A-Pasted/Deeper")), 0700u);
+    EXPECT_EQ(fileMode(path("Pasted/Attachments/A-Pasted/Deeper/photo.png")), 0600u);
 
     // First "preparing", then the measured total, the last report with every byte.
     ASSERT_GE(result.progress.size(), 2);

@@ -14,7 +14,7 @@ using namespace nubo;
 
 namespace {
 
-QJsonObject parse(const char* json) {
+QJsonObject jsonObject(const char* json) {
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
 
@@ -47,7 +47,7 @@ TEST(CollectionRecords, NewValuesTakeTheirDefaultsAndFreshUpperCaseIds) {
 }
 
 TEST(CollectionRecords, RoundTripThroughJson) {
-    const auto definition = collectionDefinitionFromJson(parse(definitionJson));
+    const auto definition = collectionDefinitionFromJson(jsonObject(definitionJson));
     ASSERT_TRUE(definition) << definition.error().toStdString();
     ASSERT_EQ(definition->fields.size(), 2);
     EXPECT_TRUE(definition->fields[0].required);
@@ -58,7 +58,7 @@ TEST(CollectionRecords, RoundTripThroughJson) {
     EXPECT_EQ(written.value("updatedAt").toDouble(), 700000000.25);
     EXPECT_EQ(collectionDefinitionFromJson(written).value(), *definition);
 
-    const auto record = collectionRecordFromJson(parse(recordJson));
+    const auto record = collectionRecordFromJson(jsonObject(recordJson));
     ASSERT_TRUE(record) << record.error().toStdString();
     EXPECT_EQ(record->id, "r1");   // identifiers are strings kept as stored
     EXPECT_EQ(record->values.value("Phone"), "123");
@@ -66,7 +66,7 @@ TEST(CollectionRecords, RoundTripThroughJson) {
 }
 
 TEST(CollectionRecords, CategoryIsWrittenOnlyWhenItHoldsAValue) {
-    QJsonObject noCategory = parse(definitionJson);
+    QJsonObject noCategory = jsonObject(definitionJson);
     auto decoded = collectionDefinitionFromJson(noCategory);
     ASSERT_TRUE(decoded);
     EXPECT_FALSE(decoded->category.has_value());
@@ -89,12 +89,12 @@ TEST(CollectionRecords, CategoryIsWrittenOnlyWhenItHoldsAValue) {
 TEST(CollectionRecords, MissingOrMistypedKeysFailAndAreNamed) {
     // Each row breaks one key of an otherwise valid object.
     const auto without = [](const char* json, const char* key) {
-        QJsonObject o = parse(json);
+        QJsonObject o = jsonObject(json);
         o.remove(key);
         return o;
     };
     const auto with = [](const char* json, const char* key, const QJsonValue& v) {
-        QJsonObject o = parse(json);
+        QJsonObject o = jsonObject(json);
         o.insert(key, v);
         return o;
     };
@@ -118,7 +118,7 @@ TEST(CollectionRecords, MissingOrMistypedKeysFailAndAreNamed) {
         EXPECT_EQ(r.failure().code, recordKeyMistyped) << key;
     }
     // A nested field without "defaultValue" fails the whole definition.
-    QJsonObject nested = parse(definitionJson);
+    QJsonObject nested = jsonObject(definitionJson);
     QJsonArray fields = nested.value("fields").toArray();
     QJsonObject second = fields[1].toObject();
     second.remove("defaultValue");
@@ -139,8 +139,8 @@ TEST(CollectionRecords, MissingOrMistypedKeysFailAndAreNamed) {
 
 TEST(CollectionRecords, EqualityAndHashCoverEveryFieldInOrder) {
     // The same values in another key order decode to equal records that hash alike.
-    const auto a = collectionRecordFromJson(parse(recordJson));
-    const auto b = collectionRecordFromJson(parse(
+    const auto a = collectionRecordFromJson(jsonObject(recordJson));
+    const auto b = collectionRecordFromJson(jsonObject(
         R"({"updatedAt":700000000,"files":["/x/logo.png"],"values":{"Phone":"123","Email":"a@acme.test"},)"
         R"("alias":"acme","name":"Acme","collection":"Customers","id":"r1"})"));
     ASSERT_TRUE(a && b);
@@ -154,7 +154,7 @@ TEST(CollectionRecords, EqualityAndHashCoverEveryFieldInOrder) {
     otherCase.alias = "ACME";
     EXPECT_NE(otherCase, *a);
 
-    const auto definition = collectionDefinitionFromJson(parse(definitionJson)).value();
+    const auto definition = collectionDefinitionFromJson(jsonObject(definitionJson)).value();
     CollectionDefinition reordered = definition;
     std::swap(reordered.fields[0], reordered.fields[1]);
     EXPECT_NE(reordered, definition);

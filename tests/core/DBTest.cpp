@@ -5,6 +5,7 @@
 #include "core/ParallelJsonArray.h"
 #include "core/Defaults.h"
 #include "core/ProfileActivation.h"
+#include "core/support/ClipLists.h"
 #include "core/support/FileBytes.h"
 #include "support/TestTime.h"
 
@@ -21,6 +22,8 @@
 #include <QTimeZone>
 
 using namespace nubo;
+using nubo::test::clipsJson;
+using nubo::test::keysOf;
 
 namespace {
 
@@ -33,18 +36,6 @@ using nubo::test::readBytes;
 using nubo::test::writeBytes;
 
 QJsonArray readArray(const QString& path) { return QJsonDocument::fromJson(readBytes(path)).array(); }
-
-QStringList keysOf(const QList<Clip>& clips) {
-    QStringList keys;
-    for (const Clip& clip : clips) keys << clip.key;
-    return keys;
-}
-
-QByteArray clipsJson(const QList<Clip>& clips) {
-    QJsonArray array;
-    for (const Clip& clip : clips) array.append(toJson(clip));
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
-}
 
 class DBTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/ProfileActivation.h"
+#include "core/support/ClipLists.h"
 #include "core/support/FileBytes.h"
 #include "support/TestTime.h"
 
@@ -16,23 +17,13 @@
 #include <QThreadPool>
 
 using namespace nubo;
+using nubo::test::clipsJson;
+using nubo::test::keysOf;
 
 namespace {
 
 using nubo::test::readBytes;
 using nubo::test::writeBytes;
-
-QByteArray clipsJson(const QList<Clip>& clips) {
-    QJsonArray array;
-    for (const Clip& clip : clips) array.append(toJson(clip));
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
-}
-
-QStringList keysOf(const QList<Clip>& clips) {
-    QStringList keys;
-    for (const Clip& clip : clips) keys << clip.key;
-    return keys;
-}
 
 void waitForMediaCopy(DB& db) {
     if (!db.isCopyingMedia()) return;

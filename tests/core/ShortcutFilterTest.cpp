@@ -1,11 +1,10 @@
 #include "core/ShortcutFilter.h"
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace nubo;
-
-// Readable failure messages for lists of codes.
-void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
 
 namespace {
 

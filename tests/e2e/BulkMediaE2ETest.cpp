@@ -77,13 +77,6 @@ quint64 visibleWindow(const QString& title, int timeoutMs = 8000) {
     return findWindowByTitle(title, timeoutMs, /*onlyVisible=*/true);
 }
 
-QString attachments(const QString& slug) { return NuboApp::dataFolder() + "/Profiles/" + slug + "/Attachments"; }
-
-QString clipsJson(const QString& slug) {
-    QFile file(NuboApp::profileClipsFile(slug));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 }  // namespace
 
 TEST(BulkMediaE2E, PicturesChosenInTheSheetBecomeShortcutsThatPasteThem) {
@@ -134,20 +127,20 @@ TEST(BulkMediaE2E, PicturesChosenInTheSheetBecomeShortcutsThatPasteThem) {
     const QPoint prepare = sheetButton("Prepare & review", PickerWindow::size(sheet));
     ASSERT_FALSE(prepare.isNull());
     ASSERT_TRUE(PickerWindow::click(sheet, prepare));
-    const QDir folder(attachments(slug));
+    const QDir folder(NuboApp::attachmentsFolder(slug));
     ASSERT_TRUE(waitUntil([&] { return folder.entryList(QDir::Files).size() == 3; }, 10000))
         << folder.entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
     QTest::qWait(nubo::test::scaledMs(500));
     // "Save 3 shortcuts", where "Prepare & review" was.
     ASSERT_TRUE(PickerWindow::click(sheet, sheetButton("Prepare & review", PickerWindow::size(sheet))));
-    ASSERT_TRUE(waitUntil([&] { return clipsJson(slug).contains("/beach-24.media"); }, 10000)) << clipsJson(slug).left(400).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return NuboApp::profileClipsText(slug).contains("/beach-24.media"); }, 10000)) << NuboApp::profileClipsText(slug).left(400).toStdString();
     EXPECT_TRUE(waitUntil([] { return visibleWindow(sheetTitle, 200) == 0; }, 5000));
 
     const QStringList saved = folder.entryList(QDir::Files | QDir::Hidden);
     const QRegularExpression beach("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}-Beach 24\\.png$");
     EXPECT_EQ(saved.filter(beach).size(), 1) << saved.join(", ").toStdString();
     EXPECT_EQ(saved.size(), 3);
-    const QString clips = clipsJson(slug);
+    const QString clips = NuboApp::profileClipsText(slug);
     for (const char* code : {"/dune.media", "/harbour.media"}) EXPECT_TRUE(clips.contains(code)) << code;
 
     // The new code pastes its picture.

@@ -29,8 +29,6 @@ using namespace nubo::test;
 
 namespace {
 
-const QSize windowSize(1400, 860);
-
 // Clicks the button `name` of the real sheet where `twin`, the same sheet
 // laid out here at the real one's size, has it.
 bool clickSheetButton(quint64 sheet, QDialog& twin, const QString& name) {
@@ -71,10 +69,10 @@ TEST(CollectionsE2E, ACollectionAndItsRecordAreMadeOnThePageExpandAndKeepTheirPl
     ASSERT_TRUE(NuboApp::seedShortcuts("ann", {Clip{.key = "/client-hello", .name = "Hello client", .text = "Hello",
                                                     .group = "Clients"}}));
     NuboApp app;
-    ASSERT_TRUE(app.startSignedIn("ann", windowSize));
-    ASSERT_EQ(PickerWindow::size(app.window()), windowSize);
+    ASSERT_TRUE(app.startSignedIn("ann", largeWindow));
+    ASSERT_EQ(PickerWindow::size(app.window()), largeWindow);
 
-    WindowTwin twin(windowSize);
+    WindowTwin twin(largeWindow);
     twin.open("Collections");
     ASSERT_NE(twin.page<CollectionLibraryPage>(), nullptr);
     const auto settle = [&] {

@@ -23,7 +23,6 @@ using namespace nubo::test;
 namespace {
 
 // Where things are in the main window at this size (window coordinates).
-constexpr QSize windowSize{1400, 860};
 constexpr QPoint desktopAppsSearch{800, 185};
 constexpr QPoint firstCard{355, 389};
 constexpr int tileColumn = 275;   // the shortcut rows' media tiles
@@ -88,8 +87,8 @@ struct DesktopAppsE2E : ::testing::Test {
         ASSERT_TRUE(app.start());
         ASSERT_TRUE(app.registerAccount("dana", "correct horse"));
         ASSERT_TRUE(NuboApp::waitForProfile(wexaProfileSlug("dana")));
-        ASSERT_TRUE(xdotool({"windowsize", QString::number(app.window()), QString::number(windowSize.width()),
-                             QString::number(windowSize.height())}));
+        ASSERT_TRUE(xdotool({"windowsize", QString::number(app.window()), QString::number(largeWindow.width()),
+                             QString::number(largeWindow.height())}));
         QTest::qWait(nubo::test::scaledMs(500));
     }
     // The stored code of the application shortcut with that id, once the sync wrote it.

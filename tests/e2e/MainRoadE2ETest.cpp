@@ -16,8 +16,6 @@ using namespace nubo::test;
 
 namespace {
 
-const QString thanks = QStringLiteral("Thanks so much for taking the time to help. I really appreciate it!");
-
 struct SignedInFixture : ::testing::Test {
     NuboApp app;
     DesktopTarget target{QStringLiteral("Expansion target")};
@@ -57,8 +55,8 @@ TEST(SignInE2E, RegisteringSignsInAndARestartKeepsTheUserSignedIn) {
 }
 
 TEST_F(SignedInFixture, TypedCodesExpandInAnotherApplication) {
-    EXPECT_TRUE(typeAndExpect("\\ty ", thanks + " ")) << target.text().toStdString();
-    EXPECT_TRUE(typeAndExpect("\\2+2 ", thanks + " 4 ")) << target.text().toStdString();
+    EXPECT_TRUE(typeAndExpect("\\ty ", thanksPhrase + " ")) << target.text().toStdString();
+    EXPECT_TRUE(typeAndExpect("\\2+2 ", thanksPhrase + " 4 ")) << target.text().toStdString();
 }
 
 TEST_F(SignedInFixture, ReturnEndsACodeAndNeverReachesTheApplicationFirst) {
@@ -81,7 +79,7 @@ TEST_F(SignedInFixture, TextThatIsNoCodeStaysExactlyAsTyped) {
 }
 
 TEST_F(SignedInFixture, StyledCodesOfferHtmlAndRtf) {
-    ASSERT_TRUE(typeAndExpect("\\ty-b ", thanks + " "));
+    ASSERT_TRUE(typeAndExpect("\\ty-b ", thanksPhrase + " "));
     QString targets;
     ASSERT_TRUE(runTool("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"}, &targets));
     EXPECT_TRUE(targets.contains("text/html")) << targets.toStdString();
@@ -95,7 +93,7 @@ TEST_F(SignedInFixture, ImageCommandGoesAndCodesExpandAfterEscape) {
     ASSERT_TRUE(NuboApp::key("Escape"));
     ASSERT_TRUE(PickerWindow::waitGone());
     QTest::qWait(nubo::test::scaledMs(500));
-    EXPECT_TRUE(typeAndExpect("\\ty ", thanks + " ")) << target.text().toStdString();
+    EXPECT_TRUE(typeAndExpect("\\ty ", thanksPhrase + " ")) << target.text().toStdString();
 }
 
 TEST_F(SignedInFixture, CodesTypedInNubosOwnWindowDriveNoTrigger) {
@@ -112,7 +110,7 @@ TEST_F(SignedInFixture, CodesTypedInNubosOwnWindowDriveNoTrigger) {
     EXPECT_FALSE(waitUntil([] { return PickerWindow::shown() != 0; }, 1500));
     QString clipboard;
     runTool("xclip", {"-selection", "clipboard", "-o"}, &clipboard);
-    EXPECT_FALSE(clipboard.contains(thanks)) << clipboard.toStdString();
+    EXPECT_FALSE(clipboard.contains(thanksPhrase)) << clipboard.toStdString();
     // Other applications are served as before.
-    EXPECT_TRUE(typeAndExpect("\\ty ", thanks + " ")) << target.text().toStdString();
+    EXPECT_TRUE(typeAndExpect("\\ty ", thanksPhrase + " ")) << target.text().toStdString();
 }

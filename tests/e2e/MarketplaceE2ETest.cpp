@@ -30,8 +30,6 @@ using namespace nubo::test;
 
 namespace {
 
-const QSize windowSize(1400, 860);
-
 QString profileFolder() { return NuboApp::dataFolder() + "/Profiles/" + wexaProfileSlug("ann"); }
 
 QStringList storedKeys() {
@@ -61,7 +59,7 @@ TEST(MarketplaceE2E, ASharedPackageIsCopiedImportedTwiceAndTheGifPackInstalls) {
     AccessibleTree tree;
     ASSERT_TRUE(tree.connected());
     NuboApp app;
-    ASSERT_TRUE(app.startSignedIn("ann", windowSize));
+    ASSERT_TRUE(app.startSignedIn("ann", largeWindow));
 
     // The row's Share, then "Copy file" in the share menu (its third entry).
     // The search leaves one row on screen, so its Share is the only one.

@@ -16,14 +16,12 @@ using namespace nubo::test;
 
 namespace {
 
-const QString thanks = QStringLiteral("Thanks so much for taking the time to help. I really appreciate it!");
-
 // "/ty" is the only one that matches "tha", and it is not the first row of the
 // whole list, so a click on the first row shows whether the list narrowed.
 QList<Clip> shortcuts() {
     return {Clip{.key = "/mtg", .name = "Meeting agenda", .text = "Agenda: goals, owners, next steps.", .group = "Work"},
             Clip{.key = "/addr", .name = "Office address", .text = "1 Harbour Road, Springfield", .group = "Personal"},
-            Clip{.key = "/ty", .name = "Warm thank you", .text = thanks, .group = "Personal"}};
+            Clip{.key = "/ty", .name = "Warm thank you", .text = thanksPhrase, .group = "Personal"}};
 }
 
 struct PickerE2E : ::testing::Test {
@@ -80,7 +78,7 @@ TEST_F(PickerE2E, TypedQueryNarrowsTheListAndTheClickedRowReplacesTheTypedCode) 
     QTest::qWait(nubo::test::scaledMs(500));
     ASSERT_TRUE(PickerWindow::click(picker, narrowed.first().centre));
 
-    EXPECT_TRUE(target.waitForText(thanks, 8000)) << target.text().toStdString();
+    EXPECT_TRUE(target.waitForText(thanksPhrase, 8000)) << target.text().toStdString();
     EXPECT_TRUE(PickerWindow::waitGone());
     EXPECT_EQ(PickerWindow::activeWindow(), target.windowId());
 }

@@ -26,8 +26,6 @@ using namespace nubo::test;
 
 namespace {
 
-constexpr QSize windowSize{1400, 860};
-
 // Where the controls are, found by laying out the same window in this process
 // at the same size: it shares the desktop's fonts and style with the application.
 struct SettingsSpots {
@@ -48,7 +46,7 @@ std::optional<SettingsSpots> layOutSettings() {
         t.app->delegate().applicationDidFinishLaunching();   // no keyboard sheet
         MainView& view = *t.view;
         view.setAttribute(Qt::WA_DontShowOnScreen);
-        view.resize(windowSize);
+        view.resize(largeWindow);
         view.show();
         t.signIn();
         auto* rows = view.findChild<QScrollArea*>(QStringLiteral("sidebarRows"));
@@ -119,17 +117,17 @@ int lightnessAt(quint64 window, QPoint at) {
 
 bool startAt(NuboApp& app) {
     return app.start() &&
-           xdotool({"windowsize", QString::number(app.window()), QString::number(windowSize.width()),
-                    QString::number(windowSize.height())}) &&
-           waitUntil([&] { return PickerWindow::size(app.window()) == windowSize; }, 5000);
+           xdotool({"windowsize", QString::number(app.window()), QString::number(largeWindow.width()),
+                    QString::number(largeWindow.height())}) &&
+           waitUntil([&] { return PickerWindow::size(app.window()) == largeWindow; }, 5000);
 }
 
 }  // namespace
 
 TEST(SettingsThemeE2E, DarkRepaintsTheWindowAtOnceAndSurvivesARestart) {
     const std::optional<SettingsSpots> spots = layOutSettings();
-    ASSERT_TRUE(spots) << "the Settings page does not show its Dark segment at " << windowSize.width() << "x"
-                       << windowSize.height();
+    ASSERT_TRUE(spots) << "the Settings page does not show its Dark segment at " << largeWindow.width() << "x"
+                       << largeWindow.height();
 
     NuboApp app;
     ASSERT_TRUE(startAt(app));

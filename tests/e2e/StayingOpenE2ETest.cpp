@@ -23,28 +23,14 @@ using namespace nubo::test;
 
 namespace {
 
-const QString thanks = QStringLiteral("Thanks so much for taking the time to help. I really appreciate it!");
-
 bool isShown(quint64 window) {
     QString out;
     runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)}, &out);
     return out.contains(QStringLiteral("IsViewable"));
 }
 
-// Starts the binary once more and returns its exit code, or -1 when it kept running.
-int startAgain() {
-    QProcess again;
-    again.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    again.start(NuboApp::program(), {});
-    if (!again.waitForFinished(15000)) {
-        stopProcess(again);
-        return -1;
-    }
-    return again.exitStatus() == QProcess::NormalExit ? again.exitCode() : -1;
-}
-
 // The browser's stored workspace, as the application last wrote it.
-QByteArray storedTabs() {
+QByteArray storedTabsText() {
     QFile file(NuboApp::defaultsFile());
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QJsonObject entry = QJsonDocument::fromJson(file.readAll()).object().value("wexaBrowserTabs").toObject();
@@ -81,9 +67,9 @@ TEST(StayingOpenE2E, ClosingTheWindowKeepsExpandingAndTheNextStartBringsItBack) 
     ASSERT_TRUE(target.start());
     ASSERT_TRUE(target.focus());
     ASSERT_TRUE(NuboApp::type("\\ty "));
-    EXPECT_TRUE(target.waitForText(thanks + " ", 8000)) << target.text().toStdString();
+    EXPECT_TRUE(target.waitForText(thanksPhrase + " ", 8000)) << target.text().toStdString();
 
-    EXPECT_EQ(startAgain(), 0);
+    EXPECT_EQ(NuboApp::startAgain(), 0);
     // A closed window comes back as a new X window.
     const quint64 back = findWindowByTitle(QStringLiteral("Nubo"), 10000, /*onlyVisible=*/true);
     ASSERT_NE(back, 0u);
@@ -129,7 +115,7 @@ TEST(StayingOpenE2E, AsRootAPageLoadsWithoutTheSandboxFlagsOfTheStartScript) {
         return false;
     }, 30000));
     // The page's title reaches the stored tab only from a page that rendered.
-    EXPECT_TRUE(waitUntil([&] { return storedTabs().contains("\"title\":\"Handbook\""); }, 30000))
-        << storedTabs().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return storedTabsText().contains("\"title\":\"Handbook\""); }, 30000))
+        << storedTabsText().toStdString();
     EXPECT_TRUE(app.isRunning());
 }

@@ -26,13 +26,6 @@ using namespace nubo::test;
 
 namespace {
 
-QString attachments(const QString& slug) { return NuboApp::dataFolder() + "/Profiles/" + slug + "/Attachments"; }
-
-QString clipsJson(const QString& slug) {
-    QFile file(NuboApp::profileClipsFile(slug));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 double probedSeconds(const QString& path) {
     QString out;
     return runTool("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path}, &out)
@@ -139,11 +132,11 @@ TEST_F(StudioToolsE2E, AScreenCropOpensInTheResizerAndIsSavedAtAPresetSize) {
     QTest::qWait(nubo::test::scaledMs(300));
     ASSERT_TRUE(reveal("Resize & save shortcut") && tree.clickShown("Resize & save shortcut"));
 
-    const QDir folder(attachments(slug));
+    const QDir folder(NuboApp::attachmentsFolder(slug));
     ASSERT_TRUE(waitUntil([&] { return folder.entryList({"resized-*.png"}, QDir::Files).size() == 1; }, 15000))
         << folder.entryList(QDir::Files).join(", ").toStdString();
     EXPECT_EQ(QImage(folder.filePath(folder.entryList({"resized-*.png"}, QDir::Files).first())).size(), QSize(1080, 1350));
-    EXPECT_TRUE(waitUntil([&] { return clipsJson(slug).contains("\"/resized\""); }, 8000));
+    EXPECT_TRUE(waitUntil([&] { return NuboApp::profileClipsText(slug).contains("\"/resized\""); }, 8000));
 }
 
 TEST_F(StudioToolsE2E, TheCutterSavesTheChosenSecondOfAnImportedClipAsAShortcut) {
@@ -169,9 +162,9 @@ TEST_F(StudioToolsE2E, TheCutterSavesTheChosenSecondOfAnImportedClipAsAShortcut)
     ASSERT_TRUE(waitForStatus([](const QString& s) { return s.startsWith("Video cut and saved as \\"); }, 30000))
         << status().toStdString();
     const QStringList cuts =
-        QDir(attachments(slug)).entryList(QDir::Files).filter(QRegularExpression("-[0-9A-F]{6}\\.mp4$"));
-    ASSERT_EQ(cuts.size(), 1) << QDir(attachments(slug)).entryList(QDir::Files).join(", ").toStdString();
-    EXPECT_NEAR(probedSeconds(attachments(slug) + "/" + cuts.first()), 1.0, 0.15);
+        QDir(NuboApp::attachmentsFolder(slug)).entryList(QDir::Files).filter(QRegularExpression("-[0-9A-F]{6}\\.mp4$"));
+    ASSERT_EQ(cuts.size(), 1) << QDir(NuboApp::attachmentsFolder(slug)).entryList(QDir::Files).join(", ").toStdString();
+    EXPECT_NEAR(probedSeconds(NuboApp::attachmentsFolder(slug) + "/" + cuts.first()), 1.0, 0.15);
 }
 
 TEST_F(StudioToolsE2E, TheRenamerPrefixesBothChosenFiles) {

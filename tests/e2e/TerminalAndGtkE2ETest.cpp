@@ -17,8 +17,6 @@ using namespace nubo::test;
 
 namespace {
 
-const QString thanks = QStringLiteral("Thanks so much for taking the time to help. I really appreciate it!");
-
 struct SignedInWithWatch : ::testing::Test {
     NuboApp app;
     PasteChordWatch watch;
@@ -61,7 +59,7 @@ TEST_F(SignedInWithWatch, ExpandsIntoATerminalWithItsPasteChord) {
     ASSERT_TRUE(expandThenReturn("\\ty "));
     EXPECT_TRUE(watch.lastWithShift()) << "a terminal pastes with Control+Shift+V";
     EXPECT_TRUE(waitUntil([&] { return fileText(out).endsWith('\n'); }, 5000)) << fileText(out).toStdString();
-    EXPECT_EQ(fileText(out).toStdString(), (thanks + " \n").toStdString());
+    EXPECT_EQ(fileText(out).toStdString(), (thanksPhrase + " \n").toStdString());
 }
 
 TEST_F(SignedInWithWatch, ExpandsIntoAGtkEntry) {
@@ -73,5 +71,5 @@ TEST_F(SignedInWithWatch, ExpandsIntoAGtkEntry) {
     EXPECT_FALSE(watch.lastWithShift()) << "a text entry pastes with Control+V";
     ASSERT_TRUE(dialog.waitForExit(5000)) << "Return did not reach the dialog";
     EXPECT_EQ(dialog.exitCode(), 0);
-    EXPECT_EQ(dialog.standardOutput().toStdString(), (thanks + " \n").toStdString());
+    EXPECT_EQ(dialog.standardOutput().toStdString(), (thanksPhrase + " \n").toStdString());
 }

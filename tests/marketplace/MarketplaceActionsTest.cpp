@@ -3,6 +3,7 @@
 #include "marketplace/MarketplaceActions.h"
 #include "marketplace/MarketplaceStore.h"
 #include "marketplace/WexaShortcutShare.h"
+#include "marketplace/support/RecordingShareMenu.h"
 #include "support/TestTime.h"
 #include "ui/ShareMenu.h"
 
@@ -17,13 +18,9 @@
 #include <limits>
 
 using namespace nubo;
+using nubo::test::RecordingShareMenu;
 
 namespace {
-
-struct RecordingShareMenu : ShareMenu {
-    QStringList shared;
-    void share(const QString& file) override { shared.append(file); }
-};
 
 class MarketplaceActionsTest : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 #include "marketplace/ShortcutSharing.h"
 #include "marketplace/UniqueCode.h"
 #include "marketplace/WexaShortcutShare.h"
+#include "marketplace/support/RecordingShareMenu.h"
 #include "shortcuts/list/ShortcutSelection.h"
 #include "support/TestTime.h"
 #include "ui/FileChooser.h"
@@ -17,16 +18,12 @@
 #include <gtest/gtest.h>
 
 using namespace nubo;
+using nubo::test::RecordingShareMenu;
 
 using nubo::test::readFile;
 using nubo::test::writeFile;
 
 namespace {
-
-struct RecordingShareMenu : ShareMenu {
-    QStringList shared;
-    void share(const QString& file) override { shared.append(file); }
-};
 
 struct AnsweringFileChooser : FileChooser {
     QString answer;

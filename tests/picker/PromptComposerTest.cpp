@@ -3,13 +3,13 @@
 #include "picker/PickerSearch.h"
 #include "picker/PromptComposer.h"
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 using namespace nubo;
 

@@ -10,6 +10,8 @@
 #include "picker/WexaKeyablePickerWindow.h"
 #include "picker/support/CommandViewLook.h"
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -21,8 +23,6 @@
 #include <QToolButton>
 
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 using namespace nubo;
 using nubo::test::darkestInk;

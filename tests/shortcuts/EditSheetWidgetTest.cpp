@@ -29,7 +29,7 @@ namespace nubo {
 namespace {
 
 template <typename T>
-T* named(QWidget* root, const QString& accessibleName) {
+T* namedIn(QWidget* root, const QString& accessibleName) {
     for (T* widget : root->findChildren<T*>())
         if (widget->accessibleName() == accessibleName || widget->property("text").toString() == accessibleName) return widget;
     return nullptr;
@@ -52,16 +52,16 @@ TEST_F(EditSheetWidgetTest, FilledFormIsSavedIntoTheProfile) {
     host.newShortcut("Work");
     EditSheet* s = sheet();
     ASSERT_NE(s, nullptr);
-    auto* save = named<QPushButton>(s, "Save shortcut");
+    auto* save = namedIn<QPushButton>(s, "Save shortcut");
     ASSERT_NE(save, nullptr);
     EXPECT_FALSE(save->isEnabled());
 
-    QTest::keyClicks(named<QLineEdit>(s, "Shortcut · e.g. \\thanks"), "\\thanks");
-    QTest::keyClicks(named<QLineEdit>(s, "Shortcut name"), "Thanks");
-    QTest::keyClicks(named<QPlainTextEdit>(s, "Expands to"), "Thank you!");
-    QTest::mouseClick(named<QPushButton>(s, "Date"), Qt::LeftButton);
-    EXPECT_EQ(named<QPlainTextEdit>(s, "Expands to")->toPlainText(), "Thank you! {{date}} ");
-    EXPECT_EQ(named<QComboBox>(s, "Primary collection")->currentText(), "Work");
+    QTest::keyClicks(namedIn<QLineEdit>(s, "Shortcut · e.g. \\thanks"), "\\thanks");
+    QTest::keyClicks(namedIn<QLineEdit>(s, "Shortcut name"), "Thanks");
+    QTest::keyClicks(namedIn<QPlainTextEdit>(s, "Expands to"), "Thank you!");
+    QTest::mouseClick(namedIn<QPushButton>(s, "Date"), Qt::LeftButton);
+    EXPECT_EQ(namedIn<QPlainTextEdit>(s, "Expands to")->toPlainText(), "Thank you! {{date}} ");
+    EXPECT_EQ(namedIn<QComboBox>(s, "Primary collection")->currentText(), "Work");
     ASSERT_TRUE(save->isEnabled());
     QTest::mouseClick(save, Qt::LeftButton);
 
@@ -83,24 +83,24 @@ TEST_F(EditSheetWidgetTest, RefusedSaveKeepsTheSheetOpenAndSaysWhy) {
     host.newShortcut();
     EditSheet* s = sheet();
     ASSERT_NE(s, nullptr);
-    auto* code = named<QLineEdit>(s, "Shortcut · e.g. \\thanks");
+    auto* code = namedIn<QLineEdit>(s, "Shortcut · e.g. \\thanks");
     auto* refusal = s->findChild<QLabel*>("saveRefusalLabel");
     ASSERT_NE(refusal, nullptr);
     QTest::keyClicks(code, "\\Meet");
-    QTest::keyClicks(named<QPlainTextEdit>(s, "Expands to"), "Another room");
-    QTest::mouseClick(named<QPushButton>(s, "Save shortcut"), Qt::LeftButton);
+    QTest::keyClicks(namedIn<QPlainTextEdit>(s, "Expands to"), "Another room");
+    QTest::mouseClick(namedIn<QPushButton>(s, "Save shortcut"), Qt::LeftButton);
     EXPECT_EQ(refusal->text(), "That shortcut already exists. Change the code or remove the old shortcut first.");
     EXPECT_TRUE(s->isVisible());
     EXPECT_TRUE(host.editor());
 
     QTest::keyClicks(code, " room");
     EXPECT_TRUE(refusal->text().isEmpty()) << "an edit clears the old reason";
-    QTest::mouseClick(named<QPushButton>(s, "Save shortcut"), Qt::LeftButton);
+    QTest::mouseClick(namedIn<QPushButton>(s, "Save shortcut"), Qt::LeftButton);
     EXPECT_TRUE(refusal->text().startsWith("That code cannot be typed")) << refusal->text().toStdString();
 
     code->clear();
     QTest::keyClicks(code, "\\room");
-    QTest::mouseClick(named<QPushButton>(s, "Save shortcut"), Qt::LeftButton);
+    QTest::mouseClick(namedIn<QPushButton>(s, "Save shortcut"), Qt::LeftButton);
     ASSERT_EQ(f.db->clips().size(), 2);
     EXPECT_EQ(f.db->clips().last().key, "/room");
     EXPECT_EQ(f.db->clips().last().text, "Another room");
@@ -110,9 +110,9 @@ TEST_F(EditSheetWidgetTest, CancelStoresNothing) {
     host.newShortcut();
     EditSheet* s = sheet();
     ASSERT_NE(s, nullptr);
-    QTest::keyClicks(named<QLineEdit>(s, "Shortcut · e.g. \\thanks"), "\\x");
-    QTest::keyClicks(named<QPlainTextEdit>(s, "Expands to"), "y");
-    QTest::mouseClick(named<QPushButton>(s, "Cancel"), Qt::LeftButton);
+    QTest::keyClicks(namedIn<QLineEdit>(s, "Shortcut · e.g. \\thanks"), "\\x");
+    QTest::keyClicks(namedIn<QPlainTextEdit>(s, "Expands to"), "y");
+    QTest::mouseClick(namedIn<QPushButton>(s, "Cancel"), Qt::LeftButton);
     EXPECT_TRUE(f.db->clips().isEmpty());
     EXPECT_FALSE(host.editor());
 }
@@ -143,19 +143,19 @@ TEST_F(EditSheetWidgetTest, AttachmentsShowTheSwitchAndStripAndCanBeRemoved) {
     ASSERT_NE(directPaste, nullptr);
     EXPECT_FALSE(directPaste->isVisible());
 
-    QTest::mouseClick(named<QPushButton>(s, "Attach images, audio, video, or files"), Qt::LeftButton);
+    QTest::mouseClick(namedIn<QPushButton>(s, "Attach images, audio, video, or files"), Qt::LeftButton);
     ASSERT_TRUE(nubo::test::waitFor([&] { return s->model().files().size() == 1; }, 5000));   // copied in the background
-    EXPECT_EQ(named<QLabel>(s, "Attachments")->text(), "1/10");
+    EXPECT_EQ(namedIn<QLabel>(s, "Attachments")->text(), "1/10");
     EXPECT_TRUE(directPaste->isVisible());
     directPaste->setChecked(true);
 
-    auto* remove = named<QPushButton>(s, "Remove " + QFileInfo(s->model().files().first()).fileName());
+    auto* remove = namedIn<QPushButton>(s, "Remove " + QFileInfo(s->model().files().first()).fileName());
     ASSERT_NE(remove, nullptr);
     QTest::mouseClick(remove, Qt::LeftButton);
     EXPECT_TRUE(s->model().files().isEmpty());
     EXPECT_FALSE(directPaste->isVisible());
     EXPECT_TRUE(s->model().directMediaPaste());   // the switch keeps its value
-    EXPECT_FALSE(named<QPushButton>(s, "Save shortcut")->isEnabled());
+    EXPECT_FALSE(namedIn<QPushButton>(s, "Save shortcut")->isEnabled());
 
     // Files dropped on the sheet are attached the same way.
     QMimeData dropped;
@@ -164,7 +164,7 @@ TEST_F(EditSheetWidgetTest, AttachmentsShowTheSwitchAndStripAndCanBeRemoved) {
     static_cast<QObject*>(s)->event(&drop);   // past QApplication, which only delivers drops of a real drag
     ASSERT_TRUE(nubo::test::waitFor([&] { return s->model().files().size() == 1; }, 5000));
     EXPECT_TRUE(s->model().files().first().endsWith("-cat.png"));
-    EXPECT_TRUE(named<QPushButton>(s, "Save shortcut")->isEnabled());
+    EXPECT_TRUE(namedIn<QPushButton>(s, "Save shortcut")->isEnabled());
 }
 
 }  // namespace

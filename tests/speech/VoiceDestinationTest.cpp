@@ -4,14 +4,14 @@
 #include "speech/VoiceGrammar.h"
 #include "speech/VoiceSearchIndex.h"
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace nubo;
 using Kind = VoiceDestination::Kind;
 
 namespace {
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 QList<VoiceSection> sections() { return voiceSectionTable(SectionRegistry::shared().names()); }
 

@@ -12,6 +12,8 @@
 #include "trigger/TriggerContext.h"
 
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -19,8 +21,6 @@
 using namespace nubo;
 
 namespace {
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 // The main window over the application context with fake desktop services.
 class VoiceSearchInWindow : public ::testing::Test, protected test::TestApplication {};

@@ -8,6 +8,8 @@
 #include "support/SpokenWav.h"
 #include "support/TestTime.h"
 
+#include "support/QtPrinters.h"
+
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
@@ -23,8 +25,6 @@ using namespace nubo;
 using namespace nubo::test;
 
 namespace {
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 const QStringList phrases{"settings", "preferences", "meeting notes", "thanks", "dashboard", "browser"};
 

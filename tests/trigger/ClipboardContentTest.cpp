@@ -3,6 +3,8 @@
 #include "core/RtfCodec.h"
 #include "platform/fake/FakePlatform.h"
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,9 +14,6 @@
 #include <QUrl>
 
 #include <ostream>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 using namespace nubo;
 

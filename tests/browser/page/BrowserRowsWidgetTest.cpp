@@ -20,7 +20,7 @@ using namespace nubo;
 
 namespace {
 
-struct FakeView : WebViewHandle {
+struct RecordingView : WebViewHandle {
     QStringList calls;
     void back() override { calls << "back"; }
     void forward() override { calls << "forward"; }
@@ -197,7 +197,7 @@ TEST(BrowserTabStrip, GroupHeaderMenuRenamesOrUngroups) {
 TEST(BrowserAddressBar, ControlsActOnTheSelectedTabsViewAndTheStore) {
     Rows rows;
     const QString a = rows.add("https://a.test/", "A");
-    FakeView view;
+    RecordingView view;
     rows.store.registerWebView(a, &view);
     BrowserAddressBar bar(rows.model, [&rows] { ++rows.hidden; });
     for (const char* name : {"Back", "Forward", "Reload page"}) named<QToolButton>(&bar, name)->click();

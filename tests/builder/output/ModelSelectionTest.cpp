@@ -6,7 +6,7 @@ using namespace nubo;
 
 namespace {
 
-CollectionAIModelProfile profile(const char* id, const char* provider) {
+CollectionAIModelProfile listed(const char* id, const char* provider) {
     return {.id = id, .name = id, .provider = provider, .model = "m", .keyAccount = id};
 }
 
@@ -19,7 +19,7 @@ QStringList ids(const QList<CollectionAIModelProfile>& profiles) {
 }  // namespace
 
 TEST(ModelSelection, FallsBackToTheFirstProfileThenTheStarter) {
-    const QList<CollectionAIModelProfile> profiles{profile("claude", "Anthropic"), profile("gem", "Google Gemini")};
+    const QList<CollectionAIModelProfile> profiles{listed("claude", "Anthropic"), listed("gem", "Google Gemini")};
     EXPECT_EQ(selectedModel(profiles, "gem").id, "gem");
     EXPECT_EQ(selectedModel(profiles, "removed").id, "claude");
     EXPECT_EQ(selectedModel(profiles, "GEM").id, "claude");   // ids compare exactly
@@ -30,15 +30,15 @@ TEST(ModelSelection, FallsBackToTheFirstProfileThenTheStarter) {
 }
 
 TEST(ModelSelection, ImageProfilesAreOpenAIGoogleOrGemini) {
-    const QList<CollectionAIModelProfile> profiles{profile("claude", "Anthropic"), profile("grok", "xAI"),
-                                                   profile("compat", "OpenAI-compatible"),
-                                                   profile("gem", "Google Gemini"), profile("g2", "google")};
+    const QList<CollectionAIModelProfile> profiles{listed("claude", "Anthropic"), listed("grok", "xAI"),
+                                                   listed("compat", "OpenAI-compatible"),
+                                                   listed("gem", "Google Gemini"), listed("g2", "google")};
     EXPECT_EQ(ids(imageModelProfiles(profiles)), (QStringList{"compat", "gem", "g2"}));
     const struct {
         const char* wanted;
         const char* chosen;
     } cases[] = {{"gem", "gem"}, {"removed", "compat"}, {"", "compat"}, {"claude", "compat"}};
     for (const auto& c : cases) EXPECT_EQ(imageModelProfile(profiles, c.wanted)->id, c.chosen) << c.wanted;
-    EXPECT_FALSE(imageModelProfile({profile("claude", "Anthropic")}, "claude"));
+    EXPECT_FALSE(imageModelProfile({listed("claude", "Anthropic")}, "claude"));
     EXPECT_FALSE(imageModelProfile({}, ""));
 }

@@ -20,6 +20,11 @@ namespace nubo::e2e {
 
 using namespace nubo::test;
 
+// The phrase of the starter shortcut "\ty".
+inline const QString thanksPhrase = QStringLiteral("Thanks so much for taking the time to help. I really appreciate it!");
+// The window size most cases start with: every page has room.
+inline constexpr QSize largeWindow{1400, 860};
+
 // The real application binary in the test's private desktop, driven the way
 // a person would: through its window with xdotool.
 class NuboApp {
@@ -27,6 +32,23 @@ public:
     ~NuboApp() { stop(); }
 
     static QString program() { return buildDir() + "/nubo"; }
+    // Starts the binary once more and returns its exit code, or -1 when it kept
+    // running; `display` names the same X server another way.
+    static int startAgain(const QString& display = {}) {
+        QProcess again;
+        again.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (!display.isEmpty()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("DISPLAY"), display);
+            again.setProcessEnvironment(environment);
+        }
+        again.start(program(), {});
+        if (!again.waitForFinished(scaledMs(15000))) {
+            stopProcess(again);
+            return -1;
+        }
+        return again.exitStatus() == QProcess::NormalExit ? again.exitCode() : -1;
+    }
     static QString dataFolder() { return qEnvironmentVariable("NUBO_DATA_DIR"); }
     static QString defaultsFile() { return qEnvironmentVariable("XDG_CONFIG_HOME") + "/Nubo/defaults.json"; }
 
@@ -124,6 +146,12 @@ public:
     static QString profileClipsFile(const QString& slug) {
         return dataFolder() + "/Profiles/" + slug + "/clips.json";
     }
+    // The profile's shortcuts file as text; empty when it cannot be read.
+    static QString profileClipsText(const QString& slug) {
+        QFile file(profileClipsFile(slug));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    static QString attachmentsFolder(const QString& slug) { return dataFolder() + "/Profiles/" + slug + "/Attachments"; }
     // Also waits for the sign-in itself, which finishes behind the keyring call:
     // a seeded profile's file exists before anyone is signed in.
     static bool waitForProfile(const QString& slug, int timeoutMs = 15000) {

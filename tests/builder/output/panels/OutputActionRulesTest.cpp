@@ -12,7 +12,7 @@ using namespace nubo;
 
 namespace {
 
-CollectionAIModelProfile profile(const char* id, const char* provider) {
+CollectionAIModelProfile ruleProfile(const char* id, const char* provider) {
     return {.id = id, .name = id, .provider = provider, .model = "m", .keyAccount = QStringLiteral("acct.") + id};
 }
 
@@ -22,7 +22,7 @@ protected:
         KeyStore::setBackend(&keyring);
         KeyStore::resetCache();
         state.edit([](BuilderEditorValues& v) {
-            v.modelProfiles = {profile("claude", "Anthropic"), profile("oa", "OpenAI"), profile("gem", "Google Gemini")};
+            v.modelProfiles = {ruleProfile("claude", "Anthropic"), ruleProfile("oa", "OpenAI"), ruleProfile("gem", "Google Gemini")};
             v.selectedModelProfileID = "claude";
         });
     }

@@ -8,7 +8,7 @@ using namespace nubo;
 
 namespace {
 
-const QString app = QStringLiteral("Invoice");
+const QString templateApp = QStringLiteral("Invoice");
 
 QString key(const QString& name, const char* suffix) {
     return QStringLiteral("wexaAppTemplate.Invoice.") + name + QLatin1String(suffix);
@@ -30,12 +30,12 @@ BuilderEditorValues richTemplate(const QString& text, const QByteArray& rtf) {
 
 TEST(TemplateLibrary, ChoicesAndChipsFollowTheSavedNames) {
     Defaults defaults{QString()};
-    EXPECT_EQ(templateLibrary::templateChoices(defaults, app), templateLibrary::builtInStyles());
+    EXPECT_EQ(templateLibrary::templateChoices(defaults, templateApp), templateLibrary::builtInStyles());
     EXPECT_EQ(templateLibrary::builtInStyles().size(), 11);
-    EXPECT_EQ(templateLibrary::galleryChoices(templateLibrary::templateChoices(defaults, app)).size(), 8);
+    EXPECT_EQ(templateLibrary::galleryChoices(templateLibrary::templateChoices(defaults, templateApp)).size(), 8);
 
     defaults.setStringList(QStringLiteral("wexaAppBuilderSavedTemplates.Invoice"), {"Bill", "Modern", "Mine"});
-    const auto choices = templateLibrary::templateChoices(defaults, app);
+    const auto choices = templateLibrary::templateChoices(defaults, templateApp);
     EXPECT_EQ(choices.count("Bill"), 2);
     EXPECT_EQ(choices.mid(11), (QStringList{"Bill", "Modern", "Mine"}));
     const auto chips = templateLibrary::galleryChoices(choices);
@@ -64,7 +64,7 @@ TEST(TemplateLibrary, BuiltInStylesApplyTheirPresetWithinTheAppsTokens) {
     for (const auto& c : cases) {
         auto v = richTemplate(QString::fromUtf8(c.before), "{\\rtf1 old}");
         v.variableNames = QStringLiteral("Candidate, Role");
-        templateLibrary::selectTemplate(v, app, defaults, QString::fromUtf8(c.choice));
+        templateLibrary::selectTemplate(v, templateApp, defaults, QString::fromUtf8(c.choice));
         EXPECT_EQ(v.prompt, QString::fromUtf8(c.after)) << c.choice;
         EXPECT_EQ(v.templateStyle, QString::fromUtf8(c.choice));
         EXPECT_FALSE(v.templateRTFData) << c.choice;
@@ -76,7 +76,7 @@ TEST(TemplateLibrary, SavedTemplatesComeBackFieldForField) {
     Defaults defaults{QString()};
     auto saved = richTemplate(QStringLiteral("Dear {{client}}"), "{\\rtf1 Dear}");
     saved.newTemplateName = QStringLiteral("  Bill  ");
-    ASSERT_TRUE(templateLibrary::saveReusableTemplate(saved, app, defaults));
+    ASSERT_TRUE(templateLibrary::saveReusableTemplate(saved, templateApp, defaults));
     EXPECT_EQ(saved.templateStyle, "Bill");
     EXPECT_EQ(saved.status, "Saved “Bill” with rich formatting in this app’s template library.");
     EXPECT_EQ(defaults.stringValue(key("Bill", ".style")), "Bill");
@@ -85,7 +85,7 @@ TEST(TemplateLibrary, SavedTemplatesComeBackFieldForField) {
     v.templateBold = true;
     v.templateFontSize = 9;
     v.imageResolution = QStringLiteral("4K");
-    templateLibrary::selectTemplate(v, app, defaults, QStringLiteral("Bill"));   // the saved one, not the preset
+    templateLibrary::selectTemplate(v, templateApp, defaults, QStringLiteral("Bill"));   // the saved one, not the preset
     EXPECT_EQ(v.prompt, "Dear {{client}}");
     EXPECT_EQ(v.templateRTFData, QByteArray("{\\rtf1 Dear}"));
     EXPECT_EQ(v.predefinedDetails, "Acme Ltd");
@@ -98,7 +98,7 @@ TEST(TemplateLibrary, SavedTemplatesComeBackFieldForField) {
     defaults.setString(key("Bill", ".fontSize"), QStringLiteral("large"));
     v.templateBold = true;
     v.templateFontSize = 9;
-    templateLibrary::selectTemplate(v, app, defaults, QStringLiteral("Bill"));
+    templateLibrary::selectTemplate(v, templateApp, defaults, QStringLiteral("Bill"));
     EXPECT_FALSE(v.templateBold);
     EXPECT_EQ(v.templateFontSize, 9);
 }
@@ -107,15 +107,15 @@ TEST(TemplateLibrary, SavingPlainDropsTheEarlierRichText) {
     Defaults defaults{QString()};
     auto v = richTemplate(QStringLiteral("Rich"), "{\\rtf1 Rich}");
     v.newTemplateName = QStringLiteral("Letter");
-    templateLibrary::saveReusableTemplate(v, app, defaults);
+    templateLibrary::saveReusableTemplate(v, templateApp, defaults);
     v.prompt = QStringLiteral("Plain now");
     v.templateRTFData.reset();
-    templateLibrary::saveReusableTemplate(v, app, defaults);
+    templateLibrary::saveReusableTemplate(v, templateApp, defaults);
 
     EXPECT_FALSE(defaults.contains(key("Letter", ".rtf")));
     BuilderEditorValues applied;
     applied.templateRTFData = QByteArray("{\\rtf1 other}");
-    templateLibrary::selectTemplate(applied, app, defaults, QStringLiteral("Letter"));
+    templateLibrary::selectTemplate(applied, templateApp, defaults, QStringLiteral("Letter"));
     EXPECT_EQ(applied.prompt, "Plain now");
     EXPECT_FALSE(applied.templateRTFData);
 }
@@ -124,17 +124,17 @@ TEST(TemplateLibrary, ANameInOtherLetterCaseSavesUnderTheListedSpelling) {
     Defaults defaults{QString()};
     auto v = richTemplate(QStringLiteral("First"), "{\\rtf1 First}");
     v.newTemplateName = QStringLiteral("Invoice");
-    templateLibrary::saveReusableTemplate(v, app, defaults);
+    templateLibrary::saveReusableTemplate(v, templateApp, defaults);
     v.prompt = QStringLiteral("Second");
     v.newTemplateName = QStringLiteral("invoice");
-    templateLibrary::saveReusableTemplate(v, app, defaults);
+    templateLibrary::saveReusableTemplate(v, templateApp, defaults);
 
-    EXPECT_EQ(templateLibrary::savedTemplateNames(defaults, app), QStringList{"Invoice"});
+    EXPECT_EQ(templateLibrary::savedTemplateNames(defaults, templateApp), QStringList{"Invoice"});
     EXPECT_FALSE(defaults.contains(key("invoice", ".prompt")));
     EXPECT_EQ(v.templateStyle, "Invoice");
     EXPECT_EQ(v.status, "Saved “Invoice” with rich formatting in this app’s template library.");
     BuilderEditorValues applied;
-    templateLibrary::selectTemplate(applied, app, defaults, QStringLiteral("Invoice"));
+    templateLibrary::selectTemplate(applied, templateApp, defaults, QStringLiteral("Invoice"));
     EXPECT_EQ(applied.prompt, "Second");
 }
 
@@ -143,7 +143,7 @@ TEST(TemplateLibrary, ABlankNameSavesNothing) {
     auto v = richTemplate(QStringLiteral("Text"), {});
     v.newTemplateName = QStringLiteral(" \n ");
     v.status = QStringLiteral("before");
-    EXPECT_FALSE(templateLibrary::saveReusableTemplate(v, app, defaults));
+    EXPECT_FALSE(templateLibrary::saveReusableTemplate(v, templateApp, defaults));
     EXPECT_TRUE(defaults.keys().isEmpty());
     EXPECT_EQ(v.status, "before");
     EXPECT_EQ(v.templateStyle, "Bill");
@@ -152,17 +152,17 @@ TEST(TemplateLibrary, ABlankNameSavesNothing) {
 TEST(TemplateLibrary, PrefillAndDefaultLabel) {
     Defaults defaults{QString()};
     BuilderEditorValues v;
-    EXPECT_EQ(templateLibrary::savePrefill(v, app), "Invoice Template");
+    EXPECT_EQ(templateLibrary::savePrefill(v, templateApp), "Invoice Template");
     v.templateStyle = QStringLiteral("Receipt");
-    EXPECT_EQ(templateLibrary::savePrefill(v, app), "Receipt");
+    EXPECT_EQ(templateLibrary::savePrefill(v, templateApp), "Receipt");
 
-    EXPECT_EQ(templateLibrary::defaultTemplateLabel(defaults, app), "Default: Not set");
+    EXPECT_EQ(templateLibrary::defaultTemplateLabel(defaults, templateApp), "Default: Not set");
     defaults.setString(QStringLiteral("wexaBuilderFinalTemplate.Invoice"), QString());
-    EXPECT_EQ(templateLibrary::defaultTemplateLabel(defaults, app), "Default: ");
+    EXPECT_EQ(templateLibrary::defaultTemplateLabel(defaults, templateApp), "Default: ");
 }
 
 TEST(TemplateLibrary, TwoAppsNeverShareTheKeysOfATemplate) {
-    // App "A.B" with template "C" and app "A" with template "B.C" would both
+    // App "A.B" with template "C" and templateApp "A" with template "B.C" would both
     // write "wexaAppTemplate.A.B.C…": whichever comes second is refused.
     Defaults defaults{QString()};
     auto first = richTemplate(QStringLiteral("First"), {});

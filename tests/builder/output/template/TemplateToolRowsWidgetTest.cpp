@@ -26,7 +26,7 @@ using namespace nubo;
 
 namespace {
 
-QPushButton* button(QWidget* root, const QString& text) {
+QPushButton* pushButton(QWidget* root, const QString& text) {
     for (auto* b : root->findChildren<QPushButton*>())
         if (b->text() == text) return b;
     return nullptr;
@@ -73,7 +73,7 @@ TEST_F(TemplateToolRowsTest, DraftButtonNeedsAKeyAndIdleState) {
             v.apiKey = c.key;
             v.templateBusy = c.busy;
         });
-        QPushButton* draft = button(&row, QString::fromUtf8(c.title));
+        QPushButton* draft = pushButton(&row, QString::fromUtf8(c.title));
         ASSERT_NE(draft, nullptr) << c.title;
         EXPECT_EQ(draft->isEnabled(), c.enabled) << c.key << c.busy;
     }
@@ -84,16 +84,16 @@ TEST_F(TemplateToolRowsTest, ReferenceMenuAddsSamplesAndFilesAsChips) {
     row.resize(600, 120);
     row.show();
     QWidget* menu = row.referenceTemplateMenu();
-    button(&row, "Add template reference…")->click();
+    pushButton(&row, "Add template reference…")->click();
     EXPECT_TRUE(menu->isVisible());
-    button(menu, "Nubo invoice example")->click();
+    pushButton(menu, "Nubo invoice example")->click();
     EXPECT_FALSE(menu->isVisible());
     EXPECT_EQ(chipNames(&row), QStringList{"template-reference-WexaInvoiceReference.png"});
 
     test::writeFile(dir.filePath("Quote 2024.pdf"), "%PDF");
     chooser.answer = {dir.filePath("Quote 2024.pdf")};
-    button(&row, "Add template reference…")->click();
-    button(menu, "Choose my own template files…")->click();
+    pushButton(&row, "Add template reference…")->click();
+    pushButton(menu, "Choose my own template files…")->click();
     EXPECT_FALSE(menu->isVisible());
     QApplication::processEvents();   // new children of a shown row show from the event loop
     ASSERT_EQ(chipNames(&row).size(), 2);
@@ -131,7 +131,7 @@ TEST_F(TemplateToolRowsTest, ExternalPromptBoxBuildsCopiesAndOpensSites) {
     QTest::keyClicks(editor, "extra");
     EXPECT_TRUE(state.values().externalPrompt.contains("extra"));
     state.edit([](BuilderEditorValues& v) { v.inputValues["Client Name"] = "Acme"; });
-    button(&box, "Copy complete prompt")->click();
+    pushButton(&box, "Copy complete prompt")->click();
     const QString rebuilt = externalAIPrompt::makeExternalAIPrompt(state);
     EXPECT_TRUE(rebuilt.contains("• Client Name [String]: Acme"));
     EXPECT_EQ(QApplication::clipboard()->text(QClipboard::Clipboard), rebuilt);
@@ -143,7 +143,7 @@ TEST_F(TemplateToolRowsTest, ExternalPromptBoxBuildsCopiesAndOpensSites) {
     NotificationCenter::shared().observe(notifications::wexaOpenAPIConfiguration, &context,
                                          [&](const Notification& n) { opened << n.stringValue("url"); });
     QApplication::clipboard()->clear();
-    button(&box, "Claude")->click();
+    pushButton(&box, "Claude")->click();
     EXPECT_TRUE(nubo::test::waitFor([&] { return !opened.isEmpty(); }, 5000));
     EXPECT_EQ(opened, QStringList{"https://claude.ai/"});
     EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());   // a site button copies nothing

@@ -1,8 +1,11 @@
+#include "app/AppActions.h"
 #include "app/AppContext.h"
 #include "app/QuickAddMenu.h"
 #include "app/SidebarModel.h"
+#include "builder/editor/BuilderEditorHeader.h"
 #include "collections/CollectionLibraryPage.h"
 #include "collections/CollectionLibraryWorkspace.h"
+#include "core/BuilderSettings.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
 #include "support/TestApplication.h"
 #include "ui/AccessibleControls.h"
@@ -222,4 +225,19 @@ TEST_F(AccessibilityWalk, TheSheetsOfACollectionAndItsTickedShortcutsReadWithNam
         return true;
     });
     EXPECT_TRUE(faults.isEmpty()) << "record editor:\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+}
+
+TEST_F(AccessibilityWalk, TheAppEditorsIconAndCoverSheetsReadWithNames) {
+    app->actions().openCollectionBuilder();
+    builderSettings::currentApp.write(defaults, QStringLiteral("Rewrite"));
+    BuilderEditorHeader* header = nullptr;
+    ASSERT_TRUE(test::waitFor([&] { return (header = view->findChild<BuilderEditorHeader*>()) && header->isVisible(); }));
+    // The gallery has a button of its own; the cover generator is an entry of the cover menu.
+    QStringList faults = pressAndWalk([&] { return pressNamed(view.get(), QStringLiteral("Icon gallery")); });
+    EXPECT_TRUE(faults.isEmpty()) << "icon gallery:\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+    faults = pressAndWalk([&] {
+        header->showCoverGenerator();
+        return true;
+    });
+    EXPECT_TRUE(faults.isEmpty()) << "cover generator:\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
 }

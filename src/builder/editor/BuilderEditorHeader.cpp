@@ -11,6 +11,7 @@
 #include "builder/views/AppCoverPreviewSheet.h"
 #include "builder/views/AppIconGallerySheet.h"
 #include "core/AtomicFile.h"
+#include "core/AttachmentCopy.h"
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
 #include "ui/FileChooser.h"
@@ -123,40 +124,55 @@ QString BuilderEditorHeader::newFilePath(const QString& prefix, const QString& e
     return builderAttachments::newPath(m_host.attachmentDirectory, prefix, u'.' + extension);
 }
 
-Result<QString> BuilderEditorHeader::copyIntoAttachments(const QString& source, const QString& prefix) const {
-    return builderAttachments::copyTo(source, newFilePath(prefix, QFileInfo(source).suffix()));
+void BuilderEditorHeader::copyIntoAttachments(const QString& source, const QString& prefix,
+                                              std::function<void(const QString& app, const QString& copy)> landed) {
+    if (m_copy && m_copy->running()) {
+        m_state.setStatus(QStringLiteral("A file is still being copied. Try again when it is done."));
+        return;
+    }
+    delete m_copy;
+    m_copy = new AttachmentCopy(this);
+    const QString app = m_state.name();
+    connect(m_copy, &AttachmentCopy::progressChanged, this, [this, app](qint64 done, qint64 total) {
+        if (m_state.name() == app) m_state.setStatus(AttachmentCopy::progressText(done, total));
+    });
+    connect(m_copy, &AttachmentCopy::finished, this, [this, app, landed](const AttachmentCopy::Outcome& outcome) {
+        if (outcome.failure || outcome.copied.isEmpty()) {
+            if (m_state.name() == app)
+                m_state.setStatus(outcome.failure ? outcome.failure->message : QStringLiteral("The file could not be copied."));
+            return;
+        }
+        landed(app, outcome.copied.first());
+    });
+    m_copy->start({AttachmentCopy::Item{source, newFilePath(prefix, QFileInfo(source).suffix())}});
 }
 
 void BuilderEditorHeader::chooseAppIcon() {
     const auto chosen = chooser().openFile(QStringLiteral("Choose an icon for ") + m_state.name(), {}, imageFilter);
     if (chosen.isEmpty()) return;
-    const auto copy = copyIntoAttachments(chosen, QStringLiteral("app-icon-"));
-    if (!copy) {
-        m_state.setStatus(QStringLiteral("Could not save the app icon: ") + copy.failure().message);
-        return;
-    }
-    m_state.defaults().setString(keys::perApp(keys::appIcon, m_state.name()), *copy);
-    raiseRevision();
-    NotificationCenter::shared().post(notifications::wexaBuilderIconChanged, {}, m_state.name());
-    m_state.edit([&](BuilderEditorValues& v) {
-        v.appIconPath = *copy;
-        v.status = QStringLiteral("App icon saved for ") + m_state.name() + u'.';
+    copyIntoAttachments(chosen, QStringLiteral("app-icon-"), [this](const QString& app, const QString& copy) {
+        m_state.defaults().setString(keys::perApp(keys::appIcon, app), copy);
+        raiseRevision();
+        NotificationCenter::shared().post(notifications::wexaBuilderIconChanged, {}, app);
+        if (m_state.name() != app) return;
+        m_state.edit([&](BuilderEditorValues& v) {
+            v.appIconPath = copy;
+            v.status = QStringLiteral("App icon saved for ") + app + u'.';
+        });
     });
 }
 
 void BuilderEditorHeader::chooseAppCover() {
     const auto chosen = chooser().openFile(QStringLiteral("Choose an app image, GIF, or video"), {}, coverFilter);
     if (chosen.isEmpty()) return;
-    const auto copy = copyIntoAttachments(chosen, QStringLiteral("app-cover-"));
-    if (!copy) {
-        m_state.setStatus(QStringLiteral("Could not save the cover media: ") + copy.failure().message);
-        return;
-    }
-    m_state.defaults().setString(keys::perApp(keys::appCover, m_state.name()), *copy);
-    raiseRevision();
-    m_state.edit([&](BuilderEditorValues& v) {
-        v.appCoverPath = *copy;
-        v.status = QStringLiteral("App cover saved.");
+    copyIntoAttachments(chosen, QStringLiteral("app-cover-"), [this](const QString& app, const QString& copy) {
+        m_state.defaults().setString(keys::perApp(keys::appCover, app), copy);
+        raiseRevision();
+        if (m_state.name() != app) return;
+        m_state.edit([&](BuilderEditorValues& v) {
+            v.appCoverPath = copy;
+            v.status = QStringLiteral("App cover saved.");
+        });
     });
 }
 

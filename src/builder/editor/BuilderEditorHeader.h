@@ -16,6 +16,7 @@ class QToolButton;
 namespace nubo {
 
 class AIUtilityBuilderState;
+class AttachmentCopy;
 class FileChooser;
 
 // The editor's header: the app's icon tile and name, and the controls that set
@@ -47,8 +48,11 @@ public:
 private:
     void refresh();
     void raiseRevision();
-    // Copies `source` into the attachment folder as prefix + UUID + "." + extension.
-    Result<QString> copyIntoAttachments(const QString& source, const QString& prefix) const;
+    // Copies `source` into the attachment folder as prefix + UUID + "." + extension
+    // on the worker pool (a cover may be a long video), its progress on the status
+    // line; `landed` gets the complete copy and the app that was open when it began.
+    void copyIntoAttachments(const QString& source, const QString& prefix,
+                             std::function<void(const QString& app, const QString& copy)> landed);
     QString newFilePath(const QString& prefix, const QString& extension) const;
     FileChooser& chooser();
 
@@ -60,6 +64,7 @@ private:
     QToolButton* m_cover;
     QLineEdit* m_credits;
     QString m_tileShows;
+    AttachmentCopy* m_copy = nullptr;
 };
 
 }  // namespace nubo

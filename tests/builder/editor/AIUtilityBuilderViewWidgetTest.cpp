@@ -296,19 +296,32 @@ TEST_F(BuilderEditorWidgetTest, HeaderCopiesIconsAndReportsCoverErrors) {
     auto& editor = open("Invoice");
     auto* header = editor.findChild<BuilderEditorHeader*>();
     header->chooseAppIcon();
-    QCoreApplication::processEvents();
+    // The copy runs on the worker pool.
+    ASSERT_TRUE(nubo::test::waitFor([&] { return editor.state().values().status == "App icon saved for Invoice."; }))
+        << editor.state().values().status.toStdString();
     const auto stored = defaults.stringValue(keys::perApp(keys::appIcon, "Invoice")).value_or(QString());
     EXPECT_TRUE(QFileInfo(stored).fileName().contains(QRegularExpression("^app-icon-[0-9A-F-]{36}\\.png$"))) << stored.toStdString();
     EXPECT_EQ(QDir(stored).absolutePath().section('/', 0, -2), QDir(host.attachmentDirectory).absolutePath());
     EXPECT_EQ(files.titles, QStringList{"Choose an icon for Invoice"});
     EXPECT_EQ(defaults.intValue(keys::iconRevision), 1);
-    EXPECT_EQ(announced, QStringList{"Invoice"});
-    EXPECT_EQ(editor.state().values().status, "App icon saved for Invoice.");
+    EXPECT_TRUE(nubo::test::waitFor([&] { return announced == QStringList{"Invoice"}; })) << announced.join(", ").toStdString();
+
+    // A cover lands the same way, and the one chosen while a copy runs waits its turn.
+    files.answer = {png};
+    header->chooseAppCover();
+    header->chooseAppCover();
+    EXPECT_EQ(editor.state().values().status, "A file is still being copied. Try again when it is done.");
+    ASSERT_TRUE(nubo::test::waitFor([&] { return editor.state().values().status == "App cover saved."; }))
+        << editor.state().values().status.toStdString();
+    const auto cover = defaults.stringValue(keys::perApp(keys::appCover, "Invoice")).value_or(QString());
+    EXPECT_TRUE(QFileInfo(cover).fileName().startsWith("app-cover-")) << cover.toStdString();
+    EXPECT_EQ(QFile(cover).size(), QFile(png).size());
+    EXPECT_EQ(editor.state().values().appCoverPath, cover);
 
     header->pickGallerySymbol("star.fill");
     QCoreApplication::processEvents();
     EXPECT_FALSE(defaults.contains(keys::perApp(keys::appIcon, "Invoice")));
-    EXPECT_EQ(defaults.intValue(keys::iconRevision), 2);
+    EXPECT_EQ(defaults.intValue(keys::iconRevision), 3);
 
     struct Case { QString key; QString provider; QString format; int code; };
     const Case cases[] = {
@@ -328,7 +341,7 @@ TEST_F(BuilderEditorWidgetTest, HeaderCopiesIconsAndReportsCoverErrors) {
         EXPECT_EQ(outcome->failure().domain, "WexaCover");
         EXPECT_EQ(outcome->failure().code, c.code);
     }
-    EXPECT_EQ(defaults.intValue(keys::iconRevision), 2);
+    EXPECT_EQ(defaults.intValue(keys::iconRevision), 3);
 }
 
 // The summary is cut to the box's width once laid out, not to the width it had when built.

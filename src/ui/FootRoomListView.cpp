@@ -14,17 +14,18 @@ int FootRoomListView::footRoom() const {
 
 void FootRoomListView::updateGeometries() {
     QListView::updateGeometries();
-    if (verticalScrollMode() != ScrollPerPixel) return;
-    const int room = footRoom();
-    if (room == 0 || model() == nullptr || model()->rowCount(rootIndex()) == 0) return;
-    QScrollBar* bar = verticalScrollBar();
-    bar->setRange(0, qMax(0, contentsSize().height() + room - viewport()->height()));
-}
-
-void FootRoomListView::resizeEvent(QResizeEvent* event) {
-    QListView::resizeEvent(event);
-    // The room depends on where the list ends in the window.
-    updateGeometries();
+    const bool rows = model() != nullptr && model()->rowCount(rootIndex()) > 0;
+    const int room = rows && verticalScrollMode() == ScrollPerPixel ? footRoom() : 0;
+    const int overflow = contentsSize().height() + room - viewport()->height();
+    if (room > 0 && overflow > 0) {
+        // While the room makes the list scroll, its bar stays: a bar that came
+        // only with the room would narrow the rows, lay them out again, drop
+        // the range, go, and come back, without end.
+        if (verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOn) setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        verticalScrollBar()->setRange(0, overflow);
+    } else if (verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded) {
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
 }
 
 }  // namespace nubo

@@ -19,7 +19,6 @@ public:
 
 protected:
     void updateGeometries() override;
-    void resizeEvent(QResizeEvent* event) override;
 };
 
 }  // namespace nubo

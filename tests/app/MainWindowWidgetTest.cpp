@@ -560,16 +560,32 @@ TEST_F(MainWindow, EveryPageFitsTheMinimumWindow) {
             EXPECT_GE(label->height(), label->minimumSizeHint().height()) << label->text().toStdString();
 }
 
+namespace {
+
+// Counts the events of one type that reach `watched` while it lives.
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject* watched, QEvent::Type type, int& count) : m_type(type), m_count(count) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == m_type) ++m_count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int& m_count;
+};
+
+}  // namespace
+
 // In the smallest window a collection's last row scrolls clear of the floating
-// "+" and voice buttons in the window's lower trailing corner.
+// "+" and voice buttons in the window's lower trailing corner, whether the rows
+// overflow the list or only reach down behind the buttons, and the list then
+// settles (its scroll bar does not come and go).
 TEST_F(MainWindow, TheLastCollectionRowScrollsAboveTheFloatingButtons) {
     signIn();
-    QList<Clip> clips = app->db().clips();
-    for (int i = 0; i < 30; ++i)
-        clips << Clip{.key = QStringLiteral("/note%1").arg(i), .name = QStringLiteral("Note %1").arg(i),
-                      .text = QStringLiteral("Text"), .group = QStringLiteral("Team notes")};
-    app->db().setCollections(app->db().collections() + QStringList{QStringLiteral("Team notes")});
-    app->db().setClips(clips);
     view->resize(MainView::minimumWidth, MainView::minimumHeight);
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), nubo::test::scaledMs(5000)));
@@ -577,17 +593,32 @@ TEST_F(MainWindow, TheLastCollectionRowScrollsAboveTheFloatingButtons) {
     QCoreApplication::processEvents();
     auto* page = view->findChild<CollectionLibraryPage*>();
     ASSERT_TRUE(page);
-    page->workspace().selectCollection(QStringLiteral("Team notes"));
     auto* rows = view->findChild<QListView*>(QStringLiteral("collectionRows"));
     ASSERT_TRUE(rows);
-    ASSERT_TRUE(nubo::test::waitFor([&] { return rows->model()->rowCount() == 30 && rows->isVisible(); }));
-    view->layout()->activate();
-    QCoreApplication::processEvents();
+    app->db().setCollections(app->db().collections() + QStringList{QStringLiteral("Team notes")});
+    const QList<Clip> starters = app->db().clips();
 
-    rows->verticalScrollBar()->setValue(rows->verticalScrollBar()->maximum());
-    const QRect last = rows->visualRect(rows->model()->index(rows->model()->rowCount() - 1, 0));
-    const int lastBottom = rows->viewport()->mapTo(view.get(), last.bottomLeft()).y();
-    EXPECT_LE(lastBottom, view->height() - RegularWorkspace::floatingButtonsRoom);
+    for (const int count : {3, 30}) {
+        QList<Clip> clips = starters;
+        for (int i = 0; i < count; ++i)
+            clips << Clip{.key = QStringLiteral("/note%1").arg(i), .name = QStringLiteral("Note %1").arg(i),
+                          .text = QStringLiteral("Text"), .group = QStringLiteral("Team notes")};
+        app->db().setClips(clips);
+        page->workspace().selectCollection(QStringLiteral("Team notes"));
+        ASSERT_TRUE(nubo::test::waitFor([&] { return rows->model()->rowCount() == count && rows->isVisible(); }));
+        view->layout()->activate();
+        QCoreApplication::processEvents();
+
+        int resized = 0;
+        EventCounter counter(rows->viewport(), QEvent::Resize, resized);
+        QTest::qWait(nubo::test::scaledMs(100));
+        EXPECT_EQ(resized, 0) << count << " rows";
+
+        rows->verticalScrollBar()->setValue(rows->verticalScrollBar()->maximum());
+        const QRect last = rows->visualRect(rows->model()->index(count - 1, 0));
+        const int lastBottom = rows->viewport()->mapTo(view.get(), last.bottomLeft()).y();
+        EXPECT_LE(lastBottom, view->height() - RegularWorkspace::floatingButtonsRoom) << count << " rows";
+    }
 }
 
 // In the smallest window every section row shows without scrolling and the

@@ -58,6 +58,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QSet>
 #include <QThreadPool>
 
 #include <malloc.h>
@@ -76,16 +77,31 @@ private:
     WexaBrowserTabs& m_store;
 };
 
-// The profile the clipboard rewrites use, with its key (empty when none is stored).
-std::optional<std::pair<CollectionAIModelProfile, QString>> rewriteProfile() {
+// The profile the clipboard rewrites use.
+std::optional<CollectionAIModelProfile> rewriteProfileOnly() {
     const QList<CollectionAIModelProfile> profiles = AIModelProfileStore::load();
     QStringList ids;
     for (const auto& profile : profiles) ids << profile.id;
     const auto index =
         InlineAICommands::rewriteProfileIndex(ids, Defaults::shared(), CollectionAIModelProfile::starter().id);
     if (!index) return std::nullopt;
-    const CollectionAIModelProfile& profile = profiles[*index];
-    return std::make_pair(profile, KeyStore::load(profile.keyAccount).value_or(QString()));
+    return profiles[*index];
+}
+
+// The rewrite profile with the key the keyring already gave (empty when none
+// is stored or it is not known yet). The main thread never waits for the
+// keyring: an unknown key is read in the background for the next ask.
+std::optional<std::pair<CollectionAIModelProfile, QString>> rewriteProfile() {
+    const auto profile = rewriteProfileOnly();
+    if (!profile) return std::nullopt;
+    const auto known = KeyStore::cached(profile->keyAccount);
+    static QSet<QString> asking;   // one read per account while the keyring is locked
+    if (!known && !asking.contains(profile->keyAccount)) {
+        asking.insert(profile->keyAccount);
+        KeyStore::lookupLater(profile->keyAccount, nullptr,
+                              [account = profile->keyAccount](const KeyStore::Lookup&) { asking.remove(account); });
+    }
+    return std::make_pair(*profile, known ? known->value : QString());
 }
 
 // The own launch shortcut names this application's desktop entry when it has
@@ -106,12 +122,19 @@ RewriteModel rewriteModel() {
         },
         .generate = [](const QString& prompt, int maxTokens, QObject* context,
                        std::function<void(Result<QString>)> done) {
-            const auto chosen = rewriteProfile();
-            if (!chosen || chosen->second.isEmpty()) {
-                done(Failure{SharedAIClient::errorDomain, 1, QStringLiteral("No API key for the chosen model.")});
-                return;
-            }
-            SharedAIClient::generate(chosen->first, chosen->second, prompt, {}, maxTokens, context, std::move(done));
+            const auto chosen = rewriteProfileOnly();
+            const auto withKey = [chosen, prompt, maxTokens, context, done](const QString& key) {
+                if (!chosen || key.isEmpty()) {
+                    done(Failure{SharedAIClient::errorDomain, 1, QStringLiteral("No API key for the chosen model.")});
+                    return;
+                }
+                SharedAIClient::generate(*chosen, key, prompt, {}, maxTokens, context, done);
+            };
+            if (!chosen) return withKey(QString());
+            // The request starts once the keyring has answered.
+            if (const auto known = KeyStore::cached(chosen->keyAccount)) return withKey(known->value);
+            KeyStore::lookupLater(chosen->keyAccount, context,
+                                  [withKey](const KeyStore::Lookup& found) { withKey(found.value); });
         },
         .currentProfileName = [] {
             const auto chosen = rewriteProfile();
@@ -156,6 +179,7 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
             else if (done) done();
         });
     m_expansion->inlineCommands().setRewriteModel(rewriteModel());
+    rewriteProfile();   // its key is read in the background, ready for the first rewrite
     m_pickerActions = std::make_unique<PickerActions>(*m_state, *m_expansion);
 
     m_list = std::make_unique<ShortcutListModel>(*m_db);

@@ -818,6 +818,7 @@ void AICollectionBuilderView::refresh() {
         m_count->setValue(m.requestedCount());
     }
     m_key->setPlaceholderText(m.keyPlaceholder());
+    m_key->setEnabled(!m.keyLoading());
     m_enhance->setText(m.polishing() ? QStringLiteral("Enhancing\u2026") : QStringLiteral("Enhance with AI"));
     m_enhance->setEnabled(m.canEnhance());
     m_create->setText(m.busy() ? QStringLiteral("Researching\u2026")

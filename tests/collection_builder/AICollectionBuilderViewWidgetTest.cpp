@@ -44,6 +44,9 @@ protected:
                 }));
         view->resize(1121, 900);
         view->show();
+        // The stored key arrives from the keyring's thread.
+        KeyStore::waitForBackground();
+        QCoreApplication::processEvents();
     }
     void TearDown() override {
         view.reset();

@@ -84,7 +84,9 @@ void AIModelPanelModel::writePendingKey(std::function<void(bool)> done) {
         if (done) QMetaObject::invokeMethod(this, [done] { done(true); }, Qt::QueuedConnection);
         return;
     }
-    KeyStore::saveLater(*cleaned, pending->first, done ? this : nullptr, std::move(done));
+    // The context is taken before `done` moves: an answer must never reach a model that is gone.
+    QObject* const context = done ? this : nullptr;
+    KeyStore::saveLater(*cleaned, pending->first, context, std::move(done));
 }
 
 void AIModelPanelModel::storePendingKey() {

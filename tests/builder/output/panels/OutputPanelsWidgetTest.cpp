@@ -153,8 +153,8 @@ TEST_F(OutputPanelsWidgetTest, AnAppOpensAtOnceWhileTheKeyringWaitsToBeUnlocked)
     QTest::keyClicks(modelID, "gpt-typed");
     EXPECT_EQ(state().values().modelProfiles.at(0).model, "gpt-typed");
     auto* format = child<QComboBox>(&editor, "Output format");
-    emit format->activated(format->findText("Markdown"));
-    EXPECT_EQ(state().values().outputFormat, "Markdown");
+    emit format->activated(format->findText("HTML"));
+    EXPECT_EQ(state().values().outputFormat, "HTML");
     EXPECT_FALSE(key->isEnabled());
 
     keyring.release();
@@ -209,7 +209,10 @@ TEST_F(OutputPanelsWidgetTest, GenerateOutputRunsTheEditorsGeneration) {
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(hint->text(), "Add an API key for the selected model in API configuration.");
 
-    QTest::keyClicks(child<QLineEdit>(&editor, "API key"), "sk-test");
+    // The field takes typing once the keyring has said it holds no key.
+    auto* key = child<QLineEdit>(&editor, "API key");
+    ASSERT_TRUE(test::waitFor([&] { return key->isEnabled(); }));
+    QTest::keyClicks(key, "sk-test");
     state().edit([](BuilderEditorValues& v) { v.inputValues.insert("Client Name", "Acme"); });
     ASSERT_TRUE(button->isEnabled());
     EXPECT_EQ(hint->text(), "Action alone can create a first output. Collections, variables, formulas, and template "

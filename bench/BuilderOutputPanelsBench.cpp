@@ -8,8 +8,9 @@
 // into the system keyring: the longest main-thread stall while the keys are
 // typed and the key is stored once typing pauses (target: under 16 ms); and
 // opening an app while the keyring takes 300 ms to answer (a locked keyring
-// waiting for its unlock prompt): the longest main-thread stall until the key
-// field shows the key (target: under 16 ms).
+// waiting for its unlock prompt), and with a keyring that answers at once: the
+// longest main-thread stall until the key field shows the key (target: under
+// 16 ms).
 #include "builder/editor/AIUtilityBuilderState.h"
 #include "builder/editor/AIUtilityBuilderView.h"
 #include "builder/output/panels/AIModelPanel.h"
@@ -172,7 +173,7 @@ private:
 };
 
 void BM_OpenAppWithALockedKeyring(benchmark::State& st) {
-    SlowKeyring keyring(300);
+    SlowKeyring keyring(int(st.range(0)));
     keyring.items.insert(CollectionAIModelProfile::starter().keyAccount, "sk-stored");
     KeyStore::setBackend(&keyring);
     Defaults defaults{QString()};
@@ -181,7 +182,7 @@ void BM_OpenAppWithALockedKeyring(benchmark::State& st) {
     qint64 longest = 0;
     for (auto _ : st) {
         KeyStore::resetCache();
-        StallMeter meter;
+        bench::StallMeter meter;
         QCoreApplication::processEvents();   // the meter's first turn
         AIUtilityBuilderView view(host, QStringLiteral("Invoice"));
         view.resize(1400, 860);
@@ -195,7 +196,8 @@ void BM_OpenAppWithALockedKeyring(benchmark::State& st) {
     st.counters["longest_stall_ms"] = double(longest);
     KeyStore::setBackend(nullptr);
 }
-BENCHMARK(BM_OpenAppWithALockedKeyring)->Unit(benchmark::kMillisecond)->Iterations(5);
+// The keyring's delay in ms: 0 gives the cost of opening the app itself.
+BENCHMARK(BM_OpenAppWithALockedKeyring)->Arg(0)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

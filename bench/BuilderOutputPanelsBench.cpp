@@ -187,6 +187,7 @@ void BM_OpenAppWithALockedKeyring(benchmark::State& st) {
         AIUtilityBuilderView view(host, QStringLiteral("Invoice"));
         view.resize(1400, 860);
         view.show();
+        meter.sample();   // opening may have waited for the keyring without one turn of the loop
         QLineEdit* key = nullptr;
         for (auto* field : view.findChildren<QLineEdit*>())
             if (field->accessibleName() == u"API key") key = field;

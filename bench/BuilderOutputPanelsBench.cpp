@@ -134,6 +134,7 @@ void BM_KeyFieldIntoTheSystemKeyring(benchmark::State& st) {
     for (auto* field : view.findChildren<QLineEdit*>())
         if (field->accessibleName() == u"API key") key = field;
     const QString account = CollectionAIModelProfile::starter().keyAccount;
+    while (!key->isEnabled()) QTest::qWait(1);   // the stored key arrives from the keyring's thread
     key->setFocus();
     qint64 longest = 0;
     int round = 0;

@@ -61,6 +61,7 @@
 #include <QSet>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <malloc.h>
 
 namespace nubo {
@@ -77,9 +78,22 @@ private:
     WexaBrowserTabs& m_store;
 };
 
-// The profile the clipboard rewrites use.
-std::optional<CollectionAIModelProfile> rewriteProfileOnly() {
-    const QList<CollectionAIModelProfile> profiles = AIModelProfileStore::load();
+// The profile the clipboard rewrites use. Reading the list through the store
+// completes it with the built-in profiles and writes it back; `stored` false
+// only looks, for the read at start: opening the application changes no setting.
+std::optional<CollectionAIModelProfile> rewriteProfileOnly(bool stored = true) {
+    QList<CollectionAIModelProfile> profiles;
+    if (stored) {
+        profiles = AIModelProfileStore::load();
+    } else {
+        const Defaults& d = Defaults::shared();
+        profiles = AIModelProfileStore::storedList(d, AIModelProfileStore::key)
+                       .value_or(AIModelProfileStore::storedList(d, AIModelProfileStore::legacyKey)
+                                     .value_or(QList<CollectionAIModelProfile>()));
+        for (const CollectionAIModelProfile& builtIn : CollectionAIModelProfile::curated())
+            if (std::none_of(profiles.cbegin(), profiles.cend(), [&](const auto& p) { return p.id == builtIn.id; }))
+                profiles.append(builtIn);
+    }
     QStringList ids;
     for (const auto& profile : profiles) ids << profile.id;
     const auto index =
@@ -88,19 +102,24 @@ std::optional<CollectionAIModelProfile> rewriteProfileOnly() {
     return profiles[*index];
 }
 
-// The rewrite profile with the key the keyring already gave (empty when none
-// is stored or it is not known yet). The main thread never waits for the
-// keyring: an unknown key is read in the background for the next ask.
+// The key the keyring already gave for `profile`, if any. The main thread never
+// waits for the keyring: an unknown key is read in the background for the next ask.
+std::optional<KeyStore::Lookup> knownRewriteKey(const CollectionAIModelProfile& profile) {
+    const auto known = KeyStore::cached(profile.keyAccount);
+    static QSet<QString> asking;   // one read per account while the keyring is locked
+    if (!known && !asking.contains(profile.keyAccount)) {
+        asking.insert(profile.keyAccount);
+        KeyStore::lookupLater(profile.keyAccount, nullptr,
+                              [account = profile.keyAccount](const KeyStore::Lookup&) { asking.remove(account); });
+    }
+    return known;
+}
+
+// The rewrite profile with its key (empty when none is stored or it is not known yet).
 std::optional<std::pair<CollectionAIModelProfile, QString>> rewriteProfile() {
     const auto profile = rewriteProfileOnly();
     if (!profile) return std::nullopt;
-    const auto known = KeyStore::cached(profile->keyAccount);
-    static QSet<QString> asking;   // one read per account while the keyring is locked
-    if (!known && !asking.contains(profile->keyAccount)) {
-        asking.insert(profile->keyAccount);
-        KeyStore::lookupLater(profile->keyAccount, nullptr,
-                              [account = profile->keyAccount](const KeyStore::Lookup&) { asking.remove(account); });
-    }
+    const auto known = knownRewriteKey(*profile);
     return std::make_pair(*profile, known ? known->value : QString());
 }
 
@@ -179,7 +198,8 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
             else if (done) done();
         });
     m_expansion->inlineCommands().setRewriteModel(rewriteModel());
-    rewriteProfile();   // its key is read in the background, ready for the first rewrite
+    // The rewrite key is read in the background, ready for the first rewrite.
+    if (const auto profile = rewriteProfileOnly(false)) knownRewriteKey(*profile);
     m_pickerActions = std::make_unique<PickerActions>(*m_state, *m_expansion);
 
     m_list = std::make_unique<ShortcutListModel>(*m_db);

@@ -123,11 +123,9 @@ void AIModelPanel::refresh() {
     m_picker->setToolTip(chosen.pricingHelp());
     showText(m_modelID, chosen.model);
     showText(m_key, v.apiKey);
-    // Typing before the stored key arrives would race it: the field waits.
-    if (m_key->isEnabled() == v.apiKeyLoading) {
-        m_key->setEnabled(!v.apiKeyLoading);
-        m_key->setPlaceholderText(v.apiKeyLoading ? QStringLiteral("Loading key\u2026") : keyPlaceholder);
-    }
+    // The field takes typing while the stored key loads: a typed key wins over the late answer.
+    const QString placeholder = v.apiKeyLoading ? QStringLiteral("Loading key\u2026") : keyPlaceholder;
+    if (m_key->placeholderText() != placeholder) m_key->setPlaceholderText(placeholder);
     m_costRow->setToolTip(modelCostTooltip(chosen));
     scheduleCost();
 }

@@ -142,7 +142,6 @@ TEST_F(OutputPanelsWidgetTest, AnAppOpensAtOnceWhileTheKeyringWaitsToBeUnlocked)
     ASSERT_TRUE(test::waitFor([&] { return keyring.waiting > 0; }));
     auto* key = child<QLineEdit>(&editor, "API key");
     ASSERT_NE(key, nullptr);
-    EXPECT_FALSE(key->isEnabled());
     EXPECT_EQ(key->placeholderText(), "Loading key\u2026");
     EXPECT_EQ(key->text(), "");
 
@@ -155,13 +154,29 @@ TEST_F(OutputPanelsWidgetTest, AnAppOpensAtOnceWhileTheKeyringWaitsToBeUnlocked)
     auto* format = child<QComboBox>(&editor, "Output format");
     emit format->activated(format->findText("HTML"));
     EXPECT_EQ(state().values().outputFormat, "HTML");
-    EXPECT_FALSE(key->isEnabled());
 
     keyring.release();
-    ASSERT_TRUE(test::waitFor([&] { return key->isEnabled(); }));
+    ASSERT_TRUE(test::waitFor([&] { return key->placeholderText() != "Loading key\u2026"; }));
     EXPECT_EQ(key->text(), "sk-stored");
     EXPECT_EQ(key->placeholderText(), "API key \u00B7 saved in the system keyring");
     EXPECT_EQ(state().values().apiKey, "sk-stored");
+}
+
+// A key typed while the stored one is still on its way is the key: the late
+// answer neither replaces nor blanks it.
+TEST_F(OutputPanelsWidgetTest, AKeyTypedWhileTheStoredOneLoadsIsKept) {
+    keyring.items.insert("openai", "sk-stored");
+    keyring.hold();
+    auto& editor = open();
+    ASSERT_TRUE(test::waitFor([&] { return keyring.waiting > 0; }));
+    auto* key = child<QLineEdit>(&editor, "API key");
+    ASSERT_NE(key, nullptr);
+    QTest::keyClicks(key, "sk-mine");
+    keyring.release();
+    settle();
+    EXPECT_EQ(key->text(), "sk-mine");
+    EXPECT_EQ(state().values().apiKey, "sk-mine");
+    EXPECT_EQ(key->placeholderText(), "API key \u00B7 saved in the system keyring");
 }
 
 TEST_F(OutputPanelsWidgetTest, TheCostLineMeasuresThePromptAtMostFiveTimesASecond) {
@@ -209,9 +224,7 @@ TEST_F(OutputPanelsWidgetTest, GenerateOutputRunsTheEditorsGeneration) {
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(hint->text(), "Add an API key for the selected model in API configuration.");
 
-    // The field takes typing once the keyring has said it holds no key.
     auto* key = child<QLineEdit>(&editor, "API key");
-    ASSERT_TRUE(test::waitFor([&] { return key->isEnabled(); }));
     QTest::keyClicks(key, "sk-test");
     state().edit([](BuilderEditorValues& v) { v.inputValues.insert("Client Name", "Acme"); });
     ASSERT_TRUE(button->isEnabled());
@@ -270,7 +283,6 @@ TEST_F(OutputPanelsWidgetTest, TheOutputCardFollowsTheFormat) {
     auto* picker = child<QComboBox>(&editor, "Shared model");
     emit picker->activated(picker->findData("gem"));
     auto* key = child<QLineEdit>(&editor, "API key");
-    ASSERT_TRUE(test::waitFor([&] { return key->isEnabled(); }));
     QTest::keyClicks(key, "sk-g");
     EXPECT_FALSE(button->isEnabled());
     EXPECT_TRUE(nubo::test::waitFor([&] { return button->isEnabled(); }, 3000));

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -71,9 +72,9 @@ QLabel* symbolTile(const QString& symbol, int size, bool header, QWidget* parent
 
 const QString keyPlaceholder = QStringLiteral("API key");
 
-// A field whose key is on its way from the keyring takes no typing: the stored key would replace it.
+// A field whose key is on its way from the keyring still takes typing: the
+// typed key is written after the read and wins over its late answer.
 void showKeyLoading(QLineEdit* field, bool loading) {
-    field->setEnabled(!loading);
     field->setPlaceholderText(loading ? QStringLiteral("Loading key\u2026") : keyPlaceholder);
 }
 
@@ -149,7 +150,8 @@ APIConfigurationView::APIConfigurationView(QWidget* parent)
             const int index = field->property("profileIndex").toInt();
             if (index >= profiles.size() || profiles[index].keyAccount != account) continue;
             const auto known = m_model->knownKey(profiles[index]);
-            if (known && !field->hasFocus()) field->setText(*known);
+            // The field being typed into keeps its text, even when a fast refusal already took the key back.
+            if (known && field != m_typing && !field->hasFocus()) field->setText(*known);
             showKeyLoading(field, !known);
         }
     });
@@ -226,7 +228,10 @@ QWidget* APIConfigurationView::makeCard(int index) {
         m_model->readKey(profile.keyAccount);
     }
     top->addWidget(key);
-    connect(key, &QLineEdit::textEdited, this, [this, profile](const QString& text) { m_model->setKey(profile, text); });
+    connect(key, &QLineEdit::textEdited, this, [this, key, profile](const QString& text) {
+        const QScopedValueRollback<QLineEdit*> typing(m_typing, key);
+        m_model->setKey(profile, text);
+    });
 
     if (APIConfigurationModel::canRemove(profile)) {
         auto* trash = new QToolButton(card);

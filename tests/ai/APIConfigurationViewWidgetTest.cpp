@@ -220,6 +220,26 @@ TEST_F(APIConfigurationViewTest, KeyFieldSavesLiveAndSharedAccountsFollow) {
     EXPECT_FALSE(keyring.items.contains("openai"));
 }
 
+// A key typed while a locked keyring has not answered yet is kept, written,
+// and shown on every card of its account.
+TEST_F(APIConfigurationViewTest, AKeyTypedWhileTheStoredOneLoadsIsKept) {
+    keyring.items.insert("openai", "sk-stored");
+    keyring.hold();
+    APIConfigurationView view;
+    ASSERT_TRUE(nubo::test::waitFor([&] { return keyring.waiting > 0; }, 5000));
+    auto* starterKey = card(view, "openai-default")->findChild<QLineEdit*>("keyField");
+    auto* gpt41Key = card(view, "openai-gpt41")->findChild<QLineEdit*>("keyField");
+    EXPECT_EQ(starterKey->placeholderText(), "Loading key\u2026");
+    starterKey->setFocus();
+    QTest::keyClicks(starterKey, "sk-mine");
+    keyring.release();
+    settle();
+    EXPECT_EQ(starterKey->text(), "sk-mine");
+    EXPECT_EQ(gpt41Key->text(), "sk-mine");
+    EXPECT_EQ(starterKey->placeholderText(), "API key");
+    EXPECT_EQ(keyring.items.value("openai"), "sk-mine");
+}
+
 TEST(APIConfigurationModel, BillingPagesAndTileSymbols) {
     const std::pair<const char*, const char*> billing[] = {
         {"xAI", "https://console.x.ai/team/default/billing"},

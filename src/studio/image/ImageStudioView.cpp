@@ -395,10 +395,9 @@ void ImageStudioView::refresh() {
                                ? QStringLiteral("Add at least one source image, then describe the edits you want.")
                                : QStringLiteral("Editing %1 source image(s) with your instructions.").arg(m.references().size()));
     if (m_key->text() != m.key() && !m_key->hasFocus()) m_key->setText(m.key());
-    if (m_key->isEnabled() == m.keyLoading()) {
-        m_key->setEnabled(!m.keyLoading());
-        m_key->setPlaceholderText(m.keyLoading() ? QStringLiteral("Loading key\u2026") : keyPlaceholder);
-    }
+    // The field takes typing while the stored key loads: a typed key wins over the late answer.
+    const QString placeholder = m.keyLoading() ? QStringLiteral("Loading key\u2026") : keyPlaceholder;
+    if (m_key->placeholderText() != placeholder) m_key->setPlaceholderText(placeholder);
 
     // Icons and style sheets are costly to set: only when they change, not per typed key.
     if (const bool editing = m.editingPrompt(); m_shownEditing != editing) {

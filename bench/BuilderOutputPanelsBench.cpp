@@ -134,7 +134,8 @@ void BM_KeyFieldIntoTheSystemKeyring(benchmark::State& st) {
     for (auto* field : view.findChildren<QLineEdit*>())
         if (field->accessibleName() == u"API key") key = field;
     const QString account = CollectionAIModelProfile::starter().keyAccount;
-    while (!key->isEnabled()) QTest::qWait(1);   // the stored key arrives from the keyring's thread
+    // The stored key arrives from the keyring's thread; typing starts after it, as the rounds measure typing alone.
+    while (key->placeholderText() == QStringLiteral("Loading key\u2026")) QTest::qWait(1);
     key->setFocus();
     qint64 longest = 0;
     int round = 0;

@@ -142,7 +142,7 @@ void BM_SaveResultAt100k(benchmark::State& state) {
     BuilderCommandRunner runner(db, defaults,
                                 BuilderCommandRunner::Services{
                                     .loadProfiles = [] { return QList<CollectionAIModelProfile>{}; },
-                                    .loadKey = [](const QString&) { return QString(); },
+                                    .loadKey = [](const QString&, QObject*, std::function<void(QString)> done) { done({}); },
                                     .liveTokens = [](const QString& t) { return t; }});
     int reports = 0;
     NotificationCenter::shared().observe(notifications::wexaBuilderGenerationFinished, &runner,

@@ -6,7 +6,11 @@
 // line's refreshes included, and the longest one as "longest_ms"); and, on a
 // desktop with a Secret Service (tests/support/with-desktop.sh), typing a key
 // into the system keyring: the longest main-thread stall while the keys are
-// typed and the key is stored once typing pauses (target: under 16 ms).
+// typed and the key is stored once typing pauses (target: under 16 ms); and
+// opening an app while the keyring takes 300 ms to answer (a locked keyring
+// waiting for its unlock prompt), and with a keyring that answers at once: the
+// longest main-thread stall until the key field shows the key (target: under
+// 16 ms).
 #include "builder/editor/AIUtilityBuilderState.h"
 #include "builder/editor/AIUtilityBuilderView.h"
 #include "builder/output/panels/AIModelPanel.h"
@@ -24,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
+#include <QThread>
 #include <QThreadPool>
 
 #include <benchmark/benchmark.h>
@@ -129,6 +134,8 @@ void BM_KeyFieldIntoTheSystemKeyring(benchmark::State& st) {
     for (auto* field : view.findChildren<QLineEdit*>())
         if (field->accessibleName() == u"API key") key = field;
     const QString account = CollectionAIModelProfile::starter().keyAccount;
+    // The stored key arrives from the keyring's thread; typing starts after it, as the rounds measure typing alone.
+    while (key->placeholderText() == QStringLiteral("Loading key\u2026")) QTest::qWait(1);
     key->setFocus();
     qint64 longest = 0;
     int round = 0;
@@ -153,6 +160,47 @@ void BM_KeyFieldIntoTheSystemKeyring(benchmark::State& st) {
     KeyStore::setBackend(nullptr);
 }
 BENCHMARK(BM_KeyFieldIntoTheSystemKeyring)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A keyring whose every call takes `delayMs`, as when it waits for the user to unlock it.
+class SlowKeyring : public MemorySecretStore {
+public:
+    explicit SlowKeyring(int delayMs) : m_delayMs(delayMs) {}
+    Read read(const QString& account) override {
+        QThread::msleep(m_delayMs);
+        return MemorySecretStore::read(account);
+    }
+
+private:
+    int m_delayMs;
+};
+
+void BM_OpenAppWithALockedKeyring(benchmark::State& st) {
+    SlowKeyring keyring(int(st.range(0)));
+    keyring.items.insert(CollectionAIModelProfile::starter().keyAccount, "sk-stored");
+    KeyStore::setBackend(&keyring);
+    Defaults defaults{QString()};
+    BuilderEditorHost host;
+    host.defaults = &defaults;
+    qint64 longest = 0;
+    for (auto _ : st) {
+        KeyStore::resetCache();
+        bench::StallMeter meter;
+        QCoreApplication::processEvents();   // the meter's first turn
+        AIUtilityBuilderView view(host, QStringLiteral("Invoice"));
+        view.resize(1400, 860);
+        view.show();
+        meter.sample();   // opening may have waited for the keyring without one turn of the loop
+        QLineEdit* key = nullptr;
+        for (auto* field : view.findChildren<QLineEdit*>())
+            if (field->accessibleName() == u"API key") key = field;
+        while (key->text() != u"sk-stored") QTest::qWait(1);
+        longest = std::max(longest, meter.longestMs());
+    }
+    st.counters["longest_stall_ms"] = double(longest);
+    KeyStore::setBackend(nullptr);
+}
+// The keyring's delay in ms: 0 gives the cost of opening the app itself.
+BENCHMARK(BM_OpenAppWithALockedKeyring)->Arg(0)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -70,8 +70,24 @@ void APIConfigurationModel::remove(const QString& id) {
     setMessage(QStringLiteral("Removed ") + removed.name + QStringLiteral("."));
 }
 
-QString APIConfigurationModel::keyFor(const CollectionAIModelProfile& profile) const {
-    return KeyStore::load(profile.keyAccount).value_or(QString());
+std::optional<QString> APIConfigurationModel::knownKey(const CollectionAIModelProfile& profile) const {
+    const auto known = KeyStore::cached(profile.keyAccount);
+    if (known) return known->value;
+    // An unreadable keyring shows an empty field, which still takes a new key.
+    if (m_unreadable.contains(profile.keyAccount)) return QString();
+    return std::nullopt;
+}
+
+void APIConfigurationModel::readKey(const QString& account) {
+    KeyStore::lookupLater(account, this, [this, account](const KeyStore::Lookup& found) {
+        if (found.status == SecretStore::Status::Error) {
+            m_unreadable.insert(account);
+            setMessage(QStringLiteral("Could not read the API key from the system keyring."));
+        } else {
+            m_unreadable.remove(account);
+        }
+        emit keyChanged(account);
+    });
 }
 
 bool APIConfigurationModel::setKey(const CollectionAIModelProfile& profile, const QString& typed) {
@@ -80,13 +96,16 @@ bool APIConfigurationModel::setKey(const CollectionAIModelProfile& profile, cons
         setMessage(QStringLiteral("The API key was not saved: it contains line breaks or other control characters."));
         return false;
     }
-    if (!KeyStore::save(*cleaned, profile.keyAccount)) {
-        m_showsKeyFailure = true;
-        setMessage(QStringLiteral("The API key of ") + profile.name +
-                   QStringLiteral(" could not be stored in the system keyring."));
-        return false;
-    }
-    if (std::exchange(m_showsKeyFailure, false)) setMessage(QString());
+    // Written in order on the keyring's thread; the other cards follow at once.
+    KeyStore::saveLater(*cleaned, profile.keyAccount, this, [this, name = profile.name](bool saved) {
+        if (!saved) {
+            m_showsKeyFailure = true;
+            setMessage(QStringLiteral("The API key of ") + name +
+                       QStringLiteral(" could not be stored in the system keyring."));
+        } else if (std::exchange(m_showsKeyFailure, false)) {
+            setMessage(QString());
+        }
+    });
     emit keyChanged(profile.keyAccount);
     return true;
 }

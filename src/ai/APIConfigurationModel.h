@@ -4,7 +4,10 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
+
+#include <optional>
 
 namespace nubo {
 
@@ -24,9 +27,13 @@ public:
     QString add(const CollectionAIModelProfile& profile, const QString& key);
     void remove(const QString& id);
 
-    QString keyFor(const CollectionAIModelProfile& profile) const;
-    // Stores the typed key (trimmed; cleared when empty). False, with the
-    // message saying why, when it was refused or not stored.
+    // The stored key when the keyring has given it already; nothing while it must be asked.
+    std::optional<QString> knownKey(const CollectionAIModelProfile& profile) const;
+    // Asks the keyring in the background; keyChanged(account) follows.
+    void readKey(const QString& account);
+    // Stores the typed key (trimmed; cleared when empty) in the background.
+    // False, with the message saying why, when it cannot be stored; a refusal
+    // of the keyring becomes the message when it comes.
     bool setKey(const CollectionAIModelProfile& profile, const QString& typed);
     // Posts the billing page of the profile's provider for the built-in browser.
     void openBilling(const CollectionAIModelProfile& profile) const;
@@ -46,6 +53,8 @@ private:
     QList<CollectionAIModelProfile> m_profiles;
     QString m_message;
     bool m_showsKeyFailure = false;
+    // Accounts the keyring could not read at the last try.
+    QSet<QString> m_unreadable;
 };
 
 }  // namespace nubo

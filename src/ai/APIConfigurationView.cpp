@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -67,6 +68,14 @@ QLabel* symbolTile(const QString& symbol, int size, bool header, QWidget* parent
     tile->setProperty("symbol", symbol);
     tile->setObjectName(QStringLiteral("tile"));
     return tile;
+}
+
+const QString keyPlaceholder = QStringLiteral("API key");
+
+// A field whose key is on its way from the keyring still takes typing: the
+// typed key is written after the read and wins over its late answer.
+void showKeyLoading(QLineEdit* field, bool loading) {
+    field->setPlaceholderText(loading ? QStringLiteral("Loading key\u2026") : keyPlaceholder);
 }
 
 }  // namespace
@@ -139,8 +148,11 @@ APIConfigurationView::APIConfigurationView(QWidget* parent)
         const auto& profiles = m_model->profiles();
         for (auto* field : findChildren<QLineEdit*>(QStringLiteral("keyField"))) {
             const int index = field->property("profileIndex").toInt();
-            if (index < profiles.size() && profiles[index].keyAccount == account && !field->hasFocus())
-                field->setText(m_model->keyFor(profiles[index]));
+            if (index >= profiles.size() || profiles[index].keyAccount != account) continue;
+            const auto known = m_model->knownKey(profiles[index]);
+            // The field being typed into keeps its text, even when a fast refusal already took the key back.
+            if (known && field != m_typing && !field->hasFocus()) field->setText(*known);
+            showKeyLoading(field, !known);
         }
     });
     m_status->setVisible(false);
@@ -203,14 +215,23 @@ QWidget* APIConfigurationView::makeCard(int index) {
     auto* key = new QLineEdit(card);
     key->setObjectName(QStringLiteral("keyField"));
     key->setProperty("profileIndex", index);
-    key->setPlaceholderText(QStringLiteral("API key"));
+    key->setPlaceholderText(keyPlaceholder);
     key->setAccessibleName(QStringLiteral("API key of ") + profile.name);
     key->setEchoMode(QLineEdit::Password);
     key->setMinimumWidth(Look::keyFieldMinWidth);
     key->setMaximumWidth(Look::keyFieldWidth);
-    key->setText(m_model->keyFor(profile));
+    // A locked keyring may wait for its unlock prompt: the field says it is loading meanwhile.
+    if (const auto known = m_model->knownKey(profile)) {
+        key->setText(*known);
+    } else {
+        showKeyLoading(key, true);
+        m_model->readKey(profile.keyAccount);
+    }
     top->addWidget(key);
-    connect(key, &QLineEdit::textEdited, this, [this, profile](const QString& text) { m_model->setKey(profile, text); });
+    connect(key, &QLineEdit::textEdited, this, [this, key, profile](const QString& text) {
+        const QScopedValueRollback<QLineEdit*> typing(m_typing, key);
+        m_model->setKey(profile, text);
+    });
 
     if (APIConfigurationModel::canRemove(profile)) {
         auto* trash = new QToolButton(card);

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QLabel;
+class QLineEdit;
 class QVBoxLayout;
 
 namespace nubo {
@@ -28,6 +29,8 @@ private:
     APIConfigurationModel* m_model;
     QVBoxLayout* m_cards;
     QLabel* m_status;
+    // The key field whose typing is being handed to the model right now.
+    QLineEdit* m_typing = nullptr;
 };
 
 }  // namespace nubo

@@ -58,8 +58,10 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QSet>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <malloc.h>
 
 namespace nubo {
@@ -76,16 +78,49 @@ private:
     WexaBrowserTabs& m_store;
 };
 
-// The profile the clipboard rewrites use, with its key (empty when none is stored).
-std::optional<std::pair<CollectionAIModelProfile, QString>> rewriteProfile() {
-    const QList<CollectionAIModelProfile> profiles = AIModelProfileStore::load();
+// The profile the clipboard rewrites use. Reading the list through the store
+// completes it with the built-in profiles and writes it back; `stored` false
+// only looks, for the read at start: opening the application changes no setting.
+std::optional<CollectionAIModelProfile> rewriteProfileOnly(bool stored = true) {
+    QList<CollectionAIModelProfile> profiles;
+    if (stored) {
+        profiles = AIModelProfileStore::load();
+    } else {
+        const Defaults& d = Defaults::shared();
+        profiles = AIModelProfileStore::storedList(d, AIModelProfileStore::key)
+                       .value_or(AIModelProfileStore::storedList(d, AIModelProfileStore::legacyKey)
+                                     .value_or(QList<CollectionAIModelProfile>()));
+        for (const CollectionAIModelProfile& builtIn : CollectionAIModelProfile::curated())
+            if (std::none_of(profiles.cbegin(), profiles.cend(), [&](const auto& p) { return p.id == builtIn.id; }))
+                profiles.append(builtIn);
+    }
     QStringList ids;
     for (const auto& profile : profiles) ids << profile.id;
     const auto index =
         InlineAICommands::rewriteProfileIndex(ids, Defaults::shared(), CollectionAIModelProfile::starter().id);
     if (!index) return std::nullopt;
-    const CollectionAIModelProfile& profile = profiles[*index];
-    return std::make_pair(profile, KeyStore::load(profile.keyAccount).value_or(QString()));
+    return profiles[*index];
+}
+
+// The key the keyring already gave for `profile`, if any. The main thread never
+// waits for the keyring: an unknown key is read in the background for the next ask.
+std::optional<KeyStore::Lookup> knownRewriteKey(const CollectionAIModelProfile& profile) {
+    const auto known = KeyStore::cached(profile.keyAccount);
+    static QSet<QString> asking;   // one read per account while the keyring is locked
+    if (!known && !asking.contains(profile.keyAccount)) {
+        asking.insert(profile.keyAccount);
+        KeyStore::lookupLater(profile.keyAccount, nullptr,
+                              [account = profile.keyAccount](const KeyStore::Lookup&) { asking.remove(account); });
+    }
+    return known;
+}
+
+// The rewrite profile with its key (empty when none is stored or it is not known yet).
+std::optional<std::pair<CollectionAIModelProfile, QString>> rewriteProfile() {
+    const auto profile = rewriteProfileOnly();
+    if (!profile) return std::nullopt;
+    const auto known = knownRewriteKey(*profile);
+    return std::make_pair(*profile, known ? known->value : QString());
 }
 
 // The own launch shortcut names this application's desktop entry when it has
@@ -106,12 +141,19 @@ RewriteModel rewriteModel() {
         },
         .generate = [](const QString& prompt, int maxTokens, QObject* context,
                        std::function<void(Result<QString>)> done) {
-            const auto chosen = rewriteProfile();
-            if (!chosen || chosen->second.isEmpty()) {
-                done(Failure{SharedAIClient::errorDomain, 1, QStringLiteral("No API key for the chosen model.")});
-                return;
-            }
-            SharedAIClient::generate(chosen->first, chosen->second, prompt, {}, maxTokens, context, std::move(done));
+            const auto chosen = rewriteProfileOnly();
+            const auto withKey = [chosen, prompt, maxTokens, context, done](const QString& key) {
+                if (!chosen || key.isEmpty()) {
+                    done(Failure{SharedAIClient::errorDomain, 1, QStringLiteral("No API key for the chosen model.")});
+                    return;
+                }
+                SharedAIClient::generate(*chosen, key, prompt, {}, maxTokens, context, done);
+            };
+            if (!chosen) return withKey(QString());
+            // The request starts once the keyring has answered.
+            if (const auto known = KeyStore::cached(chosen->keyAccount)) return withKey(known->value);
+            KeyStore::lookupLater(chosen->keyAccount, context,
+                                  [withKey](const KeyStore::Lookup& found) { withKey(found.value); });
         },
         .currentProfileName = [] {
             const auto chosen = rewriteProfile();
@@ -156,6 +198,8 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
             else if (done) done();
         });
     m_expansion->inlineCommands().setRewriteModel(rewriteModel());
+    // The rewrite key is read in the background, ready for the first rewrite.
+    if (const auto profile = rewriteProfileOnly(false)) knownRewriteKey(*profile);
     m_pickerActions = std::make_unique<PickerActions>(*m_state, *m_expansion);
 
     m_list = std::make_unique<ShortcutListModel>(*m_db);

@@ -76,7 +76,11 @@ BuilderCommandRunner::Services BuilderCommandRunner::desktopServices(
     std::function<void(const QString&, qint64)> recordMetric) {
     return Services{
         .loadProfiles = [] { return AIModelProfileStore::load(); },
-        .loadKey = [](const QString& account) { return KeyStore::load(account).value_or(QString()); },
+        .loadKey = [](const QString& account, QObject* context, std::function<void(QString)> done) {
+            if (const auto known = KeyStore::cached(account)) return done(known->value);
+            KeyStore::lookupLater(account, context,
+                                  [done = std::move(done)](const KeyStore::Lookup& found) { done(found.value); });
+        },
         .generateText = [](const CollectionAIModelProfile& profile, const QString& key, const QString& prompt,
                            int maxTokens, QObject* context, TextDone done) {
             SharedAIClient::generate(profile, key, prompt, {}, maxTokens, context, std::move(done));
@@ -212,7 +216,14 @@ void BuilderCommandRunner::produce(const std::shared_ptr<Run>& run) {
             break;
         }
     }
-    run->apiKey = m_services.loadKey(run->profile.keyAccount);
+    m_services.loadKey(run->profile.keyAccount, this, [this, run](const QString& key) {
+        run->apiKey = key;
+        produceWithKey(run);
+    });
+}
+
+void BuilderCommandRunner::produceWithKey(const std::shared_ptr<Run>& run) {
+    const CustomBuilderCommand& command = run->command;
     const auto failed = [this, run](const Failure& failure) {
         finish(run, QStringLiteral("Generation failed: ") + failure.message);
     };

@@ -36,7 +36,10 @@ public:
     // What a run reaches outside the store; tests hand in fakes.
     struct Services {
         std::function<QList<CollectionAIModelProfile>()> loadProfiles;
-        std::function<QString(const QString& account)> loadKey;   // "" when there is none
+        // Answers with the account's key ("" when there is none) once the
+        // keyring has it, which can be much later: a locked keyring waits for
+        // its unlock prompt.
+        std::function<void(const QString& account, QObject* context, std::function<void(QString)> done)> loadKey;
         std::function<void(const CollectionAIModelProfile&, const QString& key, const QString& prompt, int maxTokens,
                            QObject* context, TextDone done)>
             generateText;
@@ -79,6 +82,7 @@ private:
     void finish(const std::shared_ptr<Run>& run, const QString& status);
     void resolveSlots(const std::shared_ptr<Run>& run);
     void produce(const std::shared_ptr<Run>& run);
+    void produceWithKey(const std::shared_ptr<Run>& run);
     void save(const std::shared_ptr<Run>& run, const QString& text, const std::optional<RichText>& rich,
               const QByteArray& image);
     // Writes the output's file (when it has one) and saves the result as the command's shortcut.

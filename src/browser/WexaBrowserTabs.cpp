@@ -3,6 +3,7 @@
 #include "browser/ChromeBookmarkImport.h"
 #include "core/ClipArrayWriter.h"
 #include "core/Defaults.h"
+#include "core/KeyStore.h"
 #include "core/WhenFinished.h"
 
 #include <QDateTime>
@@ -447,6 +448,15 @@ void WexaBrowserTabs::restoreSuspendedWorkspace() {
         setAddress(homeURL);
     }
     changed();
+}
+
+void WexaBrowserTabs::readPrivatePasscode(QObject* context, std::function<void(std::optional<bool>)> done) const {
+    const auto answer = [done = std::move(done)](const KeyStore::Lookup& pin) {
+        if (pin.status == SecretStore::Status::Error) return done(std::nullopt);
+        done(pin.status == SecretStore::Status::Ok);
+    };
+    if (const auto known = KeyStore::cached(BrowserPrivateVault::pinAccount)) return answer(*known);
+    KeyStore::lookupLater(BrowserPrivateVault::pinAccount, context, answer);
 }
 
 BrowserPrivateVault::Opened WexaBrowserTabs::unlockPrivateMode(const QString& passcode,

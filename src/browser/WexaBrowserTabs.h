@@ -107,8 +107,10 @@ public:
 
     // Incognito and private mode.
     void toggleIncognito();
-    // Absent when the keyring cannot be read.
-    std::optional<bool> hasPrivatePasscode() const { return m_vault->hasPasscode(); }
+    // Whether a passcode exists, absent when the keyring cannot be read. The
+    // keyring is asked on its own thread (it may wait for its unlock prompt);
+    // `done` runs on this thread unless `context` is gone.
+    void readPrivatePasscode(QObject* context, std::function<void(std::optional<bool>)> done) const;
     BrowserPrivateVault::Opened unlockPrivateMode(const QString& passcode, const std::optional<QString>& confirmation);
     // The same with the keyring and the key derivation on a worker thread, so
     // a slow keyring never freezes the window; `done` runs on this thread

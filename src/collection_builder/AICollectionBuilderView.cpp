@@ -748,7 +748,9 @@ void AICollectionBuilderView::rebuildProfileTiles() {
     QWidget* previous = m_lastIdea;
     for (int i = 0; i < m_tiles->layout()->count(); ++i) {
         QWidget* tile = m_tiles->layout()->itemAt(i)->widget();
-        if (!tile || tile->isHidden()) continue;
+        // A tile made while the page is shown counts as hidden until its queued
+        // show; only one hidden on purpose leaves the order.
+        if (!tile || (tile->isHidden() && tile->testAttribute(Qt::WA_WState_ExplicitShowHide))) continue;
         QWidget::setTabOrder(previous, tile);
         previous = tile;
     }
@@ -817,6 +819,7 @@ void AICollectionBuilderView::refresh() {
         const QSignalBlocker block(m_count);
         m_count->setValue(m.requestedCount());
     }
+    // The field takes typing while the stored key loads: a typed key wins over the late answer.
     m_key->setPlaceholderText(m.keyPlaceholder());
     m_enhance->setText(m.polishing() ? QStringLiteral("Enhancing\u2026") : QStringLiteral("Enhance with AI"));
     m_enhance->setEnabled(m.canEnhance());

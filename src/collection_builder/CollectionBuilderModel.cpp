@@ -92,7 +92,7 @@ CollectionBuilderModel::~CollectionBuilderModel() {
     // Nobody reads the status line any more: a waiting key is written without a word.
     if (!m_pendingKey) return;
     if (const std::optional<QString> cleaned = cleanedAPIKey(m_pendingKey->key))
-        KeyStore::save(*cleaned, m_pendingKey->account);
+        KeyStore::saveLater(*cleaned, m_pendingKey->account);
 }
 
 void CollectionBuilderModel::touch() { emit changed(); }
@@ -169,12 +169,26 @@ CollectionAIModelProfile CollectionBuilderModel::selectedProfile() const {
 }
 
 void CollectionBuilderModel::setKeyFromStore(const CollectionAIModelProfile& profile) {
-    const KeyStore::Lookup lookup = KeyStore::lookup(profile.keyAccount);
     // A loaded key is only shown, never written back: a keyring that could not
     // be read must not lose the key it holds.
-    m_apiKey = lookup.status == SecretStore::Status::Ok ? lookup.value : QString();
-    if (lookup.status == SecretStore::Status::Error) m_status = keyUnreadable;
+    const auto apply = [this](const KeyStore::Lookup& lookup) {
+        m_keyLoading = false;
+        m_apiKey = lookup.status == SecretStore::Status::Ok ? lookup.value : QString();
+        if (lookup.status == SecretStore::Status::Error) m_status = keyUnreadable;
+        emit apiKeyReplaced();
+    };
+    const auto generation = ++m_keyGeneration;
+    if (const auto known = KeyStore::cached(profile.keyAccount)) return apply(*known);
+    // A locked keyring may wait for its unlock prompt: the field shows it is loading.
+    m_keyLoading = true;
+    m_apiKey.clear();
     emit apiKeyReplaced();
+    touch();
+    KeyStore::lookupLater(profile.keyAccount, this, [this, generation, apply](const KeyStore::Lookup& lookup) {
+        if (generation != m_keyGeneration) return;   // another profile, or the user's own key, came since
+        apply(lookup);
+        touch();
+    });
 }
 
 void CollectionBuilderModel::selectProfile(const CollectionAIModelProfile& profile) {
@@ -285,6 +299,8 @@ void CollectionBuilderModel::setShowHowItWorks(bool shown) {
 }
 
 void CollectionBuilderModel::editAPIKey(const QString& typed) {
+    ++m_keyGeneration;
+    m_keyLoading = false;
     m_apiKey = typed;
     const CollectionAIModelProfile profile = selectedProfile();
     m_pendingKey = PendingKey{profile.keyAccount, profile.name, typed};
@@ -303,7 +319,10 @@ void CollectionBuilderModel::storePendingKey() {
         m_showsKeyFailure = true;
         return;
     }
-    if (!saveKey(*cleaned, pending->account)) showKeyRefusal(pending->profileName);
+    KeyStore::saveLater(*cleaned, pending->account, this, [this, profileName = pending->profileName](bool saved) {
+        if (!saved) showKeyRefusal(profileName);
+        else if (m_showsKeyFailure) setStatus(QString());
+    });
 }
 
 void CollectionBuilderModel::applyIdea(const Idea& idea) {
@@ -489,6 +508,7 @@ QString CollectionBuilderModel::previewCaption() const {
 }
 
 QString CollectionBuilderModel::keyPlaceholder() const {
+    if (m_keyLoading) return QStringLiteral("Loading key\u2026");
     return selectedProfile().provider + QStringLiteral(" API key \u00B7 stored securely in the system keyring");
 }
 

@@ -61,6 +61,8 @@ public:
 
     // The run's state, read by the view.
     const QString& apiKey() const { return m_apiKey; }
+    // The selected profile's key is on its way from the keyring.
+    bool keyLoading() const { return m_keyLoading; }
     const QString& model() const { return m_model; }
     const QString& title() const { return m_title; }
     const QString& topic() const { return m_topic; }
@@ -164,6 +166,9 @@ private:
     OnPublish m_onPublish;
 
     QString m_apiKey;
+    bool m_keyLoading = false;
+    // Counts key reads and typed keys; a read applies only if it is the latest.
+    quint64 m_keyGeneration = 0;
     QString m_model;
     QString m_title = QStringLiteral("Accounting Standards");
     QString m_topic;

@@ -1,10 +1,13 @@
 #include "core/KeyStore.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QSet>
 #include <QStringDecoder>
+#include <QThreadPool>
 
 namespace nubo {
 
@@ -16,12 +19,44 @@ struct Cache {
     QMutex lock;
     QHash<QString, QString> values;
     QSet<QString> checked;
+    // Writes queued on the keyring's thread, by account: the value and the
+    // number of the latest one, so an older write finishing does not clear it.
+    struct Pending {
+        QString value;
+        quint64 number = 0;
+    };
+    QHash<QString, Pending> pending;
+    quint64 writes = 0;
     SecretStore* backend = nullptr;
 };
 
 Cache& cache() {
     static Cache c;
     return c;
+}
+
+// One thread, so calls keep their order and never ask the user to unlock twice at once.
+QThreadPool& keyringThread() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;   // outlives every static that could still queue a call
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
+
+// Runs `deliver` on the main thread, unless `context` went away meanwhile.
+template <class Deliver>
+void deliverToMainThread(const QPointer<QObject>& context, bool hadContext, Deliver deliver) {
+    auto* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(
+        app,
+        [context, hadContext, deliver = std::move(deliver)]() mutable {
+            if (hadContext && !context) return;
+            deliver();
+        },
+        Qt::QueuedConnection);
 }
 
 std::optional<QString> decodeUtf8(const QByteArray& bytes) {
@@ -34,10 +69,12 @@ std::optional<QString> decodeUtf8(const QByteArray& bytes) {
 }  // namespace
 
 void KeyStore::setBackend(SecretStore* backend) {
+    waitForBackground();   // queued calls belong to the old backend
     QMutexLocker locker(&cache().lock);
     cache().backend = backend;
     cache().values.clear();
     cache().checked.clear();
+    cache().pending.clear();
 }
 
 SecretStore* KeyStore::backend() {
@@ -56,6 +93,10 @@ KeyStore::Lookup KeyStore::lookup(const QString& account) {
     SecretStore* store = nullptr;
     {
         QMutexLocker locker(&c.lock);
+        if (const auto pending = c.pending.constFind(account); pending != c.pending.constEnd()) {
+            if (pending->value.isEmpty()) return {SecretStore::Status::NotFound, {}};
+            return {SecretStore::Status::Ok, pending->value};
+        }
         if (c.checked.contains(account)) {
             const auto it = c.values.constFind(account);
             if (it == c.values.constEnd()) return {SecretStore::Status::NotFound, {}};
@@ -103,5 +144,53 @@ bool KeyStore::save(const QString& value, const QString& account) {
     c.checked.insert(account);
     return true;
 }
+
+std::optional<KeyStore::Lookup> KeyStore::cached(const QString& account) {
+    auto& c = cache();
+    QMutexLocker locker(&c.lock);
+    if (const auto pending = c.pending.constFind(account); pending != c.pending.constEnd()) {
+        if (pending->value.isEmpty()) return Lookup{SecretStore::Status::NotFound, {}};
+        return Lookup{SecretStore::Status::Ok, pending->value};
+    }
+    if (!c.checked.contains(account)) return std::nullopt;
+    const auto it = c.values.constFind(account);
+    if (it == c.values.constEnd()) return Lookup{SecretStore::Status::NotFound, {}};
+    return Lookup{SecretStore::Status::Ok, *it};
+}
+
+void KeyStore::lookupLater(const QString& account, QObject* context, std::function<void(Lookup)> done) {
+    const QPointer<QObject> guard(context);
+    const bool hadContext = context != nullptr;
+    keyringThread().start([account, guard, hadContext, done = std::move(done)] {
+        Lookup found = lookup(account);
+        if (done)
+            deliverToMainThread(guard, hadContext, [done, found = std::move(found)] { done(found); });
+    });
+}
+
+void KeyStore::saveLater(const QString& value, const QString& account, QObject* context,
+                         std::function<void(bool)> done) {
+    auto& c = cache();
+    quint64 number = 0;
+    {
+        QMutexLocker locker(&c.lock);
+        number = ++c.writes;
+        c.pending.insert(account, {value, number});
+    }
+    const QPointer<QObject> guard(context);
+    const bool hadContext = context != nullptr;
+    keyringThread().start([value, account, number, guard, hadContext, done = std::move(done)] {
+        const bool saved = save(value, account);
+        {
+            // A failed write leaves the cache with what the keyring still has.
+            auto& c = cache();
+            QMutexLocker locker(&c.lock);
+            if (c.pending.value(account).number == number) c.pending.remove(account);
+        }
+        if (done) deliverToMainThread(guard, hadContext, [done, saved] { done(saved); });
+    });
+}
+
+void KeyStore::waitForBackground() { keyringThread().waitForDone(); }
 
 }  // namespace nubo

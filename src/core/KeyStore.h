@@ -4,7 +4,10 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+class QObject;
 
 namespace nubo {
 
@@ -12,6 +15,11 @@ namespace nubo {
 // after the first look-up of an account (hit or miss) reads never touch the
 // keyring again. Read errors are not remembered, so a keyring that comes back
 // later is asked again. Safe to call from any thread.
+//
+// A keyring call may wait for the user to answer an unlock prompt, so the main
+// thread never makes one: it reads the cache, and otherwise goes through the
+// background calls, which run one at a time and in order on the keyring's own
+// thread (a read queued after a write sees it).
 class KeyStore {
 public:
     struct Lookup {
@@ -31,6 +39,17 @@ public:
     // Stores `value`, or deletes the item when it is empty. True on success
     // (deleting an item that does not exist succeeds).
     static bool save(const QString& value, const QString& account);
+
+    // What a look-up would answer without asking the keyring: the cached value
+    // or miss, or a write still on its way. Nothing when the keyring must be asked.
+    static std::optional<Lookup> cached(const QString& account);
+    // lookup() and save() on the keyring's thread. `done` runs on the main
+    // thread afterwards, and not at all once `context` is gone.
+    static void lookupLater(const QString& account, QObject* context, std::function<void(Lookup)> done);
+    static void saveLater(const QString& value, const QString& account, QObject* context = nullptr,
+                          std::function<void(bool)> done = {});
+    // Blocks until every background call has run (the backend is about to go).
+    static void waitForBackground();
 };
 
 }  // namespace nubo

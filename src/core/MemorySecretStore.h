@@ -4,16 +4,36 @@
 
 #include <QHash>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
 namespace nubo {
 
-// An in-memory keyring for tests; `failing` makes every call an error.
+// An in-memory keyring for tests; `failing` makes every call an error. While
+// held, every call waits for release(), like a keyring showing its unlock prompt.
 class MemorySecretStore : public SecretStore {
 public:
     QHash<QString, QByteArray> items;
     bool failing = false;
-    int reads = 0;
+    std::atomic<int> reads = 0;
+    // Calls that are waiting for release() right now.
+    std::atomic<int> waiting = 0;
+
+    void hold() {
+        std::lock_guard lock(m_gateLock);
+        m_held = true;
+    }
+    void release() {
+        {
+            std::lock_guard lock(m_gateLock);
+            m_held = false;
+        }
+        m_gate.notify_all();
+    }
 
     Read read(const QString& account) override {
+        passGate();
         ++reads;
         if (failing) return {Status::Error, {}};
         const auto it = items.constFind(account);
@@ -21,14 +41,29 @@ public:
         return {Status::Ok, *it};
     }
     Status write(const QString& account, const QByteArray& data) override {
+        passGate();
         if (failing) return Status::Error;
         items.insert(account, data);
         return Status::Ok;
     }
     Status remove(const QString& account) override {
+        passGate();
         if (failing) return Status::Error;
         return items.remove(account) ? Status::Ok : Status::NotFound;
     }
+
+private:
+    void passGate() {
+        std::unique_lock lock(m_gateLock);
+        if (!m_held) return;
+        ++waiting;
+        m_gate.wait(lock, [this] { return !m_held; });
+        --waiting;
+    }
+
+    std::mutex m_gateLock;
+    std::condition_variable m_gate;
+    bool m_held = false;
 };
 
 }  // namespace nubo

@@ -48,7 +48,11 @@ protected:
         auto* label = view.findChild<QLabel*>("status");
         return label->isVisibleTo(&view) ? label->text() : QString();
     }
-    void settle() { QTest::qWait(20); }   // let queued clicks and deleteLater run
+    // Let the keyring's thread finish, then queued clicks, answers and deleteLater run.
+    void settle() {
+        KeyStore::waitForBackground();
+        QTest::qWait(20);
+    }
 
     Defaults defaults;   // in memory
     MemorySecretStore keyring;
@@ -56,6 +60,7 @@ protected:
 
 TEST_F(APIConfigurationViewTest, ShowsOneCardPerProfileAndNoTrashOnTheStarter) {
     APIConfigurationView view;
+    settle();   // the cards' keys arrive from the keyring
     EXPECT_EQ(view.findChildren<QFrame*>("card").size(), 9);
     EXPECT_EQ(status(view), "");
     for (auto* c : view.findChildren<QFrame*>("card")) {
@@ -68,6 +73,7 @@ TEST_F(APIConfigurationViewTest, ShowsOneCardPerProfileAndNoTrashOnTheStarter) {
 
 TEST_F(APIConfigurationViewTest, TilesDrawTheirProvidersSymbols) {
     APIConfigurationView view;
+    settle();   // the cards' keys arrive from the keyring
     const auto tiles = view.findChildren<QLabel*>("tile");
     ASSERT_EQ(tiles.size(), 10);   // the header's and one per card
     for (QLabel* tile : tiles) {
@@ -81,6 +87,7 @@ TEST_F(APIConfigurationViewTest, TilesDrawTheirProvidersSymbols) {
 
 TEST_F(APIConfigurationViewTest, AddModelStoresProfileAndTrimmedKeyWithoutLosingOtherAdds) {
     APIConfigurationView view;
+    settle();   // the cards' keys arrive from the keyring
     // Another page adds a profile while this one is open.
     auto stored = AIModelProfileStore::load();
     stored.append(userProfile("ELSEWHERE"));
@@ -119,6 +126,7 @@ TEST_F(APIConfigurationViewTest, RemoveDeletesAKeyOnlyWhenNoProfileStillUsesIt) 
     keyring.items.insert("wexa.collection.profile.U", "sk-u");
     AIModelProfileStore::save({userProfile("U")});
     APIConfigurationView view;
+    settle();   // the cards' keys arrive from the keyring
 
     QTest::mouseClick(card(view, "openai-gpt41")->findChild<QToolButton*>("removeButton"), Qt::LeftButton);
     settle();
@@ -137,6 +145,7 @@ TEST_F(APIConfigurationViewTest, FailedKeyRemovalIsNotReportedAsRemoved) {
     keyring.items.insert("wexa.collection.profile.U", "sk-u");
     AIModelProfileStore::save({userProfile("U")});
     APIConfigurationView view;
+    settle();   // the cards' keys arrive from the keyring
     ASSERT_EQ(KeyStore::load("wexa.collection.profile.U"), QStringLiteral("sk-u"));
 
     keyring.failing = true;
@@ -152,6 +161,7 @@ TEST_F(APIConfigurationViewTest, FailedKeyRemovalIsNotReportedAsRemoved) {
 
 TEST_F(APIConfigurationViewTest, AKeyTheKeyringRefusesIsNeverReportedAsSaved) {
     APIConfigurationView view;
+    settle();   // the cards' keys arrive from the keyring
     keyring.failing = true;
     QPushButton* add = nullptr;
     for (auto* b : view.findChildren<QPushButton*>()) if (b->text() == "Add model") add = b;
@@ -179,30 +189,55 @@ TEST_F(APIConfigurationViewTest, AKeyTheKeyringRefusesIsNeverReportedAsSaved) {
     auto* cardKey = card(view, "openai-gpt41")->findChild<QLineEdit*>("keyField");
     cardKey->setFocus();
     QTest::keyClicks(cardKey, "sk-card");
+    settle();
     EXPECT_EQ(cardKey->text(), "sk-card");
     EXPECT_EQ(status(view), "The API key of GPT-4.1 could not be stored in the system keyring.");
     keyring.failing = false;
     QTest::keyClicks(cardKey, "2");
+    settle();
     EXPECT_EQ(keyring.items.value("openai"), "sk-card2");
     EXPECT_EQ(status(view), "");
 }
 
 TEST_F(APIConfigurationViewTest, KeyFieldSavesLiveAndSharedAccountsFollow) {
     APIConfigurationView view;
+    settle();   // the cards' keys arrive from the keyring
     auto* starterKey = card(view, "openai-default")->findChild<QLineEdit*>("keyField");
     auto* gpt41Key = card(view, "openai-gpt41")->findChild<QLineEdit*>("keyField");
     starterKey->setFocus();
     QTest::keyClicks(starterKey, "sk-live ");
+    settle();
     EXPECT_EQ(keyring.items.value("openai"), "sk-live");
     EXPECT_EQ(gpt41Key->text(), "sk-live");
 
     starterKey->selectAll();
     QTest::keyClick(starterKey, Qt::Key_Backspace);
+    settle();
     EXPECT_FALSE(keyring.items.contains("openai"));
     EXPECT_EQ(gpt41Key->text(), "");
 
     EXPECT_FALSE(view.model()->setKey(view.model()->profiles().front(), "sk\nsplit"));
     EXPECT_FALSE(keyring.items.contains("openai"));
+}
+
+// A key typed while a locked keyring has not answered yet is kept, written,
+// and shown on every card of its account.
+TEST_F(APIConfigurationViewTest, AKeyTypedWhileTheStoredOneLoadsIsKept) {
+    keyring.items.insert("openai", "sk-stored");
+    keyring.hold();
+    APIConfigurationView view;
+    ASSERT_TRUE(nubo::test::waitFor([&] { return keyring.waiting > 0; }, 5000));
+    auto* starterKey = card(view, "openai-default")->findChild<QLineEdit*>("keyField");
+    auto* gpt41Key = card(view, "openai-gpt41")->findChild<QLineEdit*>("keyField");
+    EXPECT_EQ(starterKey->placeholderText(), "Loading key\u2026");
+    starterKey->setFocus();
+    QTest::keyClicks(starterKey, "sk-mine");
+    keyring.release();
+    settle();
+    EXPECT_EQ(starterKey->text(), "sk-mine");
+    EXPECT_EQ(gpt41Key->text(), "sk-mine");
+    EXPECT_EQ(starterKey->placeholderText(), "API key");
+    EXPECT_EQ(keyring.items.value("openai"), "sk-mine");
 }
 
 TEST(APIConfigurationModel, BillingPagesAndTileSymbols) {
@@ -224,6 +259,7 @@ TEST(APIConfigurationModel, BillingPagesAndTileSymbols) {
 
 TEST_F(APIConfigurationViewTest, OpenBillingAsksTheBrowserForTheProviderPage) {
     APIConfigurationView view;
+    settle();   // the cards' keys arrive from the keyring
     QString opened;
     QObject observer;
     NotificationCenter::shared().observe(notifications::wexaOpenAPIConfiguration, &observer,

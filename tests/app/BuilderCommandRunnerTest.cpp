@@ -73,7 +73,7 @@ protected:
 
     BuilderCommandRunner::Services services() {
         return {.loadProfiles = [this] { return profiles; },
-                .loadKey = [this](const QString&) { return apiKey; },
+                .loadKey = [this](const QString&, QObject*, std::function<void(QString)> done) { done(apiKey); },
                 .generateText = [this](const CollectionAIModelProfile& profile, const QString& key,
                                        const QString& prompt, int maxTokens, QObject*,
                                        BuilderCommandRunner::TextDone done) {

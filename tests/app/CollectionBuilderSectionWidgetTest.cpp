@@ -1,3 +1,4 @@
+#include "ai/AIModelProfileStore.h"
 #include "builder/editor/AIUtilityBuilderView.h"
 #include "collection_builder/AICollectionBuilderView.h"
 #include "core/BuilderSettings.h"
@@ -42,6 +43,22 @@ TEST(CollectionBuilderSection, AddingDraftsShowsTheCollectionAndLeavesNothingDan
         if (clip.group == "Tax Terms") codes << clip.key;
     EXPECT_EQ(codes, QStringList({"/itc", "/rcm"}));
     EXPECT_EQ(t.app->state().notice(), "Added 2 shortcuts to Tax Terms.");
+}
+
+// Starting the application reads the rewrite key ahead but leaves the stored
+// model list alone: the builder shows only the profiles the user has.
+TEST(CollectionBuilderSection, StartingLeavesTheStoredModelListAlone) {
+    TestApplication t;
+    t.signIn();
+    KeyStore::waitForBackground();
+    EXPECT_FALSE(t.defaults.contains(AIModelProfileStore::key));
+    EXPECT_GT(t.keyring.reads, 0) << "the rewrite key is read ahead";
+    t.view->show();
+    t.app->actions().openCollectionBuilder();
+    AICollectionBuilderView* builder = nullptr;
+    ASSERT_TRUE(nubo::test::waitFor([&] { return (builder = t.page<AICollectionBuilderView>()) != nullptr; }, 2000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !builder->model().profiles().isEmpty(); }, 2000));
+    EXPECT_EQ(builder->model().profiles().size(), 1);
 }
 
 // Any other app of the builder home opens in its editor.

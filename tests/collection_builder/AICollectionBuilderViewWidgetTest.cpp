@@ -44,6 +44,9 @@ protected:
                 }));
         view->resize(1121, 900);
         view->show();
+        // The stored key arrives from the keyring's thread.
+        KeyStore::waitForBackground();
+        QCoreApplication::processEvents();
     }
     void TearDown() override {
         view.reset();
@@ -68,6 +71,19 @@ protected:
         button("Create collection \u00B7 20 shortcuts")->click();
         ASSERT_TRUE(nubo::test::waitFor([&] { return !view->model().busy(); }, 10000));
         QTest::qWait(20);
+    }
+    // What Tab reaches, in order, from the research prompt to the key field.
+    QStringList tabStopsFromPromptToKey() {
+        QWidget* start = nullptr;
+        for (QWidget* w : view->findChildren<QWidget*>())
+            if (w->accessibleName() == "Research prompt") start = w;
+        QStringList stops;
+        for (QWidget* w = start ? start->nextInFocusChain() : nullptr; w && w != start; w = w->nextInFocusChain()) {
+            if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(view.get()) || !w->isEnabled()) continue;
+            stops << (w->accessibleName().isEmpty() ? w->objectName() : w->accessibleName());
+            if (w->accessibleName() == "API key") break;
+        }
+        return stops;
     }
     QString caption() { return view->findChild<QLabel*>("previewCaption")->text(); }
 
@@ -128,6 +144,39 @@ TEST_F(AICollectionBuilderViewTest, ButtonsAndTextsFollowTheRun) {
     EXPECT_EQ(status->text(), "Could not create the collection: OpenAI error: Nope");
     EXPECT_FALSE(status->styleSheet().contains(secondary));
     EXPECT_EQ(view->findChildren<QWidget*>("draftCard").size(), 7);   // the reviewed drafts stay
+}
+
+// Tiles made while the page is shown keep their place between the ideas and the key.
+TEST_F(AICollectionBuilderViewTest, ModelTilesStayInTheKeyboardOrderWhenRebuilt) {
+    const QStringList before = tabStopsFromPromptToKey();
+    ASSERT_EQ(before.mid(before.size() - 3), QStringList({"GPT-4.1 Mini", "Add model", "API key"}));
+    view->model().addModel({"x", "Custom x", "OpenAI", "model-x", "acc-x", std::nullopt, {}, {}, {}}, "");
+    QCoreApplication::processEvents();
+    const QStringList after = tabStopsFromPromptToKey();
+    EXPECT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(after.mid(after.size() - 4), QStringList({"GPT-4.1 Mini", "Custom x", "Add model", "API key"}));
+}
+
+// A key typed while the stored one is still on its way is the key: the late
+// answer neither replaces nor blanks it.
+TEST_F(AICollectionBuilderViewTest, AKeyTypedWhileTheStoredOneLoadsIsKept) {
+    KeyStore::resetCache();
+    keyring.hold();
+    view->model().selectProfile(view->model().profiles().first());
+    QLineEdit* key = nullptr;
+    for (QLineEdit* edit : view->findChildren<QLineEdit*>())
+        if (edit->accessibleName() == "API key") key = edit;
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->placeholderText(), "Loading key\u2026");
+    EXPECT_TRUE(key->isEnabled());
+    QTest::keyClicks(key, "sk-mine");
+    keyring.release();
+    KeyStore::waitForBackground();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(key->text(), "sk-mine");
+    EXPECT_EQ(view->model().apiKey(), "sk-mine");
+    view->model().setTopic("Research");
+    EXPECT_TRUE(button("Create collection \u00B7 20 shortcuts")->isEnabled());
 }
 
 TEST_F(AICollectionBuilderViewTest, ReviewSavesAndDiscards) {

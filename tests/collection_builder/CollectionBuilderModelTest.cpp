@@ -62,6 +62,11 @@ protected:
                 return refusal;
             });
     }
+    // Lets the keyring's thread finish and its answers arrive.
+    static void settle() {
+        KeyStore::waitForBackground();
+        QCoreApplication::processEvents();
+    }
     static void waitFor(const std::function<bool()>& done) { ASSERT_TRUE(nubo::test::waitFor(done, 10000)); }
     static QByteArray replyWith(const QString& text) {
         return QJsonDocument(QJsonObject{{"output_text", text}}).toJson(QJsonDocument::Compact);
@@ -86,6 +91,7 @@ TEST_F(CollectionBuilderModelTest, ShowingLoadsTheStoredProfilesAndSelectsTheWan
         auto model = make();
         EXPECT_EQ(model->model(), "gpt-4.1");
         model->appear();
+        settle();
         EXPECT_EQ(ids(model->profiles()), QStringList{starter});
         EXPECT_EQ(model->model(), "gpt-4.1-mini");
         EXPECT_EQ(defaults.stringValue("wexaCollectionModel"), "gpt-4.1-mini");
@@ -101,6 +107,7 @@ TEST_F(CollectionBuilderModelTest, ShowingLoadsTheStoredProfilesAndSelectsTheWan
         defaults.setString("wexaCollectionSelectedProfile", "b");
         auto model = make();
         model->appear();
+        settle();
         EXPECT_EQ(ids(model->profiles()), QStringList({starter, "a", "b"}));
         EXPECT_EQ(model->selectedProfileID(), "b");
         EXPECT_EQ(ids(*AIModelProfileStore::storedList(defaults, AIModelProfileStore::key)), QStringList({"a", "b"}));
@@ -110,12 +117,14 @@ TEST_F(CollectionBuilderModelTest, ShowingLoadsTheStoredProfilesAndSelectsTheWan
         defaults.setString("wexaCollectionSelectedProfile", "b");
         auto model = make();
         model->appear();
+        settle();
         EXPECT_EQ(model->selectedProfileID(), starter);
     }
     {   // An empty stored list shows the starter and stays empty.
         defaults.setBytes(AIModelProfileStore::key, "[]");
         auto model = make();
         model->appear();
+        settle();
         EXPECT_EQ(ids(model->profiles()), QStringList{starter});
         EXPECT_EQ(defaults.bytesValue(AIModelProfileStore::key), QByteArray("[]"));
     }
@@ -125,15 +134,22 @@ TEST_F(CollectionBuilderModelTest, KeysAreLoadedShownAndStoredOnlyWhenTyped) {
     keyring.items.insert("openai", "sk-stored");
     auto model = make();
     model->appear();
+    settle();
     EXPECT_EQ(model->apiKey(), "sk-stored");
 
     // Typing stores a moment after the last keystroke, cleaned.
     model->editAPIKey(" sk-new ");
     EXPECT_EQ(keyring.items.value("openai"), "sk-stored");
-    waitFor([&] { return keyring.items.value("openai") == "sk-new"; });
+    waitFor([&] {
+        const auto known = KeyStore::cached("openai");
+        return known && known->value == "sk-new";
+    });
+    settle();
+    EXPECT_EQ(keyring.items.value("openai"), "sk-new");
     // Clearing the field deletes the key; a profile switch stores at once.
     model->editAPIKey("");
     model->addModel(custom("x", "acc-x"), "");
+    settle();
     EXPECT_FALSE(keyring.items.contains("openai"));
     EXPECT_EQ(model->selectedProfileID(), "x");
     EXPECT_EQ(model->apiKey(), "");
@@ -143,11 +159,13 @@ TEST_F(CollectionBuilderModelTest, KeysAreLoadedShownAndStoredOnlyWhenTyped) {
     KeyStore::resetCache();
     keyring.failing = true;
     model->selectProfile(model->profiles().first());
+    settle();
     EXPECT_EQ(model->apiKey(), "");
     EXPECT_EQ(model->status(), "Could not read the API key from the system keyring.");
     EXPECT_TRUE(model->statusIsFailure());
     keyring.failing = false;
     QTest::qWait(CollectionBuilderModel::keyStoreDelayMs + 100);
+    settle();
     EXPECT_EQ(keyring.items.value("openai"), "sk-kept");
 }
 
@@ -161,6 +179,7 @@ TEST_F(CollectionBuilderModelTest, RemovingAProfileKeepsKeysOthersStillUse) {
     defaults.setString("wexaSelectedAIModelProfile", "a");
     auto model = make();
     model->appear();
+    settle();
 
     model->removeProfile(CollectionAIModelProfile::starter().id);   // refused
     EXPECT_EQ(model->profiles().size(), 5);
@@ -179,6 +198,7 @@ TEST_F(CollectionBuilderModelTest, RemovingAProfileKeepsKeysOthersStillUse) {
 TEST_F(CollectionBuilderModelTest, InputsIdeasDictationAndDraft) {
     auto model = make();
     model->appear();
+    settle();
     model->setRequestedCount(0);
     EXPECT_EQ(model->requestedCount(), 1);
     model->setRequestedCount(500);
@@ -218,6 +238,7 @@ TEST_F(CollectionBuilderModelTest, ASavedDraftComesBackWhenTheBuilderOpensAgain)
         Defaults stored(file);
         CollectionBuilderModel model(stored, "/tmp/attachments", {}, {});
         model.appear();
+        settle();
         model.setTitle("Tax Terms");
         model.setTopic("Research tax terms.");
         model.setPrefix("TX");
@@ -229,6 +250,7 @@ TEST_F(CollectionBuilderModelTest, ASavedDraftComesBackWhenTheBuilderOpensAgain)
     CollectionBuilderModel model(reread, "/tmp/attachments", {}, {});
     QSignalSpy topics(&model, &CollectionBuilderModel::topicReplaced);
     model.appear();
+    settle();
     EXPECT_EQ(model.title(), "Tax Terms");
     EXPECT_EQ(model.topic(), "Research tax terms.");
     EXPECT_EQ(model.prefix(), "TX");
@@ -240,6 +262,7 @@ TEST_F(CollectionBuilderModelTest, ASavedDraftComesBackWhenTheBuilderOpensAgain)
     defaults.setDictionary("wexaCollectionBuilderDraft", QVariantMap{{"title", true}, {"count", qint64(900)}});
     auto fresh = make();
     fresh->appear();
+    settle();
     EXPECT_EQ(fresh->title(), "Accounting Standards");
     EXPECT_EQ(fresh->requestedCount(), 100);
 }
@@ -248,9 +271,11 @@ TEST_F(CollectionBuilderModelTest, RefusedKeyringWritesAreReportedAndChangeNothi
     const QString starter = CollectionAIModelProfile::starter().name;
     auto model = make();
     model->appear();
+    settle();
     keyring.failing = true;
     model->editAPIKey("sk-typed");
     model->storePendingKey();
+    settle();
     EXPECT_EQ(model->status(), "The API key of " + starter + " could not be stored in the system keyring.");
     EXPECT_TRUE(model->statusIsFailure());
 
@@ -261,11 +286,13 @@ TEST_F(CollectionBuilderModelTest, RefusedKeyringWritesAreReportedAndChangeNothi
     keyring.failing = false;
     model->editAPIKey("sk-typed");
     model->storePendingKey();
+    settle();
     EXPECT_EQ(keyring.items.value("openai"), "sk-typed");
     EXPECT_EQ(model->status(), "") << "the warning goes once the key is stored";
 
     model->editAPIKey("sk-\nbroken");
     model->storePendingKey();
+    settle();
     EXPECT_EQ(model->status(), "The API key was not saved: it contains line breaks or other control characters.");
 
     // A profile whose key cannot be deleted stays listed.
@@ -280,6 +307,7 @@ TEST_F(CollectionBuilderModelTest, RefusedKeyringWritesAreReportedAndChangeNothi
 TEST_F(CollectionBuilderModelTest, ButtonsFollowKeyNamePromptAndRuns) {
     auto model = make();
     model->appear();
+    settle();
     model->setTopic(" \n ");
     EXPECT_FALSE(model->canEnhance());
     EXPECT_FALSE(model->canCreate());
@@ -295,6 +323,7 @@ TEST_F(CollectionBuilderModelTest, ARunReplacesDraftsOnlyWhenItYieldsSome) {
     keyring.items.insert("openai", "sk-run");
     auto model = make();
     model->appear();
+    settle();
     model->setTopic("Tax terms");
     model->setRequestedCount(5);
 
@@ -340,6 +369,7 @@ TEST_F(CollectionBuilderModelTest, ARunReplacesDraftsOnlyWhenItYieldsSome) {
 TEST_F(CollectionBuilderModelTest, ReviewSavesAndPublishesOnlyWhatCanBeTyped) {
     auto model = make();
     model->appear();
+    settle();
     keyring.items.insert("openai", "sk");
     providerServer().handler = [](const test::RecordedRequest&) { return FakeResponse::json(replyWith(entries(3))); };
     model->editAPIKey("sk");

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace nubo {
 namespace {
 
@@ -67,13 +69,18 @@ protected:
         return model;
     }
 
+    // Lets the keyring's thread finish and its answers arrive.
+    static void settle() {
+        KeyStore::waitForBackground();
+        QCoreApplication::processEvents();
+    }
     static void waitIdle(const ImageStudioModel& model) {
         ASSERT_TRUE(nubo::test::waitFor([&] { return !model.busy() && !model.polishingPrompt(); }, 15000));
     }
 
     QTemporaryDir dir;
     struct CountingKeyring : MemorySecretStore {
-        int writes = 0;
+        std::atomic<int> writes = 0;
         Status write(const QString& account, const QByteArray& data) override {
             ++writes;
             return MemorySecretStore::write(account, data);
@@ -294,6 +301,7 @@ TEST_F(ImageStudioModelTest, RewriteDoesNotOverwriteAPromptChangedMeanwhile) {
 TEST_F(ImageStudioModelTest, TheKeyIsWrittenOncePerPauseAndOnFlush) {
     auto model = studio(false);
     model->flushKey();
+    settle();
     keyring.writes = 0;
     QString typed;
     for (const QChar c : QStringLiteral("sk-live-123")) model->setKey(typed += c);
@@ -302,6 +310,7 @@ TEST_F(ImageStudioModelTest, TheKeyIsWrittenOncePerPauseAndOnFlush) {
     EXPECT_EQ(keyring.items.value("openai"), "sk-live-123");
     model->setKey("");
     model->flushKey();   // hidden before the pause: written at once, empty deletes
+    settle();
     EXPECT_EQ(keyring.writes, 1);
     EXPECT_FALSE(keyring.items.contains("openai"));
 }
@@ -309,15 +318,18 @@ TEST_F(ImageStudioModelTest, TheKeyIsWrittenOncePerPauseAndOnFlush) {
 TEST_F(ImageStudioModelTest, ARefusedKeyWriteIsTheMessageAndIsTriedAgain) {
     auto model = studio(false);
     model->flushKey();
+    settle();
     keyring.failing = true;
     model->setKey("sk-kept");
     model->flushKey();
+    settle();
     EXPECT_EQ(model->message(), ImageStudioModel::keyRefusedMessage);
     EXPECT_EQ(keyring.items.value("openai"), "sk-test");
 
     // The keyring is back: the next flush writes the key and the warning goes.
     keyring.failing = false;
     model->flushKey();
+    settle();
     EXPECT_EQ(keyring.items.value("openai"), "sk-kept");
     EXPECT_EQ(model->message(), "");
 }

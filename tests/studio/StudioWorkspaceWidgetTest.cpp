@@ -99,6 +99,22 @@ TEST_F(StudioWidgetTest, GenerateAndRewriteNeedAKeyAPromptAndForEditAReference) 
     EXPECT_EQ(view.generateButton()->text(), "Edit image");
 }
 
+// A key typed while a locked keyring has not answered yet is the key.
+TEST_F(StudioWidgetTest, AKeyTypedWhileTheStoredOneLoadsIsKept) {
+    keyring.items.insert(ImageStudioModel::keyAccount, "sk-stored");
+    keyring.hold();
+    ImageStudioView view(ImageStudioConfig{});
+    view.show();
+    ASSERT_TRUE(nubo::test::waitFor([&] { return keyring.waiting > 0; }, 2000));
+    EXPECT_EQ(view.keyField()->placeholderText(), "Loading key\u2026");
+    QTest::keyClicks(view.keyField(), "sk-mine");
+    keyring.release();
+    KeyStore::waitForBackground();
+    QTest::qWait(20);
+    EXPECT_EQ(view.keyField()->text(), "sk-mine");
+    EXPECT_EQ(view.model().key(), "sk-mine");
+}
+
 TEST_F(StudioWidgetTest, CallbacksComeInTheirOrder) {
     QStringList calls;
     ImageStudioConfig config;

@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace nubo {
 
 namespace {
@@ -399,14 +401,25 @@ void BrowserWorkspace::presentRequests() {
 }
 
 void BrowserWorkspace::openPrivateGate() {
-    BrowserPrivateGate gate(m_state.hasPrivatePasscode(),
-                            [this](const QString& pin, const std::optional<QString>& confirmation,
-                                   std::function<void(BrowserPrivateVault::Opened)> done) {
-                                m_state.unlockPrivateModeInBackground(pin, confirmation, this, std::move(done));
-                            },
-                            this);
-    gate.exec();
-    m_model->setShowPrivateGate(false);
+    // A locked keyring may wait for its unlock prompt: the gate opens once it
+    // has said whether a passcode exists, and the window answers meanwhile.
+    if (m_askingPasscode) return;
+    m_askingPasscode = true;
+    m_state.readPrivatePasscode(this, [this](std::optional<bool> hasPasscode) {
+        m_askingPasscode = false;
+        if (!m_model->showPrivateGate()) return;
+        // The answer may come after presentRequests() returned: no second sheet while this one is up.
+        const bool presenting = std::exchange(m_presenting, true);
+        BrowserPrivateGate gate(hasPasscode,
+                                [this](const QString& pin, const std::optional<QString>& confirmation,
+                                       std::function<void(BrowserPrivateVault::Opened)> done) {
+                                    m_state.unlockPrivateModeInBackground(pin, confirmation, this, std::move(done));
+                                },
+                                this);
+        gate.exec();
+        m_model->setShowPrivateGate(false);
+        m_presenting = presenting;
+    });
 }
 
 void BrowserWorkspace::askGroupName() {

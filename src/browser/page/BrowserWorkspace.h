@@ -101,6 +101,7 @@ private:
     Pane m_right;
     QHash<QString, WexaWebView*> m_views;   // by view identity
     bool m_presenting = false;
+    bool m_askingPasscode = false;   // the keyring is asked whether a private passcode exists
     BrowserMagnifierLens* m_lens = nullptr;
     BrowserZoomPopover* m_popover = nullptr;
 };

@@ -18,6 +18,12 @@ namespace nubo {
 
 namespace keys = builderStore;
 
+namespace {
+
+const QString keyUnreadableStatus = QStringLiteral("Could not read the API key from the system keyring.");
+
+}  // namespace
+
 AIUtilityBuilderState::AIUtilityBuilderState(QString name, Defaults& defaults,
                                              std::function<QList<Clip>()> clips, QObject* parent)
     : QObject(parent), m_name(std::move(name)), m_defaults(defaults), m_clips(std::move(clips)) {
@@ -113,13 +119,36 @@ void AIUtilityBuilderState::runWatches() {
 }
 
 void AIUtilityBuilderState::loadConfiguration() {
+    edit([&](BuilderEditorValues& v) { builderAppStore::loadConfiguration(v, m_name, m_defaults); });
+    loadSelectedKey();
+}
+
+void AIUtilityBuilderState::loadSelectedKey() {
+    const auto generation = ++m_keyGeneration;
+    const auto account = selectedModel(m_values.modelProfiles, m_values.selectedModelProfileID).keyAccount;
+    const auto apply = [this](const KeyStore::Lookup& key) {
+        edit([&](BuilderEditorValues& v) {
+            v.apiKeyLoading = false;
+            v.apiKey = key.status == SecretStore::Status::Ok ? key.value : QString();
+            // An unreadable keyring shows an empty key field; the status says why.
+            if (key.status == SecretStore::Status::Error) v.status = keyUnreadableStatus;
+        });
+    };
+    if (const auto known = KeyStore::cached(account)) return apply(*known);
+    edit([](BuilderEditorValues& v) {
+        v.apiKeyLoading = true;
+        v.apiKey.clear();
+    });
+    KeyStore::lookupLater(account, this, [this, generation, apply](const KeyStore::Lookup& key) {
+        if (generation == m_keyGeneration) apply(key);
+    });
+}
+
+void AIUtilityBuilderState::setKey(const QString& key) {
+    ++m_keyGeneration;
     edit([&](BuilderEditorValues& v) {
-        builderAppStore::loadConfiguration(v, m_name, m_defaults);
-        // An unreadable keyring shows an empty key field; the status says why.
-        if (v.apiKey.isEmpty() &&
-            KeyStore::lookup(selectedModel(v.modelProfiles, v.selectedModelProfileID).keyAccount).status ==
-                SecretStore::Status::Error)
-            v.status = QStringLiteral("Could not read the API key from the system keyring.");
+        v.apiKeyLoading = false;
+        v.apiKey = key;
     });
 }
 
@@ -172,17 +201,18 @@ QString AIUtilityBuilderState::actionPurposeText() const {
 }
 
 void AIUtilityBuilderState::addModelProfile(const CollectionAIModelProfile& profile, const QString& key) {
+    // A key the keyring refused would be gone at the next start: say so.
+    KeyStore::saveLater(key, profile.keyAccount, this, [this](bool saved) {
+        if (!saved) setStatus(QStringLiteral("Could not save the API key to the system keyring."));
+    });
     edit([&](BuilderEditorValues& v) {
         v.modelProfiles << profile;
         AIModelProfileStore::save(v.modelProfiles, m_defaults);
-        // A key the keyring refused would be gone at the next start: say so now.
-        if (!KeyStore::save(key, profile.keyAccount))
-            v.status = QStringLiteral("Could not save the API key to the system keyring.");
         v.selectedModelProfileID = profile.id;
         m_defaults.setString(QLatin1String(keys::selectedAIModelProfile), profile.id);
-        v.apiKey = key;
         v.model = profile.model;
     });
+    setKey(key);
 }
 
 QList<Clip> AIUtilityBuilderState::previewSourceRecords() const {

@@ -35,7 +35,14 @@ public:
     void edit(const std::function<void(BuilderEditorValues&)>& change);
     void setStatus(const QString& status);
 
+    // Loads the app's values; the key comes from the keyring in the background.
     void loadConfiguration();
+    // Reads the selected profile's key in the background, the field showing
+    // that it is loading; a key that is cached shows at once.
+    void loadSelectedKey();
+    // A key the user gave (typed, or with a new profile): a read still on its
+    // way must not replace it.
+    void setKey(const QString& key);
     void persistConfiguration();
     void setAsDefault();
     // Creates an app from the new-action fields and returns its trimmed name,
@@ -65,6 +72,8 @@ private:
     std::function<QList<Clip>()> m_clips;
     BuilderEditorValues m_values;
     bool m_watchesPending = false;
+    // Counts key reads and given keys; a read applies only if it is the latest.
+    quint64 m_keyGeneration = 0;
     // What the watches saw last.
     QString m_seenPrompt;
     QString m_seenSettings;

@@ -82,7 +82,11 @@ void loadConfiguration(BuilderEditorValues& v, const QString& app, Defaults& d) 
     auto working = starter;
     for (const auto& p : v.modelProfiles)
         if (p.id == v.selectedModelProfileID) { working = p; break; }
-    v.apiKey = KeyStore::load(working.keyAccount).value_or(QString());
+    // The keyring may be locked: only a key it already gave is shown at once,
+    // the editor reads the rest in the background.
+    const auto known = KeyStore::cached(working.keyAccount);
+    v.apiKey = known && known->status == SecretStore::Status::Ok ? known->value : QString();
+    v.apiKeyLoading = !known;
     v.model = working.model;
 
     v.referenceTemplatePaths = list(keys::referenceTemplates).value_or(QStringList());

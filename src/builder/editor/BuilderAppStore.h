@@ -25,6 +25,7 @@ QString createdPrefix(const QString& name);
 // of texts lists none.
 QStringList listedApps(const Defaults& defaults);
 
+// Never asks the keyring: a key it has not given yet leaves `apiKeyLoading` set.
 void loadConfiguration(BuilderEditorValues& values, const QString& app, Defaults& defaults);
 void persistConfiguration(const BuilderEditorValues& values, const QString& app, Defaults& defaults);
 // Freezes the template and media settings as the app's defaults; sets the status.

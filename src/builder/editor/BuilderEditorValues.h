@@ -16,6 +16,7 @@ namespace nubo {
 // store's load and save and the command-key rules can be tested without widgets.
 struct BuilderEditorValues {
     QString apiKey;
+    bool apiKeyLoading = false;   // the selected profile's key is on its way from the keyring
     QString model = QStringLiteral("gpt-4.1-mini");
     QString shortcutPrefix;
     QString prompt;

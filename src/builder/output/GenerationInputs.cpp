@@ -63,8 +63,10 @@ QString effectiveOutputPrompt(const BuilderEditorSnapshot& editor) {
 }
 
 bool canGenerateSelectedOutput(const BuilderEditorSnapshot& editor) {
+    // Only what the keyring already gave: the panel asks it in the background.
     auto hasKey = [](const CollectionAIModelProfile& profile) {
-        return !KeyStore::load(profile.keyAccount).value_or(QString()).isEmpty();
+        const auto known = KeyStore::cached(profile.keyAccount);
+        return known && !known->value.isEmpty();
     };
     if (editor.outputFormat == u"Image") {
         const auto profile = imageModelProfile(editor.modelProfiles, editor.imageModelProfileID);

@@ -135,13 +135,22 @@ void OutputGenerator::imageRoad(const std::shared_ptr<Run>& run) {
     const BuilderEditorSnapshot& editor = run->editor;
     const auto profile = imageModelProfile(editor.modelProfiles, editor.imageModelProfileID);
     if (!profile) return stop(QStringLiteral("Add an OpenAI or Gemini image-generation profile in API configuration."));
-    const QString key = KeyStore::load(profile->keyAccount).value_or(QString());
+    // The request starts once the keyring has answered, never waiting for it here.
+    if (const auto known = KeyStore::cached(profile->keyAccount)) return imageRoadWithKey(run, *profile, known->value);
+    KeyStore::lookupLater(profile->keyAccount, this, [this, run, profile = *profile](const KeyStore::Lookup& key) {
+        if (current(run)) imageRoadWithKey(run, profile, key.value);
+    });
+}
+
+void OutputGenerator::imageRoadWithKey(const std::shared_ptr<Run>& run, const CollectionAIModelProfile& profile,
+                                       const QString& key) {
+    const BuilderEditorSnapshot& editor = run->editor;
     if (key.isEmpty())
-        return stop(QStringLiteral("Add an API key for ") + profile->name +
+        return stop(QStringLiteral("Add an API key for ") + profile.name +
                     QStringLiteral(" in API configuration to generate images."));
     const QString prompt = renderLocalTemplate(effectiveOutputPrompt(editor), editor.predefinedDetails,
                                                run->recordText, templateValueMap(editor, run->records));
-    const ImageRequest request{.provider = profile->provider,
+    const ImageRequest request{.provider = profile.provider,
                                .key = key,
                                .modelID = editor.imageModelID,
                                .prompt = prompt,

@@ -67,6 +67,7 @@ signals:
 private:
     struct Run;
     void imageRoad(const std::shared_ptr<Run>& run);
+    void imageRoadWithKey(const std::shared_ptr<Run>& run, const CollectionAIModelProfile& profile, const QString& key);
     void videoRoad(const std::shared_ptr<Run>& run);
     void modelRoad(const std::shared_ptr<Run>& run, const QString& request, int maxTokens);
     void templateRoad(const std::shared_ptr<Run>& run);

@@ -62,11 +62,11 @@ ImageStudioModel::ImageStudioModel(ImageStudioConfig config, QObject* parent)
 
 ImageStudioModel::~ImageStudioModel() {
     // Nobody reads the message any more: a waiting key is written without a word.
-    if (m_keyDirty) KeyStore::save(m_key, keyAccount);
+    if (m_keyDirty) KeyStore::saveLater(m_key, keyAccount);
 }
 
 void ImageStudioModel::appear() {
-    m_key = KeyStore::load(keyAccount).value_or(QString());
+    loadKey();
     m_destinationCollection = m_config.defaultCollection;
     m_imageTask = m_config.defaultTask;
     m_prompt = m_config.initialPromptText;
@@ -79,21 +79,47 @@ void ImageStudioModel::appear() {
     emit changed();
 }
 
+// A locked keyring may wait for its unlock prompt: the key field shows it is
+// loading, and a key typed meanwhile wins over the stored one.
+void ImageStudioModel::loadKey() {
+    const auto apply = [this](const KeyStore::Lookup& found) {
+        m_keyLoading = false;
+        m_key = found.status == SecretStore::Status::Ok ? found.value : QString();
+    };
+    const auto generation = ++m_keyGeneration;
+    if (const auto known = KeyStore::cached(keyAccount)) return apply(*known);
+    if (m_keyDirty) return;   // the typed key is on its way to the keyring
+    m_keyLoading = true;
+    m_key.clear();
+    KeyStore::lookupLater(keyAccount, this, [this, generation, apply](const KeyStore::Lookup& found) {
+        if (generation != m_keyGeneration) return;
+        apply(found);
+        emit changed();
+    });
+}
+
 void ImageStudioModel::flushKey() {
     m_keySave.stop();
     if (!m_keyDirty) return;
-    if (!KeyStore::save(m_key, keyAccount)) {
-        // Still waiting: the next pause or hide tries again.
-        setMessage(keyRefusedMessage);
-        m_showsKeyFailure = true;
-        return;
-    }
+    // Dirty until the keyring has it: a refused key is tried again at the next pause or hide.
+    const auto generation = ++m_keyWrites;
+    KeyStore::saveLater(m_key, keyAccount, this, [this, generation](bool saved) {
+        if (generation != m_keyWrites) return;   // a newer key is on its way
+        if (!saved) {
+            m_keyDirty = true;
+            setMessage(keyRefusedMessage);
+            m_showsKeyFailure = true;
+            return;
+        }
+        if (m_showsKeyFailure) setMessage(QString());
+    });
     m_keyDirty = false;
-    if (m_showsKeyFailure) setMessage(QString());
 }
 
 void ImageStudioModel::setKey(const QString& key) {
     if (key == m_key) return;
+    ++m_keyGeneration;
+    m_keyLoading = false;
     m_key = key;
     // The keyring is slow: one write once typing pauses, never one per key.
     m_keyDirty = true;

@@ -65,6 +65,8 @@ public:
     void flushKey();
 
     const QString& key() const { return m_key; }
+    // The stored key is on its way from the keyring.
+    bool keyLoading() const { return m_keyLoading; }
     void setKey(const QString& key);
     const QString& prompt() const { return m_prompt; }
     void setPrompt(const QString& prompt);
@@ -123,6 +125,7 @@ signals:
     void promptChanged();
 
 private:
+    void loadKey();
     void promptChangeRule();
     void setMessage(const QString& message);
     void finishGeneration(const Result<QByteArray>& image, const QString& sentText, bool edit);
@@ -148,6 +151,11 @@ private:
     QString m_promptVoiceBase;
     QTimer m_keySave;
     bool m_keyDirty = false;
+    bool m_keyLoading = false;
+    // Counts key reads and typed keys (a read applies only if it is the
+    // latest), and key writes (only the latest answer speaks).
+    quint64 m_keyGeneration = 0;
+    quint64 m_keyWrites = 0;
     // The message shows a refused key write, cleared once a write succeeds.
     bool m_showsKeyFailure = false;
 };

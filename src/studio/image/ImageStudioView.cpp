@@ -34,6 +34,8 @@ namespace nubo {
 
 namespace {
 
+const QString keyPlaceholder = QStringLiteral("OpenAI API key (saved in the system keyring)");
+
 QLabel* label(const QString& text, QWidget* parent, int pixelSize = 0, bool bold = false) {
     auto* l = new QLabel(text, parent);
     l->setWordWrap(true);
@@ -142,7 +144,7 @@ ImageStudioView::ImageStudioView(ImageStudioConfig config, QWidget* parent)
 
     m_key = new QLineEdit(this);
     m_key->setEchoMode(QLineEdit::Password);
-    m_key->setPlaceholderText(QStringLiteral("OpenAI API key (saved in the system keyring)"));
+    m_key->setPlaceholderText(keyPlaceholder);
     m_key->setAccessibleName(m_key->placeholderText());
     m_key->installEventFilter(this);
     connect(m_key, &QLineEdit::textEdited, m_model, &ImageStudioModel::setKey);
@@ -393,6 +395,9 @@ void ImageStudioView::refresh() {
                                ? QStringLiteral("Add at least one source image, then describe the edits you want.")
                                : QStringLiteral("Editing %1 source image(s) with your instructions.").arg(m.references().size()));
     if (m_key->text() != m.key() && !m_key->hasFocus()) m_key->setText(m.key());
+    // The field takes typing while the stored key loads: a typed key wins over the late answer.
+    const QString placeholder = m.keyLoading() ? QStringLiteral("Loading key\u2026") : keyPlaceholder;
+    if (m_key->placeholderText() != placeholder) m_key->setPlaceholderText(placeholder);
 
     // Icons and style sheets are costly to set: only when they change, not per typed key.
     if (const bool editing = m.editingPrompt(); m_shownEditing != editing) {

@@ -2,9 +2,12 @@
 
 #include "browser/WexaBrowserTabs.h"
 #include "browser/page/BrowserFavoritesHome.h"
+#include "browser/page/BrowserPrivateGate.h"
 #include "browser/page/BrowserWorkspaceModel.h"
 #include "browser/web/BrowserProfiles.h"
 #include "core/Defaults.h"
+#include "core/KeyStore.h"
+#include "core/MemorySecretStore.h"
 #include "support/TestTime.h"
 
 #include <QApplication>
@@ -195,4 +198,35 @@ TEST_F(PageFixture, NamingAlertsWithBlankNames) {
     EXPECT_EQ(answerNextAlert(""), (QStringList{"Create tab group", "Group name", "", "Create group"}));
     EXPECT_EQ(page.model().groupOf(a), "");
     EXPECT_FALSE(page.model().createTabGroup());
+}
+
+TEST_F(PageFixture, ThePrivateGateOpensOnceALockedKeyringAnswersAndThePageTakesClicksMeanwhile) {
+    MemorySecretStore keyring;
+    KeyStore::setBackend(&keyring);
+    keyring.hold();
+    page.model().privatePressed();
+    ASSERT_TRUE(test::waitFor([&] { return keyring.waiting > 0; }));
+    const auto shownGate = [] {
+        for (auto* window : QApplication::topLevelWidgets())
+            if (auto* gate = qobject_cast<BrowserPrivateGate*>(window); gate && gate->isVisible()) return gate;
+        return static_cast<BrowserPrivateGate*>(nullptr);
+    };
+    EXPECT_EQ(shownGate(), nullptr);
+    button("Incognito · temporary, unsaved browsing")->click();
+    EXPECT_TRUE(store.isIncognito());
+
+    // The gate runs its own loop: a poll reads and closes it.
+    QString title;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* gate = shownGate()) {
+            title = gate->windowTitle();
+            gate->reject();
+        }
+    });
+    poll.start(0);
+    keyring.release();
+    EXPECT_TRUE(test::waitFor([&] { return !title.isEmpty() && !page.model().showPrivateGate(); }));
+    EXPECT_EQ(title, "Set up Private Mode");
+    KeyStore::setBackend(nullptr);
 }

@@ -315,6 +315,9 @@ TEST_F(BuilderAppStoreTest, OutputMembers) {
 #include "ai/AIModelProfileStore.h"
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
+#include "support/TestTime.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -325,6 +328,9 @@ TEST_F(BuilderAppStoreTest, AnAddedModelIsSelectedAndAFailedKeySaveIsReported) {
     auto profile = CollectionAIModelProfile::curated().at(4);
     auto state = open("Invoice");
     state->addModelProfile(profile, "sk-1");
+    EXPECT_EQ(state->values().apiKey, "sk-1");   // shown before the keyring has it
+    KeyStore::waitForBackground();
+    QCoreApplication::processEvents();
     EXPECT_EQ(state->values().selectedModelProfileID, profile.id);
     EXPECT_EQ(defaults.stringValue(keys::selectedAIModelProfile), profile.id);
     EXPECT_EQ(keyring.items.value(profile.keyAccount), "sk-1");
@@ -333,7 +339,8 @@ TEST_F(BuilderAppStoreTest, AnAddedModelIsSelectedAndAFailedKeySaveIsReported) {
 
     keyring.failing = true;
     state->addModelProfile(profile, "sk-2");
-    EXPECT_EQ(state->values().status, "Could not save the API key to the system keyring.");
+    EXPECT_TRUE(nubo::test::waitFor([&] { return state->values().status == "Could not save the API key to the system keyring."; }))
+        << state->values().status.toStdString();
     KeyStore::setBackend(nullptr);
     KeyStore::resetCache();
 }

@@ -110,6 +110,14 @@ TEST_F(GenerationInputsTest, GenerateCheckLooksForAKeyOfTheFormatsProfile) {
         {"PDF", {}, "", "k", true},
         {"Text", {profile("gem", "Google Gemini")}, "", "", false},
     };
+    // The check never waits for the keyring: a key it has not given yet counts as none.
+    BuilderEditorSnapshot unread;
+    unread.outputFormat = "Image";
+    unread.modelProfiles = {profile("oa", "OpenAI")};
+    EXPECT_FALSE(canGenerateSelectedOutput(unread));
+    EXPECT_EQ(keyring.reads, 0);
+    // The panel has the keys read in the background before it asks again.
+    for (const char* account : {"acct.gem", "acct.oa", "acct.nokey"}) KeyStore::lookup(account);
     for (const auto& c : cases) {
         BuilderEditorSnapshot editor;
         editor.outputFormat = c.format;

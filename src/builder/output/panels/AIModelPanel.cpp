@@ -22,6 +22,12 @@ namespace nubo {
 
 using namespace builderEditorWidgets;
 
+namespace {
+
+const QString keyPlaceholder = QStringLiteral("API key \u00B7 saved in the system keyring");
+
+}  // namespace
+
 AIModelPanel::AIModelPanel(AIUtilityBuilderState& state, std::function<QString()> externalPrompt, QWidget* parent)
     : OutputPanelCard(parent), m_state(state), m_externalPrompt(std::move(externalPrompt)),
       m_model(new AIModelPanelModel(state, this)), m_picker(new QComboBox(this)), m_modelID(new QLineEdit(this)),
@@ -46,7 +52,7 @@ AIModelPanel::AIModelPanel(AIUtilityBuilderState& state, std::function<QString()
     m_modelID->setAccessibleName(QStringLiteral("Model ID"));
     body()->addWidget(m_modelID);
     m_key->setEchoMode(QLineEdit::Password);
-    m_key->setPlaceholderText(QStringLiteral("API key \u00B7 saved in the system keyring"));
+    m_key->setPlaceholderText(keyPlaceholder);
     m_key->setAccessibleName(QStringLiteral("API key"));
     body()->addWidget(m_key);
 
@@ -117,6 +123,9 @@ void AIModelPanel::refresh() {
     m_picker->setToolTip(chosen.pricingHelp());
     showText(m_modelID, chosen.model);
     showText(m_key, v.apiKey);
+    // The field takes typing while the stored key loads: a typed key wins over the late answer.
+    const QString placeholder = v.apiKeyLoading ? QStringLiteral("Loading key\u2026") : keyPlaceholder;
+    if (m_key->placeholderText() != placeholder) m_key->setPlaceholderText(placeholder);
     m_costRow->setToolTip(modelCostTooltip(chosen));
     scheduleCost();
 }

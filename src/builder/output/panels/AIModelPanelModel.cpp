@@ -16,7 +16,6 @@ namespace nubo {
 
 namespace {
 
-const QString keyUnreadable = QStringLiteral("Could not read the API key from the system keyring.");
 const QString keyUnsaved = QStringLiteral("Could not save the API key to the system keyring.");
 
 }  // namespace
@@ -29,7 +28,7 @@ AIModelPanelModel::AIModelPanelModel(AIUtilityBuilderState& state, QObject* pare
 }
 
 // The editor's state may be gone already: only the keyring hears of it.
-AIModelPanelModel::~AIModelPanelModel() { writePendingKey(); }
+AIModelPanelModel::~AIModelPanelModel() { writePendingKey({}); }
 
 void AIModelPanelModel::rememberSelection(const CollectionAIModelProfile& profile) {
     auto& d = m_state.defaults();
@@ -45,13 +44,11 @@ void AIModelPanelModel::selectProfile(const QString& id) {
     const auto found = std::find_if(profiles.begin(), profiles.end(), [&](const auto& p) { return p.id == id; });
     if (found == profiles.end()) return;
     const CollectionAIModelProfile profile = *found;
-    const KeyStore::Lookup key = KeyStore::lookup(profile.keyAccount);
     m_state.edit([&](BuilderEditorValues& v) {
         v.selectedModelProfileID = profile.id;
         v.model = profile.model;
-        v.apiKey = key.status == SecretStore::Status::Ok ? key.value : QString();
-        if (key.status == SecretStore::Status::Error) v.status = keyUnreadable;
     });
+    m_state.loadSelectedKey();
     rememberSelection(profile);
 }
 
@@ -72,35 +69,37 @@ bool AIModelPanelModel::editModelID(const QString& typed) {
 void AIModelPanelModel::editAPIKey(const QString& typed) {
     const auto account = selectedModel(m_state.values()).keyAccount;
     if (m_pendingKey && m_pendingKey->first != account) storePendingKey();
-    m_state.edit([&](BuilderEditorValues& v) { v.apiKey = typed; });
+    m_state.setKey(typed);
     m_pendingKey = std::pair(account, typed);
     m_keyTimer.start();
 }
 
-bool AIModelPanelModel::writePendingKey() {
+void AIModelPanelModel::writePendingKey(std::function<void(bool)> done) {
     m_keyTimer.stop();
     const auto pending = std::exchange(m_pendingKey, std::nullopt);
-    if (!pending) return true;
+    if (!pending) return;
     // A key with a line break inside could not travel in a header; it stays unsaved.
     const auto cleaned = cleanedAPIKey(pending->second);
-    return !cleaned || KeyStore::save(*cleaned, pending->first);
+    if (!cleaned) {
+        if (done) QMetaObject::invokeMethod(this, [done] { done(true); }, Qt::QueuedConnection);
+        return;
+    }
+    // The context is taken before `done` moves: an answer must never reach a model that is gone.
+    QObject* const context = done ? this : nullptr;
+    KeyStore::saveLater(*cleaned, pending->first, context, std::move(done));
 }
 
 void AIModelPanelModel::storePendingKey() {
     if (!m_pendingKey) return;
-    const bool saved = writePendingKey();
-    // The image and video checks read stored keys: the panels look again, once
-    // the event that wrote it is over. The field also loses focus while the
-    // editor closes, and a closing editor must not redraw.
-    QMetaObject::invokeMethod(
-        this,
-        [this, saved] {
-            m_state.edit([&](BuilderEditorValues& v) {
-                ++v.storedKeyRevision;
-                if (!saved) v.status = keyUnsaved;
-            });
-        },
-        Qt::QueuedConnection);
+    // The image and video checks read stored keys: the panels look again once
+    // the keyring has it. The field also loses focus while the editor closes,
+    // and a closing editor must not redraw: the answer comes in a later event.
+    writePendingKey([this](bool saved) {
+        m_state.edit([&](BuilderEditorValues& v) {
+            ++v.storedKeyRevision;
+            if (!saved) v.status = keyUnsaved;
+        });
+    });
 }
 
 QString AIModelPanelModel::addProfile(const CollectionAIModelProfile& profile, const QString& key) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -47,8 +48,8 @@ public:
 
 private:
     void rememberSelection(const CollectionAIModelProfile& profile);
-    // False when the keyring refused the key.
-    bool writePendingKey();
+    // Hands a waiting key to the keyring's thread; `done` hears whether it was stored.
+    void writePendingKey(std::function<void(bool)> done);
 
     AIUtilityBuilderState& m_state;
     QTimer m_keyTimer;

@@ -5,6 +5,7 @@
 #include "builder/editor/CollectionMultiSelectDropdown.h"
 #include "builder/output/ModelSelection.h"
 #include "builder/output/panels/OutputActionRules.h"
+#include "core/KeyStore.h"
 #include "ui/SymbolIcons.h"
 
 #include <QComboBox>
@@ -128,6 +129,15 @@ void OutputActionPanel::refresh() {
     if (m_check.readFrom != readFrom) {
         m_check.readFrom = std::move(readFrom);
         m_check.canGenerate = outputAction::canGenerate(v);
+        // The image profile's key is read in the background; the check runs again when it is known.
+        const auto imageProfile = imageModelProfile(v.modelProfiles, v.imageModelProfileID);
+        if (image && imageProfile && !KeyStore::cached(imageProfile->keyAccount))
+            KeyStore::lookupLater(imageProfile->keyAccount, this, [this](const KeyStore::Lookup& found) {
+                // An unreadable keyring is asked again only when what the check reads changes.
+                if (found.status == SecretStore::Status::Error) return;
+                m_check.readFrom.reset();
+                refresh();
+            });
     }
     const bool can = m_check.canGenerate;
     m_generateButton->setEnabled(!v.busy && can);

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace nubo;
 
 namespace {
@@ -40,6 +42,11 @@ protected:
         KeyStore::resetCache();
     }
     const BuilderEditorValues& values() const { return state.values(); }
+    // Lets the keyring's thread finish and its answers arrive.
+    static void settle() {
+        KeyStore::waitForBackground();
+        QCoreApplication::processEvents();
+    }
 
     MemorySecretStore keyring;
     Defaults defaults{QString()};
@@ -52,6 +59,7 @@ protected:
 TEST_F(AIModelPanelModelTest, ChoosingAProfileShowsItsKeyAndNeverWritesItBack) {
     keyring.items.insert("acct.b", "sk-b");
     model.selectProfile("b");
+    settle();
     EXPECT_EQ(values().apiKey, "sk-b");
     EXPECT_EQ(values().model, "model-b");
     EXPECT_EQ(defaults.stringValue("wexaSelectedAIModelProfile"), "b");
@@ -62,10 +70,12 @@ TEST_F(AIModelPanelModelTest, ChoosingAProfileShowsItsKeyAndNeverWritesItBack) {
     // Profiles sharing an account share its key; an empty account empties the field.
     keyring.items.insert("acct.a", "sk-shared");
     model.selectProfile("c");
+    settle();
     EXPECT_EQ(values().apiKey, "sk-shared");
     keyring.items.remove("acct.a");
     KeyStore::resetCache();
     model.selectProfile("a");
+    settle();
     EXPECT_EQ(values().apiKey, "");
     EXPECT_FALSE(model.hasPendingKey());
 
@@ -80,6 +90,7 @@ TEST_F(AIModelPanelModelTest, AKeyringThatCannotBeReadKeepsItsKey) {
     keyring.items.insert("acct.b", "sk-b");
     keyring.failing = true;
     state.loadConfiguration();
+    settle();
     EXPECT_EQ(values().apiKey, "");
     EXPECT_EQ(values().status, "Could not read the API key from the system keyring.");
     state.edit([](BuilderEditorValues& v) {
@@ -87,11 +98,13 @@ TEST_F(AIModelPanelModelTest, AKeyringThatCannotBeReadKeepsItsKey) {
         v.status.clear();
     });
     model.selectProfile("b");
+    settle();
     EXPECT_EQ(values().apiKey, "");
     EXPECT_EQ(values().status, "Could not read the API key from the system keyring.");
     keyring.failing = false;
     model.storePendingKey();
     QTest::qWait(AIModelPanelModel::keyStoreDelayMs + 100);
+    settle();
     EXPECT_EQ(keyring.items.value("acct.b"), "sk-b");
     EXPECT_EQ(keyring.items.value("openai"), "sk-starter");
 }
@@ -100,26 +113,59 @@ TEST_F(AIModelPanelModelTest, TypedKeysReachTheKeyringOnceTypingPauses) {
     for (const auto* typed : {"s", "sk", "sk-1"}) model.editAPIKey(typed);
     EXPECT_EQ(values().apiKey, "sk-1");
     EXPECT_FALSE(keyring.items.contains("acct.a"));
-    EXPECT_TRUE(nubo::test::waitFor([&] { return keyring.items.contains("acct.a"); }, 2000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return values().storedKeyRevision > 0; }, 2000));
     EXPECT_EQ(keyring.items.value("acct.a"), "sk-1");
 
     // Choosing another profile first stores what was typed for the previous one.
     model.editAPIKey("sk-2");
     model.selectProfile("b");
+    settle();
     EXPECT_EQ(keyring.items.value("acct.a"), "sk-2");
     EXPECT_EQ(values().apiKey, "");
 
     // Clearing the field deletes the key; a refused write says so.
     model.selectProfile("a");
+    settle();
     model.editAPIKey("");
     model.storePendingKey();
+    settle();
     EXPECT_FALSE(keyring.items.contains("acct.a"));
     keyring.failing = true;
     model.editAPIKey("sk-3");
     model.storePendingKey();
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(values().status, "Could not save the API key to the system keyring.");
     EXPECT_EQ(values().apiKey, "sk-3");
+}
+
+TEST_F(AIModelPanelModelTest, AKeyStillOnItsWayNeverReplacesANewerChoice) {
+    keyring.items.insert("acct.a", "sk-a");
+    keyring.items.insert("acct.b", "sk-b");
+    struct Case {
+        const char* name;
+        std::function<void(AIModelPanelModel&)> meanwhile;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"typed", [](AIModelPanelModel& m) { m.editAPIKey("sk-typed"); }, "sk-typed"},
+        {"added", [](AIModelPanelModel& m) { m.addProfile(profile("n", "acct.n"), "sk-n"); }, "sk-n"},
+        {"chosen again", [](AIModelPanelModel& m) { m.selectProfile("a"); }, "sk-a"},
+    };
+    for (const auto& c : cases) {
+        KeyStore::resetCache();
+        keyring.hold();
+        model.selectProfile("b");
+        EXPECT_TRUE(values().apiKeyLoading) << c.name;
+        EXPECT_EQ(values().apiKey, "") << c.name;
+        ASSERT_TRUE(test::waitFor([&] { return keyring.waiting > 0; })) << c.name;
+        c.meanwhile(model);
+        keyring.release();
+        settle();
+        model.storePendingKey();
+        settle();
+        EXPECT_FALSE(values().apiKeyLoading) << c.name;
+        EXPECT_EQ(values().apiKey, c.shown) << c.name;
+    }
 }
 
 TEST_F(AIModelPanelModelTest, ModelIdEditsChangeTheSharedLibraryOnly) {
@@ -140,6 +186,7 @@ TEST_F(AIModelPanelModelTest, AddedProfilesBecomeTheSelectionWithTheirKey) {
     model.editAPIKey("sk-waiting");
     const auto added = profile("new", "wexa.collection.profile.new");
     EXPECT_EQ(model.addProfile(added, "sk-new"), "");
+    settle();
     EXPECT_EQ(keyring.items.value("acct.a"), "sk-waiting");
     EXPECT_EQ(keyring.items.value("wexa.collection.profile.new"), "sk-new");
     EXPECT_EQ(values().modelProfiles.last(), added);

@@ -95,7 +95,10 @@ TEST_F(OutputActionRulesTest, TheHintSaysWhichKeyIsMissing) {
     for (const auto& c : cases) {
         KeyStore::resetCache();
         keyring.items.clear();
-        if (c.imageKey) keyring.items.insert("acct.oa", "sk-image");
+        if (c.imageKey) {
+            keyring.items.insert("acct.oa", "sk-image");
+            KeyStore::lookup("acct.oa");   // the panel's background read has answered
+        }
         state.edit([&](BuilderEditorValues& v) {
             v.outputFormat = c.format;
             v.apiKey = c.apiKey;

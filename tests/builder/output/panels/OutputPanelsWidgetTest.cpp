@@ -55,6 +55,7 @@ protected:
         host.onEnsureCollections = [this](const QStringList& names) { ensured << names; };
     }
     ~OutputPanelsWidgetTest() override {
+        keyring.release();
         view.reset();
         KeyStore::setBackend(nullptr);
         KeyStore::resetCache();
@@ -68,6 +69,11 @@ protected:
         return *view;
     }
     AIUtilityBuilderState& state() { return view->state(); }
+    // Lets the keyring's thread finish and its answers arrive.
+    static void settle() {
+        KeyStore::waitForBackground();
+        QCoreApplication::processEvents();
+    }
     QPushButton* generateButton() { return child<QPushButton>(view.get(), "Generate Output"); }
 
     QTemporaryDir folder;
@@ -91,7 +97,7 @@ TEST_F(OutputPanelsWidgetTest, TheKeyFieldWritesOnlyWhatTheUserTypes) {
     auto* key = child<QLineEdit>(&editor, "API key");
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(key->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(key->text(), "sk-stored");
+    EXPECT_TRUE(test::waitFor([&] { return key->text() == "sk-stored"; }));
 
     // Typing waits for a pause; leaving the field writes at once.
     key->setFocus();
@@ -99,12 +105,14 @@ TEST_F(OutputPanelsWidgetTest, TheKeyFieldWritesOnlyWhatTheUserTypes) {
     EXPECT_EQ(keyring.items.value("openai"), "sk-stored");
     EXPECT_EQ(state().values().apiKey, "sk-stored-x");
     child<QLineEdit>(&editor, "Model ID")->setFocus();
+    settle();
     EXPECT_EQ(keyring.items.value("openai"), "sk-stored-x");
 
     // Closing the editor while a typed key waits stores it.
     key->setFocus();
     QTest::keyClicks(key, "-y");
     view.reset();
+    settle();
     EXPECT_EQ(keyring.items.value("openai"), "sk-stored-x-y");
     auto& reopened = open();
     key = child<QLineEdit>(&reopened, "API key");
@@ -116,13 +124,59 @@ TEST_F(OutputPanelsWidgetTest, TheKeyFieldWritesOnlyWhatTheUserTypes) {
     keyring.failing = true;
     KeyStore::resetCache();
     emit picker->activated(picker->findData("b"));
+    settle();
     EXPECT_EQ(key->text(), "");
     EXPECT_EQ(state().values().status, "Could not read the API key from the system keyring.");
     keyring.failing = false;
     QTest::qWait(AIModelPanelModel::keyStoreDelayMs + 100);
+    settle();
     EXPECT_EQ(keyring.items.value("acct.b"), "sk-b");
     EXPECT_EQ(picker->currentText(), "Profile b \u00B7 Anthropic");
     EXPECT_EQ(picker->toolTip(), state().values().modelProfiles.last().pricingHelp());
+}
+
+TEST_F(OutputPanelsWidgetTest, AnAppOpensAtOnceWhileTheKeyringWaitsToBeUnlocked) {
+    keyring.items.insert("openai", "sk-stored");
+    keyring.hold();
+    auto& editor = open();
+    ASSERT_TRUE(test::waitFor([&] { return keyring.waiting > 0; }));
+    auto* key = child<QLineEdit>(&editor, "API key");
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->placeholderText(), "Loading key\u2026");
+    EXPECT_EQ(key->text(), "");
+
+    // The rest of the editor takes clicks and typing meanwhile.
+    auto* modelID = child<QLineEdit>(&editor, "Model ID");
+    QTest::mouseClick(modelID, Qt::LeftButton);
+    modelID->selectAll();
+    QTest::keyClicks(modelID, "gpt-typed");
+    EXPECT_EQ(state().values().modelProfiles.at(0).model, "gpt-typed");
+    auto* format = child<QComboBox>(&editor, "Output format");
+    emit format->activated(format->findText("HTML"));
+    EXPECT_EQ(state().values().outputFormat, "HTML");
+
+    keyring.release();
+    ASSERT_TRUE(test::waitFor([&] { return key->placeholderText() != "Loading key\u2026"; }));
+    EXPECT_EQ(key->text(), "sk-stored");
+    EXPECT_EQ(key->placeholderText(), "API key \u00B7 saved in the system keyring");
+    EXPECT_EQ(state().values().apiKey, "sk-stored");
+}
+
+// A key typed while the stored one is still on its way is the key: the late
+// answer neither replaces nor blanks it.
+TEST_F(OutputPanelsWidgetTest, AKeyTypedWhileTheStoredOneLoadsIsKept) {
+    keyring.items.insert("openai", "sk-stored");
+    keyring.hold();
+    auto& editor = open();
+    ASSERT_TRUE(test::waitFor([&] { return keyring.waiting > 0; }));
+    auto* key = child<QLineEdit>(&editor, "API key");
+    ASSERT_NE(key, nullptr);
+    QTest::keyClicks(key, "sk-mine");
+    keyring.release();
+    settle();
+    EXPECT_EQ(key->text(), "sk-mine");
+    EXPECT_EQ(state().values().apiKey, "sk-mine");
+    EXPECT_EQ(key->placeholderText(), "API key \u00B7 saved in the system keyring");
 }
 
 TEST_F(OutputPanelsWidgetTest, TheCostLineMeasuresThePromptAtMostFiveTimesASecond) {
@@ -170,7 +224,8 @@ TEST_F(OutputPanelsWidgetTest, GenerateOutputRunsTheEditorsGeneration) {
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(hint->text(), "Add an API key for the selected model in API configuration.");
 
-    QTest::keyClicks(child<QLineEdit>(&editor, "API key"), "sk-test");
+    auto* key = child<QLineEdit>(&editor, "API key");
+    QTest::keyClicks(key, "sk-test");
     state().edit([](BuilderEditorValues& v) { v.inputValues.insert("Client Name", "Acme"); });
     ASSERT_TRUE(button->isEnabled());
     EXPECT_EQ(hint->text(), "Action alone can create a first output. Collections, variables, formulas, and template "
@@ -215,8 +270,10 @@ TEST_F(OutputPanelsWidgetTest, TheOutputCardFollowsTheFormat) {
     keyring.failing = true;
     KeyStore::resetCache();
     state().edit([](BuilderEditorValues& v) { v.imageModelProfileID = "gem"; });
+    settle();
     const int reads = keyring.reads;
     for (int i = 0; i < 10; ++i) state().edit([](BuilderEditorValues& v) { v.prompt += u'x'; });
+    settle();
     EXPECT_EQ(keyring.reads, reads);
     keyring.failing = false;
 
@@ -225,9 +282,11 @@ TEST_F(OutputPanelsWidgetTest, TheOutputCardFollowsTheFormat) {
     EXPECT_FALSE(button->isEnabled());
     auto* picker = child<QComboBox>(&editor, "Shared model");
     emit picker->activated(picker->findData("gem"));
-    QTest::keyClicks(child<QLineEdit>(&editor, "API key"), "sk-g");
+    auto* key = child<QLineEdit>(&editor, "API key");
+    QTest::keyClicks(key, "sk-g");
     EXPECT_FALSE(button->isEnabled());
     EXPECT_TRUE(nubo::test::waitFor([&] { return button->isEnabled(); }, 3000));
+    settle();
     EXPECT_EQ(keyring.items.value("acct.g"), "sk-g");
 
     // A square image turned into a video marks no video ratio and keeps the value.

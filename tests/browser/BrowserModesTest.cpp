@@ -185,7 +185,12 @@ TEST_F(ModesFixture, AKeyringErrorLocksPrivateModeAndWritesNothing) {
     keyring.failing = true;
     EXPECT_EQ(unlock("123456"), Outcome::KeyringUnreadable);
     EXPECT_EQ(unlock("999999", QString("999999")), Outcome::KeyringUnreadable);
-    EXPECT_FALSE(store->hasPrivatePasscode().has_value());
+    // Whether a passcode exists is unknown, not "no".
+    std::optional<std::optional<bool>> hasPasscode;
+    QObject context;
+    store->readPrivatePasscode(&context, [&](std::optional<bool> has) { hasPasscode = has; });
+    ASSERT_TRUE(nubo::test::waitFor([&] { return hasPasscode.has_value(); }));
+    EXPECT_FALSE(hasPasscode->has_value());
     EXPECT_FALSE(store->isPrivateMode());
     keyring.failing = false;
     EXPECT_EQ(keyring.items, items);

@@ -56,29 +56,39 @@ void migrate(CollectionAIModelProfile& profile) {
     }
 }
 
-}  // namespace
-
-QList<CollectionAIModelProfile> AIModelProfileStore::load() { return load(Defaults::shared()); }
-
-QList<CollectionAIModelProfile> AIModelProfileStore::load(Defaults& defaults) {
-    const Decoded current = decode(defaults.bytesValue(key));
+// The stored list (or the legacy one) with the built-in rows added and retired
+// model ids migrated: what a load gives.
+QList<CollectionAIModelProfile> completed(const Defaults& defaults, const Decoded& current) {
     QList<CollectionAIModelProfile> list;
     if (current.usable) {
         list = current.profiles;
     } else {
-        const Decoded legacy = decode(defaults.bytesValue(legacyKey));
+        const Decoded legacy = decode(defaults.bytesValue(AIModelProfileStore::legacyKey));
         if (legacy.usable) list = legacy.profiles;
     }
-    if (defaults.contains(key) && !current.complete) keepUnreadable(defaults);
-
     for (const CollectionAIModelProfile& builtIn : CollectionAIModelProfile::curated()) {
         const bool present = std::any_of(list.cbegin(), list.cend(),
                                          [&](const auto& p) { return p.id == builtIn.id; });
         if (!present) list.append(builtIn);
     }
     for (CollectionAIModelProfile& profile : list) migrate(profile);
+    return list;
+}
+
+}  // namespace
+
+QList<CollectionAIModelProfile> AIModelProfileStore::load() { return load(Defaults::shared()); }
+
+QList<CollectionAIModelProfile> AIModelProfileStore::load(Defaults& defaults) {
+    const Decoded current = decode(defaults.bytesValue(key));
+    QList<CollectionAIModelProfile> list = completed(defaults, current);
+    if (defaults.contains(key) && !current.complete) keepUnreadable(defaults);
     save(list, defaults);
     return list;
+}
+
+QList<CollectionAIModelProfile> AIModelProfileStore::read(const Defaults& defaults) {
+    return completed(defaults, decode(defaults.bytesValue(key)));
 }
 
 std::optional<QList<CollectionAIModelProfile>> AIModelProfileStore::storedList(const Defaults& defaults,

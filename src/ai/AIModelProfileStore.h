@@ -23,6 +23,8 @@ public:
 
     static QList<CollectionAIModelProfile> load();
     static QList<CollectionAIModelProfile> load(Defaults& defaults);
+    // The list a load would give, writing nothing.
+    static QList<CollectionAIModelProfile> read(const Defaults& defaults);
     // The list stored under `storeKey` exactly as it is, when every element
     // reads; no built-in rows are added and nothing is written.
     static std::optional<QList<CollectionAIModelProfile>> storedList(const Defaults& defaults,

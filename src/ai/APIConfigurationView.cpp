@@ -2,6 +2,7 @@
 
 #include "ai/APIConfigurationModel.h"
 #include "ai/AddCollectionModelSheet.h"
+#include "core/KeyStore.h"
 #include "ui/ElidedLabel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -75,7 +76,7 @@ const QString keyPlaceholder = QStringLiteral("API key");
 // A field whose key is on its way from the keyring still takes typing: the
 // typed key is written after the read and wins over its late answer.
 void showKeyLoading(QLineEdit* field, bool loading) {
-    field->setPlaceholderText(loading ? QStringLiteral("Loading key\u2026") : keyPlaceholder);
+    field->setPlaceholderText(loading ? KeyStore::loadingPlaceholder : keyPlaceholder);
 }
 
 }  // namespace

@@ -61,7 +61,6 @@
 #include <QSet>
 #include <QThreadPool>
 
-#include <algorithm>
 #include <malloc.h>
 
 namespace nubo {
@@ -78,22 +77,12 @@ private:
     WexaBrowserTabs& m_store;
 };
 
-// The profile the clipboard rewrites use. Reading the list through the store
+// The profile the clipboard rewrites use. Loading the list through the store
 // completes it with the built-in profiles and writes it back; `stored` false
-// only looks, for the read at start: opening the application changes no setting.
+// only reads, for the read at start: opening the application changes no setting.
 std::optional<CollectionAIModelProfile> rewriteProfileOnly(bool stored = true) {
-    QList<CollectionAIModelProfile> profiles;
-    if (stored) {
-        profiles = AIModelProfileStore::load();
-    } else {
-        const Defaults& d = Defaults::shared();
-        profiles = AIModelProfileStore::storedList(d, AIModelProfileStore::key)
-                       .value_or(AIModelProfileStore::storedList(d, AIModelProfileStore::legacyKey)
-                                     .value_or(QList<CollectionAIModelProfile>()));
-        for (const CollectionAIModelProfile& builtIn : CollectionAIModelProfile::curated())
-            if (std::none_of(profiles.cbegin(), profiles.cend(), [&](const auto& p) { return p.id == builtIn.id; }))
-                profiles.append(builtIn);
-    }
+    const QList<CollectionAIModelProfile> profiles =
+        stored ? AIModelProfileStore::load() : AIModelProfileStore::read(Defaults::shared());
     QStringList ids;
     for (const auto& profile : profiles) ids << profile.id;
     const auto index =
@@ -151,9 +140,8 @@ RewriteModel rewriteModel() {
             };
             if (!chosen) return withKey(QString());
             // The request starts once the keyring has answered.
-            if (const auto known = KeyStore::cached(chosen->keyAccount)) return withKey(known->value);
-            KeyStore::lookupLater(chosen->keyAccount, context,
-                                  [withKey](const KeyStore::Lookup& found) { withKey(found.value); });
+            KeyStore::lookupCachedOrLater(chosen->keyAccount, context,
+                                          [withKey](const KeyStore::Lookup& found) { withKey(found.value); });
         },
         .currentProfileName = [] {
             const auto chosen = rewriteProfile();

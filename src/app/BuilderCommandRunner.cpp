@@ -77,9 +77,8 @@ BuilderCommandRunner::Services BuilderCommandRunner::desktopServices(
     return Services{
         .loadProfiles = [] { return AIModelProfileStore::load(); },
         .loadKey = [](const QString& account, QObject* context, std::function<void(QString)> done) {
-            if (const auto known = KeyStore::cached(account)) return done(known->value);
-            KeyStore::lookupLater(account, context,
-                                  [done = std::move(done)](const KeyStore::Lookup& found) { done(found.value); });
+            KeyStore::lookupCachedOrLater(account, context,
+                                          [done = std::move(done)](const KeyStore::Lookup& found) { done(found.value); });
         },
         .generateText = [](const CollectionAIModelProfile& profile, const QString& key, const QString& prompt,
                            int maxTokens, QObject* context, TextDone done) {

@@ -455,8 +455,7 @@ void WexaBrowserTabs::readPrivatePasscode(QObject* context, std::function<void(s
         if (pin.status == SecretStore::Status::Error) return done(std::nullopt);
         done(pin.status == SecretStore::Status::Ok);
     };
-    if (const auto known = KeyStore::cached(BrowserPrivateVault::pinAccount)) return answer(*known);
-    KeyStore::lookupLater(BrowserPrivateVault::pinAccount, context, answer);
+    KeyStore::lookupCachedOrLater(BrowserPrivateVault::pinAccount, context, answer);
 }
 
 BrowserPrivateVault::Opened WexaBrowserTabs::unlockPrivateMode(const QString& passcode,

@@ -178,17 +178,18 @@ void CollectionBuilderModel::setKeyFromStore(const CollectionAIModelProfile& pro
         emit apiKeyReplaced();
     };
     const auto generation = ++m_keyGeneration;
-    if (const auto known = KeyStore::cached(profile.keyAccount)) return apply(*known);
+    const bool known =
+        KeyStore::lookupCachedOrLater(profile.keyAccount, this, [this, generation, apply](const KeyStore::Lookup& lookup) {
+            if (generation != m_keyGeneration) return;   // another profile, or the user's own key, came since
+            apply(lookup);
+            touch();
+        });
+    if (known) return;
     // A locked keyring may wait for its unlock prompt: the field shows it is loading.
     m_keyLoading = true;
     m_apiKey.clear();
     emit apiKeyReplaced();
     touch();
-    KeyStore::lookupLater(profile.keyAccount, this, [this, generation, apply](const KeyStore::Lookup& lookup) {
-        if (generation != m_keyGeneration) return;   // another profile, or the user's own key, came since
-        apply(lookup);
-        touch();
-    });
 }
 
 void CollectionBuilderModel::selectProfile(const CollectionAIModelProfile& profile) {
@@ -508,7 +509,7 @@ QString CollectionBuilderModel::previewCaption() const {
 }
 
 QString CollectionBuilderModel::keyPlaceholder() const {
-    if (m_keyLoading) return QStringLiteral("Loading key\u2026");
+    if (m_keyLoading) return KeyStore::loadingPlaceholder;
     return selectedProfile().provider + QStringLiteral(" API key \u00B7 stored securely in the system keyring");
 }
 

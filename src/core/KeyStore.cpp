@@ -59,6 +59,18 @@ void deliverToMainThread(const QPointer<QObject>& context, bool hadContext, Deli
         Qt::QueuedConnection);
 }
 
+// What is known of `account` without asking the keyring (a write on its way
+// first, then the cache); `c.lock` is held.
+std::optional<KeyStore::Lookup> knownLocked(const Cache& c, const QString& account) {
+    if (const auto pending = c.pending.constFind(account); pending != c.pending.constEnd())
+        return pending->value.isEmpty() ? KeyStore::Lookup{SecretStore::Status::NotFound, {}}
+                                        : KeyStore::Lookup{SecretStore::Status::Ok, pending->value};
+    if (!c.checked.contains(account)) return std::nullopt;
+    const auto it = c.values.constFind(account);
+    if (it == c.values.constEnd()) return KeyStore::Lookup{SecretStore::Status::NotFound, {}};
+    return KeyStore::Lookup{SecretStore::Status::Ok, *it};
+}
+
 std::optional<QString> decodeUtf8(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
@@ -93,15 +105,7 @@ KeyStore::Lookup KeyStore::lookup(const QString& account) {
     SecretStore* store = nullptr;
     {
         QMutexLocker locker(&c.lock);
-        if (const auto pending = c.pending.constFind(account); pending != c.pending.constEnd()) {
-            if (pending->value.isEmpty()) return {SecretStore::Status::NotFound, {}};
-            return {SecretStore::Status::Ok, pending->value};
-        }
-        if (c.checked.contains(account)) {
-            const auto it = c.values.constFind(account);
-            if (it == c.values.constEnd()) return {SecretStore::Status::NotFound, {}};
-            return {SecretStore::Status::Ok, *it};
-        }
+        if (auto known = knownLocked(c, account)) return std::move(*known);
         store = c.backend;
     }
     if (!store) return {SecretStore::Status::Error, {}};
@@ -148,14 +152,7 @@ bool KeyStore::save(const QString& value, const QString& account) {
 std::optional<KeyStore::Lookup> KeyStore::cached(const QString& account) {
     auto& c = cache();
     QMutexLocker locker(&c.lock);
-    if (const auto pending = c.pending.constFind(account); pending != c.pending.constEnd()) {
-        if (pending->value.isEmpty()) return Lookup{SecretStore::Status::NotFound, {}};
-        return Lookup{SecretStore::Status::Ok, pending->value};
-    }
-    if (!c.checked.contains(account)) return std::nullopt;
-    const auto it = c.values.constFind(account);
-    if (it == c.values.constEnd()) return Lookup{SecretStore::Status::NotFound, {}};
-    return Lookup{SecretStore::Status::Ok, *it};
+    return knownLocked(c, account);
 }
 
 void KeyStore::lookupLater(const QString& account, QObject* context, std::function<void(Lookup)> done) {
@@ -166,6 +163,15 @@ void KeyStore::lookupLater(const QString& account, QObject* context, std::functi
         if (done)
             deliverToMainThread(guard, hadContext, [done, found = std::move(found)] { done(found); });
     });
+}
+
+bool KeyStore::lookupCachedOrLater(const QString& account, QObject* context, std::function<void(Lookup)> done) {
+    if (auto known = cached(account)) {
+        done(std::move(*known));
+        return true;
+    }
+    lookupLater(account, context, std::move(done));
+    return false;
 }
 
 void KeyStore::saveLater(const QString& value, const QString& account, QObject* context,

@@ -22,6 +22,9 @@ namespace nubo {
 // thread (a read queued after a write sees it).
 class KeyStore {
 public:
+    // What a key field shows while its key is on its way from the keyring.
+    static inline const QString loadingPlaceholder = QStringLiteral("Loading key\u2026");
+
     struct Lookup {
         SecretStore::Status status = SecretStore::Status::Error;
         QString value;
@@ -46,6 +49,8 @@ public:
     // lookup() and save() on the keyring's thread. `done` runs on the main
     // thread afterwards, and not at all once `context` is gone.
     static void lookupLater(const QString& account, QObject* context, std::function<void(Lookup)> done);
+    // `done` at once with what is cached (true), else lookupLater() (false).
+    static bool lookupCachedOrLater(const QString& account, QObject* context, std::function<void(Lookup)> done);
     static void saveLater(const QString& value, const QString& account, QObject* context = nullptr,
                           std::function<void(bool)> done = {});
     // Blocks until every background call has run (the backend is about to go).

@@ -134,13 +134,13 @@ void AIUtilityBuilderState::loadSelectedKey() {
             if (key.status == SecretStore::Status::Error) v.status = keyUnreadableStatus;
         });
     };
-    if (const auto known = KeyStore::cached(account)) return apply(*known);
+    const bool known = KeyStore::lookupCachedOrLater(account, this, [this, generation, apply](const KeyStore::Lookup& key) {
+        if (generation == m_keyGeneration) apply(key);
+    });
+    if (known) return;
     edit([](BuilderEditorValues& v) {
         v.apiKeyLoading = true;
         v.apiKey.clear();
-    });
-    KeyStore::lookupLater(account, this, [this, generation, apply](const KeyStore::Lookup& key) {
-        if (generation == m_keyGeneration) apply(key);
     });
 }
 

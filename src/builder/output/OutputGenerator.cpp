@@ -136,8 +136,7 @@ void OutputGenerator::imageRoad(const std::shared_ptr<Run>& run) {
     const auto profile = imageModelProfile(editor.modelProfiles, editor.imageModelProfileID);
     if (!profile) return stop(QStringLiteral("Add an OpenAI or Gemini image-generation profile in API configuration."));
     // The request starts once the keyring has answered, never waiting for it here.
-    if (const auto known = KeyStore::cached(profile->keyAccount)) return imageRoadWithKey(run, *profile, known->value);
-    KeyStore::lookupLater(profile->keyAccount, this, [this, run, profile = *profile](const KeyStore::Lookup& key) {
+    KeyStore::lookupCachedOrLater(profile->keyAccount, this, [this, run, profile = *profile](const KeyStore::Lookup& key) {
         if (current(run)) imageRoadWithKey(run, profile, key.value);
     });
 }

@@ -1,5 +1,6 @@
 #include "studio/image/ImageStudioView.h"
 
+#include "core/KeyStore.h"
 #include "core/NotificationCenter.h"
 #include "speech/VoiceDictationButton.h"
 #include "ui/FileChooser.h"
@@ -396,7 +397,7 @@ void ImageStudioView::refresh() {
                                : QStringLiteral("Editing %1 source image(s) with your instructions.").arg(m.references().size()));
     if (m_key->text() != m.key() && !m_key->hasFocus()) m_key->setText(m.key());
     // The field takes typing while the stored key loads: a typed key wins over the late answer.
-    const QString placeholder = m.keyLoading() ? QStringLiteral("Loading key\u2026") : keyPlaceholder;
+    const QString placeholder = m.keyLoading() ? KeyStore::loadingPlaceholder : keyPlaceholder;
     if (m_key->placeholderText() != placeholder) m_key->setPlaceholderText(placeholder);
 
     // Icons and style sheets are costly to set: only when they change, not per typed key.

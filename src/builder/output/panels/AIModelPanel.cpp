@@ -5,6 +5,7 @@
 #include "builder/editor/BuilderEditorWidgets.h"
 #include "builder/editor/BuilderOutputMembers.h"
 #include "builder/output/panels/AIModelPanelModel.h"
+#include "core/KeyStore.h"
 #include "core/TextCharacters.h"
 #include "core/WhenFinished.h"
 #include "ui/SymbolIcons.h"
@@ -124,7 +125,7 @@ void AIModelPanel::refresh() {
     showText(m_modelID, chosen.model);
     showText(m_key, v.apiKey);
     // The field takes typing while the stored key loads: a typed key wins over the late answer.
-    const QString placeholder = v.apiKeyLoading ? QStringLiteral("Loading key\u2026") : keyPlaceholder;
+    const QString placeholder = v.apiKeyLoading ? KeyStore::loadingPlaceholder : keyPlaceholder;
     if (m_key->placeholderText() != placeholder) m_key->setPlaceholderText(placeholder);
     m_costRow->setToolTip(modelCostTooltip(chosen));
     scheduleCost();

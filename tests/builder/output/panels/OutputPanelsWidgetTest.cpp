@@ -69,6 +69,13 @@ protected:
         return *view;
     }
     AIUtilityBuilderState& state() { return view->state(); }
+    // Opens the editor while the keyring holds the stored key back; its key field.
+    QLineEdit* openWhileTheKeyLoads() {
+        keyring.items.insert("openai", "sk-stored");
+        keyring.hold();
+        open();
+        return test::waitFor([&] { return keyring.waiting > 0; }) ? child<QLineEdit>(view.get(), "API key") : nullptr;
+    }
     // Lets the keyring's thread finish and its answers arrive.
     static void settle() {
         KeyStore::waitForBackground();
@@ -136,12 +143,9 @@ TEST_F(OutputPanelsWidgetTest, TheKeyFieldWritesOnlyWhatTheUserTypes) {
 }
 
 TEST_F(OutputPanelsWidgetTest, AnAppOpensAtOnceWhileTheKeyringWaitsToBeUnlocked) {
-    keyring.items.insert("openai", "sk-stored");
-    keyring.hold();
-    auto& editor = open();
-    ASSERT_TRUE(test::waitFor([&] { return keyring.waiting > 0; }));
-    auto* key = child<QLineEdit>(&editor, "API key");
+    auto* key = openWhileTheKeyLoads();
     ASSERT_NE(key, nullptr);
+    auto& editor = *view;
     EXPECT_EQ(key->placeholderText(), "Loading key\u2026");
     EXPECT_EQ(key->text(), "");
 
@@ -165,11 +169,7 @@ TEST_F(OutputPanelsWidgetTest, AnAppOpensAtOnceWhileTheKeyringWaitsToBeUnlocked)
 // A key typed while the stored one is still on its way is the key: the late
 // answer neither replaces nor blanks it.
 TEST_F(OutputPanelsWidgetTest, AKeyTypedWhileTheStoredOneLoadsIsKept) {
-    keyring.items.insert("openai", "sk-stored");
-    keyring.hold();
-    auto& editor = open();
-    ASSERT_TRUE(test::waitFor([&] { return keyring.waiting > 0; }));
-    auto* key = child<QLineEdit>(&editor, "API key");
+    auto* key = openWhileTheKeyLoads();
     ASSERT_NE(key, nullptr);
     QTest::keyClicks(key, "sk-mine");
     keyring.release();

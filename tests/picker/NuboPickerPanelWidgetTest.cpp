@@ -449,7 +449,10 @@ TEST_F(Picker, BuilderRunsShowBusyAndTheirResult) {
     open();
     FloatingPickerView* view = panel.view();
     NotificationCenter::shared().post(notifications::wexaBuilderGenerateShortcut, {{"trigger", "/x"}});
-    ASSERT_TRUE(nubo::test::waitFor([&] { return view->isGeneratingBuilder(); }, 1000));
+    // Only the notification is delivered, not a tick of the run's clock, whose
+    // second may be about to end: a new run starts at zero.
+    QCoreApplication::sendPostedEvents(&NotificationCenter::shared());
+    ASSERT_TRUE(view->isGeneratingBuilder());
     EXPECT_EQ(view->builderElapsed(), 0);
     ASSERT_TRUE(nubo::test::waitFor([&] { return view->builderElapsed() >= 1; }, 2500));
 

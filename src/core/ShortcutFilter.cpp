@@ -4,10 +4,13 @@
 #include "core/TriggerGrammar.h"
 
 #include <QStringMatcher>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <numeric>
 #include <bit>
 #include <vector>
 
@@ -215,20 +218,44 @@ QList<qsizetype> filterShortcutPositions(const QList<Clip>& clips, const QString
     // typed as shown must find its shortcut.
     const bool shownCode = base.startsWith(u'\\');
     const CaseInsensitiveFinder storedCodeFinder(shownCode ? u'/' + base.mid(1) : QString());
-    picked.reserve(within ? within->size() : clips.size());
     // Shortcuts of an earlier answer passed the same collection and section
     // rules already: only the query is left to try.
     const bool rulesPassed = within != nullptr;
-    candidates([&](qsizetype i) {
-        const Clip& clip = clips[i];
-        if (!rulesPassed && hiding && !isVisible(clip, hidden))
-            return;
-        if (!base.isEmpty() && !finder.isIn(clip.key) && !(shownCode && storedCodeFinder.isIn(clip.key))
-            && !finder.isIn(clip.name) && !finder.isIn(clip.text))
-            return;
-        if (rulesPassed || keeps(rule, clip, collection))
-            picked.append(i);
+    const auto scan = [&](qsizetype from, qsizetype to, QList<qsizetype>& out) {
+        out.reserve(to - from);
+        for (qsizetype n = from; n < to; ++n) {
+            const qsizetype i = within ? within->at(n) : n;
+            const Clip& clip = clips[i];
+            if (!rulesPassed && hiding && !isVisible(clip, hidden))
+                continue;
+            if (!base.isEmpty() && !finder.isIn(clip.key) && !(shownCode && storedCodeFinder.isIn(clip.key))
+                && !finder.isIn(clip.name) && !finder.isIn(clip.text))
+                continue;
+            if (rulesPassed || keeps(rule, clip, collection))
+                out.append(i);
+        }
+    };
+    const qsizetype count = within ? within->size() : clips.size();
+    // A large list is scanned in slices on several cores (the calling thread
+    // takes part, so a busy pool only means fewer helpers): a keystroke over a
+    // hundred thousand shortcuts then answers within a frame.
+    const qsizetype slices = std::min<qsizetype>(QThread::idealThreadCount(), count / filterSliceMinimum);
+    if (slices < 2) {
+        scan(0, count, picked);
+        return picked;
+    }
+    std::vector<QList<qsizetype>> parts(slices);
+    std::vector<qsizetype> order(slices);
+    std::iota(order.begin(), order.end(), 0);
+    QtConcurrent::blockingMap(order, [&](qsizetype slice) {
+        scan(count * slice / slices, count * (slice + 1) / slices, parts[slice]);
     });
+    qsizetype total = 0;
+    for (const QList<qsizetype>& part : parts)
+        total += part.size();
+    picked.reserve(total);
+    for (const QList<qsizetype>& part : parts)
+        picked.append(part);
     return picked;
 }
 

@@ -16,6 +16,9 @@ QList<Clip> filterShortcutClips(const QList<Clip>& clips, const QStringList& hid
                                 const QString& query, const QString& section,
                                 const QString& collection, bool includeHidden = false);
 
+// Lists of at least twice this many candidates are scanned in slices on several threads.
+inline constexpr qsizetype filterSliceMinimum = 8192;
+
 // The same choice as positions in `clips`, in list order, so that a list of
 // 100,000 shortcuts is not copied per keystroke. With `within`, only those
 // positions are tried: the answer to an earlier query this one narrows (see

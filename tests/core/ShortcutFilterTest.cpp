@@ -182,3 +182,26 @@ TEST(ShortcutFilter, ALongerQueryNarrowsTheEarlierAnswer) {
         }
     }
 }
+
+TEST(ShortcutFilter, ALargeListScannedInSlicesKeepsItsOrderAndRules) {
+    // Copies of the small profile, more than enough for several slices: each
+    // copy answers as the small profile does, in list order.
+    const QList<Clip>& small = profile();
+    QList<Clip> large;
+    while (large.size() < 4 * filterSliceMinimum + 3) large.append(small.at(large.size() % small.size()));
+    const QStringList hidden{"Work"};
+    for (const char* section : {"My shortcuts", "Live & dynamic"}) {
+        for (const char* query : {"", "i", "\\idea", "SALT", "nothing like it"}) {
+            const QList<qsizetype> once = filterShortcutPositions(small, hidden, query, section, "All collections");
+            QList<qsizetype> expected;
+            for (qsizetype i = 0; i < large.size(); ++i)
+                if (once.contains(i % small.size())) expected.append(i);
+            const QList<qsizetype> all = filterShortcutPositions(large, hidden, query, section, "All collections");
+            EXPECT_EQ(all, expected) << section << " / " << query;
+            const QList<qsizetype> everything = filterShortcutPositions(large, hidden, "", section, "All collections");
+            EXPECT_EQ(filterShortcutPositions(large, hidden, query, section, "All collections", false, &everything),
+                      expected)
+                << section << " / " << query << " within the earlier answer";
+        }
+    }
+}

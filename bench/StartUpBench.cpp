@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -75,14 +76,20 @@ double residentMb() {
 // resident memory at ready and once the work beside the main thread is done,
 // and the peak, then quits.
 int startOnce(int argc, char** argv) {
+    // Where the time to the window goes: loading the program and its libraries,
+    // the application object, the long-lived objects, the window's pages.
+    std::printf("main %.3f\n", nowMs());
     QApplication app(argc, argv);
+    std::printf("application %.3f\n", nowMs());
     PlatformServices platform;
     platform.keyTap = std::make_unique<FakeKeyTap>();
     platform.keySender = std::make_unique<RecordingKeySender>();
     platform.workspace = std::make_unique<FakeWorkspace>();
     platform.pasteboard = std::make_unique<MemoryPasteboard>();
     AppContext context(platform, Defaults::shared());
+    std::printf("context %.3f\n", nowMs());
     MainView window(context);
+    std::printf("view %.3f\n", nowMs());
     window.resize(MainView::minimumWidth, MainView::minimumHeight);
     window.show();
 
@@ -135,8 +142,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "build the BareWindowBench target too: %s is missing\n", qPrintable(bare));
         return 1;
     }
+    const QList<QByteArray> stages = {"main", "application", "context", "view"};
     // Runs one child and reads its "name value" lines; times come back relative to its start.
-    const auto runChild = [&env](const QString& program, const QStringList& arguments) {
+    const auto runChild = [&env, &stages](const QString& program, const QStringList& arguments) {
         QList<std::pair<QByteArray, double>> figures;
         QProcess child;
         child.setProcessEnvironment(env);
@@ -148,18 +156,20 @@ int main(int argc, char** argv) {
             const QList<QByteArray> words = line.split(' ');
             if (words.size() != 2) continue;
             const double value = words[1].toDouble();
-            const bool time = words[0] == "window" || words[0] == "ready";
+            const bool time = stages.contains(words[0]) || words[0] == "window" || words[0] == "ready";
             figures.append({words[0], time ? value - start : value});
         }
         return figures;
     };
 
     QList<double> toWindow, toReady, peak, resident, settled, bareWindow;
+    QMap<QByteArray, QList<double>> toStage;
     for (int i = 0; i < rounds; ++i) {
         for (const auto& [name, value] : runChild(bare, {}))
             if (name == "window") bareWindow << value;
         for (const auto& [name, value] : runChild(QCoreApplication::applicationFilePath(), {QStringLiteral("--start")})) {
-            if (name == "window") toWindow << value;
+            if (stages.contains(name)) toStage[name] << value;
+            else if (name == "window") toWindow << value;
             else if (name == "ready") toReady << value;
             else if (name == "peak") peak << value;
             else if (name == "resident") resident << value;
@@ -173,6 +183,12 @@ int main(int argc, char** argv) {
     };
     std::printf("start-up with 100,000 shortcuts, median of %d processes:\n", rounds);
     std::printf("  start to main window on screen: %.0f ms\n", median(toWindow));
+    double previous = 0;
+    for (const QByteArray& stage : stages) {
+        const double at = median(toStage.value(stage));
+        std::printf("    %-12s %4.0f ms (+%.0f)\n", stage.constData(), at, at - previous);
+        previous = at;
+    }
     std::printf("  bare Qt window, same run:       %.0f ms (main window %.1fx)\n", median(bareWindow),
                 median(toWindow) / median(bareWindow));
     std::printf("  start to library ready:         %.0f ms\n", median(toReady));

@@ -1,6 +1,8 @@
 #include "transfer/CsvTransfer.h"
 
 #include "core/DB.h"
+#include "core/WhenFinished.h"
+#include "core/WorkerPool.h"
 #include "transfer/RowImport.h"
 #include "transfer/ShortcutCsv.h"
 
@@ -8,20 +10,24 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace nubo {
 
 CsvTransfer::CsvTransfer(DB& db, RowImport& rows, std::function<void(const QString&)> setNotice, QObject* parent)
     : QObject(parent), m_db(db), m_rows(rows), m_setNotice(std::move(setNotice)) {}
 
+// Encoding and writing every shortcut of a large library takes a while: it
+// runs on the worker pool with a copy of the list, and the notice follows.
 void CsvTransfer::exportCSV(const QString& path) {
-    const QByteArray data = ShortcutCsv::exportText(m_db.clips()).toUtf8();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        m_setNotice(QStringLiteral("Export failed: ") + file.errorString());
-        return;
-    }
-    m_setNotice(QStringLiteral("Exported %1 shortcuts to %2").arg(m_db.clips().size()).arg(QFileInfo(path).fileName()));
+    whenFinished(QtConcurrent::run(workerPool(), [clips = m_db.clips(), path]() -> QString {
+                     const QByteArray data = ShortcutCsv::exportText(clips).toUtf8();
+                     QSaveFile file(path);
+                     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+                         return QStringLiteral("Export failed: ") + file.errorString();
+                     return QStringLiteral("Exported %1 shortcuts to %2").arg(clips.size()).arg(QFileInfo(path).fileName());
+                 }),
+                 this, [this](const QString& notice) { m_setNotice(notice); });
 }
 
 std::optional<QString> CsvTransfer::decodeFile(const QByteArray& data) {
@@ -32,27 +38,50 @@ std::optional<QString> CsvTransfer::decodeFile(const QByteArray& data) {
     return text;
 }
 
+namespace {
+
+struct CsvFile {
+    QString failure;
+    ShortcutCsv::Read read;
+};
+
+}  // namespace
+
+// Reading and parsing a large file runs on the worker pool; the rows go to the
+// row import back on this thread.
 void CsvTransfer::importFile(const QString& path) {
     const QString name = QFileInfo(path).fileName();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_setNotice(QStringLiteral("Could not import %1: %2").arg(name, file.errorString()));
-        return;
-    }
-    const auto text = decodeFile(file.readAll());
-    if (!text) {
-        m_setNotice(QStringLiteral("Could not import %1: the file is not UTF-8 text.").arg(name));
-        return;
-    }
-    const ShortcutCsv::Read read = ShortcutCsv::readCSV(*text);
-    // The rows before the break are imported; the summary says where reading stopped.
-    const QString note = read.unclosedQuoteLine == 0
+    m_setNotice(QStringLiteral("Reading %1\u2026").arg(name));
+    whenFinished(QtConcurrent::run(workerPool(), [path, name] {
+                     CsvFile csv;
+                     QFile file(path);
+                     if (!file.open(QIODevice::ReadOnly)) {
+                         csv.failure = QStringLiteral("Could not import %1: %2").arg(name, file.errorString());
+                         return csv;
+                     }
+                     const auto text = decodeFile(file.readAll());
+                     if (!text) {
+                         csv.failure = QStringLiteral("Could not import %1: the file is not UTF-8 text.").arg(name);
+                         return csv;
+                     }
+                     csv.read = ShortcutCsv::readCSV(*text);
+                     return csv;
+                 }),
+                 this, [this, name](const CsvFile& csv) {
+                     if (!csv.failure.isEmpty()) {
+                         m_setNotice(csv.failure);
+                         return;
+                     }
+                     // The rows before the break are imported; the summary says where reading stopped.
+                     const QString note =
+                         csv.read.unclosedQuoteLine == 0
                              ? QString()
                              : QStringLiteral(" \u00B7 line %1 opens a quote that is never closed, so nothing from "
                                               "there on was imported")
-                                   .arg(read.unclosedQuoteLine);
-    m_rows.importRows(read.rows, false, note);
-    m_setNotice(QStringLiteral("Imported shortcuts from ") + name);
+                                   .arg(csv.read.unclosedQuoteLine);
+                     m_rows.importRows(csv.read.rows, false, note);
+                     m_setNotice(QStringLiteral("Imported shortcuts from ") + name);
+                 });
 }
 
 }  // namespace nubo

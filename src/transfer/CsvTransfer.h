@@ -19,10 +19,11 @@ class CsvTransfer : public QObject {
 public:
     CsvTransfer(DB& db, RowImport& rows, std::function<void(const QString&)> setNotice, QObject* parent = nullptr);
 
-    // Writes every shortcut of the profile to `path` atomically and reports it.
+    // Writes every shortcut of the profile to `path` atomically in the
+    // background and reports it once written.
     void exportCSV(const QString& path);
-    // Reads `path` and hands its rows to the row import (downloads off, no
-    // default collections), which runs on a later turn and reports its summary.
+    // Reads `path` in the background and hands its rows to the row import
+    // (downloads off, no default collections), which reports its summary.
     // A file that cannot be read as UTF-8 text imports nothing and says why; a
     // quote that is never closed ends the import at its row, and the summary
     // names its line.

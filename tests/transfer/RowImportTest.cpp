@@ -210,10 +210,10 @@ TEST_F(RowImportTest, CsvFileRoundTripsThroughTheImport) {
     CsvTransfer csv(db, import, [this](const QString& text) { notice = text; });
     const QString path = QDir(folder.path()).filePath("out.csv");
     csv.exportCSV(path);
-    EXPECT_EQ(notice, "Exported 1 shortcuts to out.csv");
+    ASSERT_TRUE(nubo::test::waitFor([&] { return notice == "Exported 1 shortcuts to out.csv"; }));
 
     csv.importFile(path);
-    EXPECT_EQ(notice, "Imported shortcuts from out.csv");   // shown before the rows run
+    EXPECT_EQ(notice, "Reading out.csv\u2026");
     ASSERT_TRUE(nubo::test::waitFor([&] { return db.clips().size() == 2; }, 5000));
     const Clip copy = db.clips()[0];
     EXPECT_NE(copy.id, original.id);
@@ -223,7 +223,7 @@ TEST_F(RowImportTest, CsvFileRoundTripsThroughTheImport) {
     EXPECT_TRUE(nubo::test::waitFor([&] { return notice.startsWith("Imported 1 shortcuts"); }, 5000));
 
     csv.exportCSV(QDir(folder.path()).filePath("no-such-folder/out.csv"));
-    EXPECT_TRUE(notice.startsWith("Export failed: ")) << notice.toStdString();
+    EXPECT_TRUE(nubo::test::waitFor([&] { return notice.startsWith("Export failed: "); })) << notice.toStdString();
 }
 
 TEST_F(RowImportTest, ACsvFileWithAQuoteNeverClosedSaysWhereTheImportStopped) {
@@ -252,8 +252,10 @@ TEST_F(RowImportTest, ACsvFileThatCannotBeReadImportsNothingAndSaysWhy) {
     file.close();
 
     csv.importFile(latin1);
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !notice.startsWith("Reading"); }));
     EXPECT_EQ(notice, "Could not import latin1.csv: the file is not UTF-8 text.");
     csv.importFile(QDir(folder.path()).filePath("missing.csv"));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !notice.startsWith("Reading"); }));
     EXPECT_TRUE(notice.startsWith("Could not import missing.csv: ")) << notice.toStdString();
     EXPECT_GT(notice.size(), QString("Could not import missing.csv: ").size());
     QTest::qWait(50);

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <functional>
-#include <numeric>
 #include <bit>
 #include <vector>
 
@@ -185,21 +184,19 @@ QList<qsizetype> filterShortcutPositions(const QList<Clip>& clips, const QString
     if (rule == SectionRule::Nothing)
         return {};
     const bool hiding = !includeHidden && !hidden.isEmpty();
-    const auto candidates = [&](auto visit) {
-        if (within) {
-            for (qsizetype i : *within)
-                visit(i);
-        } else {
-            for (qsizetype i = 0; i < clips.size(); ++i)
-                visit(i);
-        }
+    // The candidates are every shortcut, or those of the earlier answer; `visit`
+    // gets the positions of candidates `from` to `to`.
+    const qsizetype count = within ? within->size() : clips.size();
+    const auto candidates = [&](qsizetype from, qsizetype to, auto visit) {
+        for (qsizetype n = from; n < to; ++n)
+            visit(within ? within->at(n) : n);
     };
 
     QList<qsizetype> picked;
     if (const std::optional<ShortcutBatchRequest> request = parseBatchTrigger(query)) {
         std::vector<const Clip*> visible;
         visible.reserve(clips.size());
-        candidates([&](qsizetype i) {
+        candidates(0, count, [&](qsizetype i) {
             const Clip& clip = clips[i];
             if (!hiding || isVisible(clip, hidden))
                 visible.push_back(&clip);
@@ -223,19 +220,17 @@ QList<qsizetype> filterShortcutPositions(const QList<Clip>& clips, const QString
     const bool rulesPassed = within != nullptr;
     const auto scan = [&](qsizetype from, qsizetype to, QList<qsizetype>& out) {
         out.reserve(to - from);
-        for (qsizetype n = from; n < to; ++n) {
-            const qsizetype i = within ? within->at(n) : n;
+        candidates(from, to, [&](qsizetype i) {
             const Clip& clip = clips[i];
             if (!rulesPassed && hiding && !isVisible(clip, hidden))
-                continue;
+                return;
             if (!base.isEmpty() && !finder.isIn(clip.key) && !(shownCode && storedCodeFinder.isIn(clip.key))
                 && !finder.isIn(clip.name) && !finder.isIn(clip.text))
-                continue;
+                return;
             if (rulesPassed || keeps(rule, clip, collection))
                 out.append(i);
-        }
+        });
     };
-    const qsizetype count = within ? within->size() : clips.size();
     // A large list is scanned in slices on several cores (the calling thread
     // takes part, so a busy pool only means fewer helpers): a keystroke over a
     // hundred thousand shortcuts then answers within a frame.
@@ -245,10 +240,9 @@ QList<qsizetype> filterShortcutPositions(const QList<Clip>& clips, const QString
         return picked;
     }
     std::vector<QList<qsizetype>> parts(slices);
-    std::vector<qsizetype> order(slices);
-    std::iota(order.begin(), order.end(), 0);
-    QtConcurrent::blockingMap(order, [&](qsizetype slice) {
-        scan(count * slice / slices, count * (slice + 1) / slices, parts[slice]);
+    QtConcurrent::blockingMap(parts, [&](QList<qsizetype>& part) {
+        const qsizetype slice = &part - parts.data();
+        scan(count * slice / slices, count * (slice + 1) / slices, part);
     });
     qsizetype total = 0;
     for (const QList<qsizetype>& part : parts)

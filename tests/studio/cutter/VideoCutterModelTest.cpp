@@ -42,9 +42,7 @@ protected:
         return std::make_unique<VideoCutterModel>(clips, attachments, actions(), picker);
     }
     static void waitWhileBusy(VideoCutterModel& m) {
-        for (int i = 0; i < 3000 && m.busy(); ++i)
-            QTest::qWait(10);
-        ASSERT_FALSE(m.busy());
+        ASSERT_TRUE(test::waitFor([&] { return !m.busy(); }, 30000));
     }
     // Chooses a source and waits until its length has been read.
     static void select(VideoCutterModel& m, const QString& path) {

@@ -53,9 +53,7 @@ protected:
     // The batch works in the background; its results arrive on this thread.
     static void resize(MediaResizerModel& m) {
         m.resizeSelected();
-        for (int i = 0; i < 1000 && m.busy(); ++i)
-            QTest::qWait(10);
-        ASSERT_FALSE(m.busy());
+        ASSERT_TRUE(test::waitFor([&] { return !m.busy(); }, 10000));
     }
     // Picked images are copied in the background.
     static void import(MediaResizerModel& m) {

@@ -2,6 +2,7 @@
 
 #include "support/FakeFilePicker.h"
 #include "support/MnemonicText.h"
+#include "support/TestTime.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -80,8 +81,7 @@ TEST_F(MediaResizerPageTest, LoadsTheCaptureAndAppliesAPresetThenResetsToTheOrig
 
     EXPECT_FALSE(named<QPushButton>("Reset editor")->isVisible());
     resizeButton()->click();
-    for (int i = 0; i < 200 && saved.isEmpty(); ++i)
-        QTest::qWait(10);
+    ASSERT_TRUE(test::waitFor([&] { return !saved.isEmpty(); }));
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(QImage(saved[0].files[0]).size(), QSize(1000, 1250));
     EXPECT_EQ(page.model().message(), "Resized 1 image(s) to 1000 × 1250 · Create new shortcuts.");

@@ -108,4 +108,19 @@ void AIModelProfileStore::save(const QList<CollectionAIModelProfile>& profiles, 
     defaults.setBytes(key, QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
+QList<CollectionAIModelProfile> AIModelProfileStore::append(const CollectionAIModelProfile& profile,
+                                                            Defaults& defaults) {
+    QList<CollectionAIModelProfile> list = load(defaults);
+    list.append(profile);
+    save(list, defaults);
+    return list;
+}
+
+QList<CollectionAIModelProfile> AIModelProfileStore::remove(const QString& id, Defaults& defaults) {
+    QList<CollectionAIModelProfile> list = load(defaults);
+    list.removeIf([&](const CollectionAIModelProfile& p) { return p.id == id; });
+    save(list, defaults);
+    return list;
+}
+
 }  // namespace nubo

@@ -31,6 +31,10 @@ public:
                                                                      const QString& storeKey);
     static void save(const QList<CollectionAIModelProfile>& profiles);
     static void save(const QList<CollectionAIModelProfile>& profiles, Defaults& defaults);
+    // The stored list with `profile` added, or with the profile `id` taken out,
+    // re-read first so a profile added elsewhere survives; returns it as saved.
+    static QList<CollectionAIModelProfile> append(const CollectionAIModelProfile& profile, Defaults& defaults);
+    static QList<CollectionAIModelProfile> remove(const QString& id, Defaults& defaults);
 };
 
 }  // namespace nubo

@@ -2,8 +2,11 @@
 
 #include "ai/AIModelProfileStore.h"
 #include "ai/APIKeyText.h"
+#include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/NotificationCenter.h"
+
+#include <QPointer>
 
 #include <algorithm>
 
@@ -17,57 +20,83 @@ void APIConfigurationModel::setMessage(const QString& message) {
     emit messageChanged();
 }
 
-QString APIConfigurationModel::add(const CollectionAIModelProfile& profile, const QString& key) {
+void APIConfigurationModel::add(const CollectionAIModelProfile& profile, const QString& key,
+                                std::function<void(const QString& failure)> done) {
     const std::optional<QString> cleaned = cleanedAPIKey(key);
     if (!cleaned) {
         setMessage(QStringLiteral("Not saved: the API key of ") + profile.name +
                    QStringLiteral(" contains line breaks or other control characters."));
-        return m_message;
+        if (done) done(m_message);
+        return;
+    }
+    if (cleaned->isEmpty()) {
+        added(profile);
+        if (done) done(QString());
+        return;
     }
     // The key goes first: a profile whose key was lost would only fail later, in a builder.
-    if (!cleaned->isEmpty()) {
-        if (!KeyStore::save(*cleaned, profile.keyAccount)) {
-            setMessage(QStringLiteral("Not saved: the API key of ") + profile.name +
-                       QStringLiteral(" could not be stored in the system keyring."));
-            return m_message;
+    const QPointer<APIConfigurationModel> self(this);
+    KeyStore::saveLater(*cleaned, profile.keyAccount, nullptr, [self, profile, done](bool saved) {
+        const QString failure = saved ? QString()
+                                      : QStringLiteral("Not saved: the API key of ") + profile.name +
+                                            QStringLiteral(" could not be stored in the system keyring.");
+        if (!self) {
+            if (saved) AIModelProfileStore::append(profile, Defaults::shared());
+        } else if (saved) {
+            emit self->keyChanged(profile.keyAccount);
+            self->added(profile);
+        } else {
+            self->setMessage(failure);
         }
-        emit keyChanged(profile.keyAccount);
-    }
-    m_profiles = AIModelProfileStore::load();
-    m_profiles.append(profile);
-    AIModelProfileStore::save(m_profiles);
+        if (done) done(failure);
+    });
+}
+
+void APIConfigurationModel::added(const CollectionAIModelProfile& profile) {
+    m_profiles = AIModelProfileStore::append(profile, Defaults::shared());
     emit profilesChanged();
     setMessage(QStringLiteral("Saved ") + profile.name + QStringLiteral(". It is now available in both builders."));
-    return {};
 }
 
 void APIConfigurationModel::remove(const QString& id) {
-    QList<CollectionAIModelProfile> fresh = AIModelProfileStore::load();
+    if (m_removing) return;
+    const QList<CollectionAIModelProfile> fresh = AIModelProfileStore::load();
     const auto shown = std::find_if(m_profiles.cbegin(), m_profiles.cend(), [&](const auto& p) { return p.id == id; });
     const auto stored = std::find_if(fresh.cbegin(), fresh.cend(), [&](const auto& p) { return p.id == id; });
     if (shown == m_profiles.cend() && stored == fresh.cend()) return;
-    const CollectionAIModelProfile removed = stored != fresh.cend() ? *stored : *shown;
+    const CollectionAIModelProfile gone = stored != fresh.cend() ? *stored : *shown;
 
-    QList<CollectionAIModelProfile> remaining;
-    std::copy_if(fresh.cbegin(), fresh.cend(), std::back_inserter(remaining), [&](const auto& p) { return p.id != id; });
-    const bool accountInUse = std::any_of(remaining.cbegin(), remaining.cend(),
-                                          [&](const auto& p) { return p.keyAccount == removed.keyAccount; });
+    const bool accountInUse = std::any_of(fresh.cbegin(), fresh.cend(), [&](const auto& p) {
+        return p.id != id && p.keyAccount == gone.keyAccount;
+    });
+    if (accountInUse) return removed(gone);
     // The key goes first: a profile whose key could not be deleted stays listed,
     // so the secret is never left behind without a card to remove it from.
-    if (!accountInUse) {
-        if (!KeyStore::save(QString(), removed.keyAccount)) {
-            m_profiles = fresh;
-            emit profilesChanged();
-            setMessage(QStringLiteral("Could not remove ") + removed.name +
-                       QStringLiteral(": its API key could not be deleted from the system keyring."));
+    m_removing = true;
+    setMessage(keyDeletingText);
+    const QPointer<APIConfigurationModel> self(this);
+    KeyStore::saveLater(QString(), gone.keyAccount, nullptr, [self, gone](bool deleted) {
+        if (!self) {
+            if (deleted) AIModelProfileStore::remove(gone.id, Defaults::shared());
             return;
         }
-        emit keyChanged(removed.keyAccount);
-    }
-    m_profiles = remaining;
-    AIModelProfileStore::save(m_profiles);
+        self->m_removing = false;
+        if (!deleted) {
+            self->m_profiles = AIModelProfileStore::load();
+            emit self->profilesChanged();
+            self->setMessage(QStringLiteral("Could not remove ") + gone.name +
+                             QStringLiteral(": its API key could not be deleted from the system keyring."));
+            return;
+        }
+        emit self->keyChanged(gone.keyAccount);
+        self->removed(gone);
+    });
+}
+
+void APIConfigurationModel::removed(const CollectionAIModelProfile& profile) {
+    m_profiles = AIModelProfileStore::remove(profile.id, Defaults::shared());
     emit profilesChanged();
-    setMessage(QStringLiteral("Removed ") + removed.name + QStringLiteral("."));
+    setMessage(QStringLiteral("Removed ") + profile.name + QStringLiteral("."));
 }
 
 std::optional<QString> APIConfigurationModel::knownKey(const CollectionAIModelProfile& profile) const {

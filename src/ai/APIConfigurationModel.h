@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace nubo {
@@ -21,10 +22,14 @@ public:
     const QList<CollectionAIModelProfile>& profiles() const { return m_profiles; }
     QString message() const { return m_message; }
 
-    // Both re-read the stored list first, so a profile added elsewhere survives.
-    // A key the keyring refuses adds nothing; the reason is returned (empty
-    // when added) and becomes the message.
-    QString add(const CollectionAIModelProfile& profile, const QString& key);
+    // Both write or delete the key on the keyring's thread first; the list
+    // changes only once the keyring said yes, re-read so that a profile added
+    // elsewhere survives. A key the keyring refuses adds nothing: the reason
+    // goes to `done` (empty when added) and becomes the message. A page closed
+    // meanwhile still gets its profile stored or removed with the key.
+    void add(const CollectionAIModelProfile& profile, const QString& key,
+             std::function<void(const QString& failure)> done = {});
+    // Does nothing while an earlier removal waits for the keyring.
     void remove(const QString& id);
 
     // The stored key when the keyring has given it already; nothing while it must be asked.
@@ -49,10 +54,13 @@ signals:
 
 private:
     void setMessage(const QString& message);
+    void added(const CollectionAIModelProfile& profile);
+    void removed(const CollectionAIModelProfile& profile);
 
     QList<CollectionAIModelProfile> m_profiles;
     QString m_message;
     bool m_showsKeyFailure = false;
+    bool m_removing = false;
     // Accounts the keyring could not read at the last try.
     QSet<QString> m_unreadable;
 };

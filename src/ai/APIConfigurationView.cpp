@@ -163,8 +163,8 @@ APIConfigurationView::APIConfigurationView(QWidget* parent)
 AddCollectionModelSheet* APIConfigurationView::showAddSheet() {
     QPointer<APIConfigurationModel> model = m_model;
     auto* sheet = new AddCollectionModelSheet(
-        [model](const CollectionAIModelProfile& profile, const QString& key) {
-            return model ? model->add(profile, key) : QString();
+        [model](const CollectionAIModelProfile& profile, const QString& key, AddCollectionModelSheet::Answer answer) {
+            if (model) model->add(profile, key, std::move(answer));
         },
         this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);

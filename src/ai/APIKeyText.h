@@ -11,4 +11,9 @@ namespace nubo {
 // the key travels in an HTTP header.
 std::optional<QString> cleanedAPIKey(const QString& typed);
 
+// What a page says while the keyring stores or deletes a key (it may be
+// waiting for the user to answer its unlock prompt).
+inline const QString keySavingText = QStringLiteral("Saving the key in the system keyring\u2026");
+inline const QString keyDeletingText = QStringLiteral("Deleting the key from the system keyring\u2026");
+
 }  // namespace nubo

@@ -1,5 +1,6 @@
 #include "ai/AddCollectionModelSheet.h"
 
+#include "ai/APIKeyText.h"
 #include "ai/AddModelSheetModel.h"
 #include "ui/Theme.h"
 
@@ -7,8 +8,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace nubo {
 
@@ -117,8 +121,8 @@ void AddCollectionModelSheet::refresh() {
     setIfDifferent(m_baseURL, m_model->baseURL());
     setIfDifferent(m_key, m_model->key());
     m_baseURL->setVisible(m_model->showsBaseURL());
-    m_problem->setText(m_model->problem());
-    m_save->setEnabled(m_model->canSave());
+    m_problem->setText(m_waiting ? keySavingText : m_model->problem());
+    m_save->setEnabled(m_model->canSave() && !m_waiting);
     // Tall enough for every wrapped line at the fixed width; grows with the base URL field.
     const int height = layout()->totalHeightForWidth(Look::width);
     setMinimumHeight(height);
@@ -126,15 +130,23 @@ void AddCollectionModelSheet::refresh() {
 }
 
 void AddCollectionModelSheet::save() {
-    if (!m_model->canSave()) return;
-    const QString failure = m_onAdd ? m_onAdd(m_model->makeProfile(), m_model->key()) : QString();
-    if (!failure.isEmpty()) {
-        // Everything typed stays for another try.
-        m_problem->setText(failure);
-        m_problem->setVisible(true);
-        return;
-    }
-    accept();
+    if (!m_model->canSave() || m_waiting) return;
+    if (!m_onAdd) return accept();
+    m_waiting = true;
+    const QPointer<AddCollectionModelSheet> self(this);
+    m_onAdd(m_model->makeProfile(), m_model->key(), [self](const QString& failure) {
+        if (self) self->answered(failure);
+    });
+    if (self && m_waiting) refresh();
+}
+
+void AddCollectionModelSheet::answered(const QString& failure) {
+    if (!std::exchange(m_waiting, false)) return;
+    if (failure.isEmpty()) return accept();
+    // Everything typed stays for another try.
+    refresh();
+    m_problem->setText(failure);
+    m_problem->setVisible(true);
 }
 
 }  // namespace nubo

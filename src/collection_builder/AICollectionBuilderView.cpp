@@ -894,7 +894,9 @@ void AICollectionBuilderView::openAddModel() {
     if (m_addSheet) return m_addSheet->raise();
     m_model->setShowAddModel(true);
     auto* sheet = new AddCollectionModelSheet(
-        [this](const CollectionAIModelProfile& profile, const QString& key) { return m_model->addModel(profile, key); },
+        [this](const CollectionAIModelProfile& profile, const QString& key, AddCollectionModelSheet::Answer answer) {
+            m_model->addModel(profile, key, std::move(answer));
+        },
         this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);

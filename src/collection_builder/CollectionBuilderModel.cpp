@@ -6,6 +6,8 @@
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 namespace nubo {
@@ -101,12 +103,6 @@ void CollectionBuilderModel::setStatus(const QString& status) {
     m_status = status;
     m_showsKeyFailure = false;
     touch();
-}
-
-bool CollectionBuilderModel::saveKey(const QString& key, const QString& account) {
-    if (!KeyStore::save(key, account)) return false;
-    if (m_showsKeyFailure) setStatus(QString());
-    return true;
 }
 
 void CollectionBuilderModel::showKeyRefusal(const QString& profileName) {
@@ -205,20 +201,41 @@ void CollectionBuilderModel::selectProfile(const CollectionAIModelProfile& profi
 
 void CollectionBuilderModel::storeProfiles() { AIModelProfileStore::save(m_profiles, m_defaults); }
 
-QString CollectionBuilderModel::addModel(const CollectionAIModelProfile& profile, const QString& key) {
+void CollectionBuilderModel::addModel(const CollectionAIModelProfile& profile, const QString& key,
+                                      std::function<void(const QString& failure)> done) {
     const std::optional<QString> cleaned = cleanedAPIKey(key);
-    if (!cleaned)
-        return QStringLiteral("Not saved: the API key of ") + profile.name +
-               QStringLiteral(" contains line breaks or other control characters.");
+    if (!cleaned) {
+        if (done)
+            done(QStringLiteral("Not saved: the API key of ") + profile.name +
+                 QStringLiteral(" contains line breaks or other control characters."));
+        return;
+    }
     storePendingKey();
+    if (cleaned->isEmpty()) {
+        profileAdded(profile);
+        if (done) done(QString());
+        return;
+    }
     // The key goes first: a profile whose key was lost would only fail at its first run.
-    if (!cleaned->isEmpty() && !saveKey(*cleaned, profile.keyAccount))
-        return QStringLiteral("Not saved: the API key of ") + profile.name +
-               QStringLiteral(" could not be stored in the system keyring.");
+    const QPointer<CollectionBuilderModel> self(this);
+    KeyStore::saveLater(*cleaned, profile.keyAccount, nullptr, [self, defaults = &m_defaults, profile, done](bool saved) {
+        if (!self) {
+            if (saved) AIModelProfileStore::append(profile, *defaults);
+        } else if (saved) {
+            if (self->m_showsKeyFailure) self->setStatus(QString());
+            self->profileAdded(profile);
+        }
+        if (done)
+            done(saved ? QString()
+                       : QStringLiteral("Not saved: the API key of ") + profile.name +
+                             QStringLiteral(" could not be stored in the system keyring."));
+    });
+}
+
+void CollectionBuilderModel::profileAdded(const CollectionAIModelProfile& profile) {
     m_profiles.append(profile);
     storeProfiles();
     selectProfile(profile);
-    return {};
 }
 
 bool CollectionBuilderModel::canRemove(const CollectionAIModelProfile& profile) {
@@ -226,23 +243,40 @@ bool CollectionBuilderModel::canRemove(const CollectionAIModelProfile& profile) 
 }
 
 void CollectionBuilderModel::removeProfile(const QString& id) {
+    if (m_removingProfile) return;
     const auto found = std::find_if(m_profiles.cbegin(), m_profiles.cend(), [&](const auto& p) { return p.id == id; });
     if (found == m_profiles.cend() || !canRemove(*found)) return;
     const CollectionAIModelProfile removed = *found;
     if (m_pendingKey && m_pendingKey->account == removed.keyAccount) storePendingKey();
-    QList<CollectionAIModelProfile> remaining = m_profiles;
-    remaining.removeIf([&](const auto& p) { return p.id == id; });
     // The shared profile store brings the built-in profiles back, so their
-    // accounts keep their keys. The key goes first: a profile whose key could
-    // not be deleted stays listed, so no secret is left without a card.
-    if (!accountUsedBy(remaining, removed.keyAccount) &&
-        !accountUsedBy(CollectionAIModelProfile::curated(), removed.keyAccount) &&
-        !saveKey(QString(), removed.keyAccount)) {
-        setStatus(QStringLiteral("Could not remove ") + removed.name +
-                  QStringLiteral(": its API key could not be deleted from the system keyring."));
-        return;
-    }
-    m_profiles = std::move(remaining);
+    // accounts keep their keys.
+    const bool accountInUse = std::any_of(m_profiles.cbegin(), m_profiles.cend(), [&](const auto& p) {
+        return p.id != id && p.keyAccount == removed.keyAccount;
+    }) || accountUsedBy(CollectionAIModelProfile::curated(), removed.keyAccount);
+    if (accountInUse) return profileRemoved(id);
+    // The key goes first: a profile whose key could not be deleted stays
+    // listed, so no secret is left without a card.
+    m_removingProfile = true;
+    setStatus(keyDeletingText);
+    const QPointer<CollectionBuilderModel> self(this);
+    KeyStore::saveLater(QString(), removed.keyAccount, nullptr, [self, defaults = &m_defaults, removed](bool deleted) {
+        if (!self) {
+            if (deleted) AIModelProfileStore::remove(removed.id, *defaults);
+            return;
+        }
+        self->m_removingProfile = false;
+        if (!deleted) {
+            self->setStatus(QStringLiteral("Could not remove ") + removed.name +
+                            QStringLiteral(": its API key could not be deleted from the system keyring."));
+            return;
+        }
+        self->setStatus(QString());
+        self->profileRemoved(removed.id);
+    });
+}
+
+void CollectionBuilderModel::profileRemoved(const QString& id) {
+    m_profiles.removeIf([&](const auto& p) { return p.id == id; });
     storeProfiles();
     if (m_selectedProfileID == id)
         selectProfile(m_profiles.isEmpty() ? CollectionAIModelProfile::starter() : m_profiles.first());

@@ -88,8 +88,13 @@ public:
     void appear();
     CollectionAIModelProfile selectedProfile() const;
     void selectProfile(const CollectionAIModelProfile& profile);
-    // The add-model sheet's result; answers why it was not kept (empty when it was).
-    QString addModel(const CollectionAIModelProfile& profile, const QString& key);
+    // The add-model sheet's result. The key is written on the keyring's thread
+    // first and the profile added only once it is stored; `done` gets why it
+    // was not kept (empty when it was). A builder closed meanwhile still gets
+    // its profile stored, or removed, with the key.
+    void addModel(const CollectionAIModelProfile& profile, const QString& key,
+                  std::function<void(const QString& failure)> done = {});
+    // Does nothing while an earlier removal waits for the keyring.
     void removeProfile(const QString& id);
     static bool canRemove(const CollectionAIModelProfile& profile);
 
@@ -156,8 +161,8 @@ private:
     void storeProfiles();
     void setKeyFromStore(const CollectionAIModelProfile& profile);
     void restoreDraft();
-    // Writes (or with an empty text deletes) the key of `account`; false when the keyring refused.
-    bool saveKey(const QString& key, const QString& account);
+    void profileAdded(const CollectionAIModelProfile& profile);
+    void profileRemoved(const QString& id);
     void showKeyRefusal(const QString& profileName);
 
     Defaults& m_defaults;
@@ -199,6 +204,7 @@ private:
     std::optional<PendingKey> m_pendingKey;
     // The status line shows a refused key save, cleared once a save succeeds.
     bool m_showsKeyFailure = false;
+    bool m_removingProfile = false;
 };
 
 }  // namespace nubo

@@ -52,6 +52,17 @@ struct Staged {
     QStringList movedAside;   // of those, the paths that held a file before (now below `kept`)
 };
 
+// How far a restore has come: the unpacking is most of the work (0-80 %),
+// then the lists are read (90 %) and the media placed (100 %).
+struct RestoreProgress {
+    std::atomic<int> unpacked = 0;   // 0-100 of the unpacking
+    std::atomic<int> after = 0;      // set once the unpacking is done
+    int percent() const {
+        const int later = after.load();
+        return later ? later : unpacked.load() * 80 / 100;
+    }
+};
+
 void rollBack(const Staged& staged) {
     for (const QString& path : staged.placed) QFile::remove(QDir(staged.profile).filePath(path));
     for (const QString& path : staged.movedAside)
@@ -108,14 +119,14 @@ std::optional<QStringList> readCollections(const QString& path) {
 // names) is kept aside in the profile, as a damaged file is.
 Result<Staged> stageRestore(const QString& zipPath, const QString& profile, const QList<Clip>& current,
                             const QStringList& currentCollections, const ProfileBackup::Limits& limits,
-                            std::atomic<int>& percent, const std::atomic<bool>& cancelled) {
+                            RestoreProgress& progress, const std::atomic<bool>& cancelled) {
     const QString temporary = QDir(QDir::tempPath()).filePath(QStringLiteral("WexaRestore-") +
                                                               QUuid::createUuid().toString(QUuid::WithoutBraces));
     const auto removeTemporary = qScopeGuard([&] { QDir(temporary).removeRecursively(); });
     QString reason;
     if (!AtomicFile::makeFolder(temporary, &reason)) return failure(ProfileBackup::localError, reason);
 
-    const Result<bool> unpack = ProfileBackup::unpackArchive(zipPath, temporary, limits, &percent, &cancelled);
+    const Result<bool> unpack = ProfileBackup::unpackArchive(zipPath, temporary, limits, &progress.unpacked, &cancelled);
     if (!unpack) return unpack.failure();
     const auto source = ZipArchive::firstFolderWith(temporary, DB::clipsFile);
     if (!source) return failure(ProfileBackup::invalidArchive, ProfileBackup::notValidBackup);
@@ -130,6 +141,7 @@ Result<Staged> stageRestore(const QString& zipPath, const QString& profile, cons
         return failure(ProfileBackup::invalidArchive, ProfileBackup::notValidBackup);
     staged.collections = readCollections(QDir(*source).filePath(DB::collectionsFile));
     if (cancelled) return failure(ProfileBackup::cancelledCode, {});
+    progress.after = 90;
 
     staged.profile = profile;
     auto stop = [&](int code, const QString& message) {
@@ -184,6 +196,7 @@ Result<Staged> stageRestore(const QString& zipPath, const QString& profile, cons
     if (cancelled) return stop(ProfileBackup::cancelledCode, {});
     for (Clip& clip : staged.clips)
         for (QString& path : clip.files) path = restoredPath(path, profile, restored);
+    progress.after = 100;
     return staged;
 }
 
@@ -228,11 +241,11 @@ Result<bool> ProfileBackup::unpackArchive(const QString& zipPath, const QString&
     return ZipArchive::unpack(zipPath, target, limits, percent, cancelled);
 }
 
-QTimer* ProfileBackup::watchProgress(std::shared_ptr<std::atomic<int>> percent, const QString& notice) {
+QTimer* ProfileBackup::watchProgress(std::function<int()> percent, const QString& notice) {
     auto* timer = new QTimer(this);
     timer->setInterval(100);
-    connect(timer, &QTimer::timeout, this, [this, percent, notice, last = 0]() mutable {
-        const int now = percent->load();
+    connect(timer, &QTimer::timeout, this, [this, percent = std::move(percent), notice, last = 0]() mutable {
+        const int now = percent();
         if (now == last) return;
         last = now;
         emit progress(now);
@@ -257,7 +270,7 @@ void ProfileBackup::exportProfileBackup(const QString& zipPath, std::function<vo
 
 void ProfileBackup::writeBackup(const QString& folder, const QString& zipPath, std::function<void()> done) {
     auto percent = std::make_shared<std::atomic<int>>(0);
-    QTimer* timer = watchProgress(percent, {});
+    QTimer* timer = watchProgress([percent] { return percent->load(); }, {});
     whenFinished(QtConcurrent::run(workerPool(), [folder, zipPath, percent] { return writeArchive(folder, zipPath, percent.get()); }),
                  this, [this, zipPath, done, timer](Result<bool> result) {
                      delete timer;
@@ -285,13 +298,13 @@ void ProfileBackup::startRestore(const QString& zipPath, std::function<void(bool
     m_cancelled = std::make_shared<std::atomic<bool>>(false);
     const QString notice = tr("Restoring your backup\u2026");
     m_setNotice(notice);
-    auto percent = std::make_shared<std::atomic<int>>(0);
-    QTimer* timer = watchProgress(percent, notice);
+    auto progress = std::make_shared<RestoreProgress>();
+    QTimer* timer = watchProgress([progress] { return progress->percent(); }, notice);
     // What the restore replaces, as the profile holds it now: kept aside before anything changes.
     auto future = QtConcurrent::run(workerPool(), [zipPath, profile = m_db.dir(), current = m_db.clips(),
-                                     collections = m_db.collections(), limits = m_limits, percent,
+                                     collections = m_db.collections(), limits = m_limits, progress,
                                      cancelled = m_cancelled] {
-        return stageRestore(zipPath, profile, current, collections, limits, *percent, *cancelled);
+        return stageRestore(zipPath, profile, current, collections, limits, *progress, *cancelled);
     });
     whenFinished(future, this, [this, done = std::move(done), timer, cancelled = m_cancelled](Result<Staged> result) {
         delete timer;

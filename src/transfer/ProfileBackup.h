@@ -84,7 +84,8 @@ private:
     void writeBackup(const QString& folder, const QString& zipPath, std::function<void()> done);
     void startRestore(const QString& zipPath, std::function<void(bool)> done);
     void finishRestore(const std::function<void(bool)>& done, bool restored);
-    QTimer* watchProgress(std::shared_ptr<std::atomic<int>> percent, const QString& notice);
+    // Emits progress (and the notice with the percentage) while `percent` changes.
+    QTimer* watchProgress(std::function<int()> percent, const QString& notice);
 
     DB& m_db;
     std::function<void(const QString&)> m_setNotice;

@@ -1,6 +1,7 @@
 #include "ai/AIModelProfileStore.h"
 #include "ai/APIConfigurationModel.h"
 #include "ai/APIConfigurationView.h"
+#include "ai/APIKeyText.h"
 #include "ai/AddCollectionModelSheet.h"
 #include "ai/AddModelSheetModel.h"
 #include "core/Defaults.h"
@@ -48,8 +49,9 @@ protected:
         auto* label = view.findChild<QLabel*>("status");
         return label->isVisibleTo(&view) ? label->text() : QString();
     }
-    // Let the keyring's thread finish, then queued clicks, answers and deleteLater run.
+    // Let queued clicks run and the keyring's thread finish, then its answers and deleteLater run.
     void settle() {
+        QCoreApplication::processEvents();
         KeyStore::waitForBackground();
         QTest::qWait(20);
     }
@@ -150,9 +152,9 @@ TEST_F(APIConfigurationViewTest, FailedKeyRemovalIsNotReportedAsRemoved) {
 
     keyring.failing = true;
     view.model()->remove("U");
+    settle();
     EXPECT_EQ(view.model()->message(),
               "Could not remove Mine U: its API key could not be deleted from the system keyring.");
-    settle();
     EXPECT_TRUE(card(view, "U"));
     EXPECT_EQ(AIModelProfileStore::load().front().id, "U");
     EXPECT_EQ(KeyStore::load("wexa.collection.profile.U"), QStringLiteral("sk-u"));   // cache untouched
@@ -269,6 +271,31 @@ TEST_F(APIConfigurationViewTest, OpenBillingAsksTheBrowserForTheProviderPage) {
     QTest::mouseClick(billing, Qt::LeftButton);
     EXPECT_TRUE(nubo::test::waitFor([&] { return !opened.isEmpty(); }, 2000));
     EXPECT_EQ(opened, "https://console.x.ai/team/default/billing");
+}
+
+
+// A keyring waiting for its unlock prompt keeps the sheet open with Save off;
+// the page may close meanwhile, and the key it said yes to still gets its card.
+TEST_F(APIConfigurationViewTest, APageClosedWhileTheKeyringWaitsStillListsTheSavedKey) {
+    auto view = std::make_unique<APIConfigurationView>();
+    settle();   // the cards' keys arrive from the keyring
+    AddCollectionModelSheet* sheet = view->showAddSheet();
+    sheet->model()->setKey("sk-late");
+    QPushButton* save = nullptr;
+    for (auto* b : sheet->findChildren<QPushButton*>()) if (b->text() == "Save model") save = b;
+    keyring.hold();
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_EQ(sheet->findChild<QLabel*>("problem")->text(), keySavingText);
+    EXPECT_EQ(AIModelProfileStore::load().size(), 9);
+
+    view.reset();
+    keyring.release();
+    settle();
+    const auto list = AIModelProfileStore::load();
+    ASSERT_EQ(list.size(), 10);
+    EXPECT_EQ(keyring.items.value(list.back().keyAccount), "sk-late");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "ai/AddCollectionModelSheet.h"
+#include "ai/APIKeyText.h"
 #include "ai/AddModelSheetModel.h"
 
 #include <QComboBox>
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace nubo {
 namespace {
 
@@ -18,16 +21,18 @@ struct Added {
     int calls = 0;
     CollectionAIModelProfile profile;
     QString key;
+    AddCollectionModelSheet::Answer answer;   // kept while the test holds it back
 };
 
 class AddCollectionModelSheetTest : public ::testing::Test {
 protected:
     AddCollectionModelSheetTest()
-        : sheet([this](const CollectionAIModelProfile& p, const QString& k) {
+        : sheet([this](const CollectionAIModelProfile& p, const QString& k, AddCollectionModelSheet::Answer answer) {
               ++added.calls;
               added.profile = p;
               added.key = k;
-              return QString();
+              if (holdAnswer) added.answer = std::move(answer);
+              else answer(QString());
           }) {
         sheet.show();
     }
@@ -58,6 +63,7 @@ protected:
     }
 
     Added added;
+    bool holdAnswer = false;
     AddCollectionModelSheet sheet;
 };
 
@@ -134,6 +140,29 @@ TEST_F(AddCollectionModelSheetTest, SaveHandsOverAFreshProfileAndTheKeyAsTyped) 
     EXPECT_FALSE(p.inputRateUSD || p.outputRateUSD || p.pricingNote);
     EXPECT_EQ(p.pricingHelp(), "Provider pricing varies. Open the provider billing page for current rates.");
     EXPECT_EQ(added.key, "sk-2 ");
+}
+
+// The keyring may wait for its unlock prompt: Save stays off until it answers,
+// a refusal keeps everything typed, and a yes closes the sheet.
+TEST_F(AddCollectionModelSheetTest, WaitsForTheAnswerWithSaveOff) {
+    holdAnswer = true;
+    type("Provider API key", "sk-4");
+    QTest::mouseClick(button("Save model"), Qt::LeftButton);
+    EXPECT_FALSE(button("Save model")->isEnabled());
+    EXPECT_EQ(problem(), keySavingText);
+    QTest::mouseClick(button("Save model"), Qt::LeftButton);
+    EXPECT_EQ(added.calls, 1);
+
+    std::exchange(added.answer, {})("Not saved: refused.");
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(problem(), "Not saved: refused.");
+    EXPECT_EQ(edit("Provider API key")->text(), "sk-4");
+    ASSERT_TRUE(button("Save model")->isEnabled());
+
+    QTest::mouseClick(button("Save model"), Qt::LeftButton);
+    ASSERT_EQ(added.calls, 2);
+    std::exchange(added.answer, {})(QString());
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
 }
 
 TEST_F(AddCollectionModelSheetTest, KeyWithALineBreakIsRefusedAndCancelAddsNothing) {

@@ -1,6 +1,7 @@
 #include "collection_builder/CollectionBuilderModel.h"
 
 #include "ai/AIModelProfileStore.h"
+#include "ai/APIKeyText.h"
 #include "ai/support/FakeProviderServer.h"
 #include "ai/support/ProfileLists.h"
 #include "core/Defaults.h"
@@ -68,6 +69,13 @@ protected:
         QCoreApplication::processEvents();
     }
     static void waitFor(const std::function<bool()>& done) { ASSERT_TRUE(nubo::test::waitFor(done, 10000)); }
+    // Adds through the keyring and answers why it was not kept (empty when it was).
+    static QString add(CollectionBuilderModel& model, const CollectionAIModelProfile& profile, const QString& key) {
+        QString failure = QStringLiteral("no answer");
+        model.addModel(profile, key, [&](const QString& why) { failure = why; });
+        settle();
+        return failure;
+    }
     static QByteArray replyWith(const QString& text) {
         return QJsonDocument(QJsonObject{{"output_text", text}}).toJson(QJsonDocument::Compact);
     }
@@ -184,11 +192,14 @@ TEST_F(CollectionBuilderModelTest, RemovingAProfileKeepsKeysOthersStillUse) {
     model->removeProfile(CollectionAIModelProfile::starter().id);   // refused
     EXPECT_EQ(model->profiles().size(), 5);
     model->removeProfile("s1");
+    settle();
     EXPECT_TRUE(keyring.items.contains("acc-shared"));
     EXPECT_EQ(model->selectedProfileID(), "a");
     model->removeProfile(builtIn.id);   // the shared store brings it back: its key stays
+    settle();
     EXPECT_TRUE(keyring.items.contains(builtIn.keyAccount));
     model->removeProfile("a");           // the selected one: the first left is chosen
+    settle();
     EXPECT_FALSE(keyring.items.contains("acc-a"));
     EXPECT_EQ(model->selectedProfileID(), CollectionAIModelProfile::starter().id);
     EXPECT_EQ(ids(*AIModelProfileStore::storedList(defaults, AIModelProfileStore::key)),
@@ -279,7 +290,7 @@ TEST_F(CollectionBuilderModelTest, RefusedKeyringWritesAreReportedAndChangeNothi
     EXPECT_EQ(model->status(), "The API key of " + starter + " could not be stored in the system keyring.");
     EXPECT_TRUE(model->statusIsFailure());
 
-    EXPECT_EQ(model->addModel(custom("x", "acc-x"), "sk-x"),
+    EXPECT_EQ(add(*model, custom("x", "acc-x"), "sk-x"),
               "Not saved: the API key of Custom x could not be stored in the system keyring.");
     EXPECT_EQ(model->profiles().size(), 1);
 
@@ -296,12 +307,57 @@ TEST_F(CollectionBuilderModelTest, RefusedKeyringWritesAreReportedAndChangeNothi
     EXPECT_EQ(model->status(), "The API key was not saved: it contains line breaks or other control characters.");
 
     // A profile whose key cannot be deleted stays listed.
-    ASSERT_EQ(model->addModel(custom("y", "acc-y"), "sk-y"), "");
+    ASSERT_EQ(add(*model, custom("y", "acc-y"), "sk-y"), "");
     keyring.failing = true;
     model->removeProfile("y");
+    settle();
     EXPECT_EQ(model->status(), "Could not remove Custom y: its API key could not be deleted from the system keyring.");
     EXPECT_EQ(ids(model->profiles()), QStringList({CollectionAIModelProfile::starter().id, "y"}));
     keyring.failing = false;
+}
+
+// A keyring waiting for its unlock prompt holds nothing up: the list changes
+// once it answers, and a builder closed meanwhile still keeps what it said yes to.
+TEST_F(CollectionBuilderModelTest, ProfilesChangeOnlyOnceTheKeyringAnswers) {
+    auto model = make();
+    model->appear();
+    settle();
+    keyring.hold();
+    QString failure = QStringLiteral("no answer");
+    model->addModel(custom("x", "acc-x"), "sk-x", [&](const QString& why) { failure = why; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(failure, "no answer");
+    EXPECT_EQ(ids(model->profiles()), QStringList({CollectionAIModelProfile::starter().id}));
+    keyring.release();
+    settle();
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(ids(model->profiles()), QStringList({CollectionAIModelProfile::starter().id, "x"}));
+    EXPECT_EQ(keyring.items.value("acc-x"), "sk-x");
+
+    keyring.hold();
+    model->removeProfile("x");
+    EXPECT_EQ(model->status(), keyDeletingText);
+    model->removeProfile("x");   // a second click while the first waits does nothing
+    EXPECT_EQ(model->profiles().size(), 2);
+    keyring.release();
+    settle();
+    EXPECT_EQ(ids(model->profiles()), QStringList({CollectionAIModelProfile::starter().id}));
+    EXPECT_EQ(model->status(), "");
+    EXPECT_FALSE(keyring.items.contains("acc-x"));
+
+    // Closed while the keyring waits: the answer still reaches the stored list.
+    model->addModel(custom("y", "acc-y"), "sk-y");
+    settle();
+    keyring.hold();
+    model->addModel(custom("z", "acc-z"), "sk-z");
+    model->removeProfile("y");
+    model.reset();
+    keyring.release();
+    settle();
+    const QStringList stored = ids(*AIModelProfileStore::storedList(defaults, AIModelProfileStore::key));
+    EXPECT_TRUE(stored.contains("z") && !stored.contains("y")) << stored.join(' ').toStdString();
+    EXPECT_EQ(keyring.items.value("acc-z"), "sk-z");
+    EXPECT_FALSE(keyring.items.contains("acc-y"));
 }
 
 TEST_F(CollectionBuilderModelTest, ButtonsFollowKeyNamePromptAndRuns) {

@@ -8,6 +8,8 @@
 #include <QSet>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace nubo::desktopAppShortcuts {
 
@@ -26,17 +28,16 @@ QString stem(const QString& name) {
 QList<Clip> synced(QList<Clip> clips, const QList<DesktopApp>& apps) {
     if (apps.isEmpty()) return clips;
     QHash<QString, qsizetype> byApp;
-    QSet<QString> usedCodes;
-    byApp.reserve(clips.size());
-    usedCodes.reserve(clips.size() + apps.size());
     // Read through const access: the list stays shared with the caller's (a
     // large library is not copied) unless an app is added or changed.
     for (qsizetype i = 0; i < clips.size(); ++i) {
         const Clip& clip = clips.at(i);
-        usedCodes.insert(clip.key.toLower());
         if (clip.appBundleIdentifier && !byApp.contains(*clip.appBundleIdentifier))
             byApp.insert(*clip.appBundleIdentifier, i);
     }
+    // Every code in use, gathered only once an app needs a new one: on most
+    // starts every app has its shortcut already.
+    std::optional<QSet<QString>> usedCodes;
     for (const DesktopApp& app : apps) {
         if (const auto found = byApp.constFind(app.bundleIdentifier); found != byApp.constEnd()) {
             const Clip& known = clips.at(*found);
@@ -47,14 +48,19 @@ QList<Clip> synced(QList<Clip> clips, const QList<DesktopApp>& apps) {
             clip.group = collection;
             continue;
         }
+        if (!usedCodes) {
+            usedCodes.emplace();
+            usedCodes->reserve(clips.size() + apps.size());
+            for (const Clip& clip : std::as_const(clips)) usedCodes->insert(clip.key.toLower());
+        }
         const QString base = stem(app.name);
         QString code = collectionTrigger(QStringLiteral("/") + base, collection);
-        for (int n = 1; usedCodes.contains(code.toLower()); ++n) {
+        for (int n = 1; usedCodes->contains(code.toLower()); ++n) {
             const QString suffix = QStringLiteral("-") + QString::number(n);
             const qsizetype room = std::max<qsizetype>(1, stemLength - suffix.size());
             code = collectionTrigger(QStringLiteral("/") + base.left(room) + suffix, collection);
         }
-        usedCodes.insert(code.toLower());
+        usedCodes->insert(code.toLower());
         Clip clip;
         clip.key = code;
         clip.name = app.name;

@@ -159,7 +159,9 @@ void AIModelPanel::openAddModel() {
     if (m_sheet) return m_sheet->raise();
     m_state.edit([](BuilderEditorValues& v) { v.showAddModelProfile = true; });
     auto* sheet = new AddCollectionModelSheet(
-        [this](const CollectionAIModelProfile& profile, const QString& key) { return m_model->addProfile(profile, key); },
+        [this](const CollectionAIModelProfile& profile, const QString& key, const AddCollectionModelSheet::Answer& answer) {
+            answer(m_model->addProfile(profile, key));
+        },
         this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);

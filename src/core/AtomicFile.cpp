@@ -22,6 +22,23 @@ AtomicFile::Contents AtomicFile::read(const QString& path) {
     return {State::Read, std::move(data)};
 }
 
+AtomicFile::Contents AtomicFile::map(const QString& path) {
+    auto file = std::make_shared<QFile>(path);
+    if (!file->exists()) return {};
+    if (!file->open(QIODevice::ReadOnly)) return {State::Unreadable, {}};
+    const qint64 size = file->size();
+    if (size > 0) {
+        if (const uchar* memory = file->map(0, size)) {
+            // Our own writes replace the file by a rename, so the mapped one never changes underneath.
+            return {State::Read, QByteArray::fromRawData(reinterpret_cast<const char*>(memory), qsizetype(size)),
+                    std::move(file)};
+        }
+    }
+    QByteArray data = file->readAll();
+    if (file->error() != QFileDevice::NoError) return {State::Unreadable, {}};
+    return {State::Read, std::move(data)};
+}
+
 bool AtomicFile::write(const QString& path, const QByteArray& data, QString* failure) {
     QSaveFile file(path);
     // The reason is taken before cancelWriting(), which replaces it with its own.

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QFile;
+
 namespace nubo {
 
 // Whole-file reads and writes for the stores. Writes go through QSaveFile, so a
@@ -19,10 +23,17 @@ public:
     struct Contents {
         State state = State::Missing;
         QByteArray data;
+        std::shared_ptr<QFile> mapped;   // holds the memory `data` points into, after map()
     };
 
     // Reads the whole file; Unreadable when it exists but cannot be opened or read.
     static Contents read(const QString& path);
+    // Like read(), but `data` points into the file mapped read-only rather than
+    // into a copy: for the large lists a load decodes once, where copying the
+    // file through a buffer can cost more than decoding it. `data`, and every
+    // copy of it, is valid only while the Contents lives. Falls back to a read
+    // where the file system cannot map.
+    static Contents map(const QString& path);
 
     // Replaces `path` with `data` in one step, as a file of mode 0600; true
     // only when every byte is on the disk. A failed write leaves the old file

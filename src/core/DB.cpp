@@ -178,7 +178,8 @@ struct DB::FolderRead {
     template <typename T, typename Decode>
     void read(const QString& name, Decode decode, Array<T>& out) {
         const QString path = joined(folder, name);
-        AtomicFile::Contents contents = AtomicFile::read(path);
+        // Mapped: on some machines copying a large list through a buffer takes longer than decoding it.
+        const AtomicFile::Contents contents = AtomicFile::map(path);
         if (contents.state == AtomicFile::State::Missing) return;
         if (contents.state == AtomicFile::State::Read && decode(contents.data, out.items)) {
             out.state = Loaded::Decoded;
@@ -218,7 +219,7 @@ struct DB::FolderRead {
 
     // Another folder's shortcuts, nothing set aside: a source of a take-over is never changed.
     static std::optional<QList<Clip>> readSource(const QString& folder) {
-        const AtomicFile::Contents contents = AtomicFile::read(joined(folder, clipsFile));
+        const AtomicFile::Contents contents = AtomicFile::map(joined(folder, clipsFile));
         QList<Clip> clips;
         if (contents.state != AtomicFile::State::Read || !decodeClipArray(contents.data, clips))
             return std::nullopt;

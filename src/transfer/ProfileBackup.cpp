@@ -135,7 +135,7 @@ Result<Staged> stageRestore(const QString& zipPath, const QString& profile, cons
         return failure(ProfileBackup::overLimit, QObject::tr("The shortcut list is larger than %1 MB.")
                                                      .arg(megabytes(ProfileBackup::maxListBytes)));
     Staged staged;
-    const AtomicFile::Contents contents = AtomicFile::read(clipsPath);
+    const AtomicFile::Contents contents = AtomicFile::map(clipsPath);
     if (contents.state != AtomicFile::State::Read ||
         !ParallelJsonArray::decode(contents.data, clipFromJson, staged.clips))
         return failure(ProfileBackup::invalidArchive, ProfileBackup::notValidBackup);

@@ -89,3 +89,24 @@ TEST(AtomicFile, TheFailureMessageNamesTheFile) {
     EXPECT_EQ(AtomicFile::notSavedMessage("defaults.json", "No space left on device"),
               "Could not save defaults.json: No space left on device. The last saved version is kept.");
 }
+
+// A mapped file reads as a copied one does, and keeps its bytes while our own
+// write replaces the file.
+TEST(AtomicFile, AMappedFileGivesWhatAReadGivesAndOutlivesAReplacement) {
+    QTemporaryDir dir;
+    const QString full = dir.filePath("clips.json");
+    const QString empty = dir.filePath("empty.json");
+    writeBytes(full, "[{\"key\":\"/a\"}]");
+    writeBytes(empty, "");
+    for (const QString& path : {full, empty, dir.filePath("missing.json"), dir.path()}) {
+        const AtomicFile::Contents read = AtomicFile::read(path);
+        const AtomicFile::Contents mapped = AtomicFile::map(path);
+        EXPECT_EQ(mapped.state, read.state) << path.toStdString();
+        EXPECT_EQ(mapped.data, read.data) << path.toStdString();
+    }
+
+    const AtomicFile::Contents mapped = AtomicFile::map(full);
+    ASSERT_TRUE(AtomicFile::write(full, "[]"));
+    EXPECT_EQ(mapped.data, QByteArray("[{\"key\":\"/a\"}]"));
+    EXPECT_EQ(AtomicFile::map(full).data, QByteArray("[]"));
+}

@@ -7,6 +7,7 @@
 #include "core/WorkerPool.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -210,8 +211,14 @@ void CollectionLibraryWorkspace::refreshCollectionContent() {
 
 void CollectionLibraryWorkspace::applyResult(qint64 generation, quint64 contentRevision, const CountsKey& counts,
                                              CollectionContentResult result) {
+    // What the page does not keep is freed off the main thread: the lists it
+    // replaces, and an index or duplicate groups that a newer refresh made moot
+    // (each holds a copy of every search text).
+    const auto release = qScopeGuard([&] {
+        releaseOffThread(std::move(result.shortcuts), std::move(result.records), std::move(result.index),
+                         std::move(result.duplicates));
+    });
     // Even a superseded refresh leaves its reusable parts, if the data still matches.
-    // The replaced index and duplicates hold a copy of every search text: freed off the main thread.
     if (contentRevision == m_contentRevision && result.index) {
         releaseOffThread(std::exchange(m_index, result.index));
         m_indexRevision = contentRevision;
@@ -221,10 +228,7 @@ void CollectionLibraryWorkspace::applyResult(qint64 generation, quint64 contentR
         m_duplicatesRevision = counts.libraryRevision;
         m_duplicatesShowHidden = counts.showHidden;
     }
-    if (generation != m_collectionLoadGeneration) {
-        releaseOffThread(std::move(result.shortcuts.source), std::move(result.records.source));
-        return;   // a newer refresh owns the lists
-    }
+    if (generation != m_collectionLoadGeneration) return;   // a newer refresh owns the lists
     std::swap(m_collectionShortcuts, result.shortcuts);
     std::swap(m_collectionRecords, result.records);
     m_shortcutCounts = std::move(result.shortcutCounts);
@@ -233,7 +237,6 @@ void CollectionLibraryWorkspace::applyResult(qint64 generation, quint64 contentR
     m_duplicateShortcutGroups = result.duplicates->shortcutGroups;
     m_collectionLoading = false;
     m_appliedGeneration = generation;
-    releaseOffThread(std::move(result.shortcuts.source), std::move(result.records.source));
     emit contentChanged();
 }
 

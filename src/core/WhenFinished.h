@@ -10,7 +10,7 @@
 namespace nubo {
 
 // Runs `handler` on `context`'s thread once `future` has finished, with its
-// result (nothing for QFuture<void>). When `context` is destroyed first, the
+// result (nothing for QFuture<void>), which it takes out of the future. When `context` is destroyed first, the
 // handler never runs: the watcher goes with it. Qt's own then(context, ...)
 // asserts in that case instead, and a window or store may well close while
 // background work is still under way. Call it from `context`'s thread.
@@ -20,8 +20,11 @@ void whenFinished(const QFuture<T>& future, QObject* context, Handler&& handler)
     QObject::connect(watcher, &QFutureWatcherBase::finished, context,
                      [watcher, handler = std::forward<Handler>(handler)]() mutable {
                          watcher->deleteLater();
+                         // The result is moved out, not copied: a copy left in the future
+                         // would be freed with the watcher, on this thread, after the
+                         // handler had passed the large lists it holds elsewhere.
                          if constexpr (std::is_void_v<T>) handler();
-                         else handler(watcher->result());
+                         else handler(watcher->future().takeResult());
                      });
     watcher->setFuture(future);
 }

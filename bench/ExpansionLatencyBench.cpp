@@ -2,8 +2,9 @@
 // Expansion latency end to end: the Release application signed in, a text
 // window in front, and "\ty" + Space typed through XTest from this process.
 // Each round is timed from the Space's send to the moment the window's text
-// file holds the expansion. The application itself waits 80 ms + 20 ms before
-// the paste, so 100 ms is the floor.
+// file holds the expansion. The text window stays in front, so of the
+// application's own waits only the 20 ms between the deletes and the paste
+// apply: 20 ms is the floor.
 //
 //   tests/support/with-desktop.sh build/bench/bench/ExpansionLatencyBench [--rounds N]
 //
@@ -140,7 +141,7 @@ int runBenchmark(int rounds) {
     auto at = [&](double q) { return sorted[std::min(sorted.size() - 1, size_t(q * (sorted.size() - 1) + 0.5))]; };
     const double median = sorted.size() % 2 ? sorted[sorted.size() / 2]
                                             : (sorted[sorted.size() / 2 - 1] + sorted[sorted.size() / 2]) / 2;
-    std::printf("median %.1f ms  min %.1f  p10 %.1f  p90 %.1f  max %.1f  (floor of fixed waits: 100 ms)\n", median,
+    std::printf("median %.1f ms  min %.1f  p10 %.1f  p90 %.1f  max %.1f  (floor of fixed waits: 20 ms)\n", median,
                 sorted.front(), at(0.1), at(0.9), sorted.back());
 
     return 0;

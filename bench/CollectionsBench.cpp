@@ -189,6 +189,16 @@ void sidebarRepaint(benchmark::State& state) {
 }
 BENCHMARK(sidebarRepaint)->Unit(benchmark::kMillisecond);
 
+// One paint of the page's row list (a page of shortcuts), with nothing else running.
+void rowListRepaint(benchmark::State& state) {
+    Page p;
+    QListView* list = p.page->contentPane()->rowList();
+    QPixmap canvas(list->viewport()->size());
+    for (auto _ : state) list->viewport()->render(&canvas);
+    state.SetLabel(QStringLiteral("%1 rows").arg(list->model()->rowCount()).toStdString());
+}
+BENCHMARK(rowListRepaint)->Unit(benchmark::kMillisecond);
+
 // Switching pages with three attachments on every row: the rows are rebuilt and drawn.
 void pageSwitch(benchmark::State& state) {
     QTemporaryDir images;

@@ -1,10 +1,12 @@
 #include "ai/AIModelProfileStore.h"
 
 #include "core/Defaults.h"
+#include "core/KeyStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QPointer>
 
 namespace nubo {
 
@@ -75,6 +77,18 @@ QList<CollectionAIModelProfile> completed(const Defaults& defaults, const Decode
     return list;
 }
 
+// `key` written (deleted when empty) on the keyring's thread; then `answered`
+// while `owner` lives, or `orphaned` on a yes once it has gone.
+void writeKey(const QString& key, const QString& account, QObject* owner, std::function<void(bool)> answered,
+              std::function<void()> orphaned) {
+    KeyStore::saveLater(key, account, nullptr,
+                        [owner = QPointer<QObject>(owner), answered = std::move(answered),
+                         orphaned = std::move(orphaned)](bool ok) {
+                            if (owner) answered(ok);
+                            else if (ok) orphaned();
+                        });
+}
+
 }  // namespace
 
 QList<CollectionAIModelProfile> AIModelProfileStore::load() { return load(Defaults::shared()); }
@@ -121,6 +135,17 @@ QList<CollectionAIModelProfile> AIModelProfileStore::remove(const QString& id, D
     list.removeIf([&](const CollectionAIModelProfile& p) { return p.id == id; });
     save(list, defaults);
     return list;
+}
+
+void AIModelProfileStore::addWithKey(const CollectionAIModelProfile& profile, const QString& key, Defaults& defaults,
+                                     QObject* owner, std::function<void(bool saved)> answered) {
+    writeKey(key, profile.keyAccount, owner, std::move(answered), [profile, &defaults] { append(profile, defaults); });
+}
+
+void AIModelProfileStore::removeWithKey(const CollectionAIModelProfile& profile, Defaults& defaults, QObject* owner,
+                                        std::function<void(bool deleted)> answered) {
+    writeKey(QString(), profile.keyAccount, owner, std::move(answered),
+             [id = profile.id, &defaults] { remove(id, defaults); });
 }
 
 }  // namespace nubo

@@ -5,7 +5,10 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+class QObject;
 
 namespace nubo {
 
@@ -35,6 +38,16 @@ public:
     // re-read first so a profile added elsewhere survives; returns it as saved.
     static QList<CollectionAIModelProfile> append(const CollectionAIModelProfile& profile, Defaults& defaults);
     static QList<CollectionAIModelProfile> remove(const QString& id, Defaults& defaults);
+
+    // Write the key of `profile` (removeWithKey: delete it) on the keyring's
+    // thread; `answered(ok)` runs on the main thread afterwards while `owner`
+    // lives. When the owner (a page) has gone meanwhile, a yes still adds the
+    // profile to, or removes it from, the stored list: no key is left in the
+    // keyring without its profile, and no profile without its key.
+    static void addWithKey(const CollectionAIModelProfile& profile, const QString& key, Defaults& defaults,
+                           QObject* owner, std::function<void(bool saved)> answered);
+    static void removeWithKey(const CollectionAIModelProfile& profile, Defaults& defaults, QObject* owner,
+                              std::function<void(bool deleted)> answered);
 };
 
 }  // namespace nubo

@@ -6,8 +6,6 @@
 #include "core/KeyStore.h"
 #include "core/NotificationCenter.h"
 
-#include <QPointer>
-
 #include <algorithm>
 
 namespace nubo {
@@ -24,8 +22,7 @@ void APIConfigurationModel::add(const CollectionAIModelProfile& profile, const Q
                                 std::function<void(const QString& failure)> done) {
     const std::optional<QString> cleaned = cleanedAPIKey(key);
     if (!cleaned) {
-        setMessage(QStringLiteral("Not saved: the API key of ") + profile.name +
-                   QStringLiteral(" contains line breaks or other control characters."));
+        setMessage(keyUnusableText(profile.name));
         if (done) done(m_message);
         return;
     }
@@ -35,20 +32,14 @@ void APIConfigurationModel::add(const CollectionAIModelProfile& profile, const Q
         return;
     }
     // The key goes first: a profile whose key was lost would only fail later, in a builder.
-    const QPointer<APIConfigurationModel> self(this);
-    KeyStore::saveLater(*cleaned, profile.keyAccount, nullptr, [self, profile, done](bool saved) {
-        const QString failure = saved ? QString()
-                                      : QStringLiteral("Not saved: the API key of ") + profile.name +
-                                            QStringLiteral(" could not be stored in the system keyring.");
-        if (!self) {
-            if (saved) AIModelProfileStore::append(profile, Defaults::shared());
-        } else if (saved) {
-            emit self->keyChanged(profile.keyAccount);
-            self->added(profile);
+    AIModelProfileStore::addWithKey(profile, *cleaned, Defaults::shared(), this, [this, profile, done](bool saved) {
+        if (saved) {
+            emit keyChanged(profile.keyAccount);
+            added(profile);
         } else {
-            self->setMessage(failure);
+            setMessage(keyNotStoredText(profile.name));
         }
-        if (done) done(failure);
+        if (done) done(saved ? QString() : m_message);
     });
 }
 
@@ -74,22 +65,16 @@ void APIConfigurationModel::remove(const QString& id) {
     // so the secret is never left behind without a card to remove it from.
     m_removing = true;
     setMessage(keyDeletingText);
-    const QPointer<APIConfigurationModel> self(this);
-    KeyStore::saveLater(QString(), gone.keyAccount, nullptr, [self, gone](bool deleted) {
-        if (!self) {
-            if (deleted) AIModelProfileStore::remove(gone.id, Defaults::shared());
-            return;
-        }
-        self->m_removing = false;
+    AIModelProfileStore::removeWithKey(gone, Defaults::shared(), this, [this, gone](bool deleted) {
+        m_removing = false;
         if (!deleted) {
-            self->m_profiles = AIModelProfileStore::load();
-            emit self->profilesChanged();
-            self->setMessage(QStringLiteral("Could not remove ") + gone.name +
-                             QStringLiteral(": its API key could not be deleted from the system keyring."));
+            m_profiles = AIModelProfileStore::load();
+            emit profilesChanged();
+            setMessage(keyNotDeletedText(gone.name));
             return;
         }
-        emit self->keyChanged(gone.keyAccount);
-        self->removed(gone);
+        emit keyChanged(gone.keyAccount);
+        removed(gone);
     });
 }
 

@@ -13,4 +13,19 @@ std::optional<QString> cleanedAPIKey(const QString& typed) {
     return key;
 }
 
+QString keyUnusableText(const QString& name) {
+    return QStringLiteral("Not saved: the API key of ") + name +
+           QStringLiteral(" contains line breaks or other control characters.");
+}
+
+QString keyNotStoredText(const QString& name) {
+    return QStringLiteral("Not saved: the API key of ") + name +
+           QStringLiteral(" could not be stored in the system keyring.");
+}
+
+QString keyNotDeletedText(const QString& name) {
+    return QStringLiteral("Could not remove ") + name +
+           QStringLiteral(": its API key could not be deleted from the system keyring.");
+}
+
 }  // namespace nubo

@@ -16,4 +16,9 @@ std::optional<QString> cleanedAPIKey(const QString& typed);
 inline const QString keySavingText = QStringLiteral("Saving the key in the system keyring\u2026");
 inline const QString keyDeletingText = QStringLiteral("Deleting the key from the system keyring\u2026");
 
+// Why adding or removing the model `name` changed nothing.
+QString keyUnusableText(const QString& name);
+QString keyNotStoredText(const QString& name);
+QString keyNotDeletedText(const QString& name);
+
 }  // namespace nubo

@@ -6,8 +6,6 @@
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 
-#include <QPointer>
-
 #include <algorithm>
 
 namespace nubo {
@@ -205,9 +203,7 @@ void CollectionBuilderModel::addModel(const CollectionAIModelProfile& profile, c
                                       std::function<void(const QString& failure)> done) {
     const std::optional<QString> cleaned = cleanedAPIKey(key);
     if (!cleaned) {
-        if (done)
-            done(QStringLiteral("Not saved: the API key of ") + profile.name +
-                 QStringLiteral(" contains line breaks or other control characters."));
+        if (done) done(keyUnusableText(profile.name));
         return;
     }
     storePendingKey();
@@ -217,18 +213,12 @@ void CollectionBuilderModel::addModel(const CollectionAIModelProfile& profile, c
         return;
     }
     // The key goes first: a profile whose key was lost would only fail at its first run.
-    const QPointer<CollectionBuilderModel> self(this);
-    KeyStore::saveLater(*cleaned, profile.keyAccount, nullptr, [self, defaults = &m_defaults, profile, done](bool saved) {
-        if (!self) {
-            if (saved) AIModelProfileStore::append(profile, *defaults);
-        } else if (saved) {
-            if (self->m_showsKeyFailure) self->setStatus(QString());
-            self->profileAdded(profile);
+    AIModelProfileStore::addWithKey(profile, *cleaned, m_defaults, this, [this, profile, done](bool saved) {
+        if (saved) {
+            if (m_showsKeyFailure) setStatus(QString());
+            profileAdded(profile);
         }
-        if (done)
-            done(saved ? QString()
-                       : QStringLiteral("Not saved: the API key of ") + profile.name +
-                             QStringLiteral(" could not be stored in the system keyring."));
+        if (done) done(saved ? QString() : keyNotStoredText(profile.name));
     });
 }
 
@@ -258,20 +248,11 @@ void CollectionBuilderModel::removeProfile(const QString& id) {
     // listed, so no secret is left without a card.
     m_removingProfile = true;
     setStatus(keyDeletingText);
-    const QPointer<CollectionBuilderModel> self(this);
-    KeyStore::saveLater(QString(), removed.keyAccount, nullptr, [self, defaults = &m_defaults, removed](bool deleted) {
-        if (!self) {
-            if (deleted) AIModelProfileStore::remove(removed.id, *defaults);
-            return;
-        }
-        self->m_removingProfile = false;
-        if (!deleted) {
-            self->setStatus(QStringLiteral("Could not remove ") + removed.name +
-                            QStringLiteral(": its API key could not be deleted from the system keyring."));
-            return;
-        }
-        self->setStatus(QString());
-        self->profileRemoved(removed.id);
+    AIModelProfileStore::removeWithKey(removed, m_defaults, this, [this, removed](bool deleted) {
+        m_removingProfile = false;
+        if (!deleted) return setStatus(keyNotDeletedText(removed.name));
+        setStatus(QString());
+        profileRemoved(removed.id);
     });
 }
 

@@ -24,19 +24,13 @@ AtomicFile::Contents AtomicFile::read(const QString& path) {
 
 AtomicFile::Contents AtomicFile::map(const QString& path) {
     auto file = std::make_shared<QFile>(path);
-    if (!file->exists()) return {};
-    if (!file->open(QIODevice::ReadOnly)) return {State::Unreadable, {}};
-    const qint64 size = file->size();
-    if (size > 0) {
-        if (const uchar* memory = file->map(0, size)) {
-            // Our own writes replace the file by a rename, so the mapped one never changes underneath.
-            return {State::Read, QByteArray::fromRawData(reinterpret_cast<const char*>(memory), qsizetype(size)),
-                    std::move(file)};
-        }
-    }
-    QByteArray data = file->readAll();
-    if (file->error() != QFileDevice::NoError) return {State::Unreadable, {}};
-    return {State::Read, std::move(data)};
+    const qint64 size = file->open(QIODevice::ReadOnly) ? file->size() : 0;
+    // Our own writes replace the file by a rename, so the mapped one never changes underneath.
+    if (const uchar* memory = size > 0 ? file->map(0, size) : nullptr)
+        return {State::Read, QByteArray::fromRawData(reinterpret_cast<const char*>(memory), qsizetype(size)),
+                std::move(file)};
+    // Missing, empty, unreadable, or on a file system that cannot map.
+    return read(path);
 }
 
 bool AtomicFile::write(const QString& path, const QByteArray& data, QString* failure) {

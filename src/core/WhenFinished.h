@@ -10,10 +10,11 @@
 namespace nubo {
 
 // Runs `handler` on `context`'s thread once `future` has finished, with its
-// result (nothing for QFuture<void>), which it takes out of the future. When `context` is destroyed first, the
-// handler never runs: the watcher goes with it. Qt's own then(context, ...)
-// asserts in that case instead, and a window or store may well close while
-// background work is still under way. Call it from `context`'s thread.
+// result taken out of the future (nothing for QFuture<void>). When `context`
+// is destroyed first, the handler never runs: the watcher goes with it. Qt's
+// own then(context, ...) asserts in that case instead, and a window or store
+// may well close while background work is still under way. Call it from
+// `context`'s thread.
 template <typename T, typename Handler>
 void whenFinished(const QFuture<T>& future, QObject* context, Handler&& handler) {
     auto* watcher = new QFutureWatcher<T>(context);

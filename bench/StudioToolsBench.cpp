@@ -185,6 +185,9 @@ void cutterEventLoopWhileChoosingAVideo(benchmark::State& state) {
     VideoCutterPage page({}, dir.filePath("Attachments"), {[](const Clip&) { return true; }, {}, {}}, files);
     page.resize(1400, 860);
     page.show();
+    QEventLoop settle;   // the page's first paint is not part of choosing a video
+    QTimer::singleShot(500, &settle, &QEventLoop::quit);
+    settle.exec();
     VideoCutterModel& model = page.model();
     int round = 0;
     qint64 worst = 0;
@@ -205,7 +208,7 @@ void cutterEventLoopWhileChoosingAVideo(benchmark::State& state) {
     }
     state.counters["longestStallMs"] = double(worst);
 }
-BENCHMARK(cutterEventLoopWhileChoosingAVideo)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(cutterEventLoopWhileChoosingAVideo)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 // The longest gap between 1 ms timer ticks while the cutter imports a 512 MB
 // file into the attachment folder, from the pick until the copy is listed.

@@ -33,12 +33,19 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    QRectF drawnRect(QSizeF frameSize) const;
+    void convertFrame();
+
     Scaling m_scaling;
     QVideoSink* m_sink;
     QVideoFrame m_frame;
-    QImage m_image;   // m_frame converted, made when first painted
+    QImage m_image;   // the newest converted frame, at the size it is drawn
+    bool m_converting = false;
+    bool m_convertAgain = false;   // m_frame or the size changed while converting
 };
 
 }  // namespace nubo

@@ -1,4 +1,4 @@
-// links: nubo_browser_page
+// links: nubo_browser_page nubo_web_linked
 // The Browser page's busy moments: filtering 10,000 saved links as the
 // bookmarks menu search is typed, filling that menu, rebuilding the tab strip
 // of 200 tabs in 10 groups, and the magnifier's grab of a full-HD pane and
@@ -11,7 +11,8 @@
 #include "browser/page/BrowserTabStrip.h"
 #include "browser/page/BrowserWorkspace.h"
 #include "browser/page/BrowserWorkspaceModel.h"
-#include "browser/web/BrowserProfiles.h"
+#include "browser/BrowserViews.h"
+#include "browser/WebEngineModule.h"
 #include "core/Defaults.h"
 #include "support/BenchmarkMain.h"
 #include "support/FakeHttpServer.h"
@@ -159,8 +160,8 @@ void BM_ResidentMemoryWithThirtyVisitedTabs(benchmark::State& state) {
     QTemporaryDir folder;
     Defaults defaults;
     WexaBrowserTabs store(defaults);
-    BrowserProfiles profiles(store, folder.path());
-    BrowserWorkspace page(store, profiles, defaults, false);
+    const auto views = webEngineModule()->browserViews(store, folder.path());
+    BrowserWorkspace page(store, *views, defaults, false);
     page.resize(1400, 860);
     page.show();
     for (auto _ : state) {

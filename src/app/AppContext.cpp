@@ -17,8 +17,11 @@
 #include "apps/desktop/DesktopAppCatalog.h"
 #include "apps/desktop/DesktopAppShortcuts.h"
 #include "apps/links/WexaAppLinks.h"
+#include "browser/BrowserRecords.h"
+#include "browser/BrowserViews.h"
+#include "browser/PrivateSiteData.h"
+#include "browser/WebEngineModule.h"
 #include "browser/WexaBrowserTabs.h"
-#include "browser/web/BrowserProfiles.h"
 #include "core/AtomicFile.h"
 #include "core/DB.h"
 #include "core/DefaultShortcuts.h"
@@ -52,6 +55,7 @@
 #include "trigger/PickerActions.h"
 #include "trigger/ShortcutExpansion.h"
 #include "trigger/TriggerContext.h"
+#include "ui/EmptyStateView.h"
 #include "ui/FileChooser.h"
 #include "ui/ShareMenu.h"
 
@@ -157,6 +161,36 @@ void returnFreedMemory() {
     QThreadPool::globalInstance()->start([] { malloc_trim(0); });
 }
 
+// Without the web engine, each tab shows why instead of its page.
+class UnavailableBrowserViews final : public BrowserViews {
+public:
+    explicit UnavailableBrowserViews(QString reason) : m_reason(std::move(reason)) {}
+    BrowserWebView* makeView(const WexaBrowserTab& tab, QWidget* parent) override {
+        return new UnavailableWebView(tab.id, m_reason, parent);
+    }
+
+private:
+    class UnavailableWebView final : public EmptyStateView, public BrowserWebView {
+    public:
+        UnavailableWebView(QString tabID, const QString& reason, QWidget* parent)
+            : EmptyStateView(QStringLiteral("globe"), parent), m_tabID(std::move(tabID)) {
+            setTexts(QStringLiteral("Web pages cannot be shown"),
+                     QStringLiteral("The web engine could not be loaded: ") + reason);
+        }
+        QWidget* widget() override { return this; }
+        QString tabID() const override { return m_tabID; }
+        void refresh(const WexaBrowserTab&) override {}
+        void back() override {}
+        void forward() override {}
+        void reload() override {}
+        QImage snapshot() override { return grab().toImage(); }
+
+    private:
+        QString m_tabID;
+    };
+    QString m_reason;
+};
+
 }  // namespace
 
 AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
@@ -172,7 +206,7 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
       m_navigation(std::make_unique<SidebarModel>(defaults)),
       m_browser(std::make_unique<WexaBrowserTabs>(defaults)),
       m_browserHandle(std::make_unique<StoreBrowserHandle>(*m_browser)),
-      m_browserProfiles(std::make_unique<BrowserProfiles>(*m_browser, DB::defaultDataFolder())) {
+      m_privateSiteDataCleanup(removeStoredPrivateSiteData(DB::defaultDataFolder())) {
     m_delegate->setOwnWindowActive(NuboAppDelegate::activeWindowIsOurs(*platform.workspace));
     m_state->account = m_account.get();
     m_state->db = m_db.get();
@@ -296,7 +330,17 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     addImageCommandStep(*m_expansion, *m_state);
 }
 
-AppContext::~AppContext() = default;
+AppContext::~AppContext() { m_privateSiteDataCleanup.waitForFinished(); }
+
+BrowserViews& AppContext::browserViews() const {
+    if (!m_browserViews) {
+        if (const WebEngineModule* engine = webEngineModule())
+            m_browserViews = engine->browserViews(*m_browser, DB::defaultDataFolder());
+        else
+            m_browserViews = std::make_unique<UnavailableBrowserViews>(webEngineModuleError());
+    }
+    return *m_browserViews;
+}
 
 const SectionRegistry& AppContext::sections() const { return SectionRegistry::shared(); }
 

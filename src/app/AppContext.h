@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
 
 #include <memory>
@@ -11,7 +12,7 @@ namespace nubo {
 class AppActions;
 class BuilderCommandRunner;
 class BrowserHandle;
-class BrowserProfiles;
+class BrowserViews;
 class CsvTransfer;
 class DB;
 class DesktopAppCatalog;
@@ -68,8 +69,9 @@ public:
     TriggerContext& state() const { return *m_state; }
     SidebarModel& navigation() const { return *m_navigation; }
     WexaBrowserTabs& browser() const { return *m_browser; }
-    // The browser's website data, shared by every page that shows web views.
-    BrowserProfiles& browserProfiles() const { return *m_browserProfiles; }
+    // The browser's web views and website data, shared by every page that
+    // shows web views; the web engine is loaded on the first call.
+    BrowserViews& browserViews() const;
     ShortcutExpansion& expansion() const { return *m_expansion; }
     PickerActions& pickerActions() const { return *m_pickerActions; }
     ShortcutListModel& shortcutList() const { return *m_list; }
@@ -135,7 +137,8 @@ private:
     std::unique_ptr<SidebarModel> m_navigation;
     std::unique_ptr<WexaBrowserTabs> m_browser;
     std::unique_ptr<BrowserHandle> m_browserHandle;
-    std::unique_ptr<BrowserProfiles> m_browserProfiles;
+    mutable std::unique_ptr<BrowserViews> m_browserViews;
+    QFuture<void> m_privateSiteDataCleanup;
     std::unique_ptr<ShortcutExpansion> m_expansion;
     std::unique_ptr<DefaultMediaDownload> m_media;
     std::unique_ptr<PickerActions> m_pickerActions;

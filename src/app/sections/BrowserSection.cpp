@@ -90,7 +90,7 @@ public:
 
         m_pageHolder = new QWidget(this);
         auto* holder = new QVBoxLayout(m_pageHolder);
-        m_page = new BrowserWorkspace(app.browser(), app.browserProfiles(), app.defaults(), false, m_pageHolder);
+        m_page = new BrowserWorkspace(app.browser(), app.browserViews(), app.defaults(), false, m_pageHolder);
         // The tools row's "Hide tabs" hides the controls as the bar's switch does.
         connect(m_page, &BrowserWorkspace::hideControlsRequested, this, [this] { setState(false, m_chromeHidden); });
         holder->addWidget(m_page);
@@ -165,7 +165,7 @@ QWidget* BrowserSection::createPanel(AppContext& app, QWidget* parent) {
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(4, 8, 4, 4);
     // The page's own hide button (compact form) closes the panel.
-    column->addWidget(new BrowserWorkspace(app.browser(), app.browserProfiles(), app.defaults(), true, panel,
+    column->addWidget(new BrowserWorkspace(app.browser(), app.browserViews(), app.defaults(), true, panel,
                                            [&navigation] { navigation.setBrowserSidePanelVisible(false); }),
                       1);
     return panel;

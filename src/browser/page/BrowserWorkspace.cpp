@@ -10,8 +10,7 @@
 #include "browser/page/BrowserTabStrip.h"
 #include "browser/page/BrowserTwoPartRow.h"
 #include "browser/page/BrowserWorkspaceModel.h"
-#include "browser/web/BrowserProfiles.h"
-#include "browser/web/WexaWebView.h"
+#include "browser/BrowserViews.h"
 #include "core/BuiltInCollections.h"
 #include "ui/EmptyStateView.h"
 #include "ui/ShareMenu.h"
@@ -84,9 +83,9 @@ std::optional<QString> askName(QWidget* parent, const QString& title, const QStr
 
 }  // namespace
 
-BrowserWorkspace::BrowserWorkspace(WexaBrowserTabs& state, BrowserProfiles& profiles, Defaults& settings, bool compact,
+BrowserWorkspace::BrowserWorkspace(WexaBrowserTabs& state, BrowserViews& views, Defaults& settings, bool compact,
                                    QWidget* parent, std::function<void()> onHide)
-    : QWidget(parent), m_state(state), m_profiles(profiles) {
+    : QWidget(parent), m_state(state), m_webViews(views) {
     setObjectName(QStringLiteral("browserWorkspace"));
     m_model = new BrowserWorkspaceModel(state, settings, compact, this);
     auto* column = new QVBoxLayout(this);
@@ -264,7 +263,11 @@ void BrowserWorkspace::setShowControls(bool show) { m_model->setShowControls(sho
 
 QString BrowserWorkspace::viewIdentity(const QString& tabID) const { return m_model->viewIdentity(tabID); }
 
-WexaWebView* BrowserWorkspace::shownWebView() const { return qobject_cast<WexaWebView*>(m_left.stack->currentWidget()); }
+BrowserWebView* BrowserWorkspace::shownWebView() const {
+    for (BrowserWebView* view : m_views)
+        if (view->widget() == m_left.stack->currentWidget()) return view;
+    return nullptr;
+}
 
 void BrowserWorkspace::syncRows() {
     const bool controls = m_model->showControls();
@@ -295,8 +298,9 @@ void BrowserWorkspace::dropViews(bool all) {
         const bool tabExists =
             std::any_of(m_state.tabs().cbegin(), m_state.tabs().cend(), [&](const auto& tab) { return tab.id == id; });
         if (all || !tabExists || it.key() != viewIdentity(id)) {
-            if (auto* stack = qobject_cast<QStackedWidget*>((*it)->parentWidget())) stack->removeWidget(*it);
-            delete *it;
+            QWidget* widget = (*it)->widget();
+            if (auto* stack = qobject_cast<QStackedWidget*>(widget->parentWidget())) stack->removeWidget(widget);
+            delete widget;
             it = m_views.erase(it);
         } else {
             ++it;
@@ -316,20 +320,21 @@ void BrowserWorkspace::showTab(Pane& pane, const std::optional<WexaBrowserTab>& 
         break;
     }
     const QString identity = viewIdentity(tab->id);
-    WexaWebView* view = m_views.value(identity);
+    BrowserWebView* view = m_views.value(identity);
     if (!view && !isVisible()) return;
     if (!view) {
-        view = new WexaWebView(m_state, m_profiles, *tab, pane.stack);
+        view = m_webViews.makeView(*tab, pane.stack);
         m_views.insert(identity, view);
     } else {
         view->refresh(*tab);
     }
     // A tab that moves between the panes takes its view along.
-    if (view->parentWidget() != pane.stack) {
-        if (auto* old = qobject_cast<QStackedWidget*>(view->parentWidget())) old->removeWidget(view);
+    QWidget* widget = view->widget();
+    if (widget->parentWidget() != pane.stack) {
+        if (auto* old = qobject_cast<QStackedWidget*>(widget->parentWidget())) old->removeWidget(widget);
     }
-    if (pane.stack->indexOf(view) < 0) pane.stack->addWidget(view);
-    pane.stack->setCurrentWidget(view);
+    if (pane.stack->indexOf(widget) < 0) pane.stack->addWidget(widget);
+    pane.stack->setCurrentWidget(widget);
 }
 
 void BrowserWorkspace::syncWebArea() {

@@ -18,13 +18,13 @@ class BrowserAddressBar;
 class BrowserFavoritesHome;
 class BrowserMagnifierLens;
 class BrowserZoomPopover;
-class BrowserProfiles;
 class BrowserTabStrip;
 class BrowserWorkspaceModel;
 class Defaults;
 class EmptyStateView;
 class WexaBrowserTabs;
-class WexaWebView;
+class BrowserViews;
+class BrowserWebView;
 
 // The Browser page: the tab strip, the address bar and the tools row over the
 // status lines and the web area. The web area shows "Open a tab to browse"
@@ -37,7 +37,7 @@ class WexaWebView;
 class BrowserWorkspace : public QWidget {
     Q_OBJECT
 public:
-    BrowserWorkspace(WexaBrowserTabs& state, BrowserProfiles& profiles, Defaults& settings, bool compact,
+    BrowserWorkspace(WexaBrowserTabs& state, BrowserViews& views, Defaults& settings, bool compact,
                      QWidget* parent = nullptr, std::function<void()> onHide = {});
     ~BrowserWorkspace() override;
 
@@ -46,7 +46,7 @@ public:
     // The identity of a tab's web view in the current mode.
     QString viewIdentity(const QString& tabID) const;
     // The web view of the left pane, if it shows one.
-    WexaWebView* shownWebView() const;
+    BrowserWebView* shownWebView() const;
     BrowserMagnifierLens* lens() const { return m_lens; }
 
 signals:
@@ -80,7 +80,7 @@ private:
     void importChromeBookmarks();
 
     WexaBrowserTabs& m_state;
-    BrowserProfiles& m_profiles;
+    BrowserViews& m_webViews;
     BrowserWorkspaceModel* m_model = nullptr;
     BrowserTabStrip* m_strip = nullptr;
     BrowserAddressBar* m_address = nullptr;
@@ -99,7 +99,7 @@ private:
     QWidget* m_divider = nullptr;
     Pane m_left;
     Pane m_right;
-    QHash<QString, WexaWebView*> m_views;   // by view identity
+    QHash<QString, BrowserWebView*> m_views;   // by view identity
     bool m_presenting = false;
     bool m_askingPasscode = false;   // the keyring is asked whether a private passcode exists
     BrowserMagnifierLens* m_lens = nullptr;

@@ -5,24 +5,13 @@
 #include <QDir>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace nubo {
 
 BrowserProfiles::BrowserProfiles(WexaBrowserTabs& state, QString dataFolder, QObject* parent)
-    : QObject(parent), m_state(state), m_folder(std::move(dataFolder)) {
-    // Earlier versions kept the private mode's cookies and site storage on
-    // disk, unencrypted; nothing reads them any more, so they go, off the
-    // main thread.
-    const QString browser = QDir(m_folder).filePath(QStringLiteral("Browser"));
-    m_cleanup = QtConcurrent::run([browser] {
-        const QDir dir(browser);
-        for (const QString& name : dir.entryList({QStringLiteral("private-*")}, QDir::Dirs | QDir::NoDotAndDotDot))
-            QDir(dir.filePath(name)).removeRecursively();
-    });
-}
+    : QObject(parent), m_state(state), m_folder(std::move(dataFolder)) {}
 
-BrowserProfiles::~BrowserProfiles() { m_cleanup.waitForFinished(); }
+BrowserProfiles::~BrowserProfiles() = default;
 
 void BrowserProfiles::configure(QWebEngineProfile* profile) {
     QWebEngineSettings* settings = profile->settings();

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "browser/DownloadNames.h"
+#include "browser/web/DownloadNames.h"
 
-#include <QFuture>
 #include <QObject>
 #include <QString>
 
@@ -43,7 +42,6 @@ private:
     QWebEngineProfile* m_private = nullptr;
     QString m_privateName;
     DownloadNames m_names;
-    QFuture<void> m_cleanup;
 };
 
 }  // namespace nubo

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "browser/BrowserRecords.h"
-#include "browser/WebViewHandle.h"
+#include "browser/BrowserViews.h"
 
 #include <QSet>
 #include <QString>
@@ -24,16 +24,15 @@ class WexaWebPage;
 // user started (a saved link, a clicked download link) to the Desktop,
 // reporting them in the store's status line. A load that receives nothing for
 // a minute is stopped.
-class WexaWebView : public QWebEngineView, public WebViewHandle {
+class WexaWebView : public QWebEngineView, public BrowserWebView {
     Q_OBJECT
 public:
     WexaWebView(WexaBrowserTabs& state, BrowserProfiles& profiles, const WexaBrowserTab& tab, QWidget* parent = nullptr);
     ~WexaWebView() override;
 
-    QString tabID() const { return m_id; }
-    // The page shows `tab` again: the zoom is applied, and the address is
-    // loaded only when it differs from what was last asked for or loaded.
-    void refresh(const WexaBrowserTab& tab);
+    QWidget* widget() override { return this; }
+    QString tabID() const override { return m_id; }
+    void refresh(const WexaBrowserTab& tab) override;
 
     void back() override;
     void forward() override;

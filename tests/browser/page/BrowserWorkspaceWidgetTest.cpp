@@ -4,7 +4,8 @@
 #include "browser/page/BrowserFavoritesHome.h"
 #include "browser/page/BrowserPrivateGate.h"
 #include "browser/page/BrowserWorkspaceModel.h"
-#include "browser/web/BrowserProfiles.h"
+#include "browser/BrowserViews.h"
+#include "browser/WebEngineModule.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
@@ -34,8 +35,8 @@ struct PageFixture : ::testing::Test {
     QTemporaryDir folder;
     Defaults defaults;
     WexaBrowserTabs store{defaults};
-    BrowserProfiles profiles{store, folder.path()};
-    BrowserWorkspace page{store, profiles, defaults, false};
+    std::unique_ptr<BrowserViews> views = webEngineModule()->browserViews(store, folder.path());
+    BrowserWorkspace page{store, *views, defaults, false};
 
     QToolButton* button(const QString& text) {
         for (auto* b : page.findChildren<QToolButton*>())
@@ -139,11 +140,11 @@ TEST(BrowserWorkspace, NarrowPagesKeepEveryControlInsideWithoutOverlaps) {
         QTemporaryDir folder;
         Defaults defaults;
         WexaBrowserTabs store{defaults};
-        BrowserProfiles profiles{store, folder.path()};
+        const auto views = webEngineModule()->browserViews(store, folder.path());
         // The page has the holder's width whatever it would like.
         QWidget holder;
         holder.resize(c.width, 660);
-        BrowserWorkspace page{store, profiles, defaults, c.compact, &holder};
+        BrowserWorkspace page{store, *views, defaults, c.compact, &holder};
         page.setGeometry(holder.rect());
         page.model().toggleSplit();   // the second-tab picker joins the row
         holder.show();

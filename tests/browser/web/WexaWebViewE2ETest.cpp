@@ -1,3 +1,4 @@
+#include "browser/PrivateSiteData.h"
 #include "browser/WexaBrowserTabs.h"
 #include "browser/web/BrowserProfiles.h"
 #include "browser/web/WexaWebView.h"
@@ -302,7 +303,9 @@ TEST_F(WebViewFixture, CookiesStayInTheirMode) {
     ASSERT_EQ(store.unlockPrivateMode("123456", std::nullopt).outcome, BrowserPrivateVault::Outcome::Unlocked);
     open("/echo");
     EXPECT_FALSE(cookieOfLast().contains("private"));
-    EXPECT_TRUE(nubo::test::waitFor([&] { return !browser.exists("private-old"); }, 10000));
+    removeStoredPrivateSiteData(qEnvironmentVariable("NUBO_DATA_DIR")).waitForFinished();
+    EXPECT_FALSE(browser.exists("private-old"));
+    EXPECT_TRUE(browser.exists("normal"));
     views.clear();
     KeyStore::setBackend(nullptr);
 }

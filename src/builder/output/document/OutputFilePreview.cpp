@@ -1,6 +1,6 @@
 #include "builder/output/document/OutputFilePreview.h"
 
-#include "builder/output/document/HtmlFilePreview.h"
+#include "browser/WebEngineModule.h"
 #include "builder/output/document/PdfFilePreview.h"
 #include "builder/output/document/VideoFilePreview.h"
 #include "ui/EmptyStateView.h"
@@ -99,9 +99,13 @@ void OutputFilePreview::setPath(const QString& path) {
 }
 
 QWidget* OutputFilePreview::makeViewer(Viewer viewer, const QString& path) {
+    QString unavailable = QStringLiteral("The output file could not be opened.");
     switch (viewer) {
     case Viewer::Pdf: return new PdfFilePreview(path, this);
-    case Viewer::Html: return new HtmlFilePreview(path, this);
+    case Viewer::Html:
+        if (const WebEngineModule* engine = webEngineModule()) return engine->htmlFilePreview(path, this);
+        unavailable = QStringLiteral("The web engine could not be loaded: ") + webEngineModuleError();
+        break;
     case Viewer::Video: return new VideoFilePreview(path, this);
     case Viewer::Image: {
         QImageReader reader(path);
@@ -116,7 +120,7 @@ QWidget* OutputFilePreview::makeViewer(Viewer viewer, const QString& path) {
     m_viewer = Viewer::Unavailable;
     auto* notice = new EmptyStateView(QStringLiteral("doc.questionmark"), this);
     notice->setObjectName(QStringLiteral("outputPreviewUnavailable"));
-    notice->setTexts(QStringLiteral("Preview unavailable"), QStringLiteral("The output file could not be opened."));
+    notice->setTexts(QStringLiteral("Preview unavailable"), unavailable);
     return notice;
 }
 

@@ -1,4 +1,4 @@
-#include "browser/DownloadNames.h"
+#include "browser/web/DownloadNames.h"
 #include "support/TestFiles.h"
 
 #include <QFileInfo>

@@ -1,0 +1,47 @@
+#include "browser/WebEngineModule.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+
+// Defined by the module, or by a program that links the engine in.
+extern "C" const nubo::WebEngineModule* nuboWebEngineModule() __attribute__((weak));
+
+namespace nubo {
+
+namespace {
+
+struct Loaded {
+    const WebEngineModule* module = nullptr;
+    QString error;
+};
+
+Loaded load() {
+    if (nuboWebEngineModule) return {nuboWebEngineModule(), {}};
+    const QString name = QStringLiteral("libnubo_web.so");
+    // Beside the program, or where the build put it.
+    QString path = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    if (!QFileInfo::exists(path)) path = QStringLiteral(NUBO_WEB_MODULE_DIR "/") + name;
+    QLibrary library(path);
+    // Every symbol now, so a mismatch fails here and not at a later call; the
+    // engine is never unloaded.
+    library.setLoadHints(QLibrary::ResolveAllSymbolsHint | QLibrary::PreventUnloadHint);
+    using Entry = const WebEngineModule* (*)();
+    const auto entry = reinterpret_cast<Entry>(library.resolve("nuboWebEngineModule"));
+    if (!entry) return {nullptr, library.errorString()};
+    return {entry(), {}};
+}
+
+const Loaded& loaded() {
+    static const Loaded result = load();
+    return result;
+}
+
+}  // namespace
+
+const WebEngineModule* webEngineModule() { return loaded().module; }
+
+QString webEngineModuleError() { return loaded().error; }
+
+}  // namespace nubo

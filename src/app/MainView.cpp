@@ -80,11 +80,8 @@ MainView::MainView(AppContext& app, QWidget* parent) : QWidget(parent), m_app(ap
     layout->setSpacing(0);
     m_pages = new QStackedWidget(this);
     layout->addWidget(m_pages, 1);
-    // A successful sign-in also changes the signed-in state, which activates the
-    // profile; activating it a second time would abandon the first activation's
-    // media copy before the shortcuts' paths were moved over.
-    m_registration = new WexaRegistrationView(m_app.account(), m_pages);
-    m_pages->addWidget(m_registration);
+    // The sign-in page is built when first shown (showGateOrWorkspace), which a
+    // start with an account signed in skips.
     m_pages->addWidget(buildWorkspace());
 
     // The notice floats above the bottom edge rather than taking a row of its own.
@@ -327,6 +324,13 @@ void MainView::applyTheme() {
 }
 
 void MainView::showGateOrWorkspace() {
+    if (!m_app.account().isAuthenticated() && !m_registration) {
+        // A successful sign-in also changes the signed-in state, which activates the
+        // profile; activating it a second time would abandon the first activation's
+        // media copy before the shortcuts' paths were moved over.
+        m_registration = new WexaRegistrationView(m_app.account(), m_pages);
+        m_pages->addWidget(m_registration);
+    }
     QWidget* page = m_app.account().isAuthenticated() ? m_workspaceRow : static_cast<QWidget*>(m_registration);
     m_pages->setCurrentWidget(page);
     page->setFocus();
@@ -352,7 +356,7 @@ void MainView::signedInChanged(bool signedIn) {
         // Sheets and alerts of the account that left go with it, and so does what
         // it typed; the keyboard sheet comes back with the next sign-in.
         for (QDialog* dialog : findChildren<QDialog*>()) dialog->close();
-        m_registration->clearForm();
+        if (m_registration) m_registration->clearForm();
     }
     showGateOrWorkspace();
     if (!signedIn) return;

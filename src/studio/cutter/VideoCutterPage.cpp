@@ -4,6 +4,7 @@
 #include "core/TextCharacters.h"
 #include "core/TriggerGrammar.h"
 #include "studio/cutter/CutterRules.h"
+#include "ui/BackgroundMediaPlayer.h"
 #include "ui/ElidedLabel.h"
 #include "ui/EmptyStateView.h"
 #include "ui/FlowLayout.h"
@@ -15,7 +16,6 @@
 #include "ui/Theme.h"
 #include "ui/VideoFrameView.h"
 
-#include <QAudioOutput>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFileInfo>
@@ -26,7 +26,6 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QListWidget>
-#include <QMediaPlayer>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -121,10 +120,7 @@ VideoCutterPage::VideoCutterPage(QList<Clip> clips, QString attachmentDirectory,
     body->addWidget(buildLibrary());
     column->addLayout(body, 1);
 
-    m_player = new QMediaPlayer(this);
-    m_audio = new QAudioOutput(this);
-    m_player->setAudioOutput(m_audio);
-    m_player->setVideoSink(m_video->videoSink());
+    m_player = new BackgroundMediaPlayer(m_video->videoSink(), this);
     m_thumbnails = new RowThumbnailCache(Look::thumbnail, this);
     connect(m_thumbnails, &RowThumbnailCache::thumbnailReady, this, [this](const QString& path) {
         for (int row = 0; row < m_media->count(); ++row)
@@ -136,9 +132,7 @@ VideoCutterPage::VideoCutterPage(QList<Clip> clips, QString attachmentDirectory,
     refresh();
 }
 
-VideoCutterPage::~VideoCutterPage() {
-    m_player->stop();
-}
+VideoCutterPage::~VideoCutterPage() = default;
 
 QWidget* VideoCutterPage::buildHeader() {
     const Theme theme = Theme::of(this);
@@ -250,8 +244,7 @@ QWidget* VideoCutterPage::buildMain() {
     m_stage->addWidget(imageStage);
     column->addWidget(m_stage, 1);
     connect(play, &QToolButton::clicked, this, [this] {
-        m_player->setPosition(qint64(std::max(0.0, m_model.start()) * 1000));
-        m_player->play();
+        m_player->playFrom(qint64(std::max(0.0, m_model.start()) * 1000));
     });
 
     m_trimPanel = new QWidget(main);
@@ -420,13 +413,9 @@ QWidget* VideoCutterPage::buildLibrary() {
 }
 
 void VideoCutterPage::loadPlayer() {
-    m_player->stop();
     m_video->clearFrame();
     const QString source = m_model.sourcePath();
-    m_player->setSource(cutter::isVideo(source) ? QUrl::fromLocalFile(source) : QUrl());
-    // Paused at the start, so the stage shows the first frame.
-    if (cutter::isVideo(source))
-        m_player->pause();
+    m_player->load(cutter::isVideo(source) ? QUrl::fromLocalFile(source) : QUrl());
 }
 
 void VideoCutterPage::refresh() {

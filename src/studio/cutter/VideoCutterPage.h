@@ -5,13 +5,11 @@
 #include <QIcon>
 #include <QWidget>
 
-class QAudioOutput;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QMediaPlayer;
 class QPushButton;
 class QSlider;
 class QStackedWidget;
@@ -19,6 +17,7 @@ class QToolButton;
 
 namespace nubo {
 
+class BackgroundMediaPlayer;
 class ElidedLabel;
 class RowThumbnailCache;
 class TrimTimeline;
@@ -54,8 +53,7 @@ private:
     bool m_shown = false;
     bool m_refreshing = false;
 
-    QMediaPlayer* m_player = nullptr;
-    QAudioOutput* m_audio = nullptr;
+    BackgroundMediaPlayer* m_player = nullptr;
     QToolButton* m_fromShortcut = nullptr;
     QButtonGroup* m_filters = nullptr;
     QList<QLineEdit*> m_commands;

@@ -8,6 +8,8 @@
 #include <QJsonParseError>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace nubo {
 
 namespace {
@@ -135,6 +137,13 @@ QList<CollectionAIModelProfile> AIModelProfileStore::remove(const QString& id, D
     list.removeIf([&](const CollectionAIModelProfile& p) { return p.id == id; });
     save(list, defaults);
     return list;
+}
+
+bool AIModelProfileStore::keyAccountShared(const QList<CollectionAIModelProfile>& profiles,
+                                           const CollectionAIModelProfile& profile) {
+    return std::any_of(profiles.cbegin(), profiles.cend(), [&](const CollectionAIModelProfile& p) {
+        return p.id != profile.id && p.keyAccount == profile.keyAccount;
+    });
 }
 
 void AIModelProfileStore::addWithKey(const CollectionAIModelProfile& profile, const QString& key, Defaults& defaults,

@@ -39,6 +39,10 @@ public:
     static QList<CollectionAIModelProfile> append(const CollectionAIModelProfile& profile, Defaults& defaults);
     static QList<CollectionAIModelProfile> remove(const QString& id, Defaults& defaults);
 
+    // Whether a profile other than `profile` keeps its key under the same
+    // keyring account, so removing `profile` must leave the key in place.
+    static bool keyAccountShared(const QList<CollectionAIModelProfile>& profiles, const CollectionAIModelProfile& profile);
+
     // Write the key of `profile` (removeWithKey: delete it) on the keyring's
     // thread; `answered(ok)` runs on the main thread afterwards while `owner`
     // lives. When the owner (a page) has gone meanwhile, a yes still adds the

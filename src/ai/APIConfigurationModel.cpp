@@ -57,10 +57,7 @@ void APIConfigurationModel::remove(const QString& id) {
     if (shown == m_profiles.cend() && stored == fresh.cend()) return;
     const CollectionAIModelProfile gone = stored != fresh.cend() ? *stored : *shown;
 
-    const bool accountInUse = std::any_of(fresh.cbegin(), fresh.cend(), [&](const auto& p) {
-        return p.id != id && p.keyAccount == gone.keyAccount;
-    });
-    if (accountInUse) return removed(gone);
+    if (AIModelProfileStore::keyAccountShared(fresh, gone)) return removed(gone);
     // The key goes first: a profile whose key could not be deleted stays listed,
     // so the secret is never left behind without a card to remove it from.
     m_removing = true;

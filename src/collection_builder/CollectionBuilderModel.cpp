@@ -240,10 +240,9 @@ void CollectionBuilderModel::removeProfile(const QString& id) {
     if (m_pendingKey && m_pendingKey->account == removed.keyAccount) storePendingKey();
     // The shared profile store brings the built-in profiles back, so their
     // accounts keep their keys.
-    const bool accountInUse = std::any_of(m_profiles.cbegin(), m_profiles.cend(), [&](const auto& p) {
-        return p.id != id && p.keyAccount == removed.keyAccount;
-    }) || accountUsedBy(CollectionAIModelProfile::curated(), removed.keyAccount);
-    if (accountInUse) return profileRemoved(id);
+    if (AIModelProfileStore::keyAccountShared(m_profiles, removed) ||
+        accountUsedBy(CollectionAIModelProfile::curated(), removed.keyAccount))
+        return profileRemoved(id);
     // The key goes first: a profile whose key could not be deleted stays
     // listed, so no secret is left without a card.
     m_removingProfile = true;

@@ -10,7 +10,7 @@
 // opening an app while the keyring takes 300 ms to answer (a locked keyring
 // waiting for its unlock prompt), and with a keyring that answers at once: the
 // longest main-thread stall until the key field shows the key (target: under
-// 16 ms).
+// 16 ms; the process's first editor is counted apart).
 #include "builder/editor/AIUtilityBuilderState.h"
 #include "builder/editor/AIUtilityBuilderView.h"
 #include "builder/output/panels/AIModelPanel.h"
@@ -32,6 +32,8 @@
 #include <QThreadPool>
 
 #include <benchmark/benchmark.h>
+
+#include <utility>
 
 using namespace nubo;
 
@@ -181,21 +183,34 @@ void BM_OpenAppWithALockedKeyring(benchmark::State& st) {
     Defaults defaults{QString()};
     BuilderEditorHost host;
     host.defaults = &defaults;
-    qint64 longest = 0;
+    // The process's first editor also pays the one-time set-up of fonts,
+    // symbol icons and style sheets, which the main window has paid by the
+    // time a user opens an app: it is counted apart.
+    static bool firstInProcess = true;
+    qint64 first = -1, longest = 0;
+    // The editor opens inside the window, as it does in the application.
+    QWidget window;
+    window.resize(1400, 860);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) st.SkipWithError("the window was not shown");
     for (auto _ : st) {
         KeyStore::resetCache();
         bench::StallMeter meter;
         QCoreApplication::processEvents();   // the meter's first turn
-        AIUtilityBuilderView view(host, QStringLiteral("Invoice"));
-        view.resize(1400, 860);
-        view.show();
+        auto* view = new AIUtilityBuilderView(host, QStringLiteral("Invoice"), &window);
+        view->setGeometry(window.rect());
+        view->show();
         meter.sample();   // opening may have waited for the keyring without one turn of the loop
         QLineEdit* key = nullptr;
-        for (auto* field : view.findChildren<QLineEdit*>())
+        for (auto* field : view->findChildren<QLineEdit*>())
             if (field->accessibleName() == u"API key") key = field;
         while (key->text() != u"sk-stored") QTest::qWait(1);
-        longest = std::max(longest, meter.longestMs());
+        QTest::qWait(1);   // the key field's paint
+        if (std::exchange(firstInProcess, false)) first = meter.longestMs();
+        else longest = std::max(longest, meter.longestMs());
+        delete view;
     }
+    if (first >= 0) st.counters["first_in_process_ms"] = double(first);
     st.counters["longest_stall_ms"] = double(longest);
     KeyStore::setBackend(nullptr);
 }

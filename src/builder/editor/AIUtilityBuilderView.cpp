@@ -83,7 +83,9 @@ AIUtilityBuilderView::AIUtilityBuilderView(const BuilderEditorHost& host, const 
     column->addWidget(new BuilderEditorHeader(*m_state, m_host, left));
     for (int i = 0; i < setupTabs.size(); ++i) {
         const auto& tab = setupTabs.at(i);
-        auto* section = new BuilderSetupSection(i, tab, setupPage(tab), left);
+        // A closed step is built the first time it opens: most apps are opened
+        // with one step showing, and building all five doubled the open.
+        auto* section = new BuilderSetupSection(i, tab, [this, tab] { return setupPage(tab); }, left);
         connect(section, &BuilderSetupSection::toggled, this, [this, tab](bool open) {
             m_state->edit([&](BuilderEditorValues& v) {
                 if (open) v.expandedBuilderSections.insert(tab);
@@ -208,9 +210,10 @@ void AIUtilityBuilderView::refresh() {
     m_status->setAccessibleDescription(v.status);
 }
 
-BuilderSetupSection::BuilderSetupSection(int position, const QString& tab, QWidget* content, QWidget* parent)
+BuilderSetupSection::BuilderSetupSection(int position, const QString& tab, std::function<QWidget*()> makeContent,
+                                         QWidget* parent)
     : QWidget(parent), m_label(new QPushButton(this)), m_title(new QLabel(this)), m_badge(new QLabel(this)),
-      m_content(content) {
+      m_makeContent(std::move(makeContent)) {
     const auto theme = Theme::of(this);
     setAccessibleName(tab);
     auto* column = new QVBoxLayout(this);
@@ -256,17 +259,36 @@ BuilderSetupSection::BuilderSetupSection(int position, const QString& tab, QWidg
     connect(m_label, &QPushButton::clicked, this, &BuilderSetupSection::toggle);
     column->addWidget(m_label);
     column->addSpacing(10);
-    column->addWidget(m_content);
-    setOpen(false);
 }
 
 QString BuilderSetupSection::title() const { return m_title->text(); }
 QString BuilderSetupSection::badge() const { return m_badge->isVisibleTo(const_cast<BuilderSetupSection*>(this)) ? m_badge->text() : QString(); }
-bool BuilderSetupSection::isOpen() const { return !m_content->isHidden(); }
+bool BuilderSetupSection::isOpen() const { return m_content && !m_content->isHidden(); }
+
+QWidget* BuilderSetupSection::content() {
+    if (m_content) return m_content;
+    m_building = true;
+    m_content = m_makeContent();
+    m_building = false;
+    m_content->setVisible(false);
+    static_cast<QVBoxLayout*>(layout())->addWidget(m_content);
+    // A widget made now joins the end of the window's Tab order; the step's
+    // fields belong right after its header.
+    QList<QWidget*> stops;
+    for (QWidget* w = m_content; w == m_content || m_content->isAncestorOf(w); w = w->nextInFocusChain())
+        if (w->focusPolicy() != Qt::NoFocus) stops << w;
+    QWidget* previous = m_label;
+    for (QWidget* w : std::as_const(stops)) {
+        setTabOrder(previous, w);
+        previous = w;
+    }
+    return m_content;
+}
 
 void BuilderSetupSection::setOpen(bool open) {
-    if (open == isOpen()) return;
-    m_content->setVisible(open);
+    // A step being made may save a value of its own, which comes back here.
+    if (open == isOpen() || m_building) return;
+    content()->setVisible(open);
     update();
 }
 

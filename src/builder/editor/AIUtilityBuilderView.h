@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -25,8 +27,6 @@ public:
     ~AIUtilityBuilderView() override;
 
     AIUtilityBuilderState& state() const { return *m_state; }
-    // The content of a setup section, by tab name; any other name gives the template step.
-    QWidget* setupPage(const QString& tab);
     BuilderSetupSection* section(const QString& tab) const;
     // "Generate Output": one run over the editor's values as they stand now;
     // its progress and result land in busy, status, output and outputPath.
@@ -37,6 +37,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Makes the content of a setup section, by tab name; any other name gives the template step.
+    QWidget* setupPage(const QString& tab);
     void refresh();
     // Below this width the output column moves under the steps.
     static constexpr int sideBySideWidth = 900;
@@ -55,11 +57,12 @@ private:
 };
 
 // One disclosure section: a clickable label row with the tab's tile, title and
-// badge, and its content below while open.
+// badge, and its content below while open. The content is made the first time
+// the section opens.
 class BuilderSetupSection : public QWidget {
     Q_OBJECT
 public:
-    BuilderSetupSection(int position, const QString& tab, QWidget* content, QWidget* parent);
+    BuilderSetupSection(int position, const QString& tab, std::function<QWidget*()> makeContent, QWidget* parent);
 
     QString title() const;
     QString badge() const;
@@ -78,8 +81,12 @@ protected:
 private:
     QPushButton* m_label;
     QLabel* m_title;
+    QWidget* content();
+
     QLabel* m_badge;
-    QWidget* m_content;
+    std::function<QWidget*()> m_makeContent;
+    QWidget* m_content = nullptr;
+    bool m_building = false;
 };
 
 }  // namespace nubo

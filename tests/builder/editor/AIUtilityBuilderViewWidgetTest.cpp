@@ -124,10 +124,27 @@ TEST_F(BuilderEditorWidgetTest, SectionsOpenOneByOneAndShowTheirBadges) {
     editor.section("Formula")->toggle();
     EXPECT_TRUE(editor.section("Formula")->isOpen());
     EXPECT_TRUE(editor.section("Action")->isOpen());
+    // The step, built as it opened, is reached by Tab right after its header and before the next step.
+    QStringList stops;
+    bool inStep = false;
+    auto* formula = editor.findChild<QWidget*>("setupPage:Formula");
+    for (QWidget* w = editor.section("Formula")->findChild<QPushButton*>(); w; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(&editor) || !w->isEnabled()) continue;
+        if (formula->isAncestorOf(w)) {
+            if (!inStep) stops << "step";
+            inStep = true;
+        } else {
+            stops << w->accessibleName();
+        }
+        if (stops.size() == 3) break;
+    }
+    EXPECT_EQ(stops, (QStringList{"4. Formula", "step", "5. Template"}));
     editor.section("Formula")->toggle();
     editor.section("Action")->toggle();
     for (const auto& tab : setupTabs) EXPECT_FALSE(editor.section(tab)->isOpen()) << tab.toStdString();
-    EXPECT_NE(editor.findChild<QWidget*>("setupPage:Template")->findChild<QLabel*>(), nullptr);
+    // A step is built when first opened and kept once closed.
+    EXPECT_NE(editor.findChild<QWidget*>("setupPage:Formula"), nullptr);
+    EXPECT_EQ(editor.findChild<QWidget*>("setupPage:Template"), nullptr);
 
     // A step's header is pressed through the accessibility interface as a click would press it.
     QWidget* header = nullptr;
@@ -139,6 +156,7 @@ TEST_F(BuilderEditorWidgetTest, SectionsOpenOneByOneAndShowTheirBadges) {
     ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
     actions->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(nubo::test::waitFor([&] { return editor.section("Template")->isOpen(); }, 2000));
+    EXPECT_NE(editor.findChild<QWidget*>("setupPage:Template")->findChild<QLabel*>(), nullptr);
 }
 
 TEST_F(BuilderEditorWidgetTest, ActionStepSavesSwitchesAndCreates) {

@@ -63,19 +63,26 @@ void PasteBack::pasteIntoReturnApp(const WindowRef& returnApp, int removeCount) 
         return;
     }
     const bool spreadsheet = removeCount > 0 && isBrowserSheet(returnApp);
-    // The user may go on typing meanwhile, and keys that land before the deletes
-    // are what the deletes would take. A window that is still in front needs no
-    // activation, so the deletes go out on the next turn instead of after the wait.
-    const bool inFront = m_workspace.frontmostWindow() == returnApp;
-    m_delays.after(inFront ? 0 : activationDelayMs, this, [this, returnApp, removeCount, spreadsheet, inFront] {
-        if (!inFront) m_workspace.activate(returnApp);
+    auto removeThenPaste = [this, returnApp, removeCount, spreadsheet] {
         if (spreadsheet) m_keys.escape();
         else m_keys.backspace(std::max(0, removeCount));
-        m_delays.after(spreadsheet ? pasteAfterEscapeMs : pasteAfterDeletesMs, this, [this, returnApp] {
-            m_keys.paste(returnApp);
-            const QString name = returnApp.appName.isEmpty() ? QStringLiteral("your app") : returnApp.appName;
-            m_notice(QStringLiteral("Pasted into ") + name);
-        });
+        // Said as the deletes go, so that redrawing it is done by the time the
+        // other application asks for the clipboard.
+        const QString name = returnApp.appName.isEmpty() ? QStringLiteral("your app") : returnApp.appName;
+        m_notice(QStringLiteral("Pasted into ") + name);
+        m_delays.after(spreadsheet ? pasteAfterEscapeMs : pasteAfterDeletesMs, this,
+                       [this, returnApp] { m_keys.paste(returnApp); });
+    };
+    // The user may go on typing meanwhile, and keys that land before the
+    // deletes are what the deletes would take: a window still in front gets
+    // them at once, another one once it has been brought forward.
+    if (m_workspace.frontmostWindow() == returnApp) {
+        removeThenPaste();
+        return;
+    }
+    m_delays.after(activationDelayMs, this, [this, returnApp, removeThenPaste] {
+        m_workspace.activate(returnApp);
+        removeThenPaste();
     });
 }
 

@@ -20,7 +20,8 @@ struct PasteBackFixture : ::testing::Test {
     PasteBack pasteBack{workspace, keys, [this] { return trusted; }, [this](const QString& n) { notice = n; }, delays};
     WindowRef editor{42, 100, "Mousepad", "mousepad", "notes.txt - Mousepad", "Mousepad"};
 
-    bool waitForNotice() { return nubo::test::waitFor([this] { return !notice.isEmpty(); }, 2000); }
+    // Until every wait has run; the notice is said by then.
+    bool finish() { return delays.settle() && !notice.isEmpty(); }
 };
 
 }  // namespace
@@ -28,7 +29,7 @@ struct PasteBackFixture : ::testing::Test {
 TEST_F(PasteBackFixture, DeletesTheTriggerThenPastesIntoTheReturnWindow) {
     pasteBack.pasteIntoReturnApp(editor, 7);
     EXPECT_TRUE(keys.sent.isEmpty());   // nothing happens inside the call
-    ASSERT_TRUE(waitForNotice());
+    ASSERT_TRUE(finish());
     EXPECT_EQ(delays.waits, (QList<int>{PasteBack::activationDelayMs, PasteBack::pasteAfterDeletesMs}));
     EXPECT_EQ(workspace.activated, QList<quint64>{42});
     QStringList expected(7, "backspace");
@@ -37,16 +38,18 @@ TEST_F(PasteBackFixture, DeletesTheTriggerThenPastesIntoTheReturnWindow) {
     EXPECT_EQ(notice, "Pasted into Mousepad");
 }
 
-TEST_F(PasteBackFixture, AWindowStillInFrontGetsItsDeletesWithoutTheActivationWait) {
-    // Keys typed during that wait would reach the window before the deletes and be taken by them.
+TEST_F(PasteBackFixture, AWindowStillInFrontGetsItsDeletesAtOnce) {
+    // Keys typed during any wait would reach the window before the deletes and be taken by them.
     workspace.front = editor;
     pasteBack.pasteIntoReturnApp(editor, 4);
-    ASSERT_TRUE(waitForNotice());
-    EXPECT_EQ(delays.waits, (QList<int>{0, PasteBack::pasteAfterDeletesMs}));
-    EXPECT_TRUE(workspace.activated.isEmpty());
     QStringList expected(4, "backspace");
+    EXPECT_EQ(keys.sent, expected);
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(delays.waits, QList<int>{PasteBack::pasteAfterDeletesMs});
+    EXPECT_TRUE(workspace.activated.isEmpty());
     expected << "paste:42";
     EXPECT_EQ(keys.sent, expected);
+    EXPECT_EQ(notice, "Pasted into Mousepad");
 }
 
 TEST_F(PasteBackFixture, BrowserSheetsGetEscapeInsteadOfDeletes) {
@@ -59,7 +62,7 @@ TEST_F(PasteBackFixture, BrowserSheetsGetEscapeInsteadOfDeletes) {
         notice.clear();
         delays.waits.clear();
         pasteBack.pasteIntoReturnApp(sheet, 5);
-        ASSERT_TRUE(waitForNotice());
+        ASSERT_TRUE(finish());
         EXPECT_EQ(keys.sent, (QStringList{"escape", QStringLiteral("paste:%1").arg(sheet.id)})) << sheet.title.toStdString();
         EXPECT_EQ(delays.waits, (QList<int>{PasteBack::activationDelayMs, PasteBack::pasteAfterEscapeMs}));
     }
@@ -69,7 +72,7 @@ TEST_F(PasteBackFixture, BrowserSheetsGetEscapeInsteadOfDeletes) {
     keys.sent.clear();
     notice.clear();
     pasteBack.pasteIntoReturnApp(sheets[0], 0);
-    ASSERT_TRUE(waitForNotice());
+    ASSERT_TRUE(finish());
     EXPECT_EQ(keys.sent, QStringList{"paste:8"});
     EXPECT_EQ(notice, "Pasted into Chromium");
 }
@@ -79,7 +82,7 @@ TEST_F(PasteBackFixture, LibreOfficeCalcKeepsItsCellEditAndGetsDeletes) {
     const WindowRef calc{7, 1, "libreoffice-calc", "libreoffice", "Budget.ods - LibreOffice Calc", "LibreOffice Calc"};
     EXPECT_FALSE(PasteBack::isBrowserSheet(calc));
     pasteBack.pasteIntoReturnApp(calc, 3);
-    ASSERT_TRUE(waitForNotice());
+    ASSERT_TRUE(finish());
     EXPECT_EQ(keys.sent, (QStringList{"backspace", "backspace", "backspace", "paste:7"}));
 }
 

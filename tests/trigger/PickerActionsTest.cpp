@@ -52,7 +52,7 @@ struct PickerFixture : ::testing::Test {
         f.picker.callbacks.onSelect(clip, mediaOnly);
     }
     bool waitForPaste() {
-        return nubo::test::waitFor([&] { return f.window->notice().startsWith("Pasted into"); }, 2000);
+        return f.delays.settle() && f.window->notice().startsWith("Pasted into");
     }
     QStringList pasted(int deletes) {
         QStringList keys(deletes, "backspace");

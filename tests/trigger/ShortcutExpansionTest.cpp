@@ -292,7 +292,8 @@ TEST_F(ExpansionFixture, DefaultMediaPastesOnlyOnceItArrivesAndOnlyWhereTheUserS
     EXPECT_TRUE(out.keys.isEmpty());
     ASSERT_TRUE(finish);
     finish();
-    ASSERT_TRUE(nubo::test::waitFor([&] { return f.window->notice().startsWith("Pasted into"); }, 2000));
+    ASSERT_TRUE(f.delays.settle());
+    EXPECT_TRUE(f.window->notice().startsWith("Pasted into"));
     EXPECT_EQ(f.keys.sent, pasted(10));
     EXPECT_TRUE(f.pasteboard.data->hasFormat("image/png"));
 

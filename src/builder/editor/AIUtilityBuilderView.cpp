@@ -219,6 +219,9 @@ BuilderSetupSection::BuilderSetupSection(int position, const QString& tab, std::
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 5, 12, 12);
     auto* label = new QHBoxLayout(m_label);
+    // A push button sizes itself by its own text, of which it has none: the
+    // row it holds sets its height.
+    label->setSizeConstraint(QLayout::SetMinimumSize);
     label->setContentsMargins(0, 5, 0, 5);
     label->setSpacing(10);
     auto* tile = new QLabel(m_label);

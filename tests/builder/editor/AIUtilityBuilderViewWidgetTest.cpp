@@ -115,6 +115,11 @@ TEST_F(BuilderEditorWidgetTest, SectionsOpenOneByOneAndShowTheirBadges) {
         if (editor.section(tab)->isOpen()) open << tab;
     }
     EXPECT_EQ(titles, (QStringList{"1. Action", "2. Collection", "3. Information", "4. Formula", "5. Template"}));
+    // Each header is a button with no text of its own: its row of tile, title and badge sets its height.
+    for (const auto& tab : setupTabs) {
+        auto* header = editor.section(tab)->findChild<QPushButton*>();
+        EXPECT_GE(header->height(), header->layout()->minimumSize().height()) << tab.toStdString();
+    }
     EXPECT_EQ(open, QStringList{"Action"});
     EXPECT_EQ(editor.section("Collection")->badge(), "3 selected");
     EXPECT_EQ(editor.section("Information")->badge(), "2 inputs");

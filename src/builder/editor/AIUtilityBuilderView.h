@@ -79,10 +79,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPushButton* m_label;
-    QLabel* m_title;
     QWidget* content();
 
+    QPushButton* m_label;
+    QLabel* m_title;
     QLabel* m_badge;
     std::function<QWidget*()> m_makeContent;
     QWidget* m_content = nullptr;

@@ -174,8 +174,7 @@ private:
     public:
         UnavailableWebView(QString tabID, const QString& reason, QWidget* parent)
             : EmptyStateView(QStringLiteral("globe"), parent), m_tabID(std::move(tabID)) {
-            setTexts(QStringLiteral("Web pages cannot be shown"),
-                     QStringLiteral("The web engine could not be loaded: ") + reason);
+            setTexts(QStringLiteral("Web pages cannot be shown"), reason);
         }
         QWidget* widget() override { return this; }
         QString tabID() const override { return m_tabID; }

@@ -29,7 +29,7 @@ Loaded load() {
     library.setLoadHints(QLibrary::ResolveAllSymbolsHint | QLibrary::PreventUnloadHint);
     using Entry = const WebEngineModule* (*)();
     const auto entry = reinterpret_cast<Entry>(library.resolve("nuboWebEngineModule"));
-    if (!entry) return {nullptr, library.errorString()};
+    if (!entry) return {nullptr, QStringLiteral("The web engine could not be loaded: ") + library.errorString()};
     return {entry(), {}};
 }
 

@@ -24,7 +24,7 @@ struct WebEngineModule {
 };
 
 // The module, loaded on the first call; null when it cannot be loaded, with
-// the reason in webEngineModuleError().
+// the reason, as the user reads it, in webEngineModuleError().
 const WebEngineModule* webEngineModule();
 QString webEngineModuleError();
 

@@ -104,7 +104,7 @@ QWidget* OutputFilePreview::makeViewer(Viewer viewer, const QString& path) {
     case Viewer::Pdf: return new PdfFilePreview(path, this);
     case Viewer::Html:
         if (const WebEngineModule* engine = webEngineModule()) return engine->htmlFilePreview(path, this);
-        unavailable = QStringLiteral("The web engine could not be loaded: ") + webEngineModuleError();
+        unavailable = webEngineModuleError();
         break;
     case Viewer::Video: return new VideoFilePreview(path, this);
     case Viewer::Image: {

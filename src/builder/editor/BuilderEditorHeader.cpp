@@ -124,7 +124,7 @@ QString BuilderEditorHeader::newFilePath(const QString& prefix, const QString& e
     return builderAttachments::newPath(m_host.attachmentDirectory, prefix, u'.' + extension);
 }
 
-void BuilderEditorHeader::copyIntoAttachments(const QString& source, const QString& prefix,
+void BuilderEditorHeader::copyIntoAttachments(const QString& source, const QString& prefix, const QString& failed,
                                               std::function<void(const QString& app, const QString& copy)> landed) {
     if (m_copy && m_copy->running()) {
         m_state.setStatus(QStringLiteral("A file is still being copied. Try again when it is done."));
@@ -136,10 +136,11 @@ void BuilderEditorHeader::copyIntoAttachments(const QString& source, const QStri
     connect(m_copy, &AttachmentCopy::progressChanged, this, [this, app](qint64 done, qint64 total) {
         if (m_state.name() == app) m_state.setStatus(AttachmentCopy::progressText(done, total));
     });
-    connect(m_copy, &AttachmentCopy::finished, this, [this, app, landed](const AttachmentCopy::Outcome& outcome) {
+    connect(m_copy, &AttachmentCopy::finished, this, [this, app, failed, landed](const AttachmentCopy::Outcome& outcome) {
         if (outcome.failure || outcome.copied.isEmpty()) {
             if (m_state.name() == app)
-                m_state.setStatus(outcome.failure ? outcome.failure->message : QStringLiteral("The file could not be copied."));
+                m_state.setStatus(failed + (outcome.failure ? outcome.failure->message
+                                                            : QStringLiteral("The file could not be copied.")));
             return;
         }
         landed(app, outcome.copied.first());
@@ -150,7 +151,7 @@ void BuilderEditorHeader::copyIntoAttachments(const QString& source, const QStri
 void BuilderEditorHeader::chooseAppIcon() {
     const auto chosen = chooser().openFile(QStringLiteral("Choose an icon for ") + m_state.name(), {}, imageFilter);
     if (chosen.isEmpty()) return;
-    copyIntoAttachments(chosen, QStringLiteral("app-icon-"), [this](const QString& app, const QString& copy) {
+    copyIntoAttachments(chosen, QStringLiteral("app-icon-"), QStringLiteral("Could not save the app icon: "), [this](const QString& app, const QString& copy) {
         m_state.defaults().setString(keys::perApp(keys::appIcon, app), copy);
         raiseRevision();
         NotificationCenter::shared().post(notifications::wexaBuilderIconChanged, {}, app);
@@ -165,7 +166,8 @@ void BuilderEditorHeader::chooseAppIcon() {
 void BuilderEditorHeader::chooseAppCover() {
     const auto chosen = chooser().openFile(QStringLiteral("Choose an app image, GIF, or video"), {}, coverFilter);
     if (chosen.isEmpty()) return;
-    copyIntoAttachments(chosen, QStringLiteral("app-cover-"), [this](const QString& app, const QString& copy) {
+    copyIntoAttachments(chosen, QStringLiteral("app-cover-"), QStringLiteral("Could not save the cover media: "),
+                        [this](const QString& app, const QString& copy) {
         m_state.defaults().setString(keys::perApp(keys::appCover, app), copy);
         raiseRevision();
         if (m_state.name() != app) return;

@@ -51,7 +51,8 @@ private:
     // Copies `source` into the attachment folder as prefix + UUID + "." + extension
     // on the worker pool (a cover may be a long video), its progress on the status
     // line; `landed` gets the complete copy and the app that was open when it began.
-    void copyIntoAttachments(const QString& source, const QString& prefix,
+    // `failed` leads the status of a copy that failed ("Could not save the app icon: ").
+    void copyIntoAttachments(const QString& source, const QString& prefix, const QString& failed,
                              std::function<void(const QString& app, const QString& copy)> landed);
     QString newFilePath(const QString& prefix, const QString& extension) const;
     FileChooser& chooser();

@@ -341,6 +341,19 @@ TEST_F(BuilderEditorWidgetTest, HeaderCopiesIconsAndReportsCoverErrors) {
     EXPECT_EQ(QFile(cover).size(), QFile(png).size());
     EXPECT_EQ(editor.state().values().appCoverPath, cover);
 
+    // A copy that fails says which of the two it was, with the copy's reason.
+    struct Failed { void (BuilderEditorHeader::*choose)(); const char* prefix; };
+    for (const Failed& f : {Failed{&BuilderEditorHeader::chooseAppIcon, "Could not save the app icon: "},
+                            Failed{&BuilderEditorHeader::chooseAppCover, "Could not save the cover media: "}}) {
+        files.answer = {source.filePath("gone.png")};
+        (header->*f.choose)();
+        const QString expected = QString(f.prefix) + "Could not copy “gone.png”: No such file or directory.";
+        EXPECT_TRUE(nubo::test::waitFor([&] { return editor.state().values().status == expected; }))
+            << editor.state().values().status.toStdString();
+    }
+    EXPECT_EQ(editor.state().values().appCoverPath, cover);
+    EXPECT_EQ(defaults.intValue(keys::iconRevision), 2);
+
     header->pickGallerySymbol("star.fill");
     QCoreApplication::processEvents();
     EXPECT_FALSE(defaults.contains(keys::perApp(keys::appIcon, "Invoice")));

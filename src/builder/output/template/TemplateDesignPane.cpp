@@ -174,6 +174,11 @@ TemplateDesignPane::TemplateDesignPane(AIUtilityBuilderState& state, const Build
 
     auto* toolbar = new QHBoxLayout;
     toolbar->setSpacing(Metrics::toolbarSpacing);
+    // The formatting controls act on the editor's selection. A click on one
+    // would leave the keyboard with the control (or, for a button that takes
+    // focus only from Tab, with the pane around it), so the next letters and
+    // Undo would go nowhere: each hands the keyboard back to the editor.
+    const auto backToEditor = [this] { m_editor->setFocus(Qt::OtherFocusReason); };
     const auto formatButton = [&](const QString& name, const QString& symbol, const QString& tip, auto action) {
         auto* button = new QToolButton(this);
         button->setIcon(symbolIcon(symbol, theme.color(Theme::Role::Text), Metrics::iconSize));
@@ -181,6 +186,7 @@ TemplateDesignPane::TemplateDesignPane(AIUtilityBuilderState& state, const Build
         button->setAccessibleName(name);
         button->setToolTip(tip);
         connect(button, &QToolButton::clicked, m_richEditor, action);
+        connect(button, &QToolButton::clicked, this, backToEditor);
         toolbar->addWidget(button);
     };
     formatButton(QStringLiteral("Bold"), QStringLiteral("bold"), QStringLiteral("Bold selected text"),
@@ -201,6 +207,8 @@ TemplateDesignPane::TemplateDesignPane(AIUtilityBuilderState& state, const Build
     toolbar->addWidget(m_colorWell);
     toolbar->addStretch(1);
     column->addLayout(toolbar);
+    connect(m_fontSize, &QComboBox::activated, this, backToEditor);
+    for (auto* insertButton : {table, signature}) connect(insertButton, &QPushButton::clicked, this, backToEditor);
 
     m_editor->setAccessibleName(QStringLiteral("Template text"));
     m_editor->setFixedHeight(Metrics::editorHeight);
@@ -457,6 +465,7 @@ void TemplateDesignPane::pickColor() {
     m_colorDialog->setWindowTitle(QStringLiteral("Font colour"));
     m_colorDialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_colorDialog, &QColorDialog::colorSelected, this, &TemplateDesignPane::setEditorColor);
+    connect(m_colorDialog, &QDialog::finished, m_editor, [this] { m_editor->setFocus(Qt::OtherFocusReason); });
     m_colorDialog->open();
 }
 

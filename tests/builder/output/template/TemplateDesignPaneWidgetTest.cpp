@@ -208,6 +208,39 @@ TEST_F(TemplateDesignPaneTest, ToolbarFormatsTheSelectionAndTheColourWellMarksCu
     EXPECT_EQ(values().prompt, "Total due");
 }
 
+// Formatting with the mouse keeps the keyboard in the editor: Undo right after
+// Bold takes the Bold back, and the next letters land in the text.
+TEST_F(TemplateDesignPaneTest, ToolbarClicksLeaveTheKeyboardWithTheEditor) {
+    auto& pane = open();
+    QApplication::setActiveWindow(view.get());
+    auto* editor = pane.findChild<RichTemplateEditor*>();
+    editor->setFocus();
+    QTest::keyClicks(editor, "Total");
+    editor->selectAll();
+    const auto boldAtStart = [&] {
+        const auto rich = readRtf(values().templateRTFData.value_or(QByteArray()));
+        return rich.ok() && !rich->runs().isEmpty() && rich->runs().first().format.bold;
+    };
+
+    QTest::mouseClick(named<QToolButton>(&pane, "Bold"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    EXPECT_TRUE(boldAtStart());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_FALSE(boldAtStart());
+
+    auto* sizes = named<QComboBox>(&pane, "Font size");
+    sizes->setFocus(Qt::MouseFocusReason);   // what a click on the box does
+    sizes->activated(4);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QTest::keyClicks(QApplication::focusWidget(), "!");
+    settle();
+    EXPECT_EQ(values().prompt, "Total!");
+}
+
 TEST_F(TemplateDesignPaneTest, LogoRowAddsADocumentAndRemovesIt) {
     auto& pane = open();
     auto* assetName = pane.findChild<ElidedLabel*>();

@@ -69,13 +69,18 @@ TEST_F(CollectionsSectionTest, SharingGoesToTheShortcutPackages) {
 
 TEST_F(CollectionsSectionTest, ABuilderResultSavedAsAShortcutOpensItsCollectionAndNamesItsCode) {
     app->db().setClips({Clip{.key = "/inv-42"}});
+    // The page was shown before: the save turns it to the collection that got the shortcut.
+    std::unique_ptr<QWidget> shown(CollectionsSection().createPage(*app, nullptr));
     const BuilderEditorHost host = AppBuilderSection::editorHost(*app, "Invoice");
     const QString code = host.onSave(Clip{.key = "/inv-42", .name = "Invoice", .group = "Totals"});
     EXPECT_EQ(code, "/inv-42-2");
     ASSERT_TRUE(test::waitFor([&] { return app->navigation().section() == "Collections"; }));
     // The editor's status line has left the screen: the notice line says it.
     EXPECT_EQ(app->state().notice(), "Saved as /inv-42-2. Type it in another app to expand or attach the result.");
+    EXPECT_EQ(static_cast<CollectionLibraryPage*>(shown.get())->workspace().selected(), "Totals");
+    shown.reset();
 
+    // A page built after the save starts on it as well.
     std::unique_ptr<QWidget> page(CollectionsSection().createPage(*app, nullptr));
     CollectionLibraryWorkspace& workspace = static_cast<CollectionLibraryPage*>(page.get())->workspace();
     EXPECT_EQ(workspace.selected(), "Totals");

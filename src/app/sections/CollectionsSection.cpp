@@ -30,16 +30,24 @@ CollectionLibraryCallbacks CollectionsSection::callbacks(AppContext& app) {
 
 QWidget* CollectionsSection::createPage(AppContext& app, QWidget* parent) {
     auto* page = new CollectionLibraryPage(app.db(), app.defaults(), callbacks(app), parent);
-    // The window's collection filter is the collection chosen on this page:
-    // a save that shows its collection opens the page on it, and a choice
-    // made here is the one the next showing starts from.
+    // The window's collection filter is the collection chosen on this page,
+    // both ways: a save that shows its collection opens the page on it, whether
+    // the page is already built or is built by that showing, and a choice made
+    // here is the one the next showing starts from.
     CollectionLibraryWorkspace& workspace = page->workspace();
     ShortcutListModel& list = app.shortcutList();
-    for (const QString& name : app.db().collections()) {
-        if (name.compare(list.collectionFilter(), Qt::CaseInsensitive) != 0) continue;
-        workspace.selectCollection(name);
-        break;
-    }
+    DB& db = app.db();
+    const auto follow = [&workspace, &db](const QString& filter) {
+        if (workspace.selected().compare(filter, Qt::CaseInsensitive) == 0) return;
+        for (const QString& name : db.collections()) {
+            if (name.compare(filter, Qt::CaseInsensitive) != 0) continue;
+            workspace.selectCollection(name);
+            return;
+        }
+        if (filter == ShortcutListModel::allCollections) workspace.selectAllCollections();
+    };
+    follow(list.collectionFilter());
+    QObject::connect(&list, &ShortcutListModel::collectionFilterChanged, page, follow);
     QObject::connect(&workspace, &CollectionLibraryWorkspace::changed, page, [&workspace, &list] {
         if (workspace.selected() != list.collectionFilter()) list.setCollectionFilter(workspace.selected());
     });

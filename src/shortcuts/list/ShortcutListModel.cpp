@@ -90,6 +90,7 @@ void ShortcutListModel::setSection(const QString& section) {
 void ShortcutListModel::setCollectionFilter(const QString& collection) {
     if (collection == m_collectionFilter) return;
     m_collectionFilter = collection;
+    emit collectionFilterChanged(collection);
     resetPageAndRefresh();
 }
 

@@ -97,6 +97,7 @@ signals:
     void currentPageChanged(int page);
     void filtersChanged();
     void sectionChanged(const QString& section);
+    void collectionFilterChanged(const QString& collection);
 
 private:
     QString categoryOf(const QString& name) const;

@@ -46,6 +46,10 @@ void renameVariable(BuilderEditorValues& v, int position, const QString& name) {
     auto names = variableList(v);
     if (position >= 0 && position < names.size()) names[position] = name;
     v.variableNames = names.join(QStringLiteral(", "));
+    // Stored in the normal form: a name typed with blanks around it, emptied or
+    // ending in a comma leaves no padded or empty entry behind. The types stay
+    // where they are.
+    v.variableNames = variableList(v).join(QStringLiteral(", "));
 }
 
 void retypeVariable(BuilderEditorValues& v, int position, const QString& type) {

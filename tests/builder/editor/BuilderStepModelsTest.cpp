@@ -88,6 +88,14 @@ TEST(BuilderVariablesModel, AddRemoveRenameRetype) {
     EXPECT_EQ(v.variableNames, "Amount, Variable 2");
     variables::renameVariable(v, 1, "Due, Tax");               // a comma splits the name
     EXPECT_EQ(variableList(v), (QStringList{"Amount", "Due", "Tax"}));
+    // What a rename stores is trimmed, without empty entries.
+    const std::pair<const char*, const char*> renames[] = {
+        {"  Due  ", "Amount, Due, Tax"}, {"Due,", "Amount, Due, Tax"}, {" ", "Amount, Tax"}};
+    for (const auto& [typed, stored] : renames) {
+        BuilderEditorValues r = v;
+        variables::renameVariable(r, 1, typed);
+        EXPECT_EQ(r.variableNames, stored) << typed;
+    }
     variables::retypeVariable(v, 2, "Percentage");
     EXPECT_EQ(v.variableTypes, (QStringList{"String", "String", "Percentage"}));
     EXPECT_EQ(variables::variableTypeDescription(v), "Amount: String, Due: String, Tax: Percentage");

@@ -426,6 +426,21 @@ TEST(SidebarSymbols, EverySectionAndToggleDrawsAGlyph) {
     for (const QString& name : names) EXPECT_FALSE(symbolGlyph(name).isEmpty()) << name.toStdString();
 }
 
+TEST(SectionHeroes, TheSharedHeadersReadAsWritten) {
+    const std::pair<const char*, const char*> subtitles[] = {
+        {"My shortcuts", "Type a shortcut or search your saved phrases."},
+        {"Shortcut ideas", "Ready-to-use starting points you can personalize."},
+        {"Settings", "Personalize your private shortcut workspace."},
+        {"Nubo Studio", "Create and refine images, video, and files."},
+    };
+    for (const auto& [name, subtitle] : subtitles) {
+        const Section* section = SectionRegistry::shared().find(QString::fromUtf8(name));
+        ASSERT_NE(section, nullptr) << name;
+        ASSERT_TRUE(section->info().hero) << name;
+        EXPECT_EQ(section->info().hero->subtitle, QString::fromUtf8(subtitle)) << name;
+    }
+}
+
 TEST_F(MainWindow, EverySectionOfTheRegistryShowsItsPageUnderItsHero) {
     signIn();
     for (const auto& section : SectionRegistry::shared().sections()) {

@@ -15,7 +15,7 @@ namespace nubo {
 SectionInfo WexaStudioSection::info() const {
     return {QStringLiteral("Nubo Studio"), QStringLiteral("sparkles.rectangle.stack"),
             SectionHero{QStringLiteral("MAKE SOMETHING"), QStringLiteral("Nubo Studio"),
-                        QStringLiteral("Create, resize, trim, and rename media files."),
+                        QStringLiteral("Create and refine images, video, and files."),
                         QStringLiteral("sparkles.rectangle.stack")}};
 }
 

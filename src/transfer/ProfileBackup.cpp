@@ -19,6 +19,8 @@
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+#include <QScopeGuard>
+#include <QThreadPool>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -26,6 +28,17 @@
 #include <optional>
 
 namespace nubo {
+
+// A restore unpacked and decoded in its staging folder, outside the profile.
+// Nothing of the profile has changed yet: that waits for the user's yes.
+struct StagedRestore {
+    QList<Clip> clips;
+    std::optional<QStringList> collections;
+    QString folder;              // the staging folder, removed once the restore ends
+    QString source;              // the backup's profile folder inside it
+    QStringList media;           // paths of the backup's media, relative to `source`
+    bool replacesMedia = false;  // a profile file has the name of one of `media`
+};
 
 namespace {
 
@@ -40,20 +53,16 @@ QString megabytes(qint64 bytes) { return QString::number(bytes >> 20); }
 const QStringList restoredFolders = {DB::attachmentsFolder, DB::attachmentsFolder + QStringLiteral("/Generated"),
                                      QStringLiteral("AIOutputs")};
 
-// A restore unpacked, decoded and with its media in place; the shortcuts are
-// applied on the main thread, or the media put back when the profile moved on
-// or the user said no.
-struct Staged {
-    QList<Clip> clips;
-    std::optional<QStringList> collections;
+// What placing a staged restore changed in the profile, for a roll-back.
+struct Placed {
     QString profile;
-    QString kept;             // what the restore replaces, kept for the user ("Replaced by restore <time>")
+    QString kept;             // what the restore replaced, kept for the user ("Replaced by restore <time>")
     QStringList placed;       // paths below `profile` written by the restore
     QStringList movedAside;   // of those, the paths that held a file before (now below `kept`)
 };
 
 // How far a restore has come: the unpacking is most of the work (0-80 %),
-// then the lists are read (90 %) and the media placed (100 %).
+// then the lists are read (90 %) and the media listed (100 %).
 struct RestoreProgress {
     std::atomic<int> unpacked = 0;   // 0-100 of the unpacking
     std::atomic<int> after = 0;      // set once the unpacking is done
@@ -63,12 +72,23 @@ struct RestoreProgress {
     }
 };
 
-void rollBack(const Staged& staged) {
-    for (const QString& path : staged.placed) QFile::remove(QDir(staged.profile).filePath(path));
-    for (const QString& path : staged.movedAside)
-        QFile::rename(QDir(staged.kept).filePath(path), QDir(staged.profile).filePath(path));
-    if (!staged.kept.isEmpty()) QDir(staged.kept).removeRecursively();
+// Where restores stage their backups: in the data folder, so that moving the
+// media into a profile is a rename, and outside every profile, so that a
+// restore nobody agreed to leaves the profile as it was.
+QString stagingRoot() { return QDir(DB::defaultDataFolder()).filePath(QStringLiteral(".restore-staging")); }
+
+void removeOffThread(const QString& folder) {
+    workerPool()->start([folder] { QDir(folder).removeRecursively(); });
 }
+
+void rollBack(const Placed& placed) {
+    for (const QString& path : placed.placed) QFile::remove(QDir(placed.profile).filePath(path));
+    for (const QString& path : placed.movedAside)
+        QFile::rename(QDir(placed.kept).filePath(path), QDir(placed.profile).filePath(path));
+    if (!placed.kept.isEmpty()) QDir(placed.kept).removeRecursively();
+}
+
+bool existsOrLinks(const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
 
 // "Replaced by restore <UTC time>" in the profile, not yet created.
 QString keptFolder(const QString& profile) {
@@ -76,7 +96,7 @@ QString keptFolder(const QString& profile) {
         QStringLiteral("Replaced by restore ") +
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")));
     QString folder = base;
-    for (int n = 2; QFileInfo::exists(folder) || QFileInfo(folder).isSymLink(); ++n)
+    for (int n = 2; existsOrLinks(folder); ++n)
         folder = base + QLatin1Char('-') + QString::number(n);
     return folder;
 }
@@ -112,92 +132,103 @@ std::optional<QStringList> readCollections(const QString& path) {
     return names;
 }
 
-// Everything of a restore that may take long, off the main thread. The
-// profile's media change only after the backup was fully unpacked and decoded,
-// and are put back when anything fails or the restore is cancelled. What the
-// restore replaces (the shortcut and collection lists it held, media of the same
-// names) is kept aside in the profile, as a damaged file is.
-Result<Staged> stageRestore(const QString& zipPath, const QString& profile, const QList<Clip>& current,
-                            const QStringList& currentCollections, const ProfileBackup::Limits& limits,
-                            RestoreProgress& progress, const std::atomic<bool>& cancelled) {
-    const QString temporary = QDir(QDir::tempPath()).filePath(QStringLiteral("WexaRestore-") +
-                                                              QUuid::createUuid().toString(QUuid::WithoutBraces));
-    const auto removeTemporary = qScopeGuard([&] { QDir(temporary).removeRecursively(); });
+// Everything of a restore that may take long before the question, off the
+// main thread: the backup is unpacked into `folder` and decoded there, and
+// its shortcuts are pointed at where their files will be in `profile`.
+// Nothing is written to the profile; on a failure the folder is removed.
+Result<StagedRestore> stageRestore(const QString& zipPath, const QString& folder, const QString& profile,
+                            const ProfileBackup::Limits& limits, RestoreProgress& progress,
+                            const std::atomic<bool>& cancelled) {
+    auto removeFolder = qScopeGuard([&] { QDir(folder).removeRecursively(); });
     QString reason;
-    if (!AtomicFile::makeFolder(temporary, &reason)) return failure(ProfileBackup::localError, reason);
+    if (!AtomicFile::makeFolder(folder, &reason)) return failure(ProfileBackup::localError, reason);
 
-    const Result<bool> unpack = ProfileBackup::unpackArchive(zipPath, temporary, limits, &progress.unpacked, &cancelled);
+    const Result<bool> unpack = ProfileBackup::unpackArchive(zipPath, folder, limits, &progress.unpacked, &cancelled);
     if (!unpack) return unpack.failure();
-    const auto source = ZipArchive::firstFolderWith(temporary, DB::clipsFile);
+    const auto source = ZipArchive::firstFolderWith(folder, DB::clipsFile);
     if (!source) return failure(ProfileBackup::invalidArchive, ProfileBackup::notValidBackup);
     const QString clipsPath = QDir(*source).filePath(DB::clipsFile);
     if (QFileInfo(clipsPath).size() > ProfileBackup::maxListBytes)
         return failure(ProfileBackup::overLimit, QObject::tr("The shortcut list is larger than %1 MB.")
                                                      .arg(megabytes(ProfileBackup::maxListBytes)));
-    Staged staged;
-    const AtomicFile::Contents contents = AtomicFile::map(clipsPath);
-    if (contents.state != AtomicFile::State::Read ||
-        !ParallelJsonArray::decode(contents.data, clipFromJson, staged.clips))
-        return failure(ProfileBackup::invalidArchive, ProfileBackup::notValidBackup);
+    StagedRestore staged;
+    staged.folder = folder;
+    staged.source = *source;
+    {
+        const AtomicFile::Contents contents = AtomicFile::map(clipsPath);
+        if (contents.state != AtomicFile::State::Read ||
+            !ParallelJsonArray::decode(contents.data, clipFromJson, staged.clips))
+            return failure(ProfileBackup::invalidArchive, ProfileBackup::notValidBackup);
+    }
     staged.collections = readCollections(QDir(*source).filePath(DB::collectionsFile));
     if (cancelled) return failure(ProfileBackup::cancelledCode, {});
     progress.after = 90;
 
-    staged.profile = profile;
-    auto stop = [&](int code, const QString& message) {
-        rollBack(staged);
-        return failure(code, message);
+    for (const QString& restoredFolder : restoredFolders) {
+        const QFileInfoList items = QDir(QDir(*source).filePath(restoredFolder))
+                                        .entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+        for (const QFileInfo& item : items) {
+            const QString relative = restoredFolder + QLatin1Char('/') + item.fileName();
+            staged.media.append(relative);
+            if (!staged.replacesMedia) staged.replacesMedia = existsOrLinks(QDir(profile).filePath(relative));
+        }
+    }
+    const QSet<QString> restored(staged.media.cbegin(), staged.media.cend());
+    for (Clip& clip : staged.clips)
+        for (QString& path : clip.files) path = restoredPath(path, profile, restored);
+    if (cancelled) return failure(ProfileBackup::cancelledCode, {});
+    progress.after = 100;
+    removeFolder.dismiss();
+    return staged;
+}
+
+// After the user's yes, off the main thread: what the restore replaces (the
+// shortcut and collection lists the profile holds, media of the same names) is
+// kept aside in `kept`, as a damaged file is, and the staged media move in. On a
+// failure everything is put back.
+Result<Placed> placeRestore(const StagedRestore& staged, const QString& profile, const QString& kept,
+                            const QList<Clip>& current, const QStringList& currentCollections) {
+    Placed placed;
+    placed.profile = profile;
+    QString reason;
+    auto stop = [&](const QString& message) {
+        rollBack(placed);
+        return failure(ProfileBackup::localError, message);
     };
     const auto keep = [&](const QString& relative) {
-        if (staged.kept.isEmpty()) staged.kept = keptFolder(profile);
-        return AtomicFile::makeFolder(QFileInfo(QDir(staged.kept).filePath(relative)).path(), &reason);
+        placed.kept = kept;
+        return AtomicFile::makeFolder(QFileInfo(QDir(kept).filePath(relative)).path(), &reason);
     };
     // The lists the profile holds now, as the store writes them.
     const auto keepList = [&](const QString& name, const QByteArray& data) {
-        return keep(name) && AtomicFile::write(QDir(staged.kept).filePath(name), data, &reason);
+        return keep(name) && AtomicFile::write(QDir(kept).filePath(name), data, &reason);
     };
-    if (!current.isEmpty() && !keepList(DB::clipsFile, encodeClipArray(current)))
-        return stop(ProfileBackup::localError, reason);
+    if (!current.isEmpty() && !keepList(DB::clipsFile, encodeClipArray(current))) return stop(reason);
     if (staged.collections &&
         !keepList(DB::collectionsFile, QJsonDocument(QJsonArray::fromStringList(currentCollections))
                                            .toJson(QJsonDocument::Compact)))
-        return stop(ProfileBackup::localError, reason);
+        return stop(reason);
 
-    if (!AtomicFile::makeFolder(QDir(profile).filePath(DB::attachmentsFolder), &reason))
-        return stop(ProfileBackup::localError, reason);
-    QSet<QString> restored;
-    for (const QString& folder : restoredFolders) {
-        const QFileInfoList items = QDir(QDir(*source).filePath(folder))
-                                        .entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
-        if (!items.isEmpty() && !AtomicFile::makeFolder(QDir(profile).filePath(folder), &reason))
-            return stop(ProfileBackup::localError, reason);
-        for (const QFileInfo& item : items) {
-            const QString relative = folder + QLatin1Char('/') + item.fileName();
-            const QString destination = QDir(profile).filePath(relative);
-            if (cancelled) return stop(ProfileBackup::cancelledCode, {});
-            if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink()) {
-                if (!keep(relative)) return stop(ProfileBackup::localError, reason);
-                if (!QFile::rename(destination, QDir(staged.kept).filePath(relative)))
-                    return stop(ProfileBackup::localError,
-                                QObject::tr("%1 could not be replaced.").arg(item.fileName()));
-                staged.movedAside.append(relative);
-            }
-            // Across file systems the rename copies, and a full disk fails it here.
-            QFile file(item.filePath());
-            if (!file.rename(destination)) {
-                const QString why = file.errorString();
-                QFile::remove(destination);
-                return stop(ProfileBackup::localError, why);
-            }
-            staged.placed.append(relative);
-            restored.insert(relative);
+    if (!AtomicFile::makeFolder(QDir(profile).filePath(DB::attachmentsFolder), &reason)) return stop(reason);
+    for (const QString& relative : staged.media) {
+        const QString destination = QDir(profile).filePath(relative);
+        if (!AtomicFile::makeFolder(QFileInfo(destination).path(), &reason)) return stop(reason);
+        if (existsOrLinks(destination)) {
+            if (!keep(relative)) return stop(reason);
+            if (!QFile::rename(destination, QDir(kept).filePath(relative)))
+                return stop(QObject::tr("%1 could not be replaced.").arg(QFileInfo(relative).fileName()));
+            placed.movedAside.append(relative);
         }
+        // Across file systems the rename copies, and a full disk fails it here.
+        QFile file(QDir(staged.source).filePath(relative));
+        if (!file.rename(destination)) {
+            const QString why = file.errorString();
+            QFile::remove(destination);
+            return stop(why);
+        }
+        placed.placed.append(relative);
     }
-    if (cancelled) return stop(ProfileBackup::cancelledCode, {});
-    for (Clip& clip : staged.clips)
-        for (QString& path : clip.files) path = restoredPath(path, profile, restored);
-    progress.after = 100;
-    return staged;
+    return placed;
 }
 
 // True when `zipPath` would be written into `folder` or below it.
@@ -215,6 +246,11 @@ ProfileBackup::ProfileBackup(DB& db, std::function<void(const QString&)> setNoti
     connect(&m_db, &DB::dirChanged, this, [this] {
         if (m_cancelled) m_cancelled->store(true);
     });
+    // A restore the process did not live to finish (killed at the question or
+    // while unpacking) left its staging folder; no restore runs yet.
+    const QDir root(stagingRoot());
+    for (const QString& name : root.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        removeOffThread(root.filePath(name));
 }
 
 ProfileBackup::~ProfileBackup() {
@@ -300,45 +336,84 @@ void ProfileBackup::startRestore(const QString& zipPath, std::function<void(bool
     m_setNotice(notice);
     auto progress = std::make_shared<RestoreProgress>();
     QTimer* timer = watchProgress([progress] { return progress->percent(); }, notice);
-    // What the restore replaces, as the profile holds it now: kept aside before anything changes.
-    auto future = QtConcurrent::run(workerPool(), [zipPath, profile = m_db.dir(), current = m_db.clips(),
-                                     collections = m_db.collections(), limits = m_limits, progress,
-                                     cancelled = m_cancelled] {
-        return stageRestore(zipPath, profile, current, collections, limits, *progress, *cancelled);
+    const QString profile = m_db.dir();
+    const QString folder = QDir(stagingRoot()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    auto future = QtConcurrent::run(workerPool(), [zipPath, folder, profile, limits = m_limits, progress,
+                                                   cancelled = m_cancelled] {
+        return stageRestore(zipPath, folder, profile, limits, *progress, *cancelled);
     });
-    whenFinished(future, this, [this, done = std::move(done), timer, cancelled = m_cancelled](Result<Staged> result) {
+    whenFinished(future, this, [this, done = std::move(done), timer, profile, cancelled = m_cancelled](
+                                   Result<StagedRestore> result) mutable {
         delete timer;
-        const auto putBack = [this, done](Staged staged) {
-            // Whatever was placed goes back, then the next restore may start.
-            whenFinished(QtConcurrent::run(workerPool(), [staged = std::move(staged)] { rollBack(staged); }), this,
-                         [this, done] { finishRestore(done, false); });
+        // A restore finishing after a switch of profile must not land in the new one.
+        const auto movedOn = [this, profile, cancelled] { return *cancelled || m_db.dir() != profile; };
+        const auto discard = [this](const StagedRestore& staged, std::function<void(bool)> done) {
+            endRestore(staged.folder, std::move(done), false);
         };
-        if (*cancelled) {
-            // The profile moved on.
-            if (!result.ok()) return finishRestore(done, false);
-            return putBack(std::move(result).value());
-        }
         if (!result.ok()) {
-            m_setNotice(result.failure().code == invalidArchive ? notValidBackup : restoreFailed + result.error());
+            if (!movedOn())
+                m_setNotice(result.failure().code == invalidArchive ? notValidBackup : restoreFailed + result.error());
             return finishRestore(done, false);
         }
-        Staged staged = std::move(result).value();
-        const qsizetype restored = staged.clips.size();
-        const QString kept = QFileInfo(staged.kept).fileName();
+        StagedRestore staged = std::move(result).value();
+        if (movedOn()) return discard(staged, done);
+        // Named in the question; created only when the restore goes on.
+        const bool replaces = !m_db.clips().isEmpty() || staged.collections || staged.replacesMedia;
+        const QString kept = replaces ? keptFolder(profile) : QString();
         if (m_confirm) {
             QPointer<ProfileBackup> self(this);
-            const bool replace = m_confirm(restoreQuestion(restored, m_db.clips().size(), kept));
-            if (!self) return rollBack(staged);   // closed while the question was open
-            if (*cancelled || !replace) {
-                if (!replace) m_setNotice(restoreDeclined);
-                return putBack(std::move(staged));
+            const bool replace =
+                m_confirm(restoreQuestion(staged.clips.size(), m_db.clips().size(), QFileInfo(kept).fileName()));
+            // Closed while the question was open: the staged backup goes, the profile never changed.
+            if (!self) return removeOffThread(staged.folder);
+            if (movedOn()) return discard(staged, done);
+            if (!replace) {
+                m_setNotice(restoreDeclined);
+                return discard(staged, done);
             }
         }
-        m_db.setClips(std::move(staged.clips));
-        if (staged.collections) m_db.setCollections(*staged.collections);
-        m_setNotice(restoredNotice(restored, kept));
-        finishRestore(done, true);
+        if (!m_db.isLoaded()) {
+            m_setNotice(restoreFailed + DB::notLoadedReason());
+            return discard(staged, done);
+        }
+        placeAndStore(std::move(staged), profile, kept, std::move(done));
     });
+}
+
+void ProfileBackup::placeAndStore(StagedRestore staged, const QString& profile, const QString& kept,
+                                  std::function<void(bool)> done) {
+    auto place = [staged, profile, kept, current = m_db.clips(), collections = m_db.collections()] {
+        return placeRestore(staged, profile, kept, current, collections);
+    };
+    whenFinished(QtConcurrent::run(workerPool(), std::move(place)), this,
+                 [this, staged = std::move(staged), profile, done = std::move(done),
+                  cancelled = m_cancelled](Result<Placed> result) mutable {
+                     if (!result.ok()) {
+                         m_setNotice(restoreFailed + result.error());
+                         return endRestore(staged.folder, std::move(done), false);
+                     }
+                     const Placed placed = std::move(result).value();
+                     if (*cancelled || m_db.dir() != profile || !m_db.isLoaded()) {
+                         // The profile moved on while the media moved in: they go back before the next restore.
+                         whenFinished(QtConcurrent::run(workerPool(), [placed] { rollBack(placed); }), this,
+                                      [this, folder = staged.folder, done = std::move(done)]() mutable {
+                                          endRestore(folder, std::move(done), false);
+                                      });
+                         return;
+                     }
+                     const qsizetype restored = staged.clips.size();
+                     const FileQueue::Mark before = m_db.writeMark();
+                     m_db.setClips(std::move(staged.clips));
+                     if (staged.collections) m_db.setCollections(*staged.collections);
+                     // Restored only once the store has the lists on disk; a refused write is said instead.
+                     m_db.whenWritten(before, this,
+                                      [this, folder = staged.folder, done = std::move(done), restored,
+                                       kept = QFileInfo(placed.kept).fileName()](const QString& failure) mutable {
+                                          m_setNotice(failure.isEmpty() ? restoredNotice(restored, kept)
+                                                                        : DB::saveFailedMessage(failure));
+                                          endRestore(folder, std::move(done), failure.isEmpty());
+                                      });
+                 });
 }
 
 QString ProfileBackup::restoreQuestion(qsizetype restored, qsizetype current, const QString& keptFolder) {
@@ -356,6 +431,11 @@ QString ProfileBackup::restoredNotice(qsizetype restored, const QString& keptFol
     if (!keptFolder.isEmpty())
         notice += QLatin1Char(' ') + tr("What it replaced is kept in “%1” in your profile folder.").arg(keptFolder);
     return notice;
+}
+
+void ProfileBackup::endRestore(const QString& staging, std::function<void(bool)> done, bool restored) {
+    whenFinished(QtConcurrent::run(workerPool(), [staging] { QDir(staging).removeRecursively(); }), this,
+                 [this, done = std::move(done), restored] { finishRestore(done, restored); });
 }
 
 void ProfileBackup::finishRestore(const std::function<void(bool)>& done, bool restored) {

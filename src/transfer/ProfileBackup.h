@@ -16,6 +16,7 @@ class QTimer;
 namespace nubo {
 
 class DB;
+struct StagedRestore;
 
 using BackupLimits = ZipLimits;
 
@@ -46,13 +47,15 @@ public:
     // `done` runs after the report. A destination inside the profile folder is
     // refused: the archive would hold itself and every older backup.
     void exportProfileBackup(const QString& zipPath, std::function<void()> done = {});
-    // Unpacks, checks and stages the backup in the background; `done` runs on
-    // the main thread with true when the shortcuts were replaced. Nothing of the
-    // profile changes on a failure, nor when the profile was switched meanwhile,
-    // nor when the user, told how many shortcuts the backup brings, says no.
-    // What a restore replaces (the lists and same-named media) is kept in a
-    // "Replaced by restore <time>" folder of the profile. A second restore
-    // waits for the first.
+    // Unpacks, checks and stages the backup in the background, in a folder of
+    // the data folder outside every profile; `done` runs on the main thread with
+    // true once the store has written the restored lists. Nothing of the profile
+    // changes before the user, told how many shortcuts the backup brings, says
+    // yes: not on a failure, not when the profile was switched meanwhile, not on
+    // a no, nor when the process ends at the question (the next start removes
+    // what staging left). What a restore replaces (the lists and same-named
+    // media) is kept in a "Replaced by restore <time>" folder of the profile.
+    // A second restore waits for the first.
     void importProfileBackup(const QString& zipPath, std::function<void(bool)> done = {});
 
     // The archive is committed in one rename: a failure leaves no half file.
@@ -83,6 +86,12 @@ signals:
 private:
     void writeBackup(const QString& folder, const QString& zipPath, std::function<void()> done);
     void startRestore(const QString& zipPath, std::function<void(bool)> done);
+    // After the user's yes: moves the staged media into `profile` off the main
+    // thread, then hands the lists to the store and reports its answer.
+    void placeAndStore(StagedRestore staged, const QString& profile, const QString& kept,
+                       std::function<void(bool)> done);
+    // Removes the staging folder off the main thread, then finishes.
+    void endRestore(const QString& staging, std::function<void(bool)> done, bool restored);
     void finishRestore(const std::function<void(bool)>& done, bool restored);
     // Emits progress (and the notice with the percentage) while `percent` changes.
     QTimer* watchProgress(std::function<int()> percent, const QString& notice);

@@ -6,6 +6,7 @@
 #include "core/WorkerPool.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
@@ -62,6 +63,9 @@ struct RowImport::Task {
     bool download = false;
     QStringList defaultGroups;
     std::function<void()> done;
+    // The profile the import started in, and the store's writes since then.
+    QString profile;
+    FileQueue::Mark since = 0;
     QString folder;
     qsizetype index = 0;
     int imported = 0;
@@ -146,7 +150,15 @@ void RowImport::importRowsAndDownload(const QList<QStringList>& rows, bool downl
     task->defaultGroups = defaultGroups;
     task->done = std::move(done);
     task->note = note;
-    task->folder = QDir(m_db.dir()).filePath(DB::attachmentsFolder);
+    task->profile = m_db.dir();
+    task->since = m_db.writeMark();
+    task->folder = QDir(task->profile).filePath(DB::attachmentsFolder);
+    // The store refuses changes until the library is read: nothing is downloaded for it.
+    if (!m_db.isLoaded()) {
+        m_setNotice(DB::saveFailedMessage(DB::notLoadedReason()));
+        if (task->done) task->done();
+        return;
+    }
     if (!QDir().mkpath(task->folder)) {
         m_setNotice(QStringLiteral("Could not create the media folder: ") + tr("The folder %1 could not be created.").arg(task->folder));
         if (task->done) task->done();
@@ -186,12 +198,6 @@ void RowImport::readAllRows(const std::shared_ptr<Task>& task) {
         task->imported = out.imported;
         task->refused = out.refused;
         task->refusal = std::move(out.refusal);
-        // Another profile is active now: its list is not the one the rows were meant for.
-        if (task->folder != QDir(m_db.dir()).filePath(DB::attachmentsFolder)) {
-            task->pending.clear();
-            task->newCollections.clear();
-            task->imported = 0;
-        }
         store(task, [this, task] { finish(task); });
     });
 }
@@ -219,7 +225,25 @@ void RowImport::nextRow(const std::shared_ptr<Task>& task) {
 }
 
 void RowImport::finish(const std::shared_ptr<Task>& task) {
-    m_setNotice(summary(task->imported, task->downloaded, task->failed, task->refused, task->refusal) + task->note);
+    // Imported only once the rows are on disk; a refused write is said instead.
+    m_db.whenWritten(task->since, this, [this, task](const QString& failure) {
+        m_setNotice(failure.isEmpty()
+                        ? summary(task->imported, task->downloaded, task->failed, task->refused, task->refusal) + task->note
+                        : DB::saveFailedMessage(failure));
+        if (task->done) task->done();
+    });
+}
+
+void RowImport::abandon(const std::shared_ptr<Task>& task) {
+    // The downloads of rows never stored belong to no shortcut.
+    for (const Clip& clip : std::as_const(task->pending))
+        for (const QString& file : clip.files) QFile::remove(file);
+    for (const QString& file : std::as_const(task->files)) QFile::remove(file);
+    task->pending.clear();
+    task->files.clear();
+    task->index = task->rows.size();
+    // Another profile is active now: the rows were not meant for it, and its user hears nothing of them.
+    if (m_db.dir() == task->profile) m_setNotice(DB::saveFailedMessage(DB::notLoadedReason()));
     if (task->done) task->done();
 }
 
@@ -249,6 +273,8 @@ void RowImport::finishRow(const std::shared_ptr<Task>& task) {
 }
 
 void RowImport::store(const std::shared_ptr<Task>& task, std::function<void()> then) {
+    // A result applies only to the profile the import started in, while the store takes changes.
+    if (m_db.dir() != task->profile || !m_db.isLoaded()) return abandon(task);
     const auto addCollections = [this, task] {
         if (task->newCollections.isEmpty()) return;
         QStringList collections = m_db.collections();
@@ -268,7 +294,9 @@ void RowImport::store(const std::shared_ptr<Task>& task, std::function<void()> t
     auto merging = QtConcurrent::run(workerPool(), [pending = task->pending, base] { return merged(pending, base); });
     whenFinished(merging, this,
                  [this, task, base = std::move(base), addCollections, then = std::move(then)](QList<Clip> clips) mutable {
-                     const bool current = m_db.clips().isSharedWith(base);
+                     // Two empty lists count as shared: the profile and its loading are checked too.
+                     const bool current =
+                         m_db.dir() == task->profile && m_db.isLoaded() && m_db.clips().isSharedWith(base);
                      // The last reference to a replaced list may be ours: it is freed off the main thread.
                      workerPool()->start([held = std::move(base)] {});
                      if (!current) {

@@ -48,8 +48,9 @@ public:
     // Starts the import on a later turn of the event loop and returns at once.
     // `note` ends the summary (what of the source could not be read).
     void importRows(const QList<QStringList>& rows, bool downloadMediaURLs, const QString& note = {});
-    // Imports and reports the summary through the notice; `done` runs when the
-    // last row is saved (also after the folder error).
+    // Imports and reports the summary through the notice once the store has
+    // written the rows; `done` runs after the report (also after the folder
+    // error). Rows go only into the profile the import started in.
     void importRowsAndDownload(const QList<QStringList>& rows, bool downloadMediaURLs, const QStringList& defaultGroups,
                                std::function<void()> done = {}, const QString& note = {});
 
@@ -68,7 +69,11 @@ private:
     // then runs `then`.
     void store(const std::shared_ptr<Task>& task, std::function<void()> then);
     void readAllRows(const std::shared_ptr<Task>& task);
+    // Reports the summary once the store has written the rows, or its refusal.
     void finish(const std::shared_ptr<Task>& task);
+    // Ends an import whose profile is no longer the store's, or whose store
+    // refuses changes: nothing more is stored, and the unstored rows' downloads go.
+    void abandon(const std::shared_ptr<Task>& task);
 
     DB& m_db;
     std::function<void(const QString&)> m_setNotice;

@@ -122,6 +122,10 @@ void TransferActions::openBulkMedia() {
 
 void TransferActions::saveBulkMedia(const QList<BulkMediaDraft>& drafts, const QString& group) {
     DB& db = m_parts.db;
+    const auto setNotice = [this](const QString& text) {
+        if (m_parts.setNotice) m_parts.setNotice(text);
+    };
+    if (!db.isLoaded()) return setNotice(DB::saveFailedMessage(DB::notLoadedReason()));
     QString target = group.isEmpty() ? RowImport::fallbackCollection : group;
     // The stored spelling of the collection wins, so "imported" never gains an "Imported" twin.
     bool known = false;
@@ -154,11 +158,15 @@ void TransferActions::saveBulkMedia(const QList<BulkMediaDraft>& drafts, const Q
         clip.directMediaPaste = true;
         created.prepend(std::move(clip));   // each goes to the front: the last draft ends up first
     }
+    const FileQueue::Mark before = db.writeMark();
     if (!created.isEmpty()) db.setClips(created + db.clips());
     if (!known) db.setCollections(db.collections() + QStringList{target});
-    if (m_parts.setNotice)
-        m_parts.setNotice(QStringLiteral("Created %1 media shortcuts in %2. Type each shortcut to paste its file.")
-                              .arg(QString::number(drafts.size()), target));
+    // Created only once the store has the shortcuts on disk.
+    const QString success = QStringLiteral("Created %1 media shortcuts in %2. Type each shortcut to paste its file.")
+                                 .arg(QString::number(drafts.size()), target);
+    db.whenWritten(before, this, [setNotice, success](const QString& failure) {
+        setNotice(failure.isEmpty() ? success : DB::saveFailedMessage(failure));
+    });
 }
 
 }  // namespace nubo

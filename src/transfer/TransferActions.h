@@ -55,7 +55,8 @@ public:
     // One sheet at a time: a second request shows the open one.
     void openBulkMedia();
     // Each draft becomes a media shortcut at the front of the list, in `group`
-    // ("Imported" when empty), with a code made unique ignoring case.
+    // ("Imported" when empty), with a code made unique ignoring case; the
+    // notice follows the store's answer.
     void saveBulkMedia(const QList<BulkMediaDraft>& drafts, const QString& group);
 
     QString bulkText() const { return m_bulkText; }

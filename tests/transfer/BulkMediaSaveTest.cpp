@@ -6,6 +6,8 @@
 #include "transfer/TransferActions.h"
 #include "ui/FileChooser.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -106,6 +108,14 @@ TEST_F(BulkMediaSave, NoCollectionMeansImportedInTheStoredSpelling) {
     EXPECT_EQ(db.collections(), (QStringList{"Personal", "imported"}));
     EXPECT_EQ(db.clips()[0].group, "imported");
     EXPECT_EQ(notice, "Created 1 media shortcuts in imported. Type each shortcut to paste its file.");
+}
+
+TEST_F(BulkMediaSave, ARefusedWriteIsSaidInsteadOfCreated) {
+    const QString list = QDir(db.dir()).filePath(DB::clipsFile);
+    QFile::remove(list);
+    ASSERT_TRUE(QDir().mkpath(list));   // the store cannot write the list
+    actions.saveBulkMedia(drafts({"/a"}), "Media files");
+    EXPECT_TRUE(notice.startsWith("Could not save shortcuts: ")) << notice.toStdString();
 }
 
 }  // namespace

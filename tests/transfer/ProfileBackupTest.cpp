@@ -1,6 +1,7 @@
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/ParallelJsonArray.h"
+#include "core/WorkerPool.h"
 #include "support/TestTime.h"
 #include "transfer/ProfileBackup.h"
 
@@ -8,9 +9,12 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMap>
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 
 #include "support/ZipFixtures.h"
 #include "support/TestFiles.h"
@@ -35,15 +39,15 @@ namespace {
 
 class ProfileBackupTest : public ::testing::Test {
 protected:
-    QTemporaryDir temp;   // TMPDIR for the restore folders
+    QTemporaryDir temp;   // the data folder, where restores stage their backups
     QTemporaryDir folder;
     Defaults defaults;
     DB db{defaults, folder.path()};
     QString notice;
     ProfileBackup backup{db, [this](const QString& text) { notice = text; }};
 
-    void SetUp() override { qputenv("TMPDIR", temp.path().toUtf8()); }
-    void TearDown() override { qunsetenv("TMPDIR"); }
+    void SetUp() override { qputenv("NUBO_DATA_DIR", temp.path().toUtf8()); }
+    void TearDown() override { qunsetenv("NUBO_DATA_DIR"); }
 
     QString media() const { return QDir(db.dir()).filePath("Attachments"); }
     // Starts a restore, which runs in the background, and waits for its end.
@@ -56,7 +60,10 @@ protected:
         return result.value_or(false);
     }
     bool restore(const QString& zip) { return restore(backup, zip); }
-    QStringList restoreFolders() const { return QDir(temp.path()).entryList({"WexaRestore-*"}, QDir::Dirs); }
+    QString stagingRoot() const { return QDir(temp.path()).filePath(".restore-staging"); }
+    QStringList restoreFolders() const {
+        return QDir(stagingRoot()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
 };
 
 }  // namespace
@@ -247,9 +254,9 @@ TEST_F(ProfileBackupTest, LocalFailuresSayRestoreFailedAndChangeNothing) {
     std::unique_ptr<FileSizeLimit> limit;
     const QString blocked = QDir(temp.path()).filePath("not-a-folder");
     const Case cases[] = {
-        {"the temporary folder cannot be created",
-         [&] { writeFile(blocked, "file"); qputenv("TMPDIR", blocked.toUtf8()); },
-         [&] { qputenv("TMPDIR", temp.path().toUtf8()); }},
+        {"the staging folder cannot be created",
+         [&] { writeFile(blocked, "file"); qputenv("NUBO_DATA_DIR", blocked.toUtf8()); },
+         [&] { qputenv("NUBO_DATA_DIR", temp.path().toUtf8()); }},
         {"the disk is full", [&] { limit = std::make_unique<FileSizeLimit>(64 * 1024); }, [&] { limit.reset(); }},
     };
     for (const Case& c : cases) {
@@ -328,19 +335,15 @@ TEST_F(ProfileBackupTest, ARestoreOvertakenByAProfileSwitchChangesNeitherProfile
         const QString first = db.dir();
         std::optional<bool> result;
         backup.importProfileBackup(zip, [&](bool restored) { result = restored; });
-        if (afterStaging) {
-            const QString logo = QDir(first).filePath("Attachments/logo.png");
-            for (int i = 0; i < 1000 && readFile(logo) != "NEW"; ++i) QThread::msleep(10);
-            QThread::msleep(300);   // no events: the result waits in the queue
-        }
+        if (afterStaging) workerPool()->waitForDone();   // no events: the staged result waits in the queue
         db.activateProfile(afterStaging ? "second-late" : "second-early");
         ASSERT_TRUE(nubo::test::waitFor([&] { return result.has_value(); }, 20'000));
         EXPECT_FALSE(*result) << afterStaging;
         EXPECT_TRUE(std::none_of(db.clips().begin(), db.clips().end(), [](const Clip& c) { return c.key == "/n"; }))
             << afterStaging;
         EXPECT_EQ(readFile(QDir(first).filePath("Attachments/logo.png")), "OLD") << afterStaging;
-        EXPECT_TRUE(QDir(first).entryList({".restore-previous-*"}, QDir::Dirs | QDir::Hidden).isEmpty());
-        EXPECT_TRUE(restoreFolders().isEmpty());
+        EXPECT_TRUE(QDir(first).entryList({"Replaced by restore *"}, QDir::Dirs).isEmpty()) << afterStaging;
+        EXPECT_TRUE(restoreFolders().isEmpty()) << afterStaging;
     }
 }
 
@@ -354,4 +357,93 @@ TEST_F(ProfileBackupTest, ABackupIsNeverWrittenIntoTheProfileItBacksUp) {
         EXPECT_TRUE(notice.startsWith("Backup failed: ")) << notice.toStdString();
         EXPECT_FALSE(QFile::exists(zip));
     }
+}
+
+namespace {
+
+// Every file below `folder` with its bytes, to compare a profile before and after.
+QMap<QString, QByteArray> filesBelowProfile(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), readFile(path));
+    }
+    return files;
+}
+
+}  // namespace
+
+// The backup's media used to move into the profile before the question, and
+// what they replaced into a "Replaced by restore" folder: a "No" undid it later,
+// a quit or a kill at the question left the backup's pictures behind.
+TEST_F(ProfileBackupTest, NothingOfTheProfileChangesBeforeTheUserSaysYes) {
+    writeFile(QDir(media()).filePath("logo.png"), "OLD");
+    db.setClips({Clip{.key = "/mine", .files = {QDir(media()).filePath("logo.png")}}});
+    db.setCollections({"Mine"});
+    const QString zip = QDir(temp.path()).filePath("theirs.zip");
+    writeZip(zip, {{"p/clips.json", oneClip}, {"p/collections.json", "[\"Theirs\"]"},
+                   {"p/Attachments/logo.png", "NEW"}, {"p/Attachments/added.png", "ADDED"}});
+    const auto before = filesBelowProfile(db.dir());
+    int asked = 0;
+    backup.setConfirm([&](const QString&) {
+        ++asked;
+        EXPECT_EQ(filesBelowProfile(db.dir()), before) << "changed before the answer";
+        EXPECT_EQ(restoreFolders().size(), 1);   // the backup waits outside the profile
+        return false;
+    });
+    EXPECT_FALSE(restore(zip));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(notice, ProfileBackup::restoreDeclined);
+    EXPECT_EQ(filesBelowProfile(db.dir()), before);
+    EXPECT_TRUE(restoreFolders().isEmpty());
+}
+
+TEST_F(ProfileBackupTest, ARestoreEndedAtTheQuestionLeavesNothingAndTheNextStartClearsAKillsLeftovers) {
+    writeFile(QDir(media()).filePath("logo.png"), "OLD");
+    db.setClips({Clip{.key = "/mine"}});
+    const QString zip = QDir(temp.path()).filePath("theirs.zip");
+    writeZip(zip, {{"p/clips.json", oneClip}, {"p/Attachments/logo.png", "NEW"}});
+    const auto before = filesBelowProfile(db.dir());
+
+    // The window closes under the open question, taking the restore with it.
+    auto closing = std::make_unique<ProfileBackup>(db, [](const QString&) {});
+    bool finished = false;
+    closing->setConfirm([&closing](const QString&) {
+        std::unique_ptr<ProfileBackup>* owner = &closing;   // this function goes with its owner
+        QTimer::singleShot(0, [owner] { owner->reset(); });
+        nubo::test::waitFor([owner] { return !*owner; });
+        return true;
+    });
+    closing->importProfileBackup(zip, [&](bool) { finished = true; });
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !closing; }, 20'000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return restoreFolders().isEmpty(); }));
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(filesBelowProfile(db.dir()), before);
+
+    // A kill at the question leaves the staged backup; the next start removes it.
+    writeFile(QDir(stagingRoot()).filePath("killed/p/Attachments/logo.png"), QByteArray(64 * 1024, 'x'));
+    writeFile(QDir(stagingRoot()).filePath("killed/p/clips.json"), oneClip);
+    ProfileBackup nextStart(db, [](const QString&) {});
+    EXPECT_TRUE(nubo::test::waitFor([&] { return restoreFolders().isEmpty(); }));
+    EXPECT_EQ(filesBelowProfile(db.dir()), before);
+}
+
+// "Restored" used to be said as the list was handed to the store, written or not.
+TEST_F(ProfileBackupTest, RestoredIsSaidOnlyOnceTheStoreHasWrittenTheList) {
+    const QString zip = QDir(temp.path()).filePath("good.zip");
+    writeZip(zip, {{"p/clips.json", oneClip}});
+    const QString list = QDir(db.dir()).filePath(DB::clipsFile);
+    // A folder where the list belongs: the store cannot write it.
+    QFile::remove(list);
+    ASSERT_TRUE(QDir().mkpath(list));
+    EXPECT_FALSE(restore(zip));
+    EXPECT_TRUE(notice.startsWith("Could not save shortcuts: ")) << notice.toStdString();
+    EXPECT_GT(notice.size(), QString("Could not save shortcuts: ").size());
+    EXPECT_TRUE(restoreFolders().isEmpty());
+
+    ASSERT_TRUE(QDir().rmdir(list));
+    EXPECT_TRUE(restore(zip));
+    EXPECT_TRUE(notice.startsWith("Restored 1 shortcuts and media from backup.")) << notice.toStdString();
+    EXPECT_TRUE(readFile(list).contains("\"/n\""));
 }

@@ -194,6 +194,44 @@ TEST_F(RowImportTest, RefusesCodesThatCannotBeTypedAndWritesTheProfileOnce) {
     EXPECT_EQ(collectionWrites, 1);
 }
 
+// Once the downloads ended, the rows used to be merged into whichever account
+// was signed in by then, pointing at the first account's media folder.
+TEST_F(RowImportTest, RowsWithDownloadsNeverLandInAnAccountSignedInMeanwhile) {
+    server.handler = [](const test::RecordedRequest&) { return FakeResponse(200, "PNG", "image/png"); };
+    db.activateProfile("first");
+    const QString firstMedia = attachments();
+    bool finished = false;
+    notice.clear();
+    import.importRowsAndDownload({{"m", "", "", "", server.baseURL() + "/a.png"}, {"t", "text"}}, true, {},
+                                 [&] { finished = true; });
+    ASSERT_FALSE(finished);   // the download is under way
+    db.activateProfile("second");
+    ASSERT_TRUE(nubo::test::waitFor([&] { return finished; }, 10'000));
+    const auto imported = [&] {
+        return std::any_of(db.clips().begin(), db.clips().end(),
+                           [](const Clip& clip) { return clip.key == "/m" || clip.key == "/t"; });
+    };
+    EXPECT_FALSE(imported());
+    EXPECT_TRUE(notice.isEmpty()) << notice.toStdString();   // the other account hears nothing of it
+    EXPECT_TRUE(QDir(firstMedia).entryList(QDir::Files).isEmpty());   // the download belongs to no shortcut
+    db.activateProfile("first");
+    EXPECT_FALSE(imported());
+}
+
+// "Imported" used to be said as the rows were handed to the store, written or not.
+TEST_F(RowImportTest, ImportedIsSaidOnlyOnceTheStoreHasWrittenTheRows) {
+    const QString list = QDir(db.dir()).filePath(DB::clipsFile);
+    for (const bool download : {false, true}) {
+        // A folder where the list belongs: the store cannot write it.
+        QFile::remove(list);
+        ASSERT_TRUE(QDir().mkpath(list));
+        run({{"ty", "Thanks"}}, download);
+        EXPECT_TRUE(notice.startsWith("Could not save shortcuts: ")) << download << ": " << notice.toStdString();
+        EXPECT_GT(notice.size(), QString("Could not save shortcuts: ").size()) << download;
+        ASSERT_TRUE(QDir().rmdir(list));
+    }
+}
+
 TEST_F(RowImportTest, ReportsAMediaFolderThatCannotBeCreated) {
     QFile blocker(attachments());
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));   // a file where the folder should be

@@ -108,13 +108,20 @@ void ShortcutSharing::importPackage(const QString& zipPath, std::function<void()
                          removeCopies(result->incoming);
                      } else {
                          const QList<Clip> incoming = result->incoming;
-                         if (mergeImported(std::move(result).value())) {
-                             m_parts.setNotice(QStringLiteral("Imported %1 shortcut(s) with their attached media.")
-                                                   .arg(incoming.size()));
-                         } else {
+                         const FileQueue::Mark before = m_parts.db.writeMark();
+                         if (!mergeImported(std::move(result).value())) {
                              // The library started loading again meanwhile: no shortcut points at the copies.
                              removeCopies(incoming);
                              m_parts.setNotice(importFailed + DB::notLoadedReason());
+                         } else {
+                             // Imported only once the store has the shortcuts on disk.
+                             const QString imported = QStringLiteral("Imported %1 shortcut(s) with their attached media.")
+                                                          .arg(incoming.size());
+                             m_parts.db.whenWritten(before, this, [this, imported, done](const QString& failure) {
+                                 m_parts.setNotice(failure.isEmpty() ? imported : DB::saveFailedMessage(failure));
+                                 if (done) done();
+                             });
+                             return;
                          }
                      }
                      if (done) done();

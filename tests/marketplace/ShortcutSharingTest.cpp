@@ -217,3 +217,14 @@ TEST_F(ShortcutSharingTest, AnImportWhileTheLibraryLoadsIsRefusedAndLeavesNoMedi
     EXPECT_FALSE(early.mergeImported(ShortcutSharing::prepareMerge({Clip{.key = "/logo"}}, {}, {})));
     EXPECT_TRUE(loading.clips().isEmpty());
 }
+
+// "Imported" used to be said as the shortcuts were handed to the store, written or not.
+TEST_F(ShortcutSharingTest, ImportedIsSaidOnlyOnceTheStoreHasWrittenTheShortcuts) {
+    const auto zip = WexaShortcutShare::makeArchive({Clip{.key = "/hi", .text = "Hi"}}, "hi");
+    ASSERT_TRUE(zip.ok());
+    const QString list = QDir(db.dir()).filePath(DB::clipsFile);
+    QFile::remove(list);
+    ASSERT_TRUE(QDir().mkpath(list));   // the store cannot write the list
+    import(*zip);
+    EXPECT_TRUE(notices.last().startsWith("Could not save shortcuts: ")) << notices.last().toStdString();
+}

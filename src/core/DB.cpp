@@ -356,7 +356,10 @@ void DB::writeFile(const QString& name, FileQueue::Encode encode) {
     // Signed out: nothing is written until the next profile is active.
     if (m_dir.isEmpty()) return;
     const QString path = joined(m_dir, name);
-    if (m_keepOut.contains(path)) return;
+    if (m_keepOut.contains(path)) {
+        m_files->refuse(path, QStringLiteral("%1 could not be read and is left as it was.").arg(name));
+        return;
+    }
     m_files->write(path, std::move(encode));
 }
 

@@ -20,6 +20,12 @@ void FileQueue::write(const QString& path, Encode encode) {
     enqueue(Job{.generation = generation, .path = path, .encode = std::move(encode)});
 }
 
+void FileQueue::refuse(const QString& path, const QString& reason) {
+    const quint64 generation = ++m_generation;
+    m_queued.insert(path, generation);
+    landed(path, generation, reason);
+}
+
 void FileQueue::run(std::function<void()> job) { enqueue(Job{.generation = ++m_generation, .task = std::move(job)}); }
 
 void FileQueue::enqueue(Job job) {
@@ -77,7 +83,8 @@ void FileQueue::flush() {
 }
 
 void FileQueue::landed(const QString& path, quint64 generation, const QString& failure) {
-    m_landed.insert(path, Outcome{generation, failure});
+    // An older write landing after a newer outcome (a refusal) does not replace it.
+    if (m_landed.value(path).generation < generation) m_landed.insert(path, Outcome{generation, failure});
     if (!failure.isEmpty()) emit writeFailed(path, failure);
     for (qsizetype i = 0; i < m_waiters.size();) {
         Waiter& waiter = m_waiters[i];

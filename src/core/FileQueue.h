@@ -36,6 +36,9 @@ public:
 
     // Queues the write of `path` with the bytes `encode` gives (called on the queue's thread).
     void write(const QString& path, Encode encode);
+    // Counts as a write of `path` that failed for `reason` without touching the
+    // file (one the store must leave alone), so whenWritten() reports it.
+    void refuse(const QString& path, const QString& reason);
     // Queues `job` after everything queued so far.
     void run(std::function<void()> job);
     // Blocks until every queued job has run. Results still reach the main

@@ -75,4 +75,28 @@ TEST(FileQueue, ReportsTheOutcomeOfWhatWasQueuedSinceAMark) {
     EXPECT_FALSE(outcome->isEmpty());
 }
 
+// A file the store must leave alone is never written, and a change waiting for
+// it hears so instead of a success, even while an older write of it is still going.
+TEST(FileQueue, ARefusedFileIsReportedNotWritten) {
+    QTemporaryDir dir;
+    FileQueue queue(true);
+    QSemaphore started, gate;
+    const QString kept = dir.filePath("kept.json");
+    queue.write(kept, [&] {
+        started.release();
+        gate.acquire();
+        return QByteArray("old");
+    });
+    started.acquire();
+    const FileQueue::Mark mark = queue.mark();
+    queue.refuse(kept, "kept.json could not be read and is left as it was.");
+    gate.release();
+    queue.flush();
+    std::optional<QString> outcome;
+    QCoreApplication::processEvents();   // the older write lands after the refusal
+    queue.whenWritten(mark, &queue, [&](const QString& failure) { outcome = failure; });
+    ASSERT_TRUE(nubo::test::waitFor([&] { return outcome.has_value(); }, 5000));
+    EXPECT_EQ(*outcome, "kept.json could not be read and is left as it was.");
+}
+
 }  // namespace

@@ -30,7 +30,7 @@ BrowserMagnifierLens::BrowserMagnifierLens(BrowserWorkspaceModel& model, const Q
     setObjectName(QStringLiteral("browserMagnifierLens"));
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
-    setToolTip(QStringLiteral("Drag the lens over the page"));
+    setToolTip(QStringLiteral("Drag the reel lens over the page"));
     m_timer.setInterval(refreshMs);
     connect(&m_timer, &QTimer::timeout, this, &BrowserMagnifierLens::capture);
     connect(&m_model, &BrowserWorkspaceModel::changed, this, [this] {

@@ -71,6 +71,7 @@ TEST(BrowserMagnifierLens, RefreshesOnlyWhileShownAndAFailedGrabNeverStopsIt) {
     pane.resize(800, 600);
     auto* lens = new BrowserMagnifierLens(model, "tab", &pane);
     lens->resize(pane.size());
+    EXPECT_EQ(lens->toolTip(), "Drag the reel lens over the page");
     EXPECT_EQ(view.grabs, 0);
     pane.show();
     EXPECT_TRUE(lens->refreshing());

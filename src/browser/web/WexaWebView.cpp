@@ -3,52 +3,41 @@
 #include "browser/WexaBrowserTabs.h"
 #include "browser/web/BrowserProfiles.h"
 
+#include <QChildEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QUuid>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <QWebEngineScript>
+
+#include <utility>
 
 namespace nubo {
 
-// The page's hooks: main-frame navigations, the user's save actions and the
-// user's clicks on download links allow their downloads; file uploads go
-// through an open dialog.
+// The page's hooks: main-frame navigations and the user's save actions
+// tell the view what may download; file uploads go through an open dialog.
 class WexaWebPage : public QWebEnginePage {
 public:
-    static inline const QString downloadLinkPrefix = QStringLiteral("nubo-download-link:");
-
     WexaWebPage(QWebEngineProfile* profile, WexaWebView* view) : QWebEnginePage(profile, view), m_view(view) {}
 
 protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
-        if (isMainFrame) m_view->allowDownload(url);
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        if (isMainFrame) m_view->navigating(url, type);
         return true;
     }
 
     void triggerAction(WebAction action, bool checked) override {
         if (QWebEngineContextMenuRequest* menu = m_view->lastContextMenuRequest()) {
-            if (action == DownloadLinkToDisk) m_view->allowDownload(menu->linkUrl());
-            if (action == DownloadImageToDisk || action == DownloadMediaToDisk) m_view->allowDownload(menu->mediaUrl());
+            if (action == DownloadLinkToDisk) m_view->save(menu->linkUrl());
+            if (action == DownloadImageToDisk || action == DownloadMediaToDisk) m_view->save(menu->mediaUrl());
         }
         QWebEnginePage::triggerAction(action, checked);
-    }
-
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
-                                  const QString& source) override {
-        if (message.startsWith(downloadLinkPrefix)) {
-            m_view->downloadLinkClicked(message);
-            return;
-        }
-        QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
     }
 
     QStringList chooseFiles(FileSelectionMode mode, const QStringList&, const QStringList&) override {
@@ -63,21 +52,18 @@ private:
 
 namespace {
 
-// Runs in a world of its own, out of the page's reach: a person's click on a
-// link with a download attribute (never a script's) reports the link before
-// the engine turns it into a download, which goes straight past navigation.
-// Installed into each loaded page; injected at document creation it kept an
-// image opened as a page from going back.
-QString downloadLinkScript(const QString& token) {
-    return QStringLiteral(R"((function () {
-  if (window.nuboDownloadLinks) return;
-  window.nuboDownloadLinks = true;
-  document.addEventListener('click', function (event) {
-    if (!event.isTrusted || !(event.target instanceof Element)) return;
-    const link = event.target.closest('a[download], area[download]');
-    if (link && link.href) console.log('%1' + '%2:' + link.href);
-  }, true);
-})();)").arg(WexaWebPage::downloadLinkPrefix, token);
+// "http://host" and "http://host/#top" download the same thing.
+QUrl downloadKey(const QUrl& url) {
+    QUrl key = url.adjusted(QUrl::RemoveFragment);
+    if (key.path().isEmpty()) key.setPath(QStringLiteral("/"));
+    return key;
+}
+
+// Uses up a one-time allowance of `key`.
+bool take(QUrl& allowance, const QUrl& key) {
+    if (allowance.isEmpty() || allowance != key) return false;
+    allowance.clear();
+    return true;
 }
 
 bool isWebAddress(const QUrl& url) {
@@ -104,7 +90,6 @@ WexaWebView::WexaWebView(WexaBrowserTabs& state, BrowserProfiles& profiles, cons
         profile = m_ownProfile;
     }
     m_page = new WexaWebPage(profile, this);
-    m_clickToken = QUuid::createUuid().toString(QUuid::Id128);
     setPage(m_page);
     // A page that never answers is given up after a minute without progress,
     // as a request's time-out would; the store is not told, as for any failed load.
@@ -116,8 +101,9 @@ WexaWebView::WexaWebView(WexaBrowserTabs& state, BrowserProfiles& profiles, cons
     connect(m_page, &QWebEnginePage::loadFinished, &m_loadTimer, &QTimer::stop);
     connect(profile, &QWebEngineProfile::downloadRequested, this, &WexaWebView::download);
     connect(m_page, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
-        // No window or tab is ever made: the address opens here.
-        if (isWebAddress(request.requestedUrl())) loadAddress(request.requestedUrl().toString(QUrl::FullyEncoded));
+        // No window or tab is ever made: the address opens here, as the
+        // page's own navigation (its download needs a person's gesture).
+        if (isWebAddress(request.requestedUrl())) loadAddress(request.requestedUrl().toString(QUrl::FullyEncoded), false);
     });
     connect(m_page, &QWebEnginePage::loadFinished, this, &WexaWebView::finished);
     m_state.registerWebView(m_id, this);
@@ -137,26 +123,52 @@ void WexaWebView::refresh(const WexaBrowserTab& tab) {
     if (!qFuzzyCompare(zoomFactor(), zoom)) setZoomFactor(zoom);
     const QString loaded = url().toString(QUrl::FullyEncoded);
     if (tab.url == m_lastRequested || (!loaded.isEmpty() && tab.url == loaded)) return;
-    loadAddress(tab.url);
+    loadAddress(tab.url, true);
 }
 
-void WexaWebView::loadAddress(const QString& url) {
+void WexaWebView::loadAddress(const QString& url, bool asked) {
     const QUrl parsed(url, QUrl::StrictMode);
     if (!isWebAddress(parsed)) return;
     m_lastRequested = url;
-    allowDownload(parsed);
+    // Marked for its navigation rather than by address: the engine spells
+    // addresses its own way.
+    m_storeLoad = asked;
     load(parsed);
 }
 
-void WexaWebView::allowDownload(const QUrl& url) {
-    if (url.isValid()) m_allowedDownloads.insert(url.adjusted(QUrl::RemoveFragment));
+void WexaWebView::navigating(const QUrl& url, QWebEnginePage::NavigationType type) {
+    const QUrl key = downloadKey(url);
+    // The store's load (typed, as the engine has it) and the redirects it
+    // leads to keep their allowance; any other navigation ends it.
+    const bool store = std::exchange(m_storeLoad, false) && type == QWebEnginePage::NavigationTypeTyped;
+    const bool redirected = type == QWebEnginePage::NavigationTypeRedirect && !m_storeDownload.isEmpty() &&
+                            m_storeDownload == m_navigation;
+    m_storeDownload = store || redirected ? key : QUrl();
+    m_navigation = key;
 }
 
-void WexaWebView::downloadLinkClicked(const QString& message) {
-    const QString tokenPart = WexaWebPage::downloadLinkPrefix + m_clickToken + u':';
-    if (!message.startsWith(tokenPart)) return;
-    const QUrl link(message.mid(tokenPart.size()), QUrl::StrictMode);
-    if (isWebAddress(link) || link.scheme() == u"blob" || link.scheme() == u"data") allowDownload(link);
+void WexaWebView::save(const QUrl& url) { m_ownDownload = downloadKey(url); }
+
+void WexaWebView::noteGesture() { m_gesture.setRemainingTime(gestureDownloadMs); }
+
+bool WexaWebView::takeGesture() {
+    if (m_gesture.hasExpired()) return false;
+    m_gesture = QDeadlineTimer();
+    return true;
+}
+
+void WexaWebView::childEvent(QChildEvent* event) {
+    // The engine shows the page in a child widget of its own, made anew with
+    // each renderer: a person's input goes there, not to this view.
+    if (event->added()) event->child()->installEventFilter(this);
+    QWebEngineView::childEvent(event);
+}
+
+bool WexaWebView::eventFilter(QObject* watched, QEvent* event) {
+    // Presses only: a click is one gesture, not two.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress || type == QEvent::TouchBegin) noteGesture();
+    return QWebEngineView::eventFilter(watched, event);
 }
 
 void WexaWebView::finished(bool ok) {
@@ -165,27 +177,33 @@ void WexaWebView::finished(bool ok) {
     const QString address = current.isEmpty() ? m_state.address() : current.toString(QUrl::FullyEncoded);
     m_lastRequested = address;
     m_state.update(m_id, isAddressTitle(title(), current) ? QStringLiteral("Web page") : title(), address);
-    // An image, a sound or a video opened as a page is saved, not shown.
+    // The store's address showed as a page: it downloads nothing more.
+    const bool asked = take(m_storeDownload, downloadKey(current));
+    // An image, a sound or a video opened as a page is saved, not shown; one
+    // the page went to by itself is not saved either.
     QPointer<WexaWebView> self(this);
-    m_page->runJavaScript(QStringLiteral("document.contentType"), [self, current](const QVariant& type) {
+    m_page->runJavaScript(QStringLiteral("document.contentType"), [self, current, asked](const QVariant& type) {
         if (!self) return;
         const QString mime = type.toString().toLower();
-        if (!mime.startsWith(u"image/") && !mime.startsWith(u"audio/") && !mime.startsWith(u"video/")) {
-            self->m_page->runJavaScript(downloadLinkScript(self->m_clickToken), QWebEngineScript::ApplicationWorld);
-            return;
+        if (!mime.startsWith(u"image/") && !mime.startsWith(u"audio/") && !mime.startsWith(u"video/")) return;
+        if (asked || self->takeGesture()) {
+            self->m_ownDownload = downloadKey(current);
+            self->m_page->download(current);
+        } else {
+            self->m_state.setDownloadStatus(refusedDownloadStatus);
         }
-        self->allowDownload(current);
-        self->m_page->download(current);
         if (self->history()->canGoBack()) self->QWebEngineView::back();
     });
 }
 
 void WexaWebView::download(QWebEngineDownloadRequest* request) {
     if (request->page() != m_page || request->state() != QWebEngineDownloadRequest::DownloadRequested) return;
-    // Only what this page's main frame or the user asked for; a frame's
-    // attachment or a script's silent download writes nothing.
-    if (!m_allowedDownloads.contains(request->url().adjusted(QUrl::RemoveFragment))) {
+    // Only what the user asked for; a frame's attachment or a script's
+    // download without a click writes nothing.
+    const QUrl key = downloadKey(request->url());
+    if (!take(m_storeDownload, key) && !take(m_ownDownload, key) && !takeGesture()) {
         request->cancel();
+        m_state.setDownloadStatus(refusedDownloadStatus);
         return;
     }
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);

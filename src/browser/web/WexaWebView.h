@@ -3,9 +3,10 @@
 #include "browser/BrowserRecords.h"
 #include "browser/BrowserViews.h"
 
-#include <QSet>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 class QWebEngineDownloadRequest;
@@ -20,10 +21,11 @@ class WexaWebPage;
 // One tab's web page. It takes the website data of the store's current mode,
 // registers itself in the store, loads the tab's web address, applies the tab's
 // zoom, reports each finished load back to the store, keeps new-window
-// requests in this tab, and saves downloads that this page's main frame or the
-// user started (a saved link, a clicked download link) to the Desktop,
-// reporting them in the store's status line. A load that receives nothing for
-// a minute is stopped.
+// requests in this tab, and saves to the Desktop the downloads the user asked
+// for (an address they opened, a saved link, a click or key press on the page
+// shortly before), reporting them in the store's status line; the page's own
+// downloads are refused there. A load that receives nothing for a minute is
+// stopped.
 class WexaWebView : public QWebEngineView, public BrowserWebView {
     Q_OBJECT
 public:
@@ -39,22 +41,31 @@ public:
     void reload() override;
     QImage snapshot() override;
 
-    // Lets the next download of `url` through (a main-frame navigation, a
-    // user's "save link", or a media document this view saves itself).
-    void allowDownload(const QUrl& url);
-
     static inline const QString uploadTitle = QStringLiteral("Choose a file to upload");
+    static inline const QString refusedDownloadStatus =
+        QStringLiteral("Download blocked · the page tried to download without a click");
     static constexpr int loadTimeoutMs = 60000;
+    // How long a person's click or key press on the page lets one download through.
+    static constexpr int gestureDownloadMs = 5000;
     // How long a load may go without progress before it is stopped.
     void setLoadTimeout(int ms) { m_loadTimer.setInterval(ms); }
-    // The page's report of a click on a download link; a message without this
-    // view's token is the page's own and allows nothing.
-    void downloadLinkClicked(const QString& message);
+
+    // The page's main frame starts loading `url`.
+    void navigating(const QUrl& url, QWebEnginePage::NavigationType type);
+    // The user saves `url` from the page's menu.
+    void save(const QUrl& url);
+
+protected:
+    void childEvent(QChildEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void loadAddress(const QString& url);
+    // `asked`: the store asked for it, so what it downloads is saved.
+    void loadAddress(const QString& url, bool asked);
     void finished(bool ok);
     void download(QWebEngineDownloadRequest* request);
+    void noteGesture();
+    bool takeGesture();
 
     WexaBrowserTabs& m_state;
     BrowserProfiles& m_profiles;
@@ -62,8 +73,15 @@ private:
     QWebEngineProfile* m_ownProfile = nullptr;   // incognito: this view's alone
     WexaWebPage* m_page = nullptr;
     QString m_lastRequested;
-    QSet<QUrl> m_allowedDownloads;
-    QString m_clickToken;   // known to our isolated script only, never to the page
+    // What may download, each once: the address the store asked for
+    // (followed through its redirects) until it shows as a page; what the
+    // user saves from the page's menu or a media page this view saves itself;
+    // any one download within seconds of a person's click or key press.
+    bool m_storeLoad = false;   // the next load started is the store's
+    QUrl m_storeDownload;
+    QUrl m_navigation;   // the main frame's latest navigation
+    QUrl m_ownDownload;
+    QDeadlineTimer m_gesture;   // expired: no gesture pending
     QTimer m_loadTimer;
 };
 

@@ -57,6 +57,8 @@ QByteArray pdfBytes() {
     return bytes;
 }
 
+const QString refusedDownload = QStringLiteral("Download blocked · the page tried to download without a click");
+
 FakeResponse attachment(const QByteArray& name, const QByteArray& disposition = "attachment") {
     return FakeResponse(200, "file body", "application/octet-stream",
                         {{"Content-Disposition", disposition + "; filename=\"" + name + "\""}});
@@ -147,7 +149,8 @@ TEST_F(WebViewFixture, ZoomIsAppliedWithoutLoadingAgain) {
 }
 
 TEST_F(WebViewFixture, DownloadsTakeFreeNamesOnTheDesktop) {
-    server.handler = [](const RecordedRequest& r) {
+    server.handler = [this](const RecordedRequest& r) {
+        if (r.target == "/moved") return FakeResponse(302, "", "text/html", {{"Location", url("/report?4").toUtf8()}});
         if (r.target.startsWith("/report")) return attachment("report.pdf", "ATTACHMENT");
         if (r.target == "/notes") return attachment("notes");
         if (r.target == "/traversal") return attachment("../../escape.txt");
@@ -158,7 +161,7 @@ TEST_F(WebViewFixture, DownloadsTakeFreeNamesOnTheDesktop) {
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.close();
     WexaWebView* view = open("/");
-    for (const char* path : {"/report?1", "/report?2", "/report?3", "/notes", "/traversal"}) {
+    for (const char* path : {"/report?1", "/report?2", "/report?3", "/moved", "/notes", "/traversal"}) {
         const int before = int(desktopFiles().size());
         store.open(url(path));
         view->refresh(*store.current());
@@ -166,41 +169,62 @@ TEST_F(WebViewFixture, DownloadsTakeFreeNamesOnTheDesktop) {
                                                  store.downloadStatus().value_or("").startsWith("Downloaded"); }, 15000))
             << path << " " << store.downloadStatus().value_or("").toStdString();
     }
-    EXPECT_EQ(desktopFiles(), (QStringList{"escape.txt", "notes", "notes (2)", "report (2).pdf", "report (3).pdf", "report.pdf"}));
+    EXPECT_EQ(desktopFiles(), (QStringList{"escape.txt", "notes", "notes (2)", "report (2).pdf", "report (3).pdf", "report (4).pdf",
+                                         "report.pdf"}));
     EXPECT_EQ(*store.downloadStatus(), "Downloaded to Desktop · escape.txt");
     EXPECT_EQ(store.lastDownloadPath(), desktop() + "/escape.txt");
     EXPECT_FALSE(QFile::exists(QDir(desktop()).filePath("../../escape.txt")));
 }
 
-// A person's click on a link with a download attribute saves the file; the
-// same link clicked by the page's script, or a forged report, saves nothing.
-TEST_F(WebViewFixture, AClickedDownloadLinkIsSavedAScriptedOneIsNot) {
+// A person's click or key press lets one download through, however the page
+// makes it: a link, or a button whose handler clicks a link it made to a blob.
+// The page's own download, and a second one of an address a click allowed,
+// are refused on the status line.
+TEST_F(WebViewFixture, ADownloadFollowsAPersonsClickOrKeyPressOnce) {
     server.handler = [](const RecordedRequest& r) {
-        if (r.target.endsWith(".bin")) return FakeResponse(200, "file body", "application/octet-stream");
-        return FakeResponse(200,
-                            html("<a id=user href='/user.bin' download='saved.bin' style='display:block;width:200px;height:40px'>get</a>"
-                                 "<a id=scripted href='/scripted.bin' download>no</a>",
-                                 "Links"),
-                            "text/html");
+        if (r.target == "/file.bin") return FakeResponse(200, "file body", "application/octet-stream");
+        return FakeResponse(
+            200,
+            html("<button id=export style='display:block;width:200px;height:40px'>Export</button>"
+                 "<a id=link href='/file.bin' download='saved.bin'>get</a>"
+                 "<script>function save(href, name) {"
+                 "  const a = document.createElement('a'); a.href = href; a.download = name;"
+                 "  document.body.append(a); a.click(); }"
+                 "document.getElementById('export').onclick ="
+                 "  () => save(URL.createObjectURL(new Blob(['exported'])), 'export.txt');</script>",
+                 "Downloads"),
+            "text/html");
     };
     QDir().mkpath(desktop());
     WexaWebView* view = open("/");
 
-    script(view, "const a = document.getElementById('scripted');"
-                 "console.log('nubo-download-link:guess:' + a.href); a.click()");
-    ASSERT_TRUE(nubo::test::waitFor([&] { return requestsFor("/scripted.bin") == 1; }, 10000));
+    script(view, "setTimeout(() => save('/file.bin', 'timer.bin'), 0)");
+    ASSERT_TRUE(nubo::test::waitFor([&] { return store.downloadStatus() == refusedDownload; }, 15000))
+        << store.downloadStatus().value_or("").toStdString();
 
-    const QVariantList box = script(view, "(() => { const r = document.getElementById('user').getBoundingClientRect();"
+    const QVariantList box = script(view, "(() => { const r = document.getElementById('export').getBoundingClientRect();"
                                           " return [r.x, r.y, r.width, r.height]; })()")
                                  .toList();
     ASSERT_EQ(box.size(), 4);
-    const QRect link(box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt());
-    ASSERT_FALSE(link.isEmpty());
+    const QRect button(box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt());
+    ASSERT_FALSE(button.isEmpty());
     QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
-    QTest::mouseClick(surface, Qt::LeftButton, {}, link.center());
+    QTest::mouseClick(surface, Qt::LeftButton, {}, button.center());
+    ASSERT_TRUE(nubo::test::waitFor([&] { return store.downloadStatus() == "Downloaded to Desktop · export.txt"; }, 15000))
+        << store.downloadStatus().value_or("").toStdString();
+    QFile exported(desktop() + "/export.txt");
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_EQ(exported.readAll(), "exported");
+
+    script(view, "document.getElementById('link').focus()");
+    QTest::keyClick(surface, Qt::Key_Return);
     ASSERT_TRUE(nubo::test::waitFor([&] { return store.downloadStatus() == "Downloaded to Desktop · saved.bin"; }, 15000))
         << store.downloadStatus().value_or("").toStdString();
-    EXPECT_EQ(desktopFiles(), QStringList{"saved.bin"});
+
+    script(view, "setTimeout(() => save('/file.bin', 'again.bin'), 0)");
+    ASSERT_TRUE(nubo::test::waitFor([&] { return store.downloadStatus() == refusedDownload; }, 15000))
+        << store.downloadStatus().value_or("").toStdString();
+    EXPECT_EQ(desktopFiles(), (QStringList{"export.txt", "saved.bin"}));
 }
 
 // A server that takes the connection and never answers: the load is given up
@@ -248,11 +272,11 @@ TEST_F(WebViewFixture, AnImageIsSavedAPdfIsShownAndAFrameCannotDownload) {
     store.setDownloadStatus(std::nullopt);
     open("/paper.pdf");
     EXPECT_EQ(store.current()->url, url("/paper.pdf"));
-    open("/framed");
-    ASSERT_TRUE(nubo::test::waitFor([&] { return requestsFor("/sneaky.bin") == 1; }, 10000));
-    QTest::qWait(nubo::test::scaledMs(1500));
-    EXPECT_EQ(desktopFiles(), QStringList{"picture.png"});
     EXPECT_FALSE(store.downloadStatus().has_value()) << store.downloadStatus().value_or("").toStdString();
+    open("/framed");
+    EXPECT_TRUE(nubo::test::waitFor([&] { return store.downloadStatus() == refusedDownload; }, 15000))
+        << store.downloadStatus().value_or("").toStdString();
+    EXPECT_EQ(desktopFiles(), QStringList{"picture.png"});
 }
 
 TEST_F(WebViewFixture, CookiesStayInTheirMode) {

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QLibrary>
 
 // Defined by the module, or by a program that links the engine in.
@@ -19,11 +18,9 @@ struct Loaded {
 
 Loaded load() {
     if (nuboWebEngineModule) return {nuboWebEngineModule(), {}};
-    const QString name = QStringLiteral("libnubo_web.so");
-    // Beside the program, or where the build put it.
-    QString path = QDir(QCoreApplication::applicationDirPath()).filePath(name);
-    if (!QFileInfo::exists(path)) path = QStringLiteral(NUBO_WEB_MODULE_DIR "/") + name;
-    QLibrary library(path);
+    // Only beside the program, where the build and a copy of the program put
+    // it: a path of the build machine could hold anyone's module.
+    QLibrary library(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libnubo_web.so")));
     // Every symbol now, so a mismatch fails here and not at a later call; the
     // engine is never unloaded.
     library.setLoadHints(QLibrary::ResolveAllSymbolsHint | QLibrary::PreventUnloadHint);

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace nubo;
 using namespace nubo::e2e;
 using namespace nubo::test;
@@ -288,4 +290,39 @@ TEST_F(BrowserPageE2E, SidePanelInCompactFormAndADownloadToTheDesktop) {
     ASSERT_TRUE(press("Hide browser panel"));
     EXPECT_TRUE(shown("Browser panel"));
     EXPECT_TRUE(gone("Hide browser panel"));
+}
+
+namespace {
+
+// Puts a copy of `from` at `to`: a hard link where both share a disk, which
+// the program takes for a copy of its own, and costs nothing.
+bool placeCopy(const QString& from, const QString& to) {
+    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 || QFile::copy(from, to);
+}
+
+}  // namespace
+
+// The program as users get it loads the web engine from beside itself, and
+// from nowhere else: a copy of it alone cannot show pages, and shows them
+// once the module is beside it.
+TEST_F(BrowserPageE2E, ACopiedProgramTakesTheWebEngineOnlyFromBesideIt) {
+    const QString folder = QDir::homePath() + "/copy";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(placeCopy(NuboApp::program(), folder + "/nubo"));
+    app.setProgram(folder + "/nubo");
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(openBrowserSection());
+    ASSERT_TRUE(visit("/a.html"));
+    ASSERT_TRUE(shown("Web pages cannot be shown", "label", 30000));
+    ASSERT_TRUE(waitUntil([&] { return selectedURL() == server.baseURL() + "/a.html"; }, 15000));
+    EXPECT_TRUE(server.requests.empty());
+    app.stop();
+
+    ASSERT_TRUE(placeCopy(QFileInfo(NuboApp::program()).path() + "/libnubo_web.so", folder + "/libnubo_web.so"));
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(xdotool({"windowsize", QString::number(app.window()), "920", "660"}));
+    ASSERT_TRUE(openBrowserSection());
+    ASSERT_TRUE(visit("/b.html"));
+    EXPECT_TRUE(shown("Page B", "push button", 30000)) << server.requests.size();
+    EXPECT_FALSE(tree.findShown("Web pages cannot be shown", "label"));
 }

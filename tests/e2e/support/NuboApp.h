@@ -32,6 +32,8 @@ public:
     ~NuboApp() { stop(); }
 
     static QString program() { return buildDir() + "/nubo"; }
+    // Runs another copy of the program from now on.
+    void setProgram(const QString& path) { m_program = path; }
     // Starts the binary once more and returns its exit code, or -1 when it kept
     // running; `display` names the same X server another way.
     static int startAgain(const QString& display = {}) {
@@ -60,7 +62,7 @@ public:
         if (!environment.contains("NUBO_ENCYCLOPEDIA_BASE_URL"))
             environment.insert("NUBO_ENCYCLOPEDIA_BASE_URL", "http://127.0.0.1:9");
         m_process.setProcessEnvironment(environment);
-        m_process.start(program(), {});
+        m_process.start(m_program, {});
         if (!m_process.waitForStarted(scaledMs(timeoutMs))) return false;
         m_window = findWindowByTitle(QStringLiteral("Nubo"), timeoutMs, /*onlyVisible=*/true);
         return m_window != 0;
@@ -165,6 +167,7 @@ public:
     }
 
 private:
+    QString m_program = program();
     QProcess m_process;
     quint64 m_window = 0;
 };

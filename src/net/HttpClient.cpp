@@ -46,7 +46,28 @@ Failure transportFailure(const QNetworkReply* reply, int idleTimeoutMs) {
     if (reply->error() == QNetworkReply::OperationCanceledError)
         return HttpClient::failure(HttpClient::timedOutCode,
                                    QObject::tr("The server sent nothing for %1 seconds.").arg(idleTimeoutMs / 1000));
-    return {QStringLiteral("QNetworkReply"), int(reply->error()), reply->errorString()};
+    QString message = reply->errorString().trimmed();
+    // The engine's guard against a small compressed body that unpacks to a
+    // huge one ends the reply as "Decompression failed: " and gives no reason.
+    if (reply->error() == QNetworkReply::UnknownContentError && message.endsWith(u':'))
+        message += QObject::tr(" the reply unpacks to far more than the server sent.");
+    return {QStringLiteral("QNetworkReply"), int(reply->error()), message};
+}
+
+// Whether the engine ended a reply it had answered before its body was whole
+// (its decompression guard, a dropped connection): the part that came is no
+// answer. An error status says its own failure, with its body.
+bool cutShort(const QNetworkReply* reply, int status) { return reply->error() != QNetworkReply::NoError && status < 400; }
+
+// What the network thread may read ahead of us: a peer sending faster than we
+// take the bytes waits instead of piling them up in memory. Qt hands the size
+// to that thread when the request starts there, which for a request with a
+// body is a turn of the event loop after it was made; a size set before is
+// lost, so it is set again then.
+void limitReadAhead(QNetworkReply* reply) {
+    reply->setReadBufferSize(HttpClient::readAheadBytes);
+    QMetaObject::invokeMethod(reply, [reply] { reply->setReadBufferSize(HttpClient::readAheadBytes); },
+                              Qt::QueuedConnection);
 }
 
 // One parameter of a header such as Content-Disposition; `value` unquoted.
@@ -197,9 +218,10 @@ void HttpClient::send(const HttpRequest& request, QObject* context, std::functio
     // A redirect never takes the headers (a key, say) to another host.
     r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     QNetworkReply* reply = m_network->sendCustomRequest(r, request.method, request.body);
-    reply->setReadBufferSize(readAheadBytes);
+    limitReadAhead(reply);
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-    // The body is gathered as it comes, so a reply over the cap ends at the cap.
+    // The body is counted as it comes, before it is taken, so a reply over the
+    // cap ends at the cap whatever its framing.
     auto body = std::make_shared<QByteArray>();
     auto tooLarge = std::make_shared<bool>(false);
     const qint64 cap = request.maxBytes;
@@ -214,8 +236,8 @@ void HttpClient::send(const HttpRequest& request, QObject* context, std::functio
     });
     connect(reply, &QNetworkReply::readyRead, reply, [reply, body, tooLarge, cap, refuse] {
         if (*tooLarge) return;
+        if (body->size() + reply->bytesAvailable() > cap) return refuse();
         *body += reply->readAll();
-        if (body->size() > cap) refuse();
     });
     auto overDeadline = std::make_shared<bool>(false);
     if (request.deadlineMs > 0)
@@ -229,8 +251,8 @@ void HttpClient::send(const HttpRequest& request, QObject* context, std::functio
     connect(reply, &QNetworkReply::finished, context, [reply, done, idle, deadline, overDeadline, body, tooLarge, cap] {
         HttpResponse response;
         if (!*tooLarge && reply->bytesAvailable() > 0) {
-            *body += reply->readAll();
-            *tooLarge = body->size() > cap;
+            *tooLarge = body->size() + reply->bytesAvailable() > cap;
+            if (!*tooLarge) *body += reply->readAll();
         }
         if (*overDeadline)
             response.transportError = failure(timedOutCode, tr("The server did not answer within %1 seconds.")
@@ -239,7 +261,7 @@ void HttpClient::send(const HttpRequest& request, QObject* context, std::functio
             response.transportError = failure(
                 tooLargeCode, tr("The reply was too large: more than %1.")
                                   .arg(QLocale::c().formattedDataSize(cap, 0, QLocale::DataSizeTraditionalFormat)));
-        else if (const auto status = statusOf(reply)) {
+        else if (const auto status = statusOf(reply); status && !cutShort(reply, *status)) {
             response.status = *status;
             response.body = std::move(*body);
         } else {
@@ -297,7 +319,7 @@ void HttpClient::startHop(const std::shared_ptr<Download>& job, const QUrl& url)
     QNetworkReply* reply = m_network->get(request);
     // Only what the file has taken is read from the peer: the body never
     // gathers in memory, however fast it comes.
-    reply->setReadBufferSize(readAheadBytes);
+    limitReadAhead(reply);
     job->reply = reply;
     job->previous = url;
 

@@ -91,8 +91,7 @@ public:
     static constexpr int cannotWriteFileCode = -3003;
     static constexpr int maxRedirects = 5;
     static constexpr qint64 errorBodyLimit = 64 * 1024;
-    // What the network thread may read ahead of us: a peer sending faster than
-    // we take the bytes waits instead of piling them up in memory.
+    // What the network thread may read ahead of us.
     static constexpr qint64 readAheadBytes = 1024 * 1024;
     static constexpr qsizetype maxNameBytes = 180;
     static inline const QString fallbackName = QStringLiteral("downloaded-media");

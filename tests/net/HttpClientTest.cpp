@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 
 namespace nubo {
@@ -225,6 +226,53 @@ TEST(HttpClientSend, ARepliedBodyIsCappedWhileItArrives) {
     }
     EXPECT_LT(endless.written(), limit);
     EXPECT_EQ(HttpRequest{}.maxBytes, HttpRequest::replyLimit);
+}
+
+// A request with a body, as every model request is, is answered in chunks
+// far past the cap: the client stops taking bytes near the cap, so the server
+// cannot send the rest, and the reply is refused.
+TEST(HttpClientSend, AChunkedReplyToARequestWithABodyEndsNearTheCap) {
+    const qint64 limit = 256 * 1024 * 1024;
+    EndlessServer endless(limit, {}, {}, EndlessServer::Framing::chunked);
+    HttpClient client;
+    QObject context;
+    HttpRequest request;
+    request.url = QUrl(endless.url());
+    request.body = R"({"model":"m"})";
+    std::optional<HttpResponse> answer;
+    client.send(request, &context, [&](HttpResponse r) { answer = std::move(r); });
+    ASSERT_TRUE(nubo::test::waitFor([&] { return answer.has_value(); }, 60'000));
+    ASSERT_TRUE(answer->transportError.has_value());
+    EXPECT_EQ(answer->transportError->code, HttpClient::tooLargeCode);
+    EXPECT_EQ(answer->transportError->message, "The reply was too large: more than 8 MB.");
+    EXPECT_TRUE(answer->body.isEmpty());
+    EXPECT_LT(endless.written(), 4 * HttpRequest::replyLimit);
+}
+
+// The engine's guard stops a small compressed body that unpacks to a huge
+// one: what came of it is no answer, and the failure says why.
+TEST_F(HttpClientDownload, ABodyCutByTheDecompressionGuardIsAFailureWithItsReason) {
+    const QByteArray packed = qCompress(QByteArray(16 * 1024 * 1024, 'a')).mid(4);   // zlib, as "deflate" is sent
+    server.handler = [&](const RecordedRequest&) {
+        return FakeResponse(200, packed, "application/json", {{"Content-Encoding", "deflate"}});
+    };
+    const auto reason = [](const QString& message) {
+        return message.startsWith("Decompression failed: ") && message.size() > int(strlen("Decompression failed: "));
+    };
+    HttpRequest request;
+    request.url = QUrl(server.baseURL() + "/answer");
+    request.maxBytes = 64 * 1024 * 1024;
+    std::optional<HttpResponse> answer;
+    client.send(request, &context, [&](HttpResponse r) { answer = std::move(r); });
+    ASSERT_TRUE(nubo::test::waitFor([&] { return answer.has_value(); }, 15'000));
+    EXPECT_FALSE(answer->isSuccess());
+    ASSERT_TRUE(answer->transportError.has_value()) << answer->status;
+    EXPECT_TRUE(reason(answer->transportError->message)) << answer->transportError->message.toStdString();
+
+    const DownloadResult saved = fetch("/media.png");
+    ASSERT_FALSE(saved.ok());
+    EXPECT_TRUE(reason(saved.failure->message)) << saved.failure->message.toStdString();
+    EXPECT_TRUE(files().isEmpty());
 }
 
 TEST_F(HttpClientDownload, RedirectsKeepSecretHeadersAtTheirOrigin) {

@@ -14,14 +14,17 @@
 namespace nubo::test {
 
 // Answers every request with 200 and a body that never ends (`start`, then
-// "e" after "e", without a length), from a thread of its own, so it keeps
-// sending while the main thread is busy. At `limit` bytes it sends `end` and
-// closes; it counts as stalled once the receiver has taken nothing for half a
-// second.
+// "e" after "e", without a length, or in chunks of 64 KB), from a thread of
+// its own, so it keeps sending while the main thread is busy. At `limit`
+// bytes it sends `end` and closes; it counts as stalled once the receiver has
+// taken nothing for half a second.
 class EndlessServer {
 public:
-    explicit EndlessServer(qint64 limit, QByteArray start = {}, QByteArray end = {})
-        : m_limit(limit), m_start(std::move(start)), m_end(std::move(end)) {
+    enum class Framing { untilClose, chunked };
+
+    explicit EndlessServer(qint64 limit, QByteArray start = {}, QByteArray end = {},
+                           Framing framing = Framing::untilClose)
+        : m_limit(limit), m_start(std::move(start)), m_end(std::move(end)), m_framing(framing) {
         std::promise<quint16> port;
         auto ready = port.get_future();
         m_thread = std::thread([this, &port] { run(port); });
@@ -48,9 +51,14 @@ private:
             std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
             QByteArray request;
             while (!m_stop && !request.contains("\r\n\r\n") && socket->waitForReadyRead(50)) request += socket->readAll();
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
-            qint64 queued = socket->write(m_start);
-            const QByteArray chunk(64 * 1024, 'e');
+            const bool chunked = m_framing == Framing::chunked;
+            const auto framed = [chunked](const QByteArray& bytes) {
+                return !chunked || bytes.isEmpty() ? bytes : QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
+            };
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n");
+            socket->write(chunked ? "Transfer-Encoding: chunked\r\n\r\n" : "\r\n");
+            qint64 queued = socket->write(framed(m_start));
+            const QByteArray chunk = framed(QByteArray(64 * 1024, 'e'));
             m_written = 0;
             m_stalled = false;
             QDeadlineTimer idle(500);
@@ -62,7 +70,7 @@ private:
                 if (m_written > before) idle.setRemainingTime(500);
                 m_stalled = idle.hasExpired();
             }
-            if (m_written >= m_limit) socket->write(m_end);
+            if (m_written >= m_limit) socket->write(framed(m_end) + (chunked ? "0\r\n\r\n" : ""));
             while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(50)) {}
             socket->disconnectFromHost();
         }
@@ -71,6 +79,7 @@ private:
     qint64 m_limit;
     QByteArray m_start;
     QByteArray m_end;
+    Framing m_framing;
     quint16 m_port = 0;
     std::atomic<bool> m_stop = false;
     std::atomic<qint64> m_written = 0;

@@ -2,12 +2,14 @@
 
 #include <QIODevice>
 #include <QImage>
+#include <QImageReader>
 #include <QVariant>
 
 #include <libheif/heif.h>
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace nubo {
 
@@ -45,6 +47,39 @@ Primary primaryOf(const QByteArray& bytes) {
     return primary;
 }
 
+// The smallest of the file's own thumbnails at least `size` in both
+// directions; none when there is none that large.
+Handle thumbnailFor(heif_image_handle* primary, QSize size) {
+    const int count = heif_image_handle_get_number_of_thumbnails(primary);
+    if (count <= 0) return {};
+    std::vector<heif_item_id> ids(static_cast<size_t>(count));
+    heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), count);
+    Handle best;
+    for (const heif_item_id id : ids) {
+        heif_image_handle* handle = nullptr;
+        if (heif_image_handle_get_thumbnail(primary, id, &handle).code != heif_error_Ok) continue;
+        Handle candidate(handle);
+        const int width = heif_image_handle_get_width(handle);
+        const int height = heif_image_handle_get_height(handle);
+        if (width < size.width() || height < size.height()) continue;
+        if (!best || qint64(width) * height <
+                         qint64(heif_image_handle_get_width(best.get())) * heif_image_handle_get_height(best.get()))
+            best = std::move(candidate);
+    }
+    return best;
+}
+
+// Whether an image of `size` and `format` stays within QImageReader's
+// allocation limit, counted as Qt counts it, without allocating it.
+bool fitsAllocationLimit(QSize size, QImage::Format format) {
+    if (size.isEmpty()) return false;
+    const int limitMB = QImageReader::allocationLimit();
+    if (limitMB <= 0) return true;
+    const qint64 bitsPerPixel = QImage::toPixelFormat(format).bitsPerPixel();
+    const qint64 bytesPerLine = ((qint64(size.width()) * bitsPerPixel + 31) >> 5) << 2;
+    return bytesPerLine * size.height() <= qint64(limitMB) << 20;
+}
+
 }  // namespace
 
 bool HeifImageHandler::canRead(QIODevice* device) {
@@ -66,10 +101,20 @@ bool HeifImageHandler::read(QImage* image) {
     const QByteArray bytes = device()->readAll();
     const Primary primary = primaryOf(bytes);
     if (!primary.handle) return false;
-    const bool alpha = heif_image_handle_has_alpha_channel(primary.handle.get());
+    // A thumbnail comes from the file's own smaller copy when it holds one large enough.
+    Handle thumbnail;
+    if (m_scaledSize.isValid()) thumbnail = thumbnailFor(primary.handle.get(), m_scaledSize);
+    heif_image_handle* const source = thumbnail ? thumbnail.get() : primary.handle.get();
+    const bool alpha = heif_image_handle_has_alpha_channel(source);
+    const QImage::Format format = alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888;
+    // Qt's allocation limit holds for these pictures as for any other, and is
+    // checked on the size the file declares: a small file may declare a canvas
+    // that takes all memory once decoded.
+    if (!fitsAllocationLimit(QSize(heif_image_handle_get_width(source), heif_image_handle_get_height(source)), format))
+        return false;
     heif_image* decodedImage = nullptr;
     // The file's turns and mirrors are applied, as a photo viewer does.
-    if (heif_decode_image(primary.handle.get(), &decodedImage, heif_colorspace_RGB,
+    if (heif_decode_image(source, &decodedImage, heif_colorspace_RGB,
                           alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr)
             .code != heif_error_Ok)
         return false;
@@ -79,18 +124,28 @@ bool HeifImageHandler::read(QImage* image) {
     int stride = 0;
     const uint8_t* plane = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
     if (!plane || width <= 0 || height <= 0) return false;
+    // The decoded pixels as an image, without a copy; it lives as long as `decoded`.
+    const QImage pixels(plane, width, height, stride, format);
 
     QImage out;
-    // Qt's allocation limit holds for these pictures as for any other.
-    if (!allocateImage(QSize(width, height), alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888, &out))
-        return false;
-    const qsizetype rowBytes = qsizetype(width) * (alpha ? 4 : 3);
-    for (int y = 0; y < height; ++y) std::memcpy(out.scanLine(y), plane + qsizetype(y) * stride, size_t(rowBytes));
+    if (m_scaledSize.isValid() && m_scaledSize != pixels.size()) {
+        if (!fitsAllocationLimit(m_scaledSize, format)) return false;
+        out = pixels.scaled(m_scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    } else {
+        if (!allocateImage(pixels.size(), format, &out)) return false;
+        const qsizetype rowBytes = qsizetype(width) * (alpha ? 4 : 3);
+        for (int y = 0; y < height; ++y) std::memcpy(out.scanLine(y), pixels.constScanLine(y), size_t(rowBytes));
+    }
+    if (out.isNull()) return false;
     *image = std::move(out);
     return true;
 }
 
-bool HeifImageHandler::supportsOption(ImageOption option) const { return option == Size; }
+bool HeifImageHandler::supportsOption(ImageOption option) const { return option == Size || option == ScaledSize; }
+
+void HeifImageHandler::setOption(ImageOption option, const QVariant& value) {
+    if (option == ScaledSize) m_scaledSize = value.toSize();
+}
 
 QVariant HeifImageHandler::option(ImageOption option) const {
     if (option != Size || !device() || device()->isSequential()) return {};

@@ -39,6 +39,48 @@ TEST(HeifImageReading, EveryImageReaderReadsAPhotoWhateverItsName) {
     EXPECT_TRUE(QImageReader::supportedMimeTypes().contains("image/heif"));
 }
 
+// A small file may declare a canvas that takes all memory once decoded: the
+// size it declares meets Qt's allocation limit before anything is decoded,
+// for the whole picture and for a thumbnail of it. A thumbnail of a picture
+// within the limit is read at its own size.
+TEST(HeifImageReading, TheDeclaredSizeIsCheckedBeforeDecodingAndThumbnailsComeScaled) {
+    const QByteArray photo = heicBytes(640, 480);
+    ASSERT_FALSE(photo.isEmpty());
+    QByteArray huge = photo;
+    const auto bigEndian = [](QByteArray& bytes, qsizetype at, quint32 value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = char(value >> (24 - 8 * i));
+    };
+    // Every image spatial extent box ("ispe": version, width, height) says 20000 x 20000.
+    for (qsizetype at = huge.indexOf("ispe"); at >= 0; at = huge.indexOf("ispe", at + 4)) {
+        bigEndian(huge, at + 8, 20000);
+        bigEndian(huge, at + 12, 20000);
+    }
+    struct Case { const QByteArray* bytes; QSize scaled; QSize expected; };
+    const Case cases[] = {
+        {&huge, {}, {}},
+        {&huge, {64, 64}, {}},
+        {&photo, {64, 48}, {64, 48}},
+        {&photo, {}, {640, 480}},
+    };
+    for (const Case& c : cases) {
+        QByteArray bytes = *c.bytes;
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        QImageReader reader(&buffer);
+        if (c.scaled.isValid()) reader.setScaledSize(c.scaled);
+        const QImage image = reader.read();
+        const std::string name = (c.bytes == &huge ? "huge " : "photo ") + std::to_string(c.scaled.width());
+        if (!c.expected.isValid()) {
+            EXPECT_TRUE(image.isNull()) << name;
+            EXPECT_FALSE(reader.errorString().isEmpty()) << name;
+            continue;
+        }
+        ASSERT_EQ(image.size(), c.expected) << name;
+        EXPECT_TRUE(closeTo(image.pixelColor(image.width() / 8, image.height() / 2), Qt::red));
+        EXPECT_TRUE(closeTo(image.pixelColor(image.width() * 7 / 8, image.height() / 2), Qt::blue));
+    }
+}
+
 TEST(HeifImageReading, ABrokenPhotoFailsWithoutHarm) {
     QTemporaryDir dir;
     const QByteArray heic = heicBytes(64, 48);

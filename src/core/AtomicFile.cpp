@@ -5,32 +5,171 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopeGuard>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <mutex>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace nubo {
 
-AtomicFile::Contents AtomicFile::read(const QString& path) {
-    QFile file(path);
-    if (!file.exists()) return {};
-    if (!file.open(QIODevice::ReadOnly)) return {State::Unreadable, {}};
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) return {State::Unreadable, {}};
+namespace {
+
+// A read of mapped bytes that the file no longer holds (it was cut shorter
+// underneath, or the disk could not read them) raises SIGBUS, which would end
+// the program. One handler serves every mapping: a fault inside one of the
+// ranges below puts zero pages in place of the rest of that mapping and marks
+// it, so the decode reading it runs on to its end, whichever thread it is on,
+// and its owner then treats the file as unreadable. Faults elsewhere go to the
+// handler that was there before.
+struct GuardedRange {
+    std::atomic<const char*> begin{nullptr};
+    std::atomic<size_t> size{0};
+    std::atomic<bool> faulted{false};
+};
+constexpr int guardedRanges = 64;   // mappings alive at once; more are read into a copy instead
+GuardedRange ranges[guardedRanges];
+struct sigaction previousHandler {};
+uintptr_t pageSize = 4096;
+
+void onBusError(int signal, siginfo_t* info, void* context) {
+    const char* address = static_cast<const char*>(info->si_addr);
+    for (GuardedRange& range : ranges) {
+        const char* begin = range.begin.load();
+        const size_t size = range.size.load();
+        if (!begin || address < begin || address >= begin + size) continue;
+        char* page = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(address) & ~(pageSize - 1));
+        const size_t rest = size_t(begin + size - page);
+        if (::mmap(page, rest, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED) break;
+        range.faulted.store(true);
+        return;
+    }
+    if ((previousHandler.sa_flags & SA_SIGINFO) && previousHandler.sa_sigaction) {
+        previousHandler.sa_sigaction(signal, info, context);
+    } else if (previousHandler.sa_handler != SIG_DFL && previousHandler.sa_handler != SIG_IGN) {
+        previousHandler.sa_handler(signal);
+    } else {
+        // As if we had never been here: the fault repeats and ends the process.
+        struct sigaction fallback {};
+        fallback.sa_handler = SIG_DFL;
+        ::sigaction(SIGBUS, &fallback, nullptr);
+        if (info->si_code <= 0) ::raise(SIGBUS);   // sent, not a fault: it would not repeat
+    }
+}
+
+// Puts the handler in place, again if a library replaced it since.
+void guardBusErrors() {
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
+    struct sigaction current {};
+    ::sigaction(SIGBUS, nullptr, &current);
+    if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == onBusError) return;
+    pageSize = uintptr_t(::sysconf(_SC_PAGESIZE));
+    previousHandler = current;
+    struct sigaction handler {};
+    handler.sa_sigaction = onBusError;
+    handler.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&handler.sa_mask);
+    ::sigaction(SIGBUS, &handler, nullptr);
+}
+
+struct Opened {
+    AtomicFile::State state = AtomicFile::State::Missing;
+    int fd = -1;
+    qint64 size = 0;
+};
+
+// Opens `path` when it is a regular file of at most `limit` bytes. The open
+// does not wait (on a pipe it would until a writer came), and the kind is
+// checked on what was opened, so a link counts as its target: a pipe or a
+// device never ends, and the size is known before a byte is read.
+Opened openRegular(const QString& path, qint64 limit) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const bool missing = errno == ENOENT || errno == ENOTDIR;
+        return {missing ? AtomicFile::State::Missing : AtomicFile::State::Unreadable};
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > limit) {
+        ::close(fd);
+        return {AtomicFile::State::Unreadable};
+    }
+    return {AtomicFile::State::Read, fd, qint64(status.st_size)};
+}
+
+}  // namespace
+
+class AtomicFile::Mapping {
+public:
+    Mapping(const char* memory, size_t size, GuardedRange& range) : m_memory(memory), m_size(size), m_range(range) {}
+    ~Mapping() {
+        m_range.size.store(0);
+        m_range.begin.store(nullptr);
+        ::munmap(const_cast<char*>(m_memory), m_size);
+    }
+    Mapping(const Mapping&) = delete;
+    Mapping& operator=(const Mapping&) = delete;
+
+    bool faulted() const { return m_range.faulted.load(); }
+
+private:
+    const char* m_memory;
+    size_t m_size;
+    GuardedRange& m_range;
+};
+
+bool AtomicFile::Contents::intact() const { return !mapped || !mapped->faulted(); }
+
+AtomicFile::Contents AtomicFile::read(const QString& path, qint64 limit) {
+    const Opened file = openRegular(path, limit);
+    if (file.state != State::Read) return {file.state, {}};
+    const auto closing = qScopeGuard([&] { ::close(file.fd); });
+    QByteArray data(qsizetype(file.size), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t got = ::read(file.fd, data.data() + done, size_t(data.size() - done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return {State::Unreadable, {}};
+        if (got == 0) break;   // cut shorter meanwhile: what it holds now
+        done += got;
+    }
+    data.truncate(done);
     return {State::Read, std::move(data)};
 }
 
-AtomicFile::Contents AtomicFile::map(const QString& path) {
-    auto file = std::make_shared<QFile>(path);
-    const qint64 size = file->open(QIODevice::ReadOnly) ? file->size() : 0;
-    // Our own writes replace the file by a rename, so the mapped one never changes underneath.
-    if (const uchar* memory = size > 0 ? file->map(0, size) : nullptr)
-        return {State::Read, QByteArray::fromRawData(reinterpret_cast<const char*>(memory), qsizetype(size)),
-                std::move(file)};
-    // Missing, empty, unreadable, or on a file system that cannot map.
-    return read(path);
+AtomicFile::Contents AtomicFile::map(const QString& path, qint64 limit) {
+    const Opened file = openRegular(path, limit);
+    if (file.state != State::Read) return {file.state, {}};
+    const auto closing = qScopeGuard([&] { ::close(file.fd); });   // the mapping keeps the file
+    if (file.size == 0) return {State::Read, {}};
+    GuardedRange* range = nullptr;
+    for (GuardedRange& candidate : ranges) {
+        const char* none = nullptr;
+        if (candidate.begin.compare_exchange_strong(none, reinterpret_cast<const char*>(&candidate))) {
+            range = &candidate;
+            break;
+        }
+    }
+    // Our own writes replace the file by a rename, so the mapped one changes only by another hand.
+    void* memory = range ? ::mmap(nullptr, size_t(file.size), PROT_READ, MAP_SHARED, file.fd, 0) : MAP_FAILED;
+    if (memory == MAP_FAILED) {
+        // All ranges in use, or a file system that cannot map.
+        if (range) range->begin.store(nullptr);
+        return read(path, limit);
+    }
+    guardBusErrors();
+    range->faulted.store(false);
+    range->begin.store(static_cast<const char*>(memory));
+    range->size.store(size_t(file.size));
+    auto mapping = std::make_shared<const Mapping>(static_cast<const char*>(memory), size_t(file.size), *range);
+    return {State::Read, QByteArray::fromRawData(static_cast<const char*>(memory), qsizetype(file.size)),
+            std::move(mapping)};
 }
 
 bool AtomicFile::write(const QString& path, const QByteArray& data, QString* failure) {
@@ -111,8 +250,9 @@ QString AtomicFile::setAside(const QString& path, const QDateTime& now) {
         const QString target = attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
         if (QFileInfo::exists(target)) continue;
         if (QFile::rename(path, target)) return target;
-        // A file we may not rename (read-only folder) is still kept if we can copy it.
-        if (QFile::copy(path, target)) return target;
+        // A file we may not rename (read-only folder) is still kept if we can
+        // copy it; a pipe or a device would never end.
+        if (QFileInfo(path).isFile() && QFile::copy(path, target)) return target;
         return {};
     }
     return {};

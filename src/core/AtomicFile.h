@@ -7,8 +7,6 @@
 
 #include <memory>
 
-class QFile;
-
 namespace nubo {
 
 // Whole-file reads and writes for the stores. Writes go through QSaveFile, so a
@@ -20,20 +18,34 @@ class AtomicFile {
 public:
     enum class State { Missing, Read, Unreadable };
 
+    class Mapping;   // a file mapped read-only, whose faults end a decode instead of the process
+
     struct Contents {
         State state = State::Missing;
         QByteArray data;
-        std::shared_ptr<QFile> mapped;   // holds the memory `data` points into, after map()
+        std::shared_ptr<const Mapping> mapped;   // holds the memory `data` points into, after map()
+
+        // False once the mapped bytes could not be read (the file shrank
+        // underneath, or the disk failed): `data` then reads as zeros from
+        // there on, and nothing decoded from it may be used. Ask after the decode.
+        bool intact() const;
     };
 
-    // Reads the whole file; Unreadable when it exists but cannot be opened or read.
-    static Contents read(const QString& path);
+    // Bounds of what the stores read, far above anything they write: a larger
+    // file is damage or not ours, and is refused before a byte is read.
+    static constexpr qint64 listLimit = qint64(512) << 20;      // 100,000 shortcuts take about 40 MB
+    static constexpr qint64 settingsLimit = qint64(64) << 20;   // settings and the small lists
+
+    // Reads the whole file; Unreadable when it exists but cannot be opened or
+    // read, is no regular file (a pipe, a device, a folder; a link counts as
+    // what it points to) or is larger than `limit` bytes.
+    static Contents read(const QString& path, qint64 limit);
     // Like read(), but `data` points into the file mapped read-only rather than
     // into a copy: for the large lists a load decodes once, where copying the
     // file through a buffer can cost more than decoding it. `data`, and every
-    // copy of it, is valid only while the Contents lives. Falls back to a read
-    // where the file system cannot map.
-    static Contents map(const QString& path);
+    // copy of it, is valid only while the Contents lives; check intact() after
+    // using it. Falls back to a read where the file system cannot map.
+    static Contents map(const QString& path, qint64 limit);
 
     // Replaces `path` with `data` in one step, as a file of mode 0600; true
     // only when every byte is on the disk. A failed write leaves the old file

@@ -13,7 +13,7 @@ namespace nubo {
 // exactly that of ParallelJsonArray::decode(text, clipFromJson, out): a text
 // the direct reader does not take (another value type, a key it does not know
 // or that repeats, bytes that are not UTF-8, a broken file) goes through
-// QJsonDocument, which also gives the verdict. False leaves `out` unchanged.
+// storedJson, which also gives the verdict. False leaves `out` unchanged.
 bool decodeClipArray(QByteArrayView text, QList<Clip>& out);
 
 }  // namespace nubo

@@ -8,6 +8,7 @@
 #include "core/ClipArrayWriter.h"
 #include "core/Defaults.h"
 #include "core/JsonStrings.h"
+#include "core/StoredJson.h"
 #include "core/ParallelJsonArray.h"
 #include "core/ProfileActivation.h"
 #include "core/TriggerGrammar.h"
@@ -176,12 +177,12 @@ struct DB::FolderRead {
 
     // Reads `name` in `folder`; a file that exists but does not decode is set aside.
     template <typename T, typename Decode>
-    void read(const QString& name, Decode decode, Array<T>& out) {
+    void read(const QString& name, qint64 limit, Decode decode, Array<T>& out) {
         const QString path = joined(folder, name);
         // Mapped: on some machines copying a large list through a buffer takes longer than decoding it.
-        const AtomicFile::Contents contents = AtomicFile::map(path);
+        const AtomicFile::Contents contents = AtomicFile::map(path, limit);
         if (contents.state == AtomicFile::State::Missing) return;
-        if (contents.state == AtomicFile::State::Read && decode(contents.data, out.items)) {
+        if (contents.state == AtomicFile::State::Read && decode(contents.data, out.items) && contents.intact()) {
             out.state = Loaded::Decoded;
             return;
         }
@@ -201,10 +202,10 @@ struct DB::FolderRead {
     void readAll() {
         AtomicFile::makeFolder(folder);
         AtomicFile::removeStaleTemporaries(folder, {clipsFile, collectionsFile, definitionsFile, recordsFile});
-        read(clipsFile, decodeClipArray, clips);
+        read(clipsFile, AtomicFile::listLimit, decodeClipArray, clips);
         shareCollectionNames(clips.items);
-        read(collectionsFile, [](const QByteArray& data, QList<QString>& out) {
-            auto list = stringArray(QJsonDocument::fromJson(data));
+        read(collectionsFile, AtomicFile::settingsLimit, [](const QByteArray& data, QList<QString>& out) {
+            auto list = stringArray(storedJson(data).value_or(QJsonDocument()));
             if (list) out = std::move(*list);
             return list.has_value();
         }, collections);
@@ -212,16 +213,16 @@ struct DB::FolderRead {
     }
 
     void readLibrary() {
-        read(definitionsFile, arrayOf(collectionDefinitionFromJson), definitions);
-        read(recordsFile, arrayOf(collectionRecordFromJson), records);
+        read(definitionsFile, AtomicFile::listLimit, arrayOf(collectionDefinitionFromJson), definitions);
+        read(recordsFile, AtomicFile::listLimit, arrayOf(collectionRecordFromJson), records);
     }
 
 
     // Another folder's shortcuts, nothing set aside: a source of a take-over is never changed.
     static std::optional<QList<Clip>> readSource(const QString& folder) {
-        const AtomicFile::Contents contents = AtomicFile::map(joined(folder, clipsFile));
+        const AtomicFile::Contents contents = AtomicFile::map(joined(folder, clipsFile), AtomicFile::listLimit);
         QList<Clip> clips;
-        if (contents.state != AtomicFile::State::Read || !decodeClipArray(contents.data, clips))
+        if (contents.state != AtomicFile::State::Read || !decodeClipArray(contents.data, clips) || !contents.intact())
             return std::nullopt;
         return clips;
     }

@@ -2,6 +2,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/FileQueue.h"
+#include "core/StoredJson.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -211,9 +212,9 @@ void Defaults::reload() {
     m_notice.clear();
     m_values.clear();
     if (m_path.isEmpty()) return;
-    const AtomicFile::Contents contents = AtomicFile::read(m_path);
+    const AtomicFile::Contents contents = AtomicFile::read(m_path, AtomicFile::settingsLimit);
     if (contents.state == AtomicFile::State::Missing) return;
-    const QJsonDocument doc = QJsonDocument::fromJson(contents.data);
+    const QJsonDocument doc = storedJson(contents.data).value_or(QJsonDocument());
     if (contents.state == AtomicFile::State::Unreadable || !doc.isObject()) {
         // Never overwrite settings we could not read: move them aside, or, when
         // even that fails, leave the file alone for this session.

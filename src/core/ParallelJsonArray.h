@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/StoredJson.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QJsonArray>
@@ -17,7 +19,8 @@ namespace nubo {
 // shortcuts can number 100,000). QJsonDocument works on one core; the elements
 // are independent, so the array is cut into runs of whole elements that are
 // encoded or decoded in parallel, and the result is exactly what one
-// QJsonDocument pass gives.
+// storedJson pass gives (QJsonDocument's, without raw control characters in
+// strings).
 class ParallelJsonArray {
 public:
     // The number of runs a job of `count` elements is split into.
@@ -75,10 +78,9 @@ QByteArray ParallelJsonArray::encode(const QList<T>& items, Encode encode) {
 
 template <typename T, typename Decode>
 bool ParallelJsonArray::decodeRun(const QByteArray& text, Decode& decode, QList<T>& out) {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray()) return false;
-    const QJsonArray array = document.array();
+    const std::optional<QJsonDocument> document = storedJson(text);
+    if (!document || !document->isArray()) return false;
+    const QJsonArray array = document->array();
     QList<T> items;
     items.reserve(array.size());
     for (const QJsonValue& value : array) {

@@ -1,6 +1,7 @@
 #include "marketplace/MarketplaceStore.h"
 
 #include "core/AtomicFile.h"
+#include "core/StoredJson.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,9 +13,8 @@ namespace nubo {
 namespace {
 
 std::optional<QList<MarketplaceListing>> decode(const QByteArray& data) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray()) return std::nullopt;
+    const QJsonDocument document = storedJson(data).value_or(QJsonDocument());
+    if (!document.isArray()) return std::nullopt;
     QList<MarketplaceListing> listings;
     for (const QJsonValue& value : document.array()) {
         if (!value.isObject()) return std::nullopt;
@@ -32,7 +32,7 @@ MarketplaceStore::MarketplaceStore(QObject* parent) : QObject(parent) {}
 void MarketplaceStore::load(const QString& directory) {
     m_fileURL = QDir(directory).filePath(fileName);
     m_protected = false;
-    const AtomicFile::Contents contents = AtomicFile::read(m_fileURL);
+    const AtomicFile::Contents contents = AtomicFile::read(m_fileURL, AtomicFile::settingsLimit);
     std::optional<QList<MarketplaceListing>> listings;
     if (contents.state == AtomicFile::State::Missing) listings.emplace();
     else if (contents.state == AtomicFile::State::Read) listings = decode(contents.data);

@@ -5,6 +5,7 @@
 #include "core/ClipArrayWriter.h"
 #include "core/DB.h"
 #include "core/ParallelJsonArray.h"
+#include "core/StoredJson.h"
 #include "core/WhenFinished.h"
 #include "core/ZipArchive.h"
 #include "core/WorkerPool.h"
@@ -118,12 +119,10 @@ QString restoredPath(const QString& stored, const QString& profile, const QSet<Q
 }
 
 std::optional<QStringList> readCollections(const QString& path) {
-    if (QFileInfo(path).size() > ProfileBackup::maxListBytes) return std::nullopt;
-    const AtomicFile::Contents contents = AtomicFile::read(path);
+    const AtomicFile::Contents contents = AtomicFile::read(path, ProfileBackup::maxListBytes);
     if (contents.state != AtomicFile::State::Read) return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(contents.data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray()) return std::nullopt;
+    const QJsonDocument document = storedJson(contents.data).value_or(QJsonDocument());
+    if (!document.isArray()) return std::nullopt;
     QStringList names;
     for (const QJsonValue& value : document.array()) {
         if (!value.isString()) return std::nullopt;
@@ -155,9 +154,9 @@ Result<StagedRestore> stageRestore(const QString& zipPath, const QString& folder
     staged.folder = folder;
     staged.source = *source;
     {
-        const AtomicFile::Contents contents = AtomicFile::map(clipsPath);
+        const AtomicFile::Contents contents = AtomicFile::map(clipsPath, ProfileBackup::maxListBytes);
         if (contents.state != AtomicFile::State::Read ||
-            !ParallelJsonArray::decode(contents.data, clipFromJson, staged.clips))
+            !ParallelJsonArray::decode(contents.data, clipFromJson, staged.clips) || !contents.intact())
             return failure(ProfileBackup::invalidArchive, ProfileBackup::notValidBackup);
     }
     staged.collections = readCollections(QDir(*source).filePath(DB::collectionsFile));

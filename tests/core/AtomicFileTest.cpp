@@ -1,5 +1,7 @@
 #include "core/AtomicFile.h"
 
+#include "core/ClipArrayReader.h"
+#include "core/support/ClipLists.h"
 #include "core/support/FileBytes.h"
 #include "core/support/FileSizeLimit.h"
 
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace nubo;
 using nubo::test::readBytes;
@@ -99,14 +102,91 @@ TEST(AtomicFile, AMappedFileGivesWhatAReadGivesAndOutlivesAReplacement) {
     writeBytes(full, "[{\"key\":\"/a\"}]");
     writeBytes(empty, "");
     for (const QString& path : {full, empty, dir.filePath("missing.json"), dir.path()}) {
-        const AtomicFile::Contents read = AtomicFile::read(path);
-        const AtomicFile::Contents mapped = AtomicFile::map(path);
+        const AtomicFile::Contents read = AtomicFile::read(path, AtomicFile::listLimit);
+        const AtomicFile::Contents mapped = AtomicFile::map(path, AtomicFile::listLimit);
         EXPECT_EQ(mapped.state, read.state) << path.toStdString();
         EXPECT_EQ(mapped.data, read.data) << path.toStdString();
     }
 
-    const AtomicFile::Contents mapped = AtomicFile::map(full);
+    const AtomicFile::Contents mapped = AtomicFile::map(full, AtomicFile::listLimit);
     ASSERT_TRUE(AtomicFile::write(full, "[]"));
     EXPECT_EQ(mapped.data, QByteArray("[{\"key\":\"/a\"}]"));
-    EXPECT_EQ(AtomicFile::map(full).data, QByteArray("[]"));
+    EXPECT_TRUE(mapped.intact());
+    EXPECT_EQ(AtomicFile::map(full, AtomicFile::listLimit).data, QByteArray("[]"));
+}
+
+// A pipe would hold the open until a writer came, a device never ends, and a
+// file far larger than anything the store writes (a sparse one takes no disk)
+// would fill the memory: each is refused before a byte is read.
+TEST(AtomicFile, OnlyRegularFilesWithinTheirBoundAreRead) {
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pipe.json");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString device = dir.filePath("device.json");
+    ASSERT_TRUE(QFile::link("/dev/zero", device));
+    const QString sparse = dir.filePath("sparse.json");
+    {
+        QFile file(sparse);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(AtomicFile::listLimit + 1));
+    }
+    const QString small = dir.filePath("small.json");
+    writeBytes(small, "[]");
+    const QString linked = dir.filePath("linked.json");
+    ASSERT_TRUE(QFile::link(small, linked));
+    const QString dangling = dir.filePath("dangling.json");
+    ASSERT_TRUE(QFile::link(dir.filePath("gone.json"), dangling));
+
+    using State = AtomicFile::State;
+    struct Case { QString path; qint64 limit; State state; };
+    const Case cases[] = {
+        {pipe, AtomicFile::listLimit, State::Unreadable},
+        {device, AtomicFile::listLimit, State::Unreadable},
+        {sparse, AtomicFile::listLimit, State::Unreadable},
+        {dir.path(), AtomicFile::listLimit, State::Unreadable},
+        {small, 2, State::Read},
+        {small, 1, State::Unreadable},
+        {linked, 2, State::Read},   // a link to a regular file is that file
+        {dangling, 2, State::Missing},
+    };
+    for (const Case& c : cases) {
+        const std::string name = QFileInfo(c.path).fileName().toStdString();
+        const AtomicFile::Contents read = AtomicFile::read(c.path, c.limit);
+        const AtomicFile::Contents mapped = AtomicFile::map(c.path, c.limit);
+        EXPECT_EQ(read.state, c.state) << name;
+        EXPECT_EQ(mapped.state, c.state) << name;
+        EXPECT_EQ(read.data, c.state == State::Read ? QByteArray("[]") : QByteArray()) << name;
+        EXPECT_EQ(mapped.data, read.data) << name;
+    }
+}
+
+// A mapped file cut shorter while it is decoded (by another program, or a disk
+// that fails to read it) faults on the bytes that are gone: the decode runs
+// to its end on zeros, and the file is unreadable instead of the program
+// ending with SIGBUS.
+TEST(AtomicFile, AMappedFileCutShorterWhileDecodedIsUnreadable) {
+    QTemporaryDir dir;
+    QList<Clip> clips;
+    for (int i = 0; i < 6000; ++i) clips.append(Clip{.key = QStringLiteral("/k%1").arg(i), .text = QString(200, 't')});
+    const QString cut = dir.filePath("clips.json");
+    const QString other = dir.filePath("other.json");
+    writeBytes(cut, nubo::test::clipsJson(clips));
+    writeBytes(other, nubo::test::clipsJson(clips));
+    const AtomicFile::Contents mapped = AtomicFile::map(cut, AtomicFile::listLimit);
+    const AtomicFile::Contents untouched = AtomicFile::map(other, AtomicFile::listLimit);
+    ASSERT_EQ(mapped.state, AtomicFile::State::Read);
+    ASSERT_TRUE(mapped.intact());
+
+    ASSERT_EQ(::truncate(QFile::encodeName(cut).constData(), 4096), 0);
+    QList<Clip> decoded;
+    EXPECT_FALSE(decodeClipArray(mapped.data, decoded));
+    EXPECT_FALSE(mapped.intact());
+    EXPECT_EQ(mapped.data.at(mapped.data.size() - 1), '\0');
+
+    QList<Clip> whole;
+    EXPECT_TRUE(decodeClipArray(untouched.data, whole));
+    EXPECT_EQ(whole.size(), clips.size());
+    EXPECT_TRUE(untouched.intact());
+    // A new mapping of the file reads what it holds now.
+    EXPECT_EQ(AtomicFile::map(cut, AtomicFile::listLimit).data.size(), 4096);
 }

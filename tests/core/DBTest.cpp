@@ -1,5 +1,6 @@
 #include "core/DB.h"
 
+#include "core/AtomicFile.h"
 #include "core/ClipArrayReader.h"
 #include "core/ClipArrayWriter.h"
 #include "core/ParallelJsonArray.h"
@@ -20,6 +21,10 @@
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimeZone>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 using namespace nubo;
 using nubo::test::clipsJson;
@@ -400,13 +405,23 @@ TEST_F(DBTest, LargeShortcutFilesRoundTripAndStayAllOrNothing) {
     withoutGroup.replace(saved.indexOf("\"group\"", middle), 7, "\"grouq\"");
     QByteArray withHole = saved;
     withHole.insert(saved.lastIndexOf("},{", middle) + 2, ",");
-    for (const QByteArray& broken : {withoutGroup, withHole, saved + "x", saved.left(saved.size() - 1)}) {
+    // A block of zeros, as a power loss leaves one, from inside one name to
+    // inside a later one: read leniently it is one long name in place of the
+    // shortcuts it cut through.
+    const qsizetype zeroFrom = saved.indexOf("nnnn", middle) + 100;
+    const qsizetype zeroTo = saved.indexOf("nnnn", saved.indexOf("\"key\":\"/k4520\"")) + 100;
+    QByteArray zeroed = saved;
+    zeroed.replace(zeroFrom, zeroTo - zeroFrom, QByteArray(zeroTo - zeroFrom, '\0'));
+    for (const QByteArray& broken : {withoutGroup, withHole, saved + "x", saved.left(saved.size() - 1), zeroed}) {
         QTemporaryDir dir;
         Defaults fresh;
         writeBytes(dir.path() + "/clips.json", broken);
         DB db(fresh, dir.path());
         EXPECT_EQ(db.clips().size(), 4);
-        EXPECT_EQ(QDir(dir.path()).entryList({"clips.json.unreadable-*"}).size(), 1);
+        const QStringList kept = QDir(dir.path()).entryList({"clips.json.unreadable-*"});
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(readBytes(dir.path() + "/" + kept[0]), broken);
+        EXPECT_TRUE(db.notice().contains(kept[0])) << db.notice().toStdString();
     }
 }
 
@@ -441,6 +456,36 @@ TEST_F(DBTest, TheFoldersOwnCollectionListWinsOverTheSettingsCopy) {
     EXPECT_EQ(QDir(profile).entryList({"collections.json.unreadable-*"}).size(), 1);
     EXPECT_TRUE(db.notice().contains("collections.json"));
     EXPECT_EQ(db.collections(), QStringList{"Mine"});   // the settings' copy, made above
+}
+
+// A pipe held the load (and the quit) for good, a link to a device was read
+// without end, and a huge sparse file filled the memory before it was set aside.
+TEST_F(DBTest, WhatIsNoRegularFileOfASaneSizeIsSetAsideUnread) {
+    const auto pipe = [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; };
+    const auto device = [](const QString& path) { return QFile::link("/dev/zero", path); };
+    const auto sparse = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.resize(AtomicFile::listLimit + 1);
+    };
+    struct Case { const char* file; std::function<bool(const QString&)> make; };
+    const Case cases[] = {
+        {"clips.json", pipe}, {"clips.json", device}, {"clips.json", sparse},
+        {"collections.json", pipe}, {"collection-records.json", device},
+        {"config/defaults.json", pipe}, {"config/defaults.json", device},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(c.file);
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(c.make(path)) << c.file;
+        Defaults settings(dir.filePath("config/defaults.json"));
+        DB db(settings, dir.path());
+        const QString name = QFileInfo(path).fileName();
+        const QStringList kept = QFileInfo(path).dir().entryList({name + ".unreadable-*"}, QDir::System | QDir::AllEntries);
+        EXPECT_EQ(kept.size(), 1) << c.file;
+        EXPECT_TRUE(db.notice().contains(name)) << c.file << ": " << db.notice().toStdString();
+        if (name == "clips.json") EXPECT_EQ(db.clips().size(), 4);
+    }
 }
 
 TEST_F(DBTest, ADamagedSettingsFileIsSetAsideAndTheUserIsTold) {

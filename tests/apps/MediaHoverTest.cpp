@@ -34,7 +34,7 @@ struct VideoHover : ::testing::Test {
     MediaHover hover{/*isVideo=*/true, delays};
     QStringList player;
     VideoHover() {
-        hover.setPlayer({[this] { player << "create"; }, [this] { player << "play"; }, [this] { player << "pause"; }});
+        hover.setPlayer({[this] { player << "create"; }, [this] { player << "playFromStart"; }, [this] { player << "pause"; }});
     }
 };
 
@@ -65,23 +65,29 @@ TEST_F(VideoHover, LeavingBeforeTheVideoStartsKeepsItStillAndHidesLater) {
     EXPECT_EQ(player, (QStringList{"create", "pause"}));
 }
 
-TEST_F(VideoHover, MovingOntoThePreviewKeepsItAndASecondHoverDoesNotRestart) {
+TEST_F(VideoHover, MovingOntoThePreviewKeepsItGoingAndEachNewHoverStartsItOver) {
     hover.updateHover(true);
     delays.run(MediaHover::playAfterMs);
-    EXPECT_EQ(player, (QStringList{"create", "play"}));
+    EXPECT_EQ(player, (QStringList{"create", "playFromStart"}));
     hover.updateHover(false);   // off the tile...
-    hover.updateHover(true);    // ...onto the preview within 0.3 s
+    hover.updateHover(true);    // ...onto the preview within 0.3 s: the video plays on
     delays.run(MediaHover::hideAfterMs);
     EXPECT_TRUE(hover.isHovering());
+    EXPECT_TRUE(delays.pending.isEmpty());
     hover.updateHover(false);
     delays.run(MediaHover::hideAfterMs);
     EXPECT_FALSE(hover.isHovering());
 
+    // The same player, from the beginning again, after the same short wait.
     player.clear();
-    hover.updateHover(true);   // the player exists: shown paused, nothing scheduled
+    hover.updateHover(true);
     EXPECT_TRUE(player.isEmpty());
-    EXPECT_TRUE(delays.pending.isEmpty());
+    delays.run(MediaHover::playAfterMs);
+    EXPECT_EQ(player, QStringList{"playFromStart"});
     hover.disappear();
-    EXPECT_EQ(player, QStringList{"pause"});
+    EXPECT_EQ(player, (QStringList{"playFromStart", "pause"}));
     EXPECT_FALSE(hover.isHovering());
+    hover.updateHover(true);   // back on screen: it starts over too
+    delays.run(MediaHover::playAfterMs);
+    EXPECT_EQ(player, (QStringList{"playFromStart", "pause", "playFromStart"}));
 }

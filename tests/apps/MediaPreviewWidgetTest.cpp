@@ -2,13 +2,18 @@
 #include "apps/media/MediaPreview.h"
 #include "support/TestTime.h"
 #include "support/TestVideoClip.h"
+#include "ui/PlaybackControls.h"
+#include "ui/VideoFrameView.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QMediaPlayer>
+#include <QScreen>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace nubo;
 
@@ -37,6 +42,64 @@ TEST(MediaPreview, TheEnlargedPreviewFloatsBesideTheTileAndGoesAfterTheLeave) {
     thumb.hover().updateHover(false);
     ASSERT_TRUE(nubo::test::waitFor([&] { return !popup->isVisible(); }, 2000));
     EXPECT_NE(thumb.player()->playbackState(), QMediaPlayer::PlayingState);
+}
+
+TEST(MediaPreview, EachHoverPlaysTheVideoFromItsStartUnderItsOwnControls) {
+    QTemporaryDir temp;
+    const QString clip = temp.filePath("take.mp4");
+    ASSERT_TRUE(test::makeTestClip(clip, 6.0));
+    QWidget window;
+    window.resize(300, 200);
+    MediaThumb thumb(clip, &window);
+    thumb.move(100, 60);   // its preview clear of the pointer
+    window.show();
+    const auto playing = [&] { return thumb.player()->playbackState() == QMediaPlayer::PlayingState; };
+
+    thumb.hover().updateHover(true);
+    ASSERT_TRUE(thumb.player());
+    PlaybackControls* controls = thumb.popup()->controls();
+    ASSERT_TRUE(controls && controls->isVisibleTo(thumb.popup()));
+    EXPECT_EQ(controls->player(), thumb.player());
+    EXPECT_TRUE(thumb.popup()->videoView()->isVisibleTo(thumb.popup()));
+    ASSERT_TRUE(nubo::test::waitFor(playing, 3000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return thumb.player()->position() >= 600; }, 5000));
+    EXPECT_EQ(controls->playButton()->accessibleName(), "Pause");
+    EXPECT_GT(controls->positionSlider()->maximum(), 5000);
+    EXPECT_TRUE(nubo::test::waitFor([&] { return controls->positionSlider()->value() > 0; }, 2000));
+
+    // The button pauses and plays on; the bar seeks.
+    controls->playButton()->click();
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !playing(); }, 2000));
+    EXPECT_EQ(controls->playButton()->accessibleName(), "Play");
+    controls->playButton()->click();
+    ASSERT_TRUE(nubo::test::waitFor(playing, 2000));
+    emit controls->positionSlider()->sliderMoved(4000);
+    ASSERT_TRUE(nubo::test::waitFor([&] { return thumb.player()->position() >= 4000; }, 3000));
+
+    // Hidden and hovered again, the same player starts over instead of showing a still frame.
+    thumb.hover().updateHover(false);
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !thumb.popup()->isVisible() && !playing(); }, 2000));
+    QMediaPlayer* player = thumb.player();
+    thumb.hover().updateHover(true);
+    EXPECT_EQ(thumb.player(), player);
+    ASSERT_TRUE(nubo::test::waitFor([&] { return playing() && thumb.player()->position() < 3000; }, 3000));
+}
+
+TEST(MediaPreview, TheEnlargedPreviewStaysOnTheScreenBesideATileAtItsEdge) {
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.setGeometry(available);
+    MediaThumb corner(QStringLiteral("/gone/corner.pdf"), &window);
+    corner.move(available.width() - MediaThumb::side, available.height() - MediaThumb::side);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QPoint besideCorner = corner.mapToGlobal(MediaPreview::previewOffset);
+    ASSERT_FALSE(available.contains(QRect(besideCorner, MediaPreviewPopup::contentSize)));
+
+    corner.hover().updateHover(true);
+    ASSERT_TRUE(corner.popup() && corner.popup()->isVisible());
+    EXPECT_TRUE(available.contains(corner.popup()->geometry())) << corner.popup()->x() << "," << corner.popup()->y();
+    EXPECT_EQ(corner.popup()->geometry().bottomRight(), available.bottomRight());
 }
 
 TEST(MediaPreview, APictureThatCannotBeReadIsDrawnAsAFile) {

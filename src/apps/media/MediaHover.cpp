@@ -17,13 +17,14 @@ void MediaHover::updateHover(bool hovering) {
     m_inside = hovering;
     const quint64 dismiss = ++m_dismiss;   // withdraws a pending hide
     if (hovering) {
+        const bool appearing = !m_hovering;
         setHovering(true);
-        if (m_video && !m_hasPlayer) {
+        if (m_video && appearing) {
+            // Made on the first hover only: long lists of videos cost nothing until then.
+            if (!m_hasPlayer && m_player.create) m_player.create();
             m_hasPlayer = true;
-            if (m_player.create) m_player.create();
-            // Only the first hover starts the video; later ones show it paused.
             m_delays.after(playAfterMs, this, [this] {
-                if (m_inside && m_player.play) m_player.play();
+                if (m_inside && m_player.playFromStart) m_player.playFromStart();
             });
         }
         return;

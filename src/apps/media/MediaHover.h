@@ -9,8 +9,9 @@ namespace nubo {
 class Delays;
 
 // When a media tile's enlarged preview shows and hides: at once on entering
-// the tile or the preview, 0.3 s after the pointer has left both; a video
-// starts 0.15 s after its first hover if the pointer is still there.
+// the tile or the preview, 0.3 s after the pointer has left both. Each time
+// the preview appears its video starts over from the beginning, 0.15 s later
+// if the pointer is still there; moving between tile and preview keeps it going.
 class MediaHover : public QObject {
     Q_OBJECT
 public:
@@ -20,7 +21,7 @@ public:
     // What the hover asks of the video player; none for other kinds.
     struct Player {
         std::function<void()> create;
-        std::function<void()> play;
+        std::function<void()> playFromStart;
         std::function<void()> pause;
     };
 

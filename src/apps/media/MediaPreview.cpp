@@ -2,6 +2,7 @@
 
 #include "apps/media/MediaHover.h"
 #include "trigger/Delays.h"
+#include "ui/PlaybackControls.h"
 #include "ui/RowThumbnailCache.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -13,6 +14,7 @@
 #include <QMediaPlayer>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -28,9 +30,11 @@ struct Look {
     static constexpr int badgeOffset = 12;
     static constexpr int bigSymbol = 42;
     static constexpr int captionInset = 8;
+    static constexpr int controlsInset = 6;
 };
 
-// Pictures are decoded off the main thread at the size they are drawn, once.
+// Pictures are decoded off the main thread at the size they are drawn, once:
+// small for the rows' tiles, at the enlarged preview's size for larger tiles.
 RowThumbnailCache& tileCache() {
     static auto* cache = new RowThumbnailCache(QSize(2 * MediaThumb::side, 2 * MediaThumb::side));
     return *cache;
@@ -76,33 +80,49 @@ MediaPreview::MediaPreview(const QString& path, Delays& delays, QWidget* parent)
     connect(m_hover, &MediaHover::hoveringChanged, this, &MediaPreview::showPopup);
     m_hover->setPlayer(MediaHover::Player{
         [this] {
-            // Made on the first hover only: long lists of videos cost nothing until then.
             m_player = new QMediaPlayer(this);
-            if (m_popup) m_player->setVideoSink(static_cast<VideoFrameView*>(m_popup->videoView())->videoSink());
             m_player->setSource(QUrl::fromLocalFile(m_path));
+            if (m_popup) m_popup->setPlayer(m_player);
         },
         [this] {
-            if (m_player) m_player->play();
+            if (!m_player) return;
+            m_player->setPosition(0);
+            m_player->play();
         },
         [this] {
             if (m_player) m_player->pause();
         }});
     if (m_kind == MediaKind::Image) {
-        connect(&tileCache(), &RowThumbnailCache::thumbnailReady, this, [this](const QString& ready) {
-            if (ready == m_path) update();
-        });
+        for (RowThumbnailCache* cache : {&tileCache(), &previewCache()})
+            connect(cache, &RowThumbnailCache::thumbnailReady, this, [this](const QString& ready) {
+                if (ready == m_path) update();
+            });
     }
 }
 
 MediaPreview::~MediaPreview() { delete m_popup; }
 
-QImage MediaPreview::picture() const { return m_kind == MediaKind::Image ? tileCache().thumbnail(m_path) : QImage(); }
+QImage MediaPreview::picture() const {
+    if (m_kind != MediaKind::Image) return {};
+    const bool small = width() <= MediaThumb::side && height() <= MediaThumb::side;
+    return (small ? tileCache() : previewCache()).thumbnail(m_path);
+}
+
+void MediaPreview::setClipRadius(qreal radius) {
+    m_clipRadius = radius;
+    update();
+}
 
 void MediaPreview::paintEvent(QPaintEvent*) {
     const Theme theme = Theme::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (m_clipRadius > 0) {
+        QPainterPath clip;
+        clip.addRoundedRect(rect(), m_clipRadius, m_clipRadius);
+        painter.setClipPath(clip);
+    }
     QPainterPath shape;
     shape.addRoundedRect(box, Look::tileRadius, Look::tileRadius);
     const QImage image = picture();
@@ -151,9 +171,16 @@ void MediaPreview::showPopup(bool shown) {
     }
     if (!m_popup) {
         m_popup = new MediaPreviewPopup(m_path, m_kind, *m_hover);
-        if (m_player) m_player->setVideoSink(static_cast<VideoFrameView*>(m_popup->videoView())->videoSink());
+        if (m_player) m_popup->setPlayer(m_player);
     }
-    m_popup->move(mapToGlobal(QPoint(0, 0)) + previewOffset);
+    // Beside the tile, but a tile near an edge of the screen keeps its preview whole on it.
+    QPoint place = mapToGlobal(QPoint(0, 0)) + previewOffset;
+    if (const QScreen* shown = screen()) {
+        const QRect available = shown->availableGeometry();
+        place.setX(qBound(available.left(), place.x(), available.right() + 1 - m_popup->width()));
+        place.setY(qBound(available.top(), place.y(), available.bottom() + 1 - m_popup->height()));
+    }
+    m_popup->move(place);
     m_popup->show();
     m_popup->raise();
 }
@@ -172,10 +199,21 @@ MediaPreviewPopup::MediaPreviewPopup(const QString& path, MediaKind kind, MediaH
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    const Theme theme = Theme::of(this);
+    const QString footStyle =
+        QStringLiteral("background: %1; color: %2;").arg(theme.css(Theme::Role::Panel, 0.85), theme.css(Theme::Role::Text));
     if (kind == MediaKind::Video) {
-        auto* video = new VideoFrameView(VideoFrameView::Scaling::Fit, this);
-        m_video = video;
-        column->addWidget(video, 1);
+        m_video = new VideoFrameView(VideoFrameView::Scaling::Fit, this);
+        column->addWidget(m_video, 1);
+        auto* bar = new QWidget(this);
+        bar->setObjectName(QStringLiteral("playbackBar"));
+        bar->setAttribute(Qt::WA_StyledBackground);
+        bar->setStyleSheet(QStringLiteral("#playbackBar { %1 }").arg(footStyle));
+        auto* barRow = new QVBoxLayout(bar);
+        barRow->setContentsMargins(Look::controlsInset, Look::controlsInset, Look::controlsInset, 0);
+        m_controls = new PlaybackControls(bar);
+        barRow->addWidget(m_controls);
+        column->addWidget(bar);
     } else {
         column->addStretch(1);
         if (kind == MediaKind::Image)
@@ -190,10 +228,14 @@ MediaPreviewPopup::MediaPreviewPopup(const QString& path, MediaKind kind, MediaH
     font.setWeight(QFont::Medium);
     m_caption->setFont(font);
     m_caption->setContentsMargins(Look::captionInset, Look::captionInset, Look::captionInset, Look::captionInset);
-    const Theme theme = Theme::of(this);
-    m_caption->setStyleSheet(QStringLiteral("background: %1; color: %2;")
-                                 .arg(theme.css(Theme::Role::Panel, 0.85), theme.css(Theme::Role::Text)));
+    m_caption->setStyleSheet(footStyle);
     column->addWidget(m_caption);
+}
+
+void MediaPreviewPopup::setPlayer(QMediaPlayer* player) {
+    if (!m_video) return;
+    player->setVideoSink(m_video->videoSink());
+    m_controls->setPlayer(player);
 }
 
 QString MediaPreviewPopup::caption() const { return m_caption->text(); }

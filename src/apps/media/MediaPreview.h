@@ -14,10 +14,12 @@ namespace nubo {
 class Delays;
 class MediaHover;
 class MediaPreviewPopup;
-class RowThumbnailCache;
+class PlaybackControls;
+class VideoFrameView;
 
 // The enlarged preview: a frameless window that never takes the focus,
-// 370 by 270 of content with the file's name along its foot.
+// 370 by 270 of content with the file's name along its foot. A video plays
+// above a play / pause button and a position bar.
 class MediaPreviewPopup : public QWidget {
     Q_OBJECT
 public:
@@ -26,7 +28,11 @@ public:
     MediaPreviewPopup(const QString& path, MediaKind kind, MediaHover& hover);
 
     // Where the video's frames go; null for other kinds.
-    QWidget* videoView() const { return m_video; }
+    VideoFrameView* videoView() const { return m_video; }
+    // The video's controls; null for other kinds.
+    PlaybackControls* controls() const { return m_controls; }
+    // Shows `player`'s frames and binds the controls to it.
+    void setPlayer(QMediaPlayer* player);
     QString caption() const;
 
 protected:
@@ -38,7 +44,8 @@ private:
     QString m_path;
     MediaKind m_kind;
     MediaHover& m_hover;
-    QWidget* m_video = nullptr;
+    VideoFrameView* m_video = nullptr;
+    PlaybackControls* m_controls = nullptr;
     QLabel* m_caption = nullptr;
 };
 
@@ -49,7 +56,8 @@ private:
 class MediaPreview : public QWidget {
     Q_OBJECT
 public:
-    // Where the enlarged preview sits, from the tile's top-left corner.
+    // Where the enlarged preview sits, from the tile's top-left corner, unless
+    // that would put part of it off the screen.
     static constexpr QPoint previewOffset{48, -18};
 
     explicit MediaPreview(const QString& path, QWidget* parent = nullptr);
@@ -65,6 +73,8 @@ public:
     QMediaPlayer* player() const { return m_player; }   // made on the first hover of a video
     // The tile's picture once decoded; null for other kinds and unreadable files.
     QImage picture() const;
+    // Cuts the tile to a rounded rectangle of `radius` (none by default).
+    void setClipRadius(qreal radius);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -80,6 +90,7 @@ private:
     MediaHover* m_hover;
     QPointer<MediaPreviewPopup> m_popup;
     QMediaPlayer* m_player = nullptr;
+    qreal m_clipRadius = 0;
 };
 
 // The fixed 44 by 44 tile of list rows.

@@ -1,6 +1,7 @@
 #include "builder/views/AppCoverPreviewSheet.h"
 
 #include "builder/views/CoverMedia.h"
+#include "ui/PlaybackControls.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -12,9 +13,7 @@
 #include <QMediaPlayer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSlider>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -83,24 +82,9 @@ QWidget* AppCoverPreviewSheet::videoContent() {
     m_view = new VideoFrameView(VideoFrameView::Scaling::Fit, playing);
     m_view->setMinimumSize(Look::videoWidth, Look::videoHeight);
     playingColumn->addWidget(m_view, 1);
-    auto* controls = new QHBoxLayout;
-    m_playPause = new QToolButton(playing);
-    m_playPause->setAutoRaise(true);
-    m_position = new QSlider(Qt::Horizontal, playing);
-    m_position->setAccessibleName(QStringLiteral("Position"));
-    controls->addWidget(m_playPause);
-    controls->addWidget(m_position, 1);
-    playingColumn->addLayout(controls);
+    m_controls = new PlaybackControls(playing);
+    playingColumn->addWidget(m_controls);
     m_videoPages->addWidget(playing);
-
-    connect(m_playPause, &QToolButton::clicked, this, [this] {
-        if (!m_player) return;
-        if (m_player->playbackState() == QMediaPlayer::PlayingState) m_player->pause();
-        else m_player->play();
-    });
-    connect(m_position, &QSlider::sliderMoved, this, [this](int ms) {
-        if (m_player) m_player->setPosition(ms);
-    });
     return m_videoPages;
 }
 
@@ -147,24 +131,10 @@ void AppCoverPreviewSheet::startVideo() {
     m_player = new QMediaPlayer(this);
     m_player->setAudioOutput(new QAudioOutput(m_player));
     m_player->setVideoSink(m_view->videoSink());
-    connect(m_player, &QMediaPlayer::playbackStateChanged, this, &AppCoverPreviewSheet::refreshControls);
-    connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 ms) { m_position->setRange(0, int(ms)); });
-    connect(m_player, &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
-        if (!m_position->isSliderDown()) m_position->setValue(int(ms));
-    });
+    m_controls->setPlayer(m_player);
     m_player->setSource(QUrl::fromLocalFile(m_path));
     m_player->play();
     m_videoPages->setCurrentIndex(1);
-    refreshControls();
-}
-
-void AppCoverPreviewSheet::refreshControls() {
-    const bool playing = m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
-    const QString name = playing ? QStringLiteral("Pause") : QStringLiteral("Play");
-    m_playPause->setAccessibleName(name);
-    m_playPause->setToolTip(name);
-    m_playPause->setIcon(symbolIcon(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"),
-                                    Theme::of(this).color(Theme::Role::Text), 20));
 }
 
 }  // namespace nubo

@@ -5,12 +5,11 @@
 #include <QPointer>
 #include <QString>
 
-class QSlider;
 class QStackedWidget;
-class QToolButton;
 
 namespace nubo {
 
+class PlaybackControls;
 class VideoFrameView;
 
 // The sheet for looking at an app's cover at a large size: a video with sound
@@ -34,14 +33,12 @@ private:
     QWidget* videoContent();
     QWidget* pictureContent();
     void startVideo();
-    void refreshControls();
 
     QString m_path;
     QPointer<QMediaPlayer> m_player;
     QStackedWidget* m_videoPages = nullptr;   // "Opening video…", then the video
     VideoFrameView* m_view = nullptr;
-    QToolButton* m_playPause = nullptr;
-    QSlider* m_position = nullptr;
+    PlaybackControls* m_controls = nullptr;
 };
 
 }  // namespace nubo

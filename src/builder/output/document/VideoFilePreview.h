@@ -9,6 +9,7 @@ class QToolButton;
 
 namespace nubo {
 
+class PlaybackControls;
 class VideoFrameView;
 
 // One video file with sound, started at once and played once, under a play /
@@ -20,17 +21,14 @@ public:
 
     QString path() const { return m_path; }
     QMediaPlayer* player() const { return m_player; }
-    QToolButton* playButton() const { return m_play; }
-    QSlider* positionSlider() const { return m_position; }
+    QToolButton* playButton() const;
+    QSlider* positionSlider() const;
 
 private:
-    void showPlaybackState();
-
     QString m_path;
     VideoFrameView* m_frames;
     QMediaPlayer* m_player;
-    QToolButton* m_play;
-    QSlider* m_position;
+    PlaybackControls* m_controls;
 };
 
 }  // namespace nubo

@@ -7,6 +7,7 @@
 #include "app/pages/MediaWorkspacePage.h"
 #include "app/pages/ShortcutIdeas.h"
 #include "app/pages/ShortcutIdeasPage.h"
+#include "apps/media/MediaPreview.h"
 #include "core/DB.h"
 #include "core/DefaultShortcuts.h"
 #include "core/WexaAccountStore.h"
@@ -189,6 +190,15 @@ TEST_F(ContentPages, MediaPageCountsAttachmentsAndShowsOneCardPerMediaShortcut) 
     QStringList kinds;
     for (QLabel* kind : cards[0]->findChildren<QLabel*>(QStringLiteral("kind"))) kinds << kind->text();
     EXPECT_EQ(kinds, (QStringList{"IMAGE", "AUDIO", "FILE"}));
+    // Each attachment is a media tile with its hover preview, 130 high.
+    QStringList tiles;
+    for (MediaPreview* tile : cards[0]->findChildren<MediaPreview*>()) {
+        tiles << tile->path();
+        EXPECT_EQ(tile->height(), 130) << tile->path().toStdString();
+    }
+    EXPECT_EQ(tiles, (QStringList{"/m/a.PNG", "/m/b.mp3", "/m/c.bin"}));
+    ASSERT_EQ(cards[1]->findChildren<MediaPreview*>().size(), 1);
+    EXPECT_EQ(cards[1]->findChild<MediaPreview*>()->kind(), MediaKind::Video);
     EXPECT_EQ(cards[0]->findChild<QLabel*>(QStringLiteral("code"))->text(), "\\deck");
     EXPECT_EQ(cards[0]->findChild<QToolButton*>(QStringLiteral("selectionMark")), nullptr);
 

@@ -1,11 +1,11 @@
 #include "app/pages/MediaCard.h"
 
+#include "apps/media/MediaPreview.h"
 #include "core/TriggerGrammar.h"
 #include "shortcuts/list/ShortcutRowText.h"
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/ElidedLabel.h"
 #include "ui/MonospaceFont.h"
-#include "ui/RowThumbnailCache.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -30,19 +30,11 @@ struct Look {
     static constexpr int cellSpacing = 8;
     static constexpr int cellRadius = 12;
     static constexpr int markSize = 22;
-    static constexpr int kindSymbol = 40;
 };
-
-QString kindSymbol(const QString& kind) {
-    if (kind == u"AUDIO") return QStringLiteral("waveform");
-    if (kind == u"VIDEO") return QStringLiteral("film");
-    if (kind == u"IMAGE") return QStringLiteral("photo");
-    return QStringLiteral("doc");
-}
 
 }  // namespace
 
-MediaCard::MediaCard(Clip clip, bool selecting, bool selected, RowThumbnailCache* thumbnails, QWidget* parent)
+MediaCard::MediaCard(Clip clip, bool selecting, bool selected, QWidget* parent)
     : QFrame(parent), m_clip(std::move(clip)) {
     setObjectName(QStringLiteral("mediaCard"));
     setAccessibleName(m_clip.name);
@@ -57,7 +49,7 @@ MediaCard::MediaCard(Clip clip, bool selecting, bool selected, RowThumbnailCache
 
     auto* grid = new QWidget(this);
     auto* cells = new AdaptiveGridLayout(Look::columnWidth, Look::gridGap, grid);
-    for (const QString& path : m_clip.files) cells->addWidget(cell(path, thumbnails));
+    for (const QString& path : m_clip.files) cells->addWidget(cell(path));
     column->addWidget(grid);
 }
 
@@ -101,7 +93,7 @@ QWidget* MediaCard::header(bool selecting, bool selected) {
     return block;
 }
 
-QWidget* MediaCard::cell(const QString& path, RowThumbnailCache* thumbnails) {
+QWidget* MediaCard::cell(const QString& path) {
     const Theme theme = Theme::of(this);
     auto* cell = new QFrame(this);
     cell->setObjectName(QStringLiteral("mediaCell"));
@@ -111,24 +103,9 @@ QWidget* MediaCard::cell(const QString& path, RowThumbnailCache* thumbnails) {
     column->setContentsMargins(Look::cellInset, Look::cellInset, Look::cellInset, Look::cellInset);
     column->setSpacing(Look::cellSpacing);
 
-    const QString kind = mediaTypeLabel(path);
-    auto* preview = new QLabel(cell);
-    preview->setObjectName(QStringLiteral("preview"));
-    preview->setFixedHeight(previewSize.height());
+    auto* preview = new MediaPreview(path, cell);
+    preview->setFixedHeight(previewHeight);
     preview->setMinimumWidth(1);
-    preview->setAlignment(Qt::AlignCenter);
-    const QPixmap placeholder =
-        symbolIcon(kindSymbol(kind), theme.color(Theme::Role::SecondaryText), Look::kindSymbol).pixmap(Look::kindSymbol);
-    const auto show = [preview, path, thumbnails, placeholder] {
-        const QImage image = thumbnails ? thumbnails->thumbnail(path) : QImage();
-        if (image.isNull()) preview->setPixmap(placeholder);
-        else preview->setPixmap(QPixmap::fromImage(image));
-    };
-    show();
-    if (thumbnails && thumbnails->isPending(path))
-        connect(thumbnails, &RowThumbnailCache::thumbnailReady, preview, [show, path](const QString& ready) {
-            if (ready == path) show();
-        });
     column->addWidget(preview);
 
     auto* file = new ElidedLabel(QFileInfo(path).fileName(), cell);
@@ -137,7 +114,7 @@ QWidget* MediaCard::cell(const QString& path, RowThumbnailCache* thumbnails) {
     caption.setPointSizeF(caption.pointSizeF() * 0.9);
     file->setFont(caption);
     column->addWidget(file);
-    auto* badge = new QLabel(kind, cell);
+    auto* badge = new QLabel(mediaTypeLabel(path), cell);
     badge->setObjectName(QStringLiteral("kind"));
     QFont small = badge->font();
     small.setBold(true);

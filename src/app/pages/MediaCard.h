@@ -3,11 +3,8 @@
 #include "core/Clip.h"
 
 #include <QFrame>
-#include <QSize>
 
 namespace nubo {
-
-class RowThumbnailCache;
 
 // One media shortcut on the "Sound & media" page: its code and name over a
 // grid of its attachments, each with a preview, its file name and its kind.
@@ -15,10 +12,9 @@ class RowThumbnailCache;
 class MediaCard : public QFrame {
     Q_OBJECT
 public:
-    // Previews fit the narrowest cell whole.
-    static constexpr QSize previewSize{155, 130};
+    static constexpr int previewHeight = 130;
 
-    MediaCard(Clip clip, bool selecting, bool selected, RowThumbnailCache* thumbnails, QWidget* parent = nullptr);
+    MediaCard(Clip clip, bool selecting, bool selected, QWidget* parent = nullptr);
 
     const Clip& clip() const { return m_clip; }
 
@@ -28,7 +24,7 @@ signals:
 
 private:
     QWidget* header(bool selecting, bool selected);
-    QWidget* cell(const QString& path, RowThumbnailCache* thumbnails);
+    QWidget* cell(const QString& path);
 
     Clip m_clip;
 };

@@ -8,7 +8,6 @@
 #include "shortcuts/list/ShortcutSelection.h"
 #include "ui/EmptyStateView.h"
 #include "ui/FlowLayout.h"
-#include "ui/RowThumbnailCache.h"
 #include "ui/SheetLook.h"
 
 #include <QLabel>
@@ -29,7 +28,6 @@ struct Look {
 
 MediaWorkspacePage::MediaWorkspacePage(ShortcutListModel& list, ShortcutSelection& selection, QWidget* parent)
     : QWidget(parent), m_list(list), m_selection(selection) {
-    m_thumbnails = new RowThumbnailCache(MediaCard::previewSize, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Look::spacing);
@@ -98,7 +96,7 @@ void MediaWorkspacePage::showCards() {
     clearRows(m_cards);
     const bool selecting = m_selection.selectingShortcuts();
     for (const Clip& clip : m_list.pagedClips()) {
-        auto* card = new MediaCard(clip, selecting, m_selection.isSelected(clip.id), m_thumbnails, this);
+        auto* card = new MediaCard(clip, selecting, m_selection.isSelected(clip.id), this);
         connect(card, &MediaCard::toggleSelectionRequested, &m_selection, &ShortcutSelection::toggleSelection);
         connect(card, &MediaCard::editRequested, this, &MediaWorkspacePage::editRequested);
         m_cards->addWidget(card);

@@ -10,7 +10,6 @@ class QVBoxLayout;
 namespace nubo {
 
 class EmptyStateView;
-class RowThumbnailCache;
 class ShortcutListModel;
 class ShortcutSelection;
 
@@ -43,7 +42,6 @@ private:
 
     ShortcutListModel& m_list;
     ShortcutSelection& m_selection;
-    RowThumbnailCache* m_thumbnails = nullptr;
     QLabel* m_count = nullptr;
     EmptyStateView* m_empty = nullptr;
     QVBoxLayout* m_cards = nullptr;

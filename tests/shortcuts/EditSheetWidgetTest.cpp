@@ -1,11 +1,13 @@
 #include "shortcuts/editor/EditSheet.h"
 
+#include "apps/media/MediaPreview.h"
 #include "core/DB.h"
 #include "shortcuts/editor/EditSheetModel.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
 #include "shortcuts/support/EditorFixture.h"
 #include "support/MnemonicText.h"
 #include "support/TestTime.h"
+#include "ui/Theme.h"
 
 #include <QCheckBox>
 #include <QDropEvent>
@@ -149,8 +151,18 @@ TEST_F(EditSheetWidgetTest, AttachmentsShowTheSwitchAndStripAndCanBeRemoved) {
     EXPECT_TRUE(directPaste->isVisible());
     directPaste->setChecked(true);
 
-    auto* remove = namedIn<QPushButton>(s, "Remove " + QFileInfo(s->model().files().first()).fileName());
+    // The strip shows the file's media tile, its name and a red "Remove".
+    const QString attached = s->model().files().first();
+    const QList<MediaPreview*> tiles = s->findChildren<MediaPreview*>();
+    ASSERT_EQ(tiles.size(), 1);
+    EXPECT_EQ(tiles[0]->path(), attached);
+    EXPECT_EQ(tiles[0]->size(), QSize(150, 105));
+    EXPECT_TRUE(tiles[0]->isVisible());
+    EXPECT_NE(namedIn<QLabel>(tiles[0]->parentWidget(), QFileInfo(attached).fileName()), nullptr);
+    auto* remove = namedIn<QPushButton>(s, "Remove " + QFileInfo(attached).fileName());
     ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->text(), "Remove");
+    EXPECT_EQ(remove->palette().color(QPalette::ButtonText), Theme::of(s).color(Theme::Role::Danger));
     QTest::mouseClick(remove, Qt::LeftButton);
     EXPECT_TRUE(s->model().files().isEmpty());
     EXPECT_FALSE(directPaste->isVisible());

@@ -1,5 +1,6 @@
 #include "shortcuts/editor/EditSheet.h"
 
+#include "apps/media/MediaPreview.h"
 #include "ui/Mnemonics.h"
 #include "ui/SymbolIcons.h"
 #include "shortcuts/editor/EditSheetModel.h"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -41,7 +41,8 @@ struct Look {
     static constexpr int thumbSpacing = 5;
     static constexpr int thumbWidth = 150;
     static constexpr int thumbHeight = 105;
-    static constexpr int iconSize = 40;
+    static constexpr int thumbRadius = 8;
+    static constexpr double captionScale = 0.85;
 };
 
 QLabel* caption(const QString& text, QWidget* parent, bool bold = false) {
@@ -305,27 +306,20 @@ void EditSheet::rebuildStrip() {
         auto* cellLayout = new QVBoxLayout(cell);
         cellLayout->setSpacing(Look::thumbSpacing);
         cellLayout->setContentsMargins(0, 0, 0, 0);
-        auto* thumb = new QLabel(cell);
+        auto* thumb = new MediaPreview(path, cell);
         thumb->setFixedSize(Look::thumbWidth, Look::thumbHeight);
-        thumb->setAlignment(Qt::AlignCenter);
-        thumb->setStyleSheet(
-            QStringLiteral("background: %1; border-radius: 8px;").arg(theme.css(Theme::Role::Separator)));
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        if (reader.canRead()) {
-            QSize size = reader.size();
-            if (size.isValid()) reader.setScaledSize(size.scaled(Look::thumbWidth, Look::thumbHeight, Qt::KeepAspectRatio));
-            thumb->setPixmap(QPixmap::fromImage(reader.read()));
-        } else {
-            thumb->setPixmap(symbolIcon(QStringLiteral("doc"), theme.color(Theme::Role::SecondaryText), Look::iconSize)
-                                 .pixmap(Look::iconSize));
-        }
-        thumb->setToolTip(path);
+        thumb->setClipRadius(Look::thumbRadius);
+        const QString fileName = QFileInfo(path).fileName();
         auto* name = new QLabel(cell);
+        QFont small = name->font();
+        small.setPointSizeF(small.pointSizeF() * Look::captionScale);
+        name->setFont(small);
         name->setFixedWidth(Look::thumbWidth);
-        name->setText(name->fontMetrics().elidedText(QFileInfo(path).fileName(), Qt::ElideMiddle, Look::thumbWidth));
+        // Cut in the middle: the end of an attachment's name is the file's own name.
+        name->setText(name->fontMetrics().elidedText(fileName, Qt::ElideMiddle, Look::thumbWidth));
+        name->setAccessibleName(fileName);
         auto* remove = new QPushButton(QStringLiteral("Remove"), cell);
-        remove->setAccessibleName(QStringLiteral("Remove ") + QFileInfo(path).fileName());
+        remove->setAccessibleName(QStringLiteral("Remove ") + fileName);
         remove->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(Theme::Role::Danger)));
         connect(remove, &QPushButton::clicked, m_model, [this, path] { m_model->removeFile(path); });
         cellLayout->addWidget(thumb);

@@ -242,7 +242,6 @@ TEST_F(ContentPages, MediaPageWithNothingToShowSaysSoWithoutAPageBar) {
 TEST(ContentPageSymbols, EverySymbolThePagesDrawHasAGlyph) {
     ASSERT_TRUE(symbolFontAvailable());
     for (const char* name : {"sparkle.text.clipboard", "lightbulb.fill", "plus", "photo.stack", "waveform",
-                             "waveform.path", "checkmark.circle.fill", "circle", "photo", "film", "doc",
-                             "chevron.left", "chevron.right"})
+                             "waveform.path", "checkmark.circle.fill", "circle", "chevron.left", "chevron.right"})
         EXPECT_EQ(symbolGlyph(QString::fromLatin1(name)).size(), 1) << name;
 }

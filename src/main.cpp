@@ -1,5 +1,6 @@
 #include "app/AppContext.h"
 #include "app/MainView.h"
+#include "app/QuitSequence.h"
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
 #include "app/TrayIcon.h"
@@ -16,6 +17,8 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 #include <unistd.h>
 
@@ -33,7 +36,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Nubo"));
     QApplication::setDesktopFileName(QStringLiteral("nubo"));
     // Expansion goes on with the window closed; the tray menu, Control+Q in the
-    // window or a logout end it.
+    // window or a logout end the event loop, and the quit sequence follows.
     QApplication::setQuitOnLastWindowClosed(false);
     nubo::QuitSignals quitSignals;
     QObject::connect(&quitSignals, &nubo::QuitSignals::received, &app, [] { QCoreApplication::exit(0); });
@@ -58,24 +61,31 @@ int main(int argc, char** argv) {
     nubo::PlatformServices platform = nubo::createX11Platform();
     nubo::Pasteboard* pasteboard = platform.pasteboard.get();
     nubo::LiveTokens::shared().setClipboardReader([pasteboard] { return pasteboard->text(); });
-    nubo::AppContext context(platform, nubo::Defaults::shared());
-    nubo::MainView window(context);
+    auto context = std::make_unique<nubo::AppContext>(platform, nubo::Defaults::shared());
+    auto window = std::make_unique<nubo::MainView>(*context);
+    nubo::QuitSequence quit(nubo::Defaults::shared(), context->db());
 
     // The observer is installed before the window appears, so a desktop that
     // allows it never sees the keyboard sheet flash up at start.
-    context.delegate().applicationDidFinishLaunching();
-    window.restoreSize();
-    window.show();
-    const auto bringBack = [&window] {
-        if (window.isMinimized()) window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-        window.bringForward();
+    context->delegate().applicationDidFinishLaunching();
+    window->restoreSize();
+    window->show();
+    const auto bringBack = [view = window.get()] {
+        if (view->isMinimized()) view->setWindowState(view->windowState() & ~Qt::WindowMinimized);
+        view->bringForward();
     };
-    QObject::connect(&instance, &nubo::SingleInstance::activationRequested, &window, bringBack);
-    nubo::TrayIcon tray(&window);
-    QObject::connect(&tray, &nubo::TrayIcon::openRequested, &window, bringBack);
-    QObject::connect(&tray, &nubo::TrayIcon::quitRequested, &app, [] { QCoreApplication::exit(0); });
+    QObject::connect(&instance, &nubo::SingleInstance::activationRequested, window.get(), bringBack);
+    auto tray = std::make_unique<nubo::TrayIcon>(window.get());
+    QObject::connect(tray.get(), &nubo::TrayIcon::openRequested, window.get(), bringBack);
+    QObject::connect(tray.get(), &nubo::TrayIcon::quitRequested, &app, [] { QCoreApplication::exit(0); });
     const int status = app.exec();
-    nubo::Defaults::shared().flush();
+    const bool keyringDone = quit.finish([&] {
+        tray.reset();
+        window.reset();
+        context.reset();
+    });
+    // A keyring call still waits for its unlock prompt: everything else is written.
+    if (!keyringDone) std::_Exit(status);
     nubo::KeyStore::setBackend(nullptr);
     return status;
 }

@@ -115,7 +115,11 @@ void CollectionBuilderModel::setDrafts(QList<AIGeneratedDraft> drafts) {
     touch();
 }
 
-void CollectionBuilderModel::appear() {
+// The stored list as the builder reads it, without the additions of a shared
+// load: the shared list (or the older one, copied over), the starter first
+// when it is missing. Read again before every change, since API configuration
+// changes the same list while the builder is open.
+void CollectionBuilderModel::readProfiles() {
     if (auto stored = AIModelProfileStore::storedList(m_defaults, AIModelProfileStore::key)) {
         m_profiles = *stored;
     } else if (auto legacy = AIModelProfileStore::storedList(m_defaults, AIModelProfileStore::legacyKey)) {
@@ -125,6 +129,11 @@ void CollectionBuilderModel::appear() {
     const CollectionAIModelProfile& starter = CollectionAIModelProfile::starter();
     if (std::none_of(m_profiles.cbegin(), m_profiles.cend(), [&](const auto& p) { return p.id == starter.id; }))
         m_profiles.prepend(starter);
+}
+
+void CollectionBuilderModel::appear() {
+    readProfiles();
+    const CollectionAIModelProfile& starter = CollectionAIModelProfile::starter();
     const QString wanted = m_defaults.stringValue(selectedProfileKey)
                                .value_or(m_defaults.stringValue(collectionSelectedProfileKey).value_or(starter.id));
     const auto found =
@@ -223,6 +232,7 @@ void CollectionBuilderModel::addModel(const CollectionAIModelProfile& profile, c
 }
 
 void CollectionBuilderModel::profileAdded(const CollectionAIModelProfile& profile) {
+    readProfiles();
     m_profiles.append(profile);
     storeProfiles();
     selectProfile(profile);
@@ -256,6 +266,7 @@ void CollectionBuilderModel::removeProfile(const QString& id) {
 }
 
 void CollectionBuilderModel::profileRemoved(const QString& id) {
+    readProfiles();
     m_profiles.removeIf([&](const auto& p) { return p.id == id; });
     storeProfiles();
     if (m_selectedProfileID == id)

@@ -158,6 +158,7 @@ signals:
 private:
     void touch();
     void setStatus(const QString& status);
+    void readProfiles();
     void storeProfiles();
     void setKeyFromStore(const CollectionAIModelProfile& profile);
     void restoreDraft();

@@ -1,6 +1,7 @@
 #include "core/KeyStore.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -8,6 +9,8 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QThreadPool>
+
+#include <algorithm>
 
 namespace nubo {
 
@@ -28,6 +31,10 @@ struct Cache {
     QHash<QString, Pending> pending;
     quint64 writes = 0;
     SecretStore* backend = nullptr;
+    // Answers on their way to the main thread, in the order the calls ran; kept
+    // here rather than in the event queue so that the quit can still run them
+    // once the event loop is over.
+    QList<std::function<void()>> answers;
 };
 
 Cache& cache() {
@@ -45,18 +52,34 @@ QThreadPool& keyringThread() {
     return *pool;
 }
 
+// Runs the answers that have arrived, in order; main thread.
+void runAnswers() {
+    auto& c = cache();
+    for (;;) {
+        QList<std::function<void()>> ready;
+        {
+            QMutexLocker locker(&c.lock);
+            ready.swap(c.answers);
+        }
+        if (ready.isEmpty()) return;
+        for (auto& answer : ready) answer();
+    }
+}
+
 // Runs `deliver` on the main thread, unless `context` went away meanwhile.
 template <class Deliver>
 void deliverToMainThread(const QPointer<QObject>& context, bool hadContext, Deliver deliver) {
     auto* app = QCoreApplication::instance();
     if (!app) return;
-    QMetaObject::invokeMethod(
-        app,
-        [context, hadContext, deliver = std::move(deliver)]() mutable {
+    auto& c = cache();
+    {
+        QMutexLocker locker(&c.lock);
+        c.answers.append([context, hadContext, deliver = std::move(deliver)]() mutable {
             if (hadContext && !context) return;
             deliver();
-        },
-        Qt::QueuedConnection);
+        });
+    }
+    QMetaObject::invokeMethod(app, [] { runAnswers(); }, Qt::QueuedConnection);
 }
 
 // What is known of `account` without asking the keyring (a write on its way
@@ -198,5 +221,27 @@ void KeyStore::saveLater(const QString& value, const QString& account, QObject* 
 }
 
 void KeyStore::waitForBackground() { keyringThread().waitForDone(); }
+
+bool KeyStore::finishBackground(int timeoutMs, const std::function<bool()>& giveUp) {
+    // Short slices, so that a second signal to quit is heard at once.
+    constexpr int sliceMs = 50;
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        const bool idle = keyringThread().waitForDone(int(std::min<qint64>(sliceMs, deadline.remainingTime())));
+        runAnswers();
+        // An answer may have queued another call (a read after a write).
+        if (idle && keyringThread().waitForDone(0)) return true;
+        if (deadline.hasExpired() || (giveUp && giveUp())) return false;
+    }
+}
+
+QList<KeyStore::PendingWrite> KeyStore::pendingWrites() {
+    auto& c = cache();
+    QMutexLocker locker(&c.lock);
+    QList<PendingWrite> writes;
+    for (auto it = c.pending.cbegin(); it != c.pending.cend(); ++it)
+        writes.append({it.key(), it->value.isEmpty()});
+    return writes;
+}
 
 }  // namespace nubo

@@ -2,6 +2,7 @@
 
 #include "core/SecretStore.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -55,6 +56,18 @@ public:
                           std::function<void(bool)> done = {});
     // Blocks until every background call has run (the backend is about to go).
     static void waitForBackground();
+
+    // A write queued on the keyring's thread that has not reached the keyring yet.
+    struct PendingWrite {
+        QString account;
+        bool removal = false;   // the key was to be deleted
+    };
+    // The quit: waits until every background call has run and runs their
+    // answers here on the main thread, the event loop being over. Gives up after
+    // `timeoutMs`, or as soon as `giveUp` says so, since an unlock prompt may
+    // never be answered; false then.
+    static bool finishBackground(int timeoutMs, const std::function<bool()>& giveUp = {});
+    static QList<PendingWrite> pendingWrites();
 };
 
 }  // namespace nubo

@@ -9,9 +9,11 @@
 
 using namespace nubo;
 
-// Without the handlers either signal would end this test program.
-TEST(QuitSignals, TermAndIntBecomeAQuitRequestAndTheDefaultsComeBack) {
-    for (const int signal : {SIGTERM, SIGINT}) {
+// Without the handlers any of them would end this test program. A second
+// signal while quitting hurries the quit rather than ending the process on the
+// spot (see QuitSequenceTest), so the handler stays until the end.
+TEST(QuitSignals, TermIntAndHangupBecomeAQuitRequestAndTheDefaultsComeBack) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         {
             QuitSignals signals_;
             std::optional<int> received;
@@ -19,13 +21,13 @@ TEST(QuitSignals, TermAndIntBecomeAQuitRequestAndTheDefaultsComeBack) {
             ASSERT_EQ(::raise(signal), 0);
             EXPECT_TRUE(test::waitFor([&] { return received.has_value(); }, 5000)) << signal;
             EXPECT_EQ(received, signal);
-            // A second one while quitting takes the default way out.
+            EXPECT_FALSE(QuitSignals::repeated());
             struct sigaction now = {};
             ::sigaction(signal, nullptr, &now);
-            EXPECT_EQ(now.sa_handler, SIG_DFL);
+            EXPECT_NE(now.sa_handler, SIG_DFL);
         }
         struct sigaction after = {};
-        ::sigaction(SIGTERM, nullptr, &after);
+        ::sigaction(signal, nullptr, &after);
         EXPECT_EQ(after.sa_handler, SIG_DFL);
     }
 }

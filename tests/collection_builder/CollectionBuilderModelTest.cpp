@@ -360,6 +360,41 @@ TEST_F(CollectionBuilderModelTest, ProfilesChangeOnlyOnceTheKeyringAnswers) {
     EXPECT_FALSE(keyring.items.contains("acc-y"));
 }
 
+// API configuration changes the same stored list while the builder waits for
+// the keyring: the late answer changes the list as it is then, not the copy
+// the builder read when it was shown.
+TEST_F(CollectionBuilderModelTest, ALateKeyringAnswerKeepsWhatChangedElsewhereMeanwhile) {
+    const QString starter = CollectionAIModelProfile::starter().id;
+    const auto storedIDs = [&] { return ids(*AIModelProfileStore::storedList(defaults, AIModelProfileStore::key)); };
+    const auto changeElsewhere = [&](const QString& added, const QString& removed) {
+        QList<CollectionAIModelProfile> list = *AIModelProfileStore::storedList(defaults, AIModelProfileStore::key);
+        list.removeIf([&](const auto& p) { return p.id == removed; });
+        list.append(custom(added, "acc-" + added));
+        AIModelProfileStore::save(list, defaults);
+    };
+    defaults.setBytes(AIModelProfileStore::key,
+                      encoded({CollectionAIModelProfile::starter(), custom("a", "acc-a"), custom("b", "acc-b")}));
+    auto model = make();
+    model->appear();
+    settle();
+
+    keyring.hold();
+    model->addModel(custom("x", "acc-x"), "sk-x");
+    changeElsewhere("e1", "a");
+    keyring.release();
+    settle();
+    EXPECT_EQ(storedIDs(), QStringList({starter, "b", "e1", "x"}));
+    EXPECT_EQ(ids(model->profiles()), storedIDs());
+
+    keyring.hold();
+    model->removeProfile("x");
+    changeElsewhere("e2", "b");
+    keyring.release();
+    settle();
+    EXPECT_EQ(storedIDs(), QStringList({starter, "e1", "e2"}));
+    EXPECT_EQ(ids(model->profiles()), storedIDs());
+}
+
 TEST_F(CollectionBuilderModelTest, ButtonsFollowKeyNamePromptAndRuns) {
     auto model = make();
     model->appear();

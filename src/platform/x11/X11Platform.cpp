@@ -1,4 +1,4 @@
-#include "core/Defaults.h"
+#include "core/ProcessExit.h"
 #include "platform/PlatformServices.h"
 #include "platform/x11/QtPasteboard.h"
 #include "platform/x11/SyntheticKeyLedger.h"
@@ -6,28 +6,21 @@
 #include "platform/x11/X11KeyTap.h"
 #include "platform/x11/X11Workspace.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
 #include <X11/Xlib.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace nubo {
 
 namespace {
 
-// Losing the X server ends the program. Xlib's default handler calls exit()
-// from whichever thread noticed, and the key observer's thread and the main
-// thread notice together; two exit() calls at once corrupt the exit handlers.
-// Data files are saved when a change is made; settings written in the last
-// moments are flushed when the main thread is the one that noticed.
+// Losing the X server ends the program, with the pending writes landed first.
+// Xlib's default handler calls exit() from whichever thread noticed, and the
+// key observer's thread and the main thread notice together; two exit() calls
+// at once corrupt the exit handlers. The handler must not return either.
 int onXServerLost(Display*) {
     std::fputs("Nubo: the connection to the X server was lost.\n", stderr);
-    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
-        Defaults::shared().flush();
-    std::_Exit(1);
+    ProcessExit::now(1);
 }
 
 }  // namespace

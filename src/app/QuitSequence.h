@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+
+namespace nubo {
+
+class DB;
+class Defaults;
+
+// The end of the program, the same whatever asked for it: Control+Q, the
+// tray's Quit and the signals of a logout end the event loop, then finish()
+// runs. The ways out that cannot wait for it (the X server gone, a signal
+// that comes again) land the same pending writes through ProcessExit.
+class QuitSequence {
+public:
+    // An unlock prompt of the keyring may never be answered.
+    static constexpr int keyringBoundMs = 10000;
+
+    // From here on any way out writes what the two stores still hold.
+    QuitSequence(Defaults& defaults, DB& library);
+    ~QuitSequence();
+    QuitSequence(const QuitSequence&) = delete;
+    QuitSequence& operator=(const QuitSequence&) = delete;
+
+    // After the event loop. `closeDown` destroys the window and the long-lived
+    // objects: no more input is taken, pages hand the keys typed last to the
+    // keyring's thread and the library lands its writes. Then the keyring's
+    // calls are finished and their answers applied (a model added or removed
+    // reaches the stored list), and the settings are written. True when the
+    // keyring is done and may be released; false when it did not answer in
+    // time (or a second signal came): the keys it still holds are named on
+    // stderr, and the caller ends the process without waiting for it.
+    bool finish(const std::function<void()>& closeDown, int keyringWaitMs = keyringBoundMs);
+
+private:
+    Defaults& m_defaults;
+};
+
+}  // namespace nubo

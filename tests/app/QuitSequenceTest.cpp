@@ -1,0 +1,180 @@
+#include "app/QuitSequence.h"
+
+#include "ai/AIModelProfileStore.h"
+#include "ai/support/ProfileLists.h"
+#include "app/QuitSignals.h"
+#include "collection_builder/CollectionBuilderModel.h"
+#include "core/DB.h"
+#include "core/Defaults.h"
+#include "core/KeyStore.h"
+#include "core/MemorySecretStore.h"
+#include "core/ProcessExit.h"
+#include "support/TestTime.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <thread>
+
+using namespace nubo;
+
+namespace {
+
+CollectionAIModelProfile customModel(const QString& id) {
+    return {id, "Custom " + id, "OpenAI", "model-" + id, "acc-" + id, std::nullopt, {}, {}, {}};
+}
+
+// The application's two stores over files, and the keyring, as main() wires them.
+class QuitSequenceTest : public ::testing::Test {
+protected:
+    QuitSequenceTest() { KeyStore::setBackend(&keyring); }
+    ~QuitSequenceTest() override {
+        keyring.release();
+        KeyStore::setBackend(nullptr);
+    }
+
+    // A death test's child is this program started again: it works in its parent's folder.
+    QString base() const { return folder ? folder->path() : qEnvironmentVariable(parentFolder); }
+    QString defaultsPath() const { return base() + "/defaults.json"; }
+    QString clipsPath() const { return base() + "/data/clips.json"; }
+    std::unique_ptr<DB> openLibrary(Defaults& defaults) const {
+        auto db = std::make_unique<DB>(defaults, base() + "/data", DB::Loading::Background);
+        if (!test::waitFor([&] { return db->isLoaded(); }, 10000)) return nullptr;
+        return db;
+    }
+    static std::unique_ptr<CollectionBuilderModel> openBuilder(Defaults& defaults) {
+        auto builder = std::make_unique<CollectionBuilderModel>(
+            defaults, "/tmp/attachments", [](const QList<Clip>&, const QString&) { return QString(); },
+            [](const QList<Clip>&, const QString&, const QString&, double) { return QString(); });
+        builder->appear();
+        return builder;
+    }
+    // A change made just before the quit: a setting, and a new shortcut among
+    // enough others that the library's write is still under way at the exit.
+    static void changeBoth(DB& db, Defaults& defaults) {
+        QList<Clip> clips;
+        for (int i = 0; i < 5000; ++i) clips << Clip{.key = QString("/k%1").arg(i), .text = QString(200, 'x')};
+        clips << Clip{.key = "/saved", .text = "Saved last"};
+        db.setClips(clips);
+        defaults.setString("lastSetting", "on disk");
+    }
+    bool bothOnDisk() const {
+        QFile clips(clipsPath());
+        return clips.open(QIODevice::ReadOnly) && clips.readAll().contains("/saved") &&
+               Defaults(defaultsPath()).stringValue("lastSetting") == "on disk";
+    }
+
+    static constexpr const char* parentFolder = "NUBO_QUIT_TEST_FOLDER";
+    const std::unique_ptr<QTemporaryDir> folder =
+        qEnvironmentVariableIsSet(parentFolder) ? nullptr : std::make_unique<QTemporaryDir>();
+    MemorySecretStore keyring;
+};
+
+// The quit that Control+Q, the tray's Quit and a logout's first signal share.
+// Nothing of the last moment is lost: the keyring's answers to an added model
+// and the key typed half a second before still land, in the keyring and the
+// stored list alike, and so do the library's and the settings' writes.
+TEST_F(QuitSequenceTest, AQuitKeepsTheChangesAndKeysOfTheLastMoment) {
+    auto defaults = std::make_unique<Defaults>(defaultsPath());
+    auto db = openLibrary(*defaults);
+    ASSERT_TRUE(db);
+    auto builder = openBuilder(*defaults);
+    ASSERT_TRUE(test::waitFor([&] { return !builder->keyLoading(); }));
+    QuitSequence quit(*defaults, *db);
+
+    builder->addModel(customModel("added"), "sk-added");
+    builder->editAPIKey("sk-typed");   // its own save waits for the typing to pause
+    changeBoth(*db, *defaults);
+    // The event loop is over: nothing runs the posted answers any more.
+    EXPECT_TRUE(quit.finish([&] {
+        builder.reset();
+        db.reset();
+    }));
+
+    EXPECT_EQ(keyring.items.value(CollectionAIModelProfile::starter().keyAccount), "sk-typed");
+    EXPECT_EQ(keyring.items.value("acc-added"), "sk-added");
+    const Defaults stored(defaultsPath());
+    EXPECT_TRUE(test::ids(*AIModelProfileStore::storedList(stored, AIModelProfileStore::key)).contains("added"));
+    EXPECT_TRUE(bothOnDisk());
+}
+
+// An unlock prompt nobody answers: the quit ends anyway, with the settings
+// written and the key that is lost named by its account, never by its value.
+TEST_F(QuitSequenceTest, AKeyringThatDoesNotAnswerIsNamedAndHoldsNothingElseUp) {
+    auto defaults = std::make_unique<Defaults>(defaultsPath());
+    auto db = openLibrary(*defaults);
+    ASSERT_TRUE(db);
+    auto builder = openBuilder(*defaults);
+    ASSERT_TRUE(test::waitFor([&] { return !builder->keyLoading(); }));
+    QuitSequence quit(*defaults, *db);
+
+    keyring.hold();
+    builder->editAPIKey("sk-secret-typed");
+    changeBoth(*db, *defaults);
+    testing::internal::CaptureStderr();
+    const bool keyringDone = quit.finish([&] {
+        builder.reset();
+        db.reset();
+    }, 100);
+    const std::string said = testing::internal::GetCapturedStderr();
+
+    EXPECT_FALSE(keyringDone);
+    EXPECT_NE(said.find(CollectionAIModelProfile::starter().keyAccount.toStdString()), std::string::npos) << said;
+    EXPECT_EQ(said.find("sk-secret-typed"), std::string::npos) << said;
+    EXPECT_TRUE(bothOnDisk());
+}
+
+// The ways out that cannot wait for the ordinary quit land the same writes,
+// right after the change, and end with their own status.
+TEST_F(QuitSequenceTest, EveryOtherWayOutWritesThePendingChangesFirst) {
+    struct WayOut {
+        const char* name;
+        int status;
+        void (*leave)();
+    };
+    const WayOut ways[] = {
+        // The key observer's thread notices the X server has gone.
+        {"X server lost on another thread", 1, [] { std::thread([] { ProcessExit::now(1); }).detach(); }},
+        // Qt's own reaction when the window's connection breaks.
+        {"X server lost on the main thread", 1, [] { std::exit(1); }},
+        {"a second SIGTERM while quitting", 128 + SIGTERM, [] {
+             ::raise(SIGTERM);
+             ::raise(SIGTERM);
+         }},
+    };
+    // A forked child would lack the worker threads its parent made before.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    qputenv(parentFolder, base().toUtf8());
+    for (const WayOut& way : ways) {
+        QFile::remove(clipsPath());
+        QFile::remove(defaultsPath());
+        EXPECT_EXIT(
+            {
+                Defaults defaults(defaultsPath());
+                const auto db = openLibrary(defaults);
+                if (!db) std::_Exit(100);
+                QuitSequence quit(defaults, *db);
+                QuitSignals signals_;
+                changeBoth(*db, defaults);
+                way.leave();
+                // The main thread runs what is posted to it, and no timer that would write the settings.
+                for (;;) {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+                    QThread::yieldCurrentThread();
+                }
+            },
+            testing::ExitedWithCode(way.status), "")
+            << way.name;
+        EXPECT_TRUE(bothOnDisk()) << way.name;
+    }
+    qunsetenv(parentFolder);
+    GTEST_FLAG_SET(death_test_style, "fast");
+}
+
+}  // namespace

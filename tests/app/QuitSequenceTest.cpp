@@ -48,12 +48,24 @@ protected:
         if (!test::waitFor([&] { return db->isLoaded(); }, 10000)) return nullptr;
         return db;
     }
-    static std::unique_ptr<CollectionBuilderModel> openBuilder(Defaults& defaults) {
-        auto builder = std::make_unique<CollectionBuilderModel>(
-            defaults, "/tmp/attachments", [](const QList<Clip>&, const QString&) { return QString(); },
+    // The settings, the library and a page with a key field, as a running window has them.
+    void openApplication() {
+        defaults = std::make_unique<Defaults>(defaultsPath());
+        db = openLibrary(*defaults);
+        ASSERT_TRUE(db);
+        builder = std::make_unique<CollectionBuilderModel>(
+            *defaults, "/tmp/attachments", [](const QList<Clip>&, const QString&) { return QString(); },
             [](const QList<Clip>&, const QString&, const QString&, double) { return QString(); });
         builder->appear();
-        return builder;
+        ASSERT_TRUE(test::waitFor([&] { return !builder->keyLoading(); }));
+    }
+    // What main() hands the quit: the window and the long-lived objects go.
+    bool finishQuit(int keyringWaitMs = QuitSequence::keyringBoundMs) {
+        QuitSequence quit(*defaults, *db);
+        return quit.finish([&] {
+            builder.reset();
+            db.reset();
+        }, keyringWaitMs);
     }
     // A change made just before the quit: a setting, and a new shortcut among
     // enough others that the library's write is still under way at the exit.
@@ -74,6 +86,9 @@ protected:
     const std::unique_ptr<QTemporaryDir> folder =
         qEnvironmentVariableIsSet(parentFolder) ? nullptr : std::make_unique<QTemporaryDir>();
     MemorySecretStore keyring;
+    std::unique_ptr<Defaults> defaults;
+    std::unique_ptr<DB> db;
+    std::unique_ptr<CollectionBuilderModel> builder;
 };
 
 // The quit that Control+Q, the tray's Quit and a logout's first signal share.
@@ -81,21 +96,12 @@ protected:
 // and the key typed half a second before still land, in the keyring and the
 // stored list alike, and so do the library's and the settings' writes.
 TEST_F(QuitSequenceTest, AQuitKeepsTheChangesAndKeysOfTheLastMoment) {
-    auto defaults = std::make_unique<Defaults>(defaultsPath());
-    auto db = openLibrary(*defaults);
-    ASSERT_TRUE(db);
-    auto builder = openBuilder(*defaults);
-    ASSERT_TRUE(test::waitFor([&] { return !builder->keyLoading(); }));
-    QuitSequence quit(*defaults, *db);
-
+    ASSERT_NO_FATAL_FAILURE(openApplication());
     builder->addModel(customModel("added"), "sk-added");
     builder->editAPIKey("sk-typed");   // its own save waits for the typing to pause
     changeBoth(*db, *defaults);
     // The event loop is over: nothing runs the posted answers any more.
-    EXPECT_TRUE(quit.finish([&] {
-        builder.reset();
-        db.reset();
-    }));
+    EXPECT_TRUE(finishQuit());
 
     EXPECT_EQ(keyring.items.value(CollectionAIModelProfile::starter().keyAccount), "sk-typed");
     EXPECT_EQ(keyring.items.value("acc-added"), "sk-added");
@@ -107,21 +113,12 @@ TEST_F(QuitSequenceTest, AQuitKeepsTheChangesAndKeysOfTheLastMoment) {
 // An unlock prompt nobody answers: the quit ends anyway, with the settings
 // written and the key that is lost named by its account, never by its value.
 TEST_F(QuitSequenceTest, AKeyringThatDoesNotAnswerIsNamedAndHoldsNothingElseUp) {
-    auto defaults = std::make_unique<Defaults>(defaultsPath());
-    auto db = openLibrary(*defaults);
-    ASSERT_TRUE(db);
-    auto builder = openBuilder(*defaults);
-    ASSERT_TRUE(test::waitFor([&] { return !builder->keyLoading(); }));
-    QuitSequence quit(*defaults, *db);
-
+    ASSERT_NO_FATAL_FAILURE(openApplication());
     keyring.hold();
     builder->editAPIKey("sk-secret-typed");
     changeBoth(*db, *defaults);
     testing::internal::CaptureStderr();
-    const bool keyringDone = quit.finish([&] {
-        builder.reset();
-        db.reset();
-    }, 100);
+    const bool keyringDone = finishQuit(100);
     const std::string said = testing::internal::GetCapturedStderr();
 
     EXPECT_FALSE(keyringDone);
@@ -156,12 +153,12 @@ TEST_F(QuitSequenceTest, EveryOtherWayOutWritesThePendingChangesFirst) {
         QFile::remove(defaultsPath());
         EXPECT_EXIT(
             {
-                Defaults defaults(defaultsPath());
-                const auto db = openLibrary(defaults);
-                if (!db) std::_Exit(100);
-                QuitSequence quit(defaults, *db);
+                Defaults settings(defaultsPath());
+                const auto library = openLibrary(settings);
+                if (!library) std::_Exit(100);
+                QuitSequence quit(settings, *library);
                 QuitSignals signals_;
-                changeBoth(*db, defaults);
+                changeBoth(*library, settings);
                 way.leave();
                 // The main thread runs what is posted to it, and no timer that would write the settings.
                 for (;;) {

@@ -10,7 +10,6 @@
 #include "transfer/TransferActions.h"
 
 #include <QEvent>
-#include <QLayout>
 
 namespace nubo {
 
@@ -48,13 +47,10 @@ bool FloatingControls::eventFilter(QObject* watched, QEvent* event) {
 void FloatingControls::place() {
     if (!m_window || !m_quickAdd) return;
     m_quickAdd->adjustSize();
-    // The menu's margins leave room for the shadows; its button lines up with the voice button.
-    const QMargins room = m_quickAdd->layout()->contentsMargins();
     const QWidget* voice = m_app.voiceSearch().assistant();
     const int bottom = voice && voice->isVisibleTo(m_window) ? voice->geometry().top() - spacing
                                                              : m_window->height() - inset;
-    m_quickAdd->move(m_window->width() - inset - m_quickAdd->width() + room.right(),
-                     bottom - m_quickAdd->height() + room.bottom());
+    m_quickAdd->move(m_window->width() - inset - m_quickAdd->width(), bottom - m_quickAdd->height());
     m_quickAdd->raise();
 }
 

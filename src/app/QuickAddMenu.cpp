@@ -1,5 +1,6 @@
 #include "app/QuickAddMenu.h"
 
+#include "ui/ShownPartsMask.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -19,25 +20,12 @@ struct Look {
     static constexpr int entryHorizontal = 15;
     static constexpr int entryVertical = 11;
     static constexpr double entryOutline = 0.24;
-    static constexpr double entryShadow = 0.12;
-    static constexpr int entryShadowRadius = 8;
-    static constexpr int entryShadowDrop = 3;
     static constexpr int button = 58;
     static constexpr int buttonSymbol = 20;
-    static constexpr double buttonShadow = 0.28;
-    static constexpr int buttonShadowRadius = 10;
-    static constexpr int buttonShadowDrop = 4;
-    // Room for the shadows, which the effect draws outside each control.
-    static constexpr int shadowRoom = 12;
+    static constexpr double shadow = 0.28;
+    static constexpr int shadowRadius = 10;
+    static constexpr int shadowDrop = 4;
 };
-
-void addShadow(QWidget* widget, const QColor& color, int radius, int drop) {
-    auto* shadow = new QGraphicsDropShadowEffect(widget);
-    shadow->setColor(color);
-    shadow->setBlurRadius(2 * radius);
-    shadow->setOffset(0, drop);
-    widget->setGraphicsEffect(shadow);
-}
 
 }  // namespace
 
@@ -55,7 +43,7 @@ const QList<QuickAddMenu::Item>& QuickAddMenu::items() {
 QuickAddMenu::QuickAddMenu(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("quickAddMenu"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(Look::shadowRoom, Look::shadowRoom, Look::shadowRoom, Look::shadowRoom);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Look::spacing);
 
     m_entries = new QWidget(this);
@@ -78,11 +66,20 @@ QuickAddMenu::QuickAddMenu(QWidget* parent) : QWidget(parent) {
                                            "qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %2, stop:1 %3); }")
                                 .arg(Look::button / 2)
                                 .arg(theme.css(Theme::Role::Brand), theme.css(Theme::Role::Accent)));
-    addShadow(m_button, theme.color(Theme::Role::Accent, Look::buttonShadow), Look::buttonShadowRadius,
-              Look::buttonShadowDrop);
     connect(m_button, &QToolButton::clicked, this, [this] { setQuickAddExpanded(!m_expanded); });
     column->addWidget(m_button, 0, Qt::AlignRight);
     showButtonSymbol();
+
+    // One shadow around what is shown, drawn outside the menu; the menu takes
+    // the mouse only on its round button and its entries.
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setColor(theme.color(Theme::Role::Accent, Look::shadow));
+    shadow->setBlurRadius(2 * Look::shadowRadius);
+    shadow->setOffset(0, Look::shadowDrop);
+    setGraphicsEffect(shadow);
+    QList<QWidget*> parts{m_button};
+    for (QPushButton* entry : std::as_const(m_entryButtons)) parts << entry;
+    new ShownPartsMask(this, parts, {m_button});
 }
 
 QPushButton* QuickAddMenu::buildEntry(const Item& item) {
@@ -103,7 +100,6 @@ QPushButton* QuickAddMenu::buildEntry(const Item& item) {
                              .arg(height / 2)
                              .arg(Look::entryVertical)
                              .arg(Look::entryHorizontal));
-    addShadow(entry, QColor::fromRgbF(0, 0, 0, Look::entryShadow), Look::entryShadowRadius, Look::entryShadowDrop);
     const Action action = item.action;
     connect(entry, &QPushButton::clicked, this, [this, action] {
         // The menu folds before the work starts, so a crop never catches it.

@@ -3,6 +3,7 @@
 #include "app/SidebarModel.h"
 #include "app/WorkspaceTopBar.h"
 #include "app/sections/SectionRegistry.h"
+#include "ui/FootRoomScrollArea.h"
 #include "ui/Theme.h"
 
 #include <QScrollArea>
@@ -54,7 +55,7 @@ void RegularWorkspace::rebuildPage() {
         m_page = m_pages(section, this);
         m_holder = m_page;
     } else {
-        auto* scroll = new QScrollArea(this);
+        auto* scroll = new FootRoomScrollArea(this);
         scroll->setObjectName(QStringLiteral("pageScroll"));
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
@@ -63,7 +64,7 @@ void RegularWorkspace::rebuildPage() {
         auto* content = new QWidget(scroll);
         content->setAutoFillBackground(false);
         auto* padded = new QVBoxLayout(content);
-        padded->setContentsMargins(pagePadding, pagePadding, pagePadding, floatingButtonsRoom);
+        padded->setContentsMargins(pagePadding, pagePadding, pagePadding, pagePadding);
         m_page = m_pages(section, content);
         padded->addWidget(m_page, 1);
         scroll->setWidget(content);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/FootRoomListView.h"
+#include "ui/FootRoom.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -25,7 +25,7 @@ public:
     using PageFactory = std::function<QWidget*(const QString& section, QWidget* parent)>;
 
     static constexpr int pagePadding = 28;
-    static constexpr int floatingButtonsRoom = FootRoomListView::floatingButtonsRoom;
+    static constexpr int floatingButtonsRoom = footRoom::floatingButtonsHeight;
 
     RegularWorkspace(SidebarModel& model, PageFactory pages, QWidget* parent = nullptr);
 

@@ -110,6 +110,7 @@ CollectionDefinitionEditor::CollectionDefinitionEditor(QStringList existing, std
     cancel->setAutoDefault(false);
     m_primary = symbolButton(QString(), QString(), this, true);
     m_primary->setObjectName(QStringLiteral("primaryButton"));
+    m_primary->setDefault(true);
     buttons->addWidget(m_builder);
     buttons->addStretch();
     buttons->addWidget(cancel);

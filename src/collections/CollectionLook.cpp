@@ -100,6 +100,8 @@ QPushButton* addSheetFooter(QDialog* sheet, QBoxLayout* column, QLabel*& error, 
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), sheet);
     cancel->setAutoDefault(false);
     QPushButton* primary = symbolButton(QString(), primaryTitle, sheet, true);
+    // Return in a field presses it, as in the other forms.
+    primary->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(primary);
     column->addLayout(buttons);

@@ -38,7 +38,8 @@ QToolButton* symbolToolButton(const QString& symbol, const QColor& color, const 
 void setSymbol(QAbstractButton* button, const QString& symbol, const QColor& color, int pixelSize = 16);
 QLabel* captionLabel(const QString& text, QWidget* parent, bool secondary = true, double pointSize = 9);
 // The foot of a sheet: its hidden red error line, then "Cancel" (rejects) and
-// the prominent `primaryTitle`, which is returned for the caller to connect.
+// the prominent `primaryTitle`, the default button (Return presses it), which
+// is returned for the caller to connect.
 QPushButton* addSheetFooter(QDialog* sheet, QBoxLayout* column, QLabel*& error, const QString& primaryTitle);
 // Gives a sheet of fixed width the height its wrapped texts need at that
 // width; call it whenever a line appears, goes or changes.

@@ -2,6 +2,7 @@
 
 #include "marketplace/GuidePreview.h"
 #include "marketplace/PixelFont.h"
+#include "ui/FootRoomScrollArea.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -274,7 +275,7 @@ HelpGuideView::HelpGuideView(Callbacks callbacks, QWidget* parent, GuideBlink::C
                                                 "\\thanks. Use \\2+2 for a quick calculation."),
                                  pixelFont(font(), Look::calloutSentenceSize, QFont::Medium), secondary, callout));
     auto* buttons = new QHBoxLayout;
-    auto* create = button(QStringLiteral("＋ Create a shortcut"), m_callbacks.addShortcut, callout);
+    auto* create = button(QStringLiteral("+ Create a shortcut"), m_callbacks.addShortcut, callout);
     create->setStyleSheet(prominentButtonStyle(create));
     buttons->addWidget(create);
     buttons->addWidget(button(QStringLiteral("Explore shortcut ideas"), m_callbacks.showIdeas, callout));
@@ -284,7 +285,7 @@ HelpGuideView::HelpGuideView(Callbacks callbacks, QWidget* parent, GuideBlink::C
     column->addWidget(callout);
     connect(&m_blink, &GuideBlink::blinkOnChanged, callout, &Callout::setHighlighted);
 
-    auto* scroll = new QScrollArea(columnWidget);
+    auto* scroll = new FootRoomScrollArea(columnWidget);
     scroll->setObjectName(QStringLiteral("guideCards"));
     scroll->setMaximumWidth(maximumListWidth);
     scroll->setWidgetResizable(true);

@@ -15,6 +15,7 @@
 #include "picker/PickerShortcutRow.h"
 #include "picker/PromptComposerView.h"
 #include "picker/WexaKeyablePickerWindow.h"
+#include "ui/ElidedLabel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -357,9 +358,9 @@ QWidget* FloatingPickerView::buildHeader() {
     auto* title = new QLabel(QStringLiteral("Nubo · choose a shortcut"));
     title->setObjectName(QStringLiteral("titleLabel"));
     title->setStyleSheet(QStringLiteral("font-size: 21px; font-weight: bold;"));
-    m_subtitle = new QLabel;
+    // A narrow picker shortens the line with "…" rather than cutting a word.
+    m_subtitle = new ElidedLabel;
     m_subtitle->setObjectName(QStringLiteral("subtitleLabel"));
-    m_subtitle->setTextFormat(Qt::PlainText);
     m_subtitle->setStyleSheet(
         QStringLiteral("font-size: 14px; font-weight: 500; color: %1;").arg(Theme::current().css(Role::OnAccent, 0.84)));
     titles->addWidget(title);
@@ -637,7 +638,7 @@ void FloatingPickerView::setCollectionFilter(const QString& collection) {
 
 void FloatingPickerView::showQuery() {
     const QString query = m_search.value();
-    m_subtitle->setText(query.isEmpty() ? QStringLiteral("Keep typing in your app · exact shortcut + space expands")
+    m_subtitle->setFullText(query.isEmpty() ? QStringLiteral("Keep typing in your app · exact shortcut + space expands")
                                         : QStringLiteral("Matches for “") + query + QStringLiteral("”"));
     m_query->setText(query.isEmpty() ? QStringLiteral("Search shortcuts…") : query);
     m_query->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 500; color: %1;")

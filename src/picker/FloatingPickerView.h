@@ -26,6 +26,7 @@ namespace nubo {
 
 class BuilderCandidateCache;
 class BuilderShortcutCommandCard;
+class ElidedLabel;
 class PickerLogoButton;
 
 class ClipboardRewriteView;
@@ -161,7 +162,7 @@ private:
     QScrollArea* m_imageScroll = nullptr;
     QPointer<QWidget> m_imageStudio;
     PickerLogoButton* m_logo = nullptr;
-    QLabel* m_subtitle = nullptr;
+    ElidedLabel* m_subtitle = nullptr;
     QLabel* m_query = nullptr;
     QSlider* m_transparency = nullptr;
     QLabel* m_transparencyValue = nullptr;

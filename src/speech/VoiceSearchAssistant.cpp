@@ -2,6 +2,7 @@
 
 #include "core/TriggerGrammar.h"
 #include "ui/MonospaceFont.h"
+#include "ui/ShownPartsMask.h"
 #include "ui/SymbolIcons.h"
 #include "speech/DictationErrorAlert.h"
 #include "speech/VoiceDestination.h"
@@ -79,6 +80,8 @@ VoiceSearchAssistant::VoiceSearchAssistant(WexaSpeechDictation* speech, QWidget*
     m_alert = new DictationErrorAlert(*m_speech, alertTitle, this);
     showListening();
     showQuery();
+    // The space beside the round button, while the card is open, is the page's.
+    new ShownPartsMask(this, {m_card, m_button}, {m_button});
 }
 
 void VoiceSearchAssistant::buildCard() {

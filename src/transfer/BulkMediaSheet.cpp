@@ -146,7 +146,7 @@ BulkMediaSheet::BulkMediaSheet(BulkMediaSheetModel& model, FileChooser& files, Q
     auto* filesColumn = new QVBoxLayout(m_filesPage);
     filesColumn->setContentsMargins(0, 0, 0, 0);
     auto* chooseRow = new QHBoxLayout;
-    m_choose = new QPushButton(QStringLiteral("＋ Choose up to 10 files"), m_filesPage);
+    m_choose = new QPushButton(QStringLiteral("+ Choose up to 10 files"), m_filesPage);
     m_choose->setStyleSheet(prominentButtonStyle(this));
     m_choose->setAutoDefault(false);
     chooseRow->addWidget(m_choose);

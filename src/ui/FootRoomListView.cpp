@@ -1,21 +1,15 @@
 #include "ui/FootRoomListView.h"
 
+#include "ui/FootRoom.h"
+
 #include <QScrollBar>
 
 namespace nubo {
 
-int FootRoomListView::footRoom() const {
-    const QWidget* top = window();
-    if (!top || top == this) return 0;
-    // Only the part of the corner the list's viewport actually reaches down into.
-    const int bottom = viewport()->mapTo(top, QPoint(0, viewport()->height())).y();
-    return qMax(0, floatingButtonsRoom - (top->height() - bottom));
-}
-
 void FootRoomListView::updateGeometries() {
     QListView::updateGeometries();
     const bool rows = model() != nullptr && model()->rowCount(rootIndex()) > 0;
-    const int room = rows && verticalScrollMode() == ScrollPerPixel ? footRoom() : 0;
+    const int room = rows && verticalScrollMode() == ScrollPerPixel ? footRoom::below(viewport()) : 0;
     const int overflow = contentsSize().height() + room - viewport()->height();
     if (room > 0 && overflow > 0) {
         // While the room makes the list scroll, its bar stays: a bar that came

@@ -19,10 +19,13 @@ QColor collectionColor(const QString& name, const QWidget* widget) {
 QString prominentButtonStyle(const QWidget* widget) {
     const Theme theme = Theme::of(widget);
     // Drawn flat: with only a background the style would shade the face in a
-    // lighter gradient that the white text no longer reads on.
-    return QStringLiteral("QPushButton:enabled { background: %1; color: %2; border: none; border-radius: 6px;"
-                          " padding: 6px 14px; }")
-        .arg(theme.css(Theme::Role::Brand), theme.css(Theme::Role::OnAccent));
+    // lighter gradient that the white text no longer reads on. Both states
+    // share one box: a button laid out while disabled keeps its size once
+    // enabled, and would cut its text if enabling added padding.
+    return QStringLiteral("QPushButton { background: %3; color: %4; border: none; border-radius: 6px; padding: 6px 14px; }"
+                          " QPushButton:enabled { background: %1; color: %2; }")
+        .arg(theme.css(Theme::Role::Brand), theme.css(Theme::Role::OnAccent), theme.css(Theme::Role::Separator),
+             theme.css(Theme::Role::SecondaryText));
 }
 
 QLabel* collectionSymbolLabel(const QString& name, QWidget* parent, int pixelSize) {

@@ -15,7 +15,7 @@ namespace nubo {
 
 // A collection's accent in the theme `widget` is shown in.
 QColor collectionColor(const QString& name, const QWidget* widget);
-// The style of a sheet's prominent button: Brand fill while enabled.
+// The style of a sheet's prominent button: Brand fill while enabled, a faint one while not.
 QString prominentButtonStyle(const QWidget* widget);
 // A collection's symbol drawn in its accent.
 QLabel* collectionSymbolLabel(const QString& name, QWidget* parent, int pixelSize = 16);

@@ -109,6 +109,32 @@ TEST_F(FloatingControlsTest, StandAboveVoiceSearchOnlyWhileSignedIn) {
     EXPECT_FALSE(menu()->quickAddExpanded());
 }
 
+// Only the round buttons and the shown entries take the mouse: the corners of
+// their boxes and the gaps beside them are the page's.
+TEST_F(FloatingControlsTest, TakeOnlyTheClicksOfTheirVisibleButtons) {
+    signIn();
+    QWidget* voice = app->voiceSearch().assistant();
+    const auto taker = [&](QWidget* widget, QPoint at) { return view->childAt(widget->mapTo(view.get(), at)); };
+    const auto floating = [&](const QWidget* hit) {
+        return hit && (menu()->isAncestorOf(hit) || hit == menu() || voice->isAncestorOf(hit) || hit == voice);
+    };
+    QToolButton* plus = menu()->button();
+    EXPECT_EQ(taker(plus, plus->rect().center()), plus);
+    EXPECT_FALSE(floating(taker(plus, QPoint(2, 2)))) << "the corner of the round button";
+    EXPECT_FALSE(floating(taker(menu(), QPoint(1, 1))));
+    EXPECT_FALSE(floating(taker(voice, QPoint(2, 2))));
+    EXPECT_FALSE(floating(taker(voice, QPoint(voice->width() - 3, voice->height() - 3))));
+
+    // Unfolded, beside the narrower entries and the button lies the page.
+    QTest::mouseClick(plus, Qt::LeftButton);
+    ASSERT_TRUE(menu()->quickAddExpanded());
+    for (const QuickAddMenu::Item& item : QuickAddMenu::items()) {
+        QPushButton* entry = menu()->entry(item.action);
+        EXPECT_EQ(taker(entry, entry->rect().center()), entry) << item.title.toStdString();
+    }
+    EXPECT_FALSE(floating(taker(menu(), QPoint(1, plus->mapTo(menu(), plus->rect().center()).y()))));
+}
+
 // Scrolled to its end, no page keeps a control under the floating buttons:
 // the last row's delete button and the resizer's save button come clear.
 TEST_F(FloatingControlsTest, EveryPageScrollsItsLastControlsClearOfTheFloatingButtons) {

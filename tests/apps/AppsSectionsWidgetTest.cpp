@@ -6,6 +6,7 @@
 #include "support/TestTime.h"
 #include "support/XdgApplications.h"
 #include "browser/WexaBrowserTabs.h"
+#include "ui/ElidedLabel.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ QStringList cardTexts(QWidget* page) {
     QStringList texts;
     for (auto* card : page->findChildren<QPushButton*>("desktopAppCard")) {
         if (!card->isVisibleTo(page)) continue;
-        texts << card->accessibleName() + " " + card->findChild<QLabel*>("code")->text();
+        texts << card->accessibleName() + " " + card->findChild<ElidedLabel*>("code")->fullText();
     }
     return texts;
 }

@@ -3,6 +3,7 @@
 #include "apps/desktop/DesktopAppsWorkspace.h"
 #include "support/TestTime.h"
 #include "support/XdgApplications.h"
+#include "ui/ElidedLabel.h"
 #include "ui/EmptyStateView.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +152,6 @@ TEST_F(DesktopAppsPage, CardsShowTheStoredCodeAndTheScanIsShownWhileItRuns) {
 
     model->setStoredCodes({{"code", "/visual-studio-1.app"}});
     QStringList codes;
-    for (auto* card : cards()) codes << card->findChild<QLabel*>("code")->text();
+    for (auto* card : cards()) codes << card->findChild<ElidedLabel*>("code")->fullText();
     EXPECT_EQ(codes, (QStringList{"\\my-paint-tool.app", "\\visual-studio-1.app"}));
 }

@@ -48,5 +48,18 @@ TEST(CollectionRecordEditor, TabFollowsTheVisibleFieldsSoEveryTypedValueLandsInI
     EXPECT_EQ(saved->values.value("City"), "Pune");
 }
 
+TEST(CollectionRecordEditor, ReturnInAFieldSavesTheRecord) {
+    const CollectionDefinition clients{.name = "Clients", .fields = {CollectionFieldDefinition{.name = "City"}}};
+    std::optional<CollectionRecord> saved;
+    CollectionRecordEditor editor(clients, std::nullopt, {}, [&](const CollectionRecord& record) { saved = record; });
+    editor.show();
+    QLineEdit* name = lineNamed(&editor, "Record name");
+    ASSERT_NE(name, nullptr);
+    QTest::keyClicks(name, "Asha");
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(saved.has_value()) << editor.error().toStdString();
+    EXPECT_EQ(saved->name, "Asha");
+}
+
 }  // namespace
 }  // namespace nubo

@@ -285,6 +285,20 @@ TEST_F(CollectionsPageTest, DefinitionSheetOffersTheExistingCollection) {
     EXPECT_FALSE(page->workspace().showCollectionForm);
 }
 
+// Return in a field presses the form's primary button, as in the other forms.
+TEST_F(CollectionsPageTest, ReturnInTheDefinitionSheetCreatesTheCollection) {
+    auto page = makePage();
+    QTest::mouseClick(buttonNamed<QToolButton>(page->sidebar(), "Create a collection"), Qt::LeftButton);
+    auto* sheet = qobject_cast<CollectionDefinitionEditor*>(page->openSheet());
+    ASSERT_TRUE(sheet);
+    QLineEdit* name = sheet->findChildren<QLineEdit*>().value(0);
+    QTest::keyClicks(name, "Companies");
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_EQ(db.collectionDefinitions().size(), 1);
+    EXPECT_EQ(db.collectionDefinitions().first().name, "Companies");
+    EXPECT_FALSE(sheet->isVisible());
+}
+
 TEST_F(CollectionsPageTest, RenameSheetShowsBothErrors) {
     auto page = makePage();
     page->workspace().selectCollection("Leads");

@@ -115,8 +115,8 @@ TEST(BulkMediaE2E, PicturesChosenInTheSheetBecomeShortcutsThatPasteThem) {
     ASSERT_TRUE(target.focus() && NuboApp::key("Escape"));
     ASSERT_TRUE(activateWindow(sheet));
 
-    // "＋ Choose up to 10 files" has the focus: the file dialog takes three pictures.
-    const QPoint choose = sheetButton(QStringLiteral("＋ Choose up to 10 files"), PickerWindow::size(sheet));
+    // "+ Choose up to 10 files" has the focus: the file dialog takes three pictures.
+    const QPoint choose = sheetButton(QStringLiteral("+ Choose up to 10 files"), PickerWindow::size(sheet));
     ASSERT_FALSE(choose.isNull());
     ASSERT_TRUE(PickerWindow::click(sheet, choose));
     ASSERT_TRUE(chooseFiles("Choose media files", paths)) << "the file dialog stayed open";

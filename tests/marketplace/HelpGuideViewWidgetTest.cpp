@@ -60,7 +60,7 @@ TEST(HelpGuideView, EachButtonCallsItsOneCallbackAndLeavesTheBlinkAlone) {
         const char* text;
         int Page::*count;
     } buttons[] = {{"Take the guided tour", &Page::tours},
-                   {"＋ Create a shortcut", &Page::shortcuts},
+                   {"+ Create a shortcut", &Page::shortcuts},
                    {"Explore shortcut ideas", &Page::ideas}};
     for (const auto& b : buttons) {
         QPushButton* button = nullptr;

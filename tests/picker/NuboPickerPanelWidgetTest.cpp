@@ -11,6 +11,7 @@
 #include "platform/fake/FakeKeyTap.h"
 #include "support/TestTime.h"
 #include "trigger/TriggerSession.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Theme.h"
 #include "picker/PickerSettings.h"
 
@@ -73,7 +74,12 @@ protected:
     T* find(const char* name) const {
         return panel.panel() ? panel.panel()->findChild<T*>(QString::fromLatin1(name)) : nullptr;
     }
-    QString text(const char* label) const { return find<QLabel>(label)->text(); }
+    // A shortened line is read whole, as a screen reader reads it.
+    QString text(const char* label) const {
+        auto* shown = find<QLabel>(label);
+        auto* elided = qobject_cast<ElidedLabel*>(shown);
+        return elided ? elided->fullText() : shown->text();
+    }
     QList<PickerShortcutRow*> rows() const { return panel.panel()->findChildren<PickerShortcutRow*>(); }
     PickerShortcutRow* row(const QString& key) const {
         for (PickerShortcutRow* r : rows())

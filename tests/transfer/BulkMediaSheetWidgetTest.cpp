@@ -73,7 +73,7 @@ protected:
     QString css(Theme::Role role) const { return Theme::css(Theme::of(&sheet).color(role)); }
     void prepareFiles(int count) {
         files.chosen = sourceFiles(count);
-        button("＋ Choose up to 10 files")->click();
+        button("+ Choose up to 10 files")->click();
         button("Prepare & review")->click();
         ASSERT_TRUE(nubo::test::waitFor([&] { return !model.pending().isEmpty(); }, 15'000)) << model.status().toStdString();
     }
@@ -81,7 +81,7 @@ protected:
 };
 
 TEST_F(BulkMediaSheetWidget, TenPickedFilesDisableTheChooserUntilOneIsRemoved) {
-    QPushButton* choose = button("＋ Choose up to 10 files");
+    QPushButton* choose = button("+ Choose up to 10 files");
     ASSERT_NE(choose, nullptr);
     files.chosen = sourceFiles(10);
     choose->click();
@@ -120,7 +120,7 @@ TEST_F(BulkMediaSheetWidget, ElevenPastedURLsTurnTheCounterRed) {
 TEST_F(BulkMediaSheetWidget, ReviewLocksTheSourceAndLimitsCodesToTwentyCharacters) {
     // A status is green only when it says "ready".
     files.chosen = sourceFiles(11);
-    button("＋ Choose up to 10 files")->click();
+    button("+ Choose up to 10 files")->click();
     QLabel* status = labelNamed("Status");
     EXPECT_EQ(status->text(), BulkMediaSheetModel::limitMessage);
     EXPECT_EQ(status->accessibleName(), BulkMediaSheetModel::limitMessage);

@@ -4,6 +4,7 @@
 #include "apps/desktop/DesktopAppsModel.h"
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/EmptyStateView.h"
+#include "ui/ElidedLabel.h"
 #include "ui/MonospaceFont.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
@@ -240,17 +241,22 @@ QWidget* DesktopAppsWorkspace::card(const DesktopApp& app) {
                                      : appIcon.pixmap(Look::iconSize));
     column->addWidget(icon);
 
-    auto* name = textLabel(app.name, button, 0, true);
+    // A long name, code or identifier ends in "…" in a narrow card; the
+    // whole text stays its tooltip.
+    auto* name = new ElidedLabel(app.name, button);
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
     name->setObjectName(QStringLiteral("name"));
     column->addWidget(name);
-    auto* code = new QLabel(m_model.cardCode(app), button);
+    auto* code = new ElidedLabel(m_model.cardCode(app), button);
     code->setObjectName(QStringLiteral("code"));
     QFont mono = monospaceFont();
     mono.setPointSizeF(code->font().pointSizeF() * 0.85);
     code->setFont(mono);
     code->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(theme.named(AccentColor::blue))));
     column->addWidget(code);
-    auto* id = new QLabel(app.bundleIdentifier, button);
+    auto* id = new ElidedLabel(app.bundleIdentifier, button);
     QFont small = id->font();
     small.setPointSize(9);
     id->setFont(small);

@@ -7,6 +7,7 @@
 #include "core/BuilderSettings.h"
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
+#include "ui/FootRoomScrollArea.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -90,7 +91,7 @@ void AIBuildersWorkspace::rebuild() {
     if (selected == BuilderAppRegistry::home) {
         m_layout->addWidget(builderHomeTitleRow(m_registry, this));
         m_layout->addWidget(divider(this));
-        auto* scroll = new QScrollArea(this);
+        auto* scroll = new FootRoomScrollArea(this);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -190,7 +190,7 @@ void EditSheet::build() {
     column->addWidget(m_dropdown);
 
     auto* attachRow = new QHBoxLayout;
-    m_attach = new QPushButton(QStringLiteral("＋ Attach images, audio, video, or files"), content);
+    m_attach = new QPushButton(QStringLiteral("+ Attach images, audio, video, or files"), content);
     m_attach->setAccessibleName(QStringLiteral("Attach images, audio, video, or files"));
     connect(m_attach, &QPushButton::clicked, this, &EditSheet::attach);
     m_counter = caption(QString(), content);

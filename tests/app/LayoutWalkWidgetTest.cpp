@@ -1,0 +1,239 @@
+// Walks of the whole window over every section page: a click lands on the
+// control it is aimed at, a button is as wide as its text, and every shown
+// character has a glyph in the fonts the desktop brings.
+#include "app/AppActions.h"
+#include "app/AppContext.h"
+#include "app/QuickAddMenu.h"
+#include "app/SidebarModel.h"
+#include "core/BuilderSettings.h"
+#include "shortcuts/editor/ShortcutEditorHost.h"
+#include "speech/VoiceSearchAssistant.h"
+#include "support/ButtonFit.h"
+#include "support/TestApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextDocumentFragment>
+#include <QTimer>
+
+#include <functional>
+
+using namespace nubo;
+
+namespace {
+
+QString layoutWalkName(const QWidget* widget) {
+    if (!widget) return QStringLiteral("nothing");
+    QString name = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty()) name += u'#' + widget->objectName();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        name += QStringLiteral(" \"") + (button->text().isEmpty() ? button->accessibleName() : button->text()) + u'"';
+    return name;
+}
+
+bool isFloatingControl(const QWidget* widget) {
+    for (const QWidget* at = widget; at; at = at->parentWidget())
+        if (qobject_cast<const QuickAddMenu*>(at) || qobject_cast<const VoiceSearchAssistant*>(at)) return true;
+    return false;
+}
+
+// Scrolls each scroll area around `widget`, outermost first, to bring it as
+// high as the area goes: where a user reads it, clear of the corner if it can be.
+void scrollUpTo(QWidget* widget) {
+    QList<QScrollArea*> areas;
+    for (QWidget* at = widget->parentWidget(); at; at = at->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(at); area && area->widget() && area->widget()->isAncestorOf(widget))
+            areas.prepend(area);
+    for (QScrollArea* area : areas) area->verticalScrollBar()->setValue(widget->mapTo(area->widget(), QPoint()).y());
+}
+
+// The part of `widget` that its parents do not clip away, in window coordinates.
+QRect unclippedInWindow(const QWidget* widget) {
+    const QWidget* window = widget->window();
+    QRect area(widget->mapTo(window, QPoint()), widget->size());
+    for (const QWidget* at = widget->parentWidget(); at && at != window; at = at->parentWidget())
+        area &= QRect(at->mapTo(window, QPoint()), at->size());
+    return area & window->rect();
+}
+
+// Every shown, enabled button of `window` that the user can bring into sight,
+// clicked at its centre: the click must reach that button.
+QStringList buttonsMissingTheirClicks(QWidget* window) {
+    QStringList faults;
+    const QList<QAbstractButton*> all = window->findChildren<QAbstractButton*>();
+    QList<QPointer<QAbstractButton>> buttons(all.begin(), all.end());
+    for (const QPointer<QAbstractButton>& button : buttons) {
+        if (!button || !button->isVisible() || !button->isEnabled() || isFloatingControl(button)) continue;
+        scrollUpTo(button);
+        const QPoint centre = button->mapTo(window, button->rect().center());
+        if (!unclippedInWindow(button).contains(centre)) continue;   // out of sight whatever the user scrolls
+        QWidget* hit = window->childAt(centre);
+        if (hit != button && !button->isAncestorOf(hit))
+            faults << layoutWalkName(button) + QStringLiteral(" gets no click: ") + layoutWalkName(hit) + QStringLiteral(" takes it");
+    }
+    return faults;
+}
+
+QStringList buttonsCuttingTheirText(QWidget* root) {
+    QStringList faults;
+    for (QPushButton* button : root->findChildren<QPushButton*>())
+        if (test::cutsItsText(button))
+            faults << QStringLiteral("%1 is %2 wide of %3").arg(layoutWalkName(button)).arg(button->width()).arg(test::widthForText(button));
+    return faults;
+}
+
+// Texts cut off mid-word: a one-line plain label narrower than its text (an
+// ElidedLabel shortens its own text with "…"), and a content wider than the
+// scroll area that never scrolls sideways to it.
+QStringList textsCutShort(QWidget* root) {
+    QStringList faults;
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->wordWrap() || label->text().isEmpty() || label->textFormat() == Qt::RichText ||
+            (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+            continue;
+        const int needed = label->fontMetrics().horizontalAdvance(label->text());
+        if (label->contentsRect().width() - 2 * label->margin() - label->indent() < needed && !label->text().contains(u'\n'))
+            faults << QStringLiteral("%1 \"%2\" is %3 wide of %4")
+                          .arg(layoutWalkName(label), label->text())
+                          .arg(label->contentsRect().width())
+                          .arg(needed);
+    }
+    for (QScrollArea* area : root->findChildren<QScrollArea*>())
+        if (area->isVisible() && area->widget() && area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
+            area->widget()->width() > area->viewport()->width())
+            faults << QStringLiteral("%1 holds %2 wide in %3").arg(layoutWalkName(area)).arg(area->widget()->width()).arg(area->viewport()->width());
+    return faults;
+}
+
+// The text a user reads on `widget`, if it shows one.
+QString shownText(const QWidget* widget) {
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return Qt::mightBeRichText(label->text()) && label->textFormat() != Qt::PlainText
+                   ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
+                   : label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->text() + edit->placeholderText();
+    if (const auto* box = qobject_cast<const QGroupBox*>(widget)) return box->title();
+    return {};
+}
+
+// Characters of the shown texts that neither the text's font nor the emoji font draws.
+QStringList charactersWithoutGlyphs(QWidget* root) {
+    static const QFont emoji(QStringLiteral("Noto Color Emoji"));
+    QStringList faults;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisible()) continue;
+        const QString text = shownText(widget);
+        const QFontMetrics metrics(widget->font());
+        const QFontMetrics emojiMetrics(emoji);
+        for (const char32_t c : text.toUcs4()) {
+            const auto category = QChar::category(c);
+            if (QChar::isSpace(c) || category == QChar::Other_Format || category == QChar::Other_Control ||
+                category == QChar::Mark_NonSpacing)
+                continue;
+            if (!metrics.inFontUcs4(c) && !emojiMetrics.inFontUcs4(c))
+                faults << QStringLiteral("U+%1 in \"%2\"").arg(QString::number(uint(c), 16).toUpper(), text);
+        }
+    }
+    faults.removeDuplicates();
+    return faults;
+}
+
+class LayoutWalk : public ::testing::Test, protected test::TestApplication {
+protected:
+    void SetUp() override {
+        signIn();
+        view->resize(MainView::minimumWidth, MainView::minimumHeight);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), test::scaledMs(5000)));
+    }
+    void showSection(const QString& section) {
+        app->navigation().setSection(section);
+        QCoreApplication::processEvents();
+        view->layout()->activate();
+        QCoreApplication::processEvents();
+    }
+    // Runs `check` on every section page at each of `sizes`, and once more at
+    // the smallest size with the browser panel open beside the page.
+    void everyPage(const std::function<QStringList(QWidget*)>& check, QList<QSize> sizes) {
+        for (const QSize& size : sizes) {
+            view->resize(size);
+            for (const QString& section : SidebarModel::sections()) {
+                showSection(section);
+                const QStringList faults = check(view.get());
+                EXPECT_TRUE(faults.isEmpty()) << section.toStdString() << " at " << size.width() << "x" << size.height()
+                                              << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+            }
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(LayoutWalk, NoTextIsCutMidWord) {
+    everyPage(textsCutShort, {QSize(MainView::minimumWidth, MainView::minimumHeight), MainView::comfortableSize});
+    // An app's editor in the builder, its live preview in the narrow column beside the form.
+    view->resize(MainView::minimumWidth, MainView::minimumHeight);
+    app->actions().openCollectionBuilder();
+    builderSettings::currentApp.write(defaults, QStringLiteral("Rewrite"));
+    ASSERT_TRUE(test::waitFor([&] { return view->findChild<QWidget*>(QStringLiteral("builderPreviewPanel")) != nullptr; }));
+    view->layout()->activate();
+    QCoreApplication::processEvents();
+    const QStringList faults = textsCutShort(view.get());
+    EXPECT_TRUE(faults.isEmpty()) << "an app's editor:\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+}
+
+// The floating "+" and voice buttons take only their own clicks, and every
+// page leaves room at its end to scroll its last controls clear of them.
+TEST_F(LayoutWalk, EveryButtonOfEverySectionTakesItsOwnClick) {
+    everyPage(buttonsMissingTheirClicks, {QSize(MainView::minimumWidth, MainView::minimumHeight)});
+}
+
+TEST_F(LayoutWalk, NoPushButtonIsNarrowerThanItsText) {
+    const QSize smallest(MainView::minimumWidth, MainView::minimumHeight);
+    everyPage(buttonsCuttingTheirText, {smallest, MainView::comfortableSize});
+    // The top bar's "Hide browser" beside an open browser panel.
+    view->resize(smallest);
+    app->navigation().setBrowserSidePanelVisible(true);
+    showSection(QStringLiteral("My shortcuts"));
+    const QStringList faults = buttonsCuttingTheirText(view.get());
+    EXPECT_TRUE(faults.isEmpty()) << "with the browser panel:\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+}
+
+TEST_F(LayoutWalk, EveryShownCharacterHasAGlyph) {
+    everyPage(charactersWithoutGlyphs, {QSize(MainView::minimumWidth, MainView::minimumHeight)});
+    // The sheets of the quick-add menu: a sheet may run its own event loop, so
+    // it is walked and closed from a timer inside that loop.
+    for (const QuickAddMenu::Action action : {QuickAddMenu::Action::NewShortcut, QuickAddMenu::Action::BulkMedia}) {
+        QStringList faults;
+        int walked = 0;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* sheet = qobject_cast<QDialog*>(window); sheet && sheet->isVisible()) {
+                    ++walked;
+                    faults << charactersWithoutGlyphs(sheet);
+                    sheet->reject();
+                }
+        });
+        poll.start();
+        auto* quickAdd = view->findChild<QuickAddMenu*>();
+        ASSERT_NE(quickAdd, nullptr);
+        quickAdd->setQuickAddExpanded(true);
+        quickAdd->entry(action)->click();
+        EXPECT_TRUE(test::waitFor([&] { return walked > 0; }, 3000)) << int(action);
+        EXPECT_TRUE(faults.isEmpty()) << int(action) << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+        app->editor().setEditor(false);
+    }
+}

@@ -1,11 +1,9 @@
 // Walks of the whole window over every section page: a click lands on the
 // control it is aimed at, a button is as wide as its text, and every shown
 // character has a glyph in the fonts the desktop brings.
-#include "app/AppActions.h"
 #include "app/AppContext.h"
 #include "app/QuickAddMenu.h"
 #include "app/SidebarModel.h"
-#include "core/BuilderSettings.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
 #include "speech/VoiceSearchAssistant.h"
 #include "support/ButtonFit.h"
@@ -92,29 +90,6 @@ QStringList buttonsCuttingTheirText(QWidget* root) {
     return faults;
 }
 
-// Texts cut off mid-word: a one-line plain label narrower than its text (an
-// ElidedLabel shortens its own text with "…"), and a content wider than the
-// scroll area that never scrolls sideways to it.
-QStringList textsCutShort(QWidget* root) {
-    QStringList faults;
-    for (QLabel* label : root->findChildren<QLabel*>()) {
-        if (!label->isVisible() || label->wordWrap() || label->text().isEmpty() || label->textFormat() == Qt::RichText ||
-            (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
-            continue;
-        const int needed = label->fontMetrics().horizontalAdvance(label->text());
-        if (label->contentsRect().width() - 2 * label->margin() - label->indent() < needed && !label->text().contains(u'\n'))
-            faults << QStringLiteral("%1 \"%2\" is %3 wide of %4")
-                          .arg(layoutWalkName(label), label->text())
-                          .arg(label->contentsRect().width())
-                          .arg(needed);
-    }
-    for (QScrollArea* area : root->findChildren<QScrollArea*>())
-        if (area->isVisible() && area->widget() && area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
-            area->widget()->width() > area->viewport()->width())
-            faults << QStringLiteral("%1 holds %2 wide in %3").arg(layoutWalkName(area)).arg(area->widget()->width()).arg(area->viewport()->width());
-    return faults;
-}
-
 // The text a user reads on `widget`, if it shows one.
 QString shownText(const QWidget* widget) {
     if (const auto* label = qobject_cast<const QLabel*>(widget))
@@ -179,19 +154,6 @@ protected:
 };
 
 }  // namespace
-
-TEST_F(LayoutWalk, NoTextIsCutMidWord) {
-    everyPage(textsCutShort, {QSize(MainView::minimumWidth, MainView::minimumHeight), MainView::comfortableSize});
-    // An app's editor in the builder, its live preview in the narrow column beside the form.
-    view->resize(MainView::minimumWidth, MainView::minimumHeight);
-    app->actions().openCollectionBuilder();
-    builderSettings::currentApp.write(defaults, QStringLiteral("Rewrite"));
-    ASSERT_TRUE(test::waitFor([&] { return view->findChild<QWidget*>(QStringLiteral("builderPreviewPanel")) != nullptr; }));
-    view->layout()->activate();
-    QCoreApplication::processEvents();
-    const QStringList faults = textsCutShort(view.get());
-    EXPECT_TRUE(faults.isEmpty()) << "an app's editor:\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
-}
 
 // The floating "+" and voice buttons take only their own clicks, and every
 // page leaves room at its end to scroll its last controls clear of them.

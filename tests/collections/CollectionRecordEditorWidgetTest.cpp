@@ -54,11 +54,14 @@ TEST(CollectionRecordEditor, ReturnInAFieldSavesTheRecord) {
     CollectionRecordEditor editor(clients, std::nullopt, {}, [&](const CollectionRecord& record) { saved = record; });
     editor.show();
     QLineEdit* name = lineNamed(&editor, "Record name");
-    ASSERT_NE(name, nullptr);
+    QLineEdit* alias = lineNamed(&editor, "Shortcut alias (e.g. ast)");
+    ASSERT_TRUE(name && alias);
     QTest::keyClicks(name, "Asha");
-    QTest::keyClick(name, Qt::Key_Return);
+    QTest::keyClicks(alias, "ast");
+    QTest::keyClick(alias, Qt::Key_Return);
     ASSERT_TRUE(saved.has_value()) << editor.error().toStdString();
     EXPECT_EQ(saved->name, "Asha");
+    EXPECT_EQ(saved->alias, "ast");
 }
 
 }  // namespace

@@ -19,10 +19,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegion>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextDocumentFragment>
 #include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 
@@ -64,20 +66,37 @@ QRect unclippedInWindow(const QWidget* widget) {
     return area & window->rect();
 }
 
-// Every shown, enabled button of `window` that the user can bring into sight,
-// clicked at its centre: the click must reach that button.
+// The floating round buttons, where they cover the page, in window coordinates.
+QRegion floatingButtons(QWidget* window) {
+    QRegion covered;
+    for (auto* button : window->findChildren<QToolButton*>())
+        if (button->isVisible() && isFloatingControl(button))
+            covered += QRect(button->mapTo(window, QPoint()), button->size());
+    return covered;
+}
+
+// Every shown, enabled button of `window` clicked at its centre, where the page
+// opens and again scrolled as high as it goes: the click must reach that
+// button unless one of the floating round buttons lies over it there.
 QStringList buttonsMissingTheirClicks(QWidget* window) {
     QStringList faults;
+    const QRegion covered = floatingButtons(window);
     const QList<QAbstractButton*> all = window->findChildren<QAbstractButton*>();
     QList<QPointer<QAbstractButton>> buttons(all.begin(), all.end());
+    const auto check = [&](QAbstractButton* button, const char* where) {
+        const QPoint centre = button->mapTo(window, button->rect().center());
+        if (!unclippedInWindow(button).contains(centre) || covered.contains(centre)) return;
+        QWidget* hit = window->childAt(centre);
+        if (hit != button && !button->isAncestorOf(hit))
+            faults << layoutWalkName(button) + QStringLiteral(" gets no click ") + QString::fromLatin1(where) +
+                          QStringLiteral(": ") + layoutWalkName(hit) + QStringLiteral(" takes it");
+    };
+    for (const QPointer<QAbstractButton>& button : buttons)
+        if (button && button->isVisible() && button->isEnabled() && !isFloatingControl(button)) check(button, "as the page opens");
     for (const QPointer<QAbstractButton>& button : buttons) {
         if (!button || !button->isVisible() || !button->isEnabled() || isFloatingControl(button)) continue;
         scrollUpTo(button);
-        const QPoint centre = button->mapTo(window, button->rect().center());
-        if (!unclippedInWindow(button).contains(centre)) continue;   // out of sight whatever the user scrolls
-        QWidget* hit = window->childAt(centre);
-        if (hit != button && !button->isAncestorOf(hit))
-            faults << layoutWalkName(button) + QStringLiteral(" gets no click: ") + layoutWalkName(hit) + QStringLiteral(" takes it");
+        check(button, "scrolled into sight");
     }
     return faults;
 }

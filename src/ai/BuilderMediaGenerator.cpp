@@ -3,6 +3,7 @@
 
 #include "ai/ProviderEndpoints.h"
 #include "ai/SharedAIClient.h"
+#include "core/AtomicFile.h"
 #include "core/WhenFinished.h"
 
 #include <QBuffer>
@@ -16,7 +17,6 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QObject>
-#include <QSaveFile>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -69,10 +69,11 @@ QString newVideoPath(const QString& directory) {
 }
 
 Result<QString> writeVideo(const QString& directory, const QByteArray& bytes) {
-    QSaveFile file(newVideoPath(directory));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return Failure{QStringLiteral("QFileDevice"), int(file.error()), file.errorString()};
-    return file.fileName();
+    const QString path = newVideoPath(directory);
+    QString failure;
+    if (!AtomicFile::write(path, bytes, &failure))
+        return Failure{QStringLiteral("QFileDevice"), QFileDevice::WriteError, failure};
+    return path;
 }
 
 // Parses the generation reply and writes inline video data; runs off the main thread.

@@ -8,6 +8,7 @@
 #include "builder/output/AITextPDFCanvas.h"
 #include "builder/output/ModelSelection.h"
 #include "builder/richtext/TemplateRichEditorController.h"
+#include "core/AtomicFile.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
@@ -18,7 +19,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUuid>
 
 namespace nubo {
@@ -350,10 +350,11 @@ void BuilderCommandRunner::store(const std::shared_ptr<Run>& run, const QString&
         const QString folder = QDir(m_db.dir()).filePath(DB::attachmentsFolder);
         if (!QDir().mkpath(folder))
             return finish(run, QStringLiteral("Generation failed: Could not create the folder ") + folder);
-        QSaveFile file(QDir(folder).filePath(outputFileName(command.key, extension)));
-        if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit())
-            return finish(run, QStringLiteral("Generation failed: ") + file.errorString());
-        files << file.fileName();
+        const QString path = QDir(folder).filePath(outputFileName(command.key, extension));
+        QString failure;
+        if (!AtomicFile::write(path, contents, &failure))
+            return finish(run, QStringLiteral("Generation failed: ") + failure);
+        files << path;
     }
     if (format != u"image" && text.trimmed().isEmpty()) return finish(run, QStringLiteral("No output was generated."));
 

@@ -2,15 +2,15 @@
 
 #include "app/CropOverlay.h"
 #include "app/SidebarModel.h"
+#include "core/AtomicFile.h"
 #include "core/WhenFinished.h"
+#include "media/PngFile.h"
 #include "trigger/TriggerContext.h"
 
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageWriter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
 #include <QUuid>
@@ -98,16 +98,11 @@ void ScreenCrop::save(const QImage& crop, const QString& path) {
     // The folder and the PNG are written off the main thread.
     whenFinished(QtConcurrent::run([crop, path] {
                      const QString folder = QFileInfo(path).absolutePath();
-                     if (!QDir().mkpath(folder))
+                     QString reason;
+                     if (!AtomicFile::makeFolder(folder, &reason))
                          return Saved{false, QStringLiteral("Could not create the folder ") + folder + QLatin1Char('.')};
-                     // Written whole or not at all.
-                     QSaveFile file(path);
-                     QImageWriter writer(&file, "png");
-                     if (!file.open(QIODevice::WriteOnly) || !writer.write(crop) || !file.commit()) {
-                         const QString reason = writer.error() != QImageWriter::UnknownError ? writer.errorString()
-                                                                                            : file.errorString();
+                     if (!writePng(path, crop, &reason))
                          return Saved{false, QStringLiteral("Could not save the crop: ") + reason};
-                     }
                      return Saved{true, {}};
                  }),
                  this, [this, path](const Saved& saved) { finish(saved.ok, path, saved.message); });

@@ -9,11 +9,11 @@
 
 namespace nubo {
 
-// Whole-file reads and writes for the stores. Writes go through QSaveFile, so a
-// crash or a full disk never leaves half a file behind; a file that exists but
-// cannot be used is moved aside before anything may replace it. What the stores
-// write is the user's private data: files are readable by their owner only, and
-// so are the folders made for them.
+// Whole-file reads and writes, for the stores and for every file Nubo saves.
+// Writes go through QSaveFile, so a crash or a full disk never leaves half a
+// file behind; a file that exists but cannot be used is moved aside before
+// anything may replace it. What Nubo writes is the user's private data: files
+// are readable by their owner only, and so are the folders made for them.
 class AtomicFile {
 public:
     enum class State { Missing, Read, Unreadable };

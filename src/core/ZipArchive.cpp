@@ -8,7 +8,9 @@
 #include <QSet>
 #include <QStorageInfo>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <cerrno>
@@ -45,7 +47,7 @@ bool isForeignMetadata(const QString& path) {
 
 }  // namespace
 
-ZipArchive::ZipArchive(const QString& path, Mode mode) : m_path(path) {
+ZipArchive::ZipArchive(const QString& path, Mode mode) : m_path(path), m_mode(mode) {
     int error = 0;
     const int flags = ZIP_CREATE | (mode == Mode::exclusive ? ZIP_EXCL : ZIP_TRUNCATE);
     m_archive = zip_open(QFile::encodeName(path).constData(), flags, &error);
@@ -116,13 +118,30 @@ void ZipArchive::reportProgress(std::atomic<int>* percent) {
 
 bool ZipArchive::commit() {
     if (!m_archive) return false;
+    // libzip gives the file it writes (beside the path, then renamed onto it)
+    // the mode of the file it replaces, or the umask's default: an owner-only
+    // file there first keeps the archive private while it is written and after.
+    const QByteArray native = QFile::encodeName(m_path);
+    const int placeholder = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (placeholder >= 0) {
+        ::close(placeholder);
+    } else if (errno == EEXIST && m_mode == Mode::exclusive) {
+        m_error = qt_error_string(EEXIST);   // it appeared after the archive was opened
+        zip_discard(m_archive);
+        m_archive = nullptr;
+        return false;
+    } else {
+        AtomicFile::restrictToOwner(m_path, AtomicFile::Depth::itself);
+    }
     if (zip_close(m_archive) == 0) {
         m_archive = nullptr;
+        AtomicFile::restrictToOwner(m_path, AtomicFile::Depth::itself);
         return true;
     }
     m_error = QString::fromUtf8(zip_strerror(m_archive));
     zip_discard(m_archive);
     m_archive = nullptr;
+    if (placeholder >= 0) ::unlink(native.constData());
     return false;
 }
 

@@ -27,7 +27,8 @@ struct ZipLimits {
 
 // The one place that reads and writes zip files. An instance writes one
 // archive, streaming each file from its source (no staging copy); the archive
-// appears at its path only when commit() succeeds. The static unpack() is the
+// appears at its path only when commit() succeeds, as a file only its owner
+// may read (what Nubo zips is the user's own data). The static unpack() is the
 // one safe way in for archives of unknown origin.
 class ZipArchive {
 public:
@@ -82,6 +83,7 @@ private:
 
     ::zip* m_archive = nullptr;
     QString m_path;
+    Mode m_mode;
     QString m_error;
 };
 

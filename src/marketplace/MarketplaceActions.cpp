@@ -118,8 +118,8 @@ void MarketplaceActions::shareMarketplaceListing(const MarketplaceListing& listi
         return;
     }
     const double price = std::isfinite(listing.priceINR) ? listing.priceINR : 0;
-    whenFinished(QtConcurrent::run([chosen, title = listing.title, price] {
-                     return WexaShortcutShare::makeArchive(chosen, title, price);
+    whenFinished(QtConcurrent::run([chosen, title = listing.title, price, folder = m_packages.path()] {
+                     return WexaShortcutShare::makeArchive(chosen, title, folder, price);
                  }),
                  this, [this, price](const Result<QString>& zip) {
                      if (!zip) {
@@ -128,6 +128,7 @@ void MarketplaceActions::shareMarketplaceListing(const MarketplaceListing& listi
                      }
                      // The whole rupees, the fraction dropped toward zero.
                      const qint64 rupees = std::abs(price) < 9e18 ? qint64(std::trunc(price)) : 0;
+                     m_packages.offer(*zip);
                      m_parts.setNotice(QStringLiteral("Collection package ready \u00B7 \u20B9%1 \u00B7 choose how to share it.")
                                            .arg(rupees));
                      m_parts.menu.share(*zip);

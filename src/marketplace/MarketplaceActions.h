@@ -2,6 +2,7 @@
 
 #include "core/Clip.h"
 #include "marketplace/MarketplaceListing.h"
+#include "marketplace/SharePackageFolder.h"
 
 #include <QList>
 #include <QObject>
@@ -65,6 +66,7 @@ private:
     void addMissingCollections(const QStringList& names);
 
     Parts m_parts;
+    SharePackageFolder m_packages;
 };
 
 }  // namespace nubo

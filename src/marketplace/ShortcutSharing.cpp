@@ -43,12 +43,15 @@ void ShortcutSharing::shareShortcuts(const QList<Clip>& clips, const QString& ti
     // Counted before the package exists: a share that fails later still counts.
     if (m_parts.recordMetric) m_parts.recordMetric(UsageMetrics::sharePackages, clips.size());
     m_parts.setNotice(QStringLiteral("Preparing %1 shortcut(s) with attached media\u2026").arg(clips.size()));
-    whenFinished(QtConcurrent::run(workerPool(), [clips, title] { return WexaShortcutShare::makeArchive(clips, title); }), this,
-                 [this](const Result<QString>& zip) {
+    whenFinished(QtConcurrent::run(workerPool(), [clips, title, folder = m_packages.path()] {
+                     return WexaShortcutShare::makeArchive(clips, title, folder);
+                 }),
+                 this, [this](const Result<QString>& zip) {
                      if (!zip) {
                          m_parts.setNotice(QStringLiteral("Could not prepare sharing package: ") + zip.error());
                          return;
                      }
+                     m_packages.offer(*zip);
                      m_parts.setNotice(QStringLiteral("Share package ready. Choose a sharing option."));
                      m_parts.menu.share(*zip);
                  });

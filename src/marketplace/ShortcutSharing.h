@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clip.h"
+#include "marketplace/SharePackageFolder.h"
 
 #include <QList>
 #include <QObject>
@@ -64,6 +65,7 @@ public:
 
 private:
     Parts m_parts;
+    SharePackageFolder m_packages;
 };
 
 }  // namespace nubo

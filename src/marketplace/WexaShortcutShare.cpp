@@ -207,10 +207,11 @@ QString packageFileName(const QString& title) {
     return QStringLiteral("Wexa-") + slug + u'-' + upperUuid().left(8) + QStringLiteral(".zip");
 }
 
-Result<QString> makeArchive(const QList<Clip>& clips, const QString& title, std::optional<double> priceINR,
-                            const QString& folder) {
+Result<QString> makeArchive(const QList<Clip>& clips, const QString& title, const QString& folder,
+                            std::optional<double> priceINR) {
+    if (folder.isEmpty()) return failure(prepareFailed, prepareFailedMessage);
     const QString top = QStringLiteral("WexaCollectionShare-") + upperUuid();
-    const QString zipPath = QDir(folder.isEmpty() ? QDir::tempPath() : folder).filePath(packageFileName(title));
+    const QString zipPath = QDir(folder).filePath(packageFileName(title));
     ZipArchive archive(zipPath, ZipArchive::Mode::exclusive);
     bool complete = archive.addFolder(top);
     QJsonArray shortcuts;

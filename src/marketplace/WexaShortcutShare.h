@@ -29,11 +29,11 @@ inline const QString notCollectionPackageMessage = QStringLiteral("This file is 
 // "Wexa-" + title slug + "-" + 8 characters of a fresh UUID + ".zip".
 QString packageFileName(const QString& title);
 
-// Writes the package into `folder` (the temporary folder when empty), each
-// media file streamed from its source and stored as is; returns the zip's
+// Writes the package into `folder`, each media file streamed from its source
+// and stored as is, as a file only its owner may read; returns the zip's
 // path, owned by the caller.
-Result<QString> makeArchive(const QList<Clip>& clips, const QString& title, std::optional<double> priceINR = {},
-                            const QString& folder = {});
+Result<QString> makeArchive(const QList<Clip>& clips, const QString& title, const QString& folder,
+                            std::optional<double> priceINR = {});
 
 // Reads a collection package, copying its media into `mediaFolder`. Any
 // failure removes the copies made so far. Code 3 means "no collection package".

@@ -1,5 +1,6 @@
 #include "transfer/CsvTransfer.h"
 
+#include "core/AtomicFile.h"
 #include "core/DB.h"
 #include "core/WhenFinished.h"
 #include "core/WorkerPool.h"
@@ -8,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -22,9 +22,8 @@ CsvTransfer::CsvTransfer(DB& db, RowImport& rows, std::function<void(const QStri
 void CsvTransfer::exportCSV(const QString& path) {
     whenFinished(QtConcurrent::run(workerPool(), [clips = m_db.clips(), path]() -> QString {
                      const QByteArray data = ShortcutCsv::exportText(clips).toUtf8();
-                     QSaveFile file(path);
-                     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-                         return QStringLiteral("Export failed: ") + file.errorString();
+                     QString failure;
+                     if (!AtomicFile::write(path, data, &failure)) return QStringLiteral("Export failed: ") + failure;
                      return QStringLiteral("Exported %1 shortcuts to %2").arg(clips.size()).arg(QFileInfo(path).fileName());
                  }),
                  this, [this](const QString& notice) { m_setNotice(notice); });

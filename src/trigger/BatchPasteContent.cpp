@@ -1,6 +1,7 @@
 #include "trigger/BatchPasteContent.h"
 
 #include "core/ZipArchive.h"
+#include "media/PngFile.h"
 #include "trigger/LiveTokens.h"
 #include "trigger/TriggerContext.h"
 
@@ -11,9 +12,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <algorithm>
@@ -135,10 +134,7 @@ std::optional<QString> BatchPasteContent::writeContactSheet(const QStringList& i
 
     QDir().mkpath(attachmentFolder);
     const QString path = QDir(attachmentFolder).filePath(batchFileName(QStringLiteral(".png")));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return std::nullopt;
-    QImageWriter writer(&file, "png");
-    if (!writer.write(canvas) || !file.commit()) return std::nullopt;
+    if (!writePng(path, canvas)) return std::nullopt;
     return path;
 }
 

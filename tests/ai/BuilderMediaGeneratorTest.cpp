@@ -1,5 +1,6 @@
 #include "ai/BuilderMediaGenerator.h"
 
+#include "core/support/FileSizeLimit.h"
 #include "support/FakeProviderServer.h"
 #include "ui/support/HeicFiles.h"
 
@@ -286,6 +287,22 @@ TEST_F(BuilderMediaGeneratorTest, VideoReplyShapes) {
     ASSERT_EQ(providerServer().requests.size(), 2);
     EXPECT_EQ(providerServer().requests[1].header("x-goog-api-key"), "gk");
     EXPECT_EQ(outputFiles(), before);
+}
+
+// A short clip sat in a buffer whose failed flush went unreported: an empty
+// video came back as written.
+TEST_F(BuilderMediaGeneratorTest, AVideoTheDiskCannotHoldIsAFailureAndLeavesNoFile) {
+    providerServer().handler = [](const test::RecordedRequest&) {
+        return FakeResponse::json(R"({"output_video":{"data":")" + videoBytes.toBase64() + R"("}})");
+    };
+    Result<QByteArray> result = QByteArray();
+    {
+        test::FileSizeLimit full(0);
+        result = video(videoOf("veo", "gk", "p", {}, "16:9"));
+    }
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), qt_error_string(EFBIG));
+    EXPECT_TRUE(QDir(path("out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(BuilderMediaGeneratorTest, VideoDownloadIsHttpsOnlyBoundedAndKeepsTheKeyHome) {

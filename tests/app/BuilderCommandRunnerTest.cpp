@@ -7,6 +7,7 @@
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
 #include "core/NotificationCenter.h"
+#include "core/support/FileSizeLimit.h"
 #include "support/FakeHttpServer.h"
 #include "support/TestTime.h"
 
@@ -263,6 +264,21 @@ TEST_F(BuilderCommandRunnerTest, FileOutputsGoToAttachmentsUnderASafeName) {
     EXPECT_EQ(BuilderCommandRunner::outputFileName("../../evil", ".pdf").left(5), "evil-");
     EXPECT_EQ(BuilderCommandRunner::outputFileName("/", ".pdf").left(7), "output-");
     EXPECT_LE(BuilderCommandRunner::outputFileName(QString(300, QChar(0x20AC)), ".pdf").toUtf8().size(), 100 + 11);
+}
+
+// A generated file is small enough to have sat in a buffer whose failed flush
+// went unreported: a shortcut was saved with an empty attachment.
+TEST_F(BuilderCommandRunnerTest, AFileTheDiskCannotHoldIsReportedAndSavesNoShortcut) {
+    QDir().mkpath(db.dir() + "/Attachments");
+    const qsizetype before = db.clips().size();
+    Report report;
+    {
+        nubo::test::FileSizeLimit full(0);
+        report = run("\\inv-acme-5-html");
+    }
+    EXPECT_EQ(report.status, "Generation failed: " + qt_error_string(EFBIG));
+    EXPECT_EQ(db.clips().size(), before);
+    EXPECT_TRUE(QDir(db.dir() + "/Attachments").entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(BuilderCommandRunnerTest, ImagesTakeTheAppsModelAndAtMostThreeReferences) {

@@ -3,6 +3,7 @@
 #include "app/SidebarModel.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
+#include "core/support/FileSizeLimit.h"
 #include "platform/fake/FakeKeyTap.h"
 #include "platform/fake/FakePlatform.h"
 #include "support/TestTime.h"
@@ -128,6 +129,24 @@ TEST_F(ScreenCropTest, AFolderThatCannotBeMadeIsReported) {
     EXPECT_FALSE(finished.first().first().toBool());
     EXPECT_TRUE(state.notice().startsWith("Could not create the folder ")) << state.notice().toStdString();
     EXPECT_FALSE(crop.captureInProgress());
+    EXPECT_EQ(navigation.section(), SidebarModel::dashboardSection);
+}
+
+// A small crop used to sit in a buffer whose failed flush went unreported:
+// an empty PNG was opened in the studio as if it had been saved.
+TEST_F(ScreenCropTest, AFullDiskIsReportedAndLeavesNoFile) {
+    CropOverlay* overlay = startCrop();
+    ASSERT_NE(overlay, nullptr);
+    QSignalSpy finished(&crop, &ScreenCrop::captureFinished);
+    {
+        test::FileSizeLimit full(0);
+        QTest::mousePress(overlay, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseRelease(overlay, Qt::LeftButton, {}, QPoint(60, 40));
+        ASSERT_TRUE(finished.wait(nubo::test::scaledMs(5000)));
+    }
+    EXPECT_FALSE(finished.first().first().toBool());
+    EXPECT_EQ(state.notice(), "Could not save the crop: " + qt_error_string(EFBIG));
+    EXPECT_TRUE(QDir(state.attachmentFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_EQ(navigation.section(), SidebarModel::dashboardSection);
 }
 

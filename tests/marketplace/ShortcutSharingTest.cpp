@@ -1,5 +1,6 @@
 #include "core/DB.h"
 #include "core/Defaults.h"
+#include "core/support/FileBytes.h"
 #include "marketplace/ShortcutSharing.h"
 #include "marketplace/UniqueCode.h"
 #include "marketplace/WexaShortcutShare.h"
@@ -104,6 +105,37 @@ TEST_F(ShortcutSharingTest, SharesTheChosenShortcutsAndCountsThem) {
     EXPECT_TRUE(QFileInfo(menu.shared[3]).fileName().startsWith("Wexa-A-"));
 }
 
+// A package holds the chosen shortcuts and their media: it waits for the share
+// menu where only the user can read it, and goes when the next one replaces it
+// or the session ends.
+TEST_F(ShortcutSharingTest, PackagesArePrivateAndRemovedWhenDone) {
+    writeFile(QDir(temp.path()).filePath("logo.png"), "PNG");
+    db.setClips({Clip{.key = "/a", .files = {QDir(temp.path()).filePath("logo.png")}}, Clip{.key = "/b"}});
+    const mode_t umaskBefore = umask(022);
+    QStringList packages;
+    {
+        ShortcutSharing session{ShortcutSharing::Parts{db, selection, menu, files,
+                                                       [this](const QString& text) { notices.append(text); }, {}}};
+        for (const Clip& clip : db.clips()) {
+            session.shareShortcut(clip);
+            ASSERT_TRUE(waitForShare(packages.size() + 1)) << notices.last().toStdString();
+            packages = menu.shared;
+            const QFileInfo package(packages.last());
+            EXPECT_TRUE(package.isFile());
+            EXPECT_EQ(test::fileMode(package.filePath()), 0600u);
+            EXPECT_EQ(test::fileMode(package.absolutePath()), 0700u);
+            EXPECT_NE(package.absolutePath(), QDir(temp.path()).absolutePath()) << "not loose in the temporary folder";
+        }
+        EXPECT_FALSE(QFile::exists(packages[0])) << "replaced by the second";
+        EXPECT_TRUE(QFile::exists(packages[1]));
+    }
+    umask(umaskBefore);
+    EXPECT_FALSE(QFile::exists(packages[1]));
+    EXPECT_TRUE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden) ==
+                QStringList{"logo.png"})
+        << QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(", ").toStdString();
+}
+
 TEST_F(ShortcutSharingTest, ImportsMakeCodesUniqueAndAddMissingCollectionsOnce) {
     struct Case {
         QString code;
@@ -132,7 +164,7 @@ TEST_F(ShortcutSharingTest, ImportsMakeCodesUniqueAndAddMissingCollectionsOnce) 
     const auto zip = WexaShortcutShare::makeArchive(
         {Clip{.key = "/logo", .name = "logo", .group = "Brand", .files = {QDir(temp.path()).filePath("logo.png")}},
          Clip{.key = "/LOGO", .name = "twin", .group = "Work"}},
-        "logo");
+        "logo", temp.path());
     ASSERT_TRUE(zip.ok());
     import(*zip);
     EXPECT_EQ(notices.last(), "Imported 2 shortcut(s) with their attached media.");
@@ -184,7 +216,7 @@ TEST_F(ShortcutSharingTest, AMediaFileThatCannotBeCopiedFailsTheImportAndRemoves
     writeFile(tooLong, "PNG");
     db.setClips({Clip{.key = "/mine"}});
     const auto zip = WexaShortcutShare::makeArchive(
-        {Clip{.key = "/first", .files = {fits}}, Clip{.key = "/second", .files = {tooLong}}}, "media");
+        {Clip{.key = "/first", .files = {fits}}, Clip{.key = "/second", .files = {tooLong}}}, "media", temp.path());
     ASSERT_TRUE(zip.ok()) << zip.error().toStdString();
 
     import(*zip);
@@ -199,7 +231,8 @@ TEST_F(ShortcutSharingTest, AMediaFileThatCannotBeCopiedFailsTheImportAndRemoves
 TEST_F(ShortcutSharingTest, AnImportWhileTheLibraryLoadsIsRefusedAndLeavesNoMedia) {
     writeFile(QDir(temp.path()).filePath("logo.png"), "PNG");
     const auto zip = WexaShortcutShare::makeArchive(
-        {Clip{.key = "/logo", .group = "Brand", .files = {QDir(temp.path()).filePath("logo.png")}}}, "logo");
+        {Clip{.key = "/logo", .group = "Brand", .files = {QDir(temp.path()).filePath("logo.png")}}}, "logo",
+        temp.path());
     ASSERT_TRUE(zip.ok());
 
     DB loading{defaults, folder.path(), DB::Loading::Background};

@@ -73,7 +73,7 @@ TEST_F(WexaShortcutShareTest, WritesTheLayoutAndReadsItBackAsNewShortcuts) {
                     .directMediaPaste = std::nullopt, .groups = QStringList{"Extra"},
                     .webURL = QString("https://example.com/a/b")};
     const Clip plain{.key = "/hi", .name = "Hi", .text = "Hello", .group = "Personal"};
-    const Result<QString> zip = share::makeArchive({logo, plain}, "Sales & Support!", 499);
+    const Result<QString> zip = share::makeArchive({logo, plain}, "Sales & Support!", temp.path(), 499);
     ASSERT_TRUE(zip.ok()) << zip.error().toStdString();
     EXPECT_EQ(QFileInfo(*zip).absolutePath(), QDir(temp.path()).absolutePath());
     EXPECT_TRUE(QRegularExpression("^Wexa-Sales-Support--[0-9A-F]{8}\\.zip$").match(QFileInfo(*zip).fileName()).hasMatch())
@@ -128,7 +128,7 @@ TEST_F(WexaShortcutShareTest, WritesTheLayoutAndReadsItBackAsNewShortcuts) {
 
 TEST_F(WexaShortcutShareTest, ManyShortcutsAndNoPriceAndAClosingFailure) {
     QList<Clip> many(1000, Clip{.key = "/x", .name = "X", .text = "t"});
-    const Result<QString> zip = share::makeArchive(many, "");
+    const Result<QString> zip = share::makeArchive(many, "", temp.path());
     ASSERT_TRUE(zip.ok());
     EXPECT_TRUE(QFileInfo(*zip).fileName().startsWith("Wexa--"));
     const auto entries = zipEntries(*zip);
@@ -138,7 +138,7 @@ TEST_F(WexaShortcutShareTest, ManyShortcutsAndNoPriceAndAClosingFailure) {
 
     // A folder that cannot take the package fails its close.
     const QString missing = QDir(temp.path()).filePath("missing");
-    const Result<QString> failed = share::makeArchive({Clip{.key = "/g"}}, "t", {}, missing);
+    const Result<QString> failed = share::makeArchive({Clip{.key = "/g"}}, "t", missing);
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.failure().domain, "WexaShare");
     EXPECT_EQ(failed.failure().code, 1);

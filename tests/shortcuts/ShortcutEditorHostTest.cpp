@@ -1,6 +1,7 @@
 #include "shortcuts/editor/ShortcutEditorHost.h"
 
 #include "core/DB.h"
+#include "core/support/FileSizeLimit.h"
 #include "shortcuts/editor/EditSheetModel.h"
 #include "shortcuts/support/EditorFixture.h"
 #include "support/TestTime.h"
@@ -207,6 +208,28 @@ TEST_F(ShortcutEditorHostTest, ClipboardImageBecomesAnAttachedPng) {
     EXPECT_EQ(clip.name, saved.completeBaseName());
     const QString uuid = saved.fileName().left(36).toLower();
     EXPECT_EQ(clip.key, "/" + uuid.left(8) + uuid.mid(9, 4));
+}
+
+// A pasted picture is small enough to have sat in a buffer whose failed flush
+// went unreported: the new shortcut got an empty PNG.
+TEST_F(ShortcutEditorHostTest, AClipboardImageTheDiskCannotHoldIsNamedInTheNoticeAndNotAttached) {
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QDir().mkpath(f.attachments());
+    for (const QString& text : {QString(), QString("caption")}) {
+        QMimeData data;
+        data.setImageData(image);
+        if (!text.isEmpty()) data.setText(text);
+        bool opened = false;
+        {
+            test::FileSizeLimit full(0);
+            opened = host.addClipboardShortcut(data);
+        }
+        EXPECT_EQ(f.window->notice(), ShortcutEditorHost::imageNotSavedNotice + qt_error_string(EFBIG));
+        EXPECT_EQ(opened, !text.isEmpty());
+        if (opened) EXPECT_TRUE(host.chosen()->files.isEmpty());
+        EXPECT_TRUE(QDir(f.attachments()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
 }
 
 TEST_F(ShortcutEditorHostTest, ClipboardFilesAreCopiedAndWinOverAnImage) {

@@ -3,6 +3,7 @@
 #include "ai/support/FakeProviderServer.h"
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
+#include "core/support/FileSizeLimit.h"
 #include "support/TestTime.h"
 
 #include <QBuffer>
@@ -254,6 +255,22 @@ TEST_F(ImageStudioModelTest, FailedGenerationKeepsTheEarlierImage) {
     EXPECT_EQ(saved[0].key, "/beach");
     EXPECT_EQ(saved[0].group, "Sound & media");
     EXPECT_EQ(saved[0].text, "a red fox");
+}
+
+// A generated PNG is small enough to have sat in a buffer whose failed flush
+// went unreported: an empty file was attached to a new shortcut.
+TEST_F(ImageStudioModelTest, AnImageTheDiskCannotHoldIsTheMessageNotAShortcut) {
+    providerServer().handler = [](const auto&) { return FakeResponse::json(imageReply()); };
+    auto model = studio(true, "fox");
+    {
+        test::FileSizeLimit full(0);
+        model->generate();
+        waitIdle(*model);
+    }
+    EXPECT_EQ(model->message(), "Image request failed: " + qt_error_string(EFBIG));
+    EXPECT_TRUE(saved.isEmpty());
+    EXPECT_FALSE(model->imagePath().has_value());
+    EXPECT_TRUE(QDir(dir.filePath("Attachments/CreateImage")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(ImageStudioModelTest, RewriteReplies) {

@@ -2,6 +2,8 @@
 #include "core/Defaults.h"
 #include "core/ParallelJsonArray.h"
 #include "core/WorkerPool.h"
+#include "core/support/FileBytes.h"
+#include "core/support/FileSizeLimit.h"
 #include "support/TestTime.h"
 #include "transfer/ProfileBackup.h"
 
@@ -20,9 +22,7 @@
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <zip.h>
@@ -225,20 +225,39 @@ namespace {
 const QByteArray oneClip =
     R"([{"id":"7D1C3C7E-6F0B-4B47-9E57-3B1F1C2D9A10","key":"/n","name":"N","text":"t","group":"Personal","files":[]}])";
 
-// Writes to files of this process fail beyond `bytes`, as on a full disk.
-struct FileSizeLimit {
-    rlimit previous{};
-    explicit FileSizeLimit(rlim_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit limited = previous;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &previous); }
-};
-
 }  // namespace
+
+// A backup holds every shortcut and medium of the profile: wherever the user
+// puts it, only they may read it, also when it replaces a file others could.
+TEST_F(ProfileBackupTest, ABackupIsWrittenForItsOwnerOnly) {
+    writeFile(QDir(media()).filePath("logo.png"), "LOGO");
+    db.setClips({Clip{.key = "/logo"}});
+    const QString fresh = QDir(temp.path()).filePath("fresh.zip");
+    const QString older = QDir(temp.path()).filePath("older.zip");
+    writeFile(older, "an earlier file");
+    ASSERT_EQ(chmod(QFile::encodeName(older).constData(), 0644), 0);
+    const mode_t umaskBefore = umask(022);
+    for (const QString& zip : {fresh, older}) {
+        bool written = false;
+        backup.exportProfileBackup(zip, [&] { written = true; });
+        ASSERT_TRUE(nubo::test::waitFor([&] { return written; }, 10'000));
+        EXPECT_EQ(notice, "Backup saved to " + QFileInfo(zip).fileName());
+        EXPECT_EQ(test::fileMode(zip), 0600u) << zip.toStdString();
+    }
+    umask(umaskBefore);
+
+    // A full disk leaves no archive, short or empty, and keeps the earlier one.
+    const QByteArray earlier = readFile(older);
+    for (const QString& zip : {QDir(temp.path()).filePath("full.zip"), older}) {
+        test::FileSizeLimit full(0);
+        bool written = false;
+        backup.exportProfileBackup(zip, [&] { written = true; });
+        ASSERT_TRUE(nubo::test::waitFor([&] { return written; }, 10'000));
+        EXPECT_TRUE(notice.startsWith("Backup failed: ")) << notice.toStdString();
+    }
+    EXPECT_EQ(readFile(older), earlier);
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files), (QStringList{"fresh.zip", "older.zip"}));
+}
 
 TEST_F(ProfileBackupTest, LocalFailuresSayRestoreFailedAndChangeNothing) {
     writeFile(QDir(media()).filePath("logo.png"), "OLD");
@@ -251,13 +270,13 @@ TEST_F(ProfileBackupTest, LocalFailuresSayRestoreFailedAndChangeNothing) {
         std::function<void()> arrange;
         std::function<void()> undo;
     };
-    std::unique_ptr<FileSizeLimit> limit;
+    std::unique_ptr<test::FileSizeLimit> limit;
     const QString blocked = QDir(temp.path()).filePath("not-a-folder");
     const Case cases[] = {
         {"the staging folder cannot be created",
          [&] { writeFile(blocked, "file"); qputenv("NUBO_DATA_DIR", blocked.toUtf8()); },
          [&] { qputenv("NUBO_DATA_DIR", temp.path().toUtf8()); }},
-        {"the disk is full", [&] { limit = std::make_unique<FileSizeLimit>(64 * 1024); }, [&] { limit.reset(); }},
+        {"the disk is full", [&] { limit = std::make_unique<test::FileSizeLimit>(64 * 1024); }, [&] { limit.reset(); }},
     };
     for (const Case& c : cases) {
         c.arrange();

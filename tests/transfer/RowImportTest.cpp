@@ -1,5 +1,7 @@
 #include "core/DB.h"
 #include "core/Defaults.h"
+#include "core/support/FileBytes.h"
+#include "core/support/FileSizeLimit.h"
 #include "support/FakeHttpServer.h"
 #include "support/TestTime.h"
 #include "transfer/CsvTransfer.h"
@@ -9,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -262,6 +263,27 @@ TEST_F(RowImportTest, CsvFileRoundTripsThroughTheImport) {
 
     csv.exportCSV(QDir(folder.path()).filePath("no-such-folder/out.csv"));
     EXPECT_TRUE(nubo::test::waitFor([&] { return notice.startsWith("Export failed: "); })) << notice.toStdString();
+}
+
+// The export holds every shortcut: for its owner only, and a full disk says so
+// and keeps the earlier export instead of putting a short file in its place.
+TEST_F(RowImportTest, ACsvExportIsPrivateAndAFullDiskKeepsTheEarlierOne) {
+    db.setClips({Clip{.key = "/sig", .text = "Best, Anna"}});
+    CsvTransfer csv(db, import, [this](const QString& text) { notice = text; });
+    const QString path = QDir(folder.path()).filePath("out.csv");
+    csv.exportCSV(path);
+    ASSERT_TRUE(nubo::test::waitFor([&] { return notice == "Exported 1 shortcuts to out.csv"; }));
+    EXPECT_EQ(nubo::test::fileMode(path), 0600u);
+
+    const QByteArray earlier = nubo::test::readBytes(path);
+    notice.clear();
+    {
+        nubo::test::FileSizeLimit full(0);
+        csv.exportCSV(path);
+        ASSERT_TRUE(nubo::test::waitFor([&] { return !notice.isEmpty(); }));
+    }
+    EXPECT_EQ(notice, "Export failed: " + qt_error_string(EFBIG));
+    EXPECT_EQ(nubo::test::readBytes(path), earlier);
 }
 
 TEST_F(RowImportTest, ACsvFileWithAQuoteNeverClosedSaysWhereTheImportStopped) {

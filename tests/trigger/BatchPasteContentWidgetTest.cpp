@@ -1,6 +1,7 @@
 // Runs with a GUI application: the contact sheet draws its labels with the desktop's fonts.
 #include "trigger/BatchPasteContent.h"
 
+#include "core/support/FileSizeLimit.h"
 #include "trigger/LiveTokens.h"
 
 #include <QDir>
@@ -128,6 +129,21 @@ TEST_F(BatchFixture, MixedOrUndecodableMediaBecomeOneArchiveWithOneTopFolder) {
     ASSERT_EQ(fallback.size(), 1);
     EXPECT_TRUE(fallback[0].endsWith(".zip"));
     EXPECT_EQ(created().filter(".png").size(), 0);   // no half-made sheet left behind
+}
+
+// A contact sheet is small enough to have sat in a buffer whose failed flush
+// went unreported: an empty PNG was pasted in place of the pictures.
+TEST_F(BatchFixture, AFullDiskHandsOverTheOriginalsAndLeavesNothing) {
+    const QStringList pictures{image("a/one.png"), image("a/two.png")};
+    QDir().mkpath(attachments());
+    QStringList result;
+    {
+        nubo::test::FileSizeLimit full(0);
+        result = BatchPasteContent::aggregateBatchMedia(pictures, attachments());
+    }
+    EXPECT_EQ(result, pictures);
+    EXPECT_TRUE(QDir(attachments()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << QDir(attachments()).entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
 }
 
 TEST_F(BatchFixture, AFolderLinkingBackUpItsTreeIsArchivedOnce) {

@@ -3,6 +3,7 @@
 #include "core/AtomicFile.h"
 #include "core/AttachmentCopy.h"
 #include "core/DB.h"
+#include "media/PngFile.h"
 #include "shortcuts/editor/EditSheet.h"
 #include "shortcuts/editor/EditSheetModel.h"
 #include "trigger/TriggerContext.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMessageBox>
@@ -228,13 +228,13 @@ bool ShortcutEditorHost::addClipboardShortcut(const QMimeData& data) {
         QString failure;
         const QString destination = QDir(folder).filePath(
             QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral("-clipboard-image.png"));
-        if (AtomicFile::makeFolder(folder, &failure) && image.save(destination, "PNG")) {
-            QFile::setPermissions(destination, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (AtomicFile::makeFolder(folder, &failure) && writePng(destination, image, &failure))
             files << destination;
-        }
+        else
+            m_window.setNotice(imageNotSavedNotice + failure);
     }
     if (files.isEmpty() && text.trimmed().isEmpty()) {
-        m_window.setNotice(emptyClipboardNotice);
+        if (image.isNull()) m_window.setNotice(emptyClipboardNotice);
         return false;
     }
     openClipboardEditor(text, files);

@@ -31,6 +31,7 @@ class ShortcutEditorHost : public QObject {
 public:
     static inline const QString savedNotice = QStringLiteral("Shortcut saved");
     static inline const QString emptyClipboardNotice = QStringLiteral("Copy some text, an image, or a file first.");
+    static inline const QString imageNotSavedNotice = QStringLiteral("Could not save the pasted image: ");
 
     explicit ShortcutEditorHost(TriggerContext& window, QObject* parent = nullptr);
     ~ShortcutEditorHost() override;

@@ -4,6 +4,7 @@
 #include "ai/HttpTransport.h"
 #include "ai/ProviderEndpoints.h"
 #include "collection_builder/CollectionResearch.h"
+#include "core/AtomicFile.h"
 #include "core/KeyStore.h"
 #include "core/TextCharacters.h"
 #include "core/TriggerGrammar.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTextBoundaryFinder>
 #include <QUuid>
 
@@ -370,9 +370,8 @@ Result<QString> ImageStudioModel::writeImage(const QByteArray& png) const {
         return Failure{BuilderMediaGenerator::errorDomain, 2, QStringLiteral("Could not create the folder ") + folder};
     const QString path =
         QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit())
-        return Failure{BuilderMediaGenerator::errorDomain, 3, file.errorString()};
+    QString failure;
+    if (!AtomicFile::write(path, png, &failure)) return Failure{BuilderMediaGenerator::errorDomain, 3, failure};
     return path;
 }
 

@@ -1,12 +1,11 @@
 #include "studio/resizer/CropResize.h"
 
+#include "media/PngFile.h"
 #include "studio/resizer/ResizerRules.h"
 
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -44,11 +43,7 @@ std::optional<Failure> cropResize(const QString& source, const QString& destinat
     for (int y = 0; y < height; ++y)
         std::memcpy(clean.scanLine(y), scaled.constScanLine(y), size_t(width) * 4);
 
-    QSaveFile file(destination);
-    if (!file.open(QIODevice::WriteOnly))
-        return resizerFailure(3, QStringLiteral("Could not create resized output."));
-    QImageWriter writer(&file, "png");
-    if (!writer.write(clean) || !file.commit())
+    if (!writePng(destination, clean))
         return resizerFailure(4, QStringLiteral("Could not save resized output."));
     return std::nullopt;
 }

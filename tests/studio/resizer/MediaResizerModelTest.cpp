@@ -1,6 +1,8 @@
 #include "studio/resizer/CropResize.h"
 #include "studio/resizer/MediaResizerModel.h"
 
+#include "core/support/FileBytes.h"
+#include "core/support/FileSizeLimit.h"
 #include "support/FakeFilePicker.h"
 #include "support/TestTime.h"
 
@@ -87,7 +89,19 @@ TEST_F(MediaResizerModelTest, CropResizeWritesTheExactSizeKeepsAlphaAndNamesItsF
     EXPECT_EQ(missing->message, "Could not open photo.png.");
     const auto unwritable = cropResize(dir.filePath("a.png"), dir.filePath("no/such/x.png"), 10, 10, false);
     ASSERT_TRUE(unwritable);
-    EXPECT_EQ(unwritable->code, 3);
+    EXPECT_EQ(unwritable->code, 4);
+
+    // A full disk is a failure, never a short PNG in place of the earlier one.
+    const QByteArray earlier = test::readBytes(dir.filePath("out.png"));
+    std::optional<Failure> full;
+    {
+        test::FileSizeLimit limit(0);
+        full = cropResize(dir.filePath("a.png"), dir.filePath("out.png"), 30, 30, false);
+    }
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->code, 4);
+    EXPECT_EQ(test::readBytes(dir.filePath("out.png")), earlier);
+    EXPECT_EQ(test::fileMode(dir.filePath("out.png")), 0600u);
 }
 
 TEST_F(MediaResizerModelTest, CreatesNumberedShortcutsWithFreeCodesAndSaysWhenOneIsRefused) {

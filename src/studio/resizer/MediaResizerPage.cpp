@@ -65,6 +65,8 @@ constexpr ModeEntry modes[] = {
 };
 
 QPixmap scaledImage(const QString& path, QSize box) {
+    // No image chosen: a reader would open the empty path and log a warning.
+    if (path.isEmpty()) return {};
     QImageReader reader(path);
     reader.setAutoTransform(false);
     const QSize size = reader.size();

@@ -53,7 +53,41 @@ protected:
     }
 };
 
+// Collects what Qt logs while it lives.
+class ResizerLog {
+public:
+    ResizerLog() : m_previous(qInstallMessageHandler(&ResizerLog::keep)) { lines().clear(); }
+    ~ResizerLog() { qInstallMessageHandler(m_previous); }
+    static QStringList& lines() {
+        static QStringList kept;
+        return kept;
+    }
+
+private:
+    static void keep(QtMsgType, const QMessageLogContext&, const QString& text) { lines().append(text); }
+    QtMessageHandler m_previous;
+};
+
 }  // namespace
+
+// The empty path of "no image chosen" used to reach an image reader, which
+// logged "QFSFileEngine::open: No file name specified" at every redraw.
+TEST_F(MediaResizerPageTest, LoadingAndResizingLogNoFileWarnings) {
+    const QString photo = dir.filePath("photo.png");
+    QImage(320, 200, QImage::Format_RGB32).save(photo);
+    const Clip clip{.key = "/photo", .files = {photo}};
+    ResizerLog log;
+    MediaResizerPage loading{{clip}, dir.filePath("Attachments"),
+                             ResizerActions{[this](const Clip& c) { saved.append(c); return true; }, {}, {}, {}},
+                             picker};
+    loading.resize(920, 660);
+    loading.show();
+    loading.model().loadShortcut(clip);
+    EXPECT_EQ(loading.model().selectedPath(), photo);
+    loading.model().resizeSelected();
+    ASSERT_TRUE(test::waitFor([&] { return !saved.isEmpty(); }));
+    EXPECT_TRUE(ResizerLog::lines().filter("QFSFileEngine").isEmpty()) << ResizerLog::lines().join("\n").toStdString();
+}
 
 TEST_F(MediaResizerPageTest, LoadsTheCaptureAndAppliesAPresetThenResetsToTheOriginal) {
     page.resize(920, 660);

@@ -57,7 +57,7 @@ bool ScreenCrop::isBlack(const QImage& image) {
 
 QString ScreenCrop::cropPath(const QString& folder) {
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    return QDir(folder).filePath(QStringLiteral("Wexa-crop-") + uuid + QStringLiteral(".png"));
+    return QDir(folder).filePath(QStringLiteral("Nubo-crop-") + uuid + QStringLiteral(".png"));
 }
 
 void ScreenCrop::captureScreen() {

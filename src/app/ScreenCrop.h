@@ -57,7 +57,7 @@ public:
 
     // Pure: no pixel other than black (the picture a Wayland desktop hands out).
     static bool isBlack(const QImage& image);
-    // "Wexa-crop-<UUID>.png" in `folder`.
+    // "Nubo-crop-<UUID>.png" in `folder`.
     static QString cropPath(const QString& folder);
 
 signals:

@@ -10,8 +10,8 @@ namespace nubo {
 namespace {
 
 QString exportName(const QFileInfo& source, int counter) {
-    if (counter < 2) return QStringLiteral("Wexa-") + source.fileName();
-    QString name = QStringLiteral("Wexa-") + source.completeBaseName() + QLatin1Char('-') + QString::number(counter);
+    if (counter < 2) return QStringLiteral("Nubo-") + source.fileName();
+    QString name = QStringLiteral("Nubo-") + source.completeBaseName() + QLatin1Char('-') + QString::number(counter);
     if (!source.suffix().isEmpty()) name += QLatin1Char('.') + source.suffix();
     return name;
 }

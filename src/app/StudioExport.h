@@ -5,8 +5,8 @@
 
 namespace nubo {
 
-// Copies a studio output's media files to `desktopFolder` as "Wexa-<name>",
-// or "Wexa-<base>-<n>.<extension>" (n = 2, 3, ...) while that name is taken;
+// Copies a studio output's media files to `desktopFolder` as "Nubo-<name>",
+// or "Nubo-<base>-<n>.<extension>" (n = 2, 3, ...) while that name is taken;
 // nothing there is ever overwritten. Missing sources are left out. Returns
 // the notice that reports the outcome.
 QString exportStudioOutput(const QStringList& files, const QString& desktopFolder);

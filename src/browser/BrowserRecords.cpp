@@ -41,7 +41,7 @@ DecodedList<T> decodeEach(const QJsonArray& array, Decode decode, qsizetype begi
 QString newBrowserID() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
 
 WexaBrowserTab homeTab() {
-    return {homeID, QStringLiteral("Home"), QStringLiteral("wexa://home")};
+    return {homeID, QStringLiteral("Home"), startPageAddress};
 }
 
 WexaSavedSite defaultFavorite() {
@@ -158,7 +158,9 @@ std::optional<WexaBrowserTab> tabFromJson(const QJsonValue& value) {
     const QJsonValue title = object.value(QLatin1String("title"));
     const QJsonValue url = object.value(QLatin1String("url"));
     if (!value.isObject() || !id.isString() || !title.isString() || !url.isString()) return std::nullopt;
-    return WexaBrowserTab{id.toString(), title.toString(), url.toString()};
+    // Tabs saved while the start page had its former address still open it.
+    const QString address = url.toString() == QLatin1String("wexa://home") ? startPageAddress : url.toString();
+    return WexaBrowserTab{id.toString(), title.toString(), address};
 }
 
 std::optional<WexaSavedSite> savedSiteFromJson(const QJsonValue& value) {

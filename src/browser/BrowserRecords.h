@@ -18,6 +18,9 @@ namespace nubo {
 // A new canonical upper-case UUID text.
 QString newBrowserID();
 
+// The start page's own address, what the address bar shows on it.
+inline const QString startPageAddress = QStringLiteral("nubo://home");
+
 // The address a new tab record and a saved link without one fall back to.
 inline const QString browserFallbackAddress = QStringLiteral("https://duckduckgo.com/");
 

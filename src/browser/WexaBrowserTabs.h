@@ -28,7 +28,7 @@ class WexaBrowserTabs : public QObject {
     Q_OBJECT
 public:
     static inline const QString homeTabID = QStringLiteral("wexa-default-home");
-    static inline const QString homeURL = QStringLiteral("wexa://home");
+    static inline const QString homeURL = startPageAddress;
 
     static inline const QString tabsKey = QStringLiteral("wexaBrowserTabs");
     static inline const QString collectionsKey = QStringLiteral("wexaBrowserCollections");

@@ -257,7 +257,7 @@ ProfileBackup::~ProfileBackup() {
 }
 
 QString ProfileBackup::suggestedFileName(const QString& username) {
-    return QStringLiteral("Wexa-Backup-") + username + QStringLiteral(".zip");
+    return QStringLiteral("Nubo-Backup-") + username + QStringLiteral(".zip");
 }
 
 Result<bool> ProfileBackup::writeArchive(const QString& folder, const QString& zipPath, std::atomic<int>* percent) {

@@ -14,7 +14,7 @@ namespace nubo {
 class ShortcutCsv {
 public:
     static inline const QString header = QStringLiteral("shortcut,expansion,name,collection,media URLs");
-    static inline const QString suggestedFileName = QStringLiteral("Wexa-Shortcuts.csv");
+    static inline const QString suggestedFileName = QStringLiteral("Nubo-Shortcuts.csv");
 
     // RFC 4180 reading: quoted cells may hold commas, quotes ("" for one) and
     // line breaks; LF, CR and CR LF each end a row; blank lines are dropped.

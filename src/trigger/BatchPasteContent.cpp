@@ -32,7 +32,7 @@ bool isImagePath(const QString& path) {
 }
 
 QString batchFileName(const QString& extension) {
-    return QStringLiteral("Wexa-Batch-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + extension;
+    return QStringLiteral("Nubo-Batch-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + extension;
 }
 
 QString flattened(QString text) {

@@ -52,7 +52,7 @@ public:
     // The existing files among `paths` (the first 10): none or one as they
     // are; several images as one PNG contact sheet; anything else as one zip
     // archive with one top folder. New files go to `attachmentFolder`, named
-    // "Wexa-Batch-<UUID>.png" or ".zip". When neither can be made the files
+    // "Nubo-Batch-<UUID>.png" or ".zip". When neither can be made the files
     // themselves are handed over.
     static QStringList aggregateBatchMedia(const QStringList& paths, const QString& attachmentFolder);
     static std::optional<QString> writeContactSheet(const QStringList& imagePaths, const QString& attachmentFolder);

@@ -55,7 +55,7 @@ struct ScreenCropTest : ::testing::Test {
         return nubo::test::waitFor([this] { return crop.overlay() != nullptr; }, 2000) ? crop.overlay() : nullptr;
     }
     QStringList crops() const {
-        return QDir(state.attachmentFolder()).entryList({QStringLiteral("Wexa-crop-*.png")}, QDir::Files);
+        return QDir(state.attachmentFolder()).entryList({QStringLiteral("Nubo-crop-*.png")}, QDir::Files);
     }
 };
 

@@ -32,33 +32,33 @@ struct StudioExportTest : ::testing::Test {
 
 TEST_F(StudioExportTest, TakenNamesGetTheNextCounterAndNothingIsOverwritten) {
     const QStringList files{source("a.png", "A"), source("b.mp4", "B")};
-    onDesktop("Wexa-a.png");
-    onDesktop("Wexa-a-2.png");
+    onDesktop("Nubo-a.png");
+    onDesktop("Nubo-a-2.png");
 
     EXPECT_EQ(exportStudioOutput(files, desktop.path()), "Saved 2 output file(s) to Desktop.");
-    EXPECT_EQ(read("Wexa-a-3.png"), "A");
-    EXPECT_EQ(read("Wexa-b.mp4"), "B");
-    EXPECT_EQ(read("Wexa-a.png"), "earlier");
-    EXPECT_EQ(read("Wexa-a-2.png"), "earlier");
+    EXPECT_EQ(read("Nubo-a-3.png"), "A");
+    EXPECT_EQ(read("Nubo-b.mp4"), "B");
+    EXPECT_EQ(read("Nubo-a.png"), "earlier");
+    EXPECT_EQ(read("Nubo-a-2.png"), "earlier");
 
     // The same output again: each file counts from 2 on its own.
     EXPECT_EQ(exportStudioOutput(files, desktop.path()), "Saved 2 output file(s) to Desktop.");
-    EXPECT_EQ(read("Wexa-a-4.png"), "A");
-    EXPECT_EQ(read("Wexa-b-2.mp4"), "B");
+    EXPECT_EQ(read("Nubo-a-4.png"), "A");
+    EXPECT_EQ(read("Nubo-b-2.mp4"), "B");
 
     // Only the last suffix is the extension; a name without one takes none.
     const QStringList odd{source("clip.tar.gz", "T"), source("README", "R")};
     exportStudioOutput(odd, desktop.path());
     exportStudioOutput(odd, desktop.path());
-    EXPECT_EQ(read("Wexa-clip.tar-2.gz"), "T");
-    EXPECT_EQ(read("Wexa-README-2"), "R");
+    EXPECT_EQ(read("Nubo-clip.tar-2.gz"), "T");
+    EXPECT_EQ(read("Nubo-README-2"), "R");
 }
 
 TEST_F(StudioExportTest, MissingFilesAreLeftOutAndFailuresAreReported) {
     const QString kept = source("kept.png", "K");
     EXPECT_EQ(exportStudioOutput({studio.filePath("gone.png"), kept}, desktop.path()),
               "Saved 1 output file(s) to Desktop.");
-    EXPECT_EQ(read("Wexa-kept.png"), "K");
+    EXPECT_EQ(read("Nubo-kept.png"), "K");
 
     EXPECT_EQ(exportStudioOutput({studio.filePath("gone.png")}, desktop.path()),
               "No media output is available to export.");

@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QUrl>
 
 using namespace nubo;
 
@@ -27,7 +28,9 @@ TEST(WexaAppLinks, FirstStartSeedsOneLinkAndAnEmptyListStaysEmpty) {
         WexaAppLinks links(defaults);
         ASSERT_EQ(links.items().size(), 1);
         EXPECT_EQ(links.items()[0].category, "Home");
-        EXPECT_EQ(links.items()[0].name, WexaAppLinks::seedName);
+        EXPECT_EQ(links.items()[0].name, "NUBO");
+        EXPECT_EQ(QUrl(links.items()[0].url).scheme(), "https");
+        EXPECT_FALSE(links.items()[0].url.contains("wexa", Qt::CaseInsensitive));
         EXPECT_EQ(stored(defaults).size(), 1);
         EXPECT_EQ(links.items()[0].id.size(), 36);
         links.remove(links.items()[0].id);

@@ -47,7 +47,7 @@ TEST(WexaBrowserTabs, FirstStartSeedsTheStartPageAndWritesAllSixKeysOnce) {
     ASSERT_EQ(store.tabs().size(), 1);
     EXPECT_EQ(store.tabs()[0], homeTab());
     EXPECT_EQ(store.selectedID(), home);
-    EXPECT_EQ(store.address(), "wexa://home");
+    EXPECT_EQ(store.address(), "nubo://home");
     EXPECT_EQ(store.saved(), QList<WexaSavedSite>{defaultFavorite()});
     EXPECT_EQ(titles(store.collections()), QStringList{"Favorites"});
     EXPECT_FALSE(store.splitEnabled());
@@ -65,14 +65,16 @@ TEST(WexaBrowserTabs, LoadingPutsTheStartPageFirstSelectedAndFillsMissingFields)
     defaults.setBytes(WexaBrowserTabs::tabsKey,
                       json(QJsonObject{{"tabs", QJsonArray{tabJson("A", "a", "https://a.example/"),
                                                            tabJson("wexa-default-home", "Renamed", "wexa://home"),
-                                                           tabJson("B", "b", "https://b.example/")}},
+                                                           tabJson("B", "b", "https://b.example/"),
+                                                           tabJson("C", "Home", "wexa://home")}},
                                        {"saved", saved},
                                        {"selectedID", "B"}}));
     defaults.setBytes(WexaBrowserTabs::collectionsKey,
                       json(QJsonArray{QJsonObject{{"id", "W"}, {"title", "Work"}, {"createdAt", 10.5}}}));
     WexaBrowserTabs store(defaults);
-    EXPECT_EQ(ids(store.tabs()), (QStringList{home, "A", "B"}));
+    EXPECT_EQ(ids(store.tabs()), (QStringList{home, "A", "B", "C"}));
     EXPECT_EQ(store.tabs()[0].title, "Home");
+    EXPECT_EQ(store.tabs()[3].url, "nubo://home") << "saved at the start page's former address";
     EXPECT_EQ(store.selectedID(), home);
     ASSERT_EQ(store.saved().size(), 2);
     EXPECT_EQ(store.saved()[0], defaultFavorite());
@@ -164,7 +166,7 @@ TEST(WexaBrowserTabs, ClosingKeepsTheStartPageAndAValidSelection) {
     EXPECT_FALSE(store.tabGroups().contains(a));
     store.close(b);
     EXPECT_EQ(store.selectedID(), home);
-    EXPECT_EQ(store.address(), "wexa://home");
+    EXPECT_EQ(store.address(), "nubo://home");
 }
 
 TEST(WexaBrowserTabs, NavigateLoadsOnlyWebAddressesIntoTheCurrentTab) {
@@ -176,6 +178,7 @@ TEST(WexaBrowserTabs, NavigateLoadsOnlyWebAddressesIntoTheCurrentTab) {
         {"example.com/path", "https://example.com/path"},
         {"  https://a.example/x \n", "https://a.example/x"},
         {"HTTP://b.example/", "http://b.example/"},
+        {"nubo://home", ""},
         {"wexa://home", ""},
         {"file:///etc/passwd", ""},
         {"ftp://files.example/", ""},
@@ -214,7 +217,7 @@ TEST(WexaBrowserTabs, OpenAndUpdateSetTitlesAndRefuseOtherSchemes) {
         store.open(refused);
         EXPECT_EQ(store.current()->url, "https://b.example/") << refused;
     }
-    store.open("wexa://home");
+    store.open("nubo://home");
     EXPECT_EQ(store.current()->title, "Home");
 }
 

@@ -22,7 +22,7 @@ namespace {
 
 QStringList crops(const QString& slug) {
     return QDir(NuboApp::dataFolder() + "/Profiles/" + slug + "/Attachments")
-        .entryList({QStringLiteral("Wexa-crop-*.png")}, QDir::Files);
+        .entryList({QStringLiteral("Nubo-crop-*.png")}, QDir::Files);
 }
 
 bool mouse(const QStringList& args) { return xdotool(args); }
@@ -71,7 +71,7 @@ TEST_F(ScreenCropE2E, ADragFromThePickersSelectAreaSavesThatRectangle) {
     const QString name = crops(slug).first();
     const QImage saved(NuboApp::dataFolder() + "/Profiles/" + slug + "/Attachments/" + name);
     EXPECT_EQ(saved.size(), QSize(200, 120));
-    EXPECT_EQ(name.size(), QStringLiteral("Wexa-crop-").size() + 36 + 4);
+    EXPECT_EQ(name.size(), QStringLiteral("Nubo-crop-").size() + 36 + 4);
     EXPECT_TRUE(overlayGone());
 }
 

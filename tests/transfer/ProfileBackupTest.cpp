@@ -75,12 +75,12 @@ TEST_F(ProfileBackupTest, RestoresShortcutsMediaAndCollectionsFromItsOwnBackup) 
     db.setClips({saved});
     db.setCollections({"Work", "Backed up"});
     const QString zip = QDir(temp.path()).filePath(ProfileBackup::suggestedFileName("anna"));
-    EXPECT_EQ(QFileInfo(zip).fileName(), "Wexa-Backup-anna.zip");
+    EXPECT_EQ(QFileInfo(zip).fileName(), "Nubo-Backup-anna.zip");
     bool written = false;
     backup.exportProfileBackup(zip, [&] { written = true; });
     EXPECT_EQ(notice, QString::fromUtf8("Creating your backup\u2026"));
     ASSERT_TRUE(nubo::test::waitFor([&] { return written; }, 10'000));
-    EXPECT_EQ(notice, "Backup saved to Wexa-Backup-anna.zip");
+    EXPECT_EQ(notice, "Backup saved to Nubo-Backup-anna.zip");
 
     // Another profile: its shortcuts go, its other media stay, a same-named file is replaced.
     QTemporaryDir otherFolder;

@@ -90,7 +90,7 @@ TEST_F(BatchFixture, SeveralImagesBecomeOneContactSheetThreeToARow) {
     paths[4] = image("img/LAST.JPG", {600, 396}, Qt::magenta);   // extensions compare without case
     const QStringList result = BatchPasteContent::aggregateBatchMedia(paths, attachments());
     ASSERT_EQ(result.size(), 1);
-    EXPECT_TRUE(QFileInfo(result[0]).fileName().startsWith("Wexa-Batch-"));
+    EXPECT_TRUE(QFileInfo(result[0]).fileName().startsWith("Nubo-Batch-"));
     EXPECT_TRUE(result[0].endsWith(".png"));
     EXPECT_EQ(QFileInfo(result[0]).absolutePath(), QDir(attachments()).absolutePath());
 
@@ -115,12 +115,12 @@ TEST_F(BatchFixture, MixedOrUndecodableMediaBecomeOneArchiveWithOneTopFolder) {
     const QString pdf = file("b/report.pdf");
     const QStringList mixed = BatchPasteContent::aggregateBatchMedia({photo, pdf}, attachments());
     ASSERT_EQ(mixed.size(), 1);
-    EXPECT_TRUE(QFileInfo(mixed[0]).fileName().startsWith("Wexa-Batch-"));
+    EXPECT_TRUE(QFileInfo(mixed[0]).fileName().startsWith("Nubo-Batch-"));
     ASSERT_TRUE(mixed[0].endsWith(".zip"));
     const QStringList names = entries(mixed[0]);
     ASSERT_EQ(names.size(), 3);
     const QString top = names[0];
-    EXPECT_TRUE(top.startsWith("Wexa-Batch-") && top.endsWith("/")) << top.toStdString();
+    EXPECT_TRUE(top.startsWith("Nubo-Batch-") && top.endsWith("/")) << top.toStdString();
     EXPECT_EQ(names.mid(1), (QStringList{top + "photo.png", top + "report.pdf"}));
 
     // An image extension on something that is not an image: the sheet fails, the archive takes over.

@@ -25,9 +25,10 @@ class WexaAppLinks : public QObject {
     Q_OBJECT
 public:
     static inline const QString key = QStringLiteral("wexaAppLinks");
-    // The link a first start shows: the product's own home page.
-    static inline const QString seedName = QStringLiteral("WEXA");
-    static inline const QString seedAddress = QStringLiteral("https://wexa.ai");
+    // The link a first start shows: the product's own home page. The address
+    // is a reserved name no one else can hold until Nubo's makers set theirs.
+    static inline const QString seedName = QStringLiteral("NUBO");
+    static inline const QString seedAddress = QStringLiteral("https://nubo.example/");
 
     explicit WexaAppLinks(Defaults& defaults, QObject* parent = nullptr);
 

@@ -28,7 +28,7 @@ class BrowserWebView;
 
 // The Browser page: the tab strip, the address bar and the tools row over the
 // status lines and the web area. The web area shows "Open a tab to browse"
-// without a current tab, the start page for "wexa://home", and otherwise that
+// without a current tab, the start page for its own address, and otherwise that
 // tab's web view, one per tab and browsing mode, so a mode switch gives every
 // tab a new view; in split view the secondary tab stands beside it. A page
 // that is not on screen (the side panel while the section shows, or the other

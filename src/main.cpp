@@ -12,6 +12,7 @@
 #include "trigger/LiveTokens.h"
 #include "trigger/NuboAppDelegate.h"
 #include "ui/AccessibleControls.h"
+#include "ui/WheelGuard.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Before the accessibility bridge first asks for the application object.
     nubo::installAccessibleControls();
+    // Before the first widget is polished: value controls no longer take the wheel's focus.
+    nubo::installWheelGuard();
     QApplication::setApplicationName(QStringLiteral("Nubo"));
     QApplication::setOrganizationName(QStringLiteral("Nubo"));
     QApplication::setDesktopFileName(QStringLiteral("nubo"));

@@ -253,7 +253,7 @@ QWidget* APIConfigurationView::makeCard(int index) {
     bottom->setContentsMargins(Look::billingRowIndent, 0, 0, 0);
     auto* billing = new QPushButton(QStringLiteral("Open billing"), card);
     billing->setProperty("symbol", QStringLiteral("creditcard"));
-    billing->setIcon(symbolIcon(QStringLiteral("creditcard"), theme.color(Role::Brand), Look::buttonSymbol));
+    billing->setIcon(symbolIcon(QStringLiteral("creditcard"), theme.color(Role::BrandInk), Look::buttonSymbol));
     connect(billing, &QPushButton::clicked, this, [this, profile] { m_model->openBilling(profile); });
     bottom->addWidget(billing);
     bottom->addWidget(secondary(QStringLiteral("Opens in Nubo Browser"), card));

@@ -38,7 +38,7 @@ KeyboardPermissionCard::KeyboardPermissionCard(QWidget* parent) : QFrame(parent)
     row->setSpacing(Look::spacing);
 
     auto* hand = new QLabel(this);
-    hand->setPixmap(symbolIcon(QStringLiteral("hand.raised.fill"), theme.color(Theme::Role::Warning), Look::symbolSize)
+    hand->setPixmap(symbolIcon(QStringLiteral("hand.raised.fill"), theme.color(Theme::Role::WarningText), Look::symbolSize)
                         .pixmap(Look::symbolSize));
     row->addWidget(hand, 0, Qt::AlignVCenter);
 

@@ -112,7 +112,7 @@ KeyboardPermissionSetupView::KeyboardPermissionSetupView(NuboAppDelegate& delega
     column->addWidget(help);
 
     auto* reveal = new QPushButton(QStringLiteral("Show Nubo in the file manager"));
-    setThemedSymbol(reveal, QStringLiteral("finder"), Role::Accent);
+    setThemedSymbol(reveal, QStringLiteral("finder"), Role::BrandInk);
     reveal->setObjectName(QStringLiteral("revealButton"));
     connect(reveal, &QPushButton::clicked, this, [this] {
         if (m_revealWexa) {

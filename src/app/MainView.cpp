@@ -22,6 +22,7 @@
 #include "ui/SlideAnimation.h"
 #include "ui/Theme.h"
 #include "ui/ThemeChanges.h"
+#include "ui/WheelGuard.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -61,6 +62,7 @@ struct Look {
 
 MainView::MainView(AppContext& app, QWidget* parent) : QWidget(parent), m_app(app), m_navigation(app.navigation()) {
     installAccessibleControls();
+    installWheelGuard();
     setWindowTitle(QStringLiteral("Nubo"));
     setMinimumSize(minimumWidth, minimumHeight);
     m_app.setDialogParent(this);
@@ -398,7 +400,15 @@ void MainView::askTakeOver() {
     box->open();
 }
 
+void MainView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // A window shown again is placed anew by the window manager (often in a
+    // corner), unless it is told where.
+    if (!isMinimized()) m_closedAt = pos();
+}
+
 void MainView::bringForward() {
+    if (!isVisible() && m_closedAt) move(*m_closedAt);
     show();
     raise();
     activateWindow();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
@@ -43,7 +44,8 @@ public:
     AppContext& app() const { return m_app; }
     NuboPickerPanel* picker() const { return m_picker; }
 
-    // Comes to the front (a second start, the picker's manage action).
+    // Comes to the front (a second start, the tray, the picker's manage action);
+    // a closed window opens again where it was.
     void bringForward();
 
     // The size the window opens at: the one the user left it at, else a
@@ -56,6 +58,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -95,6 +98,7 @@ private:
     QLabel* m_notice = nullptr;
     bool m_appeared = false;
     bool m_sizeRestored = false;   // sizes before that are ours, not the user's
+    std::optional<QPoint> m_closedAt;   // where a closed window stood
 };
 
 }  // namespace nubo

@@ -4,6 +4,7 @@
 #include "core/WexaAccountStore.h"
 #include "ui/Mnemonics.h"
 #include "ui/MonospaceFont.h"
+#include "ui/SegmentedControl.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -28,7 +29,6 @@ struct Look {
     static constexpr int headlinePixels = 14;
     static constexpr int captionPixels = 11;
     static constexpr int boxInset = 8;
-    static constexpr int segmentRadius = 6;
 };
 
 // The segments of the "Theme" picker and the values they store.
@@ -210,6 +210,7 @@ QWidget* SettingsPage::themePicker(QWidget* parent) {
         m_themes->addButton(button);
         row->addWidget(button);
     }
+    styleSegments(m_themes->buttons());
     row->addStretch(1);
     connect(m_themes, &QButtonGroup::buttonClicked, this, [this](QAbstractButton* button) {
         Theme::setting.write(m_defaults, button->property("stored").toString());
@@ -232,20 +233,6 @@ void SettingsPage::restyle() {
         QStringLiteral("font-size: %1px; color: %2;").arg(Look::captionPixels).arg(theme.css(Role::WarningText)));
     m_openAINote->setStyleSheet(
         QStringLiteral("font-size: %1px; color: %2;").arg(Look::captionPixels).arg(theme.css(Role::SuccessText)));
-    const QList<QAbstractButton*> segments = m_themes->buttons();
-    for (int i = 0; i < segments.size(); ++i) {
-        const bool first = i == 0, last = i == segments.size() - 1;
-        segments[i]->setStyleSheet(
-            QStringLiteral("QPushButton { padding: 5px 16px; border: 1px solid %1; background: %2; color: %3;"
-                           " border-top-left-radius: %4px; border-bottom-left-radius: %4px;"
-                           " border-top-right-radius: %5px; border-bottom-right-radius: %5px; %6 }"
-                           " QPushButton:checked { background: %7; color: %8; }")
-                .arg(theme.css(Role::Separator, 0.3), theme.css(Role::Panel), theme.css(Role::Text))
-                .arg(first ? Look::segmentRadius : 0)
-                .arg(last ? Look::segmentRadius : 0)
-                .arg(first ? QString() : QStringLiteral("border-left: none;"))
-                .arg(theme.css(Role::Accent), theme.css(Role::OnAccent)));
-    }
 }
 
 void SettingsPage::changeEvent(QEvent* event) {

@@ -1,5 +1,8 @@
 #include "app/StudioExport.h"
 
+
+#include "core/CountText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,7 +39,7 @@ QString exportStudioOutput(const QStringList& files, const QString& desktopFolde
         if (QFile::copy(source.filePath(), target)) ++copied;
     }
     if (copied == 0) return QStringLiteral("Could not copy the output to Desktop.");
-    return QStringLiteral("Saved ") + QString::number(copied) + QStringLiteral(" output file(s) to Desktop.");
+    return QStringLiteral("Saved ") + countText(copied, QStringLiteral("output file")) + QStringLiteral(" to Desktop.");
 }
 
 QString desktopFolder() {

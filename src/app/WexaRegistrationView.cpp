@@ -2,6 +2,7 @@
 
 #include "app/BrandImage.h"
 #include "app/WexaRegistrationModel.h"
+#include "ui/SegmentedControl.h"
 #include "ui/Theme.h"
 #include "ui/ThemeChanges.h"
 
@@ -156,6 +157,7 @@ WexaRegistrationView::WexaRegistrationView(WexaAccountStore& account, QWidget* p
         group->addButton(segment);
         modesLayout->addWidget(segment, 1);
     }
+    styleSegments({m_createMode, m_signInMode});
     m_createMode->setObjectName(QStringLiteral("createModeButton"));
     m_signInMode->setObjectName(QStringLiteral("signInModeButton"));
     connect(m_createMode, &QPushButton::clicked, this, [this] { m_model->setCreating(true); });

@@ -2,6 +2,7 @@
 
 #include "browser/ChromeBookmarkImport.h"
 #include "core/ClipArrayWriter.h"
+#include "core/CountText.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/WhenFinished.h"
@@ -413,8 +414,8 @@ void WexaBrowserTabs::mergeImported(const QList<WexaSavedSite>& links) {
     }
     m_savedJson.clear();
     changed();
-    setBrowserMessage(QStringLiteral("Imported %1 Chrome bookmark(s), with folders saved as Nubo collections.")
-                          .arg(links.size()));
+    setBrowserMessage(QStringLiteral("Imported %1, with folders saved as Nubo collections.")
+                          .arg(countText(links.size(), QStringLiteral("Chrome bookmark"))));
 }
 
 void WexaBrowserTabs::toggleIncognito() {

@@ -2,6 +2,7 @@
 
 #include "ai/AddCollectionModelSheet.h"
 #include "collection_builder/CollectionBuilderModel.h"
+#include "core/CountText.h"
 #include "speech/VoiceDictationButton.h"
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/ElidedLabel.h"
@@ -824,7 +825,7 @@ void AICollectionBuilderView::refresh() {
     m_enhance->setText(m.polishing() ? QStringLiteral("Enhancing\u2026") : QStringLiteral("Enhance with AI"));
     m_enhance->setEnabled(m.canEnhance());
     m_create->setText(m.busy() ? QStringLiteral("Researching\u2026")
-                               : QStringLiteral("Create collection \u00B7 %1 shortcuts").arg(m.requestedCount()));
+                               : QStringLiteral("Create collection \u00B7 ") + countText(m.requestedCount(), QStringLiteral("shortcut")));
     m_create->setIcon(symbolIcon(m.busy() ? QStringLiteral("hourglass") : QStringLiteral("sparkles"), Qt::white, 16));
     m_create->setEnabled(m.canCreate());
 
@@ -955,9 +956,9 @@ void AICollectionBuilderView::openPublishConfirmation() {
     m_model->requestPublish();
     if (!m_model->confirmPublish() || m_confirmation) return;
     auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Publish this collection?"),
-                                QStringLiteral("This will package %1 shortcuts and add the listing to your Marketplace. "
+                                QStringLiteral("This will package %1 and add the listing to your Marketplace. "
                                                "Review the content and price before continuing.")
-                                    .arg(m_model->reviewedClips().size()),
+                                    .arg(countText(m_model->reviewedClips().size(), QStringLiteral("shortcut"))),
                                 QMessageBox::NoButton, this);
     box->addButton(QMessageBox::Cancel);
     QPushButton* publish = box->addButton(QStringLiteral("Publish"), QMessageBox::AcceptRole);

@@ -3,6 +3,7 @@
 #include "ai/AIModelProfileStore.h"
 #include "ai/APIKeyText.h"
 #include "collection_builder/CollectionResearch.h"
+#include "core/CountText.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 
@@ -391,8 +392,8 @@ void CollectionBuilderModel::saveDraft() {
 void CollectionBuilderModel::generateCollection() {
     const CollectionAIModelProfile profile = selectedProfile();
     m_busy = true;
-    setStatus(profile.name + QStringLiteral(" is researching up to ") + QString::number(m_requestedCount) +
-              QStringLiteral(" shortcuts\u2026"));
+    setStatus(profile.name + QStringLiteral(" is researching up to ") + countText(m_requestedCount, QStringLiteral("shortcut")) +
+              QStringLiteral("\u2026"));
     // The drafts of an earlier run stay until this one has drafts to replace them.
     const QString prompt = QStringLiteral("Use web search to research this requested collection: ") + m_title +
                            QStringLiteral(". Request details: ") + m_topic + QStringLiteral("\nCreate exactly ") +
@@ -408,10 +409,10 @@ void CollectionBuilderModel::generateCollection() {
             DraftParse parsed = collection_drafts::parseDrafts(reply->text, reply->sources, count, rules);
             if (parsed.failure) return setStatus(*parsed.failure);
             const qsizetype made = parsed.drafts.size();
-            m_status = QStringLiteral("Research draft ready \u00B7 %1 of %2 shortcuts. Review and edit before adding "
+            m_status = QStringLiteral("Research draft ready \u00B7 %1 of %2. Review and edit before adding "
                                       "or publishing.")
                            .arg(made)
-                           .arg(count);
+                           .arg(countText(count, QStringLiteral("shortcut")));
             setDrafts(std::move(parsed.drafts));
         });
 }
@@ -466,7 +467,7 @@ void CollectionBuilderModel::discardDrafts() {
 void CollectionBuilderModel::addToMyShortcuts() {
     if (!canAdd()) return;
     const QString refusal = m_onSave(reviewedClips(), m_title);
-    setStatus(refusal.isEmpty() ? QStringLiteral("Added %1 shortcuts to %2.").arg(m_drafts.size()).arg(m_title)
+    setStatus(refusal.isEmpty() ? QStringLiteral("Added %1 to %2.").arg(countText(m_drafts.size(), QStringLiteral("shortcut")), m_title)
                                 : refusal);
 }
 

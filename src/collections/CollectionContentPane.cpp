@@ -2,14 +2,16 @@
 
 #include "collections/CollectionLibraryWorkspace.h"
 #include "collections/CollectionLook.h"
-#include "collections/CollectionPager.h"
 #include "collections/CollectionMediaTiles.h"
+#include "collections/CollectionPager.h"
 #include "collections/CollectionRowDelegate.h"
 #include "collections/CollectionRowsModel.h"
 #include "core/BuiltInCollections.h"
+#include "core/CountText.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FlowLayout.h"
 #include "ui/FootRoomListView.h"
+#include "ui/SegmentedControl.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -125,8 +127,13 @@ QWidget* CollectionContentPane::buildControls() {
     auto* controls = new QWidget(this);
     // The search keeps a usable width; the buttons after it wrap when the pane is narrow.
     auto* row = new FlowLayout(controls, Look::controlSpacing);
-    m_recordsMode = new QPushButton(CollectionLibraryWorkspace::recordsMode, controls);
-    m_shortcutsMode = new QPushButton(CollectionLibraryWorkspace::shortcutsMode, controls);
+    // The two modes stay joined as one control when the row wraps.
+    auto* switcher = new QWidget(controls);
+    auto* switcherRow = new QHBoxLayout(switcher);
+    switcherRow->setContentsMargins(0, 0, 0, 0);
+    switcherRow->setSpacing(0);
+    m_recordsMode = new QPushButton(CollectionLibraryWorkspace::recordsMode, switcher);
+    m_shortcutsMode = new QPushButton(CollectionLibraryWorkspace::shortcutsMode, switcher);
     // One of the two is always on, whichever way it is pressed.
     auto* modes = new QButtonGroup(controls);
     for (QPushButton* mode : {m_recordsMode, m_shortcutsMode}) {
@@ -135,8 +142,10 @@ QWidget* CollectionContentPane::buildControls() {
         mode->setAutoDefault(false);
         mode->setToolTip(QStringLiteral("View"));
         connect(mode, &QPushButton::clicked, this, [this, mode] { m_workspace.setMode(mode->text()); });
-        row->addWidget(mode);
+        switcherRow->addWidget(mode);
     }
+    styleSegments({m_recordsMode, m_shortcutsMode});
+    row->addWidget(switcher);
     m_search = new QLineEdit(controls);
     m_search->setObjectName(QStringLiteral("collectionSearch"));
     m_search->setMinimumWidth(Look::searchMinWidth);
@@ -266,8 +275,8 @@ void CollectionContentPane::showState() {
     const bool builtIn = m_workspace.isBuiltIn(selected);
 
     m_title->setFullText(selected);
-    m_subtitle->setText(shortcuts ? QString::number(m_workspace.collectionShortcuts().size())
-                                        + QStringLiteral(" shortcuts · reusable phrases and media")
+    m_subtitle->setText(shortcuts ? countText(m_workspace.collectionShortcuts().size(), QStringLiteral("shortcut"))
+                                        + QStringLiteral(" · reusable phrases and media")
                                   : QStringLiteral("Keep reusable records here, then select them in an app’s command slots."));
     m_rename->setVisible(!all && !builtIn);
     m_share->setVisible(shortcuts);

@@ -64,7 +64,8 @@ QPushButton* symbolButton(const QString& symbol, const QString& title, QWidget* 
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 7px; "
                                              "padding: 5px 12px; font-weight: 600; }"
                                              "QPushButton:disabled { background: %2; }")
-                                  .arg(collectionAccent(theme).name(), Theme::css(tinted(collectionAccent(theme), 0.4))));
+                                  .arg(Theme::readableOn(collectionAccent(theme), Qt::white).name(),
+                                       Theme::css(tinted(collectionAccent(theme), 0.4))));
     }
     return button;
 }

@@ -1,6 +1,7 @@
 #include "collections/CollectionRowText.h"
 
 #include "collections/DuplicateDetection.h"
+#include "core/CountText.h"
 
 #include <QStringList>
 
@@ -18,7 +19,7 @@ QString recordValuesLine(const CollectionRecord& record) {
     return entries.join(QStringLiteral(" · "));
 }
 
-QString attachmentCountText(qsizetype count) { return QString::number(count) + QStringLiteral(" attachment(s)"); }
+QString attachmentCountText(qsizetype count) { return countText(count, QStringLiteral("attachment")); }
 
 QString shortcutPreview(const Clip& clip) { return clip.text.isEmpty() ? attachmentCountText(clip.files.size()) : clip.text; }
 

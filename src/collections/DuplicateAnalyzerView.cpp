@@ -2,9 +2,10 @@
 
 #include "collections/CollectionLibraryWorkspace.h"
 #include "collections/CollectionLook.h"
+#include "core/CountText.h"
 #include "ui/MonospaceFont.h"
-#include "ui/SymbolIcons.h"
 #include "ui/SheetLook.h"
+#include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
 #include <QHBoxLayout>
@@ -171,9 +172,8 @@ void DuplicateAnalyzerView::fillShortcutCards() {
         shortcut->setStyleSheet(QStringLiteral("color: %1;").arg(collectionAccent(theme).name()));
         header->addWidget(shortcut);
         header->addStretch();
-        header->addWidget(captionLabel(QStringLiteral("%1 occurrences · %2 repeats")
-                                           .arg(group.clips.size())
-                                           .arg(group.clips.size() - 1),
+        header->addWidget(captionLabel(countText(group.clips.size(), QStringLiteral("occurrence")) + QStringLiteral(" · ") +
+                                           countText(group.clips.size() - 1, QStringLiteral("repeat")),
                                        frame, true, Look::small));
         column->addLayout(header);
         if (!group.collections.isEmpty()) {
@@ -211,9 +211,8 @@ void DuplicateAnalyzerView::fillCollectionCards() {
         auto* column = new QVBoxLayout(frame);
         column->setContentsMargins(Look::cardPadding, Look::cardPadding, Look::cardPadding, Look::cardPadding);
         column->setSpacing(3);
-        QLabel* title = captionLabel(QStringLiteral("%1 collections · %2 matching items")
-                                         .arg(group.collectionNames.size())
-                                         .arg(group.matchingItems),
+        QLabel* title = captionLabel(countText(group.collectionNames.size(), QStringLiteral("collection")) + QStringLiteral(" · ") +
+                                         countText(group.matchingItems, QStringLiteral("matching item")),
                                      frame, false, Look::caption);
         title->setFont(collectionFont(Look::caption, QFont::Bold));
         column->addWidget(title);

@@ -577,9 +577,12 @@ void DB::applyActivation(FolderRead& read, const QString& slug) {
 
 QString DB::takeOverQuestion() const {
     if (!m_offer) return {};
-    return QStringLiteral("%1 shortcuts from an earlier profile on this computer were found. "
-                          "Import them into this account?")
-        .arg(m_offer->clips.size());
+    return (m_offer->clips.size() == 1
+                ? QStringLiteral("1 shortcut from an earlier profile on this computer was found. "
+                                 "Import it into this account?")
+                : QStringLiteral("%1 shortcuts from an earlier profile on this computer were found. "
+                                 "Import them into this account?")
+                      .arg(m_offer->clips.size()));
 }
 
 void DB::acceptTakeOver() {

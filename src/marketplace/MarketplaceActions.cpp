@@ -1,5 +1,6 @@
 #include "marketplace/MarketplaceActions.h"
 
+#include "core/CountText.h"
 #include "core/DB.h"
 #include "core/TriggerGrammar.h"
 #include "core/WhenFinished.h"
@@ -86,7 +87,7 @@ void MarketplaceActions::installMarketplacePack(const QString& pack) {
     m_parts.setSection(collectionsSection);
     m_parts.setCollectionFilter(collection);
     if (added > 0)
-        m_parts.setNotice(QStringLiteral("Added %1 %2 shortcuts to your collection.").arg(added).arg(collection));
+        m_parts.setNotice(QStringLiteral("Added %1 to your collection.").arg(countText(added, collection + QStringLiteral(" shortcut"))));
     else if (failed > 0)
         m_parts.setNotice(QStringLiteral("Some GIF files could not be created. Try again."));
     else
@@ -176,7 +177,7 @@ QStringList MarketplaceActions::storeGeneratedShortcuts(QList<Clip>& clips, cons
 void MarketplaceActions::showAddedShortcuts(qsizetype count, const QString& collection) {
     m_parts.setSection(collectionsSection);
     m_parts.setCollectionFilter(collection.trimmed());
-    m_parts.setNotice(QStringLiteral("Added %1 shortcuts to %2.").arg(count).arg(collection.trimmed()));
+    m_parts.setNotice(QStringLiteral("Added %1 to %2.").arg(countText(count, QStringLiteral("shortcut")), collection.trimmed()));
 }
 
 QStringList MarketplaceActions::commitGeneratedCollection(QList<Clip> clips, const QString& collection,
@@ -198,7 +199,7 @@ void MarketplaceActions::showStoredCollection(const QList<Clip>& clips, const QS
                                      .seller = m_parts.currentUsername(), .shortcutCount = clips.size()};
     m_parts.store.add(listing);
     m_parts.setSection(marketplaceSection);
-    m_parts.setNotice(QStringLiteral("Added %1 shortcuts and published the collection package.").arg(clips.size()));
+    m_parts.setNotice(QStringLiteral("Added %1 and published the collection package.").arg(countText(clips.size(), QStringLiteral("shortcut"))));
     shareMarketplaceListing(listing, clips);
 }
 

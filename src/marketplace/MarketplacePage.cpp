@@ -1,6 +1,7 @@
 #include "marketplace/MarketplacePage.h"
 
 #include "core/BuiltInCollections.h"
+#include "core/CountText.h"
 #include "marketplace/MarketplaceModel.h"
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/EmptyStateView.h"
@@ -196,7 +197,8 @@ QWidget* MarketplacePage::buildMetrics() {
         auto* icon = new QLabel(metric);
         icon->setFixedSize(42, 42);
         icon->setAlignment(Qt::AlignCenter);
-        icon->setPixmap(symbolIcon(symbol, theme.named(accent), 22).pixmap(22, 22));
+        icon->setPixmap(symbolIcon(symbol, Theme::readableOn(theme.named(accent), theme.color(Theme::Role::Panel), 3.0), 22)
+                            .pixmap(22, 22));
         QColor tile = theme.named(accent);
         tile.setAlphaF(0.12f);
         icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(Theme::css(tile)));
@@ -252,7 +254,7 @@ QWidget* MarketplacePage::packCard(const QString& identifier) {
     column->addWidget(description);
     auto* info = new QHBoxLayout;
     const QColor secondary = theme.color(Theme::Role::SecondaryText);
-    info->addWidget(symbolLabel(QStringLiteral("command.square"), QString::number(pack.count) + QStringLiteral(" shortcuts"),
+    info->addWidget(symbolLabel(QStringLiteral("command.square"), countText(pack.count, QStringLiteral("shortcut")),
                                 secondary, false, frame));
     info->addStretch();
     info->addWidget(symbolLabel(pack.symbol, pack.collection, secondary, false, frame));
@@ -303,7 +305,7 @@ QWidget* MarketplacePage::listingCard(const MarketplaceListing& listing) {
     top->addWidget(price);
     column->addLayout(top);
     column->addWidget(label(listing.title, 12, true, {}, frame));
-    column->addWidget(label(QStringLiteral("%1 \u00B7 %2 shortcuts").arg(listing.collection).arg(listing.shortcutCount), 0,
+    column->addWidget(label(listing.collection + QStringLiteral(" \u00B7 ") + countText(listing.shortcutCount, QStringLiteral("shortcut")), 0,
                             false, theme.css(Theme::Role::SecondaryText), frame));
     column->addWidget(label(QStringLiteral("By ") + listing.seller, 0, false, theme.css(Theme::Role::SecondaryText), frame));
     auto* share = new QPushButton(symbolIcon(QStringLiteral("square.and.arrow.up"), theme.color(Theme::Role::Text)),

@@ -1,14 +1,15 @@
 #include "marketplace/ShortcutSharing.h"
 
+#include "core/CountText.h"
 #include "core/DB.h"
 #include "core/WhenFinished.h"
+#include "core/WorkerPool.h"
 #include "marketplace/UniqueCode.h"
 #include "marketplace/WexaShortcutShare.h"
 #include "shortcuts/list/ShortcutSelection.h"
 #include "trigger/UsageMetrics.h"
 #include "ui/FileChooser.h"
 #include "ui/ShareMenu.h"
-#include "core/WorkerPool.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +43,7 @@ void ShortcutSharing::shareShortcuts(const QList<Clip>& clips, const QString& ti
     }
     // Counted before the package exists: a share that fails later still counts.
     if (m_parts.recordMetric) m_parts.recordMetric(UsageMetrics::sharePackages, clips.size());
-    m_parts.setNotice(QStringLiteral("Preparing %1 shortcut(s) with attached media\u2026").arg(clips.size()));
+    m_parts.setNotice(QStringLiteral("Preparing %1 with attached media\u2026").arg(countText(clips.size(), QStringLiteral("shortcut"))));
     whenFinished(QtConcurrent::run(workerPool(), [clips, title, folder = m_packages.path()] {
                      return WexaShortcutShare::makeArchive(clips, title, folder);
                  }),
@@ -118,8 +119,8 @@ void ShortcutSharing::importPackage(const QString& zipPath, std::function<void()
                              m_parts.setNotice(importFailed + DB::notLoadedReason());
                          } else {
                              // Imported only once the store has the shortcuts on disk.
-                             const QString imported = QStringLiteral("Imported %1 shortcut(s) with their attached media.")
-                                                          .arg(incoming.size());
+                             const QString imported = QStringLiteral("Imported %1 with their attached media.")
+                                                          .arg(countText(incoming.size(), QStringLiteral("shortcut")));
                              m_parts.db.whenWritten(before, this, [this, imported, done](const QString& failure) {
                                  m_parts.setNotice(failure.isEmpty() ? imported : DB::saveFailedMessage(failure));
                                  if (done) done();

@@ -335,12 +335,15 @@ ZindlePerformanceDashboard::ZindlePerformanceDashboard(const ZindleDashboardInpu
         auto* tile = symbolLabel(metric.symbol, white, Look::tileSymbol, card);
         tile->setFixedSize(Look::tileSide, Look::tileSide);
         tile->setAlignment(Qt::AlignCenter);
+        // Deep enough that the white symbol reads on it.
+        QList<QColor> deep;
+        for (const QColor& color : metric.colors) deep << Theme::readableOn(color, white, 3.0);
         tile->setStyleSheet(QStringLiteral("border-radius: %1px; background: %2;")
                                 .arg(Look::tileRadius)
-                                .arg(gradientCss(metric.colors, "x1:0, y1:0, x2:1, y2:1")));
+                                .arg(gradientCss(deep, "x1:0, y1:0, x2:1, y2:1")));
         top->addWidget(tile);
         top->addStretch(1);
-        QColor faint = first;
+        QColor faint = Theme::readableOn(first, theme.color(Theme::Role::Panel), 3.0);
         faint.setAlphaF(0.65);
         top->addWidget(symbolLabel(QStringLiteral("sparkle"), faint, Look::smallSymbol, card));
         items->addLayout(top);
@@ -394,8 +397,12 @@ void ZindlePerformanceDashboard::setInputs(const ZindleDashboardInputs& inputs) 
 void ZindlePerformanceDashboard::showInputs() {
     const QLocale locale;
     m_greeting->setText(greeting(m_inputs.username) + QLatin1Char(' ') + sloganQuestion);
-    m_shortcutCount->setText(locale.toString(m_inputs.shortcutCount) + QStringLiteral(" shortcuts"));
-    m_collectionCount->setText(locale.toString(m_inputs.collectionCount) + QStringLiteral(" collections"));
+    // Counts in the locale's digit grouping, the noun singular for one.
+    const auto counted = [&locale](qint64 count, const QString& one) {
+        return locale.toString(count) + QLatin1Char(' ') + (count == 1 ? one : one + QLatin1Char('s'));
+    };
+    m_shortcutCount->setText(counted(m_inputs.shortcutCount, QStringLiteral("shortcut")));
+    m_collectionCount->setText(counted(m_inputs.collectionCount, QStringLiteral("collection")));
     const QList<ZindleDashboardMetric> cards = metrics(m_inputs, locale);
     for (int index = 0; index < m_values.size(); ++index) m_values.at(index)->setText(cards.at(index).value);
 }

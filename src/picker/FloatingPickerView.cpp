@@ -2,6 +2,7 @@
 
 #include "builder/commands/BuilderCandidateCache.h"
 #include "builder/commands/BuilderShortcutCommandCard.h"
+#include "core/CountText.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
@@ -271,7 +272,7 @@ QWidget* FloatingPickerView::buildImageView() {
     connect(logo, &QPushButton::clicked, this, &FloatingPickerView::openMainWindow);
     header->addWidget(logo);
     auto* symbol = new QLabel;
-    symbol->setPixmap(symbolIcon(QStringLiteral("sparkles.rectangle.stack.fill"), Theme::current().color(Role::Brand), 22)
+    symbol->setPixmap(symbolIcon(QStringLiteral("sparkles.rectangle.stack.fill"), Theme::current().color(Role::BrandInk), 22)
                           .pixmap(22, 22));
     header->addWidget(symbol);
     auto* titles = new QVBoxLayout;
@@ -725,9 +726,9 @@ void FloatingPickerView::showResults() {
 
 void FloatingPickerView::showLoadingState() {
     const bool loading = m_search.isLoading();
-    const QString count = QString::number(m_search.results().size());
+    const QString count = countText(m_search.results().size(), QStringLiteral("result"));
     m_footer->setText(QStringLiteral("Showing ") + count +
-                      (loading ? QStringLiteral(" results · searching in small batches…") : QStringLiteral(" results")));
+                      (loading ? QStringLiteral(" · searching in small batches…") : QString()));
     m_progress->setVisible(loading);
     m_endMarker->setVisible(!loading && !m_search.isExhausted());
     // Let the layout settle, then see whether the end of the list is in view.

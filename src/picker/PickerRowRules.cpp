@@ -1,6 +1,7 @@
 #include "picker/PickerRowRules.h"
 
 #include "core/Clip.h"
+#include "core/CountText.h"
 #include "core/TriggerGrammar.h"
 
 #include <QFileInfo>
@@ -31,7 +32,7 @@ QString shortcutDetailText(const Clip& clip) {
     if (clip.appBundleIdentifier) return QStringLiteral("Open this app");
     if (!clip.text.isEmpty()) return QString(clip.text).replace(QLatin1Char('\n'), QLatin1Char(' '));
     const auto count = clip.files.size();
-    return QString::number(count) + QStringLiteral(" media attachment") + (count == 1 ? QString() : QStringLiteral("s"));
+    return countText(count, QStringLiteral("media attachment"));
 }
 
 QString shortcutRowSymbol(const Clip& clip) {

@@ -1,5 +1,6 @@
 #include "picker/PromptCommandComposition.h"
 
+#include "core/CountText.h"
 #include "trigger/LiveTokens.h"
 #include "trigger/PromptShortcutExpansion.h"
 
@@ -104,9 +105,8 @@ ComposedPromptCommand composePromptCommand(const QString& payload, const QList<C
     composed.value = QStringLiteral("p-") + trimmed;
     composed.status = paths.isEmpty()
                           ? QStringLiteral("Expanded saved shortcut text and entered information.")
-                          : QStringLiteral("Expanded saved shortcut text and entered information; %1 reference "
-                                           "file(s) attached.")
-                                .arg(paths.size());
+                          : QStringLiteral("Expanded saved shortcut text and entered information; %1 attached.")
+                                .arg(countText(paths.size(), QStringLiteral("reference file")));
     return composed;
 }
 

@@ -1,5 +1,6 @@
 #include "picker/PromptComposer.h"
 
+#include "core/CountText.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "picker/PickerSearch.h"
@@ -114,9 +115,9 @@ void PromptComposer::expandShortcuts() {
     const PromptShortcutExpansion expansion = expandedPromptSnapshot();
     m_search.setPromptStatus(expansion.labels.isEmpty()
                                  ? QStringLiteral("No saved shortcut names found in this prompt.")
-                                 : QStringLiteral("Expanded %1 saved shortcut(s); attached %2 reference file(s).")
-                                       .arg(expansion.labels.size())
-                                       .arg(expansion.referencePaths.size()));
+                                 : QStringLiteral("Expanded %1; attached %2.")
+                                       .arg(countText(expansion.labels.size(), QStringLiteral("saved shortcut")),
+                                            countText(expansion.referencePaths.size(), QStringLiteral("reference file"))));
 }
 
 void PromptComposer::copyTextPrompt() {
@@ -140,7 +141,8 @@ void PromptComposer::copyMedia(const QString& path) {
 void PromptComposer::copyAllMedia() {
     const QStringList paths = m_search.promptReferencePaths();
     if (m_handlers.copyPromptMedia) m_handlers.copyPromptMedia(paths);
-    m_search.setPromptStatus(QStringLiteral("Copied all %1 reference media file(s).").arg(paths.size()));
+    m_search.setPromptStatus((paths.size() == 1 ? QStringLiteral("Copied the reference media file.")
+                                                : QStringLiteral("Copied all %1 reference media files.").arg(paths.size())));
 }
 
 void PromptComposer::backToShortcuts() {

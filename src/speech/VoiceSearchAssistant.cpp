@@ -8,6 +8,7 @@
 #include "speech/VoiceDestination.h"
 #include "speech/WexaSpeechDictation.h"
 #include "ui/ElidedLabel.h"
+#include "ui/Theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -36,12 +37,11 @@ struct Look {
     static constexpr int rowSymbolSize = 16;
     static constexpr int buttonSize = 52;
     static constexpr int buttonSymbolSize = 19;
-    static inline const QColor purple = QColor(Qt::magenta).darker(125);
-    static inline const QColor red = QColor(Qt::red);
-    static inline const QColor blue = QColor(Qt::blue);
-    static inline const QColor pink = QColor(255, 45, 85);
-    static inline const QColor secondary = QColor(128, 128, 128);
 };
+
+// The assistant's colours, from the theme it is shown in.
+QColor purple(const QWidget* widget) { return Theme::of(widget).named(AccentColor::purple); }
+QColor secondaryInk(const QWidget* widget) { return Theme::of(widget).color(Theme::Role::SecondaryText); }
 
 QString rgba(const QColor& color, double opacity) {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(opacity);
@@ -91,7 +91,7 @@ void VoiceSearchAssistant::buildCard() {
     m_card->setAutoFillBackground(true);
     m_card->setStyleSheet(QStringLiteral("#voiceSearchCard { background: palette(window); border: 1px solid %1;"
                                          " border-radius: %2px; }")
-                              .arg(rgba(Look::purple, 0.2))
+                              .arg(rgba(purple(this), 0.2))
                               .arg(Look::cardRadius));
     auto* card = new QVBoxLayout(m_card);
     card->setContentsMargins(Look::cardInset, Look::cardInset, Look::cardInset, Look::cardInset);
@@ -108,7 +108,7 @@ void VoiceSearchAssistant::buildCard() {
     close->setObjectName(QStringLiteral("voiceSearchClose"));
     close->setAccessibleName(QStringLiteral("Close voice search"));
     close->setAutoRaise(true);
-    close->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), Look::secondary, Look::headerSymbolSize));
+    close->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), secondaryInk(this), Look::headerSymbolSize));
     connect(close, &QToolButton::clicked, this, &VoiceSearchAssistant::close);
     header->addWidget(m_headerSymbol);
     header->addWidget(m_title);
@@ -127,7 +127,7 @@ void VoiceSearchAssistant::buildCard() {
     // At most two lines.
     m_query->setMaximumHeight(2 * QFontMetrics(queryFont).lineSpacing() + 2 * Look::queryInset);
     m_query->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: %2px; padding: %3px; }")
-                               .arg(rgba(Look::purple, 0.07))
+                               .arg(rgba(purple(this), 0.07))
                                .arg(Look::queryRadius)
                                .arg(Look::queryInset));
     card->addWidget(m_query);
@@ -138,7 +138,7 @@ void VoiceSearchAssistant::buildCard() {
 
     m_collection = new QPushButton(m_card);
     m_collection->setObjectName(QStringLiteral("voiceSearchCollection"));
-    m_collection->setIcon(symbolIcon(QStringLiteral("folder"), Look::purple, Look::rowSymbolSize));
+    m_collection->setIcon(symbolIcon(QStringLiteral("folder"), purple(this), Look::rowSymbolSize));
     QFont caption = m_collection->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     m_collection->setFont(caption);
@@ -156,7 +156,7 @@ void VoiceSearchAssistant::buildCard() {
     hintFont.setPointSize(Look::hintPointSize);
     hint->setFont(hintFont);
     QPalette hintPalette = hint->palette();
-    hintPalette.setColor(QPalette::WindowText, Look::secondary);
+    hintPalette.setColor(QPalette::WindowText, secondaryInk(this));
     hint->setPalette(hintPalette);
     card->addWidget(hint);
     m_card->hide();
@@ -216,15 +216,16 @@ void VoiceSearchAssistant::open(const QString& destination) {
 
 void VoiceSearchAssistant::showListening() {
     const bool listening = m_speech->isListening();
+    const Theme theme = Theme::of(this);
     m_headerSymbol->setPixmap(symbolIcon(listening ? QStringLiteral("waveform") : QStringLiteral("mic.fill"),
-                                         listening ? Look::red : Look::purple, Look::headerSymbolSize)
+                                         listening ? theme.color(Theme::Role::Danger) : purple(this), Look::headerSymbolSize)
                                   .pixmap(Look::headerSymbolSize, Look::headerSymbolSize));
     m_title->setText(listening ? QStringLiteral("Listening…") : QStringLiteral("Voice search"));
     m_button->setIcon(symbolIcon(listening ? QStringLiteral("waveform.circle.fill") : QStringLiteral("mic.fill"),
                                  Qt::white, Look::buttonSymbolSize));
     m_button->setToolTip(listening ? QStringLiteral("Stop voice search") : QStringLiteral("Search Nubo by voice"));
-    const QColor from = listening ? Look::red : Look::blue;
-    const QColor to = listening ? Look::pink : Look::purple;
+    const QColor from = theme.color(listening ? Theme::Role::Danger : Theme::Role::Selection);
+    const QColor to = listening ? theme.named(AccentColor::pink) : purple(this);
     m_button->setStyleSheet(QStringLiteral("QToolButton { border: 2px solid rgba(255,255,255,0.82); border-radius: %1px;"
                                            " background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %2, stop:1 %3); }")
                                 .arg(Look::buttonSize / 2)
@@ -253,7 +254,7 @@ QPushButton* VoiceSearchAssistant::resultRow(const Clip& clip) {
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(4, 2, 4, 2);
     line->addWidget(symbolLabel(clip.files.isEmpty() ? QStringLiteral("text.alignleft") : QStringLiteral("paperclip"),
-                                Look::purple, Look::rowSymbolSize, row));
+                                purple(this), Look::rowSymbolSize, row));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(Look::rowSpacing);
     auto* code = new QLabel(displayTrigger(clip.key), row);
@@ -267,7 +268,7 @@ QPushButton* VoiceSearchAssistant::resultRow(const Clip& clip) {
     small.setPointSize(Look::detailPointSize);
     detail->setFont(small);
     QPalette secondary = detail->palette();
-    secondary.setColor(QPalette::WindowText, Look::secondary);
+    secondary.setColor(QPalette::WindowText, secondaryInk(this));
     detail->setPalette(secondary);
     texts->addWidget(code);
     texts->addWidget(detail);

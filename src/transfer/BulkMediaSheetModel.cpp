@@ -1,5 +1,6 @@
 #include "transfer/BulkMediaSheetModel.h"
 
+#include "core/CountText.h"
 #include "core/TextCharacters.h"
 #include "core/TriggerGrammar.h"
 #include "core/WhenFinished.h"
@@ -173,7 +174,7 @@ bool BulkMediaSheetModel::canSubmit() const {
 }
 
 QString BulkMediaSheetModel::primaryTitle() const {
-    if (!m_pending.isEmpty()) return QStringLiteral("Save %1 shortcuts").arg(m_pending.size());
+    if (!m_pending.isEmpty()) return QStringLiteral("Save ") + countText(m_pending.size(), QStringLiteral("shortcut"));
     return m_sourceMode == urlsMode ? QStringLiteral("Download & review") : QStringLiteral("Prepare & review");
 }
 

@@ -1,6 +1,7 @@
 #include "transfer/CsvTransfer.h"
 
 #include "core/AtomicFile.h"
+#include "core/CountText.h"
 #include "core/DB.h"
 #include "core/WhenFinished.h"
 #include "core/WorkerPool.h"
@@ -24,7 +25,7 @@ void CsvTransfer::exportCSV(const QString& path) {
                      const QByteArray data = ShortcutCsv::exportText(clips).toUtf8();
                      QString failure;
                      if (!AtomicFile::write(path, data, &failure)) return QStringLiteral("Export failed: ") + failure;
-                     return QStringLiteral("Exported %1 shortcuts to %2").arg(clips.size()).arg(QFileInfo(path).fileName());
+                     return QStringLiteral("Exported %1 to %2").arg(countText(clips.size(), QStringLiteral("shortcut")), QFileInfo(path).fileName());
                  }),
                  this, [this](const QString& notice) { m_setNotice(notice); });
 }

@@ -3,12 +3,13 @@
 #include "core/AtomicFile.h"
 #include "core/Clip.h"
 #include "core/ClipArrayWriter.h"
+#include "core/CountText.h"
 #include "core/DB.h"
 #include "core/ParallelJsonArray.h"
 #include "core/StoredJson.h"
 #include "core/WhenFinished.h"
-#include "core/ZipArchive.h"
 #include "core/WorkerPool.h"
+#include "core/ZipArchive.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -417,8 +418,8 @@ void ProfileBackup::placeAndStore(StagedRestore staged, const QString& profile, 
 
 QString ProfileBackup::restoreQuestion(qsizetype restored, qsizetype current, const QString& keptFolder) {
     QString question = restored == 0 ? tr("This backup holds no shortcuts.")
-                                     : tr("This backup holds %1 shortcuts.").arg(restored);
-    question += QLatin1Char(' ') + tr("Restoring it replaces the %1 shortcuts you have now.").arg(current);
+                                     : tr("This backup holds %1.").arg(countText(restored, QStringLiteral("shortcut")));
+    question += QLatin1Char(' ') + tr("Restoring it replaces the %1 you have now.").arg(countText(current, QStringLiteral("shortcut")));
     if (!keptFolder.isEmpty())
         question += QLatin1Char(' ') +
                     tr("What it replaces is kept in the folder “%1” of your profile.").arg(keptFolder);
@@ -426,7 +427,7 @@ QString ProfileBackup::restoreQuestion(qsizetype restored, qsizetype current, co
 }
 
 QString ProfileBackup::restoredNotice(qsizetype restored, const QString& keptFolder) {
-    QString notice = QStringLiteral("Restored %1 shortcuts and media from backup.").arg(restored);
+    QString notice = QStringLiteral("Restored %1 and media from backup.").arg(countText(restored, QStringLiteral("shortcut")));
     if (!keptFolder.isEmpty())
         notice += QLatin1Char(' ') + tr("What it replaced is kept in “%1” in your profile folder.").arg(keptFolder);
     return notice;

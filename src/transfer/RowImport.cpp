@@ -1,5 +1,6 @@
 #include "transfer/RowImport.h"
 
+#include "core/CountText.h"
 #include "core/DB.h"
 #include "core/TriggerGrammar.h"
 #include "core/WhenFinished.h"
@@ -130,9 +131,9 @@ std::optional<RowImport::ImportRow> RowImport::readRow(const QStringList& row, c
 }
 
 QString RowImport::summary(int imported, int downloaded, int failed, int refused, const QString& refusal) {
-    QString text = QStringLiteral("Imported %1 shortcuts \u00B7 %2 media downloaded").arg(imported).arg(downloaded);
-    if (failed > 0) text += QStringLiteral(" \u00B7 %1 download(s) failed").arg(failed);
-    if (refused > 0) text += QStringLiteral(" \u00B7 %1 row(s) refused: %2").arg(refused).arg(refusal);
+    QString text = QStringLiteral("Imported %1 \u00B7 %2 media downloaded").arg(countText(imported, QStringLiteral("shortcut"))).arg(downloaded);
+    if (failed > 0) text += QStringLiteral(" \u00B7 %1 failed").arg(countText(failed, QStringLiteral("download")));
+    if (refused > 0) text += QStringLiteral(" \u00B7 %1 refused: %2").arg(countText(refused, QStringLiteral("row")), refusal);
     return text;
 }
 

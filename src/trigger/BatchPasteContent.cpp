@@ -1,5 +1,6 @@
 #include "trigger/BatchPasteContent.h"
 
+#include "core/CountText.h"
 #include "core/ZipArchive.h"
 #include "media/PngFile.h"
 #include "trigger/LiveTokens.h"
@@ -74,10 +75,9 @@ BatchPasteContent::Text BatchPasteContent::batchText(const QList<Clip>& clips, c
 }
 
 QString BatchPasteContent::batchNotice(int rows, const QString& separator, int attachments) {
-    return QStringLiteral("Pasted %1").arg(rows) +
-           (separator == u" " ? QStringLiteral(" text shortcuts with spaces and ")
-                              : QStringLiteral(" text shortcuts on separate lines and ")) +
-           QString::number(attachments) + QStringLiteral(" media item(s)");
+    return QStringLiteral("Pasted ") + countText(rows, QStringLiteral("text shortcut")) +
+           (separator == u" " ? QStringLiteral(" with spaces and ") : QStringLiteral(" on separate lines and ")) +
+           countText(attachments, QStringLiteral("media item"));
 }
 
 QStringList BatchPasteContent::aggregateBatchMedia(const QStringList& paths, const QString& attachmentFolder) {

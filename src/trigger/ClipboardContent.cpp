@@ -1,5 +1,6 @@
 #include "trigger/ClipboardContent.h"
 
+#include "core/CountText.h"
 #include "core/FileReferences.h"
 #include "core/RichText.h"
 #include "core/RtfCodec.h"
@@ -146,8 +147,7 @@ ClipboardContent ClipboardContent::build(const Clip& clip, const ClipboardReques
     } else if (mediaWritten > 0) {
         content.m_notice = mediaCopiedNotice;
         if (const auto missing = content.m_missingFiles.size())
-            content.m_notice += missing == 1 ? QStringLiteral(" \u00B7 1 file not found")
-                                             : QStringLiteral(" \u00B7 %1 files not found").arg(missing);
+            content.m_notice += QStringLiteral(" \u00B7 ") + countText(missing, QStringLiteral("file")) + QStringLiteral(" not found");
     } else {
         content.m_notice = clip.key + QStringLiteral(" copied");
     }

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -216,6 +217,32 @@ NUBO_QT_INTERNAL_OBJECTS QAccessibleInterface* controlsFactory(const QString& cl
     return nullptr;
 }
 
+// A popup menu with no name of its own reads the name of the button that opens
+// it ("Choose shortcuts"), taken afresh each time it opens, as the button's
+// words may have changed meanwhile.
+class MenuNamer final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show) return false;
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (!menu || !menu->title().isEmpty()) return false;
+        const bool ours = menu->property(namedAfterButton).toBool();
+        if (!ours && !menu->accessibleName().isEmpty()) return false;
+        auto* button = qobject_cast<QAbstractButton*>(menu->parentWidget());
+        QAccessibleInterface* opener = button ? QAccessible::queryAccessibleInterface(button) : nullptr;
+        const QString name = opener ? opener->text(QAccessible::Name) : QString();
+        if (name.isEmpty()) return false;
+        menu->setAccessibleName(name);
+        menu->setProperty(namedAfterButton, true);
+        return false;
+    }
+
+private:
+    static constexpr char namedAfterButton[] = "nuboMenuNamedAfterButton";
+};
+
 }  // namespace
 
 bool isSymbolGlyphText(const QString& text) {
@@ -231,6 +258,8 @@ void markAsNotice(QLabel* label) { label->setProperty(noticeProperty, true); }
 void installAccessibleControls() {
     // Installing twice is harmless: Qt keeps one copy of a factory.
     QAccessible::installFactory(&controlsFactory);
+    static QPointer<MenuNamer> namer;
+    if (!namer && qApp) qApp->installEventFilter(namer = new MenuNamer(qApp));
 }
 
 }  // namespace nubo

@@ -14,7 +14,8 @@ namespace nubo {
 //   tool tip; a label showing only an icon-font glyph reads nothing;
 // - a combo box is named by its label and reads its choice as its value;
 // - open popup menus are listed among the application's windows, so a walk of
-//   the tree finds them while they are open.
+//   the tree finds them while they are open; one without a name of its own reads
+//   the name of the button that opens it.
 // Installed once, before the first accessible object is asked for.
 void installAccessibleControls();
 

@@ -32,10 +32,38 @@ std::optional<uint> schemeNumber(QVariant value) {
     return ok ? std::optional<uint>(number) : std::nullopt;
 }
 
+// GNOME's interface settings, when their schema has the colour scheme; null
+// otherwise (asking GSettings for a schema it does not know aborts the process).
+GSettings* openGnomeInterfaceSettings() {
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    if (!source) return nullptr;
+    GSettingsSchema* schema = g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE);
+    if (!schema) return nullptr;
+    GSettings* settings = g_settings_schema_has_key(schema, "color-scheme") ? g_settings_new_full(schema, nullptr, nullptr)
+                                                                            : nullptr;
+    g_settings_schema_unref(schema);
+    return settings;
+}
+
+QString colorSchemeOf(GSettings* settings) {
+    gchar* text = g_settings_get_string(settings, "color-scheme");
+    const QString value = QString::fromUtf8(text);
+    g_free(text);
+    return value;
+}
+
+void gnomeChanged(GSettings*, gchar*, gpointer scheme) { static_cast<DesktopColorScheme*>(scheme)->gnomeSettingChanged(); }
+
 }  // namespace
 
 DesktopColorScheme::DesktopColorScheme(QObject* parent) : QObject(parent) {
-    m_scheme.gnome = gnomeColorScheme();
+    // Kept open: GSettings reports a change made on a desktop without a portal
+    // (GNOME's own settings, or "gsettings set") while we run.
+    m_gnomeSettings = openGnomeInterfaceSettings();
+    if (m_gnomeSettings) {
+        m_scheme.gnome = colorSchemeOf(m_gnomeSettings);
+        g_signal_connect(m_gnomeSettings, "changed::color-scheme", G_CALLBACK(gnomeChanged), this);
+    }
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
     auto* appearing = new QDBusServiceWatcher(portalService, bus, QDBusServiceWatcher::WatchForRegistration, this);
@@ -76,21 +104,24 @@ void DesktopColorScheme::setPortal(std::optional<uint> answer) {
     emit changed();
 }
 
+DesktopColorScheme::~DesktopColorScheme() {
+    if (!m_gnomeSettings) return;
+    g_signal_handlers_disconnect_by_data(m_gnomeSettings, this);
+    g_object_unref(m_gnomeSettings);
+}
+
+void DesktopColorScheme::gnomeSettingChanged() {
+    const QString value = colorSchemeOf(m_gnomeSettings);
+    if (value == m_scheme.gnome) return;
+    m_scheme.gnome = value;
+    emit changed();
+}
+
 QString DesktopColorScheme::gnomeColorScheme() {
-    // Asking GSettings for a schema it does not know aborts the process.
-    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-    if (!source) return {};
-    GSettingsSchema* schema = g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE);
-    if (!schema) return {};
-    QString value;
-    if (g_settings_schema_has_key(schema, "color-scheme")) {
-        GSettings* settings = g_settings_new_full(schema, nullptr, nullptr);
-        gchar* text = g_settings_get_string(settings, "color-scheme");
-        value = QString::fromUtf8(text);
-        g_free(text);
-        g_object_unref(settings);
-    }
-    g_settings_schema_unref(schema);
+    GSettings* settings = openGnomeInterfaceSettings();
+    if (!settings) return {};
+    const QString value = colorSchemeOf(settings);
+    g_object_unref(settings);
     return value;
 }
 

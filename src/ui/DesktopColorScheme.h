@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+struct _GSettings;
 class QDBusPendingCallWatcher;
 class QDBusVariant;
 
@@ -11,17 +12,20 @@ namespace nubo {
 
 // The desktop's light or dark preference, followed live: the portal's
 // "color-scheme" (asked without blocking, again when a portal appears, then
-// every SettingChanged it sends) and GNOME's setting, read once, for desktops
-// without a portal.
+// every SettingChanged it sends) and GNOME's setting, for desktops without a
+// portal (read at start, then on every change GSettings reports).
 class DesktopColorScheme : public QObject {
     Q_OBJECT
 public:
     explicit DesktopColorScheme(QObject* parent = nullptr);
+    ~DesktopColorScheme() override;
 
     const DesktopScheme& scheme() const { return m_scheme; }
 
     // GNOME's "color-scheme", empty where its schema is not installed.
     static QString gnomeColorScheme();
+    // Called by GSettings when GNOME's setting changes.
+    void gnomeSettingChanged();
 
 signals:
     void changed();
@@ -35,6 +39,7 @@ private:
     void setPortal(std::optional<uint> answer);
 
     DesktopScheme m_scheme;
+    _GSettings* m_gnomeSettings = nullptr;   // none without GNOME's schema
 };
 
 }  // namespace nubo

@@ -18,6 +18,8 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace nubo {
 
 DesktopShareMenu::DesktopShareMenu(std::function<void(QMimeData*)> copy, FileChooser& files)
@@ -44,6 +46,14 @@ void DesktopShareMenu::share(const QString& file) {
 }
 
 QPoint DesktopShareMenu::menuPosition(QSize menuSize) const {
+    // Wherever it is asked for, the menu stays over the window it belongs to.
+    const QRect window(m_window->mapToGlobal(QPoint(0, 0)), m_window->size());
+    const QPoint wanted = wantedPosition(menuSize);
+    return {std::clamp(wanted.x(), window.left(), std::max(window.left(), window.right() + 1 - menuSize.width())),
+            std::clamp(wanted.y(), window.top(), std::max(window.top(), window.bottom() + 1 - menuSize.height()))};
+}
+
+QPoint DesktopShareMenu::wantedPosition(QSize menuSize) const {
     const auto inWindow = [this](QWidget* widget) {
         return widget && widget->isVisible() && widget->window() == m_window->window();
     };

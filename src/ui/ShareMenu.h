@@ -25,8 +25,8 @@ public:
 };
 
 // The desktop's share menu: a menu below the button that asked for it (at
-// the pointer, or the window's bottom-left corner, when no button did).
-// Without a window nothing is shown.
+// the pointer, or the window's bottom-left corner, when no button did),
+// always within the window. Without a window nothing is shown.
 class DesktopShareMenu : public ShareMenu {
 public:
     static inline const QString saveAsLabel = QStringLiteral("Save package as\u2026");
@@ -51,6 +51,7 @@ public:
 
 private:
     QPoint menuPosition(QSize menuSize) const;
+    QPoint wantedPosition(QSize menuSize) const;
 
     std::function<void(QMimeData*)> m_copy;
     FileChooser& m_files;

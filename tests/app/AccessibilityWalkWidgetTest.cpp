@@ -64,6 +64,8 @@ QStringList faultsUnder(QWidget* root) {
     walk(QAccessible::queryAccessibleInterface(root), [&](QAccessibleInterface* node) {
         const QString name = node->text(QAccessible::Name);
         if (isSymbolGlyphText(name)) faults << QStringLiteral("icon glyph as a name: ") + describe(node);
+        // "&&" only escapes an ampersand in a button's text; read aloud it is two.
+        if (name.contains(QLatin1String("&&"))) faults << QStringLiteral("\"&&\" in a name: ") + describe(node);
         if (isControl(node->role()) && node->state().focusable && name.trimmed().isEmpty())
             faults << QStringLiteral("focusable without a name: ") + describe(node);
     });

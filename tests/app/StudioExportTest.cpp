@@ -35,14 +35,14 @@ TEST_F(StudioExportTest, TakenNamesGetTheNextCounterAndNothingIsOverwritten) {
     onDesktop("Nubo-a.png");
     onDesktop("Nubo-a-2.png");
 
-    EXPECT_EQ(exportStudioOutput(files, desktop.path()), "Saved 2 output file(s) to Desktop.");
+    EXPECT_EQ(exportStudioOutput(files, desktop.path()), "Saved 2 output files to Desktop.");
     EXPECT_EQ(read("Nubo-a-3.png"), "A");
     EXPECT_EQ(read("Nubo-b.mp4"), "B");
     EXPECT_EQ(read("Nubo-a.png"), "earlier");
     EXPECT_EQ(read("Nubo-a-2.png"), "earlier");
 
     // The same output again: each file counts from 2 on its own.
-    EXPECT_EQ(exportStudioOutput(files, desktop.path()), "Saved 2 output file(s) to Desktop.");
+    EXPECT_EQ(exportStudioOutput(files, desktop.path()), "Saved 2 output files to Desktop.");
     EXPECT_EQ(read("Nubo-a-4.png"), "A");
     EXPECT_EQ(read("Nubo-b-2.mp4"), "B");
 
@@ -57,7 +57,7 @@ TEST_F(StudioExportTest, TakenNamesGetTheNextCounterAndNothingIsOverwritten) {
 TEST_F(StudioExportTest, MissingFilesAreLeftOutAndFailuresAreReported) {
     const QString kept = source("kept.png", "K");
     EXPECT_EQ(exportStudioOutput({studio.filePath("gone.png"), kept}, desktop.path()),
-              "Saved 1 output file(s) to Desktop.");
+              "Saved 1 output file to Desktop.");
     EXPECT_EQ(read("Nubo-kept.png"), "K");
 
     EXPECT_EQ(exportStudioOutput({studio.filePath("gone.png")}, desktop.path()),

@@ -1,5 +1,8 @@
+#include "app/AppActions.h"
 #include "app/SidebarModel.h"
 #include "app/WexaRegistrationView.h"
+#include "builder/editor/BuilderEditorHeader.h"
+#include "core/BuilderSettings.h"
 #include "support/TestApplication.h"
 #include "ui/AccessibleControls.h"
 #include "ui/Theme.h"
@@ -72,17 +75,29 @@ Kind kindOf(const QString& text) {
     return Kind::Decoration;
 }
 
-// The colour an icon is drawn in: its most opaque pixel.
-std::optional<QColor> iconInk(const QAbstractButton* button) {
-    const QImage image = button->icon().pixmap(button->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+// The colour a symbol is drawn in: its most opaque pixel, when the picture is
+// one colour throughout (a symbol of the icon font); pictures of many colours
+// (photos, the brand image) are not symbols.
+std::optional<QColor> symbolInk(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
     QColor ink;
     int strongest = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if (const QColor pixel = image.pixelColor(x, y); pixel.alpha() > strongest) strongest = pixel.alpha(), ink = pixel;
-    if (strongest == 0) return std::nullopt;
+    // Drawn see-through (a watermark), it only decorates.
+    if (strongest < 128) return std::nullopt;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor pixel = image.pixelColor(x, y); pixel.alpha() >= 160 &&
+                std::abs(pixel.red() - ink.red()) + std::abs(pixel.green() - ink.green()) + std::abs(pixel.blue() - ink.blue()) > 24)
+                return std::nullopt;
     ink.setAlpha(255);
     return ink;
+}
+
+std::optional<QColor> iconInk(const QAbstractButton* button) {
+    return symbolInk(button->icon().pixmap(button->iconSize()).toImage());
 }
 
 QString plainText(const QLabel* label) {
@@ -117,12 +132,22 @@ QStringList faintIn(QWidget* window) {
         QString text;
         double needed = 4.5;
         std::optional<QColor> symbol;
+        QSize symbolSize;
         if (auto* label = qobject_cast<QLabel*>(widget)) {
-            if (!label->pixmap().isNull() || label->movie()) continue;
-            text = plainText(label).trimmed();
-            const Kind kind = kindOf(text);
-            if (text.isEmpty() || kind == Kind::Decoration) continue;
-            if (kind == Kind::Symbol) needed = 3.0;
+            if (label->movie()) continue;
+            if (!label->pixmap().isNull()) {
+                // A symbol shown as a picture reads as a symbol does.
+                symbol = symbolInk(label->pixmap().toImage());
+                if (!symbol) continue;
+                text = label->accessibleName().isEmpty() ? QStringLiteral("(symbol)") : label->accessibleName();
+                needed = 3.0;
+                symbolSize = label->pixmap().deviceIndependentSize().toSize();
+            } else {
+                text = plainText(label).trimmed();
+                const Kind kind = kindOf(text);
+                if (text.isEmpty() || kind == Kind::Decoration) continue;
+                if (kind == Kind::Symbol) needed = 3.0;
+            }
         } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
             text = button->text().trimmed();
             if (text.isEmpty()) {
@@ -130,6 +155,19 @@ QStringList faintIn(QWidget* window) {
                 text = button->accessibleName();
                 needed = 3.0;
                 symbol = iconInk(button);
+                symbolSize = button->iconSize();
+            } else if (!button->icon().isNull()) {
+                // The symbol beside the words is read on its own, against the button's face.
+                if (const auto ink = iconInk(button)) {
+                    const QRect area = seenArea(widget, window);
+                    if (area.width() >= 4 && area.height() >= 4) {
+                        const Reading reading = read(shot, area, ink);
+                        if (reading.ratio < 3.0)
+                            faults << QStringLiteral("%1 symbol of \"%2\": %3 on %4 is %5:1")
+                                          .arg(describe(widget), text.left(40), reading.ink.name(), reading.ground.name())
+                                          .arg(reading.ratio, 0, 'f', 2);
+                    }
+                }
             }
         } else {
             continue;
@@ -140,12 +178,11 @@ QStringList faintIn(QWidget* window) {
         // the symbol's own colour is read from the icon, against what lies
         // right around it (a button's face, not the bar the button sits on).
         if (symbol) {
-            const QRect button = area;
-            const auto* iconButton = static_cast<QAbstractButton*>(widget);
-            const int side = std::max(iconButton->iconSize().width(), iconButton->iconSize().height()) + 8;
+            const QRect whole = area;
+            const int side = std::max(symbolSize.width(), symbolSize.height()) + 8;
             area = QRect(0, 0, side, side);
-            area.moveCenter(button.center());
-            area &= button;
+            area.moveCenter(whole.center());
+            area &= whole;
         }
         const Reading reading = read(shot, area, symbol);
         if (reading.ratio < needed)
@@ -194,6 +231,71 @@ TEST_F(ThemeContrast, EverySectionReadsInBothThemes) {
         faults << QStringLiteral("Dark, %1 as the theme changed: %2").arg(app->navigation().section(), fault);
     faults << faintOnEverySection("Dark");
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faint:\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+}
+
+// An app's editor, opened from the AppBuilder, in both themes.
+TEST_F(ThemeContrast, TheAppEditorReadsInBothThemes) {
+    signIn();
+    app->actions().openCollectionBuilder();
+    builderSettings::currentApp.write(defaults, QStringLiteral("Rewrite"));
+    BuilderEditorHeader* header = nullptr;
+    ASSERT_TRUE(test::waitFor([&] { return (header = view->findChild<BuilderEditorHeader*>()) && header->isVisible(); }));
+    QStringList faults;
+    for (const char* theme : {"Light", "Dark"}) {
+        choose(theme);
+        for (const QString& fault : faintIn(view.get()))
+            faults << QStringLiteral("%1: %2").arg(QString::fromLatin1(theme), fault);
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faint:\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+}
+
+// The segmented switches (Records or Shortcuts, Create account or Sign in):
+// the chosen side is filled so that it stands apart from the other at 3:1 in
+// either theme, and the words on both sides read.
+TEST_F(ThemeContrast, TheChosenSegmentStandsOutInBothThemes) {
+    signIn();
+    const auto faults = [this](const char* theme, const char* where, QAbstractButton* chosen, QAbstractButton* other) {
+        QStringList found;
+        if (!chosen || !other || !chosen->isVisible() || !other->isVisible() || !chosen->isChecked() || other->isChecked())
+            return QStringList{QStringLiteral("%1, %2: the switch is not shown with one side chosen").arg(theme, where)};
+        const QImage shot = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const Reading on = read(shot, seenArea(chosen, view.get())), off = read(shot, seenArea(other, view.get()));
+        if (Theme::contrast(on.ground, off.ground) < 3.0)
+            found << QStringLiteral("%1, %2: chosen %3 beside %4 is %5:1")
+                         .arg(theme, where, on.ground.name(), off.ground.name())
+                         .arg(Theme::contrast(on.ground, off.ground), 0, 'f', 2);
+        for (const Reading& side : {on, off})
+            if (side.ratio < 4.5) found << QStringLiteral("%1, %2: words %3 on %4").arg(theme, where, side.ink.name(), side.ground.name());
+        return found;
+    };
+    QStringList found;
+    for (const char* theme : {"Light", "Dark"}) {
+        choose(theme);
+        app->navigation().setSection(QStringLiteral("Collections"));
+        QCoreApplication::processEvents();
+        QAbstractButton *records = nullptr, *shortcuts = nullptr;
+        for (auto* button : view->findChildren<QAbstractButton*>()) {
+            if (!button->isVisible()) continue;
+            if (button->text() == QLatin1String("Records")) records = button;
+            if (button->text() == QLatin1String("Shortcuts") && button->isCheckable()) shortcuts = button;
+        }
+        if (records && records->isChecked()) std::swap(records, shortcuts);
+        found << faults(theme, "Collections", shortcuts, records);
+    }
+    app->navigation().setSection(QStringLiteral("My shortcuts"));
+    QCoreApplication::processEvents();
+    app->account().signOut();
+    auto* registration = view->findChild<WexaRegistrationView*>();
+    ASSERT_TRUE(registration);
+    for (const char* theme : {"Dark", "Light"}) {
+        choose(theme);
+        QCoreApplication::processEvents();
+        auto* create = registration->findChild<QAbstractButton*>(QStringLiteral("createModeButton"));
+        auto* signInMode = registration->findChild<QAbstractButton*>(QStringLiteral("signInModeButton"));
+        if (signInMode && signInMode->isChecked()) std::swap(create, signInMode);
+        found << faults(theme, "sign-in", create, signInMode);
+    }
+    EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("\n  ")).toStdString();
 }
 
 // The sign-in screen met after signing out in the dark theme.

@@ -158,7 +158,7 @@ TEST(ChromeBookmarkImport, TheStoreImportsOffTheMainThreadAndReportsTheOutcome) 
     WexaBrowserTabs store(defaults);
     store.importChromeFile(folder.filePath("export.html"));
     ASSERT_TRUE(nubo::test::waitFor([&] { return store.browserMessage().has_value(); }, 5000));
-    EXPECT_EQ(*store.browserMessage(), "Imported 2 Chrome bookmark(s), with folders saved as Nubo collections.");
+    EXPECT_EQ(*store.browserMessage(), "Imported 2 Chrome bookmarks, with folders saved as Nubo collections.");
     EXPECT_EQ(store.saved().size(), 3);
     EXPECT_EQ(store.collections().last().title, "Tools");
 

@@ -304,7 +304,7 @@ TEST(WexaBrowserTabs, AnImportMergesByAddressInOneWriteAndReportsTheCount) {
     ASSERT_EQ(store.saved().size(), 3);
     EXPECT_EQ(store.saved()[1].title, "A again");
     EXPECT_EQ(titles(store.collections()), (QStringList{"Favorites", "Work", "Chrome imports"}));
-    EXPECT_EQ(store.browserMessage(), "Imported 3 Chrome bookmark(s), with folders saved as Nubo collections.");
+    EXPECT_EQ(store.browserMessage(), "Imported 3 Chrome bookmarks, with folders saved as Nubo collections.");
 
     store.mergeImported(links);
     EXPECT_EQ(store.saved().size(), 3);

@@ -76,7 +76,7 @@ TEST_F(ProfileActivationTest, FirstAccountTakesOverTheDataFolderOnceWithItsMedia
     db.activateProfile("Alice");
     EXPECT_EQ(offered.count(), 1);
     ASSERT_TRUE(db.hasTakeOverOffer());
-    EXPECT_TRUE(db.takeOverQuestion().startsWith("1 shortcuts"));
+    EXPECT_TRUE(db.takeOverQuestion().startsWith("1 shortcut from"));
     EXPECT_TRUE(db.clips().isEmpty());
     EXPECT_FALSE(db.isCopyingMedia());
     EXPECT_FALSE(defaults.contains("wexaLegacyDataClaimed"));

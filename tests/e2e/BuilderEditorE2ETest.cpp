@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace nubo;
 using namespace nubo::e2e;
 using namespace nubo::test;
@@ -131,6 +133,16 @@ protected:
         for (const Node& node : editorNodes())
             if (node.name == name && tree.description(node) == description && tree.showing(node)) return true;
         return false;
+    }
+    // Whether the editor's status line, on screen, says `message`: it is read
+    // by its message, and described as the status.
+    bool statusSays(const std::function<bool(const QString&)>& message) const {
+        for (const Node& node : editorNodes())
+            if (tree.description(node) == QLatin1String("Status") && message(node.name) && tree.showing(node)) return true;
+        return false;
+    }
+    bool statusSays(const QString& message) const {
+        return statusSays([&](const QString& said) { return said == message; });
     }
 
     // The part of the steps' column in view: from the editor's margin to the
@@ -310,7 +322,7 @@ TEST_F(BuilderEditorE2E, AGeneratedResultIsReviewedSavedAsAShortcutAndTyped) {
     screenshot("NUBO_TEMPLATE_SCREENSHOT", "Insert table");
     ASSERT_TRUE(retype("API key", "sk-e2e-output"));
     ASSERT_TRUE(press("Generate Output", "push button"));
-    ASSERT_TRUE(waitUntil([&] { return says("Status", OutputGenerator::readyStatus); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return statusSays(OutputGenerator::readyStatus); }, 20000));
     EXPECT_TRUE(provider.requests.isEmpty());
     // Inside the signed-in profile, which its backup carries.
     const QString profile = QFileInfo(NuboApp::profileClipsFile(wexaProfileSlug("ann"))).path();
@@ -347,14 +359,10 @@ TEST_F(BuilderEditorE2E, AGeneratedResultIsReviewedSavedAsAShortcutAndTyped) {
     // A wrong key first: the provider's own words.
     ASSERT_TRUE(retype("API key", "sk-wrong"));
     ASSERT_TRUE(press("Generate Output", "push button"));
-    ASSERT_TRUE(waitUntil([&] {
-        for (const Node& node : editorNodes())
-            if (node.name == QLatin1String("Status") && tree.description(node).contains(wrongKey)) return true;
-        return false;
-    }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return statusSays([&](const QString& said) { return said.contains(wrongKey); }); }, 20000));
     ASSERT_TRUE(retype("API key", "sk-e2e-output"));
     ASSERT_TRUE(press("Generate Output", "push button"));
-    ASSERT_TRUE(waitUntil([&] { return says("Status", OutputGenerator::readyStatus); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return statusSays(OutputGenerator::readyStatus); }, 20000));
     ASSERT_TRUE(press("Save result as shortcut", "push button"));
     // The same code is taken by the PDF: this one is stored as "-2".
     ASSERT_TRUE(waitUntil([] { return clipsStartingWith("/invoice-maker").size() == 2; }, 8000));

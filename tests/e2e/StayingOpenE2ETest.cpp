@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPoint>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,17 @@ bool isShown(quint64 window) {
     QString out;
     runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)}, &out);
     return out.contains(QStringLiteral("IsViewable"));
+}
+
+// Where the window's top-left corner is on the screen, as the X server says.
+QPoint placeOf(quint64 window) {
+    QString out;
+    runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)}, &out);
+    const auto number = [&](const QString& label) {
+        const qsizetype at = out.indexOf(label);
+        return at < 0 ? -1 : out.mid(at + label.size()).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
+    };
+    return {number(QStringLiteral("Absolute upper-left X:")), number(QStringLiteral("Absolute upper-left Y:"))};
 }
 
 // The browser's stored workspace, as the application last wrote it.
@@ -58,6 +70,12 @@ TEST(StayingOpenE2E, ClosingTheWindowKeepsExpandingAndTheNextStartBringsItBack) 
     ASSERT_TRUE(app.registerAccount("ann", "correct horse"));
     ASSERT_TRUE(NuboApp::waitForProfile(wexaProfileSlug("ann")));
 
+    // Put somewhere of the user's choosing, it comes back there.
+    ASSERT_TRUE(xdotool({QStringLiteral("windowmove"), QString::number(app.window()), QStringLiteral("260"),
+                         QStringLiteral("180")}));
+    ASSERT_TRUE(waitUntil([&] { return placeOf(app.window()).x() >= 260; }, 5000));
+    const QPoint placed = placeOf(app.window());
+
     // The window manager's close, as the title bar's button does.
     ASSERT_TRUE(app.focusWindow());
     ASSERT_TRUE(NuboApp::key(QStringLiteral("alt+F4")));
@@ -74,6 +92,9 @@ TEST(StayingOpenE2E, ClosingTheWindowKeepsExpandingAndTheNextStartBringsItBack) 
     const quint64 back = findWindowByTitle(QStringLiteral("Nubo"), 10000, /*onlyVisible=*/true);
     ASSERT_NE(back, 0u);
     EXPECT_TRUE(waitUntil([&] { return focusedWindow() == back; }, 5000)) << "focused: " << focusedWindow();
+    const QPoint again = placeOf(back);
+    EXPECT_LE((again - placed).manhattanLength(), 4) << "closed at " << placed.x() << "," << placed.y()
+                                                      << ", back at " << again.x() << "," << again.y();
     EXPECT_TRUE(app.isRunning());
 }
 

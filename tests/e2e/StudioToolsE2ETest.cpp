@@ -53,8 +53,10 @@ protected:
 
     // The message of the status line the shown tool has.
     QString status() const {
-        const auto line = tree.findShown("Status", "label");
-        return line ? tree.description(*line) : QString();
+        // Read by its message and described as the status.
+        for (const auto& node : tree.nodes())
+            if (tree.description(node) == QLatin1String("Status") && tree.showing(node)) return node.name;
+        return QString();
     }
     bool waitForStatus(const std::function<bool(const QString&)>& wanted, int timeoutMs = 10000) const {
         return waitUntil([&] { return wanted(status()); }, timeoutMs);
@@ -183,7 +185,7 @@ TEST_F(StudioToolsE2E, TheRenamerPrefixesBothChosenFiles) {
     ASSERT_TRUE(NuboApp::type("x-"));
     ASSERT_TRUE(reveal("Rename files") && tree.clickShown("Rename files"));
 
-    ASSERT_TRUE(waitForStatus([](const QString& s) { return s == "Renamed 2 file(s)."; })) << status().toStdString();
+    ASSERT_TRUE(waitForStatus([](const QString& s) { return s == "Renamed 2 files."; })) << status().toStdString();
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files, QDir::Name), QStringList({"x-alpha.txt", "x-beta.txt"}));
     QFile renamed(folder.filePath("x-beta.txt"));
     ASSERT_TRUE(renamed.open(QIODevice::ReadOnly));

@@ -209,7 +209,7 @@ TEST_F(MarketplaceActionsTest, CommitsGeneratedShortcutsWithNewIdsAndFreeCodes) 
     EXPECT_EQ(store.listings()[0].title, "");
     EXPECT_EQ(store.listings()[0].priceINR, 0);
     EXPECT_EQ(section, "Marketplace");
-    EXPECT_EQ(notice, "Added 1 shortcuts and published the collection package.");
+    EXPECT_EQ(notice, "Added 1 shortcut and published the collection package.");
     actions.commitGeneratedCollection({Clip{.key = "/q"}}, "Sales", QString("Inf"), std::numeric_limits<double>::infinity());
     EXPECT_EQ(store.listings()[0].priceINR, 0);
     // Both packages are written before the temporary folder goes.

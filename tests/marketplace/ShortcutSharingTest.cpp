@@ -86,7 +86,7 @@ TEST_F(ShortcutSharingTest, SharesTheChosenShortcutsAndCountsThem) {
     sharing.shareSelectedShortcuts();
     EXPECT_FALSE(selection.selectingShortcuts());
     EXPECT_TRUE(selection.selectedShortcutIDs().isEmpty());
-    EXPECT_EQ(notices.last(), QString::fromUtf8("Preparing 3 shortcut(s) with attached media\u2026"));
+    EXPECT_EQ(notices.last(), QString::fromUtf8("Preparing 3 shortcuts with attached media\u2026"));
     EXPECT_EQ(metrics.last(), (std::pair<QString, qint64>{"sharePackages", 3}));
     ASSERT_TRUE(waitForShare(1));
     EXPECT_EQ(notices.last(), "Share package ready. Choose a sharing option.");
@@ -167,7 +167,7 @@ TEST_F(ShortcutSharingTest, ImportsMakeCodesUniqueAndAddMissingCollectionsOnce) 
         "logo", temp.path());
     ASSERT_TRUE(zip.ok());
     import(*zip);
-    EXPECT_EQ(notices.last(), "Imported 2 shortcut(s) with their attached media.");
+    EXPECT_EQ(notices.last(), "Imported 2 shortcuts with their attached media.");
     import(*zip);
     QStringList keys;
     for (const Clip& clip : db.clips()) keys.append(clip.key);

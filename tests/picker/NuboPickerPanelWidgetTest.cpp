@@ -337,7 +337,7 @@ TEST_F(Picker, ShowsTheQueryOrItsPlaceholderAndCountsResults) {
     query("thanks");
     EXPECT_EQ(text("subtitleLabel"), "Matches for “thanks”");
     EXPECT_EQ(text("queryLabel"), "thanks");
-    EXPECT_EQ(text("footerLabel"), "Showing 1 results");
+    EXPECT_EQ(text("footerLabel"), "Showing 1 result");
     EXPECT_EQ(text("shownCountLabel"), "1 shown");
     query("   ");
     EXPECT_EQ(text("queryLabel"), "   ");

@@ -40,7 +40,7 @@ TEST(PromptCommandComposition, MentionedShortcutsAddTheirTextMediaAndSummary) {
     EXPECT_EQ(composed.source, "poster for /brand" + mediaNote);
     EXPECT_EQ(composed.summary, "Shortcut · Brand kit");
     EXPECT_EQ(composed.referencePaths.size(), 10);
-    EXPECT_EQ(composed.status, "Expanded saved shortcut text and entered information; 10 reference file(s) attached.");
+    EXPECT_EQ(composed.status, "Expanded saved shortcut text and entered information; 10 reference files attached.");
 }
 
 TEST(PromptCommandComposition, BuilderCommandGivesActionSlotLinesAndDetails) {

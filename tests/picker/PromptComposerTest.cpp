@@ -81,7 +81,7 @@ TEST_F(Composer, SnapshotMergesMediaKeepsTenAndNamesTheMentions) {
     EXPECT_EQ(search.promptText(), "Sign " + sigBlock + " and /secret, \\locked");
     EXPECT_EQ(search.promptReferencePaths(), earlier);
     EXPECT_EQ(search.promptSummary(), "Expanded · Signature");
-    EXPECT_EQ(search.promptStatus(), "Expanded 1 saved shortcut(s); attached 10 reference file(s).");
+    EXPECT_EQ(search.promptStatus(), "Expanded 1 saved shortcut; attached 10 reference files.");
 
     search.setShowHiddenCollections(true);
     search.setPromptReferencePaths(earlier.mid(0, 9) + QStringList{"/m/extra.png"});
@@ -169,7 +169,7 @@ TEST_F(Composer, CopyAndPasteHandTheExpandedPromptOn) {
     composer().pastePrompt();
     composer().copyMedia("/m/folder/sig.png");
     composer().copyAllMedia();
-    EXPECT_EQ(search.promptStatus(), "Copied all 1 reference media file(s).");
+    EXPECT_EQ(search.promptStatus(), "Copied the reference media file.");
     EXPECT_EQ(calls, (QStringList{"copy|  |", "paste|Hi " + sigBlock + "|7|/m/sig.png", "media|/m/folder/sig.png",
                                   "media|/m/sig.png"}));
 
@@ -190,7 +190,7 @@ TEST_F(Composer, EveryActionExpandsTheUsersOwnTextNeverAnExpansion) {
     composer().pastePrompt();
     composer().expandShortcuts();
     EXPECT_EQ(search.promptText(), expanded);
-    EXPECT_EQ(search.promptStatus(), "Expanded 1 saved shortcut(s); attached 0 reference file(s).");
+    EXPECT_EQ(search.promptStatus(), "Expanded 1 saved shortcut; attached 0 reference files.");
     EXPECT_EQ(calls, (QStringList{"copy|" + expanded + "|", "copy|" + expanded + "|", "paste|" + expanded + "|0|"}));
 
     // A typed command's composed prompt arrives expanded, with the text it was made from.

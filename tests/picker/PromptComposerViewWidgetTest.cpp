@@ -106,7 +106,7 @@ TEST_F(PromptMode, BarePromptOpensAnEmptyFocusedComposer) {
     EXPECT_TRUE(button("pastePromptButton")->isEnabled());
     QTest::mouseClick(button("expandShortcutsButton"), Qt::LeftButton);
     EXPECT_EQ(editor->toPlainText(), "hello Saved shortcut · Company mark:\nour emblem");
-    EXPECT_EQ(status(), "Expanded 1 saved shortcut(s); attached 2 reference file(s).");
+    EXPECT_EQ(status(), "Expanded 1 saved shortcut; attached 2 reference files.");
     EXPECT_EQ(find<QLabel>("promptSummaryLabel")->text(), "Expanded · Company mark");
     EXPECT_TRUE(find<QWidget>("referenceMediaRow")->isVisible());
     EXPECT_EQ(view()->findChildren<QWidget*>("mediaChip").size(), 2);
@@ -185,7 +185,7 @@ TEST_F(PromptMode, CopyPasteAndNavigationReachTheHandlers) {
     QTest::mouseClick(chips[1], Qt::LeftButton);
     EXPECT_EQ(status(), "Copied reference media: b.png");
     QTest::mouseClick(button("copyAllMediaButton"), Qt::LeftButton);
-    EXPECT_EQ(status(), "Copied all 2 reference media file(s).");
+    EXPECT_EQ(status(), "Copied all 2 reference media files.");
     QTest::mouseClick(button("copyPromptButton"), Qt::LeftButton);
     EXPECT_EQ(status(), "Text prompt copied.");
     QTest::mouseClick(button("pastePromptButton"), Qt::LeftButton);

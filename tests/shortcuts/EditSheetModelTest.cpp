@@ -178,7 +178,7 @@ TEST(EditSheetModel, PrimaryCollectionLeavesTheFurtherChoices) {
     EXPECT_EQ(model.collectionCaption(), "No collection selected? This shortcut will be saved in Imported only.");
     model.setAdditionalGroup("Work", true);
     model.setAdditionalGroup("Archive", true);
-    EXPECT_EQ(model.dropdownTitle(), "Also in 2 more collection(s)");
+    EXPECT_EQ(model.dropdownTitle(), "Also in 2 more collections");
 
     model.setGroup("Work");
     EXPECT_EQ(model.additionalGroups(), QStringList{"Archive"});

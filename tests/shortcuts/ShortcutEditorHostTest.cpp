@@ -147,10 +147,14 @@ TEST_F(ShortcutEditorHostTest, DeleteWaitsForConfirmation) {
     EXPECT_EQ(f.db->clips().size(), 2);
     EXPECT_FALSE(host.pendingDelete().has_value());
 
+    // The report of the save before it does not outlast the delete.
+    host.save(doomed);
+    ASSERT_TRUE(test::waitFor([&] { return f.window->notice() == ShortcutEditorHost::savedNotice; }));
     host.askToDelete(doomed);
     host.confirmDelete();
     EXPECT_EQ(storedKeys(), QStringList{"/keep"});
     EXPECT_EQ(clipsFile().size(), 1);
+    EXPECT_EQ(f.window->notice(), QString());
 }
 
 TEST_F(ShortcutEditorHostTest, ClipboardTextSuggestsNameAndFreeCode) {

@@ -13,8 +13,9 @@ TEST(ShortcutRowText, SummaryPrefersWebsiteThenApplicationThenTextThenMedia) {
          "Open https://a.example in Nubo Browser", ""},
         {Clip{.name = "Editor", .appBundleIdentifier = QString("org.example.Editor.desktop")},
          "Open Editor on this computer", ""},
-        {Clip{.text = "Hello", .files = {"/a.png"}}, "Hello", "\U0001F4CE 1 attachments"},
-        {Clip{.files = {"/a.png"}}, "Media shortcut · 1 attachment", "\U0001F4CE 1 attachments"},
+        {Clip{.name = "Open Nubo", .appBundleIdentifier = QString("nubo.desktop")}, "Open Nubo on this computer", ""},
+        {Clip{.text = "Hello", .files = {"/a.png"}}, "Hello", "\U0001F4CE 1 attachment"},
+        {Clip{.files = {"/a.png"}}, "Media shortcut · 1 attachment", "\U0001F4CE 1 attachment"},
         {Clip{.files = {"/a.png", "/b.mp3"}}, "Media shortcut · 2 attachments", "\U0001F4CE 2 attachments"},
         {Clip{}, "Media shortcut · 0 attachments", ""},
     };

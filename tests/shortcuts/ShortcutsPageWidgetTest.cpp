@@ -74,6 +74,8 @@ TEST_F(ShortcutsPageTest, ShowsPagesOfRowsAndTurnsThem) {
     QTRY_COMPARE(heading()->text(), QString::fromUtf8("All shortcuts · 11 items"));
     EXPECT_EQ(list.currentPage(), 0);
     EXPECT_FALSE(page.findChild<QLabel*>("pageText")->isVisibleTo(&page));   // one page: no page bar
+    QTest::keyClicks(search, "9");
+    QTRY_COMPARE(heading()->text(), QString::fromUtf8("All shortcuts · 1 item"));
 }
 
 TEST_F(ShortcutsPageTest, DeletesTheTickedShortcutsAfterConfirmation) {

@@ -95,7 +95,7 @@ TEST_F(StudioWidgetTest, GenerateAndRewriteNeedAKeyAPromptAndForEditAReference) 
         EXPECT_EQ(view.generateButton()->isEnabled(), steps[i].generate) << "step " << i;
         EXPECT_EQ(view.rewriteButton()->isEnabled(), steps[i].rewrite) << "step " << i;
     }
-    EXPECT_EQ(view.editCaption()->text(), "Editing 1 source image(s) with your instructions.");
+    EXPECT_EQ(view.editCaption()->text(), "Editing 1 source image with your instructions.");
     EXPECT_EQ(view.generateButton()->text(), "Edit image");
 }
 

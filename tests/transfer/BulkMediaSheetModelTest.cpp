@@ -147,7 +147,7 @@ TEST_F(BulkMediaModelTest, PrimaryButtonFollowsTheSourceTheCountAndTheDrafts) {
     EXPECT_TRUE(model->canSubmit());
     prepare();
     ASSERT_EQ(model->pending().size(), 1);
-    EXPECT_EQ(model->primaryTitle(), "Save 1 shortcuts");   // the plural stays
+    EXPECT_EQ(model->primaryTitle(), "Save 1 shortcut");
     EXPECT_TRUE(model->canSubmit());
     model->setSourceMode(BulkMediaSheetModel::urlsMode);   // refused while reviewing
     EXPECT_EQ(model->sourceMode(), BulkMediaSheetModel::filesMode);
@@ -171,7 +171,7 @@ TEST_F(BulkMediaModelTest, PrimaryButtonFollowsTheSourceTheCountAndTheDrafts) {
         model->setDraftShortcut(id, e.shortcut);
         model->setDraftName(id, e.name);
         EXPECT_EQ(model->canSubmit(), e.enabled) << e.shortcut << " / " << e.name;
-        EXPECT_EQ(model->primaryTitle(), "Save 1 shortcuts");
+        EXPECT_EQ(model->primaryTitle(), "Save 1 shortcut");
     }
 }
 

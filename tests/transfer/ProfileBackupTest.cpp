@@ -93,7 +93,7 @@ TEST_F(ProfileBackupTest, RestoresShortcutsMediaAndCollectionsFromItsOwnBackup) 
     ProfileBackup restoreInto(other, [this](const QString& text) { notice = text; });
 
     ASSERT_TRUE(restore(restoreInto, zip));
-    EXPECT_TRUE(notice.startsWith("Restored 1 shortcuts and media from backup. ")) << notice.toStdString();
+    EXPECT_TRUE(notice.startsWith("Restored 1 shortcut and media from backup. ")) << notice.toStdString();
     ASSERT_EQ(other.clips().size(), 1);
     EXPECT_EQ(other.clips()[0].id, saved.id);
     EXPECT_EQ(other.clips()[0].files, QStringList{QDir(otherMedia).filePath("logo.png")});

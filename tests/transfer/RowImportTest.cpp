@@ -142,7 +142,7 @@ TEST_F(RowImportTest, DownloadsMediaIntoAttachmentsUnderOurOwnNames) {
     EXPECT_EQ(db.clips()[0].files.size(), 10);
 
     // 3 from the bad row, 1 beyond ten; the eleventh address is never asked for.
-    EXPECT_EQ(notice, QString::fromUtf8("Imported 5 shortcuts \u00B7 13 media downloaded \u00B7 4 download(s) failed"));
+    EXPECT_EQ(notice, QString::fromUtf8("Imported 5 shortcuts \u00B7 13 media downloaded \u00B7 4 downloads failed"));
     for (const auto& request : server.requests) EXPECT_NE(request.target, "/f10.bin");
     EXPECT_EQ(leftovers().size(), 13);   // no temporary file left behind
 }
@@ -159,7 +159,7 @@ TEST_F(RowImportTest, RefusesDownloadsOverTheSizeCap) {
     run({{"m", "", "", "", base + "/big;" + base + "/streamed;" + base + "/exact"}}, true);
     ASSERT_EQ(db.clips().size(), 1);
     EXPECT_EQ(db.clips()[0].files.size(), 1);
-    EXPECT_TRUE(notice.endsWith(QString::fromUtf8("1 media downloaded \u00B7 2 download(s) failed"))) << notice.toStdString();
+    EXPECT_TRUE(notice.endsWith(QString::fromUtf8("1 media downloaded \u00B7 2 downloads failed"))) << notice.toStdString();
     EXPECT_EQ(leftovers().size(), 1);
 }
 
@@ -173,7 +173,7 @@ TEST_F(RowImportTest, EndsATricklingDownloadAtTheDeadlineAndKeepsTheRow) {
     run({{"m", "", "", "", server.baseURL() + "/slow.png"}}, true);
     ASSERT_EQ(db.clips().size(), 1);
     EXPECT_TRUE(db.clips()[0].files.isEmpty());
-    EXPECT_EQ(notice, QString::fromUtf8("Imported 1 shortcuts \u00B7 0 media downloaded \u00B7 1 download(s) failed"));
+    EXPECT_EQ(notice, QString::fromUtf8("Imported 1 shortcut \u00B7 0 media downloaded \u00B7 1 download failed"));
     EXPECT_TRUE(leftovers().isEmpty());
 }
 
@@ -189,7 +189,7 @@ TEST_F(RowImportTest, RefusesCodesThatCannotBeTypedAndWritesTheProfileOnce) {
     EXPECT_EQ(db.clips()[0].key, "/ok2");
     EXPECT_EQ(db.clips()[1].key, "/ok");
     EXPECT_EQ(db.collections(), (QStringList{"Personal", "Work", "New", "Newer"}));
-    EXPECT_EQ(notice, QString::fromUtf8("Imported 2 shortcuts \u00B7 0 media downloaded \u00B7 5 row(s) refused: "
+    EXPECT_EQ(notice, QString::fromUtf8("Imported 2 shortcuts \u00B7 0 media downloaded \u00B7 5 rows refused: "
                                         "\"/\" has nothing to type after the trigger character"));
     EXPECT_EQ(clipWrites, 1);
     EXPECT_EQ(collectionWrites, 1);
@@ -249,7 +249,7 @@ TEST_F(RowImportTest, CsvFileRoundTripsThroughTheImport) {
     CsvTransfer csv(db, import, [this](const QString& text) { notice = text; });
     const QString path = QDir(folder.path()).filePath("out.csv");
     csv.exportCSV(path);
-    ASSERT_TRUE(nubo::test::waitFor([&] { return notice == "Exported 1 shortcuts to out.csv"; }));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return notice == "Exported 1 shortcut to out.csv"; }));
 
     csv.importFile(path);
     EXPECT_EQ(notice, "Reading out.csv\u2026");
@@ -259,7 +259,7 @@ TEST_F(RowImportTest, CsvFileRoundTripsThroughTheImport) {
     EXPECT_EQ(copy.key, "/sig");
     EXPECT_EQ(copy.text, "Best,\n\"Anna\"\nlogo.png");
     EXPECT_EQ(copy.group, "Work");
-    EXPECT_TRUE(nubo::test::waitFor([&] { return notice.startsWith("Imported 1 shortcuts"); }, 5000));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return notice.startsWith("Imported 1 shortcut "); }, 5000));
 
     csv.exportCSV(QDir(folder.path()).filePath("no-such-folder/out.csv"));
     EXPECT_TRUE(nubo::test::waitFor([&] { return notice.startsWith("Export failed: "); })) << notice.toStdString();
@@ -296,7 +296,7 @@ TEST_F(RowImportTest, ACsvFileWithAQuoteNeverClosedSaysWhereTheImportStopped) {
 
     csv.importFile(path);
     ASSERT_TRUE(nubo::test::waitFor([&] { return notice.contains(" media downloaded"); }));
-    EXPECT_EQ(notice, QString::fromUtf8("Imported 1 shortcuts \u00B7 0 media downloaded \u00B7 line 3 opens a quote "
+    EXPECT_EQ(notice, QString::fromUtf8("Imported 1 shortcut \u00B7 0 media downloaded \u00B7 line 3 opens a quote "
                                         "that is never closed, so nothing from there on was imported"));
     ASSERT_EQ(db.clips().size(), 1);
     EXPECT_EQ(db.clips()[0].key, "/hi");

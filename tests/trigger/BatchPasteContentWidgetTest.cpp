@@ -71,8 +71,8 @@ TEST(BatchText, FlattensJoinsAndReports) {
     EXPECT_EQ(lines.joined, lines.rows.join("\r\n"));
 
     EXPECT_EQ(BatchPasteContent::batchNotice(3, "\r\n", 2),
-              "Pasted 3 text shortcuts on separate lines and 2 media item(s)");
-    EXPECT_EQ(BatchPasteContent::batchNotice(2, " ", 0), "Pasted 2 text shortcuts with spaces and 0 media item(s)");
+              "Pasted 3 text shortcuts on separate lines and 2 media items");
+    EXPECT_EQ(BatchPasteContent::batchNotice(2, " ", 0), "Pasted 2 text shortcuts with spaces and 0 media items");
 }
 
 TEST_F(BatchFixture, NoneOrOneExistingFileIsHandedOverAsItIs) {

@@ -140,12 +140,13 @@ TEST_F(AccessibleControls, AnOpenPopupMenuIsAmongTheApplicationsWindows) {
     EXPECT_FALSE(listed());
     // The press opens the menu in a loop of its own; look while it is open.
     bool listedWhileOpen = false;
-    QString firstItem;
+    QString firstItem, menuName;
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, [&] {
         if (!menu->isVisible()) return;
         listedWhileOpen = listed();
         QAccessibleInterface* shown = accessible(menu);
+        menuName = shown->text(QAccessible::Name);
         if (shown->childCount() > 0) firstItem = shown->child(0)->text(QAccessible::Name);
         menu->hide();
     });
@@ -153,6 +154,8 @@ TEST_F(AccessibleControls, AnOpenPopupMenuIsAmongTheApplicationsWindows) {
     pressAccessibly(button);
     EXPECT_TRUE(listedWhileOpen);
     EXPECT_EQ(firstItem, QStringLiteral("Paste many"));
+    // A menu with no name of its own is read by the button that opens it.
+    EXPECT_EQ(menuName, QStringLiteral("Create a shortcut or import many"));
     menu->hide();
     EXPECT_FALSE(listed());
 }

@@ -63,6 +63,16 @@ TEST(DesktopColorSchemeE2E, ThePortalDecidesAndIsFollowedGnomeAnswersWithoutIt) 
     EXPECT_EQ(withoutPortal.scheme().gnome, "prefer-dark");
     EXPECT_FALSE(withoutPortal.scheme().portal.has_value());
     EXPECT_EQ(resolvedAppearance(QStringLiteral("System"), withoutPortal.scheme()), Appearance::Dark);
+    // A change of GNOME's setting while we run is followed, without a portal too.
+    int gnomeChanges = 0;
+    QObject::connect(&withoutPortal, &DesktopColorScheme::changed, [&] { ++gnomeChanges; });
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[org/gnome/desktop/interface]\ncolor-scheme='default'\n");
+    file.close();
+    ASSERT_TRUE(nubo::test::waitFor([&] { return withoutPortal.scheme().gnome == "default"; }, 5000))
+        << withoutPortal.scheme().gnome.toStdString();
+    EXPECT_EQ(gnomeChanges, 1);
+    EXPECT_EQ(resolvedAppearance(QStringLiteral("System"), withoutPortal.scheme()), Appearance::Light);
 
     // A portal that prefers light wins over GNOME.
     QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fakePortal"));

@@ -86,6 +86,9 @@ TEST(DesktopShareMenu, OpensBesideTheButtonPressed) {
     near->setGeometry(40, 40, 120, 28);
     auto* far = new QPushButton("Share", &window);
     far->setGeometry(480, 260, 120, 28);
+    // At the window's foot, the menu below it would hang past the window.
+    auto* foot = new QPushButton("Publish", &window);
+    foot->setGeometry(560, 470, 120, 28);
     menu.setWindow(&window);
     window.show();
     window.activateWindow();
@@ -103,4 +106,13 @@ TEST(DesktopShareMenu, OpensBesideTheButtonPressed) {
             << button->text().toStdString() << ": menu at " << shown.x() << "," << shown.y();
         menu.sharingPicker()->hide();
     }
+
+    QTest::mouseClick(foot, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), foot);
+    menu.share("package.zip");
+    ASSERT_TRUE(nubo::test::waitFor([&] { return menu.sharingPicker()->isVisible(); }, 3000));
+    const QRect inWindow(window.mapToGlobal(QPoint(0, 0)), window.size());
+    EXPECT_TRUE(inWindow.contains(menu.sharingPicker()->geometry()))
+        << "menu at " << menu.sharingPicker()->x() << "," << menu.sharingPicker()->y();
+    menu.sharingPicker()->hide();
 }

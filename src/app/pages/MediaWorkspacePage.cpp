@@ -3,6 +3,7 @@
 #include "app/pages/MediaCard.h"
 #include "app/pages/ShortcutPageBar.h"
 #include "app/pages/ShortcutPageParts.h"
+#include "core/CountText.h"
 #include "shortcuts/list/ShortcutListModel.h"
 #include "shortcuts/list/ShortcutManagementToolbar.h"
 #include "shortcuts/list/ShortcutSelection.h"
@@ -64,7 +65,8 @@ MediaWorkspacePage::MediaWorkspacePage(ShortcutListModel& list, ShortcutSelectio
 QString MediaWorkspacePage::countText(const QList<Clip>& visible) {
     qsizetype attachments = 0;
     for (const Clip& clip : visible) attachments += clip.files.size();
-    return QStringLiteral("%1 attachments · %2 shortcuts").arg(attachments).arg(visible.size());
+    return nubo::countText(attachments, QStringLiteral("attachment")) + QStringLiteral(" · ") +
+           nubo::countText(visible.size(), QStringLiteral("shortcut"));
 }
 
 QWidget* MediaWorkspacePage::buildActions() {

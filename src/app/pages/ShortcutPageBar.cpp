@@ -1,5 +1,6 @@
 #include "app/pages/ShortcutPageBar.h"
 
+#include "core/CountText.h"
 #include "shortcuts/list/ShortcutListModel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -49,7 +50,7 @@ void ShortcutPageBar::update() {
     const int pages = ShortcutListModel::pageCount(total);
     const int page = m_list.currentPage();
     setVisible(pages >= 2);
-    m_text->setText(QStringLiteral("Page %1 of %2 · %3 shortcuts").arg(page + 1).arg(pages).arg(total));
+    m_text->setText(QStringLiteral("Page %1 of %2 · %3").arg(page + 1).arg(pages).arg(countText(total, QStringLiteral("shortcut"))));
     m_previous->setEnabled(page > 0);
     m_next->setEnabled(page < pages - 1);
 }

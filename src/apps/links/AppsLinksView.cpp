@@ -35,8 +35,6 @@ struct Look {
 };
 
 // The globe's own blue, the same on every card.
-QColor globeColor() { return QColor::fromRgbF(0.12f, 0.30f, 0.48f); }
-
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(float(alpha));
     return color;
@@ -90,7 +88,8 @@ AppsLinksView::AppsLinksView(WexaAppLinks& store, Open open, QWidget* parent)
     auto* add = new QPushButton(symbolIcon(QStringLiteral("plus"), theme.color(Theme::Role::OnAccent), 16),
                                 QStringLiteral("Add link"), this);
     add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; padding: 5px 12px; border-radius: 6px; }")
-                           .arg(Theme::css(theme.named(AccentColor::purple)), theme.css(Theme::Role::OnAccent)));
+                           .arg(Theme::css(Theme::readableOn(theme.named(AccentColor::purple), theme.color(Theme::Role::OnAccent))),
+                                theme.css(Theme::Role::OnAccent)));
     connect(add, &QPushButton::clicked, this, &AppsLinksView::startNew);
     toolbar->addWidget(add);
     toolbar->addStretch();
@@ -164,7 +163,8 @@ QWidget* AppsLinksView::card(const WexaAppLink& link) {
     icon->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
                             .arg(Theme::css(withAlpha(theme.named(AccentColor::blue), 0.08)))
                             .arg(Look::iconRadius));
-    icon->setPixmap(symbolIcon(QStringLiteral("globe.americas.fill"), globeColor(), Look::iconSize).pixmap(Look::iconSize));
+    icon->setPixmap(
+        symbolIcon(QStringLiteral("globe.americas.fill"), theme.named(AccentColor::blue), Look::iconSize).pixmap(Look::iconSize));
     column->addWidget(icon);
     column->addWidget(titleText(link.name, frame, 13));
     auto* url = secondaryText(link.url, frame, 0.85);

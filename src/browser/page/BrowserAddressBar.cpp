@@ -1,10 +1,11 @@
 #include "browser/page/BrowserAddressBar.h"
 
-#include "browser/WebViewHandle.h"
-#include "browser/WexaBrowserTabs.h"
 #include "browser/page/BrowserTwoPartRow.h"
 #include "browser/page/BrowserWorkspaceModel.h"
+#include "browser/WebViewHandle.h"
+#include "browser/WexaBrowserTabs.h"
 #include "core/BuiltInCollections.h"
+#include "core/CountText.h"
 #include "ui/Mnemonics.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -246,7 +247,7 @@ void BrowserAddressBar::fillCollectionsMenu(QMenu* menu) {
             open->setToolTip(link.url);
         }
         sub->addSeparator();
-        sub->addAction(QStringLiteral("Show collection · %1 links").arg(links.size()), this,
+        sub->addAction(QStringLiteral("Show collection · ") + countText(links.size(), QStringLiteral("link")), this,
                        [this, title = collection.title] { m_model.setCollectionFilter(title); });
     }
     menu->addSeparator();

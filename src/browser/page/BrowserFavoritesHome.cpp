@@ -63,7 +63,10 @@ BrowserFavoritesHome::BrowserFavoritesHome(WexaBrowserTabs& state, std::function
     auto* header = new QHBoxLayout(heading);
     header->setContentsMargins(0, 0, 0, 0);
     auto* sparkles = new QLabel(columnWidget);
-    sparkles->setPixmap(symbolIcon(QStringLiteral("sparkles"), purple, 26).pixmap(26, 26));
+    // The start page stays while the theme changes: its symbol follows.
+    followTheme(sparkles, [sparkles](const Theme& current) {
+        sparkles->setPixmap(symbolIcon(QStringLiteral("sparkles"), current.named(AccentColor::purple), 26).pixmap(26, 26));
+    });
     header->addWidget(sparkles);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);

@@ -1,6 +1,7 @@
 #include "browser/page/BrowserPrivateGate.h"
 
 #include "core/BuiltInCollections.h"
+#include "core/CountText.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -136,7 +137,7 @@ QString BrowserPrivateGate::failureText(const QString& pin, const std::optional<
     if (result.outcome == Outcome::KeyringUnreadable)
         return QStringLiteral("The system keyring could not be read, so Private Mode stays locked.");
     if (result.outcome == Outcome::Waiting)
-        return QStringLiteral("Too many wrong passcodes. Try again in %1 seconds.").arg(result.waitSeconds);
+        return QStringLiteral("Too many wrong passcodes. Try again in %1.").arg(countText(result.waitSeconds, QStringLiteral("second")));
     return QStringLiteral("That passcode did not unlock the private workspace.");
 }
 

@@ -1,6 +1,7 @@
 #include "builder/commands/BuilderCommandCardModel.h"
 
 #include "builder/commands/BuilderCommandSyntax.h"
+#include "core/CountText.h"
 
 namespace nubo {
 
@@ -84,8 +85,7 @@ QString BuilderCommandCardModel::generateTitle() const {
 QString BuilderCommandCardModel::caption() const {
     const auto collections = m_command.slotKinds.count(collectionKind);
     const auto variables = m_command.slotKinds.count(QStringLiteral("variable"));
-    return QString::number(collections) + QStringLiteral(" saved record(s) · ") + QString::number(variables) +
-           QStringLiteral(" detail(s)");
+    return countText(collections, QStringLiteral("saved record")) + QStringLiteral(" · ") + countText(variables, QStringLiteral("detail"));
 }
 
 bool BuilderCommandCardModel::pastesMediaOnly() const {

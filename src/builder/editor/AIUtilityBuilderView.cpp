@@ -2,21 +2,23 @@
 
 #include "builder/editor/AIUtilityBuilderState.h"
 #include "builder/editor/BuilderActionStep.h"
-#include "builder/editor/BuilderEditorHeader.h"
 #include "builder/editor/BuilderCollectionStep.h"
+#include "builder/editor/BuilderEditorHeader.h"
 #include "builder/editor/BuilderEditorWidgets.h"
 #include "builder/editor/BuilderFormulaStep.h"
 #include "builder/editor/BuilderOutputMembers.h"
 #include "builder/editor/BuilderVariablesStep.h"
 #include "builder/editor/FormulaOrderModel.h"
 #include "builder/output/OutputGenerator.h"
+#include "builder/output/panels/AIModelPanel.h"
+#include "builder/output/panels/LivePreviewPanel.h"
+#include "builder/output/panels/OutputActionPanel.h"
+#include "builder/output/panels/OutputReviewPane.h"
 #include "builder/output/template/ExternalAIPrompt.h"
 #include "builder/output/template/TemplateDesignPane.h"
-#include "builder/output/panels/AIModelPanel.h"
-#include "builder/output/panels/OutputActionPanel.h"
-#include "builder/output/panels/LivePreviewPanel.h"
-#include "builder/output/panels/OutputReviewPane.h"
+#include "core/CountText.h"
 #include "core/Defaults.h"
+#include "ui/AccessibleControls.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -97,6 +99,9 @@ AIUtilityBuilderView::AIUtilityBuilderView(const BuilderEditorHost& host, const 
     }
     m_status->setWordWrap(true);
     m_status->setAccessibleName(QStringLiteral("Status"));
+    // Read by its message, as the window's notice is; the name stays for an empty line.
+    markAsNotice(m_status);
+    m_status->setAccessibleDescription(QStringLiteral("Status"));
     m_status->setContentsMargins(11, 11, 11, 11);
     m_status->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; }")
                                 .arg(theme.css(Theme::Role::SecondaryText), theme.css(theme.color(Theme::Role::Brand, 0.08))));
@@ -203,11 +208,10 @@ void AIUtilityBuilderView::refresh() {
     m_sections.at(1)->setBadge(v.selectedCollections.isEmpty() ? QString()
                                                                : QStringLiteral("%1 selected").arg(v.selectedCollections.size()));
     const auto inputs = variableList(v).size();
-    m_sections.at(2)->setBadge(inputs == 0 ? QString() : QStringLiteral("%1 inputs").arg(inputs));
+    m_sections.at(2)->setBadge(inputs == 0 ? QString() : countText(inputs, QStringLiteral("input")));
     m_sections.at(4)->setBadge(v.outputFormat.toUpper());
     m_status->setVisible(!v.status.isEmpty());
     m_status->setText(v.status);
-    m_status->setAccessibleDescription(v.status);
 }
 
 BuilderSetupSection::BuilderSetupSection(int position, const QString& tab, std::function<QWidget*()> makeContent,

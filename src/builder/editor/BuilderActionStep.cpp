@@ -31,7 +31,7 @@ BuilderActionStep::BuilderActionStep(AIUtilityBuilderState& state, const Builder
 
     auto* pickRow = new QHBoxLayout;
     auto* bolt = new QLabel(this);
-    bolt->setPixmap(symbolIcon(QStringLiteral("bolt.circle.fill"), theme.color(Theme::Role::Brand), 20).pixmap(20));
+    bolt->setPixmap(symbolIcon(QStringLiteral("bolt.circle.fill"), theme.color(Theme::Role::BrandInk), 20).pixmap(20));
     pickRow->addWidget(bolt);
     pickRow->addWidget(new QLabel(QStringLiteral("Action"), this));
     m_picker->setAccessibleName(QStringLiteral("Action"));

@@ -5,6 +5,7 @@
 #include "builder/editor/BuilderEditorWidgets.h"
 #include "builder/editor/CollectionMultiSelectDropdown.h"
 #include "core/BuiltInCollections.h"
+#include "core/CountText.h"
 #include "ui/Mnemonics.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -94,7 +95,7 @@ void BuilderCollectionStep::refresh() {
     }
     const auto count = v.selectedCollections.size();
     m_dropdown->setTitle(count == 0 ? QStringLiteral("Select one or more collections")
-                                    : QStringLiteral("%1 collections selected").arg(count));
+                                    : countText(count, QStringLiteral("collection")) + QStringLiteral(" selected"));
     m_dropdown->setOptions(m_scan.options);
     if (m_dropdown->selection() != v.selectedCollections) m_dropdown->setSelection(v.selectedCollections);
     rebuildCards();
@@ -155,12 +156,12 @@ QWidget* BuilderCollectionStep::buildCard(const QString& collection, const QList
     symbol->setPixmap(symbolIcon(collectionSymbol(collection), theme.named(collectionAccent(collection)), 18).pixmap(18));
     header->addWidget(symbol);
     header->addWidget(heading(collection, 11, card));
-    header->addWidget(note(QStringLiteral("%1 records").arg(records.size()), card));
+    header->addWidget(note(countText(records.size(), QStringLiteral("record")), card));
     header->addStretch(1);
     auto* menuButton = new QToolButton(card);
     menuButton->setText(picked.isEmpty() ? QStringLiteral("Choose shortcuts")
                                          : QStringLiteral("%1 selected").arg(picked.size()));
-    menuButton->setIcon(symbolIcon(QStringLiteral("list.bullet.rectangle.portrait"), theme.color(Theme::Role::Brand), 16));
+    menuButton->setIcon(symbolIcon(QStringLiteral("list.bullet.rectangle.portrait"), theme.color(Theme::Role::BrandInk), 16));
     menuButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     menuButton->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(menuButton);
@@ -170,7 +171,7 @@ QWidget* BuilderCollectionStep::buildCard(const QString& collection, const QList
         for (const auto& clip : records) {
             const bool on = v.selectedRecordIDs.contains(model::idText(clip));
             menu->addAction(symbolIcon(on ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
-                                       theme.color(Theme::Role::Brand), 16),
+                                       theme.color(Theme::Role::BrandInk), 16),
                             escapeMnemonics(model::shownCode(clip) + QStringLiteral(" · ") + clip.name), this, [this, clip, collection] {
                                 m_state.edit([&](BuilderEditorValues& values) { model::toggleRecord(values, clip, collection); });
                                 m_state.storeSelectedRecords();
@@ -200,7 +201,7 @@ QWidget* BuilderCollectionStep::buildCard(const QString& collection, const QList
         summary->setMaximumHeight(summary->fontMetrics().lineSpacing() * 2 + 4);
         column->addWidget(summary);
         if (mediaCount > 0)
-            column->addWidget(note(QStringLiteral("%1 attached media file(s) · available as generation references").arg(mediaCount), card));
+            column->addWidget(note(countText(mediaCount, QStringLiteral("attached media file")) + QStringLiteral(" · available as generation references"), card));
     }
 
     auto* aliasRow = new QHBoxLayout;

@@ -81,7 +81,7 @@ BuilderEditorHeader::BuilderEditorHeader(AIUtilityBuilderState& state, const Bui
     const auto button = [&](const QString& text, const QString& symbol) {
         auto* b = new QToolButton(controls);
         b->setText(text);
-        b->setIcon(symbolIcon(symbol, theme.color(Theme::Role::Brand), 16));
+        b->setIcon(symbolIcon(symbol, theme.color(Theme::Role::BrandInk), 16));
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         flow->addWidget(b);
         return b;
@@ -91,7 +91,7 @@ BuilderEditorHeader::BuilderEditorHeader(AIUtilityBuilderState& state, const Bui
     connect(button(QStringLiteral("Upload icon"), QStringLiteral("photo.badge.plus")), &QToolButton::clicked, this,
             &BuilderEditorHeader::chooseAppIcon);
     m_cover->setText(QStringLiteral("Cover media"));
-    m_cover->setIcon(symbolIcon(QStringLiteral("rectangle.stack.badge.play"), theme.color(Theme::Role::Brand), 16));
+    m_cover->setIcon(symbolIcon(QStringLiteral("rectangle.stack.badge.play"), theme.color(Theme::Role::BrandInk), 16));
     m_cover->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_cover->setPopupMode(QToolButton::InstantPopup);
     m_cover->setMenu(new QMenu(m_cover));

@@ -85,7 +85,7 @@ BuilderFormulaStep::BuilderFormulaStep(AIUtilityBuilderState& state, const Build
     examples->setFont(small);
     column->addWidget(examples);
     auto* gstRow = new QHBoxLayout;
-    auto* gst = new QPushButton(symbolIcon(QStringLiteral("percent"), theme.color(Theme::Role::Brand), 14),
+    auto* gst = new QPushButton(symbolIcon(QStringLiteral("percent"), theme.color(Theme::Role::BrandInk), 14),
                                 QStringLiteral("Insert GST + total"), this);
     connect(gst, &QPushButton::clicked, this,
             [this] { m_state.edit([](BuilderEditorValues& v) { v.formulaRules = formulas::gstExample; }); });
@@ -103,7 +103,7 @@ BuilderFormulaStep::BuilderFormulaStep(AIUtilityBuilderState& state, const Build
     m_result->setAccessibleName(QStringLiteral("Live example result"));
     auto* resultRow = new QHBoxLayout;
     auto* equal = new QLabel(m_resultBox);
-    equal->setPixmap(symbolIcon(QStringLiteral("equal.circle.fill"), theme.color(Theme::Role::Brand), 16).pixmap(16));
+    equal->setPixmap(symbolIcon(QStringLiteral("equal.circle.fill"), theme.color(Theme::Role::BrandInk), 16).pixmap(16));
     resultRow->addWidget(equal);
     resultRow->addWidget(m_result, 1);
     resultColumn->addLayout(resultRow);

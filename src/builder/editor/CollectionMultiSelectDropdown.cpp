@@ -36,7 +36,7 @@ CollectionMultiSelectDropdown::CollectionMultiSelectDropdown(QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     auto* folder = new QLabel(this);
-    folder->setPixmap(symbolIcon(QStringLiteral("folder.badge.gearshape"), theme.color(Theme::Role::Brand), 20).pixmap(20));
+    folder->setPixmap(symbolIcon(QStringLiteral("folder.badge.gearshape"), theme.color(Theme::Role::BrandInk), 20).pixmap(20));
     row->addWidget(folder);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
@@ -111,8 +111,8 @@ void CollectionMultiSelectDropdown::askForName() {
 
 QWidget* CollectionMultiSelectDropdown::openMenu() {
     const auto theme = Theme::of(this);
-    const auto checked = symbolIcon(QStringLiteral("checkmark.circle.fill"), theme.color(Theme::Role::Brand), 16);
-    const auto unchecked = symbolIcon(QStringLiteral("circle"), theme.color(Theme::Role::Brand), 16);
+    const auto checked = symbolIcon(QStringLiteral("checkmark.circle.fill"), theme.color(Theme::Role::BrandInk), 16);
+    const auto unchecked = symbolIcon(QStringLiteral("circle"), theme.color(Theme::Role::BrandInk), 16);
     const auto mark = [&](const QString& name) { return m_selection.contains(name) ? checked : unchecked; };
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);

@@ -83,7 +83,7 @@ FormulaBlockEditor::FormulaBlockEditor(AIUtilityBuilderState& state, const Build
     header->addStretch(1);
     auto* reset = new QToolButton(this);
     reset->setText(QStringLiteral("Reset"));
-    reset->setIcon(symbolIcon(QStringLiteral("arrow.counterclockwise"), theme.color(Theme::Role::Brand), 14));
+    reset->setIcon(symbolIcon(QStringLiteral("arrow.counterclockwise"), theme.color(Theme::Role::BrandInk), 14));
     reset->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     reset->setAutoRaise(true);
     connect(reset, &QToolButton::clicked, this, [this] {

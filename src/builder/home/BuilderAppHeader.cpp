@@ -97,7 +97,7 @@ BuilderAppTab::BuilderAppTab(const QString& name, const QString& category, bool 
     column->addWidget(label(category.toUpper(), 8, categoryColour, this));
     auto* badge = new QHBoxLayout;
     badge->setSpacing(3);
-    const QColor faint = theme.color(Theme::Role::SecondaryText, 0.85);
+    const QColor faint = theme.color(Theme::Role::SecondaryText);
     QLabel* sparkles = label(symbolGlyph(QStringLiteral("sparkles")), 8, faint, this);
     sparkles->setFont(symbolFont(8));
     badge->addWidget(sparkles);

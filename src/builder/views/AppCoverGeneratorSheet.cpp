@@ -2,6 +2,7 @@
 
 #include "core/BuiltInCollections.h"
 #include "ui/MonospaceFont.h"
+#include "ui/SegmentedControl.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -95,6 +96,7 @@ AppCoverGeneratorSheet::AppCoverGeneratorSheet(const QString& appName, const QSt
         segments->addWidget(segment, 1);
     }
     m_image->setChecked(true);
+    styleSegments({m_image, m_video});
     column->addWidget(mediaType);
 
     m_explanation = secondaryText(QString(), this);

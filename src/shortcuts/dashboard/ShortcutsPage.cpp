@@ -1,15 +1,16 @@
 #include "shortcuts/dashboard/ShortcutsPage.h"
 
+#include "core/CountText.h"
 #include "core/DB.h"
-#include "ui/MonospaceFont.h"
-#include "ui/RowThumbnailCache.h"
-#include "ui/SymbolIcons.h"
+#include "shortcuts/dashboard/StatCard.h"
 #include "shortcuts/list/ShortcutListModel.h"
 #include "shortcuts/list/ShortcutManagementToolbar.h"
 #include "shortcuts/list/ShortcutRows.h"
 #include "shortcuts/list/ShortcutSelection.h"
-#include "shortcuts/dashboard/StatCard.h"
 #include "ui/FlowLayout.h"
+#include "ui/MonospaceFont.h"
+#include "ui/RowThumbnailCache.h"
+#include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
 #include <QCheckBox>
@@ -110,7 +111,7 @@ QWidget* ShortcutsPage::buildLiveValues() {
     row->setContentsMargins(Look::searchRowSpacing, Look::searchRowSpacing, Look::searchRowSpacing,
                             Look::searchRowSpacing);
     auto* icon = new QLabel(strip);
-    icon->setPixmap(symbolIcon(QStringLiteral("bolt.fill"), theme.color(Theme::Role::Brand), Look::iconSize)
+    icon->setPixmap(symbolIcon(QStringLiteral("bolt.fill"), theme.color(Theme::Role::BrandInk), Look::iconSize)
                         .pixmap(Look::iconSize));
     row->addWidget(icon);
     row->addWidget(new QLabel(QStringLiteral("LIVE VALUES"), strip));
@@ -276,9 +277,9 @@ void ShortcutsPage::showList() {
     const int total = int(m_list.visibleCount());
     const int pages = ShortcutListModel::pageCount(total);
     const int page = m_list.currentPage();
-    m_heading->setText(QStringLiteral("All shortcuts · %1 items").arg(total));
+    m_heading->setText(QStringLiteral("All shortcuts · ") + countText(total, QStringLiteral("item")));
     m_pageBar->setVisible(pages >= 2);
-    m_pageText->setText(QStringLiteral("Page %1 of %2 · %3 shortcuts").arg(page + 1).arg(pages).arg(total));
+    m_pageText->setText(QStringLiteral("Page %1 of %2 · %3").arg(page + 1).arg(pages).arg(countText(total, QStringLiteral("shortcut"))));
     m_previous->setEnabled(page > 0);
     m_next->setEnabled(page < pages - 1);
     showRows();

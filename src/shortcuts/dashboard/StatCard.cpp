@@ -42,7 +42,7 @@ StatCard::StatCard(const QString& value, const QString& label, const QString& sy
     badge->setObjectName(QStringLiteral("statBadge"));
     badge->setFixedSize(Look::badge, Look::badge);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setPixmap(symbolIcon(symbol, theme.color(Theme::Role::Brand), Look::symbol).pixmap(Look::symbol));
+    badge->setPixmap(symbolIcon(symbol, theme.color(Theme::Role::BrandInk), Look::symbol).pixmap(Look::symbol));
     badge->setStyleSheet(QStringLiteral("#statBadge { background: %1; border-radius: %2px; }")
                              .arg(theme.css(Theme::Role::Success, Look::badgeFill))
                              .arg(Look::badge / 2));

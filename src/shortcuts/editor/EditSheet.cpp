@@ -204,7 +204,7 @@ void EditSheet::build() {
     m_mediaURL = field(QStringLiteral("Paste media URL"), content);
     connect(m_mediaURL, &QLineEdit::textEdited, m_model, &EditSheetModel::setMediaURL);
     m_download = new QPushButton(content);
-    m_download->setAccessibleName(QStringLiteral("Download && attach"));   // "&&": a single "&" would be a mnemonic
+    m_download->setAccessibleName(QStringLiteral("Download & attach"));   // read as shown, not as the mnemonic-escaped text
     connect(m_download, &QPushButton::clicked, this, &EditSheet::downloadMediaURL);
     mediaRow->addWidget(m_mediaURL, 1);
     mediaRow->addWidget(m_download);

@@ -1,5 +1,6 @@
 #include "shortcuts/editor/EditSheetModel.h"
 
+#include "core/CountText.h"
 #include "core/TriggerGrammar.h"
 
 #include <QDir>
@@ -140,7 +141,7 @@ QString EditSheetModel::collectionCaption() const {
 
 QString EditSheetModel::dropdownTitle() const {
     if (m_additionalGroups.isEmpty()) return QStringLiteral("Also in collections (optional)");
-    return QStringLiteral("Also in %1 more collection(s)").arg(m_additionalGroups.size());
+    return QStringLiteral("Also in ") + countText(m_additionalGroups.size(), QStringLiteral("more collection"));
 }
 
 QStringList EditSheetModel::dropdownOptions() const {

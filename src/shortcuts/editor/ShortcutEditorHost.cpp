@@ -180,6 +180,8 @@ void ShortcutEditorHost::confirmDelete() {
     QList<Clip> clips = db->clips();
     clips.removeIf([&](const Clip& c) { return c.id == id; });
     db->setClips(std::move(clips));
+    // An earlier save's report would now speak of a shortcut that is gone.
+    if (m_window.notice() == savedNotice) m_window.setNotice(QString());
     reportWhenWritten(before, QString());
 }
 

@@ -1,9 +1,10 @@
 #include "shortcuts/list/ShortcutManagementToolbar.h"
 
-#include "ui/SymbolIcons.h"
+#include "core/CountText.h"
 #include "shortcuts/list/ShortcutListModel.h"
 #include "shortcuts/list/ShortcutSelection.h"
 #include "ui/FlowLayout.h"
+#include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
 #include <QLabel>
@@ -80,7 +81,7 @@ void ShortcutManagementToolbar::confirmDeleteSelected() {
                                 QStringLiteral("Delete selected shortcuts?"), QMessageBox::Cancel, this);
     box->setObjectName(QStringLiteral("deleteSelectedConfirmation"));
     // The count is of ticked identifiers, filtered out or not: all of them go.
-    auto* confirm = box->addButton(QStringLiteral("Delete %1 shortcuts").arg(m_selection.selectedShortcutIDs().size()),
+    auto* confirm = box->addButton(QStringLiteral("Delete ") + countText(m_selection.selectedShortcutIDs().size(), QStringLiteral("shortcut")),
                                    QMessageBox::DestructiveRole);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, this, [this, box, confirm] {

@@ -146,7 +146,7 @@ QWidget* ShortcutRow::thumbnail(RowThumbnailCache* thumbnails) {
     tile->setObjectName(QStringLiteral("thumbnail"));
     tile->setFixedSize(Look::tileSize, Look::tileSize);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setPixmap(symbolIcon(QStringLiteral("text.alignleft"), theme.color(Theme::Role::Brand), 20).pixmap(20, 20));
+    tile->setPixmap(symbolIcon(QStringLiteral("text.alignleft"), theme.color(Theme::Role::BrandInk), 20).pixmap(20, 20));
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
                             .arg(theme.css(Theme::Role::Success, 0.1))
                             .arg(Look::tileRadius));

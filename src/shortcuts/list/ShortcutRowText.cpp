@@ -1,5 +1,8 @@
 #include "shortcuts/list/ShortcutRowText.h"
 
+
+#include "core/CountText.h"
+
 #include <QFileInfo>
 #include <QUrl>
 
@@ -7,15 +10,19 @@ namespace nubo {
 
 QString shortcutRowSummary(const Clip& clip) {
     if (clip.webURL) return QStringLiteral("Open ") + *clip.webURL + QStringLiteral(" in Nubo Browser");
-    if (clip.appBundleIdentifier) return QStringLiteral("Open ") + clip.name + QStringLiteral(" on this computer");
+    if (clip.appBundleIdentifier) {
+        // A name that already says "Open" (the own launch shortcut's "Open Nubo") is not opened twice.
+        const bool saysOpen = clip.name.startsWith(QLatin1String("Open "), Qt::CaseInsensitive);
+        return (saysOpen ? clip.name : QStringLiteral("Open ") + clip.name) + QStringLiteral(" on this computer");
+    }
     if (!clip.text.isEmpty()) return clip.text;
     const auto count = clip.files.size();
-    return QStringLiteral("Media shortcut · %1 attachment%2").arg(count).arg(count == 1 ? "" : "s");
+    return QStringLiteral("Media shortcut · ") + countText(count, QStringLiteral("attachment"));
 }
 
 QString shortcutRowAttachments(const Clip& clip) {
     if (clip.files.isEmpty()) return {};
-    return QStringLiteral("\U0001F4CE %1 attachments").arg(clip.files.size());
+    return QStringLiteral("\U0001F4CE ") + countText(clip.files.size(), QStringLiteral("attachment"));
 }
 
 QString shortcutRowCollections(const Clip& clip) { return clip.allGroups().join(QStringLiteral(", ")); }

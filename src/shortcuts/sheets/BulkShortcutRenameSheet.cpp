@@ -1,5 +1,6 @@
 #include "shortcuts/sheets/BulkShortcutRenameSheet.h"
 
+#include "ui/SegmentedControl.h"
 #include "ui/SheetLook.h"
 #include "ui/Theme.h"
 
@@ -67,6 +68,7 @@ BulkShortcutRenameSheet::BulkShortcutRenameSheet(QList<Clip> clips, QList<Clip> 
             if (on) m_model->setTarget(target);
         });
     }
+    styleSegments(targets->buttons());
     form->addRow(QStringLiteral("Rename"), segments);
 
     auto* mode = new QComboBox(this);

@@ -55,7 +55,7 @@ CollectionCategoryManagerSheet::CollectionCategoryManagerSheet(QStringList colle
     form->addWidget(m_newCategory, 1);
     m_add = new QPushButton(QStringLiteral("Add category"), this);
     m_add->setAutoDefault(false);
-    m_add->setIcon(symbolIcon(QStringLiteral("plus"), Theme::of(this).color(Theme::Role::Brand), 14));
+    m_add->setIcon(symbolIcon(QStringLiteral("plus"), Theme::of(this).color(Theme::Role::BrandInk), 14));
     form->addWidget(m_add);
     column->addLayout(form);
     connect(m_newCategory, &QLineEdit::textEdited, m_model, &CollectionCategoryModel::setNewCategory);

@@ -1,11 +1,12 @@
 #include "studio/cutter/VideoCutterModel.h"
 
+#include "core/CountText.h"
 #include "core/TriggerGrammar.h"
 #include "core/WhenFinished.h"
-#include "studio/resizer/ShortcutCommand.h"
-#include "studio/cutter/CutterRules.h"
-#include "ui/FileChooser.h"
 #include "core/WorkerPool.h"
+#include "studio/cutter/CutterRules.h"
+#include "studio/resizer/ShortcutCommand.h"
+#include "ui/FileChooser.h"
 
 #include <QDir>
 #include <QFile>
@@ -149,7 +150,7 @@ void VideoCutterModel::loadTypedShortcuts() {
         return setMessage(QStringLiteral("Those shortcuts have no media matching the selected type."));
     m_loaded = kept;
     selectPreferringVideo(paths);
-    setMessage(QStringLiteral("Loaded %1 media item(s) from %2 shortcut(s).").arg(paths.size()).arg(kept.size()));
+    setMessage(QStringLiteral("Loaded %1 from %2.").arg(countText(paths.size(), QStringLiteral("media item")), countText(kept.size(), QStringLiteral("shortcut"))));
 }
 
 void VideoCutterModel::loadShortcut(const Clip& clip) {
@@ -163,7 +164,7 @@ void VideoCutterModel::loadShortcut(const Clip& clip) {
         m_loaded.append(copy);
     }
     selectPreferringVideo(files);
-    setMessage(QStringLiteral("Loaded %1 media item(s) from %2.").arg(files.size()).arg(displayTrigger(clip.key)));
+    setMessage(QStringLiteral("Loaded %1 from %2.").arg(countText(files.size(), QStringLiteral("media item")), displayTrigger(clip.key)));
 }
 
 void VideoCutterModel::loadByMediaName() {

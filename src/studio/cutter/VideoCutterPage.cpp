@@ -1,5 +1,6 @@
 #include "studio/cutter/VideoCutterPage.h"
 #include "studio/resizer/StudioPageParts.h"
+#include "ui/AccessibleControls.h"
 
 #include "core/TextCharacters.h"
 #include "core/TriggerGrammar.h"
@@ -151,7 +152,7 @@ QWidget* VideoCutterPage::buildHeader() {
     flow->addWidget(import);
     m_fromShortcut = new QToolButton(header);
     m_fromShortcut->setText(QStringLiteral("From shortcut"));
-    m_fromShortcut->setIcon(symbolIcon(QStringLiteral("command"), theme.color(Theme::Role::Brand)));
+    m_fromShortcut->setIcon(symbolIcon(QStringLiteral("command"), theme.color(Theme::Role::BrandInk)));
     m_fromShortcut->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     attachShortcutMenu(
         m_fromShortcut, [this] { return m_model.filteredShortcutClips(); },
@@ -259,7 +260,7 @@ QWidget* VideoCutterPage::buildMain() {
     rangeRow->addWidget(trimTitle);
     m_range = new QLabel(m_trimPanel);
     m_range->setFont(monospaced(0.85));
-    m_range->setStyleSheet(QStringLiteral("color: %1").arg(theme.css(Theme::Role::Brand)));
+    m_range->setStyleSheet(QStringLiteral("color: %1").arg(theme.css(Theme::Role::BrandInk)));
     m_range->setAccessibleName(QStringLiteral("Trim range"));
     rangeRow->addWidget(m_range);
     rangeRow->addStretch();
@@ -387,6 +388,9 @@ QWidget* VideoCutterPage::buildLibrary() {
     m_status = secondaryLabel(QString(), panel);
     m_status->setWordWrap(true);
     m_status->setAccessibleName(QStringLiteral("Status"));
+    // Read by its message, as the window's notice is; the name stays for an empty line.
+    markAsNotice(m_status);
+    m_status->setAccessibleDescription(QStringLiteral("Status"));
     column->addWidget(m_status);
 
     for (QLineEdit* field : std::as_const(m_commands)) {
@@ -485,7 +489,6 @@ void VideoCutterPage::refresh() {
         rebuildLibrary();
     }
     m_status->setText(m_model.message());
-    m_status->setAccessibleDescription(m_model.message());   // read out after its name
     m_status->setVisible(!m_model.message().isEmpty());
     m_refreshing = false;
 }
@@ -493,7 +496,7 @@ void VideoCutterPage::refresh() {
 void VideoCutterPage::rebuildLibrary() {
     const Theme theme = Theme::of(this);
     m_media->clear();
-    const QIcon film = symbolIcon(QStringLiteral("play.rectangle.fill"), theme.color(Theme::Role::Brand), 28);
+    const QIcon film = symbolIcon(QStringLiteral("play.rectangle.fill"), theme.color(Theme::Role::BrandInk), 28);
     for (const QString& path : std::as_const(m_listedPaths)) {
         const bool isVideo = cutter::isVideo(path);
         auto* item = new QListWidgetItem(QFileInfo(path).fileName() + u'\n' +

@@ -1,9 +1,11 @@
 #include "studio/image/ImageStudioView.h"
 
+#include "core/CountText.h"
 #include "core/KeyStore.h"
 #include "core/NotificationCenter.h"
 #include "speech/VoiceDictationButton.h"
 #include "ui/FileChooser.h"
+#include "ui/SegmentedControl.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -91,7 +93,7 @@ ImageStudioView::ImageStudioView(ImageStudioConfig config, QWidget* parent)
     const ImageStudioConfig& c = m_model->config();
     const bool autoSave = c.autoSaveOnGenerate;
     const Theme theme = Theme::of(this);
-    const QString purple = QStringLiteral("color: %1;").arg(theme.css(Theme::Role::Brand));
+    const QString purple = QStringLiteral("color: %1;").arg(theme.css(Theme::Role::BrandInk));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 8);
@@ -123,6 +125,7 @@ ImageStudioView::ImageStudioView(ImageStudioConfig config, QWidget* parent)
     }
     connect(m_task, &QButtonGroup::buttonClicked, this,
             [this](QAbstractButton* b) { m_model->setImageTask(b->property("task").toString()); });
+    styleSegments(m_task->buttons());
     auto* taskBox = new QWidget(this);
     taskBox->setLayout(segments);
     taskBox->setFixedWidth(230);
@@ -394,7 +397,7 @@ void ImageStudioView::refresh() {
     m_editCaption->setVisible(edit);
     m_editCaption->setText(m.references().isEmpty()
                                ? QStringLiteral("Add at least one source image, then describe the edits you want.")
-                               : QStringLiteral("Editing %1 source image(s) with your instructions.").arg(m.references().size()));
+                               : QStringLiteral("Editing %1 with your instructions.").arg(countText(m.references().size(), QStringLiteral("source image"))));
     if (m_key->text() != m.key() && !m_key->hasFocus()) m_key->setText(m.key());
     // The field takes typing while the stored key loads: a typed key wins over the late answer.
     const QString placeholder = m.keyLoading() ? KeyStore::loadingPlaceholder : keyPlaceholder;

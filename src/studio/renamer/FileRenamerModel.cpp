@@ -1,5 +1,6 @@
 #include "studio/renamer/FileRenamerModel.h"
 
+#include "core/CountText.h"
 #include "ui/FileChooser.h"
 
 #include <QDir>
@@ -145,13 +146,13 @@ void FileRenamerModel::renameFiles() {
             continue;
         if (const auto error = moveWithoutReplacing(m_files[i], targets[i])) {
             m_busy = false;
-            return setStatus(QStringLiteral("Stopped after %1 rename(s): %2").arg(renamed).arg(*error));
+            return setStatus(QStringLiteral("Stopped after %1: %2").arg(countText(renamed, QStringLiteral("rename")), *error));
         }
         ++renamed;
     }
     m_files = targets;
     m_busy = false;
-    setStatus(QStringLiteral("Renamed %1 file(s).").arg(renamed));
+    setStatus(QStringLiteral("Renamed %1.").arg(countText(renamed, QStringLiteral("file"))));
 }
 
 }  // namespace nubo

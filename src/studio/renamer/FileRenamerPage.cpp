@@ -1,5 +1,7 @@
 #include "studio/renamer/FileRenamerPage.h"
 
+#include "core/CountText.h"
+#include "ui/AccessibleControls.h"
 #include "ui/EmptyStateView.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
@@ -41,7 +43,7 @@ FileRenamerPage::FileRenamerPage(FileChooser& files, QWidget* parent) : QWidget(
 
     auto* header = new QHBoxLayout;
     auto* symbol = new QLabel(this);
-    symbol->setPixmap(symbolIcon(QStringLiteral("doc.badge.gearshape"), theme.color(Theme::Role::Brand), 28).pixmap(28, 28));
+    symbol->setPixmap(symbolIcon(QStringLiteral("doc.badge.gearshape"), theme.color(Theme::Role::BrandInk), 28).pixmap(28, 28));
     header->addWidget(symbol);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
@@ -113,6 +115,9 @@ FileRenamerPage::FileRenamerPage(FileChooser& files, QWidget* parent) : QWidget(
     column->addWidget(note);
     m_status = new QLabel(this);
     m_status->setAccessibleName(QStringLiteral("Status"));
+    // Read by its message, as the window's notice is; the name stays for an empty line.
+    markAsNotice(m_status);
+    m_status->setAccessibleDescription(QStringLiteral("Status"));
     m_status->setWordWrap(true);
     column->addWidget(m_status);
 
@@ -162,7 +167,7 @@ void FileRenamerPage::refresh() {
     m_start->setVisible(numbering);
 
     m_list->clear();
-    const QColor accent = theme.color(Theme::Role::Brand);
+    const QColor accent = theme.color(Theme::Role::BrandInk);
     const QIcon remove = symbolIcon(QStringLiteral("xmark.circle.fill"), theme.color(Theme::Role::SecondaryText));
     const QIcon arrow = symbolIcon(QStringLiteral("arrow.right"), theme.color(Theme::Role::SecondaryText));
     for (const FileRenamerModel::Preview& preview : m_model.previews()) {
@@ -182,10 +187,9 @@ void FileRenamerPage::refresh() {
     const QString status = m_model.status();
     m_status->setVisible(!status.isEmpty());
     m_status->setText(status);
-    m_status->setAccessibleDescription(status);   // read out after its name
     m_status->setStyleSheet(QStringLiteral("color: %1").arg(
         theme.css(status.startsWith(u"Renamed") ? Theme::Role::SuccessText : Theme::Role::WarningText)));
-    m_count->setText(QStringLiteral("%1 files selected").arg(m_model.files().size()));
+    m_count->setText(countText(m_model.files().size(), QStringLiteral("file")) + QStringLiteral(" selected"));
     m_clear->setEnabled(!m_model.files().isEmpty() && !m_model.busy());
     m_rename->setText(m_model.busy() ? QStringLiteral("Renaming…") : QStringLiteral("Rename files"));
     m_rename->setEnabled(m_model.canRename());

@@ -1,12 +1,13 @@
 #include "studio/resizer/MediaResizerModel.h"
 
+#include "core/CountText.h"
 #include "core/TriggerGrammar.h"
-#include "studio/resizer/ShortcutCommand.h"
-#include "studio/resizer/CropResize.h"
-#include "studio/resizer/ResizerRules.h"
-#include "ui/FileChooser.h"
 #include "core/WhenFinished.h"
 #include "core/WorkerPool.h"
+#include "studio/resizer/CropResize.h"
+#include "studio/resizer/ResizerRules.h"
+#include "studio/resizer/ShortcutCommand.h"
+#include "ui/FileChooser.h"
 
 #include <QDir>
 #include <QtConcurrent/QtConcurrentRun>
@@ -159,7 +160,7 @@ void MediaResizerModel::loadTypedShortcuts() {
         return setMessage(QStringLiteral("The matching shortcut has no accessible image attachments. Try Import Images… to load a file directly."));
     m_selectedPath = first;
     updateDimensions();
-    setMessage(QStringLiteral("Loaded %1 image(s) from %2 shortcut(s).").arg(allPaths().size()).arg(m_loaded.size()));
+    setMessage(QStringLiteral("Loaded %1 from %2.").arg(countText(allPaths().size(), QStringLiteral("image")), countText(m_loaded.size(), QStringLiteral("shortcut"))));
 }
 
 void MediaResizerModel::loadShortcut(const Clip& clip) {
@@ -171,7 +172,7 @@ void MediaResizerModel::loadShortcut(const Clip& clip) {
         m_loaded.append(clip);
     m_selectedPath = images.first();
     updateDimensions();
-    setMessage(QStringLiteral("Loaded %1 image(s) from %2.").arg(images.size()).arg(displayTrigger(clip.key)));
+    setMessage(QStringLiteral("Loaded %1 from %2.").arg(countText(images.size(), QStringLiteral("image")), displayTrigger(clip.key)));
 }
 
 void MediaResizerModel::importImages() {
@@ -340,11 +341,10 @@ void MediaResizerModel::deliver(const QList<Clip>& loaded, const QStringList& wr
     if (outputs.isEmpty())
         return finish(QStringLiteral("No supported images loaded."));
     if (!refused.isEmpty())
-        return finish(QStringLiteral("Resized %1 image(s), but %2 could not be saved. Choose a different shortcut name.")
-                          .arg(outputs.size())
-                          .arg(refused.join(QStringLiteral(", "))));
-    finish(QStringLiteral("Resized %1 image(s) to %2 × %3 · %4.")
-               .arg(outputs.size())
+        return finish(QStringLiteral("Resized %1, but %2 could not be saved. Choose a different shortcut name.")
+                          .arg(countText(outputs.size(), QStringLiteral("image")), refused.join(QStringLiteral(", "))));
+    finish(QStringLiteral("Resized %1 to %2 × %3 · %4.")
+               .arg(countText(outputs.size(), QStringLiteral("image")))
                .arg(size.width())
                .arg(size.height())
                .arg(outputMode));

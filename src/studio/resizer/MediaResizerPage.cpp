@@ -1,5 +1,6 @@
 #include "studio/resizer/MediaResizerPage.h"
 #include "studio/resizer/StudioPageParts.h"
+#include "ui/AccessibleControls.h"
 
 #include "core/TextCharacters.h"
 #include "core/TriggerGrammar.h"
@@ -143,12 +144,12 @@ QWidget* MediaResizerPage::buildSources() {
     top->addWidget(boldLabel(QStringLiteral("Images"), panel));
     top->addStretch();
     auto* import = new QToolButton(panel);
-    import->setIcon(symbolIcon(QStringLiteral("folder.badge.plus"), theme.color(Theme::Role::Brand)));
+    import->setIcon(symbolIcon(QStringLiteral("folder.badge.plus"), theme.color(Theme::Role::BrandInk)));
     import->setToolTip(QStringLiteral("Import images from this computer"));
     import->setAccessibleName(import->toolTip());
     top->addWidget(import);
     m_fromShortcut = new QToolButton(panel);
-    m_fromShortcut->setIcon(symbolIcon(QStringLiteral("plus"), theme.color(Theme::Role::Brand)));
+    m_fromShortcut->setIcon(symbolIcon(QStringLiteral("plus"), theme.color(Theme::Role::BrandInk)));
     m_fromShortcut->setToolTip(QStringLiteral("Add images from a shortcut"));
     m_fromShortcut->setAccessibleName(m_fromShortcut->toolTip());
     m_fromShortcut->setFixedSize(28, 28);
@@ -222,6 +223,9 @@ QWidget* MediaResizerPage::buildPreview() {
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignHCenter);
     m_message->setAccessibleName(QStringLiteral("Status"));
+    // Read by its message, as the window's notice is; the name stays for an empty line.
+    markAsNotice(m_message);
+    m_message->setAccessibleDescription(QStringLiteral("Status"));
     column->addWidget(m_message);
     connect(back, &QPushButton::clicked, this, [this] { m_model.setOutputPreview(false); });
     connect(import, &QPushButton::clicked, &m_model, &MediaResizerModel::importImages);
@@ -382,7 +386,6 @@ void MediaResizerPage::refresh() {
         m_previewStack->setCurrentIndex(0);
     }
     m_message->setText(m_model.message());
-    m_message->setAccessibleDescription(m_model.message());   // read out after its name
     m_message->setVisible(!m_model.message().isEmpty());
 
     for (QAbstractButton* button : m_ratios->buttons())

@@ -69,7 +69,7 @@ TEST_F(BuilderShortcutCommandCardTest, FormThenBusyThenResult) {
     EXPECT_EQ(named<QLabel>("builderTypedValues")->text(), "acme");
     EXPECT_EQ(generate->text(), "Generate with these details");
     EXPECT_FALSE(generate->isEnabled());
-    EXPECT_EQ(named<QLabel>("builderCaption")->text(), "1 saved record(s) · 1 detail(s)");
+    EXPECT_EQ(named<QLabel>("builderCaption")->text(), "1 saved record · 1 detail");
     EXPECT_EQ(named<QToolButton>("builderRecordMenu")->text(), "acme");
     EXPECT_EQ(named<QToolButton>("builderRecordMenu")->menu()->actions().value(0)->text(), "acme · Acme Ltd");
 

@@ -145,7 +145,7 @@ TEST_F(VideoCutterModelTest, LoadsByCodeByFileNameAndByFilterPreferringVideos) {
     EXPECT_EQ(m->message(), "\\still has no available videos media files.");
     m->command = "\\intro";
     m->loadTypedShortcuts();
-    EXPECT_EQ(m->message(), "Loaded 1 media item(s) from 1 shortcut(s).");
+    EXPECT_EQ(m->message(), "Loaded 1 media item from 1 shortcut.");
     EXPECT_EQ(m->sourcePath(), movie);
     m->setMediaTypeFilter("All");
     m->loadShortcut(intro);

@@ -43,7 +43,7 @@ TEST_F(FileRenamerModelTest, RenamesInPlaceKeepingExtensionsAndListsTheNewFiles)
     EXPECT_EQ(picker.titles.value(0), "Choose files to rename");
     model.setInputs({"Add prefix", "x-", "", "1"});
     model.renameFiles();
-    EXPECT_EQ(model.status(), "Renamed 3 file(s).");
+    EXPECT_EQ(model.status(), "Renamed 3 files.");
     EXPECT_EQ(names(), QStringList({"x-Photo.JPG", "x-a.txt", "x-notes"}));
     EXPECT_EQ(contentOf("x-Photo.JPG"), "Photo.JPG");
     EXPECT_EQ(model.files().value(0), dir.filePath("x-a.txt"));
@@ -52,7 +52,7 @@ TEST_F(FileRenamerModelTest, RenamesInPlaceKeepingExtensionsAndListsTheNewFiles)
 
     model.setInputs({"Lowercase", "", "", "1"});
     model.renameFiles();   // a case-only change and two unchanged names
-    EXPECT_EQ(model.status(), "Renamed 1 file(s).");
+    EXPECT_EQ(model.status(), "Renamed 1 file.");
     EXPECT_TRUE(names().contains("x-photo.JPG"));
 }
 
@@ -81,7 +81,7 @@ TEST_F(FileRenamerModelTest, ATakenNameOfALaterListedFileStopsAtTheFirstMoveAndL
     choose({make("a.txt"), make("a-1.txt")});
     model.setInputs({"Sequential numbering", "", "", "1"});
     model.renameFiles();
-    EXPECT_EQ(model.status(), "Stopped after 0 rename(s): File exists");
+    EXPECT_EQ(model.status(), "Stopped after 0 renames: File exists");
     EXPECT_EQ(names(), QStringList({"a-1.txt", "a.txt"}));
     EXPECT_EQ(contentOf("a.txt"), "a.txt");
     EXPECT_EQ(contentOf("a-1.txt"), "a-1.txt");

@@ -113,7 +113,7 @@ TEST_F(MediaResizerModelTest, CreatesNumberedShortcutsWithFreeCodesAndSaysWhenOn
     m->command = "a!b";
     ASSERT_EQ(m->matchedClips().size(), 2);
     m->loadTypedShortcuts();
-    EXPECT_EQ(m->message(), "Loaded 2 image(s) from 2 shortcut(s).");
+    EXPECT_EQ(m->message(), "Loaded 2 images from 2 shortcuts.");
     m->setSize(1080, 1350, "4:5");
     resize(*m);
     ASSERT_EQ(calls.saved.size(), 2);
@@ -124,14 +124,14 @@ TEST_F(MediaResizerModelTest, CreatesNumberedShortcutsWithFreeCodesAndSaysWhenOn
     EXPECT_EQ(calls.saved[1].key, "/resized-r3");   // not the first one's code again
     EXPECT_EQ(calls.saved[1].name, "Resized image 2");
     EXPECT_EQ(QImage(calls.saved[1].files.value(0)).size(), QSize(1080, 1350));
-    EXPECT_EQ(m->message(), "Resized 2 image(s) to 1080 × 1350 · Create new shortcuts.");
+    EXPECT_EQ(m->message(), "Resized 2 images to 1080 × 1350 · Create new shortcuts.");
     EXPECT_TRUE(m->outputPreview());
     EXPECT_FALSE(m->busy());
 
     calls.refuse = {"/again"};
     m->outputShortcut = "again";
     resize(*m);
-    EXPECT_EQ(m->message(), "Resized 2 image(s), but \\again could not be saved. Choose a different shortcut name.");
+    EXPECT_EQ(m->message(), "Resized 2 images, but \\again could not be saved. Choose a different shortcut name.");
 }
 
 TEST_F(MediaResizerModelTest, ReplaceKeepsOtherAttachmentsAndDesktopExportsOnlyOutputs) {

@@ -118,7 +118,7 @@ TEST_F(MediaResizerPageTest, LoadsTheCaptureAndAppliesAPresetThenResetsToTheOrig
     ASSERT_TRUE(test::waitFor([&] { return !saved.isEmpty(); }));
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(QImage(saved[0].files[0]).size(), QSize(1000, 1250));
-    EXPECT_EQ(page.model().message(), "Resized 1 image(s) to 1000 × 1250 · Create new shortcuts.");
+    EXPECT_EQ(page.model().message(), "Resized 1 image to 1000 × 1250 · Create new shortcuts.");
     auto* preview = page.findChildren<QStackedWidget*>().last();
     EXPECT_EQ(preview->currentWidget()->findChild<QLabel*>()->accessibleName(), "Resized output");
     named<QPushButton>("Back to source")->click();

@@ -40,7 +40,7 @@ AIModelPanel::AIModelPanel(AIUtilityBuilderState& state, std::function<QString()
     auto* header = panelHeader(QStringLiteral("sparkles"), QStringLiteral("AI model"), this);
     auto* add = new QToolButton(this);
     add->setAutoRaise(true);
-    add->setIcon(symbolIcon(QStringLiteral("plus.circle.fill"), theme.color(Theme::Role::Brand), 20));
+    add->setIcon(symbolIcon(QStringLiteral("plus.circle.fill"), theme.color(Theme::Role::BrandInk), 20));
     add->setToolTip(QStringLiteral("Add AI model"));
     add->setAccessibleName(QStringLiteral("Add AI model"));
     add->setCursor(Qt::PointingHandCursor);
@@ -60,7 +60,7 @@ AIModelPanel::AIModelPanel(AIUtilityBuilderState& state, std::function<QString()
     auto* manage = new QPushButton(QStringLiteral("Manage API configuration"), this);
     manage->setFlat(true);
     manage->setCursor(Qt::PointingHandCursor);
-    manage->setIcon(symbolIcon(QStringLiteral("key.horizontal"), theme.color(Theme::Role::Brand), 14));
+    manage->setIcon(symbolIcon(QStringLiteral("key.horizontal"), theme.color(Theme::Role::BrandInk), 14));
     auto manageFont = manage->font();
     manageFont.setPointSizeF(manageFont.pointSizeF() * 0.9);
     manageFont.setWeight(QFont::DemiBold);

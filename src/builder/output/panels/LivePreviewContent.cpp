@@ -2,6 +2,7 @@
 
 #include "builder/editor/BuilderCollectionsModel.h"
 #include "builder/editor/FormulaOrderModel.h"
+#include "core/CountText.h"
 
 namespace nubo::livePreview {
 
@@ -77,7 +78,7 @@ RecordCard recordCard(const Clip& record) {
     RecordCard card{builderCollections::shownCode(record), record.name, QString(), QString(), record.files};
     if (!record.text.trimmed().isEmpty()) card.text = record.text;
     if (!record.files.isEmpty())
-        card.attachmentsLine = QStringLiteral("Expanded shortcut content \u00B7 %1 attachment(s)").arg(record.files.size());
+        card.attachmentsLine = QStringLiteral("Expanded shortcut content \u00B7 ") + countText(record.files.size(), QStringLiteral("attachment"));
     return card;
 }
 

@@ -145,7 +145,7 @@ MediaCreativeSettings::MediaCreativeSettings(AIUtilityBuilderState& state, const
 
     auto* referenceRow = new QHBoxLayout;
     auto* add = new QPushButton(QStringLiteral("Add reference images\u2026"), content);
-    add->setIcon(symbolIcon(QStringLiteral("photo.badge.plus"), Theme::of(this).color(Theme::Role::Brand), 16));
+    add->setIcon(symbolIcon(QStringLiteral("photo.badge.plus"), Theme::of(this).color(Theme::Role::BrandInk), 16));
     referenceRow->addWidget(add);
     referenceRow->addWidget(panelLabel(QStringLiteral("Up to 3 images guide the generated output."), PanelText::Caption,
                                        content));
@@ -167,7 +167,7 @@ MediaCreativeSettings::MediaCreativeSettings(AIUtilityBuilderState& state, const
 
     auto* closing = panelLabel(QStringLiteral("The fixed prompt above is saved in this app template. Variables and "
                                               "selected collection records are inserted before generation."),
-                               PanelText::Caption, content, QFont::Medium, Theme::Role::Brand);
+                               PanelText::Caption, content, QFont::Medium, Theme::Role::BrandInk);
     closing->setWordWrap(true);
     column->addWidget(closing);
 
@@ -215,7 +215,7 @@ void MediaCreativeSettings::refresh() {
     if (m_shownImage != image) {
         m_shownImage = image;
         m_symbol->setPixmap(symbolIcon(image ? QStringLiteral("photo.artframe") : QStringLiteral("film"),
-                                       Theme::of(this).color(Theme::Role::Brand), 18)
+                                       Theme::of(this).color(Theme::Role::BrandInk), 18)
                                 .pixmap(18));
         m_title->setText(image ? QStringLiteral("Image generation") : QStringLiteral("Video generation"));
         m_imageForm->setVisible(image);

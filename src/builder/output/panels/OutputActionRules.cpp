@@ -6,6 +6,7 @@
 #include "builder/output/BuilderEditorSnapshot.h"
 #include "builder/output/GenerationInputs.h"
 #include "builder/output/ModelSelection.h"
+#include "core/CountText.h"
 #include "core/Defaults.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ QString fileKindBadge(const QString& format) {
 
 QString destinationTitle(const QSet<QString>& chosen, const QString& app) {
     if (chosen.isEmpty()) return QStringLiteral("Save in ") + app;
-    return QStringLiteral("Save in %1 collection(s)").arg(chosen.size());
+    return QStringLiteral("Save in ") + countText(chosen.size(), QStringLiteral("collection"));
 }
 
 bool chooseImageProfile(AIUtilityBuilderState& state, const QString& id) {

@@ -50,7 +50,7 @@ QLabel* panelLabel(const QString& text, PanelText style, QWidget* parent, QFont:
 
 QLabel* panelSymbol(const QString& symbol, int size, QWidget* parent) {
     auto* label = new QLabel(parent);
-    label->setPixmap(symbolIcon(symbol, Theme::of(parent).color(Theme::Role::Brand), size).pixmap(size));
+    label->setPixmap(symbolIcon(symbol, Theme::of(parent).color(Theme::Role::BrandInk), size).pixmap(size));
     label->setFixedSize(size, size);
     return label;
 }

@@ -73,7 +73,7 @@ OutputReviewPane::OutputReviewPane(AIUtilityBuilderState& state, const BuilderEd
     m_share->setText(QStringLiteral("Share output"));
     m_share->setAccessibleName(m_share->text());
     m_share->setToolTip(m_share->text());
-    m_share->setIcon(symbolIcon(QStringLiteral("square.and.arrow.up"), theme.color(Theme::Role::Brand), Look::symbolSize));
+    m_share->setIcon(symbolIcon(QStringLiteral("square.and.arrow.up"), theme.color(Theme::Role::BrandInk), Look::symbolSize));
     m_share->setPopupMode(QToolButton::InstantPopup);
     m_share->setMenu(m_shareMenu);
     m_shareMenu->setAccessibleName(m_share->text());
@@ -118,7 +118,7 @@ void OutputReviewPane::refresh() {
     m_fileCaption->setVisible(hasFile);
     if (hasFile) {
         const auto label = outputReview::fileLabel(v.outputPath);
-        m_fileSymbol->setPixmap(symbolIcon(label.symbol, Theme::of(this).color(Theme::Role::Brand), Look::symbolSize)
+        m_fileSymbol->setPixmap(symbolIcon(label.symbol, Theme::of(this).color(Theme::Role::BrandInk), Look::symbolSize)
                                     .pixmap(Look::symbolSize));
         m_fileName->setText(QFileInfo(v.outputPath).fileName());
         m_fileCaption->setText(QStringLiteral("Full file \u00B7 ") + label.description);

@@ -37,7 +37,7 @@ ExternalPromptBox::ExternalPromptBox(AIUtilityBuilderState& state, const Builder
     const QString title = QStringLiteral("Copy prompt for another AI · no Nubo generation call");
     auto* headerRow = new QHBoxLayout;
     m_header = new QToolButton(this);
-    m_header->setIcon(symbolIcon(QStringLiteral("doc.text.magnifyingglass"), theme.color(Theme::Role::Brand), symbolSize));
+    m_header->setIcon(symbolIcon(QStringLiteral("doc.text.magnifyingglass"), theme.color(Theme::Role::BrandInk), symbolSize));
     m_header->setAccessibleName(title);
     m_header->setAutoRaise(true);
     m_header->setCheckable(true);

@@ -56,7 +56,7 @@ ReferenceTemplatesRow::ReferenceTemplatesRow(AIUtilityBuilderState& state, const
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_add = new QPushButton(QStringLiteral("Add template reference…"), this);
-    m_add->setIcon(symbolIcon(QStringLiteral("doc.text.magnifyingglass"), theme.color(Theme::Role::Brand), symbolSize));
+    m_add->setIcon(symbolIcon(QStringLiteral("doc.text.magnifyingglass"), theme.color(Theme::Role::BrandInk), symbolSize));
     column->addWidget(m_add, 0, Qt::AlignLeft);
     column->addWidget(secondaryText(
         QStringLiteral("Use a sample invoice, purchase order, quote, or your own template as a visual guide for AI."),
@@ -93,7 +93,7 @@ QFrame* ReferenceTemplatesRow::buildMenu() {
     auto* column = new QVBoxLayout(menu);
     column->addWidget(titleText(QStringLiteral("Add an AI reference"), menu, 13));
     const auto flatButton = [&](const QString& title, const QString& symbol) {
-        auto* button = new QPushButton(symbolIcon(symbol, theme.color(Theme::Role::Brand), symbolSize), title, menu);
+        auto* button = new QPushButton(symbolIcon(symbol, theme.color(Theme::Role::BrandInk), symbolSize), title, menu);
         button->setFlat(true);
         button->setStyleSheet(QStringLiteral("text-align: left;"));
         column->addWidget(button);
@@ -140,7 +140,7 @@ QWidget* ReferenceTemplatesRow::chip(const QString& path) {
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(10, 2, 6, 2);
     auto* symbol = new QLabel(chip);
-    symbol->setPixmap(symbolIcon(QStringLiteral("doc.text.image"), theme.color(Theme::Role::Brand), 14).pixmap(14));
+    symbol->setPixmap(symbolIcon(QStringLiteral("doc.text.image"), theme.color(Theme::Role::BrandInk), 14).pixmap(14));
     auto* name = new ElidedLabel(QFileInfo(path).fileName(), chip);
     name->setMaximumWidth(chipNameWidth);
     auto* remove = new QToolButton(chip);

@@ -14,6 +14,7 @@
 #include "builder/output/template/TemplateLibrary.h"
 #include "builder/richtext/RichTemplateEditor.h"
 #include "builder/richtext/TemplateRichEditorController.h"
+#include "core/CountText.h"
 #include "core/WhenFinished.h"
 #include "speech/VoiceDictationButton.h"
 #include "ui/ElidedLabel.h"
@@ -359,8 +360,10 @@ bool TemplateDesignPane::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_chipScroll->viewport() && event->type() == QEvent::Wheel) {
         const auto delta = static_cast<QWheelEvent*>(event)->angleDelta();
         auto* bar = m_chipScroll->horizontalScrollBar();
-        bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()) / 2);
-        return true;
+        const int before = bar->value();
+        bar->setValue(before - (delta.x() != 0 ? delta.x() : delta.y()) / 2);
+        // At either end of the strip (or with nothing to scroll) the page scrolls instead.
+        return bar->value() != before;
     }
     return QGroupBox::eventFilter(watched, event);
 }
@@ -376,10 +379,10 @@ void TemplateDesignPane::refresh() {
         m_templatePicker->addItems(choices);
     }
     m_templatePicker->setCurrentIndex(choices.indexOf(v.templateStyle));
-    m_inputs->setText(QStringLiteral("Configured inputs: %1 source collections · %2 variables · live values (date, "
+    m_inputs->setText(QStringLiteral("Configured inputs: %1 · %2 · live values (date, "
                                      "time, and sync) are available automatically.")
-                          .arg(v.selectedCollections.size())
-                          .arg(variableList(v).size()));
+                          .arg(countText(v.selectedCollections.size(), QStringLiteral("source collection")),
+                               countText(variableList(v).size(), QStringLiteral("variable"))));
     showChips(templateLibrary::galleryChoices(choices), v.templateStyle);
 
     // A size set by any means also sizes the selection, as the menu does.

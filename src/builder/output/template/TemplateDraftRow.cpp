@@ -25,7 +25,7 @@ TemplateDraftRow::TemplateDraftRow(AIUtilityBuilderState& state, const BuilderEd
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     auto* symbol = new QLabel(this);
-    symbol->setPixmap(symbolIcon(QStringLiteral("sparkles"), theme.color(Theme::Role::Brand), symbolSize).pixmap(symbolSize));
+    symbol->setPixmap(symbolIcon(QStringLiteral("sparkles"), theme.color(Theme::Role::BrandInk), symbolSize).pixmap(symbolSize));
     auto* heading = new QLabel(QStringLiteral("AI draft and editable template"), this);
     heading->setWordWrap(true);
     QFont font = heading->font();

@@ -8,8 +8,9 @@
 #include "builder/editor/BuilderVariablesModel.h"
 #include "builder/editor/FormulaOrderModel.h"
 #include "builder/output/GenerationInputs.h"
-#include "builder/output/TemplateTokenRules.h"
 #include "builder/output/template/ReferenceTemplates.h"
+#include "builder/output/TemplateTokenRules.h"
+#include "core/CountText.h"
 #include "core/WhenFinished.h"
 
 #include <QPointer>
@@ -129,9 +130,9 @@ void applyTemplateDraft(BuilderEditorValues& v, const QString& answer, bool hasR
     int filled = 0;
     for (const QString& line : draft.split(u'\n'))
         if (!line.trimmed().isEmpty()) ++filled;
-    v.status = QStringLiteral("Concise draft ready · %1 lines maximum, based on your configured inputs and formulas. "
+    v.status = QStringLiteral("Concise draft ready · %1 maximum, based on your configured inputs and formulas. "
                               "Review and edit it.")
-                   .arg(filled);
+                   .arg(countText(filled, QStringLiteral("line")));
 }
 
 void generateTemplateWithAI(AIUtilityBuilderState& state, std::function<void()> done) {

@@ -86,7 +86,7 @@ TEST(LivePreviewContent, ARecordCardShowsTheCodeTheTextAndTheAttachments) {
         {Clip{.key = "/inv-1", .name = "Acme", .text = " \n "}, "\\inv-1", "", ""},
         {Clip{.key = "inv-1", .name = "Acme", .text = " Acme Ltd "}, "inv-1", " Acme Ltd ", ""},
         {Clip{.key = "/a", .name = "A", .files = {"/r/x.avi", "/r/y.png"}}, "\\a", "",
-         "Expanded shortcut content \u00B7 2 attachment(s)"},
+         "Expanded shortcut content \u00B7 2 attachments"},
     };
     for (const auto& c : cases) {
         const auto card = recordCard(c.record);

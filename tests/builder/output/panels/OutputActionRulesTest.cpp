@@ -46,7 +46,7 @@ TEST(OutputActionRules, BadgesAndDestinationTitles) {
     EXPECT_EQ(outputAction::formats(), (QStringList{"PDF", "Text", "Email", "WhatsApp", "HTML", "Image", "Video"}));
 
     EXPECT_EQ(outputAction::destinationTitle({}, "Invoice"), "Save in Invoice");
-    EXPECT_EQ(outputAction::destinationTitle({"Leads", "Quotes"}, "Invoice"), "Save in 2 collection(s)");
+    EXPECT_EQ(outputAction::destinationTitle({"Leads", "Quotes"}, "Invoice"), "Save in 2 collections");
 }
 
 TEST_F(OutputActionRulesTest, ChoosingAnImageProfileSetsItsProvidersModel) {

@@ -309,12 +309,12 @@ TEST_F(OutputPanelsWidgetTest, TheOutputCardFollowsTheFormat) {
 
     // A new app's results go to a collection of its name until the user chooses.
     auto* destinations = panel->destinations();
-    EXPECT_EQ(destinations->findChild<QLabel*>()->text(), "Save in 1 collection(s)");
+    EXPECT_EQ(destinations->findChild<QLabel*>()->text(), "Save in 1 collection");
     destinations->create("Leads");
     EXPECT_EQ(ensured, QStringList{"Leads"});
     EXPECT_EQ(state().values().outputCollectionsText, "Invoice, Leads");
     EXPECT_EQ(destinations->selection(), (QSet<QString>{"Invoice", "Leads"}));
-    EXPECT_EQ(destinations->findChild<QLabel*>()->text(), "Save in 2 collection(s)");
+    EXPECT_EQ(destinations->findChild<QLabel*>()->text(), "Save in 2 collections");
 }
 
 TEST_F(OutputPanelsWidgetTest, ReferenceTilesShowTheCopiesAndRemoveThem) {

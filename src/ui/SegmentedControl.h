@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QList>
+
+class QAbstractButton;
+
+namespace nubo {
+
+// Draws checkable buttons that sit side by side, one of them chosen, as one
+// segmented control: joined edges, and the chosen segment filled with the
+// accent, its words bold, so it stands out from the others in either theme.
+// Drawn again after every theme change.
+void styleSegments(const QList<QAbstractButton*>& segments);
+
+}  // namespace nubo

@@ -4,7 +4,10 @@
 #include "ui/ThemeChanges.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace nubo {
 
@@ -42,8 +45,19 @@ void styleSegments(const QList<QAbstractButton*>& segments) {
     if (segments.isEmpty()) return;
     QList<QPointer<QAbstractButton>> kept(segments.cbegin(), segments.cend());
     followTheme(segments.first(), [kept](const Theme& theme) {
-        for (qsizetype i = 0; i < kept.size(); ++i)
-            if (kept.at(i)) kept.at(i)->setStyleSheet(segmentStyle(theme, i == 0, i == kept.size() - 1));
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            QAbstractButton* segment = kept.at(i);
+            if (!segment) continue;
+            segment->setStyleSheet(segmentStyle(theme, i == 0, i == kept.size() - 1));
+            // The chosen segment's words are bold: each keeps room for that, or they would be cut.
+            segment->setMinimumWidth(0);
+            segment->ensurePolished();
+            QFont bold = segment->font();
+            bold.setWeight(QFont::DemiBold);
+            const int extra = QFontMetrics(bold).horizontalAdvance(segment->text()) -
+                              segment->fontMetrics().horizontalAdvance(segment->text());
+            segment->setMinimumWidth(segment->sizeHint().width() + std::max(0, extra));
+        }
     });
 }
 

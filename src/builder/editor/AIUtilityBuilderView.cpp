@@ -252,7 +252,7 @@ BuilderSetupSection::BuilderSetupSection(int position, const QString& tab, std::
                                ? QStringLiteral("QLabel { background: %1; border-radius: 7px; padding: 1px 7px; }")
                                      .arg(theme.css(Theme::Role::Separator))
                                : QStringLiteral("QLabel { color: %1; }")
-                                     .arg(tab == QLatin1String("Collection") ? theme.css(Theme::Role::Brand)
+                                     .arg(tab == QLatin1String("Collection") ? theme.css(Theme::Role::BrandInk)
                                                                              : theme.css(theme.color(Theme::Role::Text, 0.75))));
     label->addWidget(m_badge);
     label->addStretch(1);

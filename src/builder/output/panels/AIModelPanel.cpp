@@ -66,7 +66,7 @@ AIModelPanel::AIModelPanel(AIUtilityBuilderState& state, std::function<QString()
     manageFont.setWeight(QFont::DemiBold);
     manage->setFont(manageFont);
     manage->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; text-align: left; padding: 0; }")
-                              .arg(theme.css(Theme::Role::Brand)));
+                              .arg(theme.css(Theme::Role::BrandInk)));
     body()->addWidget(manage, 0, Qt::AlignLeft);
 
     auto* costLine = new QHBoxLayout(m_costRow);

@@ -100,7 +100,7 @@ TEST_F(MarketplaceActionsTest, InstallsEachStarterPackOnce) {
     db.setClips(without);
     actions.installMarketplacePack("gifs");
     EXPECT_EQ(rendered.size(), 8) << "the earlier GIF is reused";
-    EXPECT_EQ(notice, "Added 1 GIFs shortcuts to your collection.");
+    EXPECT_EQ(notice, "Added 1 GIFs shortcut to your collection.");
 
     for (const QString& name : QDir(media("")).entryList({"marketplace-*.gif"})) QFile::remove(media(name));
     db.setClips({});

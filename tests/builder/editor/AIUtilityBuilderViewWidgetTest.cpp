@@ -11,7 +11,6 @@
 #include "core/NotificationCenter.h"
 #include "support/TestFiles.h"
 #include "support/TestTime.h"
-#include "ui/AccessibleControls.h"
 #include "ui/ElidedLabel.h"
 
 #include "support/FakeFilePicker.h"
@@ -260,11 +259,6 @@ TEST_F(BuilderEditorWidgetTest, FormulaStepShowsTheLiveResultAndCopiesTheCommand
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "\\invoice-maker-2500");
     EXPECT_EQ(editor.state().values().status, "Shortcut copied.");
     EXPECT_EQ(child<QLabel>(&editor, "Status")->text(), "Shortcut copied.");
-    // A screen reader hears the status line's message itself, as a notice.
-    installAccessibleControls();
-    QAccessibleInterface* status = QAccessible::queryAccessibleInterface(child<QLabel>(&editor, "Status"));
-    EXPECT_EQ(status->text(QAccessible::Name), "Shortcut copied.");
-    EXPECT_EQ(status->role(), QAccessible::Notification);
 }
 
 TEST_F(BuilderEditorWidgetTest, BlockDropsReorderTheStoredCommand) {

@@ -253,7 +253,7 @@ TEST_F(ShortcutSharingTest, AnImportWhileTheLibraryLoadsIsRefusedAndLeavesNoMedi
 
 // "Imported" used to be said as the shortcuts were handed to the store, written or not.
 TEST_F(ShortcutSharingTest, ImportedIsSaidOnlyOnceTheStoreHasWrittenTheShortcuts) {
-    const auto zip = WexaShortcutShare::makeArchive({Clip{.key = "/hi", .text = "Hi"}}, "hi");
+    const auto zip = WexaShortcutShare::makeArchive({Clip{.key = "/hi", .text = "Hi"}}, "hi", temp.path());
     ASSERT_TRUE(zip.ok());
     const QString list = QDir(db.dir()).filePath(DB::clipsFile);
     QFile::remove(list);

@@ -463,6 +463,6 @@ TEST_F(ProfileBackupTest, RestoredIsSaidOnlyOnceTheStoreHasWrittenTheList) {
 
     ASSERT_TRUE(QDir().rmdir(list));
     EXPECT_TRUE(restore(zip));
-    EXPECT_TRUE(notice.startsWith("Restored 1 shortcuts and media from backup.")) << notice.toStdString();
+    EXPECT_TRUE(notice.startsWith("Restored 1 shortcut and media from backup.")) << notice.toStdString();
     EXPECT_TRUE(readFile(list).contains("\"/n\""));
 }

@@ -272,7 +272,7 @@ TEST_F(RowImportTest, ACsvExportIsPrivateAndAFullDiskKeepsTheEarlierOne) {
     CsvTransfer csv(db, import, [this](const QString& text) { notice = text; });
     const QString path = QDir(folder.path()).filePath("out.csv");
     csv.exportCSV(path);
-    ASSERT_TRUE(nubo::test::waitFor([&] { return notice == "Exported 1 shortcuts to out.csv"; }));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return notice == "Exported 1 shortcut to out.csv"; }));
     EXPECT_EQ(nubo::test::fileMode(path), 0600u);
 
     const QByteArray earlier = nubo::test::readBytes(path);

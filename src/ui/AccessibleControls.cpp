@@ -253,7 +253,13 @@ bool isSymbolGlyphText(const QString& text) {
     return true;
 }
 
-void markAsNotice(QLabel* label) { label->setProperty(noticeProperty, true); }
+void markAsNotice(QLabel* label) {
+    label->setProperty(noticeProperty, true);
+    // Qt keeps the first interface it made for a widget (setting an accessible
+    // name makes one): that one would go on reading the label the plain way.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(label))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
 
 void installAccessibleControls() {
     // Installing twice is harmless: Qt keeps one copy of a factory.

@@ -11,6 +11,7 @@
 #include "core/NotificationCenter.h"
 #include "support/TestFiles.h"
 #include "support/TestTime.h"
+#include "ui/AccessibleControls.h"
 #include "ui/ElidedLabel.h"
 
 #include "support/FakeFilePicker.h"
@@ -241,6 +242,7 @@ TEST_F(BuilderEditorWidgetTest, TheAliasNoteKeepsItsLineInANarrowWindow) {
 }
 
 TEST_F(BuilderEditorWidgetTest, FormulaStepShowsTheLiveResultAndCopiesTheCommand) {
+    installAccessibleControls();   // as the application does at start, before any window
     defaults.setString(keys::perApp(keys::prefix, "Invoice Maker 2026!"), "invoice-maker");
     auto& editor = open("Invoice Maker 2026!");
     editor.section("Information")->toggle();
@@ -259,6 +261,10 @@ TEST_F(BuilderEditorWidgetTest, FormulaStepShowsTheLiveResultAndCopiesTheCommand
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "\\invoice-maker-2500");
     EXPECT_EQ(editor.state().values().status, "Shortcut copied.");
     EXPECT_EQ(child<QLabel>(&editor, "Status")->text(), "Shortcut copied.");
+    // A screen reader hears the status line's message itself, as a notice.
+    QAccessibleInterface* status = QAccessible::queryAccessibleInterface(child<QLabel>(&editor, "Status"));
+    EXPECT_EQ(status->text(QAccessible::Name), "Shortcut copied.");
+    EXPECT_EQ(status->role(), QAccessible::Notification);
 }
 
 TEST_F(BuilderEditorWidgetTest, BlockDropsReorderTheStoredCommand) {

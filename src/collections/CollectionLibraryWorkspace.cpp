@@ -86,9 +86,16 @@ CollectionLibraryWorkspace::~CollectionLibraryWorkspace() {
 // Built again only after the definitions or names changed; the categories
 // themselves are worked out per name, when a row or a filter asks.
 void CollectionLibraryWorkspace::indexDefinitions() const {
-    if (!m_categoryTableStale) return;
-    m_definitionByFoldedName.clear();
+    // The index holds positions in the list it was built from. The store may
+    // replace that list before it says so (signing out empties every list,
+    // then announces each in turn, and a refresh runs between): a list that
+    // is not the indexed one is indexed again rather than read out of range.
     const QList<CollectionDefinition>& definitions = m_db.collectionDefinitions();
+    if (!m_categoryTableStale && definitions.constData() == m_indexedDefinitions.constData() &&
+        definitions.size() == m_indexedDefinitions.size())
+        return;
+    m_indexedDefinitions = definitions;
+    m_definitionByFoldedName.clear();
     for (qsizetype i = 0; i < definitions.size(); ++i) {
         const QString folded = definitions[i].name.toCaseFolded();
         if (!m_definitionByFoldedName.contains(folded)) m_definitionByFoldedName.insert(folded, i);

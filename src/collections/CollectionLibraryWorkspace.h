@@ -254,6 +254,7 @@ private:
     quint64 m_categoryRevision = 0;   // collection names or definitions changed
     mutable bool m_categoryTableStale = true;
     mutable QHash<QString, qsizetype> m_definitionByFoldedName;
+    mutable QList<CollectionDefinition> m_indexedDefinitions;   // the list the positions are in
 };
 
 }  // namespace nubo

@@ -64,6 +64,21 @@ TEST_F(CollectionLibraryWorkspaceTest, StartsOnAllCollectionsAndLoadsInTheBackgr
     EXPECT_EQ(fresh.shortcutCount("work"), 1);
 }
 
+// Signing out empties every list of the store before it announces each in
+// turn: what the page asks in between must not read the old definitions'
+// positions in the emptied list.
+TEST_F(CollectionLibraryWorkspaceTest, SigningOutWhileShownReadsNoDefinitionThatIsGone) {
+    db.setCollectionDefinitions({CollectionDefinition{.name = "Leads", .category = QString("Productivity")},
+                                 CollectionDefinition{.name = "Clients", .category = QString("Sales")}});
+    workspace.selectCollection("Clients");
+    EXPECT_EQ(workspace.categoryOf("Clients"), "Sales");
+    QStringList categories;
+    QObject::connect(&db, &DB::clipsChanged, &workspace, [&] { categories << workspace.categoryOf("Clients"); });
+    db.unloadProfile();
+    ASSERT_EQ(categories.size(), 1);
+    EXPECT_NE(categories.first(), "Sales");
+}
+
 TEST_F(CollectionLibraryWorkspaceTest, OnlyTheLatestRefreshAppliesItsResult) {
     std::vector<std::shared_ptr<QPromise<CollectionContentResult>>> pending;
     workspace.setRefreshRunner([&](CollectionContentRequest) {

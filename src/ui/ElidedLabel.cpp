@@ -28,7 +28,7 @@ void ElidedLabel::setFullText(const QString& text) {
     elide();
 }
 
-QString ElidedLabel::elidedText(const QString& text, const QFont& font, int width, int maxLines) {
+QString ElidedLabel::elidedText(const QString& text, const QFont& font, int width, int maxLines, bool breakWords) {
     const QFontMetrics metrics(font);
     if (maxLines <= 1) return metrics.elidedText(text, Qt::ElideRight, std::max(0, width));
     if (width <= 0) return text;
@@ -39,10 +39,12 @@ QString ElidedLabel::elidedText(const QString& text, const QFont& font, int widt
     layout.beginLayout();
     QStringList lines;
     int lastStart = 0;
+    bool brokeInAWord = false;
     for (int index = 0;; ++index) {
         QTextLine line = layout.createLine();
         if (!line.isValid()) break;
         line.setLineWidth(width);
+        if (index > 0 && !text.at(line.textStart() - 1).isSpace()) brokeInAWord = true;
         if (index == maxLines) {
             layout.endLayout();
             // What would have run on fills the last line, ending with "…".
@@ -55,7 +57,11 @@ QString ElidedLabel::elidedText(const QString& text, const QFont& font, int widt
         lastStart = line.textStart();
     }
     layout.endLayout();
-    return text;
+    // A word wider than the label (a long address, a line of markup) is broken
+    // where the layout broke it; the label itself would only break at spaces.
+    if (!breakWords || !brokeInAWord) return text;
+    lines.append(text.mid(lastStart).trimmed());
+    return lines.join(QLatin1Char('\n'));
 }
 
 // One line: the label's own hint (frame, margins and any style padding) for the
@@ -68,11 +74,22 @@ QSize ElidedLabel::sizeHint() const {
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
-    if (m_maxLines > 1) return QLabel::minimumSizeHint();
     const QFontMetrics metrics = fontMetrics();
+    if (m_maxLines > 1 && m_breakWords) {
+        // The longest word does not set the width: it is broken to fit instead.
+        const QSize label = QLabel::minimumSizeHint();
+        return {std::min(label.width(), metrics.horizontalAdvance(QString(minimumLineCharacters, u'M'))), label.height()};
+    }
+    if (m_maxLines > 1) return QLabel::minimumSizeHint();
     const int shortest = metrics.horizontalAdvance(m_fullText.left(3) + ellipsis);
     const int chrome = QLabel::sizeHint().width() - metrics.horizontalAdvance(text());
     return {std::min(shortest + chrome, sizeHint().width()), QLabel::minimumSizeHint().height()};
+}
+
+void ElidedLabel::setBreakLongWords(bool breakWords) {
+    m_breakWords = breakWords;
+    updateGeometry();
+    elide();
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
@@ -86,7 +103,7 @@ void ElidedLabel::changeEvent(QEvent* event) {
 }
 
 void ElidedLabel::elide() {
-    const QString shown = elidedText(m_fullText, font(), contentsRect().width(), m_maxLines);
+    const QString shown = elidedText(m_fullText, font(), contentsRect().width(), m_maxLines, m_breakWords);
     setToolTip(shown == m_fullText ? QString() : m_fullText);
     if (shown != text()) QLabel::setText(shown);
 }

@@ -19,7 +19,12 @@ public:
     int maxLines() const { return m_maxLines; }
 
     // `text` laid out at `width` in `font`, cut after `maxLines` lines.
-    static QString elidedText(const QString& text, const QFont& font, int width, int maxLines);
+    // With `breakWords`, a word wider than `width` is broken where it must be.
+    static QString elidedText(const QString& text, const QFont& font, int width, int maxLines,
+                              bool breakWords = false);
+    // For text that may hold one long word (an address, a line of markup):
+    // more lines break such a word to fit rather than let it set the width.
+    void setBreakLongWords(bool breakWords);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -29,10 +34,12 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    static constexpr int minimumLineCharacters = 8;
     void elide();
 
     QString m_fullText;
     int m_maxLines = 1;
+    bool m_breakWords = false;
 };
 
 }  // namespace nubo

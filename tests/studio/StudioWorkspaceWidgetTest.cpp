@@ -3,6 +3,7 @@
 #include "studio/renamer/FileRenamerPage.h"
 #include "studio/resizer/MediaResizerPage.h"
 #include "studio/image/ImageStudioView.h"
+#include "ui/ElidedLabel.h"
 
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
@@ -167,6 +168,23 @@ TEST_F(StudioWidgetTest, TheCodeFieldStopsFollowingThePromptOnceTheUserEditsIt) 
         view.model().setPrompt("blue whale song");
         EXPECT_EQ(code->text().toStdString(), "mine") << autoSave;
     }
+}
+
+// The picker's suggested code is cut with "…" where its row ends, not mid-letter.
+TEST_F(StudioWidgetTest, ALongSuggestedCodeEndsWithAnEllipsisInsideItsRow) {
+    ImageStudioView view(ImageStudioConfig{.autoSaveOnGenerate = true});
+    view.resize(300, 700);
+    view.show();
+    view.model().setPrompt("a very long prompt about a blue whale singing under the northern lights at midnight");
+    QCoreApplication::processEvents();
+    QWidget* row = view.codeField()->parentWidget();
+    auto* suggestion = row->findChild<ElidedLabel*>();
+    ASSERT_NE(suggestion, nullptr);
+    EXPECT_EQ(suggestion->fullText(), "\\" + view.model().suggestedShortcut());
+    EXPECT_LE(suggestion->fontMetrics().horizontalAdvance(suggestion->text()), suggestion->contentsRect().width())
+        << suggestion->text().toStdString();
+    EXPECT_LE(suggestion->geometry().right(), row->width());
+    EXPECT_LE(row->geometry().right(), view.width());
 }
 
 TEST_F(StudioWidgetTest, WhatIsSavedIsWhatTheCodeFieldHoldsHoweverItGotThere) {

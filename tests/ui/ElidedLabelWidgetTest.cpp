@@ -23,3 +23,20 @@ TEST(ElidedLabel, ShowsAtMostItsLineCountAndKeepsTheWholeTextForReaders) {
         EXPECT_TRUE(label.toolTip().isEmpty()) << lines;
     }
 }
+
+// A word wider than the label (an address, a line of markup) is broken inside
+// to fit, and does not make the label ask for more room than a few letters.
+TEST(ElidedLabel, BreaksAWordWiderThanItselfInsteadOfWideningThePage) {
+    const QString word = QStringLiteral("https://example.com/").append(QString(60, u'x'));
+    ElidedLabel label(QStringLiteral("See ") + word, 4);
+    EXPECT_GT(label.minimumSizeHint().width(), 180);   // by default a word is never broken
+    label.setBreakLongWords(true);
+    EXPECT_LT(label.minimumSizeHint().width(), 120);
+    label.setFixedWidth(180);
+    label.show();
+    EXPECT_FALSE(label.text().endsWith(QStringLiteral("…")));
+    EXPECT_EQ(QString(label.text()).remove(QLatin1Char('\n')).remove(QLatin1Char(' ')),
+              QString(QStringLiteral("See ") + word).remove(QLatin1Char(' ')));
+    for (const QString& line : label.text().split(QLatin1Char('\n')))
+        EXPECT_LE(label.fontMetrics().horizontalAdvance(line), 180) << line.toStdString();
+}

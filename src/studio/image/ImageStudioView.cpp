@@ -4,6 +4,7 @@
 #include "core/KeyStore.h"
 #include "core/NotificationCenter.h"
 #include "speech/VoiceDictationButton.h"
+#include "ui/ElidedLabel.h"
 #include "ui/FileChooser.h"
 #include "ui/SegmentedControl.h"
 #include "ui/SymbolIcons.h"
@@ -212,8 +213,8 @@ ImageStudioView::ImageStudioView(ImageStudioConfig config, QWidget* parent)
         // saved is what the field holds. The model's own value coming back is no change.
         connect(m_autoCode, &QLineEdit::textChanged, m_model, &ImageStudioModel::setShortcut);
         row->addWidget(m_autoCode, 1);
-        m_suggestion = label({}, m_autoRow, 11);
-        m_suggestion->setWordWrap(false);
+        // A long suggestion ends with "…" where the row runs out, not mid-letter.
+        m_suggestion = new ElidedLabel(QString(), 1, m_autoRow);
         m_suggestion->setFont(QFont(QStringLiteral("monospace"), -1));
         m_suggestion->setStyleSheet(purple);
         row->addWidget(m_suggestion);
@@ -420,7 +421,7 @@ void ImageStudioView::refresh() {
 
     if (m_autoCode) {
         if (m_autoCode->text() != m.shortcut()) m_autoCode->setText(m.shortcut());
-        m_suggestion->setText(u'\\' + m.suggestedShortcut());
+        m_suggestion->setFullText(u'\\' + m.suggestedShortcut());
         m_collection->setCurrentText(m.destinationCollection());
     }
     m_addReferences->setEnabled(m.references().size() < ImageStudioModel::maxReferences);

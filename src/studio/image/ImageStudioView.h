@@ -17,6 +17,7 @@ class QHBoxLayout;
 
 namespace nubo {
 
+class ElidedLabel;
 class FileChooser;
 
 // The image studio's screen: task and model, the key, the prompt with its
@@ -80,7 +81,7 @@ private:
     QPlainTextEdit* m_prompt = nullptr;
     QWidget* m_autoRow = nullptr;
     QLineEdit* m_autoCode = nullptr;
-    QLabel* m_suggestion = nullptr;
+    ElidedLabel* m_suggestion = nullptr;
     QComboBox* m_collection = nullptr;
     QPushButton* m_addReferences = nullptr;
     QLabel* m_referenceCaption = nullptr;

@@ -36,6 +36,7 @@ struct Look {
     static constexpr int artworkHeight = 210;
     static constexpr int artworkSymbol = 34;
     static constexpr int headerSymbol = 16;
+    static constexpr int outputLines = 12;   // "Preview full output" shows the rest
     // The artwork's gradient: deep purple through magenta to peach.
     static inline const QColor gradientStart = QColor::fromRgbF(0.30f, 0.08f, 0.62f);
     static inline const QColor gradientMiddle = QColor::fromRgbF(0.76f, 0.20f, 0.72f);
@@ -118,7 +119,8 @@ size_t fingerprint(const QList<Clip>& records) {
 LivePreviewPanel::LivePreviewPanel(AIUtilityBuilderState& state, QWidget* parent)
     : QFrame(parent), m_state(state), m_badge(new QLabel(this)), m_name(new QLabel(this)),
       m_command(new ElidedLabel(QString(), 2, this)), m_outputBlock(new QWidget(this)),
-      m_outputCaption(new QLabel(m_outputBlock)), m_output(new QLabel(m_outputBlock)), m_recordsBlock(new QWidget(this)),
+      m_outputCaption(new QLabel(m_outputBlock)),
+      m_output(new ElidedLabel(QString(), Look::outputLines, m_outputBlock)), m_recordsBlock(new QWidget(this)),
       m_formula(new QLabel(this)), m_template(new QLabel(this)), m_creating(new QWidget(this)) {
     const auto theme = Theme::of(this);
     const QColor purple = theme.named(AccentColor::purple);
@@ -168,7 +170,7 @@ LivePreviewPanel::LivePreviewPanel(AIUtilityBuilderState& state, QWidget* parent
     m_outputCaption->setFont(scaledFont(m_outputCaption->font(), captionScale, true));
     outputColumn->addWidget(m_outputCaption);
     m_output->setTextFormat(Qt::PlainText);
-    m_output->setWordWrap(true);
+    m_output->setBreakLongWords(true);   // a line of markup must not widen the card past its column
     m_output->setTextInteractionFlags(Qt::TextSelectableByMouse);
     outputColumn->addWidget(m_output);
     column->addWidget(m_outputBlock);
@@ -285,7 +287,7 @@ void LivePreviewPanel::refresh() {
     m_outputBlock->setVisible(output);
     if (output) {
         m_outputCaption->setText(QStringLiteral("Generated ") + v.outputFormat + QStringLiteral(" output"));
-        if (m_output->text() != v.output) m_output->setText(v.output);
+        if (m_output->fullText() != v.output) m_output->setFullText(v.output);
     }
 
     showRecords(records);

@@ -46,7 +46,7 @@ private:
     ElidedLabel* m_command;
     QWidget* m_outputBlock;
     QLabel* m_outputCaption;
-    QLabel* m_output;
+    ElidedLabel* m_output;   // a long output ends with "…"; the full preview shows it whole
     QWidget* m_recordsBlock;
     RecordCardsView* m_recordCards;
     size_t m_recordsFingerprint = 0;

@@ -135,6 +135,29 @@ TEST_F(ReviewAndPreviewTest, TheLivePreviewFollowsTheEditorsValues) {
     EXPECT_TRUE(state.values().showPreview);
 }
 
+// The editor's right-hand column is about 316 px wide: a result of one long
+// line of markup breaks to the column instead of widening the card past it.
+TEST_F(ReviewAndPreviewTest, ALongOutputLineKeepsTheCardInsideItsColumn) {
+    std::unique_ptr<QScrollArea> column(LivePreviewPanel::inScrollArea(state, nullptr));
+    column->resize(316, 900);
+    column->show();
+    const QString markup = "<!DOCTYPE html><html><head><style>body{font-family:sans-serif;margin:0;padding:24px}"
+                           "</style></head><body><h1>Invoice</h1></body></html>";
+    edit([&](BuilderEditorValues& v) {
+        v.outputFormat = "HTML";
+        v.output = markup;
+    });
+    QCoreApplication::processEvents();
+    auto* panel = column->findChild<LivePreviewPanel*>();
+    EXPECT_LE(panel->width(), column->viewport()->width());
+    auto* output = panel->findChild<QWidget*>("livePreviewOutput")->findChild<ElidedLabel*>();
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(output->fullText(), markup);
+    EXPECT_LE(output->geometry().right(), panel->width());
+    auto* preview = button(panel, "Preview full output");
+    EXPECT_LE(preview->mapTo(panel, QPoint(preview->width(), 0)).x(), column->viewport()->width());
+}
+
 TEST_F(ReviewAndPreviewTest, TheReviewPaneEditsTextResultsAndSavesThemUnderTheStoredCode) {
     QWidget window;
     auto& pane = *new OutputReviewPane(state, host, &window);

@@ -14,11 +14,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace nubo {
 
@@ -82,8 +88,36 @@ bool DesktopShareMenu::saveCopy(const QString& file) {
     const QString target = m_files.saveFile(saveAsLabel, QDir::home().filePath(QFileInfo(file).fileName()),
                                             QStringLiteral("Zip archives (*.zip)"));
     if (target.isEmpty()) return false;
-    if (QFileInfo::exists(target)) QFile::remove(target);
-    return QFile::copy(file, target);
+    QString failure;
+    if (copyOver(file, target, &failure)) return true;
+    if (m_window)
+        QMessageBox::warning(m_window, saveAsLabel, QStringLiteral("Could not save the package: ") + failure);
+    return false;
+}
+
+bool DesktopShareMenu::copyOver(const QString& file, const QString& target, QString* failure) {
+    // Copied beside the target and renamed over it only once whole, so a full
+    // disk or a vanished package never costs the file that was there before.
+    QFile source(file);
+    QTemporaryFile part(target + QStringLiteral(".XXXXXX"));
+    const auto fail = [&](const QFile& which) {
+        *failure = which.errorString();
+        return false;
+    };
+    if (!source.open(QIODevice::ReadOnly)) return fail(source);
+    if (!part.open()) return fail(part);
+    QByteArray chunk;
+    while (!(chunk = source.read(1 << 20)).isEmpty())
+        if (part.write(chunk) != chunk.size()) return fail(part);
+    if (source.error() != QFileDevice::NoError) return fail(source);
+    if (!part.flush() || ::fsync(part.handle()) != 0) return fail(part);
+    part.close();
+    if (::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
+        *failure = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    part.setAutoRemove(false);
+    return true;
 }
 
 void DesktopShareMenu::showInFolder(const QString& file) {

@@ -50,6 +50,8 @@ public:
     static bool email(const QString& file);
 
 private:
+    // Replaces `target` with a copy of `file` in one step; the reason in `failure` otherwise.
+    static bool copyOver(const QString& file, const QString& target, QString* failure);
     QPoint menuPosition(QSize menuSize) const;
     QPoint wantedPosition(QSize menuSize) const;
 

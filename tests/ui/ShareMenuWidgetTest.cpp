@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "core/support/FileSizeLimit.h"
 #include "support/TestTime.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,37 @@ TEST(DesktopShareMenu, OffersTheFileAndCopiesOrSavesIt) {
     QFile saved(files.answer);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), "ZIP");
+}
+
+// Saving over an earlier copy replaces it only once the new one is whole: a
+// full disk keeps the earlier file and leaves nothing beside it.
+TEST(DesktopShareMenu, ASavedCopyReplacesTheEarlierOneOnlyWhenWhole) {
+    QTemporaryDir temp;
+    const QString file = QDir(temp.path()).filePath("package.zip");
+    const QString target = QDir(temp.path()).filePath("saved.zip");
+    for (const auto& [path, bytes] : {std::pair{file, QByteArray(4096, 'Z')}, std::pair{target, QByteArray("OLD")}}) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    AnsweringFileChooser files;
+    files.answer = target;
+    DesktopShareMenu menu([](QMimeData* data) { delete data; }, files);
+    const auto savedBytes = [&] {
+        QFile saved(target);
+        return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
+    };
+    {
+        nubo::test::FileSizeLimit full(1024);
+        EXPECT_FALSE(menu.saveCopy(file));
+    }
+    EXPECT_EQ(savedBytes(), "OLD");
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files).size(), 2);
+
+    EXPECT_TRUE(menu.saveCopy(file));
+    EXPECT_EQ(savedBytes(), QByteArray(4096, 'Z'));
+    EXPECT_EQ(QFile::permissions(target) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files).size(), 2);
 }
 
 // The menu opens below the button pressed, wherever it sits in the window,

@@ -6,6 +6,7 @@
 #include "picker/PickerCloseButton.h"
 #include "picker/PickerControlLook.h"
 #include "ui/FlowLayout.h"
+#include "ui/SegmentedControl.h"
 #include "ui/Theme.h"
 
 #include <QAbstractButton>
@@ -31,17 +32,6 @@ struct Look {
     static constexpr int padding = 2;
     static constexpr int editorRadius = 13;
 };
-
-// The checked segment is drawn bold: its width leaves room for that, so
-// choosing a tone never clips its name.
-void keepRoomForBold(QPushButton* segment) {
-    segment->ensurePolished();
-    QFont bold = segment->font();
-    bold.setWeight(QFont::DemiBold);
-    const int extra = QFontMetrics(bold).horizontalAdvance(segment->text()) -
-                      segment->fontMetrics().horizontalAdvance(segment->text());
-    segment->setMinimumWidth(segment->sizeHint().width() + std::max(0, extra));
-}
 
 QString prominentStyle() {
     const Theme theme = Theme::current();

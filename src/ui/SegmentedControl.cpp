@@ -49,16 +49,19 @@ void styleSegments(const QList<QAbstractButton*>& segments) {
             QAbstractButton* segment = kept.at(i);
             if (!segment) continue;
             segment->setStyleSheet(segmentStyle(theme, i == 0, i == kept.size() - 1));
-            // The chosen segment's words are bold: each keeps room for that, or they would be cut.
-            segment->setMinimumWidth(0);
-            segment->ensurePolished();
-            QFont bold = segment->font();
-            bold.setWeight(QFont::DemiBold);
-            const int extra = QFontMetrics(bold).horizontalAdvance(segment->text()) -
-                              segment->fontMetrics().horizontalAdvance(segment->text());
-            segment->setMinimumWidth(segment->sizeHint().width() + std::max(0, extra));
+            segment->setMinimumWidth(0);   // the new style's own width first
+            keepRoomForBold(segment);
         }
     });
+}
+
+void keepRoomForBold(QAbstractButton* segment) {
+    segment->ensurePolished();
+    QFont bold = segment->font();
+    bold.setWeight(QFont::DemiBold);
+    const int extra = QFontMetrics(bold).horizontalAdvance(segment->text()) -
+                      segment->fontMetrics().horizontalAdvance(segment->text());
+    segment->setMinimumWidth(segment->sizeHint().width() + std::max(0, extra));
 }
 
 }  // namespace nubo

@@ -12,4 +12,8 @@ namespace nubo {
 // Drawn again after every theme change.
 void styleSegments(const QList<QAbstractButton*>& segments);
 
+// Gives a segment whose words turn bold when chosen the width the bold words
+// need, so choosing it never cuts them.
+void keepRoomForBold(QAbstractButton* segment);
+
 }  // namespace nubo

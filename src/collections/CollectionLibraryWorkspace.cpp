@@ -67,12 +67,10 @@ CollectionLibraryWorkspace::CollectionLibraryWorkspace(DB& db, Defaults& default
     connect(&m_db, &DB::collectionsChanged, this, [this] {
         ++m_libraryRevision;
         ++m_categoryRevision;
-        m_categoryTableStale = true;
         emit collectionListChanged();
     });
     connect(&m_db, &DB::collectionDefinitionsChanged, this, [this] {
         ++m_categoryRevision;
-        m_categoryTableStale = true;
         emit collectionListChanged();
     });
 }
@@ -83,16 +81,14 @@ CollectionLibraryWorkspace::~CollectionLibraryWorkspace() {
 
 // ---- derived ----------------------------------------------------------------------------------
 
-// Built again only after the definitions or names changed; the categories
-// themselves are worked out per name, when a row or a filter asks.
+// The categories themselves are worked out per name, when a row or a filter asks.
 void CollectionLibraryWorkspace::indexDefinitions() const {
-    // The index holds positions in the list it was built from. The store may
-    // replace that list before it says so (signing out empties every list,
-    // then announces each in turn, and a refresh runs between): a list that
-    // is not the indexed one is indexed again rather than read out of range.
+    // The index holds positions in the list it was built from, and is built
+    // again whenever the store holds another list. That is known from the
+    // list itself, not from the store's signals: signing out empties every
+    // list, then announces each in turn, and a refresh runs between.
     const QList<CollectionDefinition>& definitions = m_db.collectionDefinitions();
-    if (!m_categoryTableStale && definitions.constData() == m_indexedDefinitions.constData() &&
-        definitions.size() == m_indexedDefinitions.size())
+    if (definitions.constData() == m_indexedDefinitions.constData() && definitions.size() == m_indexedDefinitions.size())
         return;
     m_indexedDefinitions = definitions;
     m_definitionByFoldedName.clear();
@@ -100,7 +96,6 @@ void CollectionLibraryWorkspace::indexDefinitions() const {
         const QString folded = definitions[i].name.toCaseFolded();
         if (!m_definitionByFoldedName.contains(folded)) m_definitionByFoldedName.insert(folded, i);
     }
-    m_categoryTableStale = false;
 }
 
 const CollectionDefinition* CollectionLibraryWorkspace::definitionNamed(const QString& name) const {

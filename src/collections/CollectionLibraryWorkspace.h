@@ -252,7 +252,6 @@ private:
     std::shared_ptr<const CollectionDuplicates> m_duplicates;
     CountsKey m_countsKey;   // of m_shortcutCounts
     quint64 m_categoryRevision = 0;   // collection names or definitions changed
-    mutable bool m_categoryTableStale = true;
     mutable QHash<QString, qsizetype> m_definitionByFoldedName;
     mutable QList<CollectionDefinition> m_indexedDefinitions;   // the list the positions are in
 };

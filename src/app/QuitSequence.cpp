@@ -4,17 +4,35 @@
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
-#include "core/ProcessExit.h"
 
 #include <cstdio>
 
 namespace nubo {
+
+namespace {
+
+// The account, never the secret.
+void nameUnsavedKeys() {
+    for (const KeyStore::PendingWrite& write : KeyStore::pendingWrites())
+        std::fprintf(stderr, "Nubo: the system keyring did not answer in time: the key of account \"%s\" was not %s.\n",
+                     qPrintable(write.account), write.removal ? "deleted" : "saved");
+}
+
+// The keys already on their way to the keyring, on a way out that may not
+// touch the windows: their answers are not run, since pages and widgets may
+// still be on a display that has gone.
+void landKeys() {
+    if (!KeyStore::waitForBackground(QuitSequence::keyringExitBoundMs)) nameUnsavedKeys();
+}
+
+}  // namespace
 
 QuitSequence::QuitSequence(Defaults& defaults, DB& library) : m_defaults(defaults) {
     // The library may write some of its state into the settings.
     ProcessExit::setFlush([&defaults, &library] {
         library.flush();
         defaults.flush();
+        landKeys();
     });
 }
 
@@ -22,15 +40,18 @@ QuitSequence::~QuitSequence() { ProcessExit::setFlush({}); }
 
 bool QuitSequence::finish(const std::function<void()>& closeDown, int keyringWaitMs) {
     // The library goes with the objects; it lands its writes as it goes.
-    ProcessExit::setFlush([&defaults = m_defaults] { defaults.flush(); });
+    ProcessExit::setFlush([&defaults = m_defaults] {
+        defaults.flush();
+        landKeys();
+    });
     closeDown();
-    const bool keyringDone = KeyStore::finishBackground(keyringWaitMs, &QuitSignals::repeated);
+    bool keyringDone = KeyStore::finishBackground(keyringWaitMs, &QuitSignals::repeated);
+    // A second signal cuts the wait for an unlock prompt short, but the keys on
+    // their way still get the time any other way out gives them.
+    if (!keyringDone && QuitSignals::repeated()) keyringDone = KeyStore::finishBackground(keyringExitBoundMs);
     m_defaults.flush();
     if (keyringDone) return true;
-    // The account, never the secret.
-    for (const KeyStore::PendingWrite& write : KeyStore::pendingWrites())
-        std::fprintf(stderr, "Nubo: the system keyring did not answer in time: the key of account \"%s\" was not %s.\n",
-                     qPrintable(write.account), write.removal ? "deleted" : "saved");
+    nameUnsavedKeys();
     return false;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ProcessExit.h"
+
 #include <functional>
 
 namespace nubo {
@@ -10,11 +12,16 @@ class Defaults;
 // The end of the program, the same whatever asked for it: Control+Q, the
 // tray's Quit and the signals of a logout end the event loop, then finish()
 // runs. The ways out that cannot wait for it (the X server gone, a signal
-// that comes again) land the same pending writes through ProcessExit.
+// that comes again) land the same pending writes, the keys on their way to the
+// keyring included, through ProcessExit.
 class QuitSequence {
 public:
     // An unlock prompt of the keyring may never be answered.
     static constexpr int keyringBoundMs = 10000;
+    // What the keyring gets on the other ways out, after the library and the
+    // settings: short of ProcessExit's bound, so the keys it still holds are
+    // named before the process ends.
+    static constexpr int keyringExitBoundMs = ProcessExit::flushBoundMs / 2;
 
     // From here on any way out writes what the two stores still hold.
     QuitSequence(Defaults& defaults, DB& library);
@@ -28,8 +35,9 @@ public:
     // calls are finished and their answers applied (a model added or removed
     // reaches the stored list), and the settings are written. True when the
     // keyring is done and may be released; false when it did not answer in
-    // time (or a second signal came): the keys it still holds are named on
-    // stderr, and the caller ends the process without waiting for it.
+    // time (a second signal shortens the wait to keyringExitBoundMs): the keys
+    // it still holds are named on stderr, and the caller ends the process
+    // without waiting for it.
     bool finish(const std::function<void()>& closeDown, int keyringWaitMs = keyringBoundMs);
 
 private:

@@ -220,7 +220,7 @@ void KeyStore::saveLater(const QString& value, const QString& account, QObject* 
     });
 }
 
-void KeyStore::waitForBackground() { keyringThread().waitForDone(); }
+bool KeyStore::waitForBackground(int timeoutMs) { return keyringThread().waitForDone(timeoutMs); }
 
 bool KeyStore::finishBackground(int timeoutMs, const std::function<bool()>& giveUp) {
     // Short slices, so that a second signal to quit is heard at once.

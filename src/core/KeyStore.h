@@ -54,8 +54,10 @@ public:
     static bool lookupCachedOrLater(const QString& account, QObject* context, std::function<void(Lookup)> done);
     static void saveLater(const QString& value, const QString& account, QObject* context = nullptr,
                           std::function<void(bool)> done = {});
-    // Blocks until every background call has run (the backend is about to go).
-    static void waitForBackground();
+    // Blocks until every background call has run (the backend is about to go),
+    // or for `timeoutMs` at most; false when calls are still waiting then.
+    // Their answers stay for the main thread's event loop.
+    static bool waitForBackground(int timeoutMs = -1);
 
     // A write queued on the keyring's thread that has not reached the keyring yet.
     struct PendingWrite {

@@ -14,9 +14,11 @@ namespace nubo {
 
 namespace {
 
+// Never destroyed: exit() runs flushAtExit after the statics made since it was
+// registered are gone, and the step must still be there to call.
 std::function<void()>& flushStep() {
-    static std::function<void()> step;
-    return step;
+    static auto* const step = new std::function<void()>;
+    return *step;
 }
 
 std::atomic<bool> flushing = false;

@@ -12,14 +12,18 @@
 #include "support/TestTime.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <thread>
 
 using namespace nubo;
@@ -29,6 +33,43 @@ namespace {
 CollectionAIModelProfile customModel(const QString& id) {
     return {id, "Custom " + id, "OpenAI", "model-" + id, "acc-" + id, std::nullopt, {}, {}, {}};
 }
+
+// A keyring with its items in files, so that what a death test's child saved
+// can be read once it is gone, and slow to answer, as one reached over a busy
+// D-Bus: a write lands a while after it was queued, or never.
+class SlowFileKeyring final : public SecretStore {
+public:
+    SlowFileKeyring(const QString& folder, bool answers) : m_folder(folder + "/keyring"), m_answers(answers) {
+        QDir().mkpath(m_folder);
+    }
+    static QByteArray stored(const QString& folder, const QString& account) {
+        QFile item(folder + "/keyring/" + account);
+        return item.open(QIODevice::ReadOnly) ? item.readAll() : QByteArray();
+    }
+
+    Read read(const QString& account) override {
+        QFile item(m_folder + "/" + account);
+        if (!item.open(QIODevice::ReadOnly)) return {Status::NotFound, {}};
+        return {Status::Ok, item.readAll()};
+    }
+    Status write(const QString& account, const QByteArray& data) override {
+        answerLate();
+        QFile item(m_folder + "/" + account);
+        return item.open(QIODevice::WriteOnly) && item.write(data) == data.size() ? Status::Ok : Status::Error;
+    }
+    Status remove(const QString& account) override {
+        answerLate();
+        return QFile::remove(m_folder + "/" + account) ? Status::Ok : Status::NotFound;
+    }
+
+private:
+    void answerLate() const {
+        do std::this_thread::sleep_for(std::chrono::seconds(1));
+        while (!m_answers);
+    }
+    QString m_folder;
+    bool m_answers;
+};
 
 // The application's two stores over files, and the keyring, as main() wires them.
 class QuitSequenceTest : public ::testing::Test {
@@ -128,49 +169,90 @@ TEST_F(QuitSequenceTest, AKeyringThatDoesNotAnswerIsNamedAndHoldsNothingElseUp) 
 }
 
 // The ways out that cannot wait for the ordinary quit land the same writes,
-// right after the change, and end with their own status.
-TEST_F(QuitSequenceTest, EveryOtherWayOutWritesThePendingChangesFirst) {
+// the key on its way to a slow keyring included, right after the change, and
+// end with their own status. A keyring that never answers holds none of them
+// up for good, and the key it kept is named by its account.
+TEST_F(QuitSequenceTest, EveryOtherWayOutWritesThePendingChangesAndKeysFirst) {
+    using Leave = void (*)(QuitSequence&, std::unique_ptr<DB>&);
     struct WayOut {
         const char* name;
         int status;
-        void (*leave)();
+        bool keyringAnswers;
+        Leave leave;
+    };
+    const auto xServerLostOnAnotherThread = [](QuitSequence&, std::unique_ptr<DB>&) {
+        // The key observer's thread notices the X server has gone.
+        std::thread([] { ProcessExit::now(1); }).detach();
     };
     const WayOut ways[] = {
-        // The key observer's thread notices the X server has gone.
-        {"X server lost on another thread", 1, [] { std::thread([] { ProcessExit::now(1); }).detach(); }},
+        {"X server lost on another thread", 1, true, xServerLostOnAnotherThread},
         // Qt's own reaction when the window's connection breaks.
-        {"X server lost on the main thread", 1, [] { std::exit(1); }},
-        {"a second SIGTERM while quitting", 128 + SIGTERM, [] {
+        {"X server lost on the main thread", 1, true, [](QuitSequence&, std::unique_ptr<DB>&) { std::exit(1); }},
+        {"a second SIGTERM while quitting", 128 + SIGTERM, true, [](QuitSequence&, std::unique_ptr<DB>&) {
              ::raise(SIGTERM);
              ::raise(SIGTERM);
          }},
+        // As main() goes on after the event loop: the signals come while the window goes.
+        {"a second SIGTERM during the orderly quit", 0, true, [](QuitSequence& quit, std::unique_ptr<DB>& library) {
+             const bool keyringDone = quit.finish([&] {
+                 ::raise(SIGTERM);
+                 ::raise(SIGTERM);
+                 library.reset();
+             });
+             std::_Exit(keyringDone ? 0 : 2);
+         }},
+        {"X server lost, the keyring never answers", 1, false, xServerLostOnAnotherThread},
     };
+    const QString account = "acc-typed-last";
     // A forked child would lack the worker threads its parent made before.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     qputenv(parentFolder, base().toUtf8());
     for (const WayOut& way : ways) {
         QFile::remove(clipsPath());
         QFile::remove(defaultsPath());
+        QFile::remove(base() + "/keyring/" + account);
         EXPECT_EXIT(
             {
+                SlowFileKeyring slowKeyring(base(), way.keyringAnswers);
+                KeyStore::setBackend(&slowKeyring);
                 Defaults settings(defaultsPath());
-                const auto library = openLibrary(settings);
+                auto library = openLibrary(settings);
                 if (!library) std::_Exit(100);
                 QuitSequence quit(settings, *library);
                 QuitSignals signals_;
                 changeBoth(*library, settings);
-                way.leave();
+                KeyStore::saveLater("sk-typed-last", account);
+                way.leave(quit, library);
                 // The main thread runs what is posted to it, and no timer that would write the settings.
                 for (;;) {
                     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
                     QThread::yieldCurrentThread();
                 }
             },
-            testing::ExitedWithCode(way.status), "")
+            testing::ExitedWithCode(way.status), way.keyringAnswers ? "" : "account \"acc-typed-last\" was not saved")
             << way.name;
         EXPECT_TRUE(bothOnDisk()) << way.name;
+        EXPECT_EQ(SlowFileKeyring::stored(base(), account), way.keyringAnswers ? "sk-typed-last" : "") << way.name;
     }
     qunsetenv(parentFolder);
+    GTEST_FLAG_SET(death_test_style, "fast");
+}
+
+// exit() calls the step after the statics made since its handler was
+// registered are gone; a step too large for std::function's own buffer must
+// still be whole then.
+TEST(ProcessExitStep, RunsAtExitWhateverItHolds) {
+    const std::string first = "landed", second = " at", third = " exit";
+    const auto say = [&first, &second, &third] {
+        std::fprintf(stderr, "%s%s%s\n", first.c_str(), second.c_str(), third.c_str());
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ProcessExit::setFlush(say);
+            std::exit(3);
+        },
+        testing::ExitedWithCode(3), "landed at exit");
     GTEST_FLAG_SET(death_test_style, "fast");
 }
 

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     // The observer is installed before the window appears, so a desktop that
     // allows it never sees the keyboard sheet flash up at start.
     context->delegate().applicationDidFinishLaunching();
-    window->restoreSize();
+    window->restorePlacement();
     window->show();
     const auto bringBack = [view = window.get()] {
         if (view->isMinimized()) view->setWindowState(view->windowState() & ~Qt::WindowMinimized);

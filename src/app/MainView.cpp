@@ -274,17 +274,32 @@ void MainView::placeNotice() {
     m_notice->raise();
 }
 
+// Only a normal window's size and place are the user's choice; a maximised
+// one opens again as it was before.
+bool MainView::placedByUser() const {
+    return m_sizeRestored && isVisible() &&
+           !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+}
+
+void MainView::storePlacement(const QString& key, int value) {
+    Defaults& defaults = m_app.defaults();
+    if (defaults.intValue(key) != value) defaults.setInt(key, value);
+}
+
 void MainView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeNotice();
     fitSidebar();
-    // Only a normal window's size is the user's choice; a maximised one opens
-    // again at the size it had before.
-    if (m_sizeRestored && isVisible() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
-        Defaults& defaults = m_app.defaults();
-        if (defaults.intValue(widthKey) != width()) defaults.setInt(widthKey, width());
-        if (defaults.intValue(heightKey) != height()) defaults.setInt(heightKey, height());
-    }
+    if (!placedByUser()) return;
+    storePlacement(widthKey, width());
+    storePlacement(heightKey, height());
+}
+
+void MainView::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (!placedByUser()) return;
+    storePlacement(xKey, x());
+    storePlacement(yKey, y());
 }
 
 QSize MainView::openingSize(std::optional<QSize> stored, QSize available) {
@@ -297,18 +312,38 @@ QSize MainView::openingSize(std::optional<QSize> stored, QSize available) {
     return size.expandedTo(QSize(minimumWidth, minimumHeight));
 }
 
-void MainView::restoreSize() {
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    restoreSize(screen ? screen->availableGeometry().size() : QSize());
+std::optional<QPoint> MainView::openingPosition(std::optional<QPoint> stored, const QList<QRect>& available) {
+    // A screen unplugged since, or a smaller one, would leave the window out of reach.
+    if (!stored || std::none_of(available.cbegin(), available.cend(),
+                                [&](const QRect& screen) { return screen.contains(*stored); }))
+        return std::nullopt;
+    return stored;
 }
 
-void MainView::restoreSize(QSize available) {
+void MainView::restorePlacement() {
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    QList<QRect> screens;
+    for (const QScreen* each : QGuiApplication::screens()) screens << each->availableGeometry();
+    restorePlacement(screen ? screen->availableGeometry().size() : QSize(), screens);
+}
+
+void MainView::restorePlacement(QSize available, const QList<QRect>& screens) {
     const Defaults& defaults = m_app.defaults();
-    const auto width = defaults.intValue(widthKey);
-    const auto height = defaults.intValue(heightKey);
-    std::optional<QSize> stored;
-    if (width && height) stored = QSize(int(std::clamp<qint64>(*width, 0, 1 << 15)), int(std::clamp<qint64>(*height, 0, 1 << 15)));
-    resize(openingSize(stored, available));
+    // Whatever the file holds, what is read fits an int.
+    const auto stored = [&defaults](const QString& key, qint64 low) -> std::optional<int> {
+        const auto value = defaults.intValue(key);
+        if (!value) return std::nullopt;
+        return int(std::clamp<qint64>(*value, low, 1 << 15));
+    };
+    const auto width = stored(widthKey, 0);
+    const auto height = stored(heightKey, 0);
+    std::optional<QSize> storedSize;
+    if (width && height) storedSize = QSize(*width, *height);
+    resize(openingSize(storedSize, available));
+    const auto x = stored(xKey, -(1 << 15));
+    const auto y = stored(yKey, -(1 << 15));
+    if (const auto position = openingPosition(x && y ? std::optional(QPoint(*x, *y)) : std::nullopt, screens))
+        move(*position);
     m_sizeRestored = true;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
 
@@ -35,6 +37,8 @@ public:
     static constexpr QSize comfortableSize{1280, 860};
     static inline const QString widthKey = QStringLiteral("mainWindowWidth");
     static inline const QString heightKey = QStringLiteral("mainWindowHeight");
+    static inline const QString xKey = QStringLiteral("mainWindowX");
+    static inline const QString yKey = QStringLiteral("mainWindowY");
     static inline const QString quitText = QStringLiteral("Quit Nubo");
     static inline const QString loadingNotice = QStringLiteral("Loading your shortcuts\u2026");
 
@@ -51,15 +55,20 @@ public:
     // The size the window opens at: the one the user left it at, else a
     // comfortable one; never larger than `available`, never below the minimum.
     static QSize openingSize(std::optional<QSize> stored, QSize available);
-    // Takes the opening size for the screen the window will show on (or for
-    // a screen with `available` room).
-    void restoreSize();
-    void restoreSize(QSize available);
+    // Where the window opens: where the user left it, while that point lies on
+    // one of the screens' available areas; else nowhere in particular, and the
+    // window is centred as any new one.
+    static std::optional<QPoint> openingPosition(std::optional<QPoint> stored, const QList<QRect>& available);
+    // Takes the opening size and position for the screens the window can show
+    // on (or for a screen with `available` room among `screens`).
+    void restorePlacement();
+    void restorePlacement(QSize available, const QList<QRect>& screens);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     QWidget* buildWorkspace();
@@ -70,6 +79,8 @@ private:
     void slideBrowserPanel();
     void keepBrowserPanelWhole(bool panel);
     void fitSidebar();
+    bool placedByUser() const;
+    void storePlacement(const QString& key, int value);
     void showNotice(const QString& text);
     void placeNotice();
     Theme currentTheme() const;
@@ -97,7 +108,7 @@ private:
     DesktopColorScheme* m_desktopScheme = nullptr;
     QLabel* m_notice = nullptr;
     bool m_appeared = false;
-    bool m_sizeRestored = false;   // sizes before that are ours, not the user's
+    bool m_sizeRestored = false;   // sizes and positions before that are ours, not the user's
     std::optional<QPoint> m_closedAt;   // where a closed window stood
 };
 

@@ -688,21 +688,54 @@ TEST(MainWindowSize, OpensComfortablyThenAtTheUsersSize) {
             << (c.stored ? c.stored->width() : -1) << " in " << c.available.width() << "x" << c.available.height();
 }
 
-TEST_F(MainWindow, TheSizeTheUserChoseIsTheNextWindowsSize) {
+// A window opens where the user left it while that point is on a screen; a
+// screen unplugged since leaves it to the usual placement.
+TEST(MainWindowPosition, OpensWhereTheUserLeftItWhileThatIsOnAScreen) {
+    const QList<QRect> one{QRect(0, 0, 1600, 1000)};
+    const QList<QRect> two{QRect(0, 0, 1600, 1000), QRect(1600, 0, 1920, 1080)};
+    struct Case {
+        std::optional<QPoint> stored;
+        QList<QRect> screens;
+        std::optional<QPoint> expected;
+    } const cases[] = {
+        {QPoint(100, 80), one, QPoint(100, 80)},
+        {std::nullopt, one, std::nullopt},
+        {QPoint(2000, 80), one, std::nullopt},
+        {QPoint(2000, 80), two, QPoint(2000, 80)},
+        {QPoint(-40, 80), one, std::nullopt},
+        {QPoint(100, 80), {}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MainView::openingPosition(c.stored, c.screens), c.expected)
+            << (c.stored ? c.stored->x() : -1) << " on " << c.screens.size() << " screens";
+}
+
+TEST_F(MainWindow, TheSizeAndPlaceTheUserChoseAreTheNextWindows) {
     const QSize screen(1600, 1000);
-    view->restoreSize(screen);
+    const QList<QRect> screens{QRect(QPoint(), screen)};
+    view->restorePlacement(screen, screens);
     EXPECT_EQ(view->size(), MainView::comfortableSize);
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), nubo::test::scaledMs(5000)));
     view->resize(1010, 720);
+    view->move(310, 140);
     EXPECT_TRUE(nubo::test::waitFor([&] {
-        return defaults.intValue(MainView::widthKey) == 1010 && defaults.intValue(MainView::heightKey) == 720;
+        return defaults.intValue(MainView::widthKey) == 1010 && defaults.intValue(MainView::heightKey) == 720 &&
+               defaults.intValue(MainView::xKey) == 310 && defaults.intValue(MainView::yKey) == 140;
     }, 3000));
 
     view.reset();
     view = std::make_unique<MainView>(*app);
-    view->restoreSize(screen);
+    view->restorePlacement(screen, screens);
     EXPECT_EQ(view->size(), QSize(1010, 720));
+    EXPECT_EQ(view->pos(), QPoint(310, 140));
+
+    // The screen it stood on is gone.
+    view.reset();
+    view = std::make_unique<MainView>(*app);
+    const QPoint before = view->pos();
+    view->restorePlacement(screen, {QRect(0, 0, 300, 100)});
+    EXPECT_EQ(view->pos(), before);
 }
 
 TEST_F(MainWindow, ControlQQuitsWhereNoTrayOffersAWayOut) {

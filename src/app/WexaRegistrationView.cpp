@@ -2,6 +2,7 @@
 
 #include "app/BrandImage.h"
 #include "app/WexaRegistrationModel.h"
+#include "ui/ReturnPresses.h"
 #include "ui/SegmentedControl.h"
 #include "ui/Theme.h"
 #include "ui/ThemeChanges.h"
@@ -202,12 +203,8 @@ WexaRegistrationView::WexaRegistrationView(WexaAccountStore& account, QWidget* p
             .arg(theme.css(Theme::Role::Accent), Theme::css(theme.color(Theme::Role::Accent).darker(120)),
                  theme.css(Theme::Role::OnAccent)));
     connect(m_primary, &QPushButton::clicked, m_model, &WexaRegistrationModel::submit);
-    // Not a dialog, so no default-button handling comes for free. A disabled
-    // button (incomplete form, keyring busy) ignores the press as a click would.
-    for (QLineEdit* edit : {m_username, m_password, m_confirm})
-        connect(edit, &QLineEdit::returnPressed, m_primary, [this] {
-            if (m_primary->isEnabled()) m_primary->click();
-        });
+    // A disabled button (incomplete form, keyring busy) ignores the press.
+    pressOnReturn(m_primary, {m_username, m_password, m_confirm});
     layout->addWidget(m_primary);
 
     m_message = new QLabel(column);

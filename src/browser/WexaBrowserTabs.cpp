@@ -168,6 +168,8 @@ BrowserWorkspaceArchive WexaBrowserTabs::archive() const {
 }
 
 void WexaBrowserTabs::apply(const BrowserWorkspaceArchive& archive) {
+    // Another mode's tabs: the home tab's id is the same in every mode.
+    m_downloadLines.clear();
     m_tabs = archive.tabs;
     m_saved = archive.saved;
     m_savedJson.clear();
@@ -195,8 +197,37 @@ void WexaBrowserTabs::setAddress(const QString& address) {
     emit addressChanged();
 }
 
-void WexaBrowserTabs::setDownloadStatus(const std::optional<QString>& status) {
-    m_downloadStatus = status;
+std::optional<QString> WexaBrowserTabs::downloadStatus() const {
+    const auto line = m_downloadLines.constFind(m_selectedID);
+    if (line == m_downloadLines.constEnd()) return std::nullopt;
+    // The refusal goes first: what a click downloaded beside it must not hide it.
+    if (line->refused) return line->outcome ? refusedDownloadStatus + u'\n' + *line->outcome : refusedDownloadStatus;
+    return line->outcome;
+}
+
+void WexaBrowserTabs::setDownloadStatus(const QString& tabID, const std::optional<QString>& status) {
+    // A download may finish after its tab closed or its mode was left.
+    if (!hasTab(tabID)) return;
+    m_downloadLines[tabID].outcome = status;
+    emit statusChanged();
+}
+
+void WexaBrowserTabs::refuseDownload(const QString& tabID) {
+    if (!hasTab(tabID)) return;
+    m_downloadLines[tabID].refused = true;
+    emit statusChanged();
+}
+
+void WexaBrowserTabs::setLastDownloadPath(const QString& tabID, const QString& path) {
+    if (!hasTab(tabID)) return;
+    m_downloadLines[tabID].lastPath = path;
+    emit statusChanged();
+}
+
+void WexaBrowserTabs::personActed(const QString& tabID) {
+    const auto line = m_downloadLines.find(tabID);
+    if (line == m_downloadLines.end() || !line->refused) return;
+    line->refused = false;
     emit statusChanged();
 }
 
@@ -205,9 +236,8 @@ void WexaBrowserTabs::setBrowserMessage(const std::optional<QString>& message) {
     emit statusChanged();
 }
 
-void WexaBrowserTabs::setLastDownloadPath(const QString& path) {
-    m_lastDownloadPath = path;
-    emit statusChanged();
+bool WexaBrowserTabs::hasTab(const QString& id) const {
+    return std::any_of(m_tabs.cbegin(), m_tabs.cend(), [&](const WexaBrowserTab& tab) { return tab.id == id; });
 }
 
 std::optional<WexaBrowserTab> WexaBrowserTabs::current() const {
@@ -242,6 +272,7 @@ void WexaBrowserTabs::open(const QString& url) {
         if (tab.id != m_selectedID) continue;
         tab.url = url;
         tab.title = url == homeURL ? QStringLiteral("Home") : QStringLiteral("Web page");
+        personActed(tab.id);
         changed();
         setAddress(url);
         return;
@@ -253,6 +284,7 @@ void WexaBrowserTabs::close(const QString& id) {
     m_tabs.removeIf([&](const WexaBrowserTab& tab) { return tab.id == id; });
     m_tabGroups.remove(id);
     m_webViews.remove(id);
+    m_downloadLines.remove(id);
     if (m_tabs.isEmpty()) {
         WexaBrowserTab home;
         home.title = QStringLiteral("Home");
@@ -279,6 +311,7 @@ void WexaBrowserTabs::navigate() {
     const QString absolute = url.toString(QUrl::FullyEncoded);
     for (auto& tab : m_tabs)
         if (tab.id == m_selectedID) tab.url = absolute;
+    personActed(m_selectedID);
     changed();
     setAddress(absolute);
 }

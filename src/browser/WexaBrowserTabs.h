@@ -38,6 +38,8 @@ public:
     static inline const QString splitSecondaryKey = QStringLiteral("wexaBrowserSplitSecondary");
     static inline const QString privateWorkspaceKey = QStringLiteral("wexaBrowserPrivateWorkspace");
     static inline const QString privateDataStoreKey = QStringLiteral("wexaBrowserPrivateWebsiteDataStoreID");
+    static inline const QString refusedDownloadStatus =
+        QStringLiteral("Download blocked · the page tried to download without a click");
 
     // Loads the stored workspace (or the default one) and writes it back once.
     explicit WexaBrowserTabs(Defaults& defaults, QObject* parent = nullptr);
@@ -60,12 +62,19 @@ public:
     bool isPrivateMode() const { return m_isPrivateMode; }
     QString address() const { return m_address; }
     void setAddress(const QString& address);
-    std::optional<QString> downloadStatus() const { return m_downloadStatus; }
-    void setDownloadStatus(const std::optional<QString>& status);
+    // Each tab has its own download line; these read the current tab's.
+    // A refused download stays on the line, above what the tab's downloads
+    // say after it, until the person acts in the browser: a click or key
+    // press, a navigation of theirs, closing the tab.
+    std::optional<QString> downloadStatus() const;
+    QString lastDownloadPath() const { return m_downloadLines.value(m_selectedID).lastPath; }
+    void setDownloadStatus(const QString& tabID, const std::optional<QString>& status);
+    void refuseDownload(const QString& tabID);
+    void setLastDownloadPath(const QString& tabID, const QString& path);
+    // The person clicked, pressed a key or navigated in `tabID`: its refusal has been seen.
+    void personActed(const QString& tabID);
     std::optional<QString> browserMessage() const { return m_browserMessage; }
     void setBrowserMessage(const std::optional<QString>& message);
-    QString lastDownloadPath() const { return m_lastDownloadPath; }
-    void setLastDownloadPath(const QString& path);
 
     // Tabs and addresses.
     // An http or https address, or the start page.
@@ -136,7 +145,8 @@ signals:
     // Any of the eight stored properties changed.
     void workspaceChanged();
     void addressChanged();
-    // The download line, the message line or the last download.
+    // A download line, the message line or a last download. Another tab's
+    // line comes with the change of tab, which workspaceChanged tells.
     void statusChanged();
     void modeChanged();
     void zoomChanged();
@@ -151,6 +161,7 @@ private:
     BrowserPrivateVault::Opened enterPrivateMode(BrowserPrivateVault::Opened opened);
     std::optional<BrowserWorkspaceArchive> loadPrivateArchive();
     void clearWebViews();
+    bool hasTab(const QString& id) const;
     // Keeps a stored value that could not be read beside its key before it is replaced.
     void setAside(const QString& key);
     void changed();
@@ -175,9 +186,14 @@ private:
     QHash<QString, double> m_zoomLevels;
     std::optional<BrowserWorkspaceArchive> m_suspendedWorkspace;
     QString m_address = QStringLiteral("https://duckduckgo.com/");
-    std::optional<QString> m_downloadStatus;
+    struct DownloadLine {
+        bool refused = false;
+        std::optional<QString> outcome;
+        QString lastPath;
+    };
+    // By tab id; a tab without an entry shows no line.
+    QHash<QString, DownloadLine> m_downloadLines;
     std::optional<QString> m_browserMessage;
-    QString m_lastDownloadPath;
     QHash<QString, WebViewHandle*> m_webViews;
     QByteArray m_privateKey;   // only while private mode is open
     bool m_loading = true;

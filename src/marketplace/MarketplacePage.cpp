@@ -6,6 +6,7 @@
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/EmptyStateView.h"
 #include "ui/Mnemonics.h"
+#include "ui/ReturnPresses.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -381,6 +382,7 @@ QWidget* MarketplacePage::buildPublishForm() {
                                             "border-radius: 8px; } QPushButton:disabled { background: %3; }")
                                  .arg(Theme::css(purple), theme.css(Theme::Role::OnAccent), theme.css(Theme::Role::Separator)));
     connect(m_publish, &QPushButton::clicked, this, &MarketplacePage::publish);
+    pressOnReturn(m_publish, {m_title, m_price});
     priceRow->addWidget(m_publish);
     fields->addLayout(priceRow);
     auto* hint = label(QStringLiteral("The asking price is included in the Nubo package. Use the Share sheet to send it "

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace nubo;
 
 namespace {
@@ -167,6 +169,73 @@ TEST(WexaBrowserTabs, ClosingKeepsTheStartPageAndAValidSelection) {
     store.close(b);
     EXPECT_EQ(store.selectedID(), home);
     EXPECT_EQ(store.address(), "nubo://home");
+}
+
+// Each tab has its own download line: a new tab starts without one, and
+// switching back shows the first tab's again. What a tab's download says after
+// it finishes in a closed tab goes nowhere.
+TEST(WexaBrowserTabs, EachTabKeepsItsOwnDownloadLine) {
+    Defaults defaults;
+    WexaBrowserTabs store(defaults);
+    store.newTab("https://a.example/");
+    const QString a = store.selectedID();
+    store.setDownloadStatus(a, QString("Downloaded to Desktop · a.pdf"));
+    store.setLastDownloadPath(a, "/desk/a.pdf");
+    store.newTab("https://b.example/");
+    const QString b = store.selectedID();
+    EXPECT_FALSE(store.downloadStatus().has_value());
+    EXPECT_EQ(store.lastDownloadPath(), "");
+    store.refuseDownload(b);
+    store.select(a);
+    EXPECT_EQ(store.downloadStatus(), "Downloaded to Desktop · a.pdf");
+    EXPECT_EQ(store.lastDownloadPath(), "/desk/a.pdf");
+    store.select(b);
+    EXPECT_EQ(store.downloadStatus(), WexaBrowserTabs::refusedDownloadStatus);
+
+    store.close(b);
+    store.setDownloadStatus(b, QString("Downloaded to Desktop · late.pdf"));
+    store.newTab("https://c.example/");
+    EXPECT_FALSE(store.downloadStatus().has_value());
+    // Incognito's start tab has the same id as the normal one.
+    store.select(home);
+    store.setDownloadStatus(home, QString("Downloaded to Desktop · home.pdf"));
+    store.toggleIncognito();
+    ASSERT_EQ(store.selectedID(), home);
+    EXPECT_FALSE(store.downloadStatus().has_value());
+}
+
+// A refused download stays on its tab's line, above what a download of the
+// same click says after it, until the person acts in that tab or navigates.
+TEST(WexaBrowserTabs, ARefusalStaysBesideLaterOutcomesUntilThePersonActs) {
+    const QString refused = WexaBrowserTabs::refusedDownloadStatus;
+    const QString done = "Downloaded to Desktop · export.txt";
+    struct Case {
+        const char* name;
+        std::function<void(WexaBrowserTabs&, const QString&)> act;
+    };
+    const Case cases[] = {
+        {"a click or key press", [](WexaBrowserTabs& store, const QString& tab) { store.personActed(tab); }},
+        {"opening an address", [](WexaBrowserTabs& store, const QString&) { store.open("https://next.example/"); }},
+        {"navigating", [](WexaBrowserTabs& store, const QString&) {
+             store.setAddress("next.example");
+             store.navigate();
+         }},
+    };
+    for (const Case& c : cases) {
+        Defaults defaults;
+        WexaBrowserTabs store(defaults);
+        store.newTab("https://a.example/");
+        const QString tab = store.selectedID();
+        store.refuseDownload(tab);
+        store.setDownloadStatus(tab, QString("Downloading to Desktop…"));
+        EXPECT_EQ(store.downloadStatus(), refused + "\nDownloading to Desktop…") << c.name;
+        store.setDownloadStatus(tab, done);
+        EXPECT_EQ(store.downloadStatus(), refused + "\n" + done) << c.name;
+        store.personActed("another tab");
+        EXPECT_EQ(store.downloadStatus(), refused + "\n" + done) << c.name;
+        c.act(store, tab);
+        EXPECT_EQ(store.downloadStatus(), done) << c.name;
+    }
 }
 
 TEST(WexaBrowserTabs, NavigateLoadsOnlyWebAddressesIntoTheCurrentTab) {

@@ -194,8 +194,10 @@ TEST_F(MarketplacePageTest, PublishFormParsesPricesAndKeepsTypedTitles) {
     for (const Typed& t : {Typed{"1,499", true}, Typed{"", false}, Typed{"1e999", false}, Typed{"-10", true}}) {
         type(edit("Price in INR"), t.price);
         EXPECT_EQ(publish->isEnabled(), t.enabled) << t.price.toStdString();
+        if (!t.enabled) QTest::keyClick(edit("Price in INR"), Qt::Key_Return);
     }
-    publish->click();
+    EXPECT_TRUE(publishes.isEmpty()) << "Return publishes nothing while the button is disabled";
+    QTest::keyClick(edit("Price in INR"), Qt::Key_Return);
     ASSERT_EQ(publishes.size(), 1);
     EXPECT_EQ(publishes[0], (std::tuple<QString, QString, double>{"Work", "Work collection", -10}));
 

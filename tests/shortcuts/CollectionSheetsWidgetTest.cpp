@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace nubo {
 namespace {
 
@@ -89,8 +92,6 @@ TEST(CollectionSheets, ManagerSheetHandsBackNamesThenHiddenOnDone) {
     EXPECT_TRUE(showsText(&sheet, "A collection with that name already exists."));
     field->clear();
     QTest::keyClicks(field, "Ideas");
-    QTest::keyClick(field, Qt::Key_Return);   // Return adds nothing
-    EXPECT_TRUE(calls.isEmpty());
     add->click();
     EXPECT_EQ(field->text(), "");
 
@@ -160,6 +161,65 @@ TEST(CollectionSheets, RenameSheetShowsErrorsAndAppliesOnce) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(received.value(hello.id), (RenamedShortcut{"/our-hello", "our-Hello"}));
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+// Return or keypad Enter in a sheet's field presses the button that field
+// belongs to while it is enabled, and does nothing while it is not.
+TEST(CollectionSheets, ReturnInAFieldPressesItsEnabledButton) {
+    struct Sheet {
+        std::unique_ptr<QDialog> dialog;
+        std::function<bool()> pressed;
+    };
+    struct Case {
+        const char* field;
+        const char* button;
+        const char* blocked;   // typed, the button stays disabled
+        const char* value;
+        Qt::Key key;
+        std::function<Sheet()> make;
+    };
+    Defaults defaults;
+    Clip hello;
+    hello.key = "/hello";
+    hello.name = "Hello";
+    auto renamed = std::make_shared<int>(0);
+    const Case cases[] = {
+        {"Prefix to add", "Apply to 1", "", "my-", Qt::Key_Return,
+         [&] {
+             auto* sheet = new BulkShortcutRenameSheet({hello}, {hello}, [renamed](const BulkRenameResult&) { ++*renamed; });
+             return Sheet{std::unique_ptr<QDialog>(sheet), [renamed] { return *renamed == 1; }};
+         }},
+        {"New collection name", "Add", " ", "Ideas", Qt::Key_Enter,
+         [] {
+             auto* sheet = new CollectionManagerSheet({"Personal"}, {}, {}, {}, {});
+             return Sheet{std::unique_ptr<QDialog>(sheet), [sheet] { return showsText(sheet, "Ideas"); }};
+         }},
+        {"Add your own category\u2026", "Add category", " ", "Travel", Qt::Key_Return,
+         [&] {
+             // An added category is stored with "Done"; adding empties the field.
+             auto* sheet = new CollectionCategoryManagerSheet({"Work"}, {}, {}, defaults);
+             return Sheet{std::unique_ptr<QDialog>(sheet), [sheet] {
+                              return named<QLineEdit>(sheet, "Add your own category\u2026")->text().isEmpty();
+                          }};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        Sheet sheet = c.make();
+        sheet.dialog->show();
+        auto* field = named<QLineEdit>(sheet.dialog.get(), QString::fromUtf8(c.field));
+        auto* button = named<QPushButton>(sheet.dialog.get(), c.button);
+        ASSERT_TRUE(field && button);
+        QTest::keyClicks(field, c.blocked);
+        ASSERT_FALSE(button->isEnabled());
+        QTest::keyClick(field, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_FALSE(sheet.pressed());
+        field->clear();
+        QTest::keyClicks(field, c.value);
+        ASSERT_TRUE(button->isEnabled());
+        QTest::keyClick(field, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_TRUE(sheet.pressed());
+    }
 }
 
 }  // namespace

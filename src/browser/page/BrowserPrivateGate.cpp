@@ -101,8 +101,9 @@ BrowserPrivateGate::BrowserPrivateGate(std::optional<bool> passcodeState, Unlock
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(m_cancel);
     m_main = new QPushButton(hasPasscode ? QStringLiteral("Unlock") : QStringLiteral("Create passcode"), this);
-    // Return in a field does nothing special.
+    // Return in a field presses it once six digits are in every field.
     m_main->setAutoDefault(false);
+    m_main->setDefault(true);
     m_main->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; padding: 5px 14px; }"
                                          "QPushButton:disabled { background: %3; }")
                               .arg(Theme::css(purple), theme.css(Theme::Role::OnAccent), Theme::css(purple.lighter(160))));

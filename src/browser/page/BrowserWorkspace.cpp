@@ -18,6 +18,7 @@
 #include "ui/Theme.h"
 #include "ui/ThemeChanges.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -32,6 +33,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace nubo {
@@ -147,6 +149,9 @@ BrowserWorkspace::BrowserWorkspace(WexaBrowserTabs& state, BrowserViews& views, 
     m_divider->setAttribute(Qt::WA_StyledBackground);
     m_right = makePane(webArea);
     m_left.stack->installEventFilter(this);
+    // A click or key press anywhere in the browser's controls is the person
+    // acting; the controls' own widgets take those events before this one would.
+    qApp->installEventFilter(this);
     panes->addWidget(m_left.stack, 1);
     panes->addWidget(m_divider);
     panes->addWidget(m_right.stack, 1);
@@ -157,6 +162,7 @@ BrowserWorkspace::BrowserWorkspace(WexaBrowserTabs& state, BrowserViews& views, 
         syncFavorites();
         syncRows();
         syncWebArea();
+        syncStatus();   // the download line is the current tab's
     });
     connect(&m_state, &WexaBrowserTabs::modeChanged, this, [this] {
         syncRows();
@@ -367,7 +373,17 @@ void BrowserWorkspace::syncLens(const std::optional<WexaBrowserTab>& left) {
 }
 
 bool BrowserWorkspace::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_left.stack && event->type() == QEvent::Resize && m_lens) m_lens->setGeometry(m_left.stack->rect());
+    const QEvent::Type type = event->type();
+    if (watched == m_left.stack && type == QEvent::Resize && m_lens) m_lens->setGeometry(m_left.stack->rect());
+    if ((type == QEvent::MouseButtonPress || type == QEvent::KeyPress || type == QEvent::TouchBegin) &&
+        watched->isWidgetType() && isAncestorOf(static_cast<QWidget*>(watched))) {
+        // A web view tells the store of its own tab, which may be the other pane's.
+        const auto* widget = static_cast<QWidget*>(watched);
+        const bool inPage = std::any_of(m_views.cbegin(), m_views.cend(), [widget](BrowserWebView* view) {
+            return view->widget() == widget || view->widget()->isAncestorOf(widget);
+        });
+        if (!inPage) m_state.personActed(m_state.selectedID());
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -167,7 +167,10 @@ void WexaWebView::childEvent(QChildEvent* event) {
 bool WexaWebView::eventFilter(QObject* watched, QEvent* event) {
     // Presses only: a click is one gesture, not two.
     const QEvent::Type type = event->type();
-    if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress || type == QEvent::TouchBegin) noteGesture();
+    if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress || type == QEvent::TouchBegin) {
+        noteGesture();
+        m_state.personActed(m_id);
+    }
     return QWebEngineView::eventFilter(watched, event);
 }
 
@@ -190,7 +193,7 @@ void WexaWebView::finished(bool ok) {
             self->m_ownDownload = downloadKey(current);
             self->m_page->download(current);
         } else {
-            self->m_state.setDownloadStatus(refusedDownloadStatus);
+            self->m_state.refuseDownload(self->m_id);
         }
         if (self->history()->canGoBack()) self->QWebEngineView::back();
     });
@@ -203,7 +206,7 @@ void WexaWebView::download(QWebEngineDownloadRequest* request) {
     const QUrl key = downloadKey(request->url());
     if (!take(m_storeDownload, key) && !take(m_ownDownload, key) && !takeGesture()) {
         request->cancel();
-        m_state.setDownloadStatus(refusedDownloadStatus);
+        m_state.refuseDownload(m_id);
         return;
     }
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
@@ -212,21 +215,23 @@ void WexaWebView::download(QWebEngineDownloadRequest* request) {
     const QString path = names.reserve(desktop, DownloadNames::plainName(request->suggestedFileName()));
     request->setDownloadDirectory(desktop);
     request->setDownloadFileName(QFileInfo(path).fileName());
-    m_state.setDownloadStatus(QStringLiteral("Downloading to Desktop…"));
+    m_state.setDownloadStatus(m_id, QStringLiteral("Downloading to Desktop…"));
     QPointer<BrowserProfiles> profiles(&m_profiles);
     WexaBrowserTabs* state = &m_state;
     QPointer<QObject> stateAlive(state);
-    connect(request, &QWebEngineDownloadRequest::isFinishedChanged, &m_profiles, [request, path, profiles, state, stateAlive] {
+    // The outcome belongs to this tab, which may be closed by then.
+    connect(request, &QWebEngineDownloadRequest::isFinishedChanged, &m_profiles,
+            [request, path, profiles, state, stateAlive, tabID = m_id] {
         if (!request->isFinished()) return;
         if (profiles) profiles->downloadNames().release(path);
         if (!stateAlive) return;
         if (request->state() == QWebEngineDownloadRequest::DownloadCompleted) {
-            state->setLastDownloadPath(path);
-            state->setDownloadStatus(QStringLiteral("Downloaded to Desktop · ") + QFileInfo(path).fileName());
+            state->setLastDownloadPath(tabID, path);
+            state->setDownloadStatus(tabID, QStringLiteral("Downloaded to Desktop · ") + QFileInfo(path).fileName());
         } else {
             const QString reason = request->interruptReasonString();
-            state->setDownloadStatus(QStringLiteral("Download failed · ") +
-                                     (reason.isEmpty() ? QStringLiteral("Cancelled") : reason));
+            state->setDownloadStatus(tabID, QStringLiteral("Download failed · ") +
+                                                (reason.isEmpty() ? QStringLiteral("Cancelled") : reason));
         }
     });
     request->accept();

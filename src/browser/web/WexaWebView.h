@@ -42,8 +42,6 @@ public:
     QImage snapshot() override;
 
     static inline const QString uploadTitle = QStringLiteral("Choose a file to upload");
-    static inline const QString refusedDownloadStatus =
-        QStringLiteral("Download blocked · the page tried to download without a click");
     static constexpr int loadTimeoutMs = 60000;
     // How long a person's click or key press on the page lets one download through.
     static constexpr int gestureDownloadMs = 5000;

@@ -4,6 +4,7 @@
 #include "builder/editor/BuilderAppStore.h"
 #include "builder/editor/BuilderEditorWidgets.h"
 #include "speech/VoiceDictationButton.h"
+#include "ui/ReturnPresses.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -79,6 +80,7 @@ BuilderActionStep::BuilderActionStep(AIUtilityBuilderState& state, const Builder
         });
     });
     connect(m_add, &QPushButton::clicked, this, &BuilderActionStep::addAction);
+    pressOnReturn(m_add, {m_newName, m_details});
     connect(m_prefix, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_state.edit([&](BuilderEditorValues& v) { v.shortcutPrefix = text; }); });
     connect(&m_state, &AIUtilityBuilderState::changed, this, &BuilderActionStep::refresh);

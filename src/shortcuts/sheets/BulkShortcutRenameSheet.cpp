@@ -107,6 +107,7 @@ BulkShortcutRenameSheet::BulkShortcutRenameSheet(QList<Clip> clips, QList<Clip> 
     footer->addWidget(cancel);
     m_apply = new QPushButton(QStringLiteral("Apply to ") + count, this);
     m_apply->setAutoDefault(false);
+    m_apply->setDefault(true);   // Return in a field applies, while the rule can apply
     m_apply->setStyleSheet(prominentButtonStyle(this));
     connect(m_apply, &QPushButton::clicked, this, &BulkShortcutRenameSheet::apply);
     footer->addWidget(m_apply);

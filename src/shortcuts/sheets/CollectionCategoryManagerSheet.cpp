@@ -54,7 +54,9 @@ CollectionCategoryManagerSheet::CollectionCategoryManagerSheet(QStringList colle
     m_newCategory->setAccessibleName(QStringLiteral("Add your own category\u2026"));
     form->addWidget(m_newCategory, 1);
     m_add = new QPushButton(QStringLiteral("Add category"), this);
+    // Return in the field adds the category; "Done" is a button of its own.
     m_add->setAutoDefault(false);
+    m_add->setDefault(true);
     m_add->setIcon(symbolIcon(QStringLiteral("plus"), Theme::of(this).color(Theme::Role::BrandInk), 14));
     form->addWidget(m_add);
     column->addLayout(form);

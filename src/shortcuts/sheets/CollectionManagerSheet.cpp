@@ -53,7 +53,9 @@ CollectionManagerSheet::CollectionManagerSheet(QStringList collections, QSet<QSt
     connect(m_newName, &QLineEdit::textEdited, m_model, &CollectionManagerModel::setNewName);
     form->addWidget(m_newName, 1);
     m_add = new QPushButton(QStringLiteral("Add"), this);
+    // Return in the field adds the collection; "Done" is a button of its own.
     m_add->setAutoDefault(false);
+    m_add->setDefault(true);
     m_add->setStyleSheet(prominentButtonStyle(this));
     connect(m_add, &QPushButton::clicked, m_model, &CollectionManagerModel::add);
     form->addWidget(m_add);

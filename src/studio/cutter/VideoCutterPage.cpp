@@ -11,6 +11,7 @@
 #include "ui/FlowLayout.h"
 #include "ui/Mnemonics.h"
 #include "ui/MonospaceFont.h"
+#include "ui/ReturnPresses.h"
 #include "ui/RowThumbnailCache.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
@@ -198,8 +199,8 @@ QWidget* VideoCutterPage::buildMain() {
     commandRow->addWidget(load);
     column->addLayout(commandRow);
     m_commands.append(command);
-    connect(command, &QLineEdit::returnPressed, &m_model, &VideoCutterModel::loadTypedShortcuts);
     connect(load, &QPushButton::clicked, &m_model, &VideoCutterModel::loadTypedShortcuts);
+    pressOnReturn(load, {command});
 
     m_stage = new QStackedWidget(main);
     auto* empty = new EmptyStateView(QStringLiteral("film.stack"), m_stage);
@@ -402,8 +403,8 @@ QWidget* VideoCutterPage::buildLibrary() {
                     other->setText(text);
         });
     }
-    connect(command, &QLineEdit::returnPressed, &m_model, &VideoCutterModel::loadTypedShortcuts);
     connect(load, &QPushButton::clicked, &m_model, &VideoCutterModel::loadTypedShortcuts);
+    pressOnReturn(load, {command});
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (m_refreshing) return;
         m_model.setMediaSearch(text);

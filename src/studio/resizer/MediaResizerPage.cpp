@@ -7,6 +7,7 @@
 #include "studio/resizer/ResizerRules.h"
 #include "ui/EmptyStateView.h"
 #include "ui/Mnemonics.h"
+#include "ui/ReturnPresses.h"
 #include "ui/MonospaceFont.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
@@ -121,7 +122,6 @@ QWidget* MediaResizerPage::buildHeader() {
     row->addWidget(m_command, 1);
     m_load = new QPushButton(QStringLiteral("Load"), header);
     m_load->setIcon(symbolIcon(QStringLiteral("arrow.down.to.line"), Theme::of(this).color(Theme::Role::OnAccent)));
-    m_load->setDefault(true);
     m_load->setStyleSheet(prominentButtonStyle(this));
     row->addWidget(m_load);
     row->addStretch();
@@ -131,6 +131,7 @@ QWidget* MediaResizerPage::buildHeader() {
         m_load->setEnabled(!m_model.matchedClips().isEmpty());
     });
     connect(m_load, &QPushButton::clicked, &m_model, &MediaResizerModel::loadTypedShortcuts);
+    pressOnReturn(m_load, {m_command});
     return header;
 }
 

@@ -93,6 +93,23 @@ TEST(BrowserPrivateGate, TheMainButtonWaitsForSixCharactersInEveryField) {
     EXPECT_TRUE(button->isEnabled());
 }
 
+// Return or keypad Enter in a field presses the main button once it is
+// enabled, and does nothing before.
+TEST(BrowserPrivateGate, ReturnInAFieldPressesTheEnabledMainButton) {
+    Gate setup(false, Outcome::Unlocked);
+    setup.gate.show();
+    QLineEdit* pin = setup.field("Six-digit passcode");
+    QLineEdit* confirm = setup.field("Confirm passcode");
+    QTest::keyClicks(pin, "123456");
+    QTest::keyClick(pin, Qt::Key_Return);
+    EXPECT_TRUE(setup.calls.isEmpty());
+    QTest::keyClicks(confirm, "123456");
+    QTest::keyClick(confirm, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_EQ(setup.calls.size(), 1);
+    EXPECT_EQ(setup.calls[0].second, QString("123456"));
+    EXPECT_EQ(setup.gate.result(), QDialog::Accepted);
+}
+
 TEST(BrowserPrivateGate, AFailedTryExplainsItselfAndASuccessCloses) {
     struct Case {
         bool hasPasscode;

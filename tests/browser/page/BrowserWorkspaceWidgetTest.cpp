@@ -92,12 +92,37 @@ TEST_F(PageFixture, StatusRowsShowWhileTheStoreHasTextAndOnlyADoneDownloadIsGree
     };
     for (const Case& c : {Case{"Downloaded to Desktop · report.pdf", true}, Case{"Download failed · report.pdf", false},
                           Case{"downloaded later", false}}) {
-        store.setDownloadStatus(QString(c.status));
+        store.setDownloadStatus(store.selectedID(), QString(c.status));
         EXPECT_FALSE(download->isHidden()) << c.status;
         const auto labels = download->findChildren<QLabel*>();
         EXPECT_EQ(labels[0]->property("done").toBool(), c.done) << c.status;
         EXPECT_TRUE(button("Show in folder")) << c.status;
     }
+}
+
+// The download line shows the current tab's: none on a new tab, the first
+// tab's again on the way back. A refusal goes with the person's next click or
+// key press in the browser's controls.
+TEST_F(PageFixture, TheDownloadRowFollowsTheTabAndARefusalGoesWithAClick) {
+    auto* download = page.findChild<QWidget*>("downloadStatus");
+    const QString first = store.selectedID();
+    store.setDownloadStatus(first, QString("Downloaded to Desktop · report.pdf"));
+    store.refuseDownload(first);
+    store.newTab();
+    EXPECT_TRUE(download->isHidden());
+    store.select(first);
+    ASSERT_FALSE(download->isHidden());
+    QLabel* text = download->findChildren<QLabel*>().value(1);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->text().startsWith("Download blocked")) << text->text().toStdString();
+
+    page.resize(800, 600);
+    page.show();
+    QTest::mouseClick(text, Qt::LeftButton);
+    EXPECT_EQ(text->text(), "Downloaded to Desktop · report.pdf");
+    store.refuseDownload(first);
+    QTest::keyClick(page.findChild<QWidget*>("browserAddressBar")->findChild<QLineEdit*>(), Qt::Key_Shift);
+    EXPECT_EQ(text->text(), "Downloaded to Desktop · report.pdf");
 }
 
 TEST_F(PageFixture, ToolsRowSplitsTheViewAndHidesRows) {

@@ -179,19 +179,24 @@ TEST_F(WebViewFixture, DownloadsTakeFreeNamesOnTheDesktop) {
 // A person's click or key press lets one download through, however the page
 // makes it: a link, or a button whose handler clicks a link it made to a blob.
 // The page's own download, and a second one of an address a click allowed,
-// are refused on the status line.
+// are refused on the status line; the refusal stays there above what the
+// allowed one says when it finishes, until the person clicks or types again.
 TEST_F(WebViewFixture, ADownloadFollowsAPersonsClickOrKeyPressOnce) {
     server.handler = [](const RecordedRequest& r) {
         if (r.target == "/file.bin") return FakeResponse(200, "file body", "application/octet-stream");
         return FakeResponse(
             200,
             html("<button id=export style='display:block;width:200px;height:40px'>Export</button>"
+                 "<button id=both style='display:block;width:200px;height:40px'>Both</button>"
                  "<a id=link href='/file.bin' download='saved.bin'>get</a>"
                  "<script>function save(href, name) {"
                  "  const a = document.createElement('a'); a.href = href; a.download = name;"
                  "  document.body.append(a); a.click(); }"
                  "document.getElementById('export').onclick ="
-                 "  () => save(URL.createObjectURL(new Blob(['exported'])), 'export.txt');</script>",
+                 "  () => save(URL.createObjectURL(new Blob(['exported'])), 'export.txt');"
+                 "document.getElementById('both').onclick = () => {"
+                 "  save(URL.createObjectURL(new Blob(['first'])), 'first.txt'); save('/file.bin', 'second.bin'); };"
+                 "</script>",
                  "Downloads"),
             "text/html");
     };
@@ -202,14 +207,16 @@ TEST_F(WebViewFixture, ADownloadFollowsAPersonsClickOrKeyPressOnce) {
     ASSERT_TRUE(nubo::test::waitFor([&] { return store.downloadStatus() == refusedDownload; }, 15000))
         << store.downloadStatus().value_or("").toStdString();
 
-    const QVariantList box = script(view, "(() => { const r = document.getElementById('export').getBoundingClientRect();"
-                                          " return [r.x, r.y, r.width, r.height]; })()")
-                                 .toList();
-    ASSERT_EQ(box.size(), 4);
-    const QRect button(box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt());
-    ASSERT_FALSE(button.isEmpty());
+    const auto center = [&](const QString& id) {
+        const QVariantList box = script(view, "(() => { const r = document.getElementById('" + id +
+                                                  "').getBoundingClientRect(); return [r.x, r.y, r.width, r.height]; })()")
+                                     .toList();
+        const QRect button = box.size() == 4 ? QRect(box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt()) : QRect();
+        EXPECT_FALSE(button.isEmpty()) << id.toStdString();
+        return button.center();
+    };
     QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
-    QTest::mouseClick(surface, Qt::LeftButton, {}, button.center());
+    QTest::mouseClick(surface, Qt::LeftButton, {}, center("export"));
     ASSERT_TRUE(nubo::test::waitFor([&] { return store.downloadStatus() == "Downloaded to Desktop · export.txt"; }, 15000))
         << store.downloadStatus().value_or("").toStdString();
     QFile exported(desktop() + "/export.txt");
@@ -222,9 +229,17 @@ TEST_F(WebViewFixture, ADownloadFollowsAPersonsClickOrKeyPressOnce) {
         << store.downloadStatus().value_or("").toStdString();
 
     script(view, "setTimeout(() => save('/file.bin', 'again.bin'), 0)");
-    ASSERT_TRUE(nubo::test::waitFor([&] { return store.downloadStatus() == refusedDownload; }, 15000))
+    ASSERT_TRUE(nubo::test::waitFor([&] { return store.downloadStatus() == refusedDownload + "\nDownloaded to Desktop · saved.bin"; }, 15000))
         << store.downloadStatus().value_or("").toStdString();
-    EXPECT_EQ(desktopFiles(), (QStringList{"export.txt", "saved.bin"}));
+
+    // One click, two downloads: the first takes the click, the second is refused.
+    QTest::mouseClick(surface, Qt::LeftButton, {}, center("both"));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return desktopFiles().contains("first.txt"); }, 15000));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return store.downloadStatus() == refusedDownload + "\nDownloaded to Desktop · first.txt"; }, 15000))
+        << store.downloadStatus().value_or("").toStdString();
+    QTest::keyClick(surface, Qt::Key_Shift);
+    EXPECT_EQ(store.downloadStatus(), "Downloaded to Desktop · first.txt");
+    EXPECT_EQ(desktopFiles(), (QStringList{"export.txt", "first.txt", "saved.bin"}));
 }
 
 // A server that takes the connection and never answers: the load is given up
@@ -269,7 +284,7 @@ TEST_F(WebViewFixture, AnImageIsSavedAPdfIsShownAndAFrameCannotDownload) {
     // Back on the page it came from; the way back may finish after the download.
     EXPECT_TRUE(nubo::test::waitFor([&] { return store.current()->url == url("/"); }, 10000)) << store.current()->url.toStdString();
 
-    store.setDownloadStatus(std::nullopt);
+    store.setDownloadStatus(store.selectedID(), std::nullopt);
     open("/paper.pdf");
     EXPECT_EQ(store.current()->url, url("/paper.pdf"));
     EXPECT_FALSE(store.downloadStatus().has_value()) << store.downloadStatus().value_or("").toStdString();

@@ -184,9 +184,12 @@ TEST_F(BuilderEditorWidgetTest, ActionStepSavesSwitchesAndCreates) {
 
     auto* add = button(&editor, "Add action");
     EXPECT_FALSE(add->isEnabled());
-    typeInto(child<QLineEdit>(&editor, "Name a new action"), "  Invoice Maker 2026! ");
+    auto* name = child<QLineEdit>(&editor, "Name a new action");
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(created.isEmpty());
+    typeInto(name, "  Invoice Maker 2026! ");
     ASSERT_TRUE(add->isEnabled());
-    add->click();
+    QTest::keyClick(name, Qt::Key_Return);   // the field's Return adds, as the button does
     EXPECT_EQ(created, QStringList{"Invoice Maker 2026!"});
     EXPECT_EQ(defaults.stringValue(keys::perApp(keys::prefix, "Invoice Maker 2026!")), "invoice-maker");
 }

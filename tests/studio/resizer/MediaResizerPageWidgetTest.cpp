@@ -89,6 +89,27 @@ TEST_F(MediaResizerPageTest, LoadingAndResizingLogNoFileWarnings) {
     EXPECT_TRUE(ResizerLog::lines().filter("QFSFileEngine").isEmpty()) << ResizerLog::lines().join("\n").toStdString();
 }
 
+// The page is no dialog: Return in the shortcut field loads through the
+// "Load" button, and does nothing while no shortcut matches.
+TEST_F(MediaResizerPageTest, ReturnInTheShortcutFieldLoadsWhatMatches) {
+    const QString photo = dir.filePath("photo.png");
+    QImage(320, 200, QImage::Format_RGB32).save(photo);
+    const Clip clip{.key = "/photo", .files = {photo}};
+    MediaResizerPage loading{{clip}, dir.filePath("Attachments"), ResizerActions{}, picker};
+    loading.show();
+    QLineEdit* command = nullptr;
+    for (QLineEdit* field : loading.findChildren<QLineEdit*>())
+        if (field->accessibleName() == "Shortcut") command = field;
+    ASSERT_TRUE(command);
+    QTest::keyClicks(command, "/nothing");
+    QTest::keyClick(command, Qt::Key_Return);
+    EXPECT_TRUE(loading.model().message().isEmpty()) << loading.model().message().toStdString();
+    command->clear();
+    QTest::keyClicks(command, "/photo");
+    QTest::keyClick(command, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(loading.model().selectedPath(), photo);
+}
+
 TEST_F(MediaResizerPageTest, LoadsTheCaptureAndAppliesAPresetThenResetsToTheOriginal) {
     page.resize(920, 660);
     page.show();

@@ -1,9 +1,10 @@
 // links: nubo_net
-// Hostile answers: a download that never ends, stopped by its 500 MB cap, and
-// a 300 MB answer to a request held in memory (the shape of a model's reply),
-// read as JSON on the main thread as the reply's reader would. Figures: the
-// process's peak resident memory above where it stood, and the time to the
-// outcome.
+// Hostile answers: a download that never ends, stopped by its 500 MB cap, a
+// 300 MB answer to a request held in memory (the shape of a model's reply),
+// read as JSON on the main thread as the reply's reader would, and one HTTP
+// chunk announcing 1 GB sent to a GET, a POST and a download capped at 8 MB.
+// Figures: the process's peak and remaining resident memory above where it
+// stood, what the server managed to send, and the time to the outcome.
 #include "net/HttpClient.h"
 #include "net/support/EndlessServer.h"
 #include "support/BenchmarkMain.h"
@@ -87,6 +88,43 @@ void BM_HugeReplyReadAsJson(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HugeReplyReadAsJson)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// road 0: a GET held in memory, 1: a POST held in memory, 2: a download.
+void BM_OneChunkPastTheCap(benchmark::State& state) {
+    const auto road = state.range(0);
+    test::EndlessServer endless(1024 * megabyte, {}, {}, test::EndlessServer::Framing::oneChunk);
+    HttpClient client;
+    QObject context;
+    QTemporaryDir folder;
+    for (auto _ : state) {
+        const qint64 start = residentNow();
+        QEventLoop loop;
+        std::optional<Failure> failure;
+        if (road == 2) {
+            DownloadPolicy policy;
+            policy.maxBytes = HttpRequest::replyLimit;
+            client.download(QUrl(endless.url()), folder.path(), policy, &context, [&](DownloadResult r) {
+                failure = r.failure;
+                loop.quit();
+            });
+        } else {
+            HttpRequest request;
+            request.method = road == 0 ? "GET" : "POST";
+            request.url = QUrl(endless.url());
+            if (road == 1) request.body = R"({"model":"m"})";
+            client.send(request, &context, [&](HttpResponse r) {
+                failure = r.transportError;
+                loop.quit();
+            });
+        }
+        loop.exec();
+        reportPeak(state, start);
+        state.counters["rss_growth_MB"] = double(statusKilobytes("VmRSS") - start) / 1024.0;
+        state.counters["server_sent_MB"] = double(endless.written()) / megabyte;
+        if (!failure || failure->code != HttpClient::tooLargeCode) state.SkipWithError("the cap did not end the reply");
+    }
+}
+BENCHMARK(BM_OneChunkPastTheCap)->ArgName("road")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

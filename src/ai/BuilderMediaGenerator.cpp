@@ -160,6 +160,7 @@ Result<HttpRequest> BuilderMediaGenerator::makeImageRequest(const ImageRequest& 
     const QStringList references = in.referencePaths.mid(0, maxReferences);
     HttpRequest request;
     request.timeoutMs = imageTimeoutMs;
+    request.deadlineMs = imageTimeoutMs;   // a picture may take longer than a text
     request.maxBytes = mediaReplyLimit;
 
     if (gemini) {
@@ -272,6 +273,7 @@ Result<HttpRequest> BuilderMediaGenerator::makeVideoRequest(const VideoRequest& 
     HttpRequest request;
     request.url = QUrl(ProviderEndpoints::geminiBase() + QStringLiteral("/v1beta/interactions"));
     request.timeoutMs = videoTimeoutMs;
+    request.deadlineMs = videoTimeoutMs;
     request.maxBytes = mediaReplyLimit;
     request.headers = {{"x-goog-api-key", in.key.toUtf8()},
                        {"Content-Type", "application/json"},

@@ -10,6 +10,8 @@ namespace nubo {
 
 namespace {
 
+int testDeadlineMs = 0;
+
 bool hasLineBreakOrControl(const QByteArray& value) {
     return std::any_of(value.cbegin(), value.cend(), [](char c) { return uchar(c) < 0x20 || c == 0x7f; });
 }
@@ -39,12 +41,16 @@ void HttpTransport::deliverLater(QObject* context, std::function<void()> done) {
     QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
 }
 
+void HttpTransport::setDeadlineForTests(int ms) { testDeadlineMs = ms; }
+
 void HttpTransport::send(const HttpRequest& request, QObject* context, std::function<void(HttpResponse)> done) {
     if (auto failure = refused(request)) {
         deliverLater(context, [done, f = *failure] { done(HttpResponse{-1, {}, f}); });
         return;
     }
-    HttpClient::shared().send(request, context, std::move(done));
+    HttpRequest bounded = request;
+    if (bounded.deadlineMs <= 0) bounded.deadlineMs = testDeadlineMs > 0 ? testDeadlineMs : deadlineMs;
+    HttpClient::shared().send(bounded, context, std::move(done));
 }
 
 void HttpTransport::download(const QUrl& url, const std::pair<QByteArray, QByteArray>& keyHeader,

@@ -26,9 +26,13 @@ public:
     static inline const QString urlErrorDomain = HttpClient::errorDomain;
     static constexpr int badURLCode = HttpClient::badURLCode;
     static constexpr int downloadTooLargeCode = HttpClient::tooLargeCode;
+    // The whole exchange of a request that sets no deadline of its own: a
+    // reply that trickles a byte now and then never trips the idle limit.
+    static constexpr int deadlineMs = 180'000;
 
     // Refused unless the address may carry an API key and no header holds a
-    // line break or another control character.
+    // line break or another control character. Ends with a timedOutCode
+    // failure once the request's deadline, else deadlineMs, has passed.
     static void send(const HttpRequest& request, QObject* context, std::function<void(HttpResponse)> done);
 
     // GET streamed into `filePath` (written atomically). The download goes over
@@ -53,6 +57,9 @@ public:
                      }),
                      context, [done = std::move(done)](const std::optional<Result<T>>& outcome) { done(*outcome); });
     }
+
+    // Tests shorten the default deadline; 0 puts deadlineMs back.
+    static void setDeadlineForTests(int ms);
 
     static Failure badURL(const QString& why = {});
     // Calls `done` on the main thread later, never inside the caller.

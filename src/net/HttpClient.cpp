@@ -2,37 +2,33 @@
 
 #include "core/AtomicFile.h"
 
+#include <QByteArrayView>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QTemporaryFile>
-#include <QTimer>
+#include <QThreadPool>
 #include <QUuid>
 
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
-#include <memory>
 
 namespace nubo {
 
 namespace {
 
-std::optional<int> statusOf(const QNetworkReply* reply) {
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) return std::nullopt;
-    return status.toInt();
-}
+// How often a running transfer looks at its time limits and at cancellation.
+constexpr int checkEveryMs = 100;
 
-bool isSuccess(const std::optional<int>& status) { return status && *status >= 200 && *status <= 299; }
-
-bool isRedirect(const QNetworkReply* reply, const std::optional<int>& status) {
-    return status && *status >= 300 && *status <= 399 && reply->hasRawHeader("Location");
-}
+bool isSuccess(int status) { return status >= 200 && status <= 299; }
 
 // Scheme, host and port equal, a missing port counting as the scheme's own.
 bool sameOrigin(const QUrl& a, const QUrl& b) {
@@ -41,34 +37,216 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
            a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
 }
 
-Failure transportFailure(const QNetworkReply* reply, int idleTimeoutMs) {
-    // Qt ends a stalled transfer as "cancelled"; say what happened instead.
-    if (reply->error() == QNetworkReply::OperationCanceledError)
-        return HttpClient::failure(HttpClient::timedOutCode,
-                                   QObject::tr("The server sent nothing for %1 seconds.").arg(idleTimeoutMs / 1000));
-    QString message = reply->errorString().trimmed();
-    // The engine's guard against a small compressed body that unpacks to a
-    // huge one ends the reply as "Decompression failed: " and gives no reason.
-    if (reply->error() == QNetworkReply::UnknownContentError && message.endsWith(u':'))
-        message += QObject::tr(" the reply unpacks to far more than the server sent.");
-    return {QStringLiteral("QNetworkReply"), int(reply->error()), message};
+// What the server said before the body.
+struct Head {
+    int status = -1;
+    qint64 contentLength = -1;   // as announced; -1 without one
+    QByteArray location;
+    QByteArray contentDisposition;
+
+    bool isRedirect() const { return status >= 300 && status <= 399 && !location.isEmpty(); }
+};
+
+// One request and its answer; a redirect is answered, not followed.
+struct Hop {
+    QByteArray method = "GET";
+    QUrl url;
+    HttpHeaders headers;
+    QByteArray body;
+    int idleMs = 0;   // 0: no idle limit
+    QDeadlineTimer deadline{QDeadlineTimer::Forever};
+    const std::atomic<bool>* cancelled = nullptr;
+    // The final answer's head once it is whole, then its body as it comes,
+    // decoded; false from either stops the transfer at once.
+    std::function<bool(const Head&)> onHead;
+    std::function<bool(const Head&, QByteArrayView)> onBody;
+};
+
+enum class Ending { complete, stopped, idle, deadline, cancelled, failed };
+
+struct HopOutcome {
+    Ending ending = Ending::failed;
+    Head head;
+    bool gotHead = false;
+    CURLcode code = CURLE_OK;
+    QString error;   // curl's own words when it failed
+};
+
+// What curl's callbacks share with the loop that drives the transfer.
+struct HopState {
+    const Hop* hop = nullptr;
+    CURL* easy = nullptr;
+    Head head;
+    bool gotHead = false;
+    bool stopped = false;
+    qint64 received = 0;   // every byte that came, for the idle limit
+};
+
+size_t takeHeaderLine(char* data, size_t size, size_t count, void* user) {
+    auto* state = static_cast<HopState*>(user);
+    const size_t length = size * count;
+    state->received += qint64(length);
+    const QByteArray line = QByteArray(data, qsizetype(length)).trimmed();
+    if (line.startsWith("HTTP/")) {   // a new answer: an interim one came before
+        state->head = Head{};
+        state->gotHead = false;
+        return length;
+    }
+    if (line.isEmpty()) {
+        if (state->gotHead) return length;   // the end of trailers
+        long status = 0;
+        curl_easy_getinfo(state->easy, CURLINFO_RESPONSE_CODE, &status);
+        if (status < 200) return length;   // "100 Continue" and the like; the answer follows
+        state->head.status = int(status);
+        state->gotHead = true;
+        if (state->hop->onHead && !state->hop->onHead(state->head)) {
+            state->stopped = true;
+            return 0;
+        }
+        return length;
+    }
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0) return length;
+    const QByteArray name = line.left(colon).trimmed().toLower();
+    const QByteArray value = line.mid(colon + 1).trimmed();
+    if (name == "content-length") {
+        bool ok = false;
+        const qint64 announced = value.toLongLong(&ok);
+        if (ok) state->head.contentLength = announced;
+    } else if (name == "location") {
+        state->head.location = value;
+    } else if (name == "content-disposition") {
+        state->head.contentDisposition = value;
+    }
+    return length;
 }
 
-// Whether the engine ended a reply it had answered before its body was whole
-// (its decompression guard, a dropped connection): the part that came is no
-// answer. An error status says its own failure, with its body.
-bool cutShort(const QNetworkReply* reply, int status) { return reply->error() != QNetworkReply::NoError && status < 400; }
-
-// What the network thread may read ahead of us: a peer sending faster than we
-// take the bytes waits instead of piling them up in memory. Qt hands the size
-// to that thread when the request starts there, which for a request with a
-// body is a turn of the event loop after it was made; a size set before is
-// lost, so it is set again then.
-void limitReadAhead(QNetworkReply* reply) {
-    reply->setReadBufferSize(HttpClient::readAheadBytes);
-    QMetaObject::invokeMethod(reply, [reply] { reply->setReadBufferSize(HttpClient::readAheadBytes); },
-                              Qt::QueuedConnection);
+size_t takeBody(char* data, size_t size, size_t count, void* user) {
+    auto* state = static_cast<HopState*>(user);
+    const size_t length = size * count;
+    state->received += qint64(length);
+    if (state->hop->onBody && !state->hop->onBody(state->head, QByteArrayView(data, qsizetype(length)))) {
+        state->stopped = true;
+        return 0;   // fewer bytes than offered: curl ends the transfer
+    }
+    return length;
 }
+
+// Runs one hop on the calling thread until it ends, the receiver stops it or
+// a limit ends it. Every byte passes the receiver as it arrives, so nothing
+// beyond what it keeps gathers in memory, however the reply is framed.
+HopOutcome perform(const Hop& hop) {
+    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    HopOutcome outcome;
+    if (!ready) {
+        outcome.error = QStringLiteral("The network library could not start.");
+        return outcome;
+    }
+    CURL* easy = curl_easy_init();
+    HopState state;
+    state.hop = &hop;
+    state.easy = easy;
+    char errors[CURL_ERROR_SIZE] = {};
+    curl_slist* headers = nullptr;
+    for (const auto& [name, value] : hop.headers)   // "Name;" is curl's way to send an empty value
+        headers = curl_slist_append(headers, (name + (value.isEmpty() ? QByteArray(";") : ": " + value)).constData());
+    // The body goes at once: waiting for "100 Continue" only costs a second.
+    headers = curl_slist_append(headers, "Expect:");
+    const QByteArray url = hop.url.toEncoded();
+    curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");   // decoded before the receiver counts
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Mozilla/5.0");           // a header of the caller's wins
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errors);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, takeHeaderLine);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &state);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, takeBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
+    if (hop.method == "GET" && hop.body.isEmpty()) {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else if (hop.method == "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(hop.body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, hop.body.constData());
+        if (hop.method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, hop.method.constData());
+    }
+
+    CURLM* multi = curl_multi_init();
+    curl_multi_add_handle(multi, easy);
+    QDeadlineTimer idle(hop.idleMs > 0 ? hop.idleMs : -1);
+    qint64 moved = 0;
+    outcome.code = CURLE_FAILED_INIT;   // unless curl reports the transfer done
+    std::optional<Ending> endedEarly;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK || running == 0) break;
+        curl_off_t sent = 0;
+        curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &sent);
+        if (state.received + qint64(sent) != moved) {
+            moved = state.received + qint64(sent);
+            if (hop.idleMs > 0) idle.setRemainingTime(hop.idleMs);
+        }
+        if (hop.cancelled && *hop.cancelled) endedEarly = Ending::cancelled;
+        else if (hop.deadline.hasExpired()) endedEarly = Ending::deadline;
+        else if (idle.hasExpired()) endedEarly = Ending::idle;
+        if (endedEarly) break;
+        const qint64 remaining = hop.deadline.remainingTime();   // -1: none
+        const qint64 wait = remaining < 0 ? checkEveryMs : std::clamp<qint64>(remaining, 1, checkEveryMs);
+        curl_multi_poll(multi, nullptr, 0, int(wait), nullptr);
+    }
+    if (!endedEarly) {
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left))
+            if (message->msg == CURLMSG_DONE) outcome.code = message->data.result;
+    }
+    curl_multi_remove_handle(multi, easy);
+    curl_easy_cleanup(easy);
+    curl_multi_cleanup(multi);
+    curl_slist_free_all(headers);
+
+    outcome.head = state.head;
+    outcome.gotHead = state.gotHead;
+    if (endedEarly) outcome.ending = *endedEarly;
+    else if (state.stopped) outcome.ending = Ending::stopped;
+    else if (outcome.code == CURLE_OK) outcome.ending = Ending::complete;
+    else outcome.error = QString::fromUtf8(errors[0] ? errors : curl_easy_strerror(outcome.code)).trimmed();
+    return outcome;
+}
+
+// Callers know a failed transfer by Qt's network error domain and codes; curl's
+// codes are told in those terms, with curl's words.
+Failure transportFailure(const HopOutcome& outcome) {
+    QNetworkReply::NetworkError error = QNetworkReply::UnknownNetworkError;
+    switch (outcome.code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT: error = QNetworkReply::ProtocolUnknownError; break;
+    case CURLE_COULDNT_RESOLVE_PROXY: error = QNetworkReply::ProxyNotFoundError; break;
+    case CURLE_COULDNT_RESOLVE_HOST: error = QNetworkReply::HostNotFoundError; break;
+    case CURLE_COULDNT_CONNECT: error = QNetworkReply::ConnectionRefusedError; break;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE: error = QNetworkReply::SslHandshakeFailedError; break;
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE: error = QNetworkReply::RemoteHostClosedError; break;
+    case CURLE_BAD_CONTENT_ENCODING: error = QNetworkReply::UnknownContentError; break;
+    default: break;
+    }
+    return {QStringLiteral("QNetworkReply"), int(error), outcome.error};
+}
+
+Failure idleFailure(int idleMs) {
+    return HttpClient::failure(HttpClient::timedOutCode,
+                               HttpClient::tr("The server sent nothing for %1 seconds.").arg(idleMs / 1000));
+}
+
+QDeadlineTimer deadlineIn(int ms) { return ms > 0 ? QDeadlineTimer(ms) : QDeadlineTimer(QDeadlineTimer::Forever); }
 
 // One parameter of a header such as Content-Disposition; `value` unquoted.
 struct Parameter {
@@ -102,57 +280,236 @@ QList<Parameter> headerParameters(const QByteArray& header) {
     return parameters;
 }
 
-}  // namespace
-
-// What one download carries from hop to hop.
-struct HttpClient::Download {
-    HttpClient* client = nullptr;
-    QString folder;
-    DownloadPolicy policy;
-    QPointer<QObject> context;
-    std::function<void(DownloadResult)> done;
-    std::unique_ptr<QTemporaryFile> file;
-    QPointer<QNetworkReply> reply;
-    QTimer* deadline = nullptr;
-    QMetaObject::Connection contextGone;
-    QUrl previous;
-    int hops = 0;
-    qint64 received = 0;
-    DownloadResult result;
-    bool over = false;
-
-    // Every road out ends here, once: the reply stops, an unfinished temporary
-    // file goes away, and the caller hears of it if it is still there.
-    void complete() {
-        if (over) return;
-        over = true;
-        if (reply) {
-            reply->disconnect(client);   // only ours: the network manager keeps its own
-            reply->abort();
-            reply->deleteLater();
+// The whole answer to a request held in memory, redirects followed on the origin.
+HttpResponse exchange(const HttpRequest& request, QDeadlineTimer deadline, const std::atomic<bool>& cancelled) {
+    const qint64 cap = request.maxBytes;
+    HttpResponse response;
+    Hop hop;
+    hop.method = request.method;
+    hop.url = request.url;
+    hop.headers = request.headers;
+    hop.body = request.body;
+    hop.idleMs = request.timeoutMs;
+    hop.deadline = deadline;
+    hop.cancelled = &cancelled;
+    for (int redirects = 0;; ++redirects) {
+        QByteArray body;
+        bool tooLarge = false;
+        hop.onHead = [&](const Head& head) { return !(tooLarge = head.contentLength > cap); };
+        hop.onBody = [&](const Head& head, QByteArrayView bytes) {
+            if (head.isRedirect()) return true;   // followed, not read
+            if ((tooLarge = body.size() + bytes.size() > cap)) return false;
+            body.append(bytes);
+            return true;
+        };
+        const HopOutcome outcome = perform(hop);
+        if (tooLarge) {
+            response.transportError = HttpClient::failure(
+                HttpClient::tooLargeCode,
+                HttpClient::tr("The reply was too large: more than %1.")
+                    .arg(QLocale::c().formattedDataSize(cap, 0, QLocale::DataSizeTraditionalFormat)));
+            return response;
         }
-        if (deadline) deadline->deleteLater();
-        deadline = nullptr;
-        QObject::disconnect(contextGone);
-        file.reset();
-        if (context && done) std::exchange(done, nullptr)(std::move(result));
-        done = nullptr;
+        switch (outcome.ending) {
+        case Ending::cancelled: return response;   // nobody hears it
+        case Ending::deadline:
+            response.transportError = HttpClient::failure(
+                HttpClient::timedOutCode,
+                HttpClient::tr("The server did not answer within %1 seconds.").arg(request.deadlineMs / 1000.0));
+            return response;
+        case Ending::idle: response.transportError = idleFailure(request.timeoutMs); return response;
+        case Ending::failed:
+            // A body cut short is no answer; an error status says its own failure, with its body.
+            if (!outcome.gotHead || outcome.head.status < 400) {
+                response.transportError = transportFailure(outcome);
+                return response;
+            }
+            break;
+        case Ending::stopped:
+        case Ending::complete: break;
+        }
+        if (outcome.ending == Ending::complete && outcome.head.isRedirect()) {
+            if (redirects >= HttpClient::maxRedirects) {
+                response.transportError = HttpClient::failure(HttpClient::tooManyRedirectsCode, HttpClient::tr("Too many redirects."));
+                return response;
+            }
+            const QUrl next = hop.url.resolved(QUrl::fromEncoded(outcome.head.location));
+            // A redirect never takes the headers (a key, say) to another host.
+            if (!sameOrigin(next, request.url)) {
+                response.transportError = Failure{QStringLiteral("QNetworkReply"), int(QNetworkReply::InsecureRedirectError),
+                                                  HttpClient::tr("Insecure redirect")};
+                return response;
+            }
+            // As browsers do: only 307 and 308 repeat the method and its body.
+            const int status = outcome.head.status;
+            if (status != 307 && status != 308 && hop.method != "HEAD") {
+                hop.method = "GET";
+                hop.body.clear();
+            }
+            hop.url = next;
+            continue;
+        }
+        response.status = outcome.head.status;
+        response.body = std::move(body);
+        return response;
     }
-    void fail(Failure failure) {
-        result.failure = std::move(failure);
-        result.path.clear();
-        complete();
+}
+
+// A finished download's temporary file: it goes away unless it took its name.
+struct PendingFile {
+    QString path;
+    PendingFile() = default;
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+    ~PendingFile() {
+        if (!path.isEmpty()) QFile::remove(path);
     }
 };
 
-HttpClient::HttpClient(QObject* parent) : QObject(parent), m_network(new QNetworkAccessManager(this)) {}
+struct Fetched {
+    DownloadResult result;
+    std::shared_ptr<PendingFile> file;   // set when the body is whole
+};
 
-HttpClient::~HttpClient() = default;
+// Streams `url` into a hidden temporary file inside `folder`, following
+// redirects one by one so that every hop meets the rules.
+Fetched fetch(QUrl url, const QString& folder, const DownloadPolicy& policy, QDeadlineTimer deadline,
+              const std::atomic<bool>& cancelled) {
+    Fetched fetched;
+    DownloadResult& result = fetched.result;
+    const auto fail = [&](Failure failure) {
+        result.failure = std::move(failure);
+        return std::move(fetched);
+    };
+    const auto tooLarge = [&] {
+        return fail(HttpClient::failure(HttpClient::tooLargeCode,
+                                        HttpClient::tr("The file is larger than the download limit of %1 bytes.")
+                                            .arg(policy.maxBytes)));
+    };
+    // Downloads land in the profile's media folders: the user's private data.
+    if (!AtomicFile::makeFolder(folder))
+        return fail(HttpClient::failure(HttpClient::cannotWriteFileCode,
+                                        HttpClient::tr("The folder “%1” could not be created.").arg(folder)));
+    // The body goes to a hidden temporary file beside its destination, so
+    // the final move is one rename on one file system.
+    QTemporaryFile file(QDir(folder).filePath(QStringLiteral(".download-XXXXXX")));
+    if (!file.open()) return fail(HttpClient::failure(HttpClient::cannotWriteFileCode, file.errorString()));
+
+    QUrl previous;
+    for (int redirects = 0;; ++redirects) {
+        const bool downgrade = previous.scheme().toLower() == QLatin1String("https") &&
+                               url.scheme().toLower() != QLatin1String("https");
+        if (!HttpClient::isWebAddress(url) || downgrade || (policy.allowURL && !policy.allowURL(url)))
+            return fail(HttpClient::failure(
+                HttpClient::badURLCode, HttpClient::tr("This address cannot be downloaded: only http and https are allowed.")));
+        Hop hop;
+        hop.url = url;
+        hop.headers = policy.headers;
+        if (sameOrigin(url, policy.origin)) hop.headers += policy.originHeaders;
+        hop.idleMs = policy.idleTimeoutMs;
+        hop.deadline = deadline;
+        hop.cancelled = &cancelled;
+        file.resize(0);
+        file.seek(0);
+        result.errorBody.clear();
+        qint64 received = 0;
+        bool over = false;
+        bool writeFailed = false;
+        hop.onHead = [&](const Head& head) {
+            return !(over = isSuccess(head.status) && head.contentLength > policy.maxBytes);
+        };
+        hop.onBody = [&](const Head& head, QByteArrayView bytes) {
+            if (head.isRedirect()) return true;
+            if (!isSuccess(head.status)) {
+                result.errorBody.append(bytes.first(std::min(bytes.size(), HttpClient::errorBodyLimit - result.errorBody.size())));
+                // An error page has said enough once the start of it is here.
+                return result.errorBody.size() < HttpClient::errorBodyLimit;
+            }
+            received += bytes.size();
+            if ((over = received > policy.maxBytes)) return false;
+            return !(writeFailed = file.write(bytes.data(), bytes.size()) != bytes.size());
+        };
+        const HopOutcome outcome = perform(hop);
+        previous = url;
+        if (outcome.gotHead) result.status = outcome.head.status;
+        if (over) return tooLarge();
+        if (writeFailed) return fail(HttpClient::failure(HttpClient::cannotWriteFileCode, file.errorString()));
+        switch (outcome.ending) {
+        case Ending::cancelled: return fail(HttpClient::failure(HttpClient::timedOutCode, {}));   // nobody hears it
+        case Ending::deadline:
+            return fail(HttpClient::failure(HttpClient::timedOutCode,
+                                            HttpClient::tr("The download did not finish within %1 seconds.")
+                                                .arg(policy.deadlineMs / 1000.0)));
+        case Ending::idle: return fail(idleFailure(policy.idleTimeoutMs));
+        default: break;
+        }
+        if (!outcome.gotHead) return fail(transportFailure(outcome));
+        if (outcome.head.isRedirect()) {
+            if (redirects >= HttpClient::maxRedirects)
+                return fail(HttpClient::failure(HttpClient::tooManyRedirectsCode, HttpClient::tr("Too many redirects.")));
+            url = url.resolved(QUrl::fromEncoded(outcome.head.location));
+            continue;
+        }
+        if (!isSuccess(outcome.head.status))
+            return fail(HttpClient::failure(HttpClient::badStatusCode,
+                                            HttpClient::tr("The server answered with status %1.").arg(outcome.head.status)));
+        if (outcome.ending != Ending::complete) return fail(transportFailure(outcome));
+        if (!file.flush()) return fail(HttpClient::failure(HttpClient::cannotWriteFileCode, file.errorString()));
+        result.name = HttpClient::fileNameFor(HttpClient::suggestedFileName(outcome.head.contentDisposition), url,
+                                              policy.fallbackName);
+        file.close();
+        file.setAutoRemove(false);
+        fetched.file = std::make_shared<PendingFile>();
+        fetched.file->path = file.fileName();
+        return fetched;
+    }
+}
+
+}  // namespace
+
+// One running exchange, as the main thread sees it.
+struct HttpClient::Exchange {
+    QPointer<QObject> context;
+    QMetaObject::Connection contextGone;
+    std::atomic<bool> cancelled = false;
+};
+
+HttpClient::HttpClient(QObject* parent) : QObject(parent), m_pool(new QThreadPool(this)) {
+    // A transfer holds its worker for as long as it runs, minutes for a video.
+    m_pool->setMaxThreadCount(64);
+}
+
+HttpClient::~HttpClient() {
+    for (const auto& exchange : m_exchanges) exchange->cancelled = true;
+    m_pool->waitForDone();
+}
 
 HttpClient& HttpClient::shared() {
     static QPointer<HttpClient> client;
     if (!client) client = new HttpClient(QCoreApplication::instance());
     return *client;
+}
+
+std::shared_ptr<HttpClient::Exchange> HttpClient::begin(QObject* context) {
+    auto exchange = std::make_shared<Exchange>();
+    exchange->context = context;
+    // Nobody waits for the answer once the caller is gone: the transfer stops.
+    exchange->contextGone = connect(context, &QObject::destroyed, this, [weak = std::weak_ptr<Exchange>(exchange)] {
+        if (const auto running = weak.lock()) running->cancelled = true;
+    });
+    m_exchanges.insert(exchange);
+    return exchange;
+}
+
+void HttpClient::run(const std::shared_ptr<Exchange>& exchange, std::function<std::function<void()>()> work) {
+    m_pool->start([this, exchange, work = std::move(work)] {
+        std::function<void()> deliver = work();
+        QMetaObject::invokeMethod(this, [this, exchange, deliver = std::move(deliver)] {
+            disconnect(exchange->contextGone);
+            m_exchanges.erase(exchange);
+            if (exchange->context && !exchange->cancelled) deliver();
+        }, Qt::QueuedConnection);
+    });
 }
 
 bool HttpClient::isWebAddress(const QUrl& url) {
@@ -212,191 +569,42 @@ QString HttpClient::uniqueFileName(const QString& name) {
 }
 
 void HttpClient::send(const HttpRequest& request, QObject* context, std::function<void(HttpResponse)> done) {
-    QNetworkRequest r(request.url);
-    for (const auto& [name, value] : request.headers) r.setRawHeader(name, value);
-    r.setTransferTimeout(request.timeoutMs);
-    // A redirect never takes the headers (a key, say) to another host.
-    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    QNetworkReply* reply = m_network->sendCustomRequest(r, request.method, request.body);
-    limitReadAhead(reply);
-    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-    // The body is counted as it comes, before it is taken, so a reply over the
-    // cap ends at the cap whatever its framing.
-    auto body = std::make_shared<QByteArray>();
-    auto tooLarge = std::make_shared<bool>(false);
-    const qint64 cap = request.maxBytes;
-    const auto refuse = [reply, body, tooLarge] {
-        *tooLarge = true;
-        *body = QByteArray();
-        reply->abort();
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, cap, refuse] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > cap) refuse();
-    });
-    connect(reply, &QNetworkReply::readyRead, reply, [reply, body, tooLarge, cap, refuse] {
-        if (*tooLarge) return;
-        if (body->size() + reply->bytesAvailable() > cap) return refuse();
-        *body += reply->readAll();
-    });
-    auto overDeadline = std::make_shared<bool>(false);
-    if (request.deadlineMs > 0)
-        QTimer::singleShot(request.deadlineMs, reply, [reply, overDeadline] {
-            if (!reply->isRunning()) return;
-            *overDeadline = true;
-            reply->abort();
-        });
-    const int idle = request.timeoutMs;
-    const int deadline = request.deadlineMs;
-    connect(reply, &QNetworkReply::finished, context, [reply, done, idle, deadline, overDeadline, body, tooLarge, cap] {
-        HttpResponse response;
-        if (!*tooLarge && reply->bytesAvailable() > 0) {
-            *tooLarge = body->size() + reply->bytesAvailable() > cap;
-            if (!*tooLarge) *body += reply->readAll();
-        }
-        if (*overDeadline)
-            response.transportError = failure(timedOutCode, tr("The server did not answer within %1 seconds.")
-                                                                .arg(deadline / 1000.0));
-        else if (*tooLarge)
-            response.transportError = failure(
-                tooLargeCode, tr("The reply was too large: more than %1.")
-                                  .arg(QLocale::c().formattedDataSize(cap, 0, QLocale::DataSizeTraditionalFormat)));
-        else if (const auto status = statusOf(reply); status && !cutShort(reply, *status)) {
-            response.status = *status;
-            response.body = std::move(*body);
-        } else {
-            response.transportError = transportFailure(reply, idle);
-        }
-        done(std::move(response));
+    const auto running = begin(context);
+    const QDeadlineTimer deadline = deadlineIn(request.deadlineMs);
+    run(running, [request, deadline, running, done = std::move(done)]() mutable -> std::function<void()> {
+        return [response = exchange(request, deadline, running->cancelled), done = std::move(done)] { done(response); };
     });
 }
 
 void HttpClient::download(const QUrl& url, const QString& folder, const DownloadPolicy& policy, QObject* context,
                           std::function<void(DownloadResult)> done) {
-    auto job = std::make_shared<Download>();
-    job->client = this;
-    job->folder = folder;
-    job->policy = policy;
-    job->context = context;
-    job->done = std::move(done);
-    // Nobody waits for the file once the caller is gone: the transfer stops.
-    job->contextGone = connect(context, &QObject::destroyed, this, [job] { job->complete(); });
-    // Nothing starts inside the caller: even a refusal is heard later.
-    QMetaObject::invokeMethod(this, [this, job, url] {
-        if (!job->context) return;
-        // Downloads land in the profile's media folders: the user's private data.
-        if (!AtomicFile::makeFolder(job->folder))
-            return job->fail(failure(cannotWriteFileCode, tr("The folder “%1” could not be created.").arg(job->folder)));
-        // The body goes to a hidden temporary file beside its destination, so
-        // the final move is one rename on one file system.
-        job->file = std::make_unique<QTemporaryFile>(QDir(job->folder).filePath(QStringLiteral(".download-XXXXXX")));
-        if (!job->file->open()) return job->fail(failure(cannotWriteFileCode, job->file->errorString()));
-        job->deadline = new QTimer(this);
-        job->deadline->setSingleShot(true);
-        connect(job->deadline, &QTimer::timeout, this, [job] {
-            job->fail(failure(timedOutCode, tr("The download did not finish within %1 seconds.")
-                                                .arg(job->policy.deadlineMs / 1000.0)));
-        });
-        job->deadline->start(job->policy.deadlineMs);
-        startHop(job, url);
-    }, Qt::QueuedConnection);
-}
-
-void HttpClient::startHop(const std::shared_ptr<Download>& job, const QUrl& url) {
-    const DownloadPolicy& policy = job->policy;
-    const bool downgrade = job->previous.scheme().toLower() == QLatin1String("https") &&
-                           url.scheme().toLower() != QLatin1String("https");
-    if (!isWebAddress(url) || downgrade || (policy.allowURL && !policy.allowURL(url)))
-        return job->fail(failure(badURLCode, tr("This address cannot be downloaded: only http and https are allowed.")));
-
-    QNetworkRequest request(url);
-    for (const auto& [name, value] : policy.headers) request.setRawHeader(name, value);
-    if (sameOrigin(url, policy.origin))
-        for (const auto& [name, value] : policy.originHeaders) request.setRawHeader(name, value);
-    request.setTransferTimeout(policy.idleTimeoutMs);
-    // Redirects are followed here, one by one, so every hop meets the rules.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply = m_network->get(request);
-    // Only what the file has taken is read from the peer: the body never
-    // gathers in memory, however fast it comes.
-    limitReadAhead(reply);
-    job->reply = reply;
-    job->previous = url;
-
-    auto tooLarge = [job] {
-        job->fail(failure(tooLargeCode, tr("The file is larger than the download limit of %1 bytes.")
-                                            .arg(job->policy.maxBytes)));
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, this, [job, reply, tooLarge] {
-        if (job->over || !isSuccess(statusOf(reply))) return;
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > job->policy.maxBytes) tooLarge();
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [job, reply, tooLarge] {
-        if (job->over) return;
-        const auto status = statusOf(reply);
-        const QByteArray chunk = reply->readAll();
-        if (!isSuccess(status)) {
-            if (isRedirect(reply, status)) return;
-            job->result.errorBody += chunk.left(errorBodyLimit - job->result.errorBody.size());
-            // An error page has said enough once the start of it is here.
-            if (job->result.errorBody.size() >= errorBodyLimit) {
-                job->result.status = *status;
-                job->fail(failure(badStatusCode, tr("The server answered with status %1.").arg(*status)));
-            }
-            return;
-        }
-        job->received += chunk.size();
-        if (job->received > job->policy.maxBytes) return tooLarge();
-        if (job->file->write(chunk) != chunk.size()) job->fail(failure(cannotWriteFileCode, job->file->errorString()));
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, job, reply] {
-        if (job->over) return;
-        if (!job->context) return job->complete();
-        const auto status = statusOf(reply);
-        if (!status) return job->fail(transportFailure(reply, job->policy.idleTimeoutMs));
-        job->result.status = *status;
-        if (isRedirect(reply, status)) {
-            if (++job->hops > maxRedirects) return job->fail(failure(tooManyRedirectsCode, tr("Too many redirects.")));
-            const QUrl next = reply->url().resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
-            reply->disconnect(this);
-            reply->deleteLater();
-            job->received = 0;
-            job->file->resize(0);
-            job->file->seek(0);
-            return startHop(job, next);
-        }
-        if (!isSuccess(status)) {
-            job->result.errorBody += reply->readAll().left(errorBodyLimit - job->result.errorBody.size());
-            return job->fail(failure(badStatusCode, tr("The server answered with status %1.").arg(*status)));
-        }
-        if (reply->error() != QNetworkReply::NoError)
-            return job->fail(transportFailure(reply, job->policy.idleTimeoutMs));
-        const QByteArray rest = reply->readAll();
-        job->received += rest.size();
-        if (job->received > job->policy.maxBytes)
-            return job->fail(failure(tooLargeCode, tr("The file is larger than the download limit of %1 bytes.")
-                                                       .arg(job->policy.maxBytes)));
-        if (job->file->write(rest) != rest.size() || !job->file->flush())
-            return job->fail(failure(cannotWriteFileCode, job->file->errorString()));
-        if (job->policy.accept && !job->policy.accept(job->file->fileName()))
-            return job->fail(failure(notAcceptedCode, tr("The downloaded file is not of the expected kind.")));
-
-        job->result.name = fileNameFor(suggestedFileName(reply->rawHeader("Content-Disposition")), reply->url(),
-                                       job->policy.fallbackName);
-        const QString name = job->policy.savedName.isEmpty() ? uniqueFileName(job->result.name)
-                                                             : safeFileName(job->policy.savedName);
-        if (name.isEmpty()) return job->fail(failure(cannotWriteFileCode, tr("The file name is not usable.")));
-        const QString destination = QDir(job->folder).absoluteFilePath(name);
-        job->file->close();
-        // rename(2) puts the whole file in place in one step, replacing a file of that name.
-        if (std::rename(QFile::encodeName(job->file->fileName()).constData(),
-                        QFile::encodeName(destination).constData()) != 0)
-            return job->fail(failure(cannotWriteFileCode,
-                                     tr("The downloaded file could not be moved into %1.").arg(job->folder)));
-        job->file->setAutoRemove(false);
-        job->result.path = destination;
-        job->complete();
+    const auto running = begin(context);
+    const QDeadlineTimer deadline = deadlineIn(policy.deadlineMs);
+    run(running, [url, folder, policy, deadline, running, done = std::move(done)]() mutable -> std::function<void()> {
+        // The caller's tests of the file and the final rename run on the main
+        // thread, once it is certain someone still waits for the file.
+        return [fetched = fetch(url, folder, policy, deadline, running->cancelled), folder, policy,
+                done = std::move(done)]() mutable {
+            DownloadResult& result = fetched.result;
+            const auto fail = [&](Failure failure) {
+                result.failure = std::move(failure);
+                result.path.clear();
+                done(std::move(result));
+            };
+            if (!result.ok()) return done(std::move(result));
+            const QString temporary = fetched.file->path;
+            if (policy.accept && !policy.accept(temporary))
+                return fail(failure(notAcceptedCode, tr("The downloaded file is not of the expected kind.")));
+            const QString name = policy.savedName.isEmpty() ? uniqueFileName(result.name) : safeFileName(policy.savedName);
+            if (name.isEmpty()) return fail(failure(cannotWriteFileCode, tr("The file name is not usable.")));
+            const QString destination = QDir(folder).absoluteFilePath(name);
+            // rename(2) puts the whole file in place in one step, replacing a file of that name.
+            if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(destination).constData()) != 0)
+                return fail(failure(cannotWriteFileCode, tr("The downloaded file could not be moved into %1.").arg(folder)));
+            fetched.file->path.clear();
+            result.path = destination;
+            done(std::move(result));
+        };
     });
 }
 

@@ -9,10 +9,12 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 
-class QNetworkAccessManager;
+class QThreadPool;
 
 namespace nubo {
 
@@ -71,13 +73,15 @@ struct DownloadResult {
     bool ok() const { return !failure; }
 };
 
-// The application's one road to the web: one network manager on the main
-// thread, answers delivered on the main thread to a context object (nothing is
-// delivered once it is gone). Downloads follow one set of rules: http and
-// https only on every hop, an answer outside 2xx is a failure, the size cap is
-// counted while streaming and refused early on an announced length, the file
-// is named by us inside the folder and appears only when complete, and an
-// overall deadline holds besides the idle time-out.
+// The application's one road to the web. Each exchange runs on a worker
+// thread of its own and reads through a callback that counts every byte, so a
+// reply ends at its cap whatever its framing (one endless chunk included).
+// Answers are delivered on the main thread to a context object (nothing is
+// delivered once it is gone, and the transfer stops). Downloads follow one set
+// of rules: http and https only on every hop, an answer outside 2xx is a
+// failure, the size cap is counted while streaming and refused early on an
+// announced length, the file is named by us inside the folder and appears only
+// when complete, and an overall deadline holds besides the idle time-out.
 class HttpClient : public QObject {
     Q_OBJECT
 public:
@@ -91,8 +95,6 @@ public:
     static constexpr int cannotWriteFileCode = -3003;
     static constexpr int maxRedirects = 5;
     static constexpr qint64 errorBodyLimit = 64 * 1024;
-    // What the network thread may read ahead of us.
-    static constexpr qint64 readAheadBytes = 1024 * 1024;
     static constexpr qsizetype maxNameBytes = 180;
     static inline const QString fallbackName = QStringLiteral("downloaded-media");
 
@@ -130,10 +132,14 @@ public:
     static Failure failure(int code, const QString& message) { return {errorDomain, code, message}; }
 
 private:
-    struct Download;
-    void startHop(const std::shared_ptr<Download>& job, const QUrl& url);
+    struct Exchange;
+    std::shared_ptr<Exchange> begin(QObject* context);
+    // Runs `work` on a worker; what it returns runs on the main thread, unless
+    // the context is gone by then.
+    void run(const std::shared_ptr<Exchange>& exchange, std::function<std::function<void()>()> work);
 
-    QNetworkAccessManager* m_network = nullptr;
+    QThreadPool* m_pool = nullptr;
+    std::set<std::shared_ptr<Exchange>> m_exchanges;   // running, so the destructor can stop them
 };
 
 }  // namespace nubo

@@ -1,5 +1,7 @@
 #include "ai/SharedAIClient.h"
 
+#include "ai/HttpTransport.h"
+
 #include "support/FakeProviderServer.h"
 
 #include <QJsonArray>
@@ -210,6 +212,22 @@ TEST_F(SharedAIClientTest, DescribesFailedRequests) {
     const auto refused = ask(profileFor("OpenAI-compatible", "m", QStringLiteral("http://127.0.0.1:1")));
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.failure().domain, "QNetworkReply");
+}
+
+// A reply that trickles a byte now and then never trips the idle limit: the
+// request's overall deadline ends it, and says so.
+TEST_F(SharedAIClientTest, ATricklingReplyEndsAtTheDeadline) {
+    providerServer().handler = [](const auto&) {
+        FakeResponse slow = FakeResponse::json("{\"output_text\":\"" + QByteArray(1000, 'x') + "\"}");
+        slow.trickleMs = 200;
+        return slow;
+    };
+    HttpTransport::setDeadlineForTests(1500);
+    const auto answer = ask(profileFor("OpenAI"));
+    HttpTransport::setDeadlineForTests(0);
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.failure().code, HttpClient::timedOutCode);
+    EXPECT_EQ(answer.failure().message, "The server did not answer within 1.5 seconds.");
 }
 
 }  // namespace

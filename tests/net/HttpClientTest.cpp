@@ -4,7 +4,6 @@
 #include "support/FakeHttpServer.h"
 #include "support/TestTime.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <thread>
 
 namespace nubo {
 namespace {
@@ -166,27 +163,20 @@ TEST_F(HttpClientDownload, EndsATricklingTransferAtTheDeadline) {
     ASSERT_TRUE(nubo::test::waitFor([&] { return answer.has_value(); }, 2500));
     ASSERT_TRUE(answer->transportError.has_value());
     EXPECT_EQ(answer->transportError->code, HttpClient::timedOutCode);
-}
 
-TEST_F(HttpClientDownload, AnEndlessBodyWaitsForTheFileAndEndsAtTheCap) {
-    const qint64 limit = 256 * 1024 * 1024;
-    EndlessServer endless(limit);
-    DownloadPolicy policy;
-    policy.maxBytes = 32 * 1024 * 1024;
-    std::optional<DownloadResult> result;
-    client.download(QUrl(endless.url()), folder.path(), policy, &context, [&](DownloadResult r) { result = std::move(r); });
-    ASSERT_TRUE(nubo::test::waitFor([&] { return endless.written() > 0; }, 15'000));
-    // While the main thread takes nothing, the sender may only fill the
-    // network's buffers, never the memory.
-    const QDeadlineTimer deadline(nubo::test::scaledMs(30'000));
-    while (!endless.stalled() && endless.written() < limit && !deadline.hasExpired()) std::this_thread::yield();
-    EXPECT_TRUE(endless.stalled());
-    EXPECT_LT(endless.written(), policy.maxBytes);
-
-    ASSERT_TRUE(nubo::test::waitFor([&] { return result.has_value(); }, 60'000));
-    ASSERT_FALSE(result->ok());
-    EXPECT_EQ(result->failure->code, HttpClient::tooLargeCode);
-    EXPECT_TRUE(files().isEmpty()) << files().join(",").toStdString();
+    // A server that falls silent ends at the idle limit, with or without a deadline.
+    server.handler = [](const RecordedRequest&) {
+        FakeResponse silent(200, "{}", "application/json");
+        silent.trickleMs = 60'000;
+        return silent;
+    };
+    answer.reset();
+    client.send(HttpRequest{"GET", QUrl(server.baseURL() + "/silent"), {}, {}, 1000, 0}, &context,
+                [&](HttpResponse r) { answer = std::move(r); });
+    ASSERT_TRUE(nubo::test::waitFor([&] { return answer.has_value(); }, 5000));
+    ASSERT_TRUE(answer->transportError.has_value());
+    EXPECT_EQ(answer->transportError->code, HttpClient::timedOutCode);
+    EXPECT_EQ(answer->transportError->message, "The server sent nothing for 1 seconds.");
 }
 
 TEST(HttpClientSend, ARepliedBodyIsCappedWhileItArrives) {
@@ -228,51 +218,109 @@ TEST(HttpClientSend, ARepliedBodyIsCappedWhileItArrives) {
     EXPECT_EQ(HttpRequest{}.maxBytes, HttpRequest::replyLimit);
 }
 
-// A request with a body, as every model request is, is answered in chunks
-// far past the cap: the client stops taking bytes near the cap, so the server
-// cannot send the rest, and the reply is refused.
-TEST(HttpClientSend, AChunkedReplyToARequestWithABodyEndsNearTheCap) {
+// A reply may come as one chunk that announces far more than the cap, or as
+// endless small chunks: every road stops taking bytes near the cap (the
+// server cannot send the rest) and refuses the reply, while it arrives.
+TEST_F(HttpClientDownload, EveryReadEndsNearItsCapWhateverTheChunks) {
+    const qint64 cap = HttpRequest::replyLimit;
     const qint64 limit = 256 * 1024 * 1024;
-    EndlessServer endless(limit, {}, {}, EndlessServer::Framing::chunked);
-    HttpClient client;
-    QObject context;
-    HttpRequest request;
-    request.url = QUrl(endless.url());
-    request.body = R"({"model":"m"})";
-    std::optional<HttpResponse> answer;
-    client.send(request, &context, [&](HttpResponse r) { answer = std::move(r); });
-    ASSERT_TRUE(nubo::test::waitFor([&] { return answer.has_value(); }, 60'000));
-    ASSERT_TRUE(answer->transportError.has_value());
-    EXPECT_EQ(answer->transportError->code, HttpClient::tooLargeCode);
-    EXPECT_EQ(answer->transportError->message, "The reply was too large: more than 8 MB.");
-    EXPECT_TRUE(answer->body.isEmpty());
-    EXPECT_LT(endless.written(), 4 * HttpRequest::replyLimit);
+    // What the kernel's socket buffers take besides, on loopback.
+    const qint64 slack = 24 * 1024 * 1024;
+    for (const auto framing : {EndlessServer::Framing::oneChunk, EndlessServer::Framing::chunked}) {
+        for (const QByteArray road : {"GET", "POST", "download"}) {
+            const std::string label = road.toStdString() + (framing == EndlessServer::Framing::oneChunk ? " one chunk" : " chunks");
+            EndlessServer endless(limit, {}, {}, framing);
+            std::optional<Failure> failure;
+            if (road == "download") {
+                DownloadPolicy policy;
+                policy.maxBytes = cap;
+                failure = fetchURL(QUrl(endless.url()), policy).failure;
+            } else {
+                HttpRequest request;
+                request.method = road;
+                request.url = QUrl(endless.url());
+                if (road == "POST") request.body = R"({"model":"m"})";
+                std::optional<HttpResponse> answer;
+                client.send(request, &context, [&](HttpResponse r) { answer = std::move(r); });
+                ASSERT_TRUE(nubo::test::waitFor([&] { return answer.has_value(); }, 60'000)) << label;
+                EXPECT_TRUE(answer->body.isEmpty()) << label;
+                failure = answer->transportError;
+                if (failure) {
+                    EXPECT_EQ(failure->message, "The reply was too large: more than 8 MB.") << label;
+                }
+            }
+            ASSERT_TRUE(failure.has_value()) << label;
+            EXPECT_EQ(failure->code, HttpClient::tooLargeCode) << label;
+            EXPECT_LT(endless.written(), cap + slack) << label;
+        }
+    }
+    EXPECT_TRUE(files().isEmpty()) << files().join(",").toStdString();
 }
 
-// The engine's guard stops a small compressed body that unpacks to a huge
-// one: what came of it is no answer, and the failure says why.
-TEST_F(HttpClientDownload, ABodyCutByTheDecompressionGuardIsAFailureWithItsReason) {
-    const QByteArray packed = qCompress(QByteArray(16 * 1024 * 1024, 'a')).mid(4);   // zlib, as "deflate" is sent
+// A compressed body is counted as it unpacks: one that unpacks past the cap is
+// refused however small it came, one that fits arrives unpacked.
+TEST_F(HttpClientDownload, ACompressedBodyIsCountedAsItUnpacks) {
+    const QByteArray plain(4 * 1024 * 1024, 'a');
+    const QByteArray packed = qCompress(plain).mid(4);   // zlib, as "deflate" is sent
     server.handler = [&](const RecordedRequest&) {
         return FakeResponse(200, packed, "application/json", {{"Content-Encoding", "deflate"}});
     };
-    const auto reason = [](const QString& message) {
-        return message.startsWith("Decompression failed: ") && message.size() > int(strlen("Decompression failed: "));
-    };
-    HttpRequest request;
-    request.url = QUrl(server.baseURL() + "/answer");
-    request.maxBytes = 64 * 1024 * 1024;
-    std::optional<HttpResponse> answer;
-    client.send(request, &context, [&](HttpResponse r) { answer = std::move(r); });
-    ASSERT_TRUE(nubo::test::waitFor([&] { return answer.has_value(); }, 15'000));
-    EXPECT_FALSE(answer->isSuccess());
-    ASSERT_TRUE(answer->transportError.has_value()) << answer->status;
-    EXPECT_TRUE(reason(answer->transportError->message)) << answer->transportError->message.toStdString();
+    for (const qint64 cap : {plain.size() - 1, plain.size()}) {
+        HttpRequest request;
+        request.method = "GET";
+        request.url = QUrl(server.baseURL() + "/answer");
+        request.maxBytes = cap;
+        std::optional<HttpResponse> answer;
+        client.send(request, &context, [&](HttpResponse r) { answer = std::move(r); });
+        ASSERT_TRUE(nubo::test::waitFor([&] { return answer.has_value(); }, 15'000));
+        DownloadPolicy policy;
+        policy.maxBytes = cap;
+        const DownloadResult saved = fetch("/media.png", policy);
+        if (cap < plain.size()) {
+            ASSERT_TRUE(answer->transportError.has_value());
+            EXPECT_EQ(answer->transportError->code, HttpClient::tooLargeCode);
+            ASSERT_FALSE(saved.ok());
+            EXPECT_EQ(saved.failure->code, HttpClient::tooLargeCode);
+            EXPECT_TRUE(files().isEmpty());
+        } else {
+            EXPECT_TRUE(answer->isSuccess());
+            EXPECT_TRUE(answer->body == plain);
+            ASSERT_TRUE(saved.ok());
+            EXPECT_TRUE(contents(saved.path) == plain);
+        }
+    }
+}
 
-    const DownloadResult saved = fetch("/media.png");
-    ASSERT_FALSE(saved.ok());
-    EXPECT_TRUE(reason(saved.failure->message)) << saved.failure->message.toStdString();
-    EXPECT_TRUE(files().isEmpty());
+// Redirects of a request held in memory stay on its origin, so its headers
+// (a key, say) never reach another host.
+TEST_F(HttpClientDownload, ARequestFollowsRedirectsOnlyOnItsOrigin) {
+    const QByteArray port = QByteArray::number(QUrl(server.baseURL()).port());
+    server.handler = [port](const RecordedRequest& r) {
+        if (r.target == "/moved") return FakeResponse(302, {}, "text/plain", {{"Location", "/answer"}});
+        if (r.target == "/away") return FakeResponse(302, {}, "text/plain", {{"Location", "http://localhost:" + port + "/answer"}});
+        return FakeResponse::json("{\"ok\":true}");
+    };
+    const auto ask = [&](const char* path) {
+        HttpRequest request;
+        request.url = QUrl(server.baseURL() + path);
+        request.headers = {{"x-api-key", "secret"}};
+        request.body = "{}";
+        std::optional<HttpResponse> answer;
+        client.send(request, &context, [&](HttpResponse r) { answer = std::move(r); });
+        EXPECT_TRUE(nubo::test::waitFor([&] { return answer.has_value(); }, 15'000)) << path;
+        return answer.value_or(HttpResponse{});
+    };
+    const HttpResponse moved = ask("/moved");
+    EXPECT_TRUE(moved.isSuccess());
+    EXPECT_EQ(moved.body, "{\"ok\":true}");
+    ASSERT_EQ(server.requests.size(), 2);
+    EXPECT_EQ(server.requests[1].method, "GET");   // a 302 asks again without the body
+    EXPECT_EQ(server.requests[1].header("x-api-key"), "secret");
+
+    server.requests.clear();
+    const HttpResponse away = ask("/away");
+    EXPECT_TRUE(away.transportError.has_value());
+    EXPECT_EQ(server.requests.size(), 1);
 }
 
 TEST_F(HttpClientDownload, RedirectsKeepSecretHeadersAtTheirOrigin) {

@@ -14,13 +14,14 @@
 namespace nubo::test {
 
 // Answers every request with 200 and a body that never ends (`start`, then
-// "e" after "e", without a length, or in chunks of 64 KB), from a thread of
+// "e" after "e", without a length, in chunks of 64 KB, or as one chunk that
+// announces all `limit` bytes at once), from a thread of
 // its own, so it keeps sending while the main thread is busy. At `limit`
 // bytes it sends `end` and closes; it counts as stalled once the receiver has
 // taken nothing for half a second.
 class EndlessServer {
 public:
-    enum class Framing { untilClose, chunked };
+    enum class Framing { untilClose, chunked, oneChunk };
 
     explicit EndlessServer(qint64 limit, QByteArray start = {}, QByteArray end = {},
                            Framing framing = Framing::untilClose)
@@ -56,9 +57,14 @@ private:
                 return !chunked || bytes.isEmpty() ? bytes : QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
             };
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n");
-            socket->write(chunked ? "Transfer-Encoding: chunked\r\n\r\n" : "\r\n");
-            qint64 queued = socket->write(framed(m_start));
+            const bool oneChunk = m_framing == Framing::oneChunk;
+            socket->write(chunked || oneChunk ? "Transfer-Encoding: chunked\r\n\r\n" : "\r\n");
             const QByteArray chunk = framed(QByteArray(64 * 1024, 'e'));
+            if (oneChunk) {   // the size of what the loop below sends in all
+                const qint64 pieces = (qMax<qint64>(0, m_limit - m_start.size()) + chunk.size() - 1) / chunk.size();
+                socket->write(QByteArray::number(m_start.size() + pieces * chunk.size() + m_end.size(), 16) + "\r\n");
+            }
+            qint64 queued = socket->write(framed(m_start));
             m_written = 0;
             m_stalled = false;
             QDeadlineTimer idle(500);
@@ -70,7 +76,8 @@ private:
                 if (m_written > before) idle.setRemainingTime(500);
                 m_stalled = idle.hasExpired();
             }
-            if (m_written >= m_limit) socket->write(framed(m_end) + (chunked ? "0\r\n\r\n" : ""));
+            if (m_written >= m_limit)
+                socket->write(framed(m_end) + (chunked ? "0\r\n\r\n" : oneChunk ? "\r\n0\r\n\r\n" : ""));
             while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(50)) {}
             socket->disconnectFromHost();
         }

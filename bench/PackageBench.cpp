@@ -66,9 +66,10 @@ long peakRssMegabytes() {
 }
 
 void BM_PackageThousandShortcutsWithOneGigabyte(benchmark::State& state) {
+    QTemporaryDir packages;
     QString zip;
     for (auto _ : state) {
-        const auto result = WexaShortcutShare::makeArchive(media().clips, QStringLiteral("bench"));
+        const auto result = WexaShortcutShare::makeArchive(media().clips, QStringLiteral("bench"), packages.path());
         if (!result) state.SkipWithError("packaging failed");
         else zip = *result;
         state.PauseTiming();
@@ -99,7 +100,8 @@ struct NoFiles : FileChooser {
 };
 
 void BM_ImportIntoALargeProfile(benchmark::State& state) {
-    const auto zip = WexaShortcutShare::makeArchive(media().clips, QStringLiteral("bench"));
+    QTemporaryDir packages;
+    const auto zip = WexaShortcutShare::makeArchive(media().clips, QStringLiteral("bench"), packages.path());
     QTemporaryDir folder;
     Defaults defaults;
     DB db(defaults, folder.path());

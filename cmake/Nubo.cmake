@@ -14,6 +14,17 @@ function(nubo_pch name)
   target_precompile_headers(${name} PRIVATE ${ARG_HEADERS} ${NUBO_PCH_CORE})
 endfunction()
 
+# The calling folder's own sources are compiled without sanitizer
+# instrumentation; the libraries they link keep it (the link still names the
+# sanitizers, so their runtimes come along).
+function(nubo_uninstrumented_sources)
+  if(NUBO_SANITIZE)
+    get_directory_property(options COMPILE_OPTIONS)
+    list(REMOVE_ITEM options -fsanitize=address,undefined)
+    set_directory_properties(PROPERTIES COMPILE_OPTIONS "${options}")
+  endif()
+endfunction()
+
 # One static library per source folder; every .cpp of the folder belongs to it,
 # so adding a file never means editing a list.
 function(nubo_library name dir)

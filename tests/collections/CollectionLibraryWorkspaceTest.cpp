@@ -2,12 +2,15 @@
 
 #include "core/DB.h"
 #include "core/Defaults.h"
+#include "core/WorkerPool.h"
+#include "support/TestTime.h"
 
 #include <QCoreApplication>
 #include <QPromise>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -38,12 +41,15 @@ struct CollectionLibraryWorkspaceTest : ::testing::Test {
         db.setClips({});
         settle();
     }
+    // A refresh the test left running on the shared worker pool would go on
+    // into the program's exit, and read what the exit is taking down.
+    ~CollectionLibraryWorkspaceTest() override { workerPool()->waitForDone(); }
 
     void settle() {
-        QTRY_VERIFY_WITH_TIMEOUT(!workspace.collectionLoading(), 5000);
+        ASSERT_TRUE(test::waitFor([&] { return !workspace.collectionLoading(); }));
     }
     void settleRename() {
-        QTRY_VERIFY_WITH_TIMEOUT(!workspace.renaming(), 5000);
+        ASSERT_TRUE(test::waitFor([&] { return !workspace.renaming(); }));
         settle();
     }
     void selectFirst(int count) {
@@ -60,7 +66,7 @@ TEST_F(CollectionLibraryWorkspaceTest, StartsOnAllCollectionsAndLoadsInTheBackgr
     db.setClips({member("A", "Work")});
     EXPECT_TRUE(fresh.collectionLoading());
     EXPECT_TRUE(fresh.collectionShortcuts().isEmpty());
-    QTRY_COMPARE(fresh.collectionShortcuts().size(), 1);
+    ASSERT_TRUE(test::waitFor([&] { return fresh.collectionShortcuts().size() == 1; }));
     EXPECT_EQ(fresh.shortcutCount("work"), 1);
 }
 
@@ -98,9 +104,9 @@ TEST_F(CollectionLibraryWorkspaceTest, OnlyTheLatestRefreshAppliesItsResult) {
         promise.finish();
     };
     finish(*pending[1], "Second");
-    QTRY_VERIFY(!workspace.collectionLoading());
+    settle();
     finish(*pending[0], "First");
-    QTest::qWait(20);
+    QTest::qWait(test::scaledMs(20));
     ASSERT_EQ(workspace.collectionShortcuts().size(), 1);
     EXPECT_EQ(workspace.collectionShortcuts()[0].name, "Second");
 
@@ -108,7 +114,7 @@ TEST_F(CollectionLibraryWorkspaceTest, OnlyTheLatestRefreshAppliesItsResult) {
     workspace.refreshCollectionContent();
     workspace.refreshCollectionContent();
     finish(*pending[2], "Third");
-    QTest::qWait(20);
+    QTest::qWait(test::scaledMs(20));
     EXPECT_TRUE(workspace.collectionLoading());
     EXPECT_EQ(workspace.collectionShortcuts()[0].name, "Second");
 }

@@ -81,7 +81,7 @@ struct CollectionsPageTest : ::testing::Test {
         return page;
     }
     static void settle(CollectionLibraryPage& page) {
-        QTRY_VERIFY_WITH_TIMEOUT(!page.workspace().collectionLoading(), 5000);
+        ASSERT_TRUE(nubo::test::waitFor([&] { return !page.workspace().collectionLoading(); }));
     }
     // Clicks the part of row `row` in the content list.
     static void clickRowPart(CollectionLibraryPage& page, int row, CollectionRowDelegate::Part part) {
@@ -335,14 +335,15 @@ TEST_F(CollectionsPageTest, AnalyserCountsCopiesAndOpensACollectionWithoutTheSea
 
     QTest::mouseClick(page->sidebar()->findChild<QToolButton*>("duplicateAnalyzerHeader"), Qt::LeftButton);
     QTest::mouseClick(page->sidebar()->findChild<QToolButton*>("identicalCollectionsToggle"), Qt::LeftButton);
-    QTRY_VERIFY(shown(buttonNamed(page->sidebar(), "Leads")));   // cards show once the event loop runs
+    // Cards show once the event loop runs.
+    ASSERT_TRUE(nubo::test::waitFor([&] { return shown(buttonNamed(page->sidebar(), "Leads")); }));
     QTest::mouseClick(buttonNamed(page->sidebar(), "Leads"), Qt::LeftButton);
     EXPECT_EQ(page->workspace().selected(), "Leads");
     EXPECT_EQ(page->workspace().query(), "");
     EXPECT_EQ(page->workspace().mode(), Workspace::shortcutsMode);
     EXPECT_EQ(page->contentPane()->findChild<QLineEdit*>("collectionSearch")->text(), "");
 
-    QTRY_VERIFY(shown(buttonNamed<QToolButton>(page->sidebar(), "Edit this repeated shortcut")));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return shown(buttonNamed<QToolButton>(page->sidebar(), "Edit this repeated shortcut")); }));
     QTest::mouseClick(buttonNamed<QToolButton>(page->sidebar(), "Edit this repeated shortcut"), Qt::LeftButton);
     ASSERT_EQ(edited.size(), 1);
     EXPECT_EQ(edited[0].key, "/x");
@@ -379,7 +380,7 @@ TEST_F(CollectionsPageTest, ARefreshKeepsTheRowsOnScreenAndRedrawsOnlyWhatChange
     // A refresh that takes long shows the loading line.
     page->workspace().setRefreshRunner([&](CollectionContentRequest) { return never.future(); });
     page->workspace().refreshCollectionContent();
-    QTRY_VERIFY_WITH_TIMEOUT(shown(loading), 2000);
+    ASSERT_TRUE(nubo::test::waitFor([&] { return shown(loading); }, 2000));
     EXPECT_EQ(loading->text(), QString::fromUtf8("Loading shortcuts\u2026"));
 }
 

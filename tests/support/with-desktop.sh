@@ -48,8 +48,29 @@ if [ $wm -eq 1 ]; then
   done
 fi
 
-# A private session bus with an unlocked keyring (empty password) for the command.
-dbus-run-session -- bash -c '
+# A private session bus with an unlocked keyring for the command. The bus has a
+# configuration of our own: it starts none of the machine's D-Bus services (a
+# desktop portal would answer beside a test's stand-in), only those whose
+# .service file a test puts in NUBO_TEST_DBUS_SERVICES (tests/support/SessionServices.h).
+export NUBO_TEST_DBUS_SERVICES=$tmp/dbus-services
+mkdir -p "$NUBO_TEST_DBUS_SERVICES"
+cat >"$tmp/session-bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:dir=$tmp</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>$NUBO_TEST_DBUS_SERVICES</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+dbus-run-session --config-file="$tmp/session-bus.conf" -- bash -c '
   printf "nubo-test" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
   "$@"; status=$?
   pkill -u "$(id -u)" -f "^gnome-keyring-daemon.*$XDG_RUNTIME_DIR" 2>/dev/null

@@ -6,6 +6,7 @@
 // accessibility switched on (see `enableForChildren`).
 
 #include "support/DesktopTarget.h"
+#include "support/SessionServices.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -36,11 +37,13 @@ public:
 
     // Qt answers on the accessibility bus only when asked to; call before starting the app.
     static void enableForChildren() {
+        provideAccessibilityBus();
         qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
         qputenv("QT_ACCESSIBILITY", "1");
     }
 
     AccessibleTree() {
+        provideAccessibilityBus();
         QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                                                           QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
         const QDBusReply<QString> address = QDBusConnection::sessionBus().call(ask);
@@ -171,6 +174,8 @@ public:
     }
 
 private:
+    // The desktop's accessibility bus (AT-SPI), started by the session bus on the first question.
+    static void provideAccessibilityBus() { test::provideSessionService(QStringLiteral("org.a11y.Bus")); }
 
     // A busy application answers late; no single question may hold a test for long.
     static constexpr int callTimeoutMs = 2000;

@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # run and test
   xvfb openbox xdotool x11-utils x11-xkb-utils xclip dbus dbus-x11 gnome-keyring libsecret-tools
-  lxterminal zenity
+  lxterminal zenity at-spi2-core
   ffmpeg espeak-ng sox pocketsphinx-en-us antiword
   fonts-dejavu-core fonts-noto-color-emoji fonts-material-design-icons-iconfont
   gstreamer1.0-plugins-good gstreamer1.0-libav

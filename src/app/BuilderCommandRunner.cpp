@@ -348,7 +348,7 @@ void BuilderCommandRunner::store(const std::shared_ptr<Run>& run, const QString&
     QStringList files;
     if (!extension.isEmpty()) {
         const QString folder = QDir(m_db.dir()).filePath(DB::attachmentsFolder);
-        if (!QDir().mkpath(folder))
+        if (!AtomicFile::makeFolder(folder))
             return finish(run, QStringLiteral("Generation failed: Could not create the folder ") + folder);
         const QString path = QDir(folder).filePath(outputFileName(command.key, extension));
         QString failure;

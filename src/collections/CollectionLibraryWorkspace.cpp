@@ -1,6 +1,7 @@
 #include "collections/CollectionLibraryWorkspace.h"
 
 #include "core/BuiltInCollections.h"
+#include "core/CountText.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/WhenFinished.h"
@@ -502,7 +503,7 @@ void CollectionLibraryWorkspace::applyBulkRename(const BulkRenameResult& renamed
 }
 
 QString CollectionLibraryWorkspace::bulkDeleteLabel() const {
-    return QStringLiteral("Delete %1 selected shortcuts").arg(m_selectedShortcutIDs.size());
+    return QStringLiteral("Delete ") + countText(m_selectedShortcutIDs.size(), QStringLiteral("selected shortcut"));
 }
 
 void CollectionLibraryWorkspace::deleteSelectedShortcuts() {

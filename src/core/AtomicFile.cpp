@@ -212,6 +212,19 @@ bool AtomicFile::makeFolder(const QString& path, QString* failure) {
     return false;
 }
 
+bool AtomicFile::copy(const QString& source, const QString& destination, QString* failure) {
+    QFile file(source);
+    // QFile::copy gives the copy the source's mode: a picked or unpacked file is often readable by everyone.
+    if (file.copy(destination)) {
+        if (QFile::setPermissions(destination, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return true;
+        QFile::remove(destination);
+        if (failure) *failure = QStringLiteral("%1: the copy could not be made private.").arg(QDir::toNativeSeparators(destination));
+        return false;
+    }
+    if (failure) *failure = file.errorString();
+    return false;
+}
+
 void AtomicFile::restrictToOwner(const QString& path, Depth depth) {
     const QByteArray native = QFile::encodeName(path);
     struct stat status {};

@@ -57,6 +57,11 @@ public:
     // `failure`, when given, names the folder and the system's reason.
     static bool makeFolder(const QString& path, QString* failure = nullptr);
 
+    // Copies `source` to the new file `destination` (an existing one is never
+    // replaced) as a file of mode 0600, whatever the source's mode. A failed
+    // copy leaves nothing at `destination`; `failure` receives the reason.
+    static bool copy(const QString& source, const QString& destination, QString* failure = nullptr);
+
     // Takes the group's and others' access away from `path` and, with
     // Depth::tree, from everything below it (links are not followed). For data
     // that older versions left readable by every user.

@@ -143,6 +143,7 @@ bool mergeDefaultShortcuts(QList<Clip>& clips, const OwnApplication& own) {
     for (const LinkRow& link : links) first.want(link.code);
     for (const QString& code : portraitCodes) first.want(code);
     first.want(ownLaunchCode);
+    first.want(legacyOwnLaunchCode);
     first.scan(clips);
 
     bool changed = false;
@@ -164,7 +165,9 @@ bool mergeDefaultShortcuts(QList<Clip>& clips, const OwnApplication& own) {
         changed = true;
     }
 
-    const qsizetype at = first[ownLaunchCode];
+    // A library seeded under the old name keeps its launch code; only a library
+    // without either gets the new one.
+    const qsizetype at = first[ownLaunchCode] >= 0 ? first[ownLaunchCode] : first[legacyOwnLaunchCode];
     if (at < 0) {
         clips.append(Clip{.key = ownLaunchCode, .name = ownLaunchName, .text = QString(),
                           .group = applicationsCollection, .appBundleIdentifier = own.bundleIdentifier,

@@ -39,7 +39,10 @@ inline const QString websitesCollection = QStringLiteral("Websites & URLs");
 inline const QString assistantsCollection = QStringLiteral("AI Engines");
 inline const QString portraitsCollection = QStringLiteral("Media files");
 inline const QString applicationsCollection = QStringLiteral("Applications");
-inline const QString ownLaunchCode = QStringLiteral("/wexa");
+inline const QString ownLaunchCode = QStringLiteral("/nubo");
+// The launch code libraries were seeded with under the application's old name:
+// where a library still has it, it stays the launch shortcut.
+inline const QString legacyOwnLaunchCode = QStringLiteral("/wexa");
 inline const QString ownLaunchName = QStringLiteral("Open Nubo");
 
 const QList<DefaultLink>& websites();
@@ -51,8 +54,9 @@ const QStringList& collections();
 
 // Adds to `clips` the defaults it lacks (codes compared ignoring case): links,
 // then portraits, then the own launch shortcut. An existing link without a web
-// address gets the table's; the existing own launch shortcut gets its name,
-// collection and application again. Nothing is removed and no code changes.
+// address gets the table's; the existing own launch shortcut (the legacy code
+// when only that is there) gets its name, collection and application again.
+// Nothing is removed and no code changes.
 // True when `clips` changed.
 bool mergeDefaultShortcuts(QList<Clip>& clips, const OwnApplication& own);
 

@@ -30,7 +30,7 @@ void copyEntry(const QFileInfo& entry, const QString& target) {
         }
         return;
     }
-    QFile::copy(entry.absoluteFilePath(), target);   // a failure just skips this entry
+    AtomicFile::copy(entry.absoluteFilePath(), target);   // a failure just skips this entry
 }
 
 QString cleanFolder(const QString& path) {

@@ -241,7 +241,9 @@ Result<bool> ZipArchive::unpack(const QString& zipPath, const QString& target, c
             return failure(localError, reason);
         if (entry.folder) continue;
         QFile out(destination);
-        if (QFileInfo(destination).isSymLink() || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        // Unpacked files become the profile's media on a restore: for their owner only.
+        if (QFileInfo(destination).isSymLink() ||
+            !out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             return failure(localError, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(destination), out.errorString()));
         std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen_index(archive.get(), entry.index, 0), zip_fclose);
         if (!file) return failure(invalidArchive);

@@ -1,5 +1,6 @@
 #include "marketplace/MarketplaceActions.h"
 
+#include "core/AtomicFile.h"
 #include "core/CountText.h"
 #include "core/DB.h"
 #include "core/TriggerGrammar.h"
@@ -55,7 +56,7 @@ void MarketplaceActions::installMarketplacePack(const QString& pack) {
     const bool emoticons = pack == u"emoticons";
     const QString collection = emoticons ? QStringLiteral("Emoticons") : QStringLiteral("GIFs");
     const QString media = QDir(m_parts.db.dir()).filePath(DB::attachmentsFolder);
-    QDir().mkpath(media);
+    AtomicFile::makeFolder(media);
     QList<Clip> list = m_parts.db.clips();
     QSet<QString> taken;
     for (const Clip& clip : list) taken.insert(clip.key.toLower());

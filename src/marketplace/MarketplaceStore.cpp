@@ -66,8 +66,10 @@ void MarketplaceStore::save() {
     if (m_fileURL.isEmpty() || m_protected) return;
     QJsonArray array;
     for (const MarketplaceListing& listing : std::as_const(m_listings)) array.append(toJson(listing));
-    QDir().mkpath(QFileInfo(m_fileURL).absolutePath());
-    AtomicFile::write(m_fileURL, QJsonDocument(array).toJson(QJsonDocument::Compact));
+    QString reason;
+    if (!AtomicFile::makeFolder(QFileInfo(m_fileURL).absolutePath(), &reason) ||
+        !AtomicFile::write(m_fileURL, QJsonDocument(array).toJson(QJsonDocument::Compact), &reason))
+        emit notice(AtomicFile::notSavedMessage(fileName, reason));
 }
 
 }  // namespace nubo

@@ -29,7 +29,8 @@ public:
     // Puts `listing` first and saves.
     void add(const MarketplaceListing& listing);
     // Writes the list; nothing before the first load, nor while a file that
-    // could not be set aside must stay untouched.
+    // could not be set aside must stay untouched. A failed write is told
+    // through `notice`, the list in memory stays as it is.
     void save();
 
 signals:

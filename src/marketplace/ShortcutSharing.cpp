@@ -41,17 +41,18 @@ void ShortcutSharing::shareShortcuts(const QList<Clip>& clips, const QString& ti
         m_parts.setNotice(QStringLiteral("Select at least one shortcut to share."));
         return;
     }
-    // Counted before the package exists: a share that fails later still counts.
-    if (m_parts.recordMetric) m_parts.recordMetric(UsageMetrics::sharePackages, clips.size());
     m_parts.setNotice(QStringLiteral("Preparing %1 with attached media\u2026").arg(countText(clips.size(), QStringLiteral("shortcut"))));
     whenFinished(QtConcurrent::run(workerPool(), [clips, title, folder = m_packages.path()] {
                      return WexaShortcutShare::makeArchive(clips, title, folder);
                  }),
-                 this, [this](const Result<QString>& zip) {
+                 this, [this, count = clips.size()](const Result<QString>& zip) {
+                     // Only a package made is counted: on a full disk the counter's own failed
+                     // write would otherwise replace the package's reason a moment later.
                      if (!zip) {
                          m_parts.setNotice(QStringLiteral("Could not prepare sharing package: ") + zip.error());
                          return;
                      }
+                     if (m_parts.recordMetric) m_parts.recordMetric(UsageMetrics::sharePackages, count);
                      m_packages.offer(*zip);
                      m_parts.setNotice(QStringLiteral("Share package ready. Choose a sharing option."));
                      m_parts.menu.share(*zip);
@@ -119,8 +120,9 @@ void ShortcutSharing::importPackage(const QString& zipPath, std::function<void()
                              m_parts.setNotice(importFailed + DB::notLoadedReason());
                          } else {
                              // Imported only once the store has the shortcuts on disk.
-                             const QString imported = QStringLiteral("Imported %1 with their attached media.")
-                                                          .arg(countText(incoming.size(), QStringLiteral("shortcut")));
+                             const QString imported = QStringLiteral("Imported %1 with %2 attached media.")
+                                                          .arg(countText(incoming.size(), QStringLiteral("shortcut")),
+                                                               incoming.size() == 1 ? QStringLiteral("its") : QStringLiteral("their"));
                              m_parts.db.whenWritten(before, this, [this, imported, done](const QString& failure) {
                                  m_parts.setNotice(failure.isEmpty() ? imported : DB::saveFailedMessage(failure));
                                  if (done) done();

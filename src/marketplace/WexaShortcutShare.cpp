@@ -142,11 +142,9 @@ Result<Clip> importShortcut(SharedShortcut shared, const QString& mediaFolder, c
         const QFileInfo source(QDir(mediaFolder).filePath(last));
         if (source.isSymLink() || !source.isFile()) continue;
         const QString destination = QDir(target).filePath(upperUuid() + u'-' + last);
-        QFile file(source.filePath());
-        if (!file.copy(destination)) {
-            QFile::remove(destination);
-            return Failure{domain, 4, QStringLiteral("%1: %2").arg(last, file.errorString())};
-        }
+        QString reason;
+        if (!AtomicFile::copy(source.filePath(), destination, &reason))
+            return Failure{domain, 4, QStringLiteral("%1: %2").arg(last, reason)};
         copies.append(destination);
         clip.files.append(destination);
     }
@@ -194,7 +192,7 @@ std::optional<Result<QJsonObject>> readObject(const QString& path) {
 }
 
 Result<bool> makeTarget(const QString& target) {
-    if (QDir().mkpath(target)) return true;
+    if (AtomicFile::makeFolder(target)) return true;
     return Failure{domain, 5, QStringLiteral("%1 could not be created.").arg(QDir::toNativeSeparators(target))};
 }
 
@@ -204,7 +202,7 @@ QString packageFileName(const QString& title) {
     static const QRegularExpression outside(QStringLiteral("[^A-Za-z0-9_-]+"));
     QString slug = title;
     slug.replace(outside, QStringLiteral("-"));
-    return QStringLiteral("Wexa-") + slug + u'-' + upperUuid().left(8) + QStringLiteral(".zip");
+    return QStringLiteral("Nubo-") + slug + u'-' + upperUuid().left(8) + QStringLiteral(".zip");
 }
 
 Result<QString> makeArchive(const QList<Clip>& clips, const QString& title, const QString& folder,
@@ -236,7 +234,13 @@ Result<QString> makeArchive(const QList<Clip>& clips, const QString& title, cons
     QJsonObject bundle{{"title", title}, {"shortcuts", shortcuts}};
     if (priceINR && std::isfinite(*priceINR)) bundle.insert("priceINR", *priceINR);
     complete = complete && archive.addData(top + QStringLiteral("/collection.json"), compact(bundle));
-    if (!complete || !archive.commit()) return failure(prepareFailed, prepareFailedMessage);
+    if (!complete || !archive.commit()) {
+        // The system's reason (a full disk, a vanished media file) follows the usual sentence.
+        QString reason = archive.errorString().trimmed();
+        if (reason.isEmpty()) return failure(prepareFailed, prepareFailedMessage);
+        if (!reason.endsWith(u'.')) reason += u'.';
+        return failure(prepareFailed, prepareFailedMessage + u' ' + reason);
+    }
     return zipPath;
 }
 

@@ -26,12 +26,13 @@ inline const QString prepareFailedMessage = QStringLiteral("Nubo could not prepa
 inline const QString notShortcutPackageMessage = QStringLiteral("This file is not a valid Nubo shortcut package.");
 inline const QString notCollectionPackageMessage = QStringLiteral("This file is not a valid Nubo collection package.");
 
-// "Wexa-" + title slug + "-" + 8 characters of a fresh UUID + ".zip".
+// "Nubo-" + title slug + "-" + 8 characters of a fresh UUID + ".zip".
 QString packageFileName(const QString& title);
 
 // Writes the package into `folder`, each media file streamed from its source
 // and stored as is, as a file only its owner may read; returns the zip's
-// path, owned by the caller.
+// path, owned by the caller. A failure says the system's reason after
+// prepareFailedMessage.
 Result<QString> makeArchive(const QList<Clip>& clips, const QString& title, const QString& folder,
                             std::optional<double> priceINR = {});
 

@@ -1,5 +1,6 @@
 #include "marketplace/ZindlePerformanceDashboard.h"
 
+#include "core/CountText.h"
 #include "marketplace/PixelFont.h"
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/ElidedLabel.h"
@@ -397,12 +398,9 @@ void ZindlePerformanceDashboard::setInputs(const ZindleDashboardInputs& inputs) 
 void ZindlePerformanceDashboard::showInputs() {
     const QLocale locale;
     m_greeting->setText(greeting(m_inputs.username) + QLatin1Char(' ') + sloganQuestion);
-    // Counts in the locale's digit grouping, the noun singular for one.
-    const auto counted = [&locale](qint64 count, const QString& one) {
-        return locale.toString(count) + QLatin1Char(' ') + (count == 1 ? one : one + QLatin1Char('s'));
-    };
-    m_shortcutCount->setText(counted(m_inputs.shortcutCount, QStringLiteral("shortcut")));
-    m_collectionCount->setText(counted(m_inputs.collectionCount, QStringLiteral("collection")));
+    // Counts in the locale's digit grouping.
+    m_shortcutCount->setText(countText(locale, m_inputs.shortcutCount, QStringLiteral("shortcut")));
+    m_collectionCount->setText(countText(locale, m_inputs.collectionCount, QStringLiteral("collection")));
     const QList<ZindleDashboardMetric> cards = metrics(m_inputs, locale);
     for (int index = 0; index < m_values.size(); ++index) m_values.at(index)->setText(cards.at(index).value);
 }

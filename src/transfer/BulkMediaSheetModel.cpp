@@ -1,5 +1,6 @@
 #include "transfer/BulkMediaSheetModel.h"
 
+#include "core/AtomicFile.h"
 #include "core/CountText.h"
 #include "core/TextCharacters.h"
 #include "core/TriggerGrammar.h"
@@ -226,7 +227,7 @@ void BulkMediaSheetModel::prepareMedia() {
     run->sources = run->files ? m_pickedFiles : pastedURLs();
     m_run = run;
     emit changed();
-    if (!QDir().mkpath(m_attachmentDirectory))
+    if (!AtomicFile::makeFolder(m_attachmentDirectory))
         return failRun(run, Failure{errorDomain, 0,
                                     tr("The folder “%1” could not be created.").arg(m_attachmentDirectory)});
     run->files ? copyNext(run) : downloadNext(run);
@@ -241,11 +242,9 @@ void BulkMediaSheetModel::copyNext(const std::shared_ptr<Run>& run) {
     const QString destination = QDir(m_attachmentDirectory).filePath(HttpClient::uniqueFileName(fileName));
     // Gigabytes copy off the main thread; the sheet only hears of each finished file.
     auto copy = QtConcurrent::run(workerPool(), [run, source, destination]() -> QString {
-        QFile file(source);
-        if (!file.copy(destination)) {
-            QFile::remove(destination);
-            return tr("Could not copy “%1”: %2").arg(QFileInfo(source).fileName(), file.errorString());
-        }
+        QString reason;
+        if (!AtomicFile::copy(source, destination, &reason))
+            return tr("Could not copy “%1”: %2").arg(QFileInfo(source).fileName(), reason);
         const std::lock_guard guard(run->lock);
         if (run->abandoned) QFile::remove(destination);
         else run->landed = destination;

@@ -48,7 +48,7 @@ struct CsvFile {
 }  // namespace
 
 // Reading and parsing a large file runs on the worker pool; the rows go to the
-// row import back on this thread.
+// row import back on this thread, which reports the outcome.
 void CsvTransfer::importFile(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     m_setNotice(QStringLiteral("Reading %1\u2026").arg(name));
@@ -67,7 +67,7 @@ void CsvTransfer::importFile(const QString& path) {
                      csv.read = ShortcutCsv::readCSV(*text);
                      return csv;
                  }),
-                 this, [this, name](const CsvFile& csv) {
+                 this, [this](const CsvFile& csv) {
                      if (!csv.failure.isEmpty()) {
                          m_setNotice(csv.failure);
                          return;
@@ -79,8 +79,8 @@ void CsvTransfer::importFile(const QString& path) {
                              : QStringLiteral(" \u00B7 line %1 opens a quote that is never closed, so nothing from "
                                               "there on was imported")
                                    .arg(csv.read.unclosedQuoteLine);
-                     m_rows.importRows(csv.read.rows, false, note);
-                     m_setNotice(QStringLiteral("Imported shortcuts from ") + name);
+                     // The row import says "Imported" once the store has written the rows, or why it could not.
+                     m_rows.importRowsAndDownload(csv.read.rows, false, {}, {}, note);
                  });
 }
 

@@ -23,7 +23,8 @@ public:
     // background and reports it once written.
     void exportCSV(const QString& path);
     // Reads `path` in the background and hands its rows to the row import
-    // (downloads off, no default collections), which reports its summary.
+    // (downloads off, no default collections), which reports its summary once
+    // the store has written the rows.
     // A file that cannot be read as UTF-8 text imports nothing and says why; a
     // quote that is never closed ends the import at its row, and the summary
     // names its line.

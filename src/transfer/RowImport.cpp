@@ -1,5 +1,6 @@
 #include "transfer/RowImport.h"
 
+#include "core/AtomicFile.h"
 #include "core/CountText.h"
 #include "core/DB.h"
 #include "core/TriggerGrammar.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -137,12 +137,6 @@ QString RowImport::summary(int imported, int downloaded, int failed, int refused
     return text;
 }
 
-void RowImport::importRows(const QList<QStringList>& rows, bool downloadMediaURLs, const QString& note) {
-    QTimer::singleShot(0, this, [this, rows, downloadMediaURLs, note] {
-        importRowsAndDownload(rows, downloadMediaURLs, {}, {}, note);
-    });
-}
-
 void RowImport::importRowsAndDownload(const QList<QStringList>& rows, bool downloadMediaURLs,
                                       const QStringList& defaultGroups, std::function<void()> done, const QString& note) {
     auto task = std::make_shared<Task>();
@@ -160,7 +154,7 @@ void RowImport::importRowsAndDownload(const QList<QStringList>& rows, bool downl
         if (task->done) task->done();
         return;
     }
-    if (!QDir().mkpath(task->folder)) {
+    if (!AtomicFile::makeFolder(task->folder)) {
         m_setNotice(QStringLiteral("Could not create the media folder: ") + tr("The folder %1 could not be created.").arg(task->folder));
         if (task->done) task->done();
         return;

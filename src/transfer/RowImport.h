@@ -45,12 +45,10 @@ public:
     // The rules of the media downloads; tests lower the limits.
     DownloadPolicy& downloadPolicy() { return m_policy; }
 
-    // Starts the import on a later turn of the event loop and returns at once.
-    // `note` ends the summary (what of the source could not be read).
-    void importRows(const QList<QStringList>& rows, bool downloadMediaURLs, const QString& note = {});
     // Imports and reports the summary through the notice once the store has
     // written the rows; `done` runs after the report (also after the folder
-    // error). Rows go only into the profile the import started in.
+    // error). Rows go only into the profile the import started in. `note` ends
+    // the summary (what of the source could not be read).
     void importRowsAndDownload(const QList<QStringList>& rows, bool downloadMediaURLs, const QStringList& defaultGroups,
                                std::function<void()> done = {}, const QString& note = {});
 

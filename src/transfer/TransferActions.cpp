@@ -1,5 +1,6 @@
 #include "transfer/TransferActions.h"
 
+#include "core/CountText.h"
 #include "core/DB.h"
 #include "core/TextCharacters.h"
 #include "core/TriggerGrammar.h"
@@ -162,8 +163,8 @@ void TransferActions::saveBulkMedia(const QList<BulkMediaDraft>& drafts, const Q
     if (!created.isEmpty()) db.setClips(created + db.clips());
     if (!known) db.setCollections(db.collections() + QStringList{target});
     // Created only once the store has the shortcuts on disk.
-    const QString success = QStringLiteral("Created %1 media shortcuts in %2. Type each shortcut to paste its file.")
-                                 .arg(QString::number(drafts.size()), target);
+    const QString success = QStringLiteral("Created %1 in %2. Type each shortcut to paste its file.")
+                                 .arg(countText(drafts.size(), QStringLiteral("media shortcut")), target);
     db.whenWritten(before, this, [setNotice, success](const QString& failure) {
         setNotice(failure.isEmpty() ? success : DB::saveFailedMessage(failure));
     });

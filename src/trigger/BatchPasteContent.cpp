@@ -1,5 +1,6 @@
 #include "trigger/BatchPasteContent.h"
 
+#include "core/AtomicFile.h"
 #include "core/CountText.h"
 #include "core/ZipArchive.h"
 #include "media/PngFile.h"
@@ -80,22 +81,26 @@ QString BatchPasteContent::batchNotice(int rows, const QString& separator, int a
            countText(attachments, QStringLiteral("media item"));
 }
 
-QStringList BatchPasteContent::aggregateBatchMedia(const QStringList& paths, const QString& attachmentFolder) {
+QStringList BatchPasteContent::aggregateBatchMedia(const QStringList& paths, const QString& attachmentFolder,
+                                                   QString* failure) {
     QStringList existing;
     for (const QString& path : paths) {
         if (existing.size() == mostAttachments) break;
         if (QFileInfo::exists(path)) existing << path;
     }
     if (existing.size() <= 1) return existing;
+    QString sheetFailure;
     if (std::all_of(existing.begin(), existing.end(), isImagePath)) {
-        if (auto sheet = writeContactSheet(existing, attachmentFolder)) return {*sheet};
+        if (auto sheet = writeContactSheet(existing, attachmentFolder, &sheetFailure)) return {*sheet};
     }
-    if (auto archive = writeArchive(existing, attachmentFolder)) return {*archive};
+    QString archiveFailure;
+    if (auto archive = writeArchive(existing, attachmentFolder, &archiveFailure)) return {*archive};
+    if (failure) *failure = sheetFailure.isEmpty() ? archiveFailure : sheetFailure;
     return existing;
 }
 
 std::optional<QString> BatchPasteContent::writeContactSheet(const QStringList& imagePaths,
-                                                            const QString& attachmentFolder) {
+                                                            const QString& attachmentFolder, QString* failure) {
     if (imagePaths.isEmpty()) return std::nullopt;
     const int n = int(std::min<qsizetype>(imagePaths.size(), mostAttachments));
     const int rows = (n + Sheet::columns - 1) / Sheet::columns;
@@ -132,14 +137,19 @@ std::optional<QString> BatchPasteContent::writeContactSheet(const QStringList& i
     }
     painter.end();
 
-    QDir().mkpath(attachmentFolder);
+    QString reason;
     const QString path = QDir(attachmentFolder).filePath(batchFileName(QStringLiteral(".png")));
-    if (!writePng(path, canvas)) return std::nullopt;
-    return path;
+    if (AtomicFile::makeFolder(attachmentFolder, &reason) && writePng(path, canvas, &reason)) return path;
+    if (failure) *failure = reason;
+    return std::nullopt;
 }
 
-std::optional<QString> BatchPasteContent::writeArchive(const QStringList& paths, const QString& attachmentFolder) {
-    QDir().mkpath(attachmentFolder);
+std::optional<QString> BatchPasteContent::writeArchive(const QStringList& paths, const QString& attachmentFolder,
+                                                       QString* failure) {
+    if (QString reason; !AtomicFile::makeFolder(attachmentFolder, &reason)) {
+        if (failure) *failure = reason;
+        return std::nullopt;
+    }
     const QString path = QDir(attachmentFolder).filePath(batchFileName(QStringLiteral(".zip")));
     // One top folder, as an archive of a folder of copies would hold; entries
     // are added straight from the originals, so no staging copy is needed.
@@ -150,18 +160,19 @@ std::optional<QString> BatchPasteContent::writeArchive(const QStringList& paths,
         if (!complete) break;
         complete = archive.addPath(file, top + QLatin1Char('/') + QFileInfo(file).fileName(), ZipArchive::Links::followFiles);
     }
-    if (!complete || !archive.commit()) return std::nullopt;
-    return path;
+    if (complete && archive.commit()) return path;
+    if (failure) *failure = archive.errorString();
+    return std::nullopt;
 }
 
 }  // namespace nubo
 
 namespace nubo {
 
-QStringList BatchPasteContent::aggregateBatchMedia(const QStringList& paths) const {
+QStringList BatchPasteContent::aggregateBatchMedia(const QStringList& paths, QString* failure) const {
     const QString folder = m_window.attachmentFolder();
     if (folder.isEmpty()) return paths.mid(0, mostAttachments);
-    return aggregateBatchMedia(paths, folder);
+    return aggregateBatchMedia(paths, folder, failure);
 }
 
 ClipboardContent::Report BatchPasteContent::prepareBatchClipboard(const QList<Clip>& clips,
@@ -174,7 +185,8 @@ ClipboardContent::Report BatchPasteContent::prepareBatchClipboard(const QList<Cl
             attachments << file;
         }
     }
-    const QStringList media = aggregateBatchMedia(attachments);
+    QString mediaFailure;
+    const QStringList media = aggregateBatchMedia(attachments, &mediaFailure);
 
     Clip batch{.key = QStringLiteral("!batch"),
                .name = QStringLiteral("Batch expansion"),
@@ -189,7 +201,11 @@ ClipboardContent::Report BatchPasteContent::prepareBatchClipboard(const QList<Cl
     if (text.joined.contains(u'\n')) request.tabularRows = text.rows;
     auto report = ClipboardContent::prepareClipboard(m_window.pasteboard(), batch, request);
     report.notice = report.pasteable
-        ? batchNotice(int(text.rows.size()), separator, int(attachments.size()))
+        ? batchNotice(int(text.rows.size()), separator, int(attachments.size())) +
+              (mediaFailure.isEmpty()
+                   ? QString()
+                   : QStringLiteral(" \u00B7 could not combine the media into one file, so they were pasted as they are: ") +
+                         mediaFailure)
         : QStringLiteral("Nothing to paste: the shortcuts of this batch have no text and no media on this computer.");
     m_window.setNotice(report.notice);
     return report;

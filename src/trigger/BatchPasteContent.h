@@ -53,19 +53,26 @@ public:
     // are; several images as one PNG contact sheet; anything else as one zip
     // archive with one top folder. New files go to `attachmentFolder`, named
     // "Nubo-Batch-<UUID>.png" or ".zip". When neither can be made the files
-    // themselves are handed over.
-    static QStringList aggregateBatchMedia(const QStringList& paths, const QString& attachmentFolder);
-    static std::optional<QString> writeContactSheet(const QStringList& imagePaths, const QString& attachmentFolder);
-    static std::optional<QString> writeArchive(const QStringList& paths, const QString& attachmentFolder);
+    // themselves are handed over, and `failure` receives why the first file
+    // that could not be written was not (empty when none was refused).
+    static QStringList aggregateBatchMedia(const QStringList& paths, const QString& attachmentFolder,
+                                           QString* failure = nullptr);
+    // No value when an image cannot be read (without a `failure`) or the file
+    // cannot be written (with the reason in `failure`).
+    static std::optional<QString> writeContactSheet(const QStringList& imagePaths, const QString& attachmentFolder,
+                                                    QString* failure = nullptr);
+    static std::optional<QString> writeArchive(const QStringList& paths, const QString& attachmentFolder,
+                                               QString* failure = nullptr);
 
     explicit BatchPasteContent(TriggerContext& window) : m_window(window) {}
 
     // Puts the batch of `clips` (resolved, in request order, not empty) on the
-    // clipboard and sets the window's notice. The report tells whether
+    // clipboard and sets the window's notice, which also says why the media
+    // went as separate files when their combined file could not be written. The report tells whether
     // anything was written; when not, the caller must leave the typed trigger.
     ClipboardContent::Report prepareBatchClipboard(const QList<Clip>& clips,
                                                    const QString& separator = lineSeparator);
-    QStringList aggregateBatchMedia(const QStringList& paths) const;
+    QStringList aggregateBatchMedia(const QStringList& paths, QString* failure = nullptr) const;
 
 private:
     TriggerContext& m_window;

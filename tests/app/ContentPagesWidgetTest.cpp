@@ -79,11 +79,11 @@ Clip withFiles(const char* key, QStringList files, const char* group = "Sound & 
 TEST_F(ContentPages, SigningInAddsTheDefaultShortcutsOnceAndBringsBackADeletedOne) {
     signIn("ann");
     const QStringList first = keys();
-    for (const char* code : {"/google.web", "/chatgpt.ai", "/einstein.media", "/wexa"})
+    for (const char* code : {"/google.web", "/chatgpt.ai", "/einstein.media", "/nubo"})
         EXPECT_TRUE(first.contains(code)) << code;
     for (const QString& name : defaultShortcuts::collections()) EXPECT_TRUE(db().collections().contains(name));
     const Clip& launch = *std::find_if(db().clips().cbegin(), db().clips().cend(),
-                                       [](const Clip& c) { return c.key == "/wexa"; });
+                                       [](const Clip& c) { return c.key == "/nubo"; });
     EXPECT_EQ(launch.name, "Open Nubo");
     EXPECT_TRUE(launch.appPath && !launch.appPath->isEmpty());
 

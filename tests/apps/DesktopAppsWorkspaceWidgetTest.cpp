@@ -101,7 +101,7 @@ TEST_F(DesktopAppsPage, FiftyOneAppsMakeTwoPagesAndEveryChangeOfSearchReturnsToT
     EXPECT_TRUE(hasLabel("Search results are alphabetized · clear search to use letter tabs"));
     EXPECT_EQ(cards().size(), 50);
     search->setText("app17");   // the id matches, the name ("App 17") does not
-    EXPECT_TRUE(hasLabel("1 apps"));
+    EXPECT_TRUE(hasLabel("1 app"));
     EXPECT_FALSE(button("Next")->isVisibleTo(page.get()));
     QTest::mouseClick(cards()[0], Qt::LeftButton);
     ASSERT_EQ(opened.size(), 1);

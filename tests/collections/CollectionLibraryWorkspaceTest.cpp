@@ -221,7 +221,7 @@ TEST_F(CollectionLibraryWorkspaceTest, MoveAndAddRewriteTheSelectedShortcutsInOn
     workspace.toggleShortcutSelection(a.id);
     workspace.applyBulkCollectionChange({});
     EXPECT_TRUE(workspace.selectingShortcuts());
-    EXPECT_EQ(workspace.bulkDeleteLabel(), "Delete 1 selected shortcuts");
+    EXPECT_EQ(workspace.bulkDeleteLabel(), "Delete 1 selected shortcut");
 }
 
 TEST_F(CollectionLibraryWorkspaceTest, RenameCarriesEveryReferenceAlong) {

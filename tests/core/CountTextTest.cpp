@@ -1,5 +1,7 @@
 #include "core/CountText.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 using namespace nubo;
@@ -14,4 +16,8 @@ TEST(CountText, TheNounIsSingularForExactlyOne) {
     for (const Case& c : cases)
         EXPECT_EQ(countText(c.count, QString::fromUtf8(c.one), QString::fromUtf8(c.many)), QString::fromUtf8(c.text))
             << c.count << ' ' << c.one;
+    // Large counts in the locale's grouping keep the same noun rule.
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(countText(english, 12345, QStringLiteral("shortcut")), "12,345 shortcuts");
+    EXPECT_EQ(countText(english, 1, QStringLiteral("collection")), "1 collection");
 }

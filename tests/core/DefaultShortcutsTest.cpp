@@ -33,7 +33,7 @@ TEST(DefaultShortcuts, AnEmptyProfileGetsThirtyTwoShortcutsInTableOrder) {
     EXPECT_EQ(added.at(20), "/metaai.ai");
     EXPECT_EQ(added.at(21), "/einstein.media");
     EXPECT_EQ(added.at(30), "/shakespeare.media");
-    EXPECT_EQ(added.at(31), "/wexa");
+    EXPECT_EQ(added.at(31), "/nubo");
 
     const Clip& link = clips[1];
     EXPECT_EQ(link.name, "Google");
@@ -71,7 +71,7 @@ TEST(DefaultShortcuts, ASecondPassAddsNothingAndOnlyRestoresWhatTheDefaultsOwn) 
     for (Clip& clip : clips) {
         if (clip.key == "/google.web") clip.webURL.reset();
         if (clip.key == "/reddit.web") clip.webURL = "https://old.reddit.com";
-        if (clip.key == "/wexa") {
+        if (clip.key == "/nubo") {
             clip.name = "Mine";
             clip.group = "Work";
             clip.text = "kept";
@@ -83,7 +83,7 @@ TEST(DefaultShortcuts, ASecondPassAddsNothingAndOnlyRestoresWhatTheDefaultsOwn) 
     EXPECT_EQ(clips.size(), first.size());
     EXPECT_EQ(find(clips, "/google.web")->webURL, "https://www.google.com");
     EXPECT_EQ(find(clips, "/reddit.web")->webURL, "https://old.reddit.com");
-    const Clip& launch = *find(clips, "/wexa");
+    const Clip& launch = *find(clips, "/nubo");
     EXPECT_EQ(launch.name, "Open Nubo");
     EXPECT_EQ(launch.group, "Applications");
     EXPECT_EQ(launch.text, "kept");
@@ -109,6 +109,28 @@ TEST(DefaultShortcuts, TheUsersOwnSpellingOfADefaultCodeServesAsThatDefault) {
     const QList<Clip> waiting = portraitsWithoutPicture(clips);
     EXPECT_EQ(waiting.size(), 9);
     for (const Clip& clip : waiting) EXPECT_NE(clip.key, "/Curie.MEDIA");
+}
+
+// Libraries seeded under the old name launch with "/wexa": it keeps working and
+// no second launch shortcut joins it; where both are present the new one is ours.
+TEST(DefaultShortcuts, ALibrarySeededUnderTheOldNameKeepsItsLaunchCode) {
+    QList<Clip> seeded;
+    mergeDefaultShortcuts(seeded, own);
+    for (Clip& clip : seeded)
+        if (clip.key == "/nubo") clip = Clip{.key = "/wexa", .name = "Open Wexa", .group = "Applications", .appPath = "/old/wexa"};
+    const QStringList before = keys(seeded);
+    EXPECT_TRUE(mergeDefaultShortcuts(seeded, own));
+    EXPECT_EQ(keys(seeded), before);
+    const Clip& legacy = *find(seeded, "/wexa");
+    EXPECT_EQ(legacy.name, "Open Nubo");
+    EXPECT_EQ(legacy.appPath, own.path);
+
+    QList<Clip> both{Clip{.key = "/wexa", .name = "Mine", .group = "Work"}, Clip{.key = "/nubo", .name = "Old"}};
+    mergeDefaultShortcuts(both, own);
+    EXPECT_EQ(both[0].name, "Mine");
+    EXPECT_FALSE(both[0].appPath);
+    EXPECT_EQ(both[1].name, "Open Nubo");
+    EXPECT_EQ(both[1].appPath, own.path);
 }
 
 TEST(DefaultShortcuts, MissingCollectionsAreAppendedOnceIgnoringCase) {

@@ -52,11 +52,11 @@ TEST(DefaultShortcutsE2E, TheFirstSignInAddsTheDefaultsAndTheirCodesWorkInAnothe
         return std::all_of(expected.cbegin(), expected.cend(), [&](const QString& c) { return stored.contains(c); });
     }, 10000)) << storedCodes(slug).join(' ').toStdString();
 
-    // "\wexa" removes itself from the other window and brings this application forward.
+    // "\nubo" removes itself from the other window and brings this application forward.
     DesktopTarget target{QStringLiteral("Defaults target")};
     ASSERT_TRUE(target.start());
-    ASSERT_TRUE(target.focus() && NuboApp::type("Hi \\wexa"));
-    ASSERT_TRUE(target.waitForText("Hi \\wexa", 8000)) << target.text().toStdString();
+    ASSERT_TRUE(target.focus() && NuboApp::type("Hi \\nubo"));
+    ASSERT_TRUE(target.waitForText("Hi \\nubo", 8000)) << target.text().toStdString();
     ASSERT_TRUE(NuboApp::key("space"));
     EXPECT_TRUE(target.waitForText("Hi ", 8000)) << target.text().toStdString();
     EXPECT_TRUE(waitUntil([&] {

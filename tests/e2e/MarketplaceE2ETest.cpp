@@ -77,7 +77,7 @@ TEST(MarketplaceE2E, ASharedPackageIsCopiedImportedTwiceAndTheGifPackInstalls) {
     ASSERT_TRUE(waitUntil([&] { return (uri = clipboardUri()).startsWith("file://"); }, 8000)) << uri.toStdString();
     const QString zip = QUrl(uri).toLocalFile();
     const auto removeZip = qScopeGuard([&] { QFile::remove(zip); });   // written to the shared temporary folder
-    EXPECT_TRUE(QRegularExpression("^Wexa-logo-[0-9A-F]{8}\\.zip$").match(QFileInfo(zip).fileName()).hasMatch())
+    EXPECT_TRUE(QRegularExpression("^Nubo-logo-[0-9A-F]{8}\\.zip$").match(QFileInfo(zip).fileName()).hasMatch())
         << zip.toStdString();
     const QStringList names = zipEntryNames(zip);
     const QString top = names.value(0).section('/', 0, 0);

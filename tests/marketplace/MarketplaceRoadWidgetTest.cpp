@@ -93,7 +93,7 @@ TEST_F(MarketplaceRoad, ARowShareCopiesThePackageAndTwoImportsRenameTheCodes) {
     const QUrl url = pasteboard->data->urls().value(0);
     ASSERT_TRUE(url.isLocalFile());
     const QString zip = url.toLocalFile();
-    EXPECT_TRUE(QRegularExpression("^Wexa-logo-[0-9A-F]{8}\\.zip$").match(QFileInfo(zip).fileName()).hasMatch());
+    EXPECT_TRUE(QRegularExpression("^Nubo-logo-[0-9A-F]{8}\\.zip$").match(QFileInfo(zip).fileName()).hasMatch());
     const QStringList names = test::zipEntryNames(zip);
     const QString top = names.value(0).section('/', 0, 0);
     EXPECT_TRUE(top.startsWith("WexaCollectionShare-"));

@@ -1,3 +1,4 @@
+#include "core/support/FileSizeLimit.h"
 #include "marketplace/MarketplaceStore.h"
 #include "support/TestFiles.h"
 
@@ -7,6 +8,8 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -81,4 +84,22 @@ TEST(MarketplaceStore, AFileThatDoesNotDecodeIsSetAsideNotOverwritten) {
         QFile::remove(QDir(temp.path()).filePath(aside[0]));
         EXPECT_EQ(readFile(file), "[]");
     }
+}
+
+// A full disk used to pass in silence: the listing showed, and was gone at the next start.
+TEST(MarketplaceStore, AWriteThatFailsIsToldAndKeepsTheLastSavedFile) {
+    QTemporaryDir temp;
+    const QString file = QDir(temp.path()).filePath(MarketplaceStore::fileName);
+    writeFile(file, oneListing);
+    MarketplaceStore store;
+    store.load(temp.path());
+    QSignalSpy notices(&store, &MarketplaceStore::notice);
+    {
+        nubo::test::FileSizeLimit full(0);
+        store.add(MarketplaceListing{.title = "Lost"});
+    }
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0][0].toString(), "Could not save marketplace-listings.json: " + qt_error_string(EFBIG) +
+                                            ". The last saved version is kept.");
+    EXPECT_EQ(QJsonDocument::fromJson(readFile(file)), QJsonDocument::fromJson(oneListing));
 }

@@ -1,6 +1,7 @@
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/support/FileBytes.h"
+#include "core/support/FileSizeLimit.h"
 #include "marketplace/ShortcutSharing.h"
 #include "marketplace/UniqueCode.h"
 #include "marketplace/WexaShortcutShare.h"
@@ -15,6 +16,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -87,22 +90,38 @@ TEST_F(ShortcutSharingTest, SharesTheChosenShortcutsAndCountsThem) {
     EXPECT_FALSE(selection.selectingShortcuts());
     EXPECT_TRUE(selection.selectedShortcutIDs().isEmpty());
     EXPECT_EQ(notices.last(), QString::fromUtf8("Preparing 3 shortcuts with attached media\u2026"));
-    EXPECT_EQ(metrics.last(), (std::pair<QString, qint64>{"sharePackages", 3}));
     ASSERT_TRUE(waitForShare(1));
+    EXPECT_EQ(metrics.last(), (std::pair<QString, qint64>{"sharePackages", 3}));
     EXPECT_EQ(notices.last(), "Share package ready. Choose a sharing option.");
     EXPECT_EQ(sharedKeys(0), (QStringList{"/a", "/b", "/d"})) << "the hidden-only shortcut stays out";
-    EXPECT_TRUE(QFileInfo(menu.shared[0]).fileName().startsWith("Wexa-Nubo-selected-shortcuts-"));
+    EXPECT_TRUE(QFileInfo(menu.shared[0]).fileName().startsWith("Nubo-Nubo-selected-shortcuts-"));
 
     sharing.shareCollection("Work");
     ASSERT_TRUE(waitForShare(2));
     EXPECT_EQ(sharedKeys(1), (QStringList{"/a", "/b", "/d"}));
-    EXPECT_TRUE(QFileInfo(menu.shared[1]).fileName().startsWith("Wexa-Work-"));
+    EXPECT_TRUE(QFileInfo(menu.shared[1]).fileName().startsWith("Nubo-Work-"));
     sharing.shareCollection("All collections");
     ASSERT_TRUE(waitForShare(3));
-    EXPECT_TRUE(QFileInfo(menu.shared[2]).fileName().startsWith("Wexa-Nubo-shortcuts-"));
+    EXPECT_TRUE(QFileInfo(menu.shared[2]).fileName().startsWith("Nubo-Nubo-shortcuts-"));
     sharing.shareShortcut(db.clips()[0]);
     ASSERT_TRUE(waitForShare(4));
-    EXPECT_TRUE(QFileInfo(menu.shared[3]).fileName().startsWith("Wexa-A-"));
+    EXPECT_TRUE(QFileInfo(menu.shared[3]).fileName().startsWith("Nubo-A-"));
+}
+
+// On a full disk the package's failure was said without its reason, and the
+// share counter's own failed write replaced it a moment later.
+TEST_F(ShortcutSharingTest, APackageThatCannotBeWrittenSaysWhyAndCountsNothing) {
+    db.setClips({Clip{.key = "/a", .name = "A", .text = "Hello"}});
+    {
+        nubo::test::FileSizeLimit full(0);
+        sharing.shareShortcut(db.clips()[0]);
+        ASSERT_TRUE(waitForShare(1));
+    }
+    EXPECT_TRUE(menu.shared.isEmpty());
+    const QString said = "Could not prepare sharing package: " + WexaShortcutShare::prepareFailedMessage + " ";
+    EXPECT_TRUE(notices.last().startsWith(said)) << notices.last().toStdString();
+    EXPECT_TRUE(notices.last().contains(qt_error_string(EFBIG))) << notices.last().toStdString();
+    EXPECT_TRUE(metrics.isEmpty());
 }
 
 // A package holds the chosen shortcuts and their media: it waits for the share
@@ -186,6 +205,23 @@ TEST_F(ShortcutSharingTest, ImportsMakeCodesUniqueAndAddMissingCollectionsOnce) 
     EXPECT_EQ(db.clips().size(), 5);
 }
 
+// Imported media and the folder made for them were readable by every user.
+TEST_F(ShortcutSharingTest, ImportedMediaAreTheOwnersOnly) {
+    const QString logo = QDir(temp.path()).filePath("logo.png");
+    writeFile(logo, "PNG");
+    ASSERT_TRUE(QFile::setPermissions(logo, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    const auto zip = WexaShortcutShare::makeArchive({Clip{.key = "/logo", .files = {logo}}}, "logo", temp.path());
+    ASSERT_TRUE(zip.ok());
+    const QString media = QDir(db.dir()).filePath(DB::attachmentsFolder);
+    QDir(media).removeRecursively();
+    const mode_t umaskBefore = umask(022);
+    import(*zip);
+    umask(umaskBefore);
+    ASSERT_EQ(db.clips().value(0).files.size(), 1) << notices.last().toStdString();
+    EXPECT_EQ(test::fileMode(media), 0700u);
+    EXPECT_EQ(test::fileMode(db.clips()[0].files[0]), 0600u);
+}
+
 TEST_F(ShortcutSharingTest, AMergePreparedBeforeTheStoreChangedIsWorkedOutAgain) {
     db.setCollections({"Personal"});
     db.setClips({Clip{.key = "/mine"}});
@@ -260,4 +296,8 @@ TEST_F(ShortcutSharingTest, ImportedIsSaidOnlyOnceTheStoreHasWrittenTheShortcuts
     ASSERT_TRUE(QDir().mkpath(list));   // the store cannot write the list
     import(*zip);
     EXPECT_TRUE(notices.last().startsWith("Could not save shortcuts: ")) << notices.last().toStdString();
+
+    ASSERT_TRUE(QDir().rmdir(list));
+    import(*zip);
+    EXPECT_EQ(notices.last(), "Imported 1 shortcut with its attached media.");
 }

@@ -76,7 +76,7 @@ TEST_F(WexaShortcutShareTest, WritesTheLayoutAndReadsItBackAsNewShortcuts) {
     const Result<QString> zip = share::makeArchive({logo, plain}, "Sales & Support!", temp.path(), 499);
     ASSERT_TRUE(zip.ok()) << zip.error().toStdString();
     EXPECT_EQ(QFileInfo(*zip).absolutePath(), QDir(temp.path()).absolutePath());
-    EXPECT_TRUE(QRegularExpression("^Wexa-Sales-Support--[0-9A-F]{8}\\.zip$").match(QFileInfo(*zip).fileName()).hasMatch())
+    EXPECT_TRUE(QRegularExpression("^Nubo-Sales-Support--[0-9A-F]{8}\\.zip$").match(QFileInfo(*zip).fileName()).hasMatch())
         << QFileInfo(*zip).fileName().toStdString();
     EXPECT_TRUE(leftInTemp().isEmpty()) << "no assembly folder";
 
@@ -130,7 +130,7 @@ TEST_F(WexaShortcutShareTest, ManyShortcutsAndNoPriceAndAClosingFailure) {
     QList<Clip> many(1000, Clip{.key = "/x", .name = "X", .text = "t"});
     const Result<QString> zip = share::makeArchive(many, "", temp.path());
     ASSERT_TRUE(zip.ok());
-    EXPECT_TRUE(QFileInfo(*zip).fileName().startsWith("Wexa--"));
+    EXPECT_TRUE(QFileInfo(*zip).fileName().startsWith("Nubo--"));
     const auto entries = zipEntries(*zip);
     EXPECT_TRUE(entries.keys().filter("/Shortcut-1000/shortcut.json").size() == 1);
     const QString top = entries.firstKey().section('/', 0, 0);
@@ -142,7 +142,8 @@ TEST_F(WexaShortcutShareTest, ManyShortcutsAndNoPriceAndAClosingFailure) {
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.failure().domain, "WexaShare");
     EXPECT_EQ(failed.failure().code, 1);
-    EXPECT_EQ(failed.error(), "Nubo could not prepare the collection package.");
+    // The system's reason follows the sentence.
+    EXPECT_TRUE(failed.error().startsWith("Nubo could not prepare the collection package. ")) << failed.error().toStdString();
     EXPECT_FALSE(QFile::exists(missing));
 }
 

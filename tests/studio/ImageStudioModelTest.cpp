@@ -3,6 +3,7 @@
 #include "ai/support/FakeProviderServer.h"
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
+#include "core/support/FileBytes.h"
 #include "core/support/FileSizeLimit.h"
 #include "support/TestTime.h"
 
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+
+#include <sys/stat.h>
 
 namespace nubo {
 namespace {
@@ -197,11 +200,17 @@ TEST_F(ImageStudioModelTest, AutoSavedGenerationsNeverRepeatACode) {
     model->setDestinationCollection("Trips / 2024 *");
     model->setShortcutName(" ");
     const QStringList expected{"sunset-over", "sunset-over-2", "sunset-over-2-2"};
+    const mode_t umaskBefore = umask(022);   // the folders were made readable by everyone
     for (const QString& code : expected) {
         model->generate();
         waitIdle(*model);
         EXPECT_EQ(model->message(), "Image created and saved to Trips / 2024 * as \\" + code + ".");
     }
+    umask(umaskBefore);
+    // The profile's media are its owner's only, the folders made for them too.
+    EXPECT_EQ(test::fileMode(dir.filePath("Attachments")), 0700u);
+    EXPECT_EQ(test::fileMode(dir.filePath("Attachments/Trips  2024 ")), 0700u);
+    EXPECT_EQ(test::fileMode(saved.value(0).files.value(0)), 0600u);
     ASSERT_EQ(saved.size(), 3);
     EXPECT_EQ(saved[2].key, "/sunset-over-2-2");
     EXPECT_EQ(saved[0].group, "Trips / 2024 *");

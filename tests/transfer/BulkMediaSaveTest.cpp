@@ -107,7 +107,7 @@ TEST_F(BulkMediaSave, NoCollectionMeansImportedInTheStoredSpelling) {
     actions.saveBulkMedia(drafts({"/a"}), {});
     EXPECT_EQ(db.collections(), (QStringList{"Personal", "imported"}));
     EXPECT_EQ(db.clips()[0].group, "imported");
-    EXPECT_EQ(notice, "Created 1 media shortcuts in imported. Type each shortcut to paste its file.");
+    EXPECT_EQ(notice, "Created 1 media shortcut in imported. Type each shortcut to paste its file.");
 }
 
 TEST_F(BulkMediaSave, ARefusedWriteIsSaidInsteadOfCreated) {

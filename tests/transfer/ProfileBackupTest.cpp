@@ -92,7 +92,11 @@ TEST_F(ProfileBackupTest, RestoresShortcutsMediaAndCollectionsFromItsOwnBackup) 
     writeFile(QDir(otherMedia).filePath("keep.png"), "KEEP");
     ProfileBackup restoreInto(other, [this](const QString& text) { notice = text; });
 
-    ASSERT_TRUE(restore(restoreInto, zip));
+    const mode_t umaskBefore = umask(022);   // restored media were left readable by everyone
+    const bool restored = restore(restoreInto, zip);
+    umask(umaskBefore);
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(nubo::test::fileMode(QDir(otherMedia).filePath("logo.png")), 0600u);
     EXPECT_TRUE(notice.startsWith("Restored 1 shortcut and media from backup. ")) << notice.toStdString();
     ASSERT_EQ(other.clips().size(), 1);
     EXPECT_EQ(other.clips()[0].id, saved.id);

@@ -303,6 +303,41 @@ TEST_F(RowImportTest, ACsvFileWithAQuoteNeverClosedSaysWhereTheImportStopped) {
     EXPECT_EQ(db.clips()[0].text, "Hello");
 }
 
+// A CSV import said "Imported" as it handed its rows over, before they were on
+// disk: a crash at that notice lost them, and a refused write still read as done.
+TEST_F(RowImportTest, ACsvImportSaysImportedOnlyOnceTheRowsAreOnDisk) {
+    const QString path = QDir(folder.path()).filePath("rows.csv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("/hi,Hello\n");
+    file.close();
+    const QString list = QDir(db.dir()).filePath(DB::clipsFile);
+    QStringList notices;
+    bool onDiskAtImported = true;
+    // The window's one notice line, as both the transfer and the row import speak on it.
+    const auto say = [&](const QString& text) {
+        notices.append(text);
+        if (text.startsWith("Imported")) onDiskAtImported = onDiskAtImported && nubo::test::readBytes(list).contains("/hi");
+    };
+    RowImport rows(db, say);
+    CsvTransfer csv(db, rows, say);
+
+    csv.importFile(path);
+    ASSERT_TRUE(nubo::test::waitFor([&] { return notices.last().startsWith("Imported 1 shortcut "); }, 5000))
+        << notices.join(" | ").toStdString();
+    EXPECT_TRUE(onDiskAtImported);
+
+    // A folder where the list belongs: the store cannot write it.
+    notices.clear();
+    QFile::remove(list);
+    ASSERT_TRUE(QDir().mkpath(list));
+    csv.importFile(path);
+    ASSERT_TRUE(nubo::test::waitFor([&] { return notices.last().startsWith("Could not save shortcuts: "); }, 5000))
+        << notices.join(" | ").toStdString();
+    for (const QString& text : std::as_const(notices)) EXPECT_FALSE(text.startsWith("Imported")) << text.toStdString();
+    ASSERT_TRUE(QDir().rmdir(list));
+}
+
 TEST_F(RowImportTest, ACsvFileThatCannotBeReadImportsNothingAndSaysWhy) {
     CsvTransfer csv(db, import, [this](const QString& text) { notice = text; });
     const QString latin1 = QDir(folder.path()).filePath("latin1.csv");

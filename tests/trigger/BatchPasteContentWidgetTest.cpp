@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -137,11 +139,13 @@ TEST_F(BatchFixture, AFullDiskHandsOverTheOriginalsAndLeavesNothing) {
     const QStringList pictures{image("a/one.png"), image("a/two.png")};
     QDir().mkpath(attachments());
     QStringList result;
+    QString failure;
     {
         nubo::test::FileSizeLimit full(0);
-        result = BatchPasteContent::aggregateBatchMedia(pictures, attachments());
+        result = BatchPasteContent::aggregateBatchMedia(pictures, attachments(), &failure);
     }
     EXPECT_EQ(result, pictures);
+    EXPECT_EQ(failure, qt_error_string(EFBIG));   // the contact sheet's, the first to fail
     EXPECT_TRUE(QDir(attachments()).entryList(QDir::Files | QDir::Hidden).isEmpty())
         << QDir(attachments()).entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
 }

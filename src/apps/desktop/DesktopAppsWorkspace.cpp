@@ -2,6 +2,7 @@
 
 #include "apps/desktop/DesktopAppCatalog.h"
 #include "apps/desktop/DesktopAppsModel.h"
+#include "core/CountText.h"
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/EmptyStateView.h"
 #include "ui/ElidedLabel.h"
@@ -294,7 +295,7 @@ void DesktopAppsWorkspace::rebuild() {
     m_letterRow->setVisible(!searching);
     m_searchHint->setVisible(searching);
     if (!searching) rebuildLetters();
-    m_count->setText(QString::number(m_model.filtered().size()) + QStringLiteral(" apps"));
+    m_count->setText(countText(m_model.filtered().size(), QStringLiteral("app")));
 
     const bool empty = m_model.filtered().isEmpty();
     m_content->setCurrentIndex(empty && !scanning ? 0 : 1);

@@ -1,5 +1,7 @@
 #include "builder/editor/BuilderAttachments.h"
 
+#include "core/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,10 +15,10 @@ QString newPath(const QString& folder, const QString& prefix, const QString& tai
 
 Result<QString> copyTo(const QString& source, const QString& target) {
     const QString folder = QFileInfo(target).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!AtomicFile::makeFolder(folder))
         return Failure{QStringLiteral("WexaFiles"), 1, QStringLiteral("The folder %1 could not be created.").arg(folder)};
-    QFile file(source);
-    if (!file.copy(target)) return Failure{QStringLiteral("WexaFiles"), 2, file.errorString()};
+    QString reason;
+    if (!AtomicFile::copy(source, target, &reason)) return Failure{QStringLiteral("WexaFiles"), 2, reason};
     return target;
 }
 

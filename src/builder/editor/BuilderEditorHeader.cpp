@@ -231,7 +231,7 @@ void BuilderEditorHeader::generateAppCover(const QString& prompt, const QString&
                                               "API configuration.")));
             return;
         }
-        if (!QDir().mkpath(m_host.attachmentDirectory)) {
+        if (!AtomicFile::makeFolder(m_host.attachmentDirectory)) {
             done(Failure{QStringLiteral("WexaFiles"), 1, QStringLiteral("The folder %1 could not be created.").arg(m_host.attachmentDirectory)});
             return;
         }
@@ -251,7 +251,7 @@ void BuilderEditorHeader::generateAppCover(const QString& prompt, const QString&
     BuilderMediaGenerator::generateImage(request, context, [store, done, folder, target](Result<QByteArray> bytes) {
         if (!bytes) return done(bytes.failure());
         QString failure;
-        if (!QDir().mkpath(folder) || !AtomicFile::write(target, *bytes, &failure))
+        if (!AtomicFile::makeFolder(folder, &failure) || !AtomicFile::write(target, *bytes, &failure))
             return done(Failure{QStringLiteral("WexaFiles"), 2,
                                 failure.isEmpty() ? QStringLiteral("The cover could not be saved.") : failure});
         store(target);

@@ -114,7 +114,7 @@ QString newGeneratedFilePath(const QString& folder, const QString& name, const Q
 Result<QString> saveGeneratedMedia(const QByteArray& data, const QString& extension,
                                    const QString& attachmentDirectory, const QString& name) {
     const QString folder = generatedMediaFolder(attachmentDirectory);
-    if (!QDir().mkpath(folder))
+    if (!AtomicFile::makeFolder(folder))
         return Failure{QStringLiteral("BuilderOutput"), 513,
                        QStringLiteral("The folder “%1” could not be created.").arg(folder)};
     const QString path = newGeneratedFilePath(folder, name, extension);

@@ -1,5 +1,6 @@
 #include "shortcuts/sheets/CollectionCategoryManagerSheet.h"
 
+#include "core/CountText.h"
 #include "ui/SymbolIcons.h"
 #include "shortcuts/sheets/CollectionCategoryModel.h"
 #include "ui/SheetLook.h"
@@ -71,7 +72,7 @@ CollectionCategoryManagerSheet::CollectionCategoryManagerSheet(QStringList colle
     m_rows = addScrollingRows(column, this);
 
     auto* footer = new QHBoxLayout;
-    auto* count = secondaryText(QString::number(m_model->collections().size()) + QStringLiteral(" collections"), this, 0.85);
+    auto* count = secondaryText(countText(m_model->collections().size(), QStringLiteral("collection")), this, 0.85);
     count->setWordWrap(false);
     footer->addWidget(count);
     footer->addStretch(1);

@@ -1,5 +1,6 @@
 #include "shortcuts/sheets/ShortcutSheetsHost.h"
 
+#include "core/CountText.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "shortcuts/list/ShortcutSelection.h"
@@ -37,7 +38,7 @@ void ShortcutSheetsHost::applyRename(const BulkRenameResult& result) {
     }
     m_db.setClips(std::move(clips));   // one write for codes and names together
     m_selection.finish();
-    emit notice(QStringLiteral("Renamed ") + QString::number(result.size()) + QStringLiteral(" selected shortcuts."));
+    emit notice(QStringLiteral("Renamed ") + countText(result.size(), QStringLiteral("selected shortcut")) + QLatin1Char('.'));
 }
 
 void ShortcutSheetsHost::saveCollections(const QStringList& names) {

@@ -1,5 +1,6 @@
 #include "studio/cutter/VideoCutterModel.h"
 
+#include "core/AtomicFile.h"
 #include "core/CountText.h"
 #include "core/TriggerGrammar.h"
 #include "core/WhenFinished.h"
@@ -265,7 +266,7 @@ void VideoCutterModel::cut() {
         m_busy = false;
         setMessage(QStringLiteral("Could not cut video: ") + reason);
     };
-    if (!QDir().mkpath(m_attachmentDirectory))
+    if (!AtomicFile::makeFolder(m_attachmentDirectory))
         return fail(QStringLiteral("the folder %1 could not be created.").arg(m_attachmentDirectory));
     const QString fileName =
         QStringLiteral("%1-%2.mp4").arg(cutter::fileSlug(outputName), newUuid().left(6));

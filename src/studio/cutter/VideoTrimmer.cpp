@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include <cmath>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace nubo {
@@ -46,8 +47,12 @@ void VideoTrimmer::trim(const QString& source, const QString& output, double low
     auto* process = new QProcess(this);
     process->setProcessChannelMode(QProcess::SeparateChannels);
     // The encoder fills every core for seconds; below the window's priority,
-    // the window still gets the processor at once when it has work.
-    process->setChildProcessModifier([] { [[maybe_unused]] const int niceness = ::nice(10); });
+    // the window still gets the processor at once when it has work. What it
+    // writes lands in the profile: for the owner only.
+    process->setChildProcessModifier([] {
+        [[maybe_unused]] const int niceness = ::nice(10);
+        ::umask(077);
+    });
     const QStringList arguments{"-nostdin", "-hide_banner", "-n", "-ss", seconds(lower),
                                 "-i", QStringLiteral("file:") + source, "-t", seconds(upper - lower),
                                 "-map", "0:v:0?", "-map", "0:a:0?", "-c:v", "libx264", "-crf", "18",

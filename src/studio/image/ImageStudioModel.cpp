@@ -366,7 +366,7 @@ void ImageStudioModel::generate() {
 Result<QString> ImageStudioModel::writeImage(const QByteArray& png) const {
     QString folder = m_config.attachmentDirectory;
     if (m_config.autoSaveOnGenerate) folder = QDir(folder).filePath(folderName(m_destinationCollection));
-    if (!QDir().mkpath(folder))
+    if (!AtomicFile::makeFolder(folder))
         return Failure{BuilderMediaGenerator::errorDomain, 2, QStringLiteral("Could not create the folder ") + folder};
     const QString path =
         QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png"));

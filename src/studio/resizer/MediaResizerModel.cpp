@@ -1,5 +1,6 @@
 #include "studio/resizer/MediaResizerModel.h"
 
+#include "core/AtomicFile.h"
 #include "core/CountText.h"
 #include "core/TriggerGrammar.h"
 #include "core/WhenFinished.h"
@@ -24,7 +25,7 @@ namespace {
 QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
 
 bool makeFolder(const QString& path, QString* error) {
-    if (QDir().mkpath(path))
+    if (AtomicFile::makeFolder(path))
         return true;
     *error = QStringLiteral("The folder %1 could not be created.").arg(path);
     return false;

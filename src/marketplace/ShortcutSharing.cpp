@@ -41,18 +41,17 @@ void ShortcutSharing::shareShortcuts(const QList<Clip>& clips, const QString& ti
         m_parts.setNotice(QStringLiteral("Select at least one shortcut to share."));
         return;
     }
+    // Counted before the package exists: a share that fails later still counts.
+    if (m_parts.recordMetric) m_parts.recordMetric(UsageMetrics::sharePackages, clips.size());
     m_parts.setNotice(QStringLiteral("Preparing %1 with attached media\u2026").arg(countText(clips.size(), QStringLiteral("shortcut"))));
     whenFinished(QtConcurrent::run(workerPool(), [clips, title, folder = m_packages.path()] {
                      return WexaShortcutShare::makeArchive(clips, title, folder);
                  }),
-                 this, [this, count = clips.size()](const Result<QString>& zip) {
-                     // Only a package made is counted: on a full disk the counter's own failed
-                     // write would otherwise replace the package's reason a moment later.
+                 this, [this](const Result<QString>& zip) {
                      if (!zip) {
                          m_parts.setNotice(QStringLiteral("Could not prepare sharing package: ") + zip.error());
                          return;
                      }
-                     if (m_parts.recordMetric) m_parts.recordMetric(UsageMetrics::sharePackages, count);
                      m_packages.offer(*zip);
                      m_parts.setNotice(QStringLiteral("Share package ready. Choose a sharing option."));
                      m_parts.menu.share(*zip);

@@ -110,7 +110,7 @@ TEST_F(ShortcutSharingTest, SharesTheChosenShortcutsAndCountsThem) {
 
 // On a full disk the package's failure was said without its reason, and the
 // share counter's own failed write replaced it a moment later.
-TEST_F(ShortcutSharingTest, APackageThatCannotBeWrittenSaysWhyAndCountsNothing) {
+TEST_F(ShortcutSharingTest, APackageThatCannotBeWrittenSaysWhyAndStillCounts) {
     db.setClips({Clip{.key = "/a", .name = "A", .text = "Hello"}});
     {
         nubo::test::FileSizeLimit full(0);
@@ -121,7 +121,8 @@ TEST_F(ShortcutSharingTest, APackageThatCannotBeWrittenSaysWhyAndCountsNothing) 
     const QString said = "Could not prepare sharing package: " + WexaShortcutShare::prepareFailedMessage + " ";
     EXPECT_TRUE(notices.last().startsWith(said)) << notices.last().toStdString();
     EXPECT_TRUE(notices.last().contains(qt_error_string(EFBIG))) << notices.last().toStdString();
-    EXPECT_TRUE(metrics.isEmpty());
+    // Counted as it was asked for, whatever became of the package.
+    EXPECT_EQ(metrics, (QList<std::pair<QString, qint64>>{{"sharePackages", 1}}));
 }
 
 // A package holds the chosen shortcuts and their media: it waits for the share

@@ -6,11 +6,16 @@ class QAbstractButton;
 
 namespace nubo {
 
+// How much room a segment leaves beside its words: narrow where many
+// segments share a narrow column.
+enum class SegmentPadding { Regular, Narrow };
+
 // Draws checkable buttons that sit side by side, one of them chosen, as one
 // segmented control: joined edges, and the chosen segment filled with the
 // accent, its words bold, so it stands out from the others in either theme.
-// Drawn again after every theme change.
-void styleSegments(const QList<QAbstractButton*>& segments);
+// Drawn again after every theme change. Assistive technology reads the
+// segments as radio buttons of one group, the chosen one checked.
+void styleSegments(const QList<QAbstractButton*>& segments, SegmentPadding padding = SegmentPadding::Regular);
 
 // Gives a segment whose words turn bold when chosen the width the bold words
 // need, so choosing it never cuts them.

@@ -18,7 +18,7 @@ struct Look {
     static constexpr int radius = 6;
     static constexpr int verticalPadding = 5;
     static constexpr int horizontalPadding = 14;
-    static constexpr int narrowHorizontalPadding = 3;
+    static constexpr int narrowHorizontalPadding = 1;
     static constexpr double outline = 0.3;
     static constexpr double hover = 0.08;
 };
@@ -31,14 +31,15 @@ QString segmentStyle(const Theme& theme, bool first, bool last, SegmentPadding p
                           " border-top-left-radius: %6px; border-bottom-left-radius: %6px;"
                           " border-top-right-radius: %7px; border-bottom-right-radius: %7px; %8 }"
                           " QAbstractButton:hover:!checked { background: %9; }"
-                          " QAbstractButton:checked { background: %10; color: %11; border-color: %10; font-weight: 600; }")
+                          " QAbstractButton:checked { background: %10; color: %11; border-color: %10; %12 }")
         .arg(Look::verticalPadding)
         .arg(padding == SegmentPadding::Narrow ? Look::narrowHorizontalPadding : Look::horizontalPadding)
         .arg(theme.css(Role::Separator, Look::outline), theme.css(Role::WorkspaceBackground), theme.css(Role::Text))
         .arg(first ? Look::radius : 0)
         .arg(last ? Look::radius : 0)
         .arg(first ? QString() : QStringLiteral("border-left: none;"))
-        .arg(theme.css(Role::Selection, Look::hover), theme.css(Role::Accent), theme.css(Role::OnAccent));
+        .arg(theme.css(Role::Selection, Look::hover), theme.css(Role::Accent), theme.css(Role::OnAccent),
+             padding == SegmentPadding::Narrow ? QString() : QStringLiteral("font-weight: 600;"));
 }
 
 }  // namespace
@@ -54,7 +55,7 @@ void styleSegments(const QList<QAbstractButton*>& segments, SegmentPadding paddi
             if (!segment) continue;
             segment->setStyleSheet(segmentStyle(theme, i == 0, i == kept.size() - 1, padding));
             segment->setMinimumWidth(0);   // the new style's own width first
-            keepRoomForBold(segment);
+            if (padding == SegmentPadding::Regular) keepRoomForBold(segment);
         }
     });
 }

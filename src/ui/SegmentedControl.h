@@ -7,7 +7,8 @@ class QAbstractButton;
 namespace nubo {
 
 // How much room a segment leaves beside its words: narrow where many
-// segments share a narrow column.
+// segments share a narrow column, where the chosen one keeps the weight of its
+// words (bold, they would need more room than the column has).
 enum class SegmentPadding { Regular, Narrow };
 
 // Draws checkable buttons that sit side by side, one of them chosen, as one

@@ -5,7 +5,7 @@
 #include "studio/renamer/FileRenamerPage.h"
 #include "studio/resizer/MediaResizerPage.h"
 #include "ui/FileChooser.h"
-#include "ui/Theme.h"
+#include "ui/SegmentedControl.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -69,18 +69,14 @@ StudioWorkspace::StudioWorkspace(StudioInputs inputs, QWidget* parent) : QWidget
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     m_buttons = new QButtonGroup(this);
-    const Theme theme = Theme::of(this);
     for (const QString& name : studioToolNames()) {
         auto* segment = new QPushButton(name, picker);
         segment->setCheckable(true);
         segment->setAccessibleName(name);
-        segment->setStyleSheet(QStringLiteral("QPushButton { padding: 6px 12px; border: 1px solid %1; }"
-                                              "QPushButton:checked { background: %2; color: %3; }")
-                                   .arg(theme.css(Theme::Role::Separator), theme.css(Theme::Role::Brand),
-                                        theme.css(Theme::Role::OnAccent)));
         m_buttons->addButton(segment);
         row->addWidget(segment);
     }
+    styleSegments(m_buttons->buttons());
     connect(m_buttons, &QButtonGroup::buttonClicked, this, [this](QAbstractButton* b) { select(b->text()); });
     m_column->addWidget(picker, 0, Qt::AlignLeft);
 

@@ -6,6 +6,7 @@
 #include "ui/FileChooser.h"
 #include "ui/Mnemonics.h"
 #include "ui/MonospaceFont.h"
+#include "ui/SegmentedControl.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -105,6 +106,8 @@ BulkMediaSheet::BulkMediaSheet(BulkMediaSheetModel& model, FileChooser& files, Q
     sourceRow->addWidget(new QLabel(QStringLiteral("Media source"), this));
     m_source = new QButtonGroup(this);
     m_source->setExclusive(true);
+    auto* segments = new QHBoxLayout;   // joined, as one picker
+    segments->setSpacing(0);
     for (const auto& [label, value] : {std::pair{QStringLiteral("Choose files"), BulkMediaSheetModel::filesMode},
                                        std::pair{QStringLiteral("Paste URLs"), BulkMediaSheetModel::urlsMode}}) {
         auto* segment = new QPushButton(label, this);
@@ -112,8 +115,10 @@ BulkMediaSheet::BulkMediaSheet(BulkMediaSheetModel& model, FileChooser& files, Q
         segment->setAutoDefault(false);
         segment->setProperty("sourceMode", value);
         m_source->addButton(segment);
-        sourceRow->addWidget(segment);
+        segments->addWidget(segment);
     }
+    styleSegments(m_source->buttons());
+    sourceRow->addLayout(segments);
     sourceRow->addStretch();
     column->addLayout(sourceRow);
 

@@ -28,6 +28,8 @@ QString withoutMnemonics(QString text) {
     return text;
 }
 
+constexpr char choiceProperty[] = "nuboAccessibleChoice";
+
 // A push, tool, check or radio button whose actions behave like a pointer click.
 class AccessibleButton : public QAccessibleWidget {
 public:
@@ -39,7 +41,8 @@ public:
         if (qobject_cast<QRadioButton*>(object())) return QAccessible::RadioButton;
         if (qobject_cast<QCheckBox*>(object())) return QAccessible::CheckBox;
         if (menuOf(button())) return QAccessible::ButtonMenu;
-        return button()->isCheckable() ? QAccessible::CheckBox : QAccessible::Button;
+        if (!button()->isCheckable()) return QAccessible::Button;
+        return button()->property(choiceProperty).toBool() ? QAccessible::RadioButton : QAccessible::CheckBox;
     }
 
     QAccessible::State state() const override {
@@ -252,6 +255,8 @@ bool isSymbolGlyphText(const QString& text) {
         if (!(c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF) && !c.isSpace()) return false;
     return true;
 }
+
+void markAsChoice(QAbstractButton* button) { button->setProperty(choiceProperty, true); }
 
 void markAsNotice(QLabel* label) {
     label->setProperty(noticeProperty, true);

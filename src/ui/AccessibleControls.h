@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QAbstractButton;
 class QLabel;
 
 namespace nubo {
@@ -10,6 +11,7 @@ namespace nubo {
 // stock answers fall short:
 // - a button's accessible press or toggle goes through click(), so a segmented
 //   control switches its page exactly as a pointer click does;
+// - a checkable button marked as one choice of several reads as a radio button;
 // - a button with no text of its own (icon only, or an icon-font glyph) reads its
 //   tool tip; a label showing only an icon-font glyph reads nothing;
 // - a combo box is named by its label and reads its choice as its value;
@@ -22,6 +24,10 @@ void installAccessibleControls();
 // True when `text` is made only of icon-font glyphs (private-use characters),
 // which mean nothing when read aloud.
 bool isSymbolGlyphText(const QString& text);
+
+// Makes `button` read as one choice of a group (a segment of a segmented
+// control): a radio button, checked while chosen, rather than a check box.
+void markAsChoice(QAbstractButton* button);
 
 // Makes `label` a notification to assistive technology: read by its text, and
 // announced when it appears. Call before the label is first shown.

@@ -3,7 +3,6 @@
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QMediaDevices>
-#include <QMediaPlayer>
 #include <QVideoFrame>
 #include <QVideoSink>
 
@@ -16,23 +15,42 @@ public:
     QMediaPlayer* player = nullptr;
     int generation = 0;   // of the source the player has open
 
-    void build(BackgroundMediaPlayer* owner) {
+    void build(BackgroundMediaPlayer* owner, Sound sound) {
         player = new QMediaPlayer(this);
-        player->setAudioOutput(new QAudioOutput(this));
+        if (sound == Sound::Played) player->setAudioOutput(new QAudioOutput(this));
         auto* sink = new QVideoSink(this);
         player->setVideoSink(sink);
         connect(sink, &QVideoSink::videoFrameChanged, this, [this, owner](const QVideoFrame& frame) {
-            QMetaObject::invokeMethod(
-                owner,
-                [owner, frame, generation = generation] {
-                    if (generation == owner->m_generation && owner->m_sink) owner->m_sink->setVideoFrame(frame);
-                },
-                Qt::QueuedConnection);
+            report(owner, [owner, frame] {
+                if (owner->m_sink) owner->m_sink->setVideoFrame(frame);
+            });
         });
+        connect(player, &QMediaPlayer::playbackStateChanged, this, [this, owner](QMediaPlayer::PlaybackState state) {
+            report(owner, [owner, state] { owner->showState(state); });
+        });
+        connect(player, &QMediaPlayer::positionChanged, this, [this, owner](qint64 ms) {
+            report(owner, [owner, ms] { owner->showPosition(ms); });
+        });
+        connect(player, &QMediaPlayer::durationChanged, this, [this, owner](qint64 ms) {
+            report(owner, [owner, ms] { owner->showDuration(ms); });
+        });
+    }
+
+private:
+    // Hands `shown` to the owner's thread, where it counts only while the
+    // source it came from is still the one asked for.
+    template <class Shown>
+    void report(BackgroundMediaPlayer* owner, Shown shown) {
+        QMetaObject::invokeMethod(
+            owner,
+            [owner, shown, generation = generation] {
+                if (generation == owner->m_generation) shown();
+            },
+            Qt::QueuedConnection);
     }
 };
 
-BackgroundMediaPlayer::BackgroundMediaPlayer(QVideoSink* sink, QObject* parent)
+BackgroundMediaPlayer::BackgroundMediaPlayer(QVideoSink* sink, QObject* parent, Sound sound)
     : QObject(parent), m_sink(sink), m_host(new Host) {
     // The media devices are made on this thread first, so they belong to it
     // and not to the player's thread, which ends with this object.
@@ -41,7 +59,7 @@ BackgroundMediaPlayer::BackgroundMediaPlayer(QVideoSink* sink, QObject* parent)
     m_host->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_host, &QObject::deleteLater);
     m_thread.start();
-    QMetaObject::invokeMethod(m_host, [host = m_host, this] { host->build(this); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_host, [host = m_host, this, sound] { host->build(this, sound); }, Qt::QueuedConnection);
 }
 
 // The host, and with it the player, goes once the thread's loop has ended.
@@ -50,8 +68,19 @@ BackgroundMediaPlayer::~BackgroundMediaPlayer() {
     m_thread.wait();
 }
 
+void BackgroundMediaPlayer::setVideoSink(QVideoSink* sink) { m_sink = sink; }
+
+void BackgroundMediaPlayer::onPlayer(std::function<void(QMediaPlayer&)> step) {
+    QMetaObject::invokeMethod(m_host, [host = m_host, step = std::move(step)] { step(*host->player); },
+                              Qt::QueuedConnection);
+}
+
 void BackgroundMediaPlayer::load(const QUrl& source) {
     const int generation = ++m_generation;
+    // Nothing of the former source is shown from now on.
+    showState(QMediaPlayer::StoppedState);
+    showPosition(0);
+    showDuration(0);
     QMetaObject::invokeMethod(
         m_host,
         [host = m_host, source, generation] {
@@ -64,13 +93,40 @@ void BackgroundMediaPlayer::load(const QUrl& source) {
 }
 
 void BackgroundMediaPlayer::playFrom(qint64 positionMs) {
-    QMetaObject::invokeMethod(
-        m_host,
-        [host = m_host, positionMs] {
-            host->player->setPosition(positionMs);
-            host->player->play();
-        },
-        Qt::QueuedConnection);
+    onPlayer([positionMs](QMediaPlayer& player) {
+        player.setPosition(positionMs);
+        player.play();
+    });
+}
+
+void BackgroundMediaPlayer::play() {
+    onPlayer([](QMediaPlayer& player) { player.play(); });
+}
+
+void BackgroundMediaPlayer::pause() {
+    onPlayer([](QMediaPlayer& player) { player.pause(); });
+}
+
+void BackgroundMediaPlayer::setPosition(qint64 positionMs) {
+    onPlayer([positionMs](QMediaPlayer& player) { player.setPosition(positionMs); });
+}
+
+void BackgroundMediaPlayer::showState(QMediaPlayer::PlaybackState state) {
+    if (state == m_state) return;
+    m_state = state;
+    emit playbackStateChanged(state);
+}
+
+void BackgroundMediaPlayer::showPosition(qint64 positionMs) {
+    if (positionMs == m_position) return;
+    m_position = positionMs;
+    emit positionChanged(positionMs);
+}
+
+void BackgroundMediaPlayer::showDuration(qint64 durationMs) {
+    if (durationMs == m_duration) return;
+    m_duration = durationMs;
+    emit durationChanged(durationMs);
 }
 
 }  // namespace nubo

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QMediaPlayer>
 #include <QObject>
 #include <QPointer>
 #include <QThread>
 #include <QUrl>
+
+#include <functional>
 
 class QVideoSink;
 
@@ -11,27 +14,59 @@ namespace nubo {
 
 // A media player that lives on a thread of its own, so opening another source
 // never holds up the window: the media backend takes the old source's
-// pipeline down first, 10-40 ms on the calling thread with a QMediaPlayer.
+// pipeline down first, 10-40 ms on the calling thread with a QMediaPlayer, and
+// the first player of a session starts the backend itself, which loads its
+// plugins (seconds on a busy machine).
 // Frames go to `sink`, which stays with the caller; frames of a source that
-// has since been replaced are dropped. Sound plays on the default output.
+// has since been replaced are dropped. Sound plays on the default output
+// unless the player is made silent.
+// Its state, position and length are the player's last report on the source
+// last asked for, kept on the caller's thread with the same signals as a
+// QMediaPlayer's.
 class BackgroundMediaPlayer : public QObject {
     Q_OBJECT
 public:
-    explicit BackgroundMediaPlayer(QVideoSink* sink, QObject* parent = nullptr);
+    enum class Sound { Played, Silent };
+
+    explicit BackgroundMediaPlayer(QVideoSink* sink, QObject* parent = nullptr, Sound sound = Sound::Played);
     // Waits for the player to stop and be taken down.
     ~BackgroundMediaPlayer() override;
+
+    // Where the frames go from now on.
+    void setVideoSink(QVideoSink* sink);
 
     // Opens `source` paused at its start, so its first frame shows; an empty
     // URL leaves nothing open.
     void load(const QUrl& source);
     void playFrom(qint64 positionMs);
+    void play();
+    void pause();
+    void setPosition(qint64 positionMs);
+
+    QMediaPlayer::PlaybackState playbackState() const { return m_state; }
+    qint64 position() const { return m_position; }
+    qint64 duration() const { return m_duration; }
+
+signals:
+    void playbackStateChanged(QMediaPlayer::PlaybackState state);
+    void positionChanged(qint64 positionMs);
+    void durationChanged(qint64 durationMs);
 
 private:
     class Host;
+    // Runs `step` on the player's thread with the player.
+    void onPlayer(std::function<void(QMediaPlayer&)> step);
+    void showState(QMediaPlayer::PlaybackState state);
+    void showPosition(qint64 positionMs);
+    void showDuration(qint64 durationMs);
+
     QPointer<QVideoSink> m_sink;
     QThread m_thread;
     Host* m_host;   // lives on m_thread
     int m_generation = 0;   // of the source last asked for
+    QMediaPlayer::PlaybackState m_state = QMediaPlayer::StoppedState;
+    qint64 m_position = 0;
+    qint64 m_duration = 0;
 };
 
 }  // namespace nubo

@@ -1,9 +1,11 @@
 #include "ui/PlaybackControls.h"
 
+#include "ui/BackgroundMediaPlayer.h"
 #include "ui/ThemeChanges.h"
 
 #include <QHBoxLayout>
 #include <QMediaPlayer>
+#include <QProxyStyle>
 #include <QSlider>
 #include <QToolButton>
 
@@ -16,6 +18,17 @@ struct Look {
     static constexpr int buttonSymbol = 18;
 };
 
+// A click on the bar goes to the clicked place, as on any media bar, rather
+// than a page step towards it.
+class SeekBarStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_Slider_AbsoluteSetButtons) return Qt::LeftButton;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
 }  // namespace
 
 PlaybackControls::PlaybackControls(QWidget* parent)
@@ -26,30 +39,47 @@ PlaybackControls::PlaybackControls(QWidget* parent)
     row->addWidget(m_play);
     row->addWidget(m_position, 1);
     m_play->setAutoRaise(true);
+    auto* style = new SeekBarStyle;
+    style->setParent(m_position);
+    m_position->setStyle(style);
     m_position->setAccessibleName(QStringLiteral("Position"));
     connect(m_play, &QToolButton::clicked, this, [this] {
-        if (!m_player) return;
-        if (m_player->playbackState() == QMediaPlayer::PlayingState) m_player->pause();
-        else m_player->play();
+        if (m_player) m_togglePlaying();
     });
-    connect(m_position, &QSlider::sliderMoved, this, [this](int ms) {
-        if (m_player) m_player->setPosition(ms);
+    // Every move the user makes (a click, a drag, the keys, the wheel) seeks;
+    // the playback's own progress sets the value without an action.
+    connect(m_position, &QSlider::actionTriggered, this, [this] {
+        if (m_player) m_seek(m_position->sliderPosition());
     });
-    setPlayer(nullptr);
+    clearPlayer();
 }
 
-void PlaybackControls::setPlayer(QMediaPlayer* player) {
+void PlaybackControls::setPlayer(QMediaPlayer* player) { bind(player); }
+
+void PlaybackControls::setPlayer(BackgroundMediaPlayer* player) { bind(player); }
+
+void PlaybackControls::clearPlayer() { bind<QMediaPlayer>(nullptr); }
+
+// Both kinds of player report and take the same calls.
+template <class Player>
+void PlaybackControls::bind(Player* player) {
     if (m_player) disconnect(m_player, nullptr, this, nullptr);
     m_player = player;
     m_position->setRange(0, 0);
     m_position->setEnabled(false);
     if (player) {
-        connect(player, &QMediaPlayer::playbackStateChanged, this, &PlaybackControls::showPlaybackState);
-        connect(player, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
+        m_playing = [player] { return player->playbackState() == QMediaPlayer::PlayingState; };
+        m_togglePlaying = [player] {
+            if (player->playbackState() == QMediaPlayer::PlayingState) player->pause();
+            else player->play();
+        };
+        m_seek = [player](qint64 ms) { player->setPosition(ms); };
+        connect(player, &Player::playbackStateChanged, this, &PlaybackControls::showPlaybackState);
+        connect(player, &Player::durationChanged, this, [this](qint64 ms) {
             m_position->setRange(0, int(ms));
             m_position->setEnabled(ms > 0);
         });
-        connect(player, &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
+        connect(player, &Player::positionChanged, this, [this](qint64 ms) {
             if (!m_position->isSliderDown()) m_position->setValue(int(ms));
         });
         if (player->duration() > 0) {
@@ -63,7 +93,7 @@ void PlaybackControls::setPlayer(QMediaPlayer* player) {
 }
 
 void PlaybackControls::showPlaybackState() {
-    const bool playing = m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
+    const bool playing = m_player && m_playing();
     const QString label = playing ? QStringLiteral("Pause") : QStringLiteral("Play");
     m_play->setAccessibleName(label);
     m_play->setToolTip(label);

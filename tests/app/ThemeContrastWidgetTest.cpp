@@ -3,6 +3,7 @@
 #include "app/WexaRegistrationView.h"
 #include "builder/editor/BuilderEditorHeader.h"
 #include "core/BuilderSettings.h"
+#include "studio/StudioWorkspace.h"
 #include "support/TestApplication.h"
 #include "ui/AccessibleControls.h"
 #include "ui/Theme.h"
@@ -11,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -281,6 +283,36 @@ TEST_F(ThemeContrast, TheChosenSegmentStandsOutInBothThemes) {
         }
         if (records && records->isChecked()) std::swap(records, shortcuts);
         found << faults(theme, "Collections", shortcuts, records);
+
+        // The studio's tool row, the resizer's aspect ratios and the cutter's media types.
+        app->navigation().setSection(QStringLiteral("Nubo Studio"));
+        QCoreApplication::processEvents();
+        auto* studio = view->findChild<StudioWorkspace*>();
+        if (!studio) {
+            found << QStringLiteral("%1: no studio").arg(theme);
+            continue;
+        }
+        const auto chosenAndOther = [](const QList<QAbstractButton*>& segments) {
+            QAbstractButton *chosen = nullptr, *other = nullptr;
+            for (QAbstractButton* segment : segments) {
+                if (segment->isChecked() && !chosen) chosen = segment;
+                if (!segment->isChecked() && !other) other = segment;
+            }
+            return std::pair{chosen, other};
+        };
+        const auto studioSwitch = [&](const char* where, const QString& tool, const QString& namePrefix) {
+            studio->select(tool);
+            QCoreApplication::processEvents();
+            QList<QAbstractButton*> segments;
+            for (auto* button : studio->toolView()->findChildren<QAbstractButton*>())
+                if (button->accessibleName().startsWith(namePrefix)) segments << button;
+            const auto [chosen, other] = chosenAndOther(segments);
+            found << faults(theme, where, chosen, other);
+        };
+        studioSwitch("aspect ratios", studio_tools::resizer, QStringLiteral("Aspect "));
+        studioSwitch("media types", studio_tools::cutter, QStringLiteral("Media type "));
+        const auto [tool, otherTool] = chosenAndOther(studio->toolButtons()->buttons());
+        found << faults(theme, "studio tools", tool, otherTool);
     }
     app->navigation().setSection(QStringLiteral("My shortcuts"));
     QCoreApplication::processEvents();

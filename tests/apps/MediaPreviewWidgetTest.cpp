@@ -2,6 +2,7 @@
 #include "apps/media/MediaPreview.h"
 #include "support/TestTime.h"
 #include "support/TestVideoClip.h"
+#include "ui/BackgroundMediaPlayer.h"
 #include "ui/PlaybackControls.h"
 #include "ui/VideoFrameView.h"
 
@@ -37,11 +38,14 @@ TEST(MediaPreview, TheEnlargedPreviewFloatsBesideTheTileAndGoesAfterTheLeave) {
     EXPECT_EQ(popup->caption(), "take.mov");
     EXPECT_TRUE(popup->testAttribute(Qt::WA_ShowWithoutActivating));
     ASSERT_TRUE(thumb.player());
+    // The preview shows at once; the video is opened away from the window's
+    // thread, where the session's first player once held it for seconds.
+    EXPECT_TRUE(thumb.findChildren<QMediaPlayer*>().isEmpty());
     ASSERT_TRUE(nubo::test::waitFor([&] { return thumb.player()->playbackState() == QMediaPlayer::PlayingState; }, 3000));
 
     thumb.hover().updateHover(false);
     ASSERT_TRUE(nubo::test::waitFor([&] { return !popup->isVisible(); }, 2000));
-    EXPECT_NE(thumb.player()->playbackState(), QMediaPlayer::PlayingState);
+    EXPECT_TRUE(nubo::test::waitFor([&] { return thumb.player()->playbackState() != QMediaPlayer::PlayingState; }, 2000));
 }
 
 TEST(MediaPreview, EachHoverPlaysTheVideoFromItsStartUnderItsOwnControls) {
@@ -73,13 +77,14 @@ TEST(MediaPreview, EachHoverPlaysTheVideoFromItsStartUnderItsOwnControls) {
     EXPECT_EQ(controls->playButton()->accessibleName(), "Play");
     controls->playButton()->click();
     ASSERT_TRUE(nubo::test::waitFor(playing, 2000));
-    emit controls->positionSlider()->sliderMoved(4000);
+    QSlider* bar = controls->positionSlider();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() * 3 / 4, bar->height() / 2));
     ASSERT_TRUE(nubo::test::waitFor([&] { return thumb.player()->position() >= 4000; }, 3000));
 
     // Hidden and hovered again, the same player starts over instead of showing a still frame.
     thumb.hover().updateHover(false);
     ASSERT_TRUE(nubo::test::waitFor([&] { return !thumb.popup()->isVisible() && !playing(); }, 2000));
-    QMediaPlayer* player = thumb.player();
+    BackgroundMediaPlayer* player = thumb.player();
     thumb.hover().updateHover(true);
     EXPECT_EQ(thumb.player(), player);
     ASSERT_TRUE(nubo::test::waitFor([&] { return playing() && thumb.player()->position() < 3000; }, 3000));

@@ -1,4 +1,5 @@
 #include "ui/AccessibleControls.h"
+#include "ui/SegmentedControl.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -77,6 +78,37 @@ TEST_F(AccessibleControls, ASegmentPressedAccessiblySwitchesAsAClickDoes) {
         EXPECT_TRUE(button->isChecked()) << button->text().toStdString();
         EXPECT_TRUE(accessible(button)->state().checked) << button->text().toStdString();
     }
+}
+
+// A segmented control is one choice among its segments: each reads as a radio
+// button, the chosen one checked (they read as check boxes, as if several
+// could be on). A lone checkable button stays a check box.
+TEST_F(AccessibleControls, SegmentsReadAsRadioButtonsWithTheChosenOneChecked) {
+    auto* group = new QButtonGroup(&window);
+    for (const char* name : {"Light", "Dark", "Follow system"}) {
+        auto* segment = add(new QPushButton(QString::fromLatin1(name)));
+        segment->setCheckable(true);
+        group->addButton(segment);
+    }
+    const QList<QAbstractButton*> segments = group->buttons();
+    window.show();
+    // Asked before they were styled, as a screen reader may: the answer follows.
+    EXPECT_EQ(accessible(segments[0])->role(), QAccessible::CheckBox);
+    styleSegments(segments);
+    segments[1]->setChecked(true);
+    for (QAbstractButton* segment : segments) {
+        QAccessibleInterface* read = accessible(segment);
+        EXPECT_EQ(read->role(), QAccessible::RadioButton) << segment->text().toStdString();
+        EXPECT_TRUE(read->state().checkable) << segment->text().toStdString();
+        EXPECT_EQ(bool(read->state().checked), segment == segments[1]) << segment->text().toStdString();
+    }
+    pressAccessibly(segments[2]);
+    EXPECT_TRUE(accessible(segments[2])->state().checked);
+    EXPECT_FALSE(accessible(segments[1])->state().checked);
+
+    auto* lone = add(new QPushButton(QStringLiteral("Select")));
+    lone->setCheckable(true);
+    EXPECT_EQ(accessible(lone)->role(), QAccessible::CheckBox);
 }
 
 TEST_F(AccessibleControls, NamesComeFromWordsNeverFromIconGlyphs) {

@@ -2,6 +2,7 @@
 
 #include "apps/media/MediaHover.h"
 #include "trigger/Delays.h"
+#include "ui/BackgroundMediaPlayer.h"
 #include "ui/PlaybackControls.h"
 #include "ui/RowThumbnailCache.h"
 #include "ui/SymbolIcons.h"
@@ -11,7 +12,6 @@
 #include <QEnterEvent>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -80,14 +80,15 @@ MediaPreview::MediaPreview(const QString& path, Delays& delays, QWidget* parent)
     connect(m_hover, &MediaHover::hoveringChanged, this, &MediaPreview::showPopup);
     m_hover->setPlayer(MediaHover::Player{
         [this] {
-            m_player = new QMediaPlayer(this);
-            m_player->setSource(QUrl::fromLocalFile(m_path));
+            // On a thread of its own: the session's first player starts the
+            // media backend, which held the window for seconds on a busy machine.
+            // The hover's video plays without sound, as it always has.
+            m_player = new BackgroundMediaPlayer(nullptr, this, BackgroundMediaPlayer::Sound::Silent);
+            m_player->load(QUrl::fromLocalFile(m_path));
             if (m_popup) m_popup->setPlayer(m_player);
         },
         [this] {
-            if (!m_player) return;
-            m_player->setPosition(0);
-            m_player->play();
+            if (m_player) m_player->playFrom(0);
         },
         [this] {
             if (m_player) m_player->pause();
@@ -232,7 +233,7 @@ MediaPreviewPopup::MediaPreviewPopup(const QString& path, MediaKind kind, MediaH
     column->addWidget(m_caption);
 }
 
-void MediaPreviewPopup::setPlayer(QMediaPlayer* player) {
+void MediaPreviewPopup::setPlayer(BackgroundMediaPlayer* player) {
     if (!m_video) return;
     player->setVideoSink(m_video->videoSink());
     m_controls->setPlayer(player);

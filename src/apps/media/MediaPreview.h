@@ -7,10 +7,10 @@
 #include <QWidget>
 
 class QLabel;
-class QMediaPlayer;
 
 namespace nubo {
 
+class BackgroundMediaPlayer;
 class Delays;
 class MediaHover;
 class MediaPreviewPopup;
@@ -32,7 +32,7 @@ public:
     // The video's controls; null for other kinds.
     PlaybackControls* controls() const { return m_controls; }
     // Shows `player`'s frames and binds the controls to it.
-    void setPlayer(QMediaPlayer* player);
+    void setPlayer(BackgroundMediaPlayer* player);
     QString caption() const;
 
 protected:
@@ -70,7 +70,8 @@ public:
     MediaHover& hover() const { return *m_hover; }
     // The enlarged preview while it is shown (or kept hidden for the next hover).
     MediaPreviewPopup* popup() const { return m_popup; }
-    QMediaPlayer* player() const { return m_player; }   // made on the first hover of a video
+    // Made on the first hover of a video; it opens the file on its own thread.
+    BackgroundMediaPlayer* player() const { return m_player; }
     // The tile's picture once decoded; null for other kinds and unreadable files.
     QImage picture() const;
     // Cuts the tile to a rounded rectangle of `radius` (none by default).
@@ -89,7 +90,7 @@ private:
     MediaKind m_kind;
     MediaHover* m_hover;
     QPointer<MediaPreviewPopup> m_popup;
-    QMediaPlayer* m_player = nullptr;
+    BackgroundMediaPlayer* m_player = nullptr;
     qreal m_clipRadius = 0;
 };
 

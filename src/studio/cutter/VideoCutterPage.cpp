@@ -11,8 +11,10 @@
 #include "ui/FlowLayout.h"
 #include "ui/Mnemonics.h"
 #include "ui/MonospaceFont.h"
+#include "ui/PlaybackControls.h"
 #include "ui/ReturnPresses.h"
 #include "ui/RowThumbnailCache.h"
+#include "ui/SegmentedControl.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -23,7 +25,6 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -123,6 +124,7 @@ VideoCutterPage::VideoCutterPage(QList<Clip> clips, QString attachmentDirectory,
     column->addLayout(body, 1);
 
     m_player = new BackgroundMediaPlayer(m_video->videoSink(), this);
+    m_controls->setPlayer(m_player);
     m_thumbnails = new RowThumbnailCache(Look::thumbnail, this);
     connect(m_thumbnails, &RowThumbnailCache::thumbnailReady, this, [this](const QString& path) {
         for (int row = 0; row < m_media->count(); ++row)
@@ -173,6 +175,7 @@ QWidget* VideoCutterPage::buildHeader() {
         m_filters->addButton(button);
         segments->addWidget(button);
     }
+    styleSegments(m_filters->buttons());
     flow->addWidget(filters);
     row->addWidget(actions);
     connect(import, &QPushButton::clicked, &m_model, &VideoCutterModel::importMedia);
@@ -213,6 +216,9 @@ QWidget* VideoCutterPage::buildMain() {
     m_video = new VideoFrameView(VideoFrameView::Scaling::Fit, videoStage);
     m_video->setAccessibleName(QStringLiteral("Video"));
     videoColumn->addWidget(m_video, 1);
+    // Bound to the player once it is made, below.
+    m_controls = new PlaybackControls(videoStage);
+    videoColumn->addWidget(m_controls);
     auto* transport = new QHBoxLayout;
     auto* play = new QToolButton(videoStage);
     play->setAutoRaise(true);
@@ -383,6 +389,7 @@ QWidget* VideoCutterPage::buildLibrary() {
     m_media = new QListWidget(m_libraryStack);
     m_media->setIconSize(Look::thumbnail);
     m_media->setSpacing(3);
+    fitFileNames(m_media);
     m_media->setAccessibleName(QStringLiteral("Media"));
     m_libraryStack->addWidget(m_media);
     column->addWidget(m_libraryStack, 1);
@@ -433,10 +440,7 @@ void VideoCutterPage::refresh() {
         // Decoded once per source and stage size, not on every change of the page.
         m_stillSource = source;
         m_stillBox = box;
-        QImageReader reader(source);
-        if (reader.size().isValid())
-            reader.setScaledSize(reader.size().scaled(box, Qt::KeepAspectRatio));
-        m_image->setPixmap(source.isEmpty() ? QPixmap() : QPixmap::fromImage(reader.read()));
+        m_image->setPixmap(scaledPicture(source, box));
     }
     if (video) {
         m_stage->setCurrentIndex(1);

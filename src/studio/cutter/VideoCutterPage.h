@@ -19,6 +19,7 @@ namespace nubo {
 
 class BackgroundMediaPlayer;
 class ElidedLabel;
+class PlaybackControls;
 class RowThumbnailCache;
 class TrimTimeline;
 class VideoFrameView;
@@ -33,6 +34,8 @@ public:
     ~VideoCutterPage() override;
 
     VideoCutterModel& model() { return m_model; }
+    BackgroundMediaPlayer* player() const { return m_player; }
+    PlaybackControls* playbackControls() const { return m_controls; }
     // A fresh screen capture handed in while the page is shown; no path does nothing.
     void setInitialPath(const QString& path);
 
@@ -59,6 +62,7 @@ private:
     QList<QLineEdit*> m_commands;
     QStackedWidget* m_stage = nullptr;
     VideoFrameView* m_video = nullptr;
+    PlaybackControls* m_controls = nullptr;
     QLabel* m_image = nullptr;
     QLabel* m_startTime = nullptr;
     QLabel* m_durationTime = nullptr;

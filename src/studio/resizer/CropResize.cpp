@@ -43,8 +43,8 @@ std::optional<Failure> cropResize(const QString& source, const QString& destinat
     for (int y = 0; y < height; ++y)
         std::memcpy(clean.scanLine(y), scaled.constScanLine(y), size_t(width) * 4);
 
-    if (!writePng(destination, clean))
-        return resizerFailure(4, QStringLiteral("Could not save resized output."));
+    if (QString reason; !writePng(destination, clean, &reason))
+        return resizerFailure(4, QStringLiteral("Could not save resized output: ") + reason);
     return std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 #include "ui/Mnemonics.h"
 #include "ui/ReturnPresses.h"
 #include "ui/MonospaceFont.h"
+#include "ui/SegmentedControl.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -19,7 +20,6 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -65,18 +65,6 @@ constexpr ModeEntry modes[] = {
     {"Replace source media", "Replace source media"},
     {"Save to Desktop", "Desktop file(s)"},
 };
-
-QPixmap scaledImage(const QString& path, QSize box) {
-    // No image chosen: a reader would open the empty path and log a warning.
-    if (path.isEmpty()) return {};
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
-    const QSize size = reader.size();
-    if (size.isValid() && !box.isEmpty())
-        reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio));
-    const QImage image = reader.read();
-    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
-}
 
 // Captions are a little smaller than the page's text.
 constexpr double captionScale = 0.85;
@@ -167,7 +155,7 @@ QWidget* MediaResizerPage::buildSources() {
     m_list = new QListWidget(m_sourceStack);
     m_list->setIconSize(Look::thumbnail);
     m_list->setSpacing(4);
-    m_list->setWordWrap(true);
+    fitFileNames(m_list);
     m_list->setAccessibleName(QStringLiteral("Images"));
     m_sourceStack->addWidget(m_list);
     column->addWidget(m_sourceStack, 1);
@@ -249,12 +237,11 @@ QWidget* MediaResizerPage::buildSettings() {
         auto* button = new QPushButton(ratio, ratioBox);
         button->setCheckable(true);
         button->setAccessibleName(QStringLiteral("Aspect ") + ratio);
-        // Six segments share the column: no style padding beyond the text.
-        button->setStyleSheet(QStringLiteral("padding: 4px 1px"));
-        button->setMinimumWidth(0);
         m_ratios->addButton(button);
         segments->addWidget(button);
     }
+    // Six segments share the column: little room beside their words.
+    styleSegments(m_ratios->buttons(), SegmentPadding::Narrow);
     ratioColumn->addLayout(segments);
     m_lock = new QCheckBox(QStringLiteral("Lock aspect"), ratioBox);
     ratioColumn->addWidget(m_lock);
@@ -362,7 +349,7 @@ void MediaResizerPage::refresh() {
     m_list->clear();
     for (const QString& path : paths) {
         auto* item = new QListWidgetItem(QFileInfo(path).fileName(), m_list);
-        const QPixmap thumbnail = scaledImage(path, Look::thumbnail);
+        const QPixmap thumbnail = scaledPicture(path, Look::thumbnail);
         item->setIcon(thumbnail.isNull() ? symbolIcon(QStringLiteral("photo"), theme.color(Theme::Role::SecondaryText))
                                          : QIcon(thumbnail));
         item->setData(Qt::UserRole, path);
@@ -375,8 +362,8 @@ void MediaResizerPage::refresh() {
 
     const QStringList outputs = m_model.outputPaths();
     const QSize box = m_previewStack->size().shrunkBy(QMargins(20, 20, 20, 60));
-    const QPixmap output = m_model.outputPreview() && !outputs.isEmpty() ? scaledImage(outputs.first(), box) : QPixmap();
-    const QPixmap source = output.isNull() ? scaledImage(m_model.selectedPath(), box) : QPixmap();
+    const QPixmap output = m_model.outputPreview() && !outputs.isEmpty() ? scaledPicture(outputs.first(), box) : QPixmap();
+    const QPixmap source = output.isNull() ? scaledPicture(m_model.selectedPath(), box) : QPixmap();
     if (!output.isNull()) {
         m_outputImage->setPixmap(output);
         m_previewStack->setCurrentIndex(2);

@@ -5,7 +5,9 @@
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
+#include <QImageReader>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QToolButton>
 
@@ -54,6 +56,26 @@ QLabel* secondaryLabel(const QString& text, QWidget* parent, double scale, bool 
     }
     label->setStyleSheet(QStringLiteral("color: %1").arg(Theme::of(parent).css(Theme::Role::SecondaryText)));
     return label;
+}
+
+QPixmap scaledPicture(const QString& path, QSize box) {
+    // No picture chosen: a reader would open the empty path and log a warning.
+    if (path.isEmpty()) return {};
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    if (size.isValid() && !box.isEmpty())
+        reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio));
+    const QImage image = reader.read();
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+}
+
+void fitFileNames(QListWidget* list) {
+    // Wrapped, or wider than the list, a name ran past its edge with no sign of the cut.
+    list->setWordWrap(false);
+    list->setTextElideMode(Qt::ElideMiddle);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setResizeMode(QListView::Adjust);
 }
 
 void attachShortcutMenu(QToolButton* button, std::function<QList<Clip>()> shortcuts,

@@ -2,8 +2,12 @@
 
 #include "support/FakeFilePicker.h"
 #include "support/MnemonicText.h"
+#include "support/PaintedRows.h"
+#include "support/QtLog.h"
 #include "support/TestTime.h"
 #include "support/TestVideoClip.h"
+#include "ui/BackgroundMediaPlayer.h"
+#include "ui/PlaybackControls.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -16,6 +20,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -94,12 +99,41 @@ TEST(VideoCutterPage, TheEndFollowsTheStartWithinSliderBoundsAndTheButtonFollows
 
 TEST(VideoCutterPage, StartsOnTheEmptyStageWithoutATrimPanel) {
     test::FakeFilePicker picker;
+    // The stage without a source used to hand the empty path to an image
+    // reader, which logged "QFSFileEngine::open: No file name specified".
+    test::QtLog log;
     VideoCutterPage page({}, QDir::tempPath(), {}, picker);
+    page.resize(1280, 810);
     page.show();
     EXPECT_FALSE(named<QSlider>(page, "In")->isVisible());
     EXPECT_FALSE(cutButton(page)->isVisible());
     EXPECT_EQ(named<QLabel>(page, "Media count")->text(), "0");
     EXPECT_FALSE(named<QLabel>(page, "Status")->isVisible());
+    EXPECT_TRUE(test::QtLog::lines().filter("QFSFileEngine").isEmpty()) << test::QtLog::lines().join("\n").toStdString();
+}
+
+// The stage plays the video under the shared play / pause button and position
+// bar, bound to its player, beside its own "Play from start point".
+TEST(VideoCutterPage, TheStagePlaysTheVideoUnderPlaybackControls) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(test::makeTestClip(dir.filePath("capture.mp4"), 6));
+    test::FakeFilePicker picker;
+    VideoCutterPage page({}, dir.filePath("Attachments"), {}, picker, dir.filePath("capture.mp4"));
+    page.resize(1280, 810);
+    page.show();
+    PlaybackControls* controls = page.playbackControls();
+    ASSERT_TRUE(controls);
+    EXPECT_TRUE(controls->isVisible());
+    EXPECT_EQ(controls->player(), page.player());
+    EXPECT_TRUE(named<QToolButton>(page, "Play from start point")->isVisible());
+    QSlider* bar = controls->positionSlider();
+    ASSERT_TRUE(test::waitFor([&] { return bar->isEnabled(); }, 15000));
+    EXPECT_NEAR(bar->maximum(), 6000, 200);
+
+    controls->playButton()->click();
+    ASSERT_TRUE(test::waitFor([&] { return page.player()->playbackState() == QMediaPlayer::PlayingState; }, 5000));
+    EXPECT_EQ(controls->playButton()->accessibleName(), "Pause");
+    EXPECT_TRUE(test::waitFor([&] { return bar->value() > 0; }, 5000)) << "the bar follows the playback";
 }
 
 TEST(VideoCutterPage, TheLibraryKeepsItsRowsWhileTrimmingAndThumbnailsArriveLater) {
@@ -121,8 +155,16 @@ TEST(VideoCutterPage, TheLibraryKeepsItsRowsWhileTrimmingAndThumbnailsArriveLate
     ASSERT_EQ(media->count(), 2);
     QListWidgetItem* photoRow = media->item(0);
     ASSERT_TRUE(photoRow->text().contains("photo.jpg"));
-    // The imported copy's long name never widens the page past the smallest window's studio.
+    // The imported copy's long name never widens the page past the smallest window's studio,
+    // nor runs past the list's edge: it is cut in the middle with "…".
     EXPECT_LE(page.minimumSizeHint().width(), 630);
+    test::PaintedRows rows(media);
+    media->doItemsLayout();
+    media->viewport()->grab();
+    const test::PaintedRows::Painted painted = rows.painted(media->indexFromItem(photoRow));
+    ASSERT_TRUE(painted.rect.isValid()) << "the row was not drawn";
+    EXPECT_LE(painted.rect.right(), media->viewport()->width());
+    EXPECT_EQ(painted.elide, Qt::ElideMiddle);
 
     // The photo is decoded away from the page; its tile then shows it.
     EXPECT_TRUE(nubo::test::waitFor([&] {

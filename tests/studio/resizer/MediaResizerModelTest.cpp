@@ -90,6 +90,9 @@ TEST_F(MediaResizerModelTest, CropResizeWritesTheExactSizeKeepsAlphaAndNamesItsF
     const auto unwritable = cropResize(dir.filePath("a.png"), dir.filePath("no/such/x.png"), 10, 10, false);
     ASSERT_TRUE(unwritable);
     EXPECT_EQ(unwritable->code, 4);
+    // The system's reason follows, as in the studio's other failures.
+    EXPECT_TRUE(unwritable->message.startsWith("Could not save resized output: ")) << unwritable->message.toStdString();
+    EXPECT_GT(unwritable->message.size(), QString("Could not save resized output: ").size());
 
     // A full disk is a failure, never a short PNG in place of the earlier one.
     const QByteArray earlier = test::readBytes(dir.filePath("out.png"));
@@ -100,6 +103,7 @@ TEST_F(MediaResizerModelTest, CropResizeWritesTheExactSizeKeepsAlphaAndNamesItsF
     }
     ASSERT_TRUE(full);
     EXPECT_EQ(full->code, 4);
+    EXPECT_TRUE(full->message.startsWith("Could not save resized output: ")) << full->message.toStdString();
     EXPECT_EQ(test::readBytes(dir.filePath("out.png")), earlier);
     EXPECT_EQ(test::fileMode(dir.filePath("out.png")), 0600u);
 }

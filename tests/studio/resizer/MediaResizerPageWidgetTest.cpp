@@ -2,6 +2,8 @@
 
 #include "support/FakeFilePicker.h"
 #include "support/MnemonicText.h"
+#include "support/PaintedRows.h"
+#include "support/QtLog.h"
 #include "support/TestTime.h"
 
 #include <QButtonGroup>
@@ -10,6 +12,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -53,21 +56,6 @@ protected:
     }
 };
 
-// Collects what Qt logs while it lives.
-class ResizerLog {
-public:
-    ResizerLog() : m_previous(qInstallMessageHandler(&ResizerLog::keep)) { lines().clear(); }
-    ~ResizerLog() { qInstallMessageHandler(m_previous); }
-    static QStringList& lines() {
-        static QStringList kept;
-        return kept;
-    }
-
-private:
-    static void keep(QtMsgType, const QMessageLogContext&, const QString& text) { lines().append(text); }
-    QtMessageHandler m_previous;
-};
-
 }  // namespace
 
 // The empty path of "no image chosen" used to reach an image reader, which
@@ -76,7 +64,7 @@ TEST_F(MediaResizerPageTest, LoadingAndResizingLogNoFileWarnings) {
     const QString photo = dir.filePath("photo.png");
     QImage(320, 200, QImage::Format_RGB32).save(photo);
     const Clip clip{.key = "/photo", .files = {photo}};
-    ResizerLog log;
+    test::QtLog log;
     MediaResizerPage loading{{clip}, dir.filePath("Attachments"),
                              ResizerActions{[this](const Clip& c) { saved.append(c); return true; }, {}, {}, {}},
                              picker};
@@ -86,7 +74,7 @@ TEST_F(MediaResizerPageTest, LoadingAndResizingLogNoFileWarnings) {
     EXPECT_EQ(loading.model().selectedPath(), photo);
     loading.model().resizeSelected();
     ASSERT_TRUE(test::waitFor([&] { return !saved.isEmpty(); }));
-    EXPECT_TRUE(ResizerLog::lines().filter("QFSFileEngine").isEmpty()) << ResizerLog::lines().join("\n").toStdString();
+    EXPECT_TRUE(test::QtLog::lines().filter("QFSFileEngine").isEmpty()) << test::QtLog::lines().join("\n").toStdString();
 }
 
 // The page is no dialog: Return in the shortcut field loads through the
@@ -172,6 +160,31 @@ TEST_F(MediaResizerPageTest, CapsTheCodeAtTwentyCharactersAndTitlesTheButtonByMo
     EXPECT_EQ(shownText(resizeButton()->text()), "Resize & replace source");
     mode->setCurrentIndex(2);
     EXPECT_EQ(shownText(resizeButton()->text()), "Resize & save file");
+}
+
+// A long name ran past the list's edge with no sign of the cut; it is cut in
+// the middle with "…", keeping its extension in view.
+TEST_F(MediaResizerPageTest, ALongFileNameIsCutInTheMiddleWithinTheList) {
+    const QString photo = dir.filePath("IMG_20240611_holiday-at-the-seaside-with-the-whole-family_final.png");
+    QImage(320, 200, QImage::Format_RGB32).save(photo);
+    page.resize(920, 660);
+    page.show();
+    page.model().loadLocalCapture(photo);
+    auto* list = named<QListWidget>("Images");
+    ASSERT_TRUE(list);
+    test::PaintedRows rows(list);
+    QListWidgetItem* row = nullptr;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->data(Qt::UserRole).toString() == photo) row = list->item(i);
+    ASSERT_TRUE(row);
+    list->doItemsLayout();
+    list->viewport()->grab();
+    const test::PaintedRows::Painted painted = rows.painted(list->indexFromItem(row));
+    ASSERT_TRUE(painted.rect.isValid()) << "the row was not drawn";
+    EXPECT_LE(painted.rect.right(), list->viewport()->width());
+    EXPECT_LT(painted.rect.width(), list->fontMetrics().horizontalAdvance(row->text()));
+    EXPECT_EQ(painted.elide, Qt::ElideMiddle);
+    EXPECT_FALSE(list->wordWrap());
 }
 
 TEST_F(MediaResizerPageTest, StartsEmptyWithoutACapture) {

@@ -1,18 +1,20 @@
 // links: nubo_apps nubo_ui nubo_core
 // The first hover of a video tile in a session: how long the window's thread
-// stalls while the enlarged preview opens (the session's first player starts
-// the media backend), and how long until the video's first frame shows.
+// stalls while the media backend warms up at start, how long it stalls while
+// the enlarged preview opens, and how long until the video's first frame shows.
 // Each run is one first hover, so the program measures one per run.
 #include "apps/media/MediaHover.h"
 #include "apps/media/MediaPreview.h"
 #include "support/BenchmarkMain.h"
 #include "support/StallMeter.h"
 #include "support/TestVideoClip.h"
+#include "ui/BackgroundMediaPlayer.h"
 #include "ui/VideoFrameView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFutureWatcher>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVideoSink>
@@ -36,6 +38,19 @@ void firstVideoHover(benchmark::State& state) {
         window.show();
         QCoreApplication::processEvents();
 
+        // As the program does at start; the user hovers once it is done.
+        qint64 warmUpStallMs = 0;
+        {
+            QEventLoop warming;
+            QFutureWatcher<void> warmUp;
+            QObject::connect(&warmUp, &QFutureWatcher<void>::finished, &warming, &QEventLoop::quit);
+            bench::StallMeter meter;
+            warmUp.setFuture(BackgroundMediaPlayer::warmUpBackend());
+            if (!warmUp.isFinished()) warming.exec();
+            meter.sample();
+            warmUpStallMs = meter.longestMs();
+        }
+
         QEventLoop loop;
         QElapsedTimer clock;
         qint64 firstFrameMs = -1;
@@ -51,6 +66,7 @@ void firstVideoHover(benchmark::State& state) {
         });
         QTimer::singleShot(20'000, &loop, &QEventLoop::quit);
         loop.exec();
+        state.counters["warm_up_stall_ms"] = double(warmUpStallMs);
         state.counters["longest_stall_ms"] = double(meter.longestMs());
         state.counters["hover_returned_ms"] = double(hoverReturnedMs);
         state.counters["first_frame_ms"] = double(firstFrameMs);

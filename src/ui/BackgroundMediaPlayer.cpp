@@ -3,6 +3,7 @@
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QMediaDevices>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QVideoFrame>
 #include <QVideoSink>
 
@@ -60,6 +61,12 @@ BackgroundMediaPlayer::BackgroundMediaPlayer(QVideoSink* sink, QObject* parent, 
     connect(&m_thread, &QThread::finished, m_host, &QObject::deleteLater);
     m_thread.start();
     QMetaObject::invokeMethod(m_host, [host = m_host, this, sound] { host->build(this, sound); }, Qt::QueuedConnection);
+}
+
+QFuture<void> BackgroundMediaPlayer::warmUpBackend() {
+    // A sink made and dropped here starts the backend; later ones find it running.
+    static const QFuture<void> warmUp = QtConcurrent::run([] { QVideoSink sink; });
+    return warmUp;
 }
 
 // The host, and with it the player, goes once the thread's loop has ended.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QMediaPlayer>
 #include <QObject>
 #include <QPointer>
@@ -31,6 +32,12 @@ public:
     explicit BackgroundMediaPlayer(QVideoSink* sink, QObject* parent = nullptr, Sound sound = Sound::Played);
     // Waits for the player to stop and be taken down.
     ~BackgroundMediaPlayer() override;
+
+    // Starts the media backend on a worker thread, once a session: the first
+    // video sink or player made on the window's thread would otherwise load
+    // the backend's plugins there and hold the window for seconds. Later
+    // calls return the same warm-up.
+    static QFuture<void> warmUpBackend();
 
     // Where the frames go from now on.
     void setVideoSink(QVideoSink* sink);

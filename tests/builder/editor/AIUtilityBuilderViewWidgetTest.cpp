@@ -267,6 +267,33 @@ TEST_F(BuilderEditorWidgetTest, FormulaStepShowsTheLiveResultAndCopiesTheCommand
     EXPECT_EQ(status->role(), QAccessible::Notification);
 }
 
+// Emptying a variable's name removes its card; the keyboard stays in the step:
+// on the next card's name, the previous one's after the last, then "Add variable".
+TEST_F(BuilderEditorWidgetTest, RemovingAVariableKeepsTheKeyboardInTheStep) {
+    defaults.setString(keys::perApp(keys::variables, "Invoice"), "Client, Amount, Due");
+    auto& editor = open("Invoice");
+    QApplication::setActiveWindow(&editor);
+    editor.section("Information")->toggle();
+    settle();
+    const auto empty = [&](const QString& field) {
+        auto* name = child<QLineEdit>(&editor, field);
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(name, Qt::Key_Backspace);
+        settle();
+        return QApplication::focusWidget();
+    };
+    const auto nameIn = [](QWidget* w) { auto* f = qobject_cast<QLineEdit*>(w); return f ? f->text() : QString(); };
+
+    QWidget* focus = empty("Variable name 1");
+    EXPECT_EQ(nameIn(focus), "Amount");
+    EXPECT_EQ(focus->accessibleName(), "Variable name 1");
+    focus = empty("Variable name 2");
+    EXPECT_EQ(nameIn(focus), "Amount");
+    focus = empty("Variable name 1");
+    EXPECT_EQ(focus, button(&editor, "Add variable"));
+}
+
 TEST_F(BuilderEditorWidgetTest, BlockDropsReorderTheStoredCommand) {
     const QString app = "Invoice";
     defaults.setString(keys::perApp(keys::prefix, app), "inv");

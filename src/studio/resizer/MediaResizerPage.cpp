@@ -9,6 +9,7 @@
 #include "ui/Mnemonics.h"
 #include "ui/MonospaceFont.h"
 #include "ui/SheetLook.h"
+#include "ui/StatusReveal.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -385,7 +386,7 @@ void MediaResizerPage::refresh() {
     } else {
         m_previewStack->setCurrentIndex(0);
     }
-    m_message->setText(m_model.message());
+    showStatus(m_message, m_model.message());
     m_message->setVisible(!m_model.message().isEmpty());
 
     for (QAbstractButton* button : m_ratios->buttons())

@@ -15,6 +15,7 @@
 #include "ui/ElidedLabel.h"
 
 #include "support/FakeFilePicker.h"
+#include "support/ScrollVisibility.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -33,6 +34,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -265,6 +268,24 @@ TEST_F(BuilderEditorWidgetTest, FormulaStepShowsTheLiveResultAndCopiesTheCommand
     QAccessibleInterface* status = QAccessible::queryAccessibleInterface(child<QLabel>(&editor, "Status"));
     EXPECT_EQ(status->text(QAccessible::Name), "Shortcut copied.");
     EXPECT_EQ(status->role(), QAccessible::Notification);
+}
+
+// The status line sits under the steps, below the fold of the window's default
+// size: a new status is scrolled into view where it was caused.
+TEST_F(BuilderEditorWidgetTest, ANewStatusIsScrolledIntoView) {
+    defaults.setString(keys::perApp(keys::variables, "Invoice"), "Amount, Due");
+    auto& editor = open("Invoice");
+    editor.resize(1280, 810);
+    for (const auto& tab : {"Information", "Formula", "Template"}) editor.section(tab)->toggle();
+    settle();
+    auto* status = child<QLabel>(&editor, "Status");
+    QScrollBar* steps = editor.findChild<QScrollArea*>()->verticalScrollBar();
+    for (const auto& text : {"Output ready.", "Shortcut copied."}) {
+        steps->setValue(0);
+        editor.state().setStatus(text);
+        EXPECT_TRUE(nubo::test::waitFor([&] { return nubo::test::shownInItsScrollArea(status); }, 2000)) << text;
+        EXPECT_GT(steps->value(), 0) << "the status stands below the fold";
+    }
 }
 
 // Emptying a variable's name removes its card; the keyboard stays in the step:

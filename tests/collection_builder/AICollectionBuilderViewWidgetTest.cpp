@@ -148,17 +148,17 @@ TEST_F(AICollectionBuilderViewTest, ButtonsAndTextsFollowTheRun) {
     EXPECT_EQ(view->findChildren<QWidget*>("draftCard").size(), 7);   // the reviewed drafts stay
 }
 
-// The status line stands far above the create button: at the window's default
-// size a failed run scrolls it into view instead of failing out of sight.
+// The status line stands above the drafts under review and the create button
+// below them: at the window's default size a failed run scrolls it into view
+// instead of failing out of sight.
 TEST_F(AICollectionBuilderViewTest, ACreateErrorIsScrolledIntoView) {
     view->resize(1280, 810);
+    generate(7);
     providerServer().handler = [](const test::RecordedRequest&) { return FakeResponse(401, R"({"error":"Nope"})"); };
-    view->model().setTopic("Research");
     QPushButton* create = button("Create collection \u00B7 20 shortcuts");
-    auto* scroll = view->findChild<QScrollArea*>();
-    QCoreApplication::processEvents();
-    scroll->ensureWidgetVisible(create);
     auto* status = view->findChild<QLabel*>("builderStatus");
+    view->findChild<QScrollArea*>()->ensureWidgetVisible(create);
+    ASSERT_FALSE(nubo::test::shownInItsScrollArea(status));
     create->click();
     ASSERT_TRUE(nubo::test::waitFor([&] { return !view->model().busy(); }, 10000));
     ASSERT_TRUE(status->text().startsWith("Could not create the collection"));

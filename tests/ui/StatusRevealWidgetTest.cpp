@@ -40,7 +40,8 @@ TEST(StatusReveal, ANewStatusScrollsIntoView) {
     area.verticalScrollBar()->setValue(0);
     showStatus(status, "Output ready.");
     showStatus(status, "");
-    QTest::qWait(nubo::test::scaledMs(50));
+    QCoreApplication::processEvents();   // where a scroll would have run
+    QCoreApplication::processEvents();
     EXPECT_EQ(area.verticalScrollBar()->value(), 0);
     EXPECT_EQ(status->text(), "");
 }

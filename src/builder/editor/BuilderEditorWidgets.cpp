@@ -67,7 +67,10 @@ void refocusItem(QLayout* layout, int index, const QString& childName, QWidget* 
     QWidget* target = fallback;
     if (layout->count() > 0) {
         QWidget* item = layout->itemAt(std::min(index, layout->count() - 1))->widget();
-        if (QWidget* child = item ? item->findChild<QWidget*>(childName) : nullptr) {
+        QWidget* child = !item                             ? nullptr
+                         : item->objectName() == childName ? item
+                                                           : item->findChild<QWidget*>(childName);
+        if (child) {
             // A widget added to a shown list appears only on the next turn; the focus needs it now.
             if (!item->testAttribute(Qt::WA_WState_ExplicitShowHide)) item->show();
             target = child;

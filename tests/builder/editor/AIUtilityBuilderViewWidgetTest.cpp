@@ -315,6 +315,39 @@ TEST_F(BuilderEditorWidgetTest, RemovingAVariableKeepsTheKeyboardInTheStep) {
     EXPECT_EQ(focus, button(&editor, "Add variable"));
 }
 
+// A record picked from a card's menu, or a formula block removed, rebuilds the
+// cards; the keyboard stays on the same control of the same card (the next
+// block's after a removal).
+TEST_F(BuilderEditorWidgetTest, RebuiltCardsKeepTheKeyboardOnTheirControl) {
+    clips = {clip("/mad", "Mad Co", "Clients"), clip("/pen", "Pen", "Items")};
+    defaults.setString(keys::perApp(keys::collections, "Invoice"), "Clients, Items");
+    defaults.setString(keys::perApp(keys::variables, "Invoice"), "Amount");
+    defaults.setString(keys::perApp(keys::prefix, "Invoice"), "inv");
+    auto& editor = open("Invoice");
+    QApplication::setActiveWindow(&editor);
+    editor.section("Collection")->toggle();
+    editor.section("Formula")->toggle();
+    settle();
+    auto* step = editor.findChild<BuilderCollectionStep*>();
+    const auto chooser = [&](const QString& collection) { return step->card(collection)->findChild<QToolButton*>(); };
+    chooser("Items")->setFocus(Qt::TabFocusReason);
+    chooser("Items")->menu()->actions().first()->trigger();   // pick /pen
+    settle();
+    ASSERT_EQ(chooser("Items")->text(), "1 selected");
+    EXPECT_EQ(QApplication::focusWidget(), chooser("Items"));
+
+    editor.findChild<BuilderFormulaStep*>()->findChild<QToolButton*>()->click();   // "Advanced · command field order"
+    settle();
+    auto* blocks = editor.findChild<FormulaBlockEditor*>();
+    const auto removeButtons = [&] { return blocks->canvas()->findChildren<QToolButton*>("removeBlock"); };
+    ASSERT_EQ(editor.state().values().formulaOrder.size(), 4);
+    removeButtons().at(1)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(removeButtons().at(1), Qt::Key_Space);
+    settle();
+    ASSERT_EQ(editor.state().values().formulaOrder.size(), 3);
+    EXPECT_EQ(QApplication::focusWidget(), removeButtons().at(1));
+}
+
 TEST_F(BuilderEditorWidgetTest, BlockDropsReorderTheStoredCommand) {
     const QString app = "Invoice";
     defaults.setString(keys::perApp(keys::prefix, app), "inv");

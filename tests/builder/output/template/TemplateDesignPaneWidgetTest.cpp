@@ -241,6 +241,19 @@ TEST_F(TemplateDesignPaneTest, ToolbarClicksLeaveTheKeyboardWithTheEditor) {
     EXPECT_EQ(values().prompt, "Total!");
 }
 
+// Choosing a template chip by keyboard rebuilds the chips; the keyboard stays
+// on the chosen one.
+TEST_F(TemplateDesignPaneTest, AChipChosenByKeyboardKeepsTheKeyboard) {
+    auto& pane = open();
+    QApplication::setActiveWindow(view.get());
+    auto* formal = named<QToolButton>(&pane, "Formal Letter");
+    formal->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(formal, Qt::Key_Space);
+    settle();
+    ASSERT_EQ(values().templateStyle, "Formal Letter");
+    EXPECT_EQ(QApplication::focusWidget(), named<QToolButton>(&pane, "Formal Letter"));
+}
+
 // Undoing a format given to a word mid-text gives that word's selection back,
 // and the next letter replaces it there, not at the start of the text.
 TEST_F(TemplateDesignPaneTest, UndoAfterAFormatGivesTheSelectionBack) {

@@ -4,6 +4,7 @@
 #include "ai/AddCollectionModelSheet.h"
 #include "core/KeyStore.h"
 #include "ui/ElidedLabel.h"
+#include "ui/StatusReveal.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -141,7 +142,7 @@ APIConfigurationView::APIConfigurationView(QWidget* parent)
     connect(add, &QPushButton::clicked, this, [this] { showAddSheet(); });
     connect(m_model, &APIConfigurationModel::profilesChanged, this, &APIConfigurationView::rebuildCards);
     connect(m_model, &APIConfigurationModel::messageChanged, this, [this] {
-        m_status->setText(m_model->message());
+        showStatus(m_status, m_model->message());
         m_status->setVisible(!m_model->message().isEmpty());
     });
     // A key typed into one card shows in every card that shares its account.

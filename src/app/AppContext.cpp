@@ -360,6 +360,8 @@ void AppContext::setDialogParent(QWidget* window) {
     m_tour->setDialogParent(window);
 }
 
+void AppContext::setPageArea(QWidget* area) { m_shareMenu->setPage(area); }
+
 void AppContext::setPicker(NuboPickerPanel* picker) {
     m_picker = picker;
     m_state->floatingPanel = picker;

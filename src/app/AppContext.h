@@ -104,6 +104,8 @@ public:
     // Sheets and dialogs open over this window, and voice search floats in
     // its corner (null while it is gone).
     void setDialogParent(QWidget* window);
+    // The part of the window that shows the sections' pages, where share menus open.
+    void setPageArea(QWidget* area);
 
     // The floating picker, created once the window first appears; the window
     // owns its widget and hands it back (null) before it goes.

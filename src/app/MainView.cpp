@@ -137,6 +137,7 @@ QWidget* MainView::buildWorkspace() {
     row->addWidget(m_sidebar);
 
     m_layouts = new QStackedWidget(m_workspaceRow);
+    m_app.setPageArea(m_layouts);
     const SectionRegistry& sections = m_app.sections();
     m_regular = new RegularWorkspace(
         m_navigation,

@@ -4,6 +4,7 @@
 #include "app/WexaRegistrationModel.h"
 #include "ui/ReturnPresses.h"
 #include "ui/SegmentedControl.h"
+#include "ui/StatusReveal.h"
 #include "ui/Theme.h"
 #include "ui/ThemeChanges.h"
 
@@ -295,7 +296,7 @@ void WexaRegistrationView::refresh() {
 
     const QString message = m_model->message();
     m_message->setVisible(!message.isEmpty());
-    m_message->setText(message);
+    showStatus(m_message, message);
     showMessageColor();
 }
 

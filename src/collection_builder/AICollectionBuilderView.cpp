@@ -9,6 +9,7 @@
 #include "ui/Mnemonics.h"
 #include "ui/MonospaceFont.h"
 #include "ui/SheetLook.h"
+#include "ui/StatusReveal.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -830,7 +831,7 @@ void AICollectionBuilderView::refresh() {
     m_create->setEnabled(m.canCreate());
 
     m_status->setVisible(!m.status().isEmpty());
-    m_status->setText(m.status());
+    showStatus(m_status, m.status());
     const QString statusColour = m.statusIsFailure() ? Theme::css(Look::orange(this))
                                                      : Theme::of(this).css(Theme::Role::SecondaryText);
     m_status->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 10px;")

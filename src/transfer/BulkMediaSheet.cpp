@@ -8,6 +8,7 @@
 #include "ui/MonospaceFont.h"
 #include "ui/SegmentedControl.h"
 #include "ui/SheetLook.h"
+#include "ui/StatusReveal.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -418,7 +419,7 @@ void BulkMediaSheet::refresh() {
     m_progressRow->setVisible(working);
     m_progress->setText(m_model.progress().isEmpty() ? QStringLiteral("Preparing media…") : m_model.progress());
     m_status->setVisible(!m_model.status().isEmpty());
-    m_status->setText(m_model.status());
+    showStatus(m_status, m_model.status());
     m_status->setAccessibleName(m_model.status());
     m_status->setStyleSheet(colored(
         theme.color(m_model.statusIsSuccess() ? Theme::Role::SuccessText : Theme::Role::WarningText)));

@@ -37,6 +37,8 @@ QMenu* DesktopShareMenu::sharingPicker() const { return m_sharingPicker; }
 
 void DesktopShareMenu::setWindow(QWidget* window) { m_window = window; }
 
+void DesktopShareMenu::setPage(QWidget* page) { m_page = page; }
+
 void DesktopShareMenu::share(const QString& file) {
     if (!m_window) return;
     // The later picker replaces the earlier one.
@@ -60,21 +62,19 @@ QPoint DesktopShareMenu::menuPosition(QSize menuSize) const {
 }
 
 QPoint DesktopShareMenu::wantedPosition(QSize menuSize) const {
-    const auto inWindow = [this](QWidget* widget) {
-        return widget && widget->isVisible() && widget->window() == m_window->window();
-    };
+    QWidget* page = m_page && m_page->window() == m_window->window() ? m_page.data() : m_window.data();
+    // Floating controls (the voice button) and the sidebar never ask for a share.
+    const auto onPage = [page](QWidget* widget) { return widget && widget->isVisible() && page->isAncestorOf(widget); };
     // Beside the button that asked for it: a click or a key press gave it the
     // focus (packages are made in the background, so the pointer may have moved on).
     QWidget* anchor = QApplication::focusWidget();
-    if (!qobject_cast<QAbstractButton*>(anchor) || !inWindow(anchor)) {
+    if (!qobject_cast<QAbstractButton*>(anchor) || !onPage(anchor)) {
         anchor = QApplication::widgetAt(QCursor::pos());
         while (anchor && !qobject_cast<QAbstractButton*>(anchor)) anchor = anchor->parentWidget();
     }
-    if (inWindow(anchor)) return anchor->mapToGlobal(QPoint(0, anchor->height()));
-    const QPoint pointer = QCursor::pos();
-    if (m_window->rect().contains(m_window->mapFromGlobal(pointer))) return pointer;
-    const QRect content = m_window->rect();
-    return m_window->mapToGlobal(QPoint(content.left(), content.bottom() - menuSize.height()));
+    if (onPage(anchor)) return anchor->mapToGlobal(QPoint(0, anchor->height()));
+    const QRect area(page->mapToGlobal(QPoint(0, 0)), page->size());
+    return area.center() - QPoint(menuSize.width() / 2, menuSize.height() / 2);
 }
 
 void DesktopShareMenu::copyFile(const QString& file) {

@@ -24,9 +24,10 @@ public:
     virtual void share(const QString& file) = 0;
 };
 
-// The desktop's share menu: a menu below the button that asked for it (at
-// the pointer, or the window's bottom-left corner, when no button did),
-// always within the window. Without a window nothing is shown.
+// The desktop's share menu: a menu below the button on the page that asked for
+// it, or centred on the page when none did (the request moved to another page,
+// and the keyboard fell to a control the user never pressed), always within
+// the window. Without a window nothing is shown.
 class DesktopShareMenu : public ShareMenu {
 public:
     static inline const QString saveAsLabel = QStringLiteral("Save package as\u2026");
@@ -39,6 +40,8 @@ public:
     ~DesktopShareMenu() override;
 
     void setWindow(QWidget* window);
+    // Where the window shows its pages; the whole window when not set.
+    void setPage(QWidget* page);
     void share(const QString& file) override;
     // The menu shown last, kept alive while it is on screen.
     QMenu* sharingPicker() const;
@@ -58,6 +61,7 @@ private:
     std::function<void(QMimeData*)> m_copy;
     FileChooser& m_files;
     QPointer<QWidget> m_window;
+    QPointer<QWidget> m_page;
     QPointer<QMenu> m_sharingPicker;   // owned by the window
 };
 

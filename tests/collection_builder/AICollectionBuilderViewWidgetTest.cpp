@@ -5,6 +5,7 @@
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
+#include "support/ScrollVisibility.h"
 #include "support/TestTime.h"
 #include "ui/Theme.h"
 
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -144,6 +146,23 @@ TEST_F(AICollectionBuilderViewTest, ButtonsAndTextsFollowTheRun) {
     EXPECT_EQ(status->text(), "Could not create the collection: OpenAI error: Nope");
     EXPECT_FALSE(status->styleSheet().contains(secondary));
     EXPECT_EQ(view->findChildren<QWidget*>("draftCard").size(), 7);   // the reviewed drafts stay
+}
+
+// The status line stands above the drafts under review and the create button
+// below them: at the window's default size a failed run scrolls it into view
+// instead of failing out of sight.
+TEST_F(AICollectionBuilderViewTest, ACreateErrorIsScrolledIntoView) {
+    view->resize(1280, 810);
+    generate(7);
+    providerServer().handler = [](const test::RecordedRequest&) { return FakeResponse(401, R"({"error":"Nope"})"); };
+    QPushButton* create = button("Create collection \u00B7 20 shortcuts");
+    auto* status = view->findChild<QLabel*>("builderStatus");
+    view->findChild<QScrollArea*>()->ensureWidgetVisible(create);
+    ASSERT_FALSE(nubo::test::shownInItsScrollArea(status));
+    create->click();
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !view->model().busy(); }, 10000));
+    ASSERT_TRUE(status->text().startsWith("Could not create the collection"));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return nubo::test::shownInItsScrollArea(status); }, 2000));
 }
 
 // Tiles made while the page is shown keep their place between the ideas and the key.

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -146,5 +147,46 @@ TEST(DesktopShareMenu, OpensBesideTheButtonPressed) {
     const QRect inWindow(window.mapToGlobal(QPoint(0, 0)), window.size());
     EXPECT_TRUE(inWindow.contains(menu.sharingPicker()->geometry()))
         << "menu at " << menu.sharingPicker()->x() << "," << menu.sharingPicker()->y();
+    menu.sharingPicker()->hide();
+}
+
+// When the control that asked is gone (the request switched pages) and the
+// keyboard fell to a floating button over the page, the menu opens centred on
+// the page instead of in the corner under that button; a button on the page
+// that asked still gets the menu under it.
+TEST(DesktopShareMenu, OpensCentredOnThePageWhenNoButtonOnItAsked) {
+    AnsweringFileChooser files;
+    DesktopShareMenu menu([](QMimeData* data) { delete data; }, files);
+    QWidget window;
+    window.resize(1000, 700);
+    auto* sidebar = new QPushButton("Marketplace", &window);
+    sidebar->setGeometry(10, 10, 180, 28);
+    auto* page = new QWidget(&window);
+    page->setGeometry(200, 0, 800, 700);
+    auto* publish = new QPushButton("Publish", page);
+    publish->setGeometry(300, 200, 120, 28);
+    auto* voice = new QPushButton("Voice search", &window);
+    voice->setGeometry(900, 640, 90, 50);
+    menu.setWindow(&window);
+    menu.setPage(page);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, nubo::test::scaledMs(5000)));
+    QCursor::setPos(window.mapToGlobal(QPoint(-50, -50)));
+
+    for (QPushButton* focused : {voice, sidebar}) {
+        focused->setFocus(Qt::TabFocusReason);
+        menu.share("package.zip");
+        ASSERT_TRUE(nubo::test::waitFor([&] { return menu.sharingPicker()->isVisible(); }, 3000));
+        const QPoint pageCentre = page->mapToGlobal(page->rect().center());
+        EXPECT_LE((menu.sharingPicker()->geometry().center() - pageCentre).manhattanLength(), 8)
+            << focused->text().toStdString() << ": menu at " << menu.sharingPicker()->x() << "," << menu.sharingPicker()->y();
+        menu.sharingPicker()->hide();
+    }
+
+    QTest::mouseClick(publish, Qt::LeftButton);
+    menu.share("package.zip");
+    ASSERT_TRUE(nubo::test::waitFor([&] { return menu.sharingPicker()->isVisible(); }, 3000));
+    EXPECT_LE((menu.sharingPicker()->pos() - publish->mapToGlobal(QPoint(0, publish->height()))).manhattanLength(), 8);
     menu.sharingPicker()->hide();
 }

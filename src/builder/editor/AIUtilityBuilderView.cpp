@@ -19,6 +19,7 @@
 #include "core/CountText.h"
 #include "core/Defaults.h"
 #include "ui/AccessibleControls.h"
+#include "ui/StatusReveal.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -211,7 +212,7 @@ void AIUtilityBuilderView::refresh() {
     m_sections.at(2)->setBadge(inputs == 0 ? QString() : countText(inputs, QStringLiteral("input")));
     m_sections.at(4)->setBadge(v.outputFormat.toUpper());
     m_status->setVisible(!v.status.isEmpty());
-    m_status->setText(v.status);
+    showStatus(m_status, v.status);
 }
 
 BuilderSetupSection::BuilderSetupSection(int position, const QString& tab, std::function<QWidget*()> makeContent,

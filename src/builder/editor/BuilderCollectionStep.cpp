@@ -121,15 +121,19 @@ void BuilderCollectionStep::rebuildCards() {
         return;
     }
     m_cardsShown = shown;
+    // A record picked from a card's menu rebuilds the cards under the keyboard.
+    const int focused = focusedItem(m_cards);
     clearLayout(m_cards);
     m_cardsArea->setVisible(!names.isEmpty());
-    if (names.isEmpty()) return;
-    auto* line = new QFrame(m_cardsArea);
-    line->setFrameShape(QFrame::HLine);
-    m_cards->addWidget(line);
-    m_cards->addWidget(heading(QStringLiteral("Choose records from each collection"), 12, m_cardsArea));
-    const auto records = model::collectionRecords(m_state.clips(), names);
-    for (const auto& name : names) m_cards->addWidget(buildCard(name, records.value(name)));
+    if (!names.isEmpty()) {
+        auto* line = new QFrame(m_cardsArea);
+        line->setFrameShape(QFrame::HLine);
+        m_cards->addWidget(line);
+        m_cards->addWidget(heading(QStringLiteral("Choose records from each collection"), 12, m_cardsArea));
+        const auto records = model::collectionRecords(m_state.clips(), names);
+        for (const auto& name : names) m_cards->addWidget(buildCard(name, records.value(name)));
+    }
+    if (focused >= 0) refocusItem(m_cards, focused, QStringLiteral("chooseRecords"), m_dropdown);
 }
 
 QWidget* BuilderCollectionStep::buildCard(const QString& collection, const QList<Clip>& records) {
@@ -159,6 +163,7 @@ QWidget* BuilderCollectionStep::buildCard(const QString& collection, const QList
     header->addWidget(note(countText(records.size(), QStringLiteral("record")), card));
     header->addStretch(1);
     auto* menuButton = new QToolButton(card);
+    menuButton->setObjectName(QStringLiteral("chooseRecords"));
     menuButton->setText(picked.isEmpty() ? QStringLiteral("Choose shortcuts")
                                          : QStringLiteral("%1 selected").arg(picked.size()));
     menuButton->setIcon(symbolIcon(QStringLiteral("list.bullet.rectangle.portrait"), theme.color(Theme::Role::BrandInk), 16));

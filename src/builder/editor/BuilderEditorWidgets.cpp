@@ -3,11 +3,14 @@
 #include "ui/MonospaceFont.h"
 #include "ui/Theme.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+
+#include <algorithm>
 
 namespace nubo::builderEditorWidgets {
 
@@ -50,6 +53,30 @@ void clearLayout(QLayout* layout) {
         }
         delete item;
     }
+}
+
+int focusedItem(const QLayout* layout) {
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus) return -1;
+    for (int i = 0; i < layout->count(); ++i)
+        if (const QWidget* widget = layout->itemAt(i)->widget(); widget && widget->isAncestorOf(focus)) return i;
+    return -1;
+}
+
+void refocusItem(QLayout* layout, int index, const QString& childName, QWidget* fallback) {
+    QWidget* target = fallback;
+    if (layout->count() > 0) {
+        QWidget* item = layout->itemAt(std::min(index, layout->count() - 1))->widget();
+        QWidget* child = !item                             ? nullptr
+                         : item->objectName() == childName ? item
+                                                           : item->findChild<QWidget*>(childName);
+        if (child) {
+            // A widget added to a shown list appears only on the next turn; the focus needs it now.
+            if (!item->testAttribute(Qt::WA_WState_ExplicitShowHide)) item->show();
+            target = child;
+        }
+    }
+    if (target) target->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace nubo::builderEditorWidgets

@@ -37,7 +37,7 @@ BuilderVariablesStep::BuilderVariablesStep(AIUtilityBuilderState& state, QWidget
                            this));
     m_cards->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_cardsArea);
-    auto* add = new QPushButton(symbolIcon(QStringLiteral("plus.circle.fill"), theme.color(Theme::Role::OnAccent), 16),
+    auto* add = m_add = new QPushButton(symbolIcon(QStringLiteral("plus.circle.fill"), theme.color(Theme::Role::OnAccent), 16),
                                 QStringLiteral("Add variable"), this);
     add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; padding: 5px 12px; }")
                            .arg(theme.css(Theme::Role::Brand), theme.css(Theme::Role::OnAccent)));
@@ -110,8 +110,10 @@ void BuilderVariablesStep::refresh() {
     const auto names = variableList(v);
     if (names.size() != m_cardCount) {
         m_cardCount = names.size();
+        const int focused = focusedItem(m_cards);
         clearLayout(m_cards);
         for (int i = 0; i < names.size(); ++i) m_cards->addWidget(buildCard(i));
+        if (focused >= 0) refocusItem(m_cards, focused, QStringLiteral("variableName"), m_add);
     }
     for (int i = 0; i < names.size(); ++i) {
         auto* card = m_cards->itemAt(i)->widget();

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 namespace nubo {
@@ -23,6 +24,7 @@ private:
     QWidget* m_cardsArea;
     QVBoxLayout* m_cards;
     QLabel* m_order;
+    QPushButton* m_add = nullptr;
     int m_cardCount = -1;
 };
 

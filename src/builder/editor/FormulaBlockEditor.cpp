@@ -81,7 +81,7 @@ FormulaBlockEditor::FormulaBlockEditor(AIUtilityBuilderState& state, const Build
     header->addWidget(heading(QStringLiteral("Available blocks"), 9, this));
     header->addWidget(note(QStringLiteral("Drag into the expression"), this));
     header->addStretch(1);
-    auto* reset = new QToolButton(this);
+    auto* reset = m_reset = new QToolButton(this);
     reset->setText(QStringLiteral("Reset"));
     reset->setIcon(symbolIcon(QStringLiteral("arrow.counterclockwise"), theme.color(Theme::Role::BrandInk), 14));
     reset->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -259,6 +259,7 @@ QWidget* FormulaBlockEditor::buildRow(const QString& block, int index) {
     remove->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), theme.color(Theme::Role::SecondaryText), 16));
     remove->setToolTip(QStringLiteral("Remove block from the expression"));
     remove->setAccessibleName(remove->toolTip());
+    remove->setObjectName(QStringLiteral("removeBlock"));
     remove->setAutoRaise(true);
     connect(remove, &QToolButton::clicked, this, [this, index] {
         m_state.edit([&](BuilderEditorValues& values) {
@@ -288,6 +289,7 @@ void FormulaBlockEditor::refresh() {
     const auto order = effectiveFormulaOrder(v);
     if (order != m_shownRows || collections != m_shownCollections) {
         m_shownRows = order;
+        const int focused = focusedItem(m_rows);
         clearLayout(m_rows);
         if (order.isEmpty()) {
             auto* empty = note(QStringLiteral("Drop Action, Collection, or Variable blocks here"), m_canvas);
@@ -296,6 +298,7 @@ void FormulaBlockEditor::refresh() {
             m_rows->addWidget(empty);
         }
         for (int i = 0; i < order.size(); ++i) m_rows->addWidget(buildRow(order.at(i), i));
+        if (focused >= 0) refocusItem(m_rows, focused, QStringLiteral("removeBlock"), m_reset);
     }
     m_shownCollections = collections;
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 
 class QHBoxLayout;
+class QToolButton;
 class QVBoxLayout;
 
 namespace nubo {
@@ -60,6 +61,7 @@ private:
     QVBoxLayout* m_rows;
     QLabel* m_command;
     QLabel* m_formulas;
+    QToolButton* m_reset = nullptr;
     QStringList m_shownPalette;
     QStringList m_shownRows;
     QString m_shownCollections;

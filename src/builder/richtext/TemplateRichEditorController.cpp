@@ -3,12 +3,15 @@
 #include "builder/richtext/RichTextDocument.h"
 #include "core/RtfCodec.h"
 
+#include <QAbstractUndoItem>
 #include <QColor>
 #include <QFont>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace nubo {
 
@@ -36,19 +39,51 @@ QFont resolvedFont(const QTextCharFormat& format, const QFont& fallback) {
 
 bool isBold(const QFont& font) { return font.weight() >= QFont::DemiBold; }
 
+void selectRange(QTextEdit* edit, int anchor, int position) {
+    QTextCursor cursor(edit->document());
+    cursor.setPosition(anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    edit->setTextCursor(cursor);
+}
+
+// Gives a formatting step's selection back when the step is undone or redone.
+// The document only puts a caret where the step's cursor stood, and the editor
+// places that caret after the step has run, so the selection follows on the
+// next turn, unless the user has moved on by then.
+class SelectionRestore : public QAbstractUndoItem {
+public:
+    SelectionRestore(QTextEdit* edit, int anchor, int position)
+        : m_edit(edit), m_anchor(anchor), m_position(position) {}
+    void undo() override { restore(); }
+    void redo() override { restore(); }
+
+private:
+    void restore() {
+        if (!m_edit) return;
+        QTimer::singleShot(0, m_edit, [edit = m_edit, anchor = m_anchor, position = m_position] {
+            const QTextCursor caret = edit->textCursor();
+            if (!caret.hasSelection() && caret.position() == position) selectRange(edit, anchor, position);
+        });
+    }
+
+    QPointer<QTextEdit> m_edit;
+    int m_anchor;
+    int m_position;
+};
+
 // Applies `change` to the current selection of `edit` as one undoable step and
 // keeps the selection as it was. The document announces the change once, when
 // the step ends, and the editor writes its template back from that.
 void changeSelection(QTextEdit* edit, const std::function<void(QTextCursor&)>& change) {
     const QTextCursor selection = edit->textCursor();
+    // The step begins where the selection ends: undoing it puts the caret there.
     QTextCursor cursor(edit->document());
+    cursor.setPosition(selection.position());
     cursor.beginEditBlock();
+    edit->document()->appendUndoItem(new SelectionRestore(edit, selection.anchor(), selection.position()));
     change(cursor);
     cursor.endEditBlock();
-    QTextCursor restored(edit->document());
-    restored.setPosition(selection.anchor());
-    restored.setPosition(selection.position(), QTextCursor::KeepAnchor);
-    edit->setTextCursor(restored);
+    selectRange(edit, selection.anchor(), selection.position());
 }
 
 // One format over the whole selection, in one attribute change.

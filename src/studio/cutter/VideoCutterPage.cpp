@@ -16,6 +16,7 @@
 #include "ui/RowThumbnailCache.h"
 #include "ui/SegmentedControl.h"
 #include "ui/SheetLook.h"
+#include "ui/StatusReveal.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 #include "ui/VideoFrameView.h"
@@ -493,7 +494,7 @@ void VideoCutterPage::refresh() {
         m_listedSource = source;
         rebuildLibrary();
     }
-    m_status->setText(m_model.message());
+    showStatus(m_status, m_model.message());
     m_status->setVisible(!m_model.message().isEmpty());
     m_refreshing = false;
 }

@@ -7,6 +7,7 @@
 #include "ui/ElidedLabel.h"
 #include "ui/FileChooser.h"
 #include "ui/SegmentedControl.h"
+#include "ui/StatusReveal.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -433,7 +434,7 @@ void ImageStudioView::refresh() {
     m_generate->setEnabled(m.canGenerate());
 
     m_message->setVisible(!m.message().isEmpty());
-    m_message->setText(m.message());
+    showStatus(m_message, m.message());
     if (m_shownSaved != int(m.savedAutomatically())) {
         m_shownSaved = int(m.savedAutomatically());
         m_message->setStyleSheet(QStringLiteral("color: %1;").arg(

@@ -4,6 +4,7 @@
 #include "ui/AccessibleControls.h"
 #include "ui/EmptyStateView.h"
 #include "ui/SheetLook.h"
+#include "ui/StatusReveal.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -186,7 +187,7 @@ void FileRenamerPage::refresh() {
 
     const QString status = m_model.status();
     m_status->setVisible(!status.isEmpty());
-    m_status->setText(status);
+    showStatus(m_status, status);
     m_status->setStyleSheet(QStringLiteral("color: %1").arg(
         theme.css(status.startsWith(u"Renamed") ? Theme::Role::SuccessText : Theme::Role::WarningText)));
     m_count->setText(countText(m_model.files().size(), QStringLiteral("file")) + QStringLiteral(" selected"));

@@ -11,6 +11,7 @@
 #include "ui/MonospaceFont.h"
 #include "ui/SegmentedControl.h"
 #include "ui/SheetLook.h"
+#include "ui/StatusReveal.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -373,7 +374,7 @@ void MediaResizerPage::refresh() {
     } else {
         m_previewStack->setCurrentIndex(0);
     }
-    m_message->setText(m_model.message());
+    showStatus(m_message, m_model.message());
     m_message->setVisible(!m_model.message().isEmpty());
 
     for (QAbstractButton* button : m_ratios->buttons())

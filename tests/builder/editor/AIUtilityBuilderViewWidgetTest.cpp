@@ -15,6 +15,7 @@
 #include "ui/ElidedLabel.h"
 
 #include "support/FakeFilePicker.h"
+#include "support/ScrollVisibility.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -33,6 +34,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -268,6 +271,84 @@ TEST_F(BuilderEditorWidgetTest, FormulaStepShowsTheLiveResultAndCopiesTheCommand
     QAccessibleInterface* status = QAccessible::queryAccessibleInterface(child<QLabel>(&editor, "Status"));
     EXPECT_EQ(status->text(QAccessible::Name), "Shortcut copied.");
     EXPECT_EQ(status->role(), QAccessible::Notification);
+}
+
+// The status line sits under the steps, below the fold of the window's default
+// size: a new status is scrolled into view where it was caused.
+TEST_F(BuilderEditorWidgetTest, ANewStatusIsScrolledIntoView) {
+    defaults.setString(keys::perApp(keys::variables, "Invoice"), "Amount, Due");
+    auto& editor = open("Invoice");
+    editor.resize(1280, 810);
+    for (const auto& tab : {"Information", "Formula", "Template"}) editor.section(tab)->toggle();
+    settle();
+    auto* status = child<QLabel>(&editor, "Status");
+    QScrollBar* steps = editor.findChild<QScrollArea*>()->verticalScrollBar();
+    for (const auto& text : {"Output ready.", "Shortcut copied."}) {
+        steps->setValue(0);
+        editor.state().setStatus(text);
+        EXPECT_TRUE(nubo::test::waitFor([&] { return nubo::test::shownInItsScrollArea(status); }, 2000)) << text;
+        EXPECT_GT(steps->value(), 0) << "the status stands below the fold";
+    }
+}
+
+// Emptying a variable's name removes its card; the keyboard stays in the step:
+// on the next card's name, the previous one's after the last, then "Add variable".
+TEST_F(BuilderEditorWidgetTest, RemovingAVariableKeepsTheKeyboardInTheStep) {
+    defaults.setString(keys::perApp(keys::variables, "Invoice"), "Client, Amount, Due");
+    auto& editor = open("Invoice");
+    QApplication::setActiveWindow(&editor);
+    editor.section("Information")->toggle();
+    settle();
+    const auto empty = [&](const QString& field) {
+        auto* name = child<QLineEdit>(&editor, field);
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(name, Qt::Key_Backspace);
+        settle();
+        return QApplication::focusWidget();
+    };
+    const auto nameIn = [](QWidget* w) { auto* f = qobject_cast<QLineEdit*>(w); return f ? f->text() : QString(); };
+
+    QWidget* focus = empty("Variable name 1");
+    EXPECT_EQ(nameIn(focus), "Amount");
+    EXPECT_EQ(focus->accessibleName(), "Variable name 1");
+    focus = empty("Variable name 2");
+    EXPECT_EQ(nameIn(focus), "Amount");
+    focus = empty("Variable name 1");
+    EXPECT_EQ(focus, button(&editor, "Add variable"));
+}
+
+// A record picked from a card's menu, or a formula block removed, rebuilds the
+// cards; the keyboard stays on the same control of the same card (the next
+// block's after a removal).
+TEST_F(BuilderEditorWidgetTest, RebuiltCardsKeepTheKeyboardOnTheirControl) {
+    clips = {clip("/mad", "Mad Co", "Clients"), clip("/pen", "Pen", "Items")};
+    defaults.setString(keys::perApp(keys::collections, "Invoice"), "Clients, Items");
+    defaults.setString(keys::perApp(keys::variables, "Invoice"), "Amount");
+    defaults.setString(keys::perApp(keys::prefix, "Invoice"), "inv");
+    auto& editor = open("Invoice");
+    QApplication::setActiveWindow(&editor);
+    editor.section("Collection")->toggle();
+    editor.section("Formula")->toggle();
+    settle();
+    auto* step = editor.findChild<BuilderCollectionStep*>();
+    const auto chooser = [&](const QString& collection) { return step->card(collection)->findChild<QToolButton*>(); };
+    chooser("Items")->setFocus(Qt::TabFocusReason);
+    chooser("Items")->menu()->actions().first()->trigger();   // pick /pen
+    settle();
+    ASSERT_EQ(chooser("Items")->text(), "1 selected");
+    EXPECT_EQ(QApplication::focusWidget(), chooser("Items"));
+
+    editor.findChild<BuilderFormulaStep*>()->findChild<QToolButton*>()->click();   // "Advanced · command field order"
+    settle();
+    auto* blocks = editor.findChild<FormulaBlockEditor*>();
+    const auto removeButtons = [&] { return blocks->canvas()->findChildren<QToolButton*>("removeBlock"); };
+    ASSERT_EQ(editor.state().values().formulaOrder.size(), 4);
+    removeButtons().at(1)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(removeButtons().at(1), Qt::Key_Space);
+    settle();
+    ASSERT_EQ(editor.state().values().formulaOrder.size(), 3);
+    EXPECT_EQ(QApplication::focusWidget(), removeButtons().at(1));
 }
 
 TEST_F(BuilderEditorWidgetTest, BlockDropsReorderTheStoredCommand) {

@@ -418,6 +418,7 @@ void TemplateDesignPane::showChips(const QStringList& chips, const QString& sele
     if (chips == m_shownChips && selected == m_shownChipStyle) return;
     m_shownChips = chips;
     m_shownChipStyle = selected;
+    const int focused = focusedItem(m_chipRow);   // a chip chosen by keyboard keeps it
     clearLayout(m_chipRow);   // later: the clicked chip may still be on the stack
     const auto theme = Theme::of(this);
     const auto purple = theme.named(AccentColor::purple);
@@ -425,6 +426,7 @@ void TemplateDesignPane::showChips(const QStringList& chips, const QString& sele
     for (const auto& name : chips) {
         const bool isSelected = name == selected;
         auto* chip = new QToolButton(m_chipRow->parentWidget());
+        chip->setObjectName(QStringLiteral("templateChip"));
         chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         chip->setText(name);
         chip->setAccessibleName(name);
@@ -442,6 +444,7 @@ void TemplateDesignPane::showChips(const QStringList& chips, const QString& sele
         m_chipRow->addWidget(chip);
     }
     m_chipRow->addStretch(1);
+    if (focused >= 0) refocusItem(m_chipRow, focused, QStringLiteral("templateChip"), m_templatePicker);
 }
 
 void TemplateDesignPane::chooseAppAsset() {

@@ -241,6 +241,45 @@ TEST_F(TemplateDesignPaneTest, ToolbarClicksLeaveTheKeyboardWithTheEditor) {
     EXPECT_EQ(values().prompt, "Total!");
 }
 
+// Choosing a template chip by keyboard rebuilds the chips; the keyboard stays
+// on the chosen one.
+TEST_F(TemplateDesignPaneTest, AChipChosenByKeyboardKeepsTheKeyboard) {
+    auto& pane = open();
+    QApplication::setActiveWindow(view.get());
+    auto* formal = named<QToolButton>(&pane, "Formal Letter");
+    formal->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(formal, Qt::Key_Space);
+    settle();
+    ASSERT_EQ(values().templateStyle, "Formal Letter");
+    EXPECT_EQ(QApplication::focusWidget(), named<QToolButton>(&pane, "Formal Letter"));
+}
+
+// Undoing a format given to a word mid-text gives that word's selection back,
+// and the next letter replaces it there, not at the start of the text.
+TEST_F(TemplateDesignPaneTest, UndoAfterAFormatGivesTheSelectionBack) {
+    auto& pane = open();
+    QApplication::setActiveWindow(view.get());
+    auto* editor = pane.findChild<RichTemplateEditor*>();
+    editor->setFocus();
+    QTest::keyClicks(editor, "Total due now");
+    for (const char* format : {"Bold", "Italic", "Underline"}) {
+        QTextCursor word(editor->document());
+        word.setPosition(9);
+        word.setPosition(6, QTextCursor::KeepAnchor);   // "due", selected backwards
+        editor->setTextCursor(word);
+        QTest::mouseClick(named<QToolButton>(&pane, format), Qt::LeftButton);
+        settle();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        settle();
+        const QTextCursor after = editor->textCursor();
+        EXPECT_EQ(after.anchor(), 9) << format;
+        EXPECT_EQ(after.position(), 6) << format;
+    }
+    QTest::keyClicks(QApplication::focusWidget(), "X");
+    settle();
+    EXPECT_EQ(values().prompt, "Total X now");
+}
+
 TEST_F(TemplateDesignPaneTest, LogoRowAddsADocumentAndRemovesIt) {
     auto& pane = open();
     auto* assetName = pane.findChild<ElidedLabel*>();

@@ -27,6 +27,9 @@ Pair pairFor(Theme::Role role) {
     case Role::BrandInk: return {rgb(0.39, 0.12, 0.78), QColor(0xb1, 0x8c, 0xff)};
     case Role::Accent: return {rgb(0.57, 0.16, 0.95), rgb(0.57, 0.16, 0.95)};
     case Role::OnAccent: return {Qt::white, Qt::white};
+    // The dark theme's named purple is a light ink for dark grounds; white on
+    // it would not read, so a filled purple stays the deeper one in both.
+    case Role::AccentFill: return {QColor(142, 61, 192), QColor(142, 61, 192)};
     case Role::WorkspaceBackground: return {rgb(0.97, 0.95, 1.0), QColor(0x1c, 0x1c, 0x1e)};
     case Role::Panel: return {Qt::white, QColor(0x2c, 0x2c, 0x2e)};
     case Role::Text: return {QColor(0x1c, 0x1c, 0x1e), QColor(0xf2, 0xf2, 0xf7)};

@@ -43,7 +43,8 @@ public:
         Brand,                 // prominent buttons, accent icons, dashboard figures
         BrandInk,              // brand-coloured text and symbols on the workspace or a panel
         Accent,                // tint of the whole window and the floating picker
-        OnAccent,              // text and symbols on Brand or Accent fills
+        OnAccent,              // text and symbols on Brand, Accent or AccentFill fills
+        AccentFill,            // the lighter purple of buttons and tiles that carry OnAccent
         WorkspaceBackground,   // behind the pages of the main window
         Panel,                 // cards and rows on the workspace
         Text,

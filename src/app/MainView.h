@@ -8,7 +8,6 @@
 #include <optional>
 
 class QFrame;
-class QLabel;
 class QStackedWidget;
 
 namespace nubo {
@@ -16,6 +15,7 @@ namespace nubo {
 class AppContext;
 class DesktopColorScheme;
 class KeyboardPermissionSetupView;
+class NoticeCapsule;
 class NuboPickerPanel;
 class RegularWorkspace;
 class Sidebar;
@@ -24,8 +24,8 @@ class Theme;
 class WexaRegistrationView;
 
 // The application's one main window: the sign-in gate, the sidebar beside the
-// regular or the browser layout, the compact browser panel, the notice line and
-// the theme. What it shows comes from the application context and its sections.
+// regular or the browser layout, the compact browser panel, the floating notice
+// and the theme. What it shows comes from the application context and its sections.
 class MainView : public QWidget {
     Q_OBJECT
 public:
@@ -70,8 +70,6 @@ private:
     void slideBrowserPanel();
     void keepBrowserPanelWhole(bool panel);
     void fitSidebar();
-    void showNotice(const QString& text);
-    void placeNotice();
     Theme currentTheme() const;
     void applyTheme();
     void signedInChanged(bool signedIn);
@@ -95,7 +93,7 @@ private:
     QFrame* m_panelDivider = nullptr;
     QWidget* m_browserPanel = nullptr;
     DesktopColorScheme* m_desktopScheme = nullptr;
-    QLabel* m_notice = nullptr;
+    NoticeCapsule* m_notice = nullptr;
     bool m_appeared = false;
     bool m_sizeRestored = false;   // sizes before that are ours, not the user's
     std::optional<QPoint> m_closedAt;   // where a closed window stood

@@ -28,6 +28,8 @@ struct Look {
     static constexpr double hoverOpacity = 0.15;
     static constexpr double sectionOpacity = 0.95;
     static constexpr double hintOpacity = 0.8;
+    // What the brand's two lines keep before the bar's other parts give way.
+    static constexpr int titlesRoom = 150;
 };
 
 using Role = Theme::Role;
@@ -78,14 +80,14 @@ WorkspaceTopBar::WorkspaceTopBar(SidebarModel& model, QWidget* parent) : QWidget
     row->addWidget(m_visibilityToggle);
 
     if (const auto image = wexaBrandImage()) {
-        auto* logo = new QLabel(this);
-        logo->setObjectName(QStringLiteral("topBarBrandImage"));
-        logo->setAccessibleName(QStringLiteral("Nubo"));
-        logo->setPixmap(QPixmap::fromImage(*image).scaled(Look::brandImage, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        row->addWidget(logo);
+        m_logo = new QLabel(this);
+        m_logo->setObjectName(QStringLiteral("topBarBrandImage"));
+        m_logo->setAccessibleName(QStringLiteral("Nubo"));
+        m_logo->setPixmap(QPixmap::fromImage(*image).scaled(Look::brandImage, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        row->addWidget(m_logo);
     }
 
-    auto* titles = new QVBoxLayout;
+    auto* titles = m_titles = new QVBoxLayout;
     titles->setSpacing(2);
     // Both lines give way first when the bar is narrow: shortened with "…", whole in a tooltip.
     const Theme theme = Theme::of(this);
@@ -131,17 +133,37 @@ WorkspaceTopBar::WorkspaceTopBar(SidebarModel& model, QWidget* parent) : QWidget
 
 void WorkspaceTopBar::refresh() {
     m_sectionLabel->setText(m_model.section());
-    m_browserButton->setText(m_model.browserPanelButtonTitle());
     m_browserButton->setAccessibleName(m_model.browserPanelButtonTitle());
+    fitToWidth();
 }
 
 void WorkspaceTopBar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // The hint gives way first when the bar is narrow (an open browser panel),
-    // rather than clipping the title and itself.
-    int needed = layout()->sizeHint().width();
-    if (m_hint->isHidden()) needed += m_hint->sizeHint().width() + Look::spacing;
-    m_hint->setVisible(width() >= needed);
+    fitToWidth();
+}
+
+// A narrow bar (an open browser panel in a small window) gives way in steps
+// rather than clipping: first the hint goes, then the brand image, then the
+// browser button keeps only its symbol (its words in the tooltip); the brand's
+// two lines shorten with "…" in what is left. The section's name stays whole.
+void WorkspaceTopBar::fitToWidth() {
+    const QString buttonTitle = m_model.browserPanelButtonTitle();
+    const auto showWords = [this, &buttonTitle](bool words) {
+        m_browserButton->setText(words ? buttonTitle : QString());
+        m_browserButton->setToolTip(words ? QString() : buttonTitle);
+    };
+    showWords(true);
+    m_hint->show();
+    if (m_logo) m_logo->show();
+    if (!fitsWithRoomForTitles()) m_hint->hide();
+    if (m_logo && !fitsWithRoomForTitles()) m_logo->hide();
+    if (!fitsWithRoomForTitles()) showWords(false);
+}
+
+bool WorkspaceTopBar::fitsWithRoomForTitles() {
+    layout()->invalidate();
+    const int titles = m_titles->sizeHint().width();
+    return width() >= layout()->sizeHint().width() - titles + std::min(titles, Look::titlesRoom);
 }
 
 void WorkspaceTopBar::paintEvent(QPaintEvent*) {

@@ -30,6 +30,8 @@ struct Look {
     static constexpr double hintOpacity = 0.8;
     // What the brand's two lines keep before the bar's other parts give way.
     static constexpr int titlesRoom = 150;
+    // What a push button adds for words beside its symbol.
+    static constexpr int buttonTextGap = 4;
 };
 
 using Role = Theme::Role;
@@ -147,23 +149,26 @@ void WorkspaceTopBar::resizeEvent(QResizeEvent* event) {
 // browser button keeps only its symbol (its words in the tooltip); the brand's
 // two lines shorten with "…" in what is left. The section's name stays whole.
 void WorkspaceTopBar::fitToWidth() {
-    const QString buttonTitle = m_model.browserPanelButtonTitle();
-    const auto showWords = [this, &buttonTitle](bool words) {
-        m_browserButton->setText(words ? buttonTitle : QString());
-        m_browserButton->setToolTip(words ? QString() : buttonTitle);
-    };
-    showWords(true);
-    m_hint->show();
-    if (m_logo) m_logo->show();
-    if (!fitsWithRoomForTitles()) m_hint->hide();
-    if (m_logo && !fitsWithRoomForTitles()) m_logo->hide();
-    if (!fitsWithRoomForTitles()) showWords(false);
-}
-
-bool WorkspaceTopBar::fitsWithRoomForTitles() {
-    layout()->invalidate();
+    // Worked out from the parts' sizes rather than by showing and hiding them
+    // to try: each change resizes the page below, which would ask again.
+    const QString title = m_model.browserPanelButtonTitle();
+    const QFontMetrics metrics = m_browserButton->fontMetrics();
+    const int wordsWidth = metrics.horizontalAdvance(title) + Look::buttonTextGap;
+    const QString shownWords = m_browserButton->text();
+    const int hintWidth = m_hint->sizeHint().width() + Look::spacing;
+    const int logoWidth = m_logo ? m_logo->sizeHint().width() + Look::spacing : 0;
     const int titles = m_titles->sizeHint().width();
-    return width() >= layout()->sizeHint().width() - titles + std::min(titles, Look::titlesRoom);
+    // The bar without the hint, the image and the button's words, its titles at the room they keep.
+    const int bare = layout()->sizeHint().width() - titles + std::min(titles, Look::titlesRoom) -
+                     (m_hint->isHidden() ? 0 : hintWidth) - (m_logo && !m_logo->isHidden() ? logoWidth : 0) -
+                     (shownWords.isEmpty() ? 0 : metrics.horizontalAdvance(shownWords) + Look::buttonTextGap);
+    const bool words = width() >= bare + wordsWidth;
+    const bool logo = words && width() >= bare + wordsWidth + logoWidth;
+    const bool hint = logo && width() >= bare + wordsWidth + logoWidth + hintWidth;
+    if (m_browserButton->text() != (words ? title : QString())) m_browserButton->setText(words ? title : QString());
+    m_browserButton->setToolTip(words ? QString() : title);
+    if (m_logo && m_logo->isHidden() == logo) m_logo->setVisible(logo);
+    if (m_hint->isHidden() == hint) m_hint->setVisible(hint);
 }
 
 void WorkspaceTopBar::paintEvent(QPaintEvent*) {

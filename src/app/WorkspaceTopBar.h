@@ -26,7 +26,6 @@ protected:
 private:
     void refresh();
     void fitToWidth();
-    bool fitsWithRoomForTitles();
 
     SidebarModel& m_model;
     QToolButton* m_collapseToggle = nullptr;

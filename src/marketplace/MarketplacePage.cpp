@@ -262,7 +262,7 @@ QWidget* MarketplacePage::packCard(const QString& identifier) {
     const bool installed = m_model.isInstalled(identifier);
     auto* button = new QPushButton(installed ? QStringLiteral("Added to My Collections") : QStringLiteral("Add free collection"),
                                    frame);
-    const QColor tint = installed ? green : theme.color(Theme::Role::AccentFill);
+    const QColor tint = theme.color(installed ? Theme::Role::SuccessFill : Theme::Role::AccentFill);
     button->setIcon(symbolIcon(installed ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("plus.circle.fill"),
                                theme.color(Theme::Role::OnAccent)));
     button->setProperty("tint", Theme::css(tint));

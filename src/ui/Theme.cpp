@@ -41,6 +41,8 @@ Pair pairFor(Theme::Role role) {
     case Role::WarningText: return {QColor(0xa3, 0x47, 0x00), QColor(255, 159, 10)};
     case Role::Success: return {QColor(52, 199, 89), QColor(48, 209, 88)};
     case Role::SuccessText: return {QColor(0x1d, 0x75, 0x35), QColor(48, 209, 88)};
+    // The bright green of done marks is too light under white words.
+    case Role::SuccessFill: return {QColor(30, 128, 56), QColor(30, 128, 56)};
     case Role::NoticeBackground: return {QColor(0, 0, 0, 217), QColor(0, 0, 0, 217)};
     case Role::NoticeText: return {Qt::white, Qt::white};
     // The chrome keeps its deep purple in both appearances.

@@ -226,9 +226,10 @@ TEST_F(MainWindow, BrowserPanelStaysOutOfTheBrowserLayout) {
     signIn();
     auto* button = qobject_cast<QAbstractButton*>(named("browserPanelButton"));
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->text(), QStringLiteral("Browser panel"));
+    // Its words may give way to its symbol in a narrow bar; its name does not.
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Browser panel"));
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_EQ(button->text(), QStringLiteral("Hide browser"));
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Hide browser"));
     EXPECT_TRUE(shown(named("browserSidePanel")));
 
     click(QStringLiteral("Browser"));
@@ -238,7 +239,7 @@ TEST_F(MainWindow, BrowserPanelStaysOutOfTheBrowserLayout) {
 
     // Closed from elsewhere: the button's title follows.
     app->navigation().setBrowserSidePanelVisible(false);
-    EXPECT_EQ(button->text(), QStringLiteral("Browser panel"));
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Browser panel"));
     EXPECT_TRUE(nubo::test::waitFor([&] { return !shown(named("browserSidePanel")); }, 2000));
 }
 

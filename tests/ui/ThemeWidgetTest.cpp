@@ -86,6 +86,7 @@ TEST(Theme, WordsReadOnTheirFillsInBothThemes) {
         {Role::OnAccent, Role::Brand},
         {Role::OnAccent, Role::Accent},
         {Role::OnAccent, Role::AccentFill},
+        {Role::OnAccent, Role::SuccessFill},
         {Role::NoticeText, Role::NoticeBackground},
         {Role::ChromeText, Role::ChromeTop},
         {Role::ChromeText, Role::ChromeMiddle},

@@ -448,8 +448,12 @@ TEST_F(MainWindow, NoticeFloatsOverThePageAndLeavesItsClicksAlone) {
         QSignalSpy clicked(&beside, &QPushButton::clicked);
         const QPoint target = beside.mapTo(view.get(), beside.rect().center());
         ASSERT_FALSE(notice->geometry().contains(target));
-        QTest::mouseClick(view->windowHandle(), Qt::LeftButton, {}, target);
-        EXPECT_EQ(clicked.count(), 1) << "a click beside the capsule reaches the page";
+        // The click goes where the window's own hit test sends it.
+        QWidget* hit = view->childAt(target);
+        ASSERT_TRUE(hit);
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(view.get(), target));
+        EXPECT_EQ(clicked.count(), 1) << "a click beside the capsule reaches the page, not "
+                                      << hit->metaObject()->className();
         EXPECT_EQ(view->childAt(notice->geometry().center()), notice);
     }
 

@@ -5,6 +5,7 @@
 #include "app/BrandImage.h"
 #include "app/FloatingControls.h"
 #include "app/KeyboardPermissionSetupView.h"
+#include "app/NoticeCapsule.h"
 #include "app/RegularWorkspace.h"
 #include "app/Sidebar.h"
 #include "app/SidebarModel.h"
@@ -24,7 +25,6 @@
 #include "ui/ThemeChanges.h"
 #include "ui/WheelGuard.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -33,7 +33,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -50,9 +49,6 @@ namespace {
 struct Look {
     static constexpr int sidebarHideMs = 200;
     static constexpr int panelSlideMs = 180;
-    static constexpr int noticeInset = 12;
-    static constexpr int noticeGap = 8;
-    static constexpr int noticeSideRoom = 80;
     // The narrowest a web page beside the browser panel may get before the
     // sidebar folds to its symbols to make room.
     static constexpr int pageBesidePanel = 400;
@@ -86,18 +82,11 @@ MainView::MainView(AppContext& app, QWidget* parent) : QWidget(parent), m_app(ap
     // start with an account signed in skips.
     m_pages->addWidget(buildWorkspace());
 
-    // The notice floats above the bottom edge rather than taking a row of its own.
-    m_notice = new QLabel(this);
-    m_notice->setObjectName(QStringLiteral("notice"));
-    markAsNotice(m_notice);
-    m_notice->setAccessibleDescription(QStringLiteral("Notice"));
-    m_notice->setTextFormat(Qt::PlainText);
-    m_notice->setWordWrap(true);
-    m_notice->setAlignment(Qt::AlignCenter);
-    m_notice->hide();
+    // The notice floats over the content rather than taking a row of its own.
+    m_notice = new NoticeCapsule(this, m_layouts);
     TriggerContext& state = m_app.state();
-    connect(&state, &TriggerContext::noticeChanged, this, &MainView::showNotice);
-    showNotice(state.notice());
+    connect(&state, &TriggerContext::noticeChanged, m_notice, &NoticeCapsule::showNotice);
+    m_notice->showNotice(state.notice());
     new FloatingControls(m_app, this);
 
     connect(&m_app.account(), &WexaAccountStore::isAuthenticatedChanged, this, &MainView::signedInChanged);
@@ -137,6 +126,7 @@ QWidget* MainView::buildWorkspace() {
     row->addWidget(m_sidebar);
 
     m_layouts = new QStackedWidget(m_workspaceRow);
+    m_layouts->setObjectName(QStringLiteral("workspaceLayouts"));
     m_app.setPageArea(m_layouts);
     const SectionRegistry& sections = m_app.sections();
     m_regular = new RegularWorkspace(
@@ -232,49 +222,6 @@ void MainView::slideBrowserPanel() {
     slideWidth(m_browserPanel, BrowserSection::panelWidth, Look::panelSlideMs);
 }
 
-void MainView::showNotice(const QString& text) {
-    m_notice->setText(text);
-    // A screen reader reads the notice by its name and hears each new one.
-    m_notice->setAccessibleName(text);
-    m_notice->setVisible(!text.isEmpty());
-    placeNotice();
-    if (!text.isEmpty()) {
-        QAccessibleEvent alert(m_notice, QAccessible::Alert);
-        QAccessible::updateAccessibility(&alert);
-    }
-}
-
-void MainView::placeNotice() {
-    // The capsule is as wide as its text up to the window's width and sits in
-    // a strip of its own at the bottom, so it never covers a row or a status line.
-    auto* column = static_cast<QVBoxLayout*>(layout());
-    if (m_notice->isHidden()) {
-        column->setContentsMargins(0, 0, 0, 0);
-        return;
-    }
-    const auto style = [this](int radius) {
-        const Theme theme = Theme::of(this);
-        m_notice->setStyleSheet(QStringLiteral("QLabel { color: %3; background: %4; padding: %1px;"
-                                               " border-radius: %2px; }")
-                                    .arg(Look::noticeInset)
-                                    .arg(radius)
-                                    .arg(theme.css(Theme::Role::NoticeText), theme.css(Theme::Role::NoticeBackground)));
-    };
-    style(0);
-    const int padding = 2 * Look::noticeInset + 2 * m_notice->frameWidth() + 2;
-    const int textWidth = m_notice->fontMetrics().horizontalAdvance(m_notice->text());
-    const int widest = std::max(120, width() - Look::noticeSideRoom);
-    const int capsuleWidth = std::min(textWidth + padding, widest);
-    m_notice->setFixedWidth(capsuleWidth);
-    const int capsuleHeight = m_notice->heightForWidth(capsuleWidth);
-    m_notice->setFixedHeight(capsuleHeight > 0 ? capsuleHeight : m_notice->sizeHint().height());
-    const int height = m_notice->height();
-    style(std::min(height / 2, Look::noticeInset + m_notice->fontMetrics().height() / 2));
-    column->setContentsMargins(0, 0, 0, height + 2 * Look::noticeGap);
-    m_notice->move((width() - capsuleWidth) / 2, this->height() - Look::noticeGap - height);
-    m_notice->raise();
-}
-
 // Only a normal window's size and place are the user's choice; a maximised
 // one opens again as it was before.
 bool MainView::placedByUser() const {
@@ -289,7 +236,6 @@ void MainView::storePlacement(const QString& key, int value) {
 
 void MainView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    placeNotice();
     fitSidebar();
     if (!placedByUser()) return;
     storePlacement(widthKey, width());
@@ -358,7 +304,6 @@ void MainView::applyTheme() {
     // the theme from the application.
     applyThemeToApplication(theme);
     m_regular->setBackground(theme.color(Theme::Role::WorkspaceBackground));
-    placeNotice();
 }
 
 void MainView::showGateOrWorkspace() {

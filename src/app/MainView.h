@@ -10,7 +10,6 @@
 #include <optional>
 
 class QFrame;
-class QLabel;
 class QStackedWidget;
 
 namespace nubo {
@@ -18,6 +17,7 @@ namespace nubo {
 class AppContext;
 class DesktopColorScheme;
 class KeyboardPermissionSetupView;
+class NoticeCapsule;
 class NuboPickerPanel;
 class RegularWorkspace;
 class Sidebar;
@@ -26,8 +26,8 @@ class Theme;
 class WexaRegistrationView;
 
 // The application's one main window: the sign-in gate, the sidebar beside the
-// regular or the browser layout, the compact browser panel, the notice line and
-// the theme. What it shows comes from the application context and its sections.
+// regular or the browser layout, the compact browser panel, the floating notice
+// and the theme. What it shows comes from the application context and its sections.
 class MainView : public QWidget {
     Q_OBJECT
 public:
@@ -81,8 +81,6 @@ private:
     void fitSidebar();
     bool placedByUser() const;
     void storePlacement(const QString& key, int value);
-    void showNotice(const QString& text);
-    void placeNotice();
     Theme currentTheme() const;
     void applyTheme();
     void signedInChanged(bool signedIn);
@@ -106,7 +104,7 @@ private:
     QFrame* m_panelDivider = nullptr;
     QWidget* m_browserPanel = nullptr;
     DesktopColorScheme* m_desktopScheme = nullptr;
-    QLabel* m_notice = nullptr;
+    NoticeCapsule* m_notice = nullptr;
     bool m_appeared = false;
     bool m_sizeRestored = false;   // sizes and positions before that are ours, not the user's
     std::optional<QPoint> m_closedAt;   // where a closed window stood

@@ -28,6 +28,10 @@ struct Look {
     static constexpr double hoverOpacity = 0.15;
     static constexpr double sectionOpacity = 0.95;
     static constexpr double hintOpacity = 0.8;
+    // What the brand's two lines keep before the bar's other parts give way.
+    static constexpr int titlesRoom = 150;
+    // What a push button adds for words beside its symbol.
+    static constexpr int buttonTextGap = 4;
 };
 
 using Role = Theme::Role;
@@ -78,14 +82,14 @@ WorkspaceTopBar::WorkspaceTopBar(SidebarModel& model, QWidget* parent) : QWidget
     row->addWidget(m_visibilityToggle);
 
     if (const auto image = wexaBrandImage()) {
-        auto* logo = new QLabel(this);
-        logo->setObjectName(QStringLiteral("topBarBrandImage"));
-        logo->setAccessibleName(QStringLiteral("Nubo"));
-        logo->setPixmap(QPixmap::fromImage(*image).scaled(Look::brandImage, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        row->addWidget(logo);
+        m_logo = new QLabel(this);
+        m_logo->setObjectName(QStringLiteral("topBarBrandImage"));
+        m_logo->setAccessibleName(QStringLiteral("Nubo"));
+        m_logo->setPixmap(QPixmap::fromImage(*image).scaled(Look::brandImage, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        row->addWidget(m_logo);
     }
 
-    auto* titles = new QVBoxLayout;
+    auto* titles = m_titles = new QVBoxLayout;
     titles->setSpacing(2);
     // Both lines give way first when the bar is narrow: shortened with "…", whole in a tooltip.
     const Theme theme = Theme::of(this);
@@ -131,17 +135,40 @@ WorkspaceTopBar::WorkspaceTopBar(SidebarModel& model, QWidget* parent) : QWidget
 
 void WorkspaceTopBar::refresh() {
     m_sectionLabel->setText(m_model.section());
-    m_browserButton->setText(m_model.browserPanelButtonTitle());
     m_browserButton->setAccessibleName(m_model.browserPanelButtonTitle());
+    fitToWidth();
 }
 
 void WorkspaceTopBar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // The hint gives way first when the bar is narrow (an open browser panel),
-    // rather than clipping the title and itself.
-    int needed = layout()->sizeHint().width();
-    if (m_hint->isHidden()) needed += m_hint->sizeHint().width() + Look::spacing;
-    m_hint->setVisible(width() >= needed);
+    fitToWidth();
+}
+
+// A narrow bar (an open browser panel in a small window) gives way in steps
+// rather than clipping: first the hint goes, then the brand image, then the
+// browser button keeps only its symbol (its words in the tooltip); the brand's
+// two lines shorten with "…" in what is left. The section's name stays whole.
+void WorkspaceTopBar::fitToWidth() {
+    // Worked out from the parts' sizes rather than by showing and hiding them
+    // to try: each change resizes the page below, which would ask again.
+    const QString title = m_model.browserPanelButtonTitle();
+    const QFontMetrics metrics = m_browserButton->fontMetrics();
+    const int wordsWidth = metrics.horizontalAdvance(title) + Look::buttonTextGap;
+    const QString shownWords = m_browserButton->text();
+    const int hintWidth = m_hint->sizeHint().width() + Look::spacing;
+    const int logoWidth = m_logo ? m_logo->sizeHint().width() + Look::spacing : 0;
+    const int titles = m_titles->sizeHint().width();
+    // The bar without the hint, the image and the button's words, its titles at the room they keep.
+    const int bare = layout()->sizeHint().width() - titles + std::min(titles, Look::titlesRoom) -
+                     (m_hint->isHidden() ? 0 : hintWidth) - (m_logo && !m_logo->isHidden() ? logoWidth : 0) -
+                     (shownWords.isEmpty() ? 0 : metrics.horizontalAdvance(shownWords) + Look::buttonTextGap);
+    const bool words = width() >= bare + wordsWidth;
+    const bool logo = words && width() >= bare + wordsWidth + logoWidth;
+    const bool hint = logo && width() >= bare + wordsWidth + logoWidth + hintWidth;
+    if (m_browserButton->text() != (words ? title : QString())) m_browserButton->setText(words ? title : QString());
+    m_browserButton->setToolTip(words ? QString() : title);
+    if (m_logo && m_logo->isHidden() == logo) m_logo->setVisible(logo);
+    if (m_hint->isHidden() == hint) m_hint->setVisible(hint);
 }
 
 void WorkspaceTopBar::paintEvent(QPaintEvent*) {

@@ -5,6 +5,7 @@
 class QLabel;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace nubo {
 
@@ -24,10 +25,13 @@ protected:
 
 private:
     void refresh();
+    void fitToWidth();
 
     SidebarModel& m_model;
     QToolButton* m_collapseToggle = nullptr;
     QToolButton* m_visibilityToggle = nullptr;
+    QLabel* m_logo = nullptr;
+    QVBoxLayout* m_titles = nullptr;
     QLabel* m_sectionLabel = nullptr;
     QPushButton* m_browserButton = nullptr;
     QLabel* m_hint = nullptr;

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace nubo {
 
 namespace {
@@ -55,7 +57,8 @@ void CollectionListDelegate::paint(QPainter* painter, const QStyleOptionViewItem
 
     const QString count = QString::number(index.data(CollectionListModel::CountRole).toInt());
     const QFont countFont = collectionFont(Look::countSize, QFont::DemiBold);
-    const int countWidth = QFontMetrics(countFont).horizontalAdvance(count);
+    // Rounded up: the count is drawn whole, never clipped by the fraction of a pixel rounding left out.
+    const int countWidth = int(std::ceil(QFontMetricsF(countFont, painter->device()).horizontalAdvance(count)));
     const int right = rect.right() - Look::inset;
     painter->setFont(countFont);
     painter->setPen(theme.color(Theme::Role::SecondaryText));

@@ -61,11 +61,11 @@ QPushButton* symbolButton(const QString& symbol, const QString& title, QWidget* 
     button->setAutoDefault(false);
     setSymbol(button, symbol, prominent ? theme.color(Theme::Role::OnAccent) : theme.color(Theme::Role::SecondaryText));
     if (prominent) {
-        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 7px; "
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %3; border-radius: 7px; "
                                              "padding: 5px 12px; font-weight: 600; }"
                                              "QPushButton:disabled { background: %2; }")
-                                  .arg(Theme::readableOn(collectionAccent(theme), Qt::white).name(),
-                                       Theme::css(tinted(collectionAccent(theme), 0.4))));
+                                  .arg(theme.css(Theme::Role::AccentFill),
+                                       Theme::css(tinted(collectionAccent(theme), 0.4)), theme.css(Theme::Role::OnAccent)));
     }
     return button;
 }

@@ -16,6 +16,8 @@
 #include <QTextLayout>
 #include <QToolTip>
 
+#include <cmath>
+
 namespace nubo {
 
 namespace {
@@ -163,7 +165,7 @@ void CollectionRowDelegate::paintShortcut(QPainter* painter, const Theme& theme,
             const QFont font = collectionFont(Look::captionSize, QFont::Bold);
             painter->setFont(font);
             painter->setPen(theme.color(Theme::Role::SecondaryText));
-            const int width = QFontMetrics(font).horizontalAdvance(more);
+            const int width = int(std::ceil(QFontMetricsF(font, painter->device()).horizontalAdvance(more)));
             painter->drawText(QRect(x, area.top(), width, area.height()), Qt::AlignVCenter, more);
             x += width + Look::thumbnailGap;
         }
@@ -177,13 +179,16 @@ void CollectionRowDelegate::paintShortcut(QPainter* painter, const Theme& theme,
         return font;
     }();
     const QString code = displayTrigger(clip.key);
-    const int codeWidth = std::max(Look::codeMinWidth, QFontMetrics(codeFont).horizontalAdvance(code));
+    painter->setFont(codeFont);
+    // Measured in the font as the painter draws it, and rounded up: a code whose
+    // advance was rounded down would be cut by the fraction of a pixel it lacks.
+    const QFontMetricsF codeMetrics(painter->font(), painter->device());
+    const int codeWidth = std::max(Look::codeMinWidth, int(std::ceil(codeMetrics.horizontalAdvance(code))));
     const QRect edit = partRect(Part::Edit, rect, index);
     const int codeRoom = std::min(codeWidth, std::max(0, (edit.left() - x) / 2));
-    painter->setFont(codeFont);
     painter->setPen(collectionAccent(theme));
     painter->drawText(QRect(x, area.top(), codeRoom, area.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(codeFont).elidedText(code, Qt::ElideRight, codeRoom));
+                      codeRoom >= codeWidth ? code : codeMetrics.elidedText(code, Qt::ElideRight, codeRoom));
     x += codeRoom + Look::gap;
 
     const int width = std::max(0, edit.left() - Look::gap - x);

@@ -263,7 +263,7 @@ QWidget* MarketplacePage::packCard(const QString& identifier) {
     const bool installed = m_model.isInstalled(identifier);
     auto* button = new QPushButton(installed ? QStringLiteral("Added to My Collections") : QStringLiteral("Add free collection"),
                                    frame);
-    const QColor tint = installed ? green : purple;
+    const QColor tint = theme.color(installed ? Theme::Role::SuccessFill : Theme::Role::AccentFill);
     button->setIcon(symbolIcon(installed ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("plus.circle.fill"),
                                theme.color(Theme::Role::OnAccent)));
     button->setProperty("tint", Theme::css(tint));
@@ -380,7 +380,8 @@ QWidget* MarketplacePage::buildPublishForm() {
     m_publish->setAccessibleName(QStringLiteral("Publish & share"));
     m_publish->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; font-weight: bold; padding: 8px 14px; "
                                             "border-radius: 8px; } QPushButton:disabled { background: %3; }")
-                                 .arg(Theme::css(purple), theme.css(Theme::Role::OnAccent), theme.css(Theme::Role::Separator)));
+                                 .arg(theme.css(Theme::Role::AccentFill), theme.css(Theme::Role::OnAccent),
+                                      theme.css(Theme::Role::Separator)));
     connect(m_publish, &QPushButton::clicked, this, &MarketplacePage::publish);
     pressOnReturn(m_publish, {m_title, m_price});
     priceRow->addWidget(m_publish);

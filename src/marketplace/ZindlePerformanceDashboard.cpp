@@ -4,6 +4,7 @@
 #include "marketplace/PixelFont.h"
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/ElidedLabel.h"
+#include "ui/FlowLayout.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 #include "ui/WexaSectionHero.h"
@@ -44,6 +45,11 @@ struct Look {
     static constexpr int titleSize = 14;
     static constexpr int headerSize = 22;
     static constexpr int actionSpacing = 12;
+    // Four quick actions in a row on a wide page, two beside each other or one
+    // under another on a narrower one.
+    static constexpr int actionMinWidth = 250;
+    // The banner keeps the brand image beside its words only where both have room.
+    static constexpr int bannerWithBrand = 640;
     static constexpr int actionPadding = 15;
     static constexpr int actionRadius = 14;
     static constexpr int actionSymbol = 20;
@@ -87,6 +93,11 @@ class Banner : public QWidget {
 public:
     explicit Banner(QWidget* parent) : QWidget(parent) {}
 
+    void setBrand(QWidget* brand) {
+        m_brand = brand;
+        showBrandIfItFits();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
@@ -104,6 +115,19 @@ protected:
                                     .pixmap(Look::bannerOverlay, Look::bannerOverlay);
         painter.drawPixmap(width() - Look::bannerLines * 2 - Look::bannerOverlay, Look::bannerLines * 2, sparkle);
     }
+
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        showBrandIfItFits();
+    }
+
+private:
+    // A narrow page (beside the browser panel) keeps the words and lets the image go.
+    void showBrandIfItFits() {
+        if (m_brand) m_brand->setVisible(width() >= Look::bannerWithBrand);
+    }
+
+    QWidget* m_brand = nullptr;
 };
 
 // A card's white panel with its coloured hairline and soft shadow.
@@ -249,8 +273,8 @@ ZindlePerformanceDashboard::ZindlePerformanceDashboard(const ZindleDashboardInpu
     lines->addWidget(textLabel(
         QStringLiteral("Every shortcut, collection and app you create makes your day flow a little easier."), banner,
         pixelFont(font(), Look::sentenceSize, QFont::Medium), theme.css(Theme::Role::OnAccent, 0.86), true));
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
+    // The buttons go under each other where the banner is narrow.
+    auto* buttons = new FlowLayout(nullptr, 10);
     const auto bannerButton = [&](const QString& text, const QString& symbol, const QString& style,
                                   const std::function<void()>& action) {
         auto* button = new QPushButton(symbolIcon(symbol, white, 16), text, banner);
@@ -271,7 +295,6 @@ ZindlePerformanceDashboard::ZindlePerformanceDashboard(const ZindleDashboardInpu
                                 "padding: 6px 12px; }")
                      .arg(Theme::css(white), theme.css(Theme::Role::OnAccent, 0.18)),
                  m_callbacks.onBuildCollection);
-    buttons->addStretch(1);
     lines->addLayout(buttons);
     bannerRow->addLayout(lines, 1);
     bannerRow->addSpacing(6);
@@ -286,6 +309,7 @@ ZindlePerformanceDashboard::ZindlePerformanceDashboard(const ZindleDashboardInpu
                                  .arg(Look::brandRadius)
                                  .arg(Look::brandPadding));
         bannerRow->addWidget(brand, 0, Qt::AlignVCenter);
+        banner->setBrand(brand);
     }
     column->addWidget(banner);
 
@@ -314,7 +338,10 @@ ZindlePerformanceDashboard::ZindlePerformanceDashboard(const ZindleDashboardInpu
     header->addWidget(textLabel(QStringLiteral("Your Nubo scorecard"), columnWidget,
                                 pixelFont(font(), Look::headerSize, QFont::Bold), theme.css(Theme::Role::Text)));
     header->addStretch(1);
-    header->addWidget(textLabel(QStringLiteral("Activity from this version onward"), columnWidget, caption, secondary));
+    // Wraps under itself rather than widening a narrow page.
+    auto* since = textLabel(QStringLiteral("Activity from this version onward"), columnWidget, caption, secondary, true);
+    since->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    header->addWidget(since);
     column->addLayout(header);
 
     // Cards.
@@ -365,17 +392,17 @@ ZindlePerformanceDashboard::ZindlePerformanceDashboard(const ZindleDashboardInpu
     column->addWidget(grid);
 
     // Quick actions.
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(Look::actionSpacing);
+    auto* actionGrid = new QWidget(columnWidget);
+    auto* actions = new AdaptiveGridLayout(Look::actionMinWidth, Look::actionSpacing, actionGrid);
     actions->addWidget(quickAction(QStringLiteral("New shortcut"), QStringLiteral("plus"), pair(AccentColor::purple),
-                                   m_callbacks.onNewShortcut, columnWidget), 1);
+                                   m_callbacks.onNewShortcut, actionGrid));
     actions->addWidget(quickAction(QStringLiteral("Build a collection"), QStringLiteral("square.stack.3d.up.fill"),
-                                   pair(AccentColor::pink), m_callbacks.onBuildCollection, columnWidget), 1);
+                                   pair(AccentColor::pink), m_callbacks.onBuildCollection, actionGrid));
     actions->addWidget(quickAction(QStringLiteral("Create an app"), QStringLiteral("wand.and.stars"),
-                                   pair(AccentColor::blue), m_callbacks.onCreateApp, columnWidget), 1);
+                                   pair(AccentColor::blue), m_callbacks.onCreateApp, actionGrid));
     actions->addWidget(quickAction(QStringLiteral("Marketplace"), QStringLiteral("storefront.fill"),
-                                   pair(AccentColor::orange), m_callbacks.onMarketplace, columnWidget), 1);
-    column->addLayout(actions);
+                                   pair(AccentColor::orange), m_callbacks.onMarketplace, actionGrid));
+    column->addWidget(actionGrid);
 
     auto* footnote = textLabel(
         QStringLiteral("Usage counters are local to this account. “Share packages” counts shortcuts prepared for "

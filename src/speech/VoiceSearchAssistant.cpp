@@ -9,6 +9,7 @@
 #include "speech/WexaSpeechDictation.h"
 #include "ui/ElidedLabel.h"
 #include "ui/Theme.h"
+#include "ui/ThemeChanges.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -78,8 +79,7 @@ VoiceSearchAssistant::VoiceSearchAssistant(WexaSpeechDictation* speech, QWidget*
 
     connect(m_speech, &WexaSpeechDictation::isListeningChanged, this, &VoiceSearchAssistant::showListening);
     m_alert = new DictationErrorAlert(*m_speech, alertTitle, this);
-    showListening();
-    showQuery();
+    followTheme(this, [this](const Theme& theme) { restyle(theme); });
     // The space beside the round button, while the card is open, is the page's.
     new ShownPartsMask(this, {m_card, m_button}, {m_button});
 }
@@ -89,10 +89,6 @@ void VoiceSearchAssistant::buildCard() {
     m_card->setObjectName(QStringLiteral("voiceSearchCard"));
     m_card->setFixedWidth(Look::cardWidth);
     m_card->setAutoFillBackground(true);
-    m_card->setStyleSheet(QStringLiteral("#voiceSearchCard { background: palette(window); border: 1px solid %1;"
-                                         " border-radius: %2px; }")
-                              .arg(rgba(purple(this), 0.2))
-                              .arg(Look::cardRadius));
     auto* card = new QVBoxLayout(m_card);
     card->setContentsMargins(Look::cardInset, Look::cardInset, Look::cardInset, Look::cardInset);
     card->setSpacing(Look::spacing);
@@ -104,16 +100,15 @@ void VoiceSearchAssistant::buildCard() {
     QFont headline = m_title->font();
     headline.setBold(true);
     m_title->setFont(headline);
-    auto* close = new QToolButton(m_card);
-    close->setObjectName(QStringLiteral("voiceSearchClose"));
-    close->setAccessibleName(QStringLiteral("Close voice search"));
-    close->setAutoRaise(true);
-    close->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), secondaryInk(this), Look::headerSymbolSize));
-    connect(close, &QToolButton::clicked, this, &VoiceSearchAssistant::close);
+    m_close = new QToolButton(m_card);
+    m_close->setObjectName(QStringLiteral("voiceSearchClose"));
+    m_close->setAccessibleName(QStringLiteral("Close voice search"));
+    m_close->setAutoRaise(true);
+    connect(m_close, &QToolButton::clicked, this, &VoiceSearchAssistant::close);
     header->addWidget(m_headerSymbol);
     header->addWidget(m_title);
     header->addStretch(1);
-    header->addWidget(close);
+    header->addWidget(m_close);
     card->addLayout(header);
 
     m_query = new QLabel(m_card);
@@ -126,10 +121,6 @@ void VoiceSearchAssistant::buildCard() {
     m_query->setFont(queryFont);
     // At most two lines.
     m_query->setMaximumHeight(2 * QFontMetrics(queryFont).lineSpacing() + 2 * Look::queryInset);
-    m_query->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: %2px; padding: %3px; }")
-                               .arg(rgba(purple(this), 0.07))
-                               .arg(Look::queryRadius)
-                               .arg(Look::queryInset));
     card->addWidget(m_query);
 
     m_results = new QVBoxLayout;
@@ -138,7 +129,6 @@ void VoiceSearchAssistant::buildCard() {
 
     m_collection = new QPushButton(m_card);
     m_collection->setObjectName(QStringLiteral("voiceSearchCollection"));
-    m_collection->setIcon(symbolIcon(QStringLiteral("folder"), purple(this), Look::rowSymbolSize));
     QFont caption = m_collection->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     m_collection->setFont(caption);
@@ -147,19 +137,36 @@ void VoiceSearchAssistant::buildCard() {
     });
     card->addWidget(m_collection, 0, Qt::AlignLeft);
 
-    auto* hint = new QLabel(
+    m_hint = new QLabel(
         QStringLiteral("Say “open dashboard”, “my shortcuts”, “collections”, “browser”, “media”, or a saved shortcut."),
         m_card);
-    hint->setObjectName(QStringLiteral("voiceSearchHint"));
-    hint->setWordWrap(true);
-    QFont hintFont = hint->font();
+    m_hint->setObjectName(QStringLiteral("voiceSearchHint"));
+    m_hint->setWordWrap(true);
+    QFont hintFont = m_hint->font();
     hintFont.setPointSize(Look::hintPointSize);
-    hint->setFont(hintFont);
-    QPalette hintPalette = hint->palette();
-    hintPalette.setColor(QPalette::WindowText, secondaryInk(this));
-    hint->setPalette(hintPalette);
-    card->addWidget(hint);
+    m_hint->setFont(hintFont);
+    card->addWidget(m_hint);
     m_card->hide();
+}
+
+// The assistant lives as long as the window, through every change of theme:
+// its colours are drawn again in each new one.
+void VoiceSearchAssistant::restyle(const Theme& theme) {
+    const QColor accent = theme.named(AccentColor::purple);
+    m_card->setStyleSheet(QStringLiteral("#voiceSearchCard { background: palette(window); border: 1px solid %1;"
+                                         " border-radius: %2px; }")
+                              .arg(rgba(accent, 0.2))
+                              .arg(Look::cardRadius));
+    m_query->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: %2px; padding: %3px; }")
+                               .arg(rgba(accent, 0.07))
+                               .arg(Look::queryRadius)
+                               .arg(Look::queryInset));
+    m_close->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), theme.color(Theme::Role::SecondaryText),
+                                Look::headerSymbolSize));
+    m_collection->setIcon(symbolIcon(QStringLiteral("folder"), accent, Look::rowSymbolSize));
+    m_hint->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(Theme::Role::SecondaryText)));
+    showListening();
+    showQuery();
 }
 
 void VoiceSearchAssistant::setClips(QList<Clip> clips) {
@@ -225,7 +232,7 @@ void VoiceSearchAssistant::showListening() {
                                  Qt::white, Look::buttonSymbolSize));
     m_button->setToolTip(listening ? QStringLiteral("Stop voice search") : QStringLiteral("Search Nubo by voice"));
     const QColor from = theme.color(listening ? Theme::Role::Danger : Theme::Role::Selection);
-    const QColor to = listening ? theme.named(AccentColor::pink) : purple(this);
+    const QColor to = listening ? theme.named(AccentColor::pink) : theme.color(Theme::Role::AccentFill);
     m_button->setStyleSheet(QStringLiteral("QToolButton { border: 2px solid rgba(255,255,255,0.82); border-radius: %1px;"
                                            " background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %2, stop:1 %3); }")
                                 .arg(Look::buttonSize / 2)

@@ -15,6 +15,7 @@ class QVBoxLayout;
 namespace nubo {
 
 class DictationErrorAlert;
+class Theme;
 class WexaSpeechDictation;
 
 // The voice search button of the main window's floating controls and the card
@@ -52,6 +53,7 @@ signals:
 
 private:
     void buildCard();
+    void restyle(const Theme& theme);
     void close();
     void open(const QString& destination);
     void showListening();
@@ -68,6 +70,8 @@ private:
     QLabel* m_headerSymbol = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_query = nullptr;
+    QToolButton* m_close = nullptr;
+    QLabel* m_hint = nullptr;
     QVBoxLayout* m_results = nullptr;
     QPushButton* m_collection = nullptr;
     QToolButton* m_button = nullptr;

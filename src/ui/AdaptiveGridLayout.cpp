@@ -28,9 +28,15 @@ int AdaptiveGridLayout::heightForWidth(int width) const {
     return const_cast<AdaptiveGridLayout*>(this)->arrange(QRect(0, 0, width, 0), false);
 }
 
+// The height comes from heightForWidth at the width the grid is given; as a
+// minimum only one row's, or a page in a scroll view would keep the height of
+// one card per row at every width and scroll on into emptiness.
 QSize AdaptiveGridLayout::minimumSize() const {
+    int row = 0;
+    for (const QLayoutItem* item : m_items)
+        if (!item->isEmpty()) row = std::max(row, item->minimumSize().height());
     const QMargins margins = contentsMargins();
-    return {m_minimum + margins.left() + margins.right(), heightForWidth(m_minimum + margins.left() + margins.right())};
+    return {m_minimum + margins.left() + margins.right(), row + margins.top() + margins.bottom()};
 }
 
 QSize AdaptiveGridLayout::sizeHint() const {

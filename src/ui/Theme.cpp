@@ -27,6 +27,9 @@ Pair pairFor(Theme::Role role) {
     case Role::BrandInk: return {rgb(0.39, 0.12, 0.78), QColor(0xb1, 0x8c, 0xff)};
     case Role::Accent: return {rgb(0.57, 0.16, 0.95), rgb(0.57, 0.16, 0.95)};
     case Role::OnAccent: return {Qt::white, Qt::white};
+    // The dark theme's named purple is a light ink for dark grounds; white on
+    // it would not read, so a filled purple stays the deeper one in both.
+    case Role::AccentFill: return {QColor(142, 61, 192), QColor(142, 61, 192)};
     case Role::WorkspaceBackground: return {rgb(0.97, 0.95, 1.0), QColor(0x1c, 0x1c, 0x1e)};
     case Role::Panel: return {Qt::white, QColor(0x2c, 0x2c, 0x2e)};
     case Role::Text: return {QColor(0x1c, 0x1c, 0x1e), QColor(0xf2, 0xf2, 0xf7)};
@@ -38,6 +41,8 @@ Pair pairFor(Theme::Role role) {
     case Role::WarningText: return {QColor(0xa3, 0x47, 0x00), QColor(255, 159, 10)};
     case Role::Success: return {QColor(52, 199, 89), QColor(48, 209, 88)};
     case Role::SuccessText: return {QColor(0x1d, 0x75, 0x35), QColor(48, 209, 88)};
+    // The bright green of done marks is too light under white words.
+    case Role::SuccessFill: return {QColor(30, 128, 56), QColor(30, 128, 56)};
     case Role::NoticeBackground: return {QColor(0, 0, 0, 217), QColor(0, 0, 0, 217)};
     case Role::NoticeText: return {Qt::white, Qt::white};
     // The chrome keeps its deep purple in both appearances.

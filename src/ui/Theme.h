@@ -43,7 +43,8 @@ public:
         Brand,                 // prominent buttons, accent icons, dashboard figures
         BrandInk,              // brand-coloured text and symbols on the workspace or a panel
         Accent,                // tint of the whole window and the floating picker
-        OnAccent,              // text and symbols on Brand or Accent fills
+        OnAccent,              // text and symbols on Brand, Accent, AccentFill or SuccessFill fills
+        AccentFill,            // the lighter purple of buttons and tiles that carry OnAccent
         WorkspaceBackground,   // behind the pages of the main window
         Panel,                 // cards and rows on the workspace
         Text,
@@ -55,6 +56,7 @@ public:
         WarningText,        // warning messages, dark enough to read
         Success,            // granted and done marks
         SuccessText,        // success messages
+        SuccessFill,        // the green of done buttons that carry OnAccent
         NoticeBackground,   // the notice capsule at the foot of the window
         NoticeText,
         ChromeTop,   // the sidebar's gradient, top to bottom

@@ -5,6 +5,7 @@
 #include "app/KeyboardAccess.h"
 #include "app/KeyboardPermissionCard.h"
 #include "app/KeyboardPermissionSetupView.h"
+#include "app/NoticeCapsule.h"
 #include "app/RegularWorkspace.h"
 #include "app/CropOverlay.h"
 #include "app/ScreenCrop.h"
@@ -23,6 +24,7 @@
 #include "shortcuts/dashboard/ShortcutsPage.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
 #include "shortcuts/list/ShortcutSelection.h"
+#include "support/ButtonFit.h"
 #include "support/TestApplication.h"
 #include "support/TestTime.h"
 #include "platform/fake/FakeKeyTap.h"
@@ -224,9 +226,10 @@ TEST_F(MainWindow, BrowserPanelStaysOutOfTheBrowserLayout) {
     signIn();
     auto* button = qobject_cast<QAbstractButton*>(named("browserPanelButton"));
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->text(), QStringLiteral("Browser panel"));
+    // Its words may give way to its symbol in a narrow bar; its name does not.
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Browser panel"));
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_EQ(button->text(), QStringLiteral("Hide browser"));
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Hide browser"));
     EXPECT_TRUE(shown(named("browserSidePanel")));
 
     click(QStringLiteral("Browser"));
@@ -236,7 +239,7 @@ TEST_F(MainWindow, BrowserPanelStaysOutOfTheBrowserLayout) {
 
     // Closed from elsewhere: the button's title follows.
     app->navigation().setBrowserSidePanelVisible(false);
-    EXPECT_EQ(button->text(), QStringLiteral("Browser panel"));
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Browser panel"));
     EXPECT_TRUE(nubo::test::waitFor([&] { return !shown(named("browserSidePanel")); }, 2000));
 }
 
@@ -299,33 +302,164 @@ TEST_F(MainWindow, TheBrowserPanelLeavesThePageReadableInTheSmallestWindow) {
     EXPECT_TRUE(nubo::test::waitFor([&] { return sidebar()->width() == SidebarModel::expandedWidth; }, 3000));
 }
 
-TEST_F(MainWindow, NoticeFitsItsTextAndLeavesTheContentUncovered) {
-    view->resize(MainView::minimumWidth, MainView::minimumHeight);
+namespace {
+
+// The lowest point of what `page` shows, in `content`'s coordinates: views
+// scrolled inside the page count by their own frame only.
+int lowestShownIn(QWidget* page, QWidget* content) {
+    int lowest = 0;
+    for (QWidget* widget : page->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || widget->isWindow()) continue;
+        bool nested = false;
+        for (QWidget* at = widget->parentWidget(); at && at != page && !nested; at = at->parentWidget())
+            nested = qobject_cast<QAbstractScrollArea*>(at) != nullptr;
+        if (!nested) lowest = std::max(lowest, widget->mapTo(content, QPoint(0, widget->height())).y());
+    }
+    return lowest;
+}
+
+}  // namespace
+
+// A scrolling page ends where what it shows ends (and its padding and the room
+// under the floating buttons): no page scrolls on into an empty stretch, at
+// any window size.
+TEST_F(MainWindow, ScrollingPagesEndWhereTheirContentEnds) {
+    view->show();
     signIn();
-    auto* notice = view->findChild<QLabel*>(QStringLiteral("notice"));
-    auto* pages = view->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    ASSERT_TRUE(notice && pages);
-    EXPECT_FALSE(shown(notice));
-    const auto placed = [&] {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), nubo::test::scaledMs(5000)));
+    const auto check = [&](const QString& section, QSize size) {
+        view->resize(size);
+        app->navigation().setSection(section);
+        QCoreApplication::processEvents();
+        auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("pageScroll"));
+        if (!scroll || !scroll->isVisible()) return;
         view->layout()->activate();
-        return pages->geometry();
+        QCoreApplication::processEvents();
+        QWidget* content = scroll->widget();
+        const int end = lowestShownIn(regular()->page(), content) + RegularWorkspace::pagePadding +
+                        content->contentsMargins().bottom();
+        EXPECT_EQ(content->height(), std::max(end, scroll->viewport()->height()))
+            << section.toStdString() << " at " << size.width() << "x" << size.height();
     };
+    for (const QSize size : {QSize(1400, 860), QSize(MainView::minimumWidth, MainView::minimumHeight)})
+        check(QStringLiteral("Dashboard"), size);
+    for (const QString& section : SidebarModel::sections()) check(section, QSize(1400, 860));
+}
 
-    app->state().setNotice(QStringLiteral("Imported 12 shortcuts; 3 rows without a code were skipped."));
-    EXPECT_TRUE(shown(notice));
+// The smallest window with the browser panel open: the top bar shows the
+// section's name and its button whole, and the Dashboard's cards fit the
+// narrower page instead of running under the panel.
+TEST_F(MainWindow, TheSmallestWindowBesideTheBrowserPanelCutsNothing) {
+    view->resize(MainView::minimumWidth, MainView::minimumHeight);
+    view->show();
+    signIn();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), nubo::test::scaledMs(5000)));
+    app->navigation().setBrowserSidePanelVisible(true);
+    auto* panel = named("browserSidePanel");
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(nubo::test::waitFor([&] {
+        view->layout()->activate();
+        return panel->width() == BrowserSection::panelWidth;
+    }, 3000));
+    QCoreApplication::processEvents();
+
+    QWidget* bar = named("workspaceTopBar");
+    auto* section = static_cast<QLabel*>(named("topBarSection"));
+    auto* button = static_cast<QPushButton*>(named("browserPanelButton"));
+    ASSERT_TRUE(bar && section && button);
+    EXPECT_EQ(section->text(), QStringLiteral("Dashboard"));
+    EXPECT_GE(section->width(), section->sizeHint().width());
+    EXPECT_FALSE(test::cutsItsText(button)) << button->width() << " < " << test::widthForText(button);
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Hide browser"));
+    if (button->text().isEmpty()) EXPECT_EQ(button->toolTip(), QStringLiteral("Hide browser"));
+    else EXPECT_EQ(button->text(), QStringLiteral("Hide browser"));
+    QList<QRect> parts;
+    for (QWidget* part : bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!part->isVisible()) continue;
+        EXPECT_TRUE(bar->rect().contains(part->geometry())) << part->objectName().toStdString();
+        for (const QRect& other : parts) EXPECT_FALSE(other.intersects(part->geometry())) << part->objectName().toStdString();
+        parts << part->geometry();
+    }
+
+    auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("pageScroll"));
+    ASSERT_TRUE(scroll);
+    const int seenRight = scroll->viewport()->mapTo(view.get(), QPoint(scroll->viewport()->width(), 0)).x();
+    EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+    auto* dashboard = page<ZindlePerformanceDashboard>();
+    ASSERT_TRUE(dashboard);
+    for (QWidget* card : dashboard->findChildren<QWidget*>()) {
+        if (!card->isVisible() || (card->objectName() != u"metricCard" && card->objectName() != u"quickAction")) continue;
+        EXPECT_LE(card->mapTo(view.get(), QPoint(card->width(), 0)).x(), seenRight) << card->accessibleName().toStdString();
+    }
+}
+
+// The notice floats over the page: showing it moves nothing, it sits 18 points
+// above the window's foot centred over the content, and the page beside it
+// still takes clicks.
+TEST_F(MainWindow, NoticeFloatsOverThePageAndLeavesItsClicksAlone) {
+    view->resize(MainView::minimumWidth, MainView::minimumHeight);
+    view->show();
+    signIn();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), nubo::test::scaledMs(5000)));
+    auto* notice = view->findChild<QLabel*>(QStringLiteral("notice"));
+    QWidget* content = named("workspaceLayouts");
+    ASSERT_TRUE(notice && content);
+    EXPECT_FALSE(shown(notice));
+    const auto geometries = [&] {
+        view->layout()->activate();
+        QList<QRect> all;
+        for (QWidget* widget : view->findChildren<QWidget*>())
+            if (widget != notice && widget->isVisible()) all << QRect(widget->mapTo(view.get(), QPoint()), widget->size());
+        return all;
+    };
+    const QList<QRect> before = geometries();
+    const QRect area(content->mapTo(view.get(), QPoint()), content->size());
+
+    const QString sentence = QStringLiteral("Imported 12 shortcuts; 3 rows without a code were skipped.");
+    app->state().setNotice(sentence);
+    ASSERT_TRUE(shown(notice));
+    EXPECT_EQ(geometries(), before) << "the notice takes no room from the layout";
+    EXPECT_EQ(notice->geometry().bottom() + 1, view->height() - 18);
+    EXPECT_NEAR(notice->geometry().center().x(), area.center().x(), 1);
     const int line = notice->fontMetrics().lineSpacing();
-    EXPECT_LT(notice->height(), 2 * line + 30) << "a sentence that fits stays on one line";
-    EXPECT_GE(notice->width(), notice->fontMetrics().horizontalAdvance(notice->text()));
-    EXPECT_LE(placed().bottom(), notice->geometry().top());
+    EXPECT_LT(notice->contentsRect().height(), 2 * line) << "a sentence that fits stays on one line";
+    EXPECT_GE(notice->contentsRect().width(), notice->fontMetrics().horizontalAdvance(sentence));
+    EXPECT_TRUE(notice->toolTip().isEmpty());
 
-    app->state().setNotice(QStringLiteral("a long report ").repeated(40));
-    EXPECT_LE(notice->width(), view->width());
-    EXPECT_GE(notice->geometry().left(), 0);
-    EXPECT_LE(placed().bottom(), notice->geometry().top());
+    // A long report keeps to a few lines within the content, the rest in its tooltip.
+    const QString report = QStringLiteral("a long report ").repeated(40).trimmed();
+    app->state().setNotice(report);
+    EXPECT_EQ(geometries(), before);
+    EXPECT_TRUE(area.contains(notice->geometry())) << notice->geometry().x() << " " << notice->width();
+    EXPECT_LE(notice->contentsRect().height(), NoticeCapsule::maxLines * line);
+    EXPECT_EQ(notice->toolTip(), report);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(notice)->text(QAccessible::Name), report);
+    EXPECT_EQ(notice->geometry().bottom() + 1, view->height() - 18);
+
+    app->state().setNotice(sentence);
+    {
+        // A button of the page right beside the capsule, at its height.
+        QPushButton beside(QStringLiteral("Resize & replace source"), regular()->page());
+        beside.adjustSize();
+        const QPoint at(notice->geometry().left() - beside.width() - 4, notice->geometry().center().y() - beside.height() / 2);
+        beside.move(regular()->page()->mapFrom(view.get(), at));
+        beside.show();
+        QSignalSpy clicked(&beside, &QPushButton::clicked);
+        const QPoint target = beside.mapTo(view.get(), beside.rect().center());
+        ASSERT_FALSE(notice->geometry().contains(target));
+        // The click goes where the window's own hit test sends it.
+        QWidget* hit = view->childAt(target);
+        ASSERT_TRUE(hit);
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(view.get(), target));
+        EXPECT_EQ(clicked.count(), 1) << "a click beside the capsule reaches the page, not "
+                                      << hit->metaObject()->className();
+        EXPECT_EQ(view->childAt(notice->geometry().center()), notice);
+    }
 
     app->state().setNotice(QString());
     EXPECT_FALSE(shown(notice));
-    EXPECT_EQ(placed().bottom(), view->rect().bottom());
+    EXPECT_EQ(geometries(), before);
 }
 
 // The notice is a notification to assistive technology, which speaks it when

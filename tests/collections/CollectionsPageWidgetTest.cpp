@@ -6,6 +6,8 @@
 #include "collections/CollectionPager.h"
 #include "collections/CollectionRenameSheet.h"
 #include "collections/CollectionRowDelegate.h"
+#include "collections/CollectionRowsModel.h"
+#include "core/TriggerGrammar.h"
 #include "collections/CollectionsSidebar.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
@@ -20,8 +22,11 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPromise>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,6 +63,44 @@ QList<Clip> numberedClips(int count, const QString& group = QStringLiteral("Lead
         clips.append(Clip{.key = QStringLiteral("/c%1").arg(i), .name = QStringLiteral("Clip %1").arg(i), .group = group});
     return clips;
 }
+
+// A paint device that keeps the words drawn on it, as the painter hands them out.
+class TextRecordingDevice : public QPaintDevice {
+public:
+    QStringList texts;
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        switch (metric) {
+        case PdmWidth: case PdmHeight: return 2000;
+        case PdmDpiX: case PdmPhysicalDpiX: return qRound(screen->logicalDotsPerInchX());
+        case PdmDpiY: case PdmPhysicalDpiY: return qRound(screen->logicalDotsPerInchY());
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(QStringList& texts) : m_texts(texts) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override { m_texts.append(item.text()); }
+        Type type() const override { return User; }
+
+    private:
+        QStringList& m_texts;
+    };
+    mutable Engine m_engine{texts};
+};
 
 struct CollectionsPageTest : ::testing::Test {
     QTemporaryDir temp;
@@ -382,6 +425,41 @@ TEST_F(CollectionsPageTest, ARefreshKeepsTheRowsOnScreenAndRedrawsOnlyWhatChange
     page->workspace().refreshCollectionContent();
     ASSERT_TRUE(nubo::test::waitFor([&] { return shown(loading); }, 2000));
     EXPECT_EQ(loading->text(), QString::fromUtf8("Loading shortcuts\u2026"));
+}
+
+// A row draws its code whole wherever the code column has room for it, however
+// the code's width rounds; only a code longer than half the row ends in "…".
+TEST_F(CollectionsPageTest, RowsDrawACodeWholeWhereItFits) {
+    const QString longest = QStringLiteral("AccRef2024sixteenMoreLettersHere");
+    QList<Clip> clips;
+    for (int length = 4; length <= longest.size(); ++length)
+        clips.append(Clip{.key = u'\\' + longest.left(length), .name = QStringLiteral("Code"), .group = QStringLiteral("Leads")});
+    clips.append(Clip{.key = u'\\' + longest.repeated(6), .name = QStringLiteral("Too long"), .group = QStringLiteral("Leads")});
+    db.setClips(clips);
+    auto page = makePage();
+    QListView* list = page->contentPane()->rowList();
+    const auto* rows = qobject_cast<const CollectionRowsModel*>(list->model());
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->rowCount(), clips.size());
+    QStringList cut;
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const QModelIndex index = rows->index(row, 0);
+        const QString code = displayTrigger(rows->clipAt(row).key);
+        TextRecordingDevice device;
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.rect = list->visualRect(index);
+        option.widget = list;
+        {
+            QPainter painter(&device);
+            page->contentPane()->rowDelegate()->paint(&painter, option, index);
+        }
+        bool elided = false;
+        for (const QString& text : device.texts) elided |= text.endsWith(u'…') && code.startsWith(text.chopped(1));
+        const bool fits = code.size() < 100;
+        if (fits ? !device.texts.contains(code) : !elided) cut << code;
+    }
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u' ').toStdString();
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "support/FakeAudioSource.h"
 #include "support/SpokenWav.h"
 #include "support/TestTime.h"
+#include "ui/Theme.h"
+#include "ui/ThemeChanges.h"
 
 #include "support/QtPrinters.h"
 
@@ -221,4 +223,22 @@ TEST_F(Card, AFailureShowsTheVoiceSearchAlertAndLeavesTheCardOpen) {
     EXPECT_TRUE(card->speech().errorMessage().isEmpty());
     button()->click();
     EXPECT_FALSE(card->expanded());
+}
+
+// The card outlives every change of theme: opened after a switch to the dark
+// theme, its hint and rows read on its dark face.
+TEST_F(Card, ReadsInTheThemeChosenAfterItWasBuilt) {
+    applyThemeToApplication(Theme::forAppearance(Appearance::Light));
+    make(new WexaSpeechDictation(SpeechModel::installed(), fakeAudio(std::make_shared<AudioLedger>())));
+    applyThemeToApplication(Theme::forAppearance(Appearance::Dark));
+    button()->click();
+    ASSERT_TRUE(panel()->isVisible());
+    const QColor face = panel()->palette().color(QPalette::Window);
+    EXPECT_LT(face.lightness(), 128);
+    QStringList faint;
+    for (QLabel* label : panel()->findChildren<QLabel*>())
+        if (label->isVisible() && !label->text().isEmpty() && Theme::contrast(label->palette().color(QPalette::WindowText), face) < 4.5)
+            faint << label->text();
+    applyThemeToApplication(Theme::forAppearance(Appearance::Light));
+    EXPECT_TRUE(faint.isEmpty()) << faint.join(u'|').toStdString();
 }

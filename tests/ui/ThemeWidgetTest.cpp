@@ -74,6 +74,56 @@ TEST(Theme, DarkWorkspaceAndTextStayReadable) {
     EXPECT_EQ(light.color(Role::Brand), dark.color(Role::Brand));   // the brand does not change
 }
 
+// Every role pair that puts words on a fill, as the accessibility guidelines
+// measure them, in both themes. A see-through fill is read where it lies, on
+// the workspace.
+TEST(Theme, WordsReadOnTheirFillsInBothThemes) {
+    struct Pair {
+        Role text;
+        Role fill;
+    };
+    const Pair pairs[] = {
+        {Role::OnAccent, Role::Brand},
+        {Role::OnAccent, Role::Accent},
+        {Role::OnAccent, Role::AccentFill},
+        {Role::OnAccent, Role::SuccessFill},
+        {Role::NoticeText, Role::NoticeBackground},
+        {Role::ChromeText, Role::ChromeTop},
+        {Role::ChromeText, Role::ChromeMiddle},
+        {Role::ChromeText, Role::ChromeBottom},
+        {Role::ChromeText, Role::HeaderStart},
+        {Role::ChromeText, Role::HeaderMiddle},
+        {Role::ChromeText, Role::HeaderEnd},
+        {Role::OnAccent, Role::HeroStart},
+        {Role::OnAccent, Role::HeroEnd},
+        {Role::Text, Role::Panel},
+        {Role::Text, Role::WorkspaceBackground},
+        {Role::SecondaryText, Role::Panel},
+        {Role::SecondaryText, Role::WorkspaceBackground},
+        {Role::BrandInk, Role::Panel},
+        {Role::BrandInk, Role::WorkspaceBackground},
+        {Role::WarningText, Role::Panel},
+        {Role::SuccessText, Role::Panel},
+        {Role::PickerText, Role::PickerBackgroundStart},
+        {Role::PickerText, Role::PickerBackgroundMiddle},
+        {Role::PickerText, Role::PickerBackgroundEnd},
+        {Role::PickerName, Role::PickerBackgroundMiddle},
+    };
+    const auto over = [](const QColor& top, const QColor& ground) {
+        const float a = top.alphaF();
+        return QColor::fromRgbF(top.redF() * a + ground.redF() * (1 - a), top.greenF() * a + ground.greenF() * (1 - a),
+                                top.blueF() * a + ground.blueF() * (1 - a));
+    };
+    for (const Appearance appearance : {Appearance::Light, Appearance::Dark}) {
+        const Theme theme = Theme::forAppearance(appearance);
+        for (const Pair& pair : pairs) {
+            const QColor fill = over(theme.color(pair.fill), theme.color(Role::WorkspaceBackground));
+            EXPECT_GE(Theme::contrast(theme.color(pair.text), fill), 4.5)
+                << (theme.isDark() ? "dark" : "light") << ": role " << int(pair.text) << " on role " << int(pair.fill);
+        }
+    }
+}
+
 TEST(Theme, WidgetsReadTheirThemeFromTheirPalette) {
     QWidget window;
     window.setPalette(Theme::forAppearance(Appearance::Dark).windowPalette());

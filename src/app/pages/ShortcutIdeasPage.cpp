@@ -118,7 +118,7 @@ QWidget* ShortcutIdeasPage::card(const Clip& idea) {
     auto* add = new QPushButton(QStringLiteral("Add"), card);
     add->setAccessibleName(QStringLiteral("Add ") + idea.name);
     add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; padding: 4px 14px; }")
-                           .arg(Theme::css(purple), theme.css(Theme::Role::OnAccent)));
+                           .arg(theme.css(Theme::Role::AccentFill), theme.css(Theme::Role::OnAccent)));
     connect(add, &QPushButton::clicked, this, [this, idea] { emit addRequested(idea); });
     row->addWidget(add);
     return card;

@@ -88,8 +88,7 @@ AppsLinksView::AppsLinksView(WexaAppLinks& store, Open open, QWidget* parent)
     auto* add = new QPushButton(symbolIcon(QStringLiteral("plus"), theme.color(Theme::Role::OnAccent), 16),
                                 QStringLiteral("Add link"), this);
     add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; padding: 5px 12px; border-radius: 6px; }")
-                           .arg(Theme::css(Theme::readableOn(theme.named(AccentColor::purple), theme.color(Theme::Role::OnAccent))),
-                                theme.css(Theme::Role::OnAccent)));
+                           .arg(theme.css(Theme::Role::AccentFill), theme.css(Theme::Role::OnAccent)));
     connect(add, &QPushButton::clicked, this, &AppsLinksView::startNew);
     toolbar->addWidget(add);
     toolbar->addStretch();

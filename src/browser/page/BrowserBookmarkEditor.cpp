@@ -119,7 +119,7 @@ BrowserBookmarkEditor::BrowserBookmarkEditor(WexaBrowserTabs& state, const QStri
                                  QStringLiteral("Save bookmark"), this);
     save->setDefault(true);
     save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; padding: 5px 12px; }")
-                            .arg(Theme::css(theme.named(AccentColor::purple)), theme.css(Theme::Role::OnAccent)));
+                            .arg(theme.css(Theme::Role::AccentFill), theme.css(Theme::Role::OnAccent)));
     connect(save, &QPushButton::clicked, this, &BrowserBookmarkEditor::save);
     actions->addWidget(save);
     column->addLayout(actions);

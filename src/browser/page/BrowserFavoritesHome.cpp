@@ -84,7 +84,7 @@ BrowserFavoritesHome::BrowserFavoritesHome(WexaBrowserTabs& state, std::function
     auto* add = new QPushButton(symbolIcon(QStringLiteral("plus"), theme.color(Theme::Role::OnAccent), 14),
                                 QStringLiteral("Add favorite link"), columnWidget);
     add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; padding: 5px 12px; }")
-                           .arg(Theme::css(purple), theme.css(Theme::Role::OnAccent)));
+                           .arg(theme.css(Theme::Role::AccentFill), theme.css(Theme::Role::OnAccent)));
     connect(add, &QPushButton::clicked, this, [onAddFavorite] {
         if (onAddFavorite) onAddFavorite();
     });

@@ -106,7 +106,8 @@ BrowserPrivateGate::BrowserPrivateGate(std::optional<bool> passcodeState, Unlock
     m_main->setDefault(true);
     m_main->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; padding: 5px 14px; }"
                                          "QPushButton:disabled { background: %3; }")
-                              .arg(Theme::css(purple), theme.css(Theme::Role::OnAccent), Theme::css(purple.lighter(160))));
+                              .arg(theme.css(Theme::Role::AccentFill), theme.css(Theme::Role::OnAccent),
+                                   Theme::css(purple.lighter(160))));
     connect(m_main, &QPushButton::clicked, this, &BrowserPrivateGate::press);
     buttons->addWidget(m_main);
     column->addLayout(buttons);

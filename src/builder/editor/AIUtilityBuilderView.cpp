@@ -235,7 +235,7 @@ BuilderSetupSection::BuilderSetupSection(int position, const QString& tab, std::
     tile->setPixmap(symbolIcon(tabSymbols.value(position), theme.color(Theme::Role::OnAccent), 14).pixmap(14));
     tile->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2); "
                                        "border-radius: 8px;")
-                            .arg(Theme::css(theme.named(AccentColor::purple)), Theme::css(theme.named(AccentColor::pink))));
+                            .arg(theme.css(Theme::Role::AccentFill), Theme::css(theme.named(AccentColor::pink))));
     label->addWidget(tile);
     m_title->setText(QStringLiteral("%1. %2").arg(position + 1).arg(tab));
     auto font = m_title->font();

@@ -59,7 +59,7 @@ BuilderEditorHeader::BuilderEditorHeader(AIUtilityBuilderState& state, const Bui
     m_tile->setAccessibleName(QStringLiteral("App icon"));
     m_tile->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2); "
                                          "border-radius: 14px;")
-                              .arg(Theme::css(theme.named(AccentColor::purple)), Theme::css(theme.named(AccentColor::pink))));
+                              .arg(theme.css(Theme::Role::AccentFill), Theme::css(theme.named(AccentColor::pink))));
     row->addWidget(m_tile);
     auto* names = new QVBoxLayout;
     m_name->setText(m_state.name());

@@ -57,7 +57,7 @@ protected:
         painter.setBrush(shadow);
         painter.drawRoundedRect(tile.translated(0, 3), 13, 13);
         QLinearGradient gradient(tile.topLeft(), tile.bottomRight());
-        gradient.setColorAt(0, theme.named(AccentColor::purple));
+        gradient.setColorAt(0, theme.color(Theme::Role::AccentFill));
         gradient.setColorAt(1, theme.named(AccentColor::pink));
         painter.setBrush(gradient);
         painter.drawRoundedRect(tile, 13, 13);

@@ -44,7 +44,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const Theme theme = Theme::of(this);
         QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-        gradient.setColorAt(0, theme.named(AccentColor::purple));
+        gradient.setColorAt(0, theme.color(Theme::Role::AccentFill));
         gradient.setColorAt(0.5, theme.named(AccentColor::pink));
         gradient.setColorAt(1, theme.named(AccentColor::orange));
         QPainterPath tile;
@@ -99,7 +99,7 @@ QWidget* createAppButton(BuilderAppRegistry& registry, QWidget* parent) {
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px;"
                                          " padding: 6px 12px; font-weight: 600; }")
-                              .arg(Theme::css(theme.named(AccentColor::purple)), theme.css(Theme::Role::OnAccent)));
+                              .arg(theme.css(Theme::Role::AccentFill), theme.css(Theme::Role::OnAccent)));
     QObject::connect(button, &QPushButton::clicked, button, [&registry] { registry.startNewAction(); });
     return button;
 }

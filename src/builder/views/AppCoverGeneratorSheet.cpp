@@ -158,7 +158,7 @@ AppCoverGeneratorSheet::AppCoverGeneratorSheet(const QString& appName, const QSt
     m_generateButton->setIcon(symbolIcon(QStringLiteral("sparkles"), theme.color(Theme::Role::OnAccent)));
     m_generateButton->setDefault(true);
     m_generateButton->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: %2; }")
-                                        .arg(Theme::css(purple), theme.css(Theme::Role::OnAccent)));
+                                        .arg(theme.css(Theme::Role::AccentFill), theme.css(Theme::Role::OnAccent)));
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_generateButton);
     column->addLayout(buttons);

@@ -99,7 +99,7 @@ AppIconGallerySheet::AppIconGallerySheet(const QString& appName, const QString& 
     auto* autoPick = new QPushButton(symbolIcon(QStringLiteral("sparkles"), theme.color(Theme::Role::OnAccent)),
                                      QStringLiteral("Auto-pick"), this);
     autoPick->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; padding: 5px 12px; border-radius: 6px; }")
-                                .arg(Theme::css(theme.named(AccentColor::purple)), theme.css(Theme::Role::OnAccent)));
+                                .arg(theme.css(Theme::Role::AccentFill), theme.css(Theme::Role::OnAccent)));
     header->addWidget(autoPick, 0, Qt::AlignVCenter);
     column->addLayout(header);
 

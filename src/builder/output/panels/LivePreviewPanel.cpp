@@ -142,7 +142,7 @@ LivePreviewPanel::LivePreviewPanel(AIUtilityBuilderState& state, QWidget* parent
     m_badge->setObjectName(QStringLiteral("livePreviewBadge"));
     m_badge->setFont(scaledFont(m_badge->font(), 0.8, true));
     m_badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 7px; padding: 1px 7px; }")
-                               .arg(theme.css(Theme::Role::OnAccent), Theme::css(purple)));
+                               .arg(theme.css(Theme::Role::OnAccent), theme.css(Theme::Role::AccentFill)));
     header->addWidget(m_badge);
     column->addLayout(header);
 

@@ -1,5 +1,6 @@
 #include "core/AtomicFile.h"
 #include "support/TestApplication.h"
+#include "trigger/TriggerContext.h"
 
 #include <gtest/gtest.h>
 

@@ -64,7 +64,12 @@ Reading read(const QImage& shot, const QRect& area, std::optional<QColor> knownI
 QRect seenArea(QWidget* widget, QWidget* window) {
     if (widget->visibleRegion().boundingRect() != widget->rect()) return {};
     const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
-    return window->rect().contains(area) ? area : QRect();
+    if (!window->rect().contains(area)) return {};
+    // What floats over the page (the round "+" and voice buttons) hides what
+    // scrolls under it: that is read when it scrolls into the open.
+    const QWidget* top = window->childAt(area.center());
+    if (top && top != widget && !top->isAncestorOf(widget) && !widget->isAncestorOf(top)) return {};
+    return area;
 }
 
 // A symbol drawn from the icon font reads as a symbol; punctuation and emoji

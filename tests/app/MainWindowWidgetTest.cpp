@@ -336,7 +336,10 @@ TEST_F(MainWindow, ScrollingPagesEndWhereTheirContentEnds) {
         view->layout()->activate();
         QCoreApplication::processEvents();
         QWidget* content = scroll->widget();
-        const int end = lowestShownIn(regular()->page(), content) + RegularWorkspace::pagePadding +
+        // A page's own margin under its last part is part of what it shows.
+        QWidget* page = regular()->page();
+        const int margin = page->layout() ? page->layout()->contentsMargins().bottom() : 0;
+        const int end = lowestShownIn(page, content) + margin + RegularWorkspace::pagePadding +
                         content->contentsMargins().bottom();
         EXPECT_EQ(content->height(), std::max(end, scroll->viewport()->height()))
             << section.toStdString() << " at " << size.width() << "x" << size.height();

@@ -45,9 +45,9 @@ protected:
     void openTool(const QString& tool) {
         ASSERT_TRUE(app.focusWindow());
         ASSERT_TRUE(waitUntil([&] { return tree.clickShown("Nubo Studio"); }, 8000));
-        // The switch's segments are checkable: "check box" to the accessibility bus.
-        ASSERT_TRUE(waitUntil([&] { return tree.findShown(tool, "check box").has_value(); }, 8000)) << "no tool switch";
-        ASSERT_TRUE(tree.clickShown(tool, "check box"));
+        // The switch's segments are one group: "radio button" to the accessibility bus.
+        ASSERT_TRUE(waitUntil([&] { return tree.findShown(tool, "radio button").has_value(); }, 8000)) << "no tool switch";
+        ASSERT_TRUE(tree.clickShown(tool, "radio button"));
         QTest::qWait(nubo::test::scaledMs(300));
     }
 

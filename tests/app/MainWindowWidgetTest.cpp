@@ -371,7 +371,11 @@ TEST_F(MainWindow, TheSmallestWindowBesideTheBrowserPanelCutsNothing) {
     auto* button = static_cast<QPushButton*>(named("browserPanelButton"));
     ASSERT_TRUE(bar && section && button);
     EXPECT_EQ(section->text(), QStringLiteral("Dashboard"));
-    EXPECT_GE(section->width(), section->sizeHint().width());
+    // The bar fits its parts once the panel's last step has been laid out.
+    EXPECT_TRUE(nubo::test::waitFor([&] {
+        view->layout()->activate();
+        return section->width() >= section->sizeHint().width();
+    }, 3000)) << section->width() << " < " << section->sizeHint().width();
     EXPECT_FALSE(test::cutsItsText(button)) << button->width() << " < " << test::widthForText(button);
     EXPECT_FALSE(button->icon().isNull());
     EXPECT_EQ(button->accessibleName(), QStringLiteral("Hide browser"));

@@ -153,10 +153,15 @@ protected:
                (!submit || NuboApp::key("Return"));
     }
     // The section's row sits low in the sidebar's list: the list scrolls it into view first.
+    // Right after a start the window can be mapped before the application answers
+    // on the accessibility bus, so the list's first row is waited for.
     bool openBrowserSection() {
-        const auto first = tree.findShown(QStringLiteral("Dashboard"), QStringLiteral("push button"));
-        const auto at = first ? tree.centre(*first) : std::nullopt;
-        return at &&
+        std::optional<QPoint> at;
+        return waitUntil([&] {
+                   const auto first = tree.findShown(QStringLiteral("Dashboard"), QStringLiteral("push button"));
+                   at = first ? tree.centre(*first) : std::nullopt;
+                   return at.has_value();
+               }, 15000) &&
                xdotool({"mousemove", QString::number(at->x()), QString::number(at->y()), "click", "--repeat", "10", "5"}) &&
                press(QStringLiteral("Browser")) && shown(address, QStringLiteral("text"));
     }

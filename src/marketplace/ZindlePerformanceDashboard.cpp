@@ -337,11 +337,11 @@ ZindlePerformanceDashboard::ZindlePerformanceDashboard(const ZindleDashboardInpu
     auto* header = new QHBoxLayout;
     header->addWidget(textLabel(QStringLiteral("Your Nubo scorecard"), columnWidget,
                                 pixelFont(font(), Look::headerSize, QFont::Bold), theme.css(Theme::Role::Text)));
-    header->addStretch(1);
-    // Wraps under itself rather than widening a narrow page.
+    // Takes the rest of the row, so it wraps under itself only where a narrow
+    // page leaves it less than its one line.
     auto* since = textLabel(QStringLiteral("Activity from this version onward"), columnWidget, caption, secondary, true);
     since->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    header->addWidget(since);
+    header->addWidget(since, 1);
     column->addLayout(header);
 
     // Cards.

@@ -7,6 +7,7 @@
 #include "ui/ElidedLabel.h"
 #include "ui/FileChooser.h"
 #include "ui/SegmentedControl.h"
+#include "ui/ShareMenu.h"
 #include "ui/StatusReveal.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -15,8 +16,6 @@
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDBusMessage>
-#include <QDBusConnection>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -75,17 +74,6 @@ QImage readImage(const QString& path, QSize bound) {
     if (size.isValid() && (size.width() > bound.width() * 2 || size.height() > bound.height() * 2))
         reader.setScaledSize(size.scaled(bound * 2, Qt::KeepAspectRatio));
     return reader.read();
-}
-
-// "Show in folder": the file manager's own call selects the file; without one the folder opens.
-void showInFileManager(const QString& path) {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
 }  // namespace
@@ -507,7 +495,7 @@ void ImageStudioView::shareImage() {
         data->setUrls({QUrl::fromLocalFile(path)});
         QApplication::clipboard()->setMimeData(data);
     });
-    menu.addAction(QStringLiteral("Show in folder"), this, [path] { showInFileManager(path); });
+    menu.addAction(DesktopShareMenu::showInFolderLabel, this, [path] { DesktopShareMenu::showInFolder(path); });
     menu.addAction(QStringLiteral("Open"), this, [path] { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
     menu.exec(QCursor::pos());
 }

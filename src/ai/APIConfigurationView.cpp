@@ -143,7 +143,6 @@ APIConfigurationView::APIConfigurationView(QWidget* parent)
     connect(m_model, &APIConfigurationModel::profilesChanged, this, &APIConfigurationView::rebuildCards);
     connect(m_model, &APIConfigurationModel::messageChanged, this, [this] {
         showStatus(m_status, m_model->message());
-        m_status->setVisible(!m_model->message().isEmpty());
     });
     // A key typed into one card shows in every card that shares its account.
     connect(m_model, &APIConfigurationModel::keyChanged, this, [this](const QString& account) {

@@ -295,7 +295,6 @@ void WexaRegistrationView::refresh() {
     }
 
     const QString message = m_model->message();
-    m_message->setVisible(!message.isEmpty());
     showStatus(m_message, message);
     showMessageColor();
 }

@@ -830,7 +830,6 @@ void AICollectionBuilderView::refresh() {
     m_create->setIcon(symbolIcon(m.busy() ? QStringLiteral("hourglass") : QStringLiteral("sparkles"), Qt::white, 16));
     m_create->setEnabled(m.canCreate());
 
-    m_status->setVisible(!m.status().isEmpty());
     showStatus(m_status, m.status());
     const QString statusColour = m.statusIsFailure() ? Theme::css(Look::orange(this))
                                                      : Theme::of(this).css(Theme::Role::SecondaryText);

@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <cmath>
 
 namespace nubo {
 
@@ -58,7 +57,7 @@ void CollectionListDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const QString count = QString::number(index.data(CollectionListModel::CountRole).toInt());
     const QFont countFont = collectionFont(Look::countSize, QFont::DemiBold);
     // Rounded up: the count is drawn whole, never clipped by the fraction of a pixel rounding left out.
-    const int countWidth = int(std::ceil(QFontMetricsF(countFont, painter->device()).horizontalAdvance(count)));
+    const int countWidth = paintedWidth(painter, countFont, count);
     const int right = rect.right() - Look::inset;
     painter->setFont(countFont);
     painter->setPen(theme.color(Theme::Role::SecondaryText));

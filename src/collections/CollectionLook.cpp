@@ -7,11 +7,14 @@
 #include <QBoxLayout>
 #include <QDialog>
 #include <QHash>
+#include <QFontMetricsF>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace nubo {
 
@@ -42,6 +45,10 @@ QFont collectionFont(double pointSize, QFont::Weight weight) {
         found = fonts.insert(key, font);
     }
     return *found;
+}
+
+int paintedWidth(const QPainter* painter, const QFont& font, const QString& text) {
+    return int(std::ceil(QFontMetricsF(font, painter->device()).horizontalAdvance(text)));
 }
 
 void setSymbol(QAbstractButton* button, const QString& symbol, const QColor& color, int pixelSize) {

@@ -9,6 +9,7 @@ class QAbstractButton;
 class QBoxLayout;
 class QDialog;
 class QLabel;
+class QPainter;
 class QPushButton;
 class QToolButton;
 class QWidget;
@@ -30,6 +31,9 @@ QColor tinted(QColor color, double opacity);
 QIcon cachedSymbolIcon(const QString& name, const QColor& color, int pixelSize = 16);
 // A font of the application's family at `pointSize`, with `weight`.
 QFont collectionFont(double pointSize, QFont::Weight weight = QFont::Normal);
+// The whole pixels `text` takes in `font` as `painter` draws it: its advance on
+// the painter's device, rounded up, so a box of that width never cuts it.
+int paintedWidth(const QPainter* painter, const QFont& font, const QString& text);
 // A button with a symbol and a title; `prominent` fills it with purple.
 QPushButton* symbolButton(const QString& symbol, const QString& title, QWidget* parent, bool prominent = false);
 // An icon-only button; the tooltip doubles as its accessible name.

@@ -16,8 +16,6 @@
 #include <QTextLayout>
 #include <QToolTip>
 
-#include <cmath>
-
 namespace nubo {
 
 namespace {
@@ -165,7 +163,7 @@ void CollectionRowDelegate::paintShortcut(QPainter* painter, const Theme& theme,
             const QFont font = collectionFont(Look::captionSize, QFont::Bold);
             painter->setFont(font);
             painter->setPen(theme.color(Theme::Role::SecondaryText));
-            const int width = int(std::ceil(QFontMetricsF(font, painter->device()).horizontalAdvance(more)));
+            const int width = paintedWidth(painter, font, more);
             painter->drawText(QRect(x, area.top(), width, area.height()), Qt::AlignVCenter, more);
             x += width + Look::thumbnailGap;
         }
@@ -183,7 +181,7 @@ void CollectionRowDelegate::paintShortcut(QPainter* painter, const Theme& theme,
     // Measured in the font as the painter draws it, and rounded up: a code whose
     // advance was rounded down would be cut by the fraction of a pixel it lacks.
     const QFontMetricsF codeMetrics(painter->font(), painter->device());
-    const int codeWidth = std::max(Look::codeMinWidth, int(std::ceil(codeMetrics.horizontalAdvance(code))));
+    const int codeWidth = std::max(Look::codeMinWidth, paintedWidth(painter, painter->font(), code));
     const QRect edit = partRect(Part::Edit, rect, index);
     const int codeRoom = std::min(codeWidth, std::max(0, (edit.left() - x) / 2));
     painter->setPen(collectionAccent(theme));

@@ -241,6 +241,10 @@ Failure transportFailure(const HopOutcome& outcome) {
     return {QStringLiteral("QNetworkReply"), int(error), outcome.error};
 }
 
+Failure tooManyRedirects() {
+    return HttpClient::failure(HttpClient::tooManyRedirectsCode, HttpClient::tr("Too many redirects."));
+}
+
 Failure idleFailure(int idleMs) {
     return HttpClient::failure(HttpClient::timedOutCode,
                                HttpClient::tr("The server sent nothing for %1 seconds.").arg(idleMs / 1000));
@@ -330,7 +334,7 @@ HttpResponse exchange(const HttpRequest& request, QDeadlineTimer deadline, const
         }
         if (outcome.ending == Ending::complete && outcome.head.isRedirect()) {
             if (redirects >= HttpClient::maxRedirects) {
-                response.transportError = HttpClient::failure(HttpClient::tooManyRedirectsCode, HttpClient::tr("Too many redirects."));
+                response.transportError = tooManyRedirects();
                 return response;
             }
             const QUrl next = hop.url.resolved(QUrl::fromEncoded(outcome.head.location));
@@ -445,8 +449,7 @@ Fetched fetch(QUrl url, const QString& folder, const DownloadPolicy& policy, QDe
         }
         if (!outcome.gotHead) return fail(transportFailure(outcome));
         if (outcome.head.isRedirect()) {
-            if (redirects >= HttpClient::maxRedirects)
-                return fail(HttpClient::failure(HttpClient::tooManyRedirectsCode, HttpClient::tr("Too many redirects.")));
+            if (redirects >= HttpClient::maxRedirects) return fail(tooManyRedirects());
             url = url.resolved(QUrl::fromEncoded(outcome.head.location));
             continue;
         }

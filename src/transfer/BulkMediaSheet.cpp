@@ -418,7 +418,6 @@ void BulkMediaSheet::refresh() {
 
     m_progressRow->setVisible(working);
     m_progress->setText(m_model.progress().isEmpty() ? QStringLiteral("Preparing media…") : m_model.progress());
-    m_status->setVisible(!m_model.status().isEmpty());
     showStatus(m_status, m_model.status());
     m_status->setAccessibleName(m_model.status());
     m_status->setStyleSheet(colored(

@@ -9,6 +9,7 @@
 namespace nubo {
 
 void showStatus(QLabel* label, const QString& text) {
+    label->setVisible(!text.isEmpty());
     if (label->text() == text) return;
     label->setText(text);
     if (text.isEmpty()) return;

@@ -211,7 +211,6 @@ void AIUtilityBuilderView::refresh() {
     const auto inputs = variableList(v).size();
     m_sections.at(2)->setBadge(inputs == 0 ? QString() : countText(inputs, QStringLiteral("input")));
     m_sections.at(4)->setBadge(v.outputFormat.toUpper());
-    m_status->setVisible(!v.status.isEmpty());
     showStatus(m_status, v.status);
 }
 

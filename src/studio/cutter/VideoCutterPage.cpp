@@ -495,7 +495,6 @@ void VideoCutterPage::refresh() {
         rebuildLibrary();
     }
     showStatus(m_status, m_model.message());
-    m_status->setVisible(!m_model.message().isEmpty());
     m_refreshing = false;
 }
 

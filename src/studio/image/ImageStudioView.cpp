@@ -421,7 +421,6 @@ void ImageStudioView::refresh() {
                                  : (edit ? QStringLiteral("Edit image") : QStringLiteral("Generate image")));
     m_generate->setEnabled(m.canGenerate());
 
-    m_message->setVisible(!m.message().isEmpty());
     showStatus(m_message, m.message());
     if (m_shownSaved != int(m.savedAutomatically())) {
         m_shownSaved = int(m.savedAutomatically());

@@ -186,7 +186,6 @@ void FileRenamerPage::refresh() {
     m_listStack->setCurrentIndex(m_model.files().isEmpty() ? 0 : 1);
 
     const QString status = m_model.status();
-    m_status->setVisible(!status.isEmpty());
     showStatus(m_status, status);
     m_status->setStyleSheet(QStringLiteral("color: %1").arg(
         theme.css(status.startsWith(u"Renamed") ? Theme::Role::SuccessText : Theme::Role::WarningText)));

@@ -375,7 +375,6 @@ void MediaResizerPage::refresh() {
         m_previewStack->setCurrentIndex(0);
     }
     showStatus(m_message, m_model.message());
-    m_message->setVisible(!m_model.message().isEmpty());
 
     for (QAbstractButton* button : m_ratios->buttons())
         button->setChecked(button->text() == m_model.ratio());

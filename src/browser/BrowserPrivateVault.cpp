@@ -251,6 +251,7 @@ std::optional<QByteArray> BrowserPrivateVault::seal(const QByteArray& plain, con
 
 std::optional<QByteArray> BrowserPrivateVault::unseal(const QByteArray& sealed, const QByteArray& key) {
     if (key.size() != keyBytes || sealed.size() < nonceBytes + tagBytes) return std::nullopt;
+    startCryptoLibrary();
     const qsizetype length = sealed.size() - nonceBytes - tagBytes;
     QByteArray tag = sealed.right(tagBytes);
     CipherContext context(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);

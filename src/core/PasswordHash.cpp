@@ -6,9 +6,14 @@
 
 namespace nubo {
 
+void startCryptoLibrary() {
+    [[maybe_unused]] static const bool started = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+}
+
 std::optional<QByteArray> pbkdf2HmacSha256(const QByteArray& password, const QByteArray& salt,
                                            int iterations, int length) {
     if (iterations < 1 || length < 1) return std::nullopt;
+    startCryptoLibrary();
     QByteArray key(length, Qt::Uninitialized);
     const int ok = PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
                                      reinterpret_cast<const unsigned char*>(salt.constData()),
@@ -20,6 +25,7 @@ std::optional<QByteArray> pbkdf2HmacSha256(const QByteArray& password, const QBy
 
 std::optional<QByteArray> secureRandomBytes(int count) {
     if (count < 0) return std::nullopt;
+    startCryptoLibrary();
     QByteArray bytes(count, Qt::Uninitialized);
     if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), count) != 1) return std::nullopt;
     return bytes;

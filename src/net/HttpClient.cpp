@@ -1,6 +1,7 @@
 #include "net/HttpClient.h"
 
 #include "core/AtomicFile.h"
+#include "core/PasswordHash.h"
 
 #include <QByteArrayView>
 #include <QCoreApplication>
@@ -136,7 +137,10 @@ size_t takeBody(char* data, size_t size, size_t count, void* user) {
 // a limit ends it. Every byte passes the receiver as it arrives, so nothing
 // beyond what it keeps gathers in memory, however the reply is framed.
 HopOutcome perform(const Hop& hop) {
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    static const bool ready = [] {
+        startCryptoLibrary();   // before curl's TLS starts it with the exit-time cleanup
+        return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    }();
     HopOutcome outcome;
     if (!ready) {
         outcome.error = QStringLiteral("The network library could not start.");

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QtConcurrent>
+
+#include <cstdlib>
 
 using namespace nubo;
 
@@ -72,6 +75,21 @@ TEST(PasswordHash, ConstantTimeEqualsNeedsSameLengthAndBytes) {
     EXPECT_FALSE(constantTimeEquals("abc", "abd"));
     EXPECT_FALSE(constantTimeEquals("abc", "abcd"));   // a prefix is not a match
     EXPECT_FALSE(constantTimeEquals("", "a"));
+}
+
+// Pool threads may still be ending their use of the crypto library while the
+// process exits, so the library must still stand after every exit handler.
+TEST(PasswordHash, TheCryptoLibraryOutlastsExit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Registered before the library starts, so it runs after the library's own handlers.
+            std::atexit([] { std::_Exit(secureRandomBytes(16) ? 0 : 3); });
+            QtConcurrent::run([] { return pbkdf2HmacSha256("code", "salt", 1000, 32); }).waitForFinished();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, "fast");
 }
 
 TEST_F(WexaAccountStoreTest, RegisterValidatesAndNormalisesTheUsername) {

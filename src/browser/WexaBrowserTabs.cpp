@@ -205,23 +205,23 @@ std::optional<QString> WexaBrowserTabs::downloadStatus() const {
     return line->outcome;
 }
 
-void WexaBrowserTabs::setDownloadStatus(const QString& tabID, const std::optional<QString>& status) {
+void WexaBrowserTabs::changeDownloadLine(const QString& tabID, const std::function<void(DownloadLine&)>& change) {
     // A download may finish after its tab closed or its mode was left.
     if (!hasTab(tabID)) return;
-    m_downloadLines[tabID].outcome = status;
+    change(m_downloadLines[tabID]);
     emit statusChanged();
+}
+
+void WexaBrowserTabs::setDownloadStatus(const QString& tabID, const std::optional<QString>& status) {
+    changeDownloadLine(tabID, [&](DownloadLine& line) { line.outcome = status; });
 }
 
 void WexaBrowserTabs::refuseDownload(const QString& tabID) {
-    if (!hasTab(tabID)) return;
-    m_downloadLines[tabID].refused = true;
-    emit statusChanged();
+    changeDownloadLine(tabID, [](DownloadLine& line) { line.refused = true; });
 }
 
 void WexaBrowserTabs::setLastDownloadPath(const QString& tabID, const QString& path) {
-    if (!hasTab(tabID)) return;
-    m_downloadLines[tabID].lastPath = path;
-    emit statusChanged();
+    changeDownloadLine(tabID, [&](DownloadLine& line) { line.lastPath = path; });
 }
 
 void WexaBrowserTabs::personActed(const QString& tabID) {

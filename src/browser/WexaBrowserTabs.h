@@ -162,6 +162,13 @@ private:
     std::optional<BrowserWorkspaceArchive> loadPrivateArchive();
     void clearWebViews();
     bool hasTab(const QString& id) const;
+    struct DownloadLine {
+        bool refused = false;
+        std::optional<QString> outcome;
+        QString lastPath;
+    };
+    // Changes the line of `tabID` and tells of it; nothing for a tab that is gone.
+    void changeDownloadLine(const QString& tabID, const std::function<void(DownloadLine&)>& change);
     // Keeps a stored value that could not be read beside its key before it is replaced.
     void setAside(const QString& key);
     void changed();
@@ -186,11 +193,6 @@ private:
     QHash<QString, double> m_zoomLevels;
     std::optional<BrowserWorkspaceArchive> m_suspendedWorkspace;
     QString m_address = QStringLiteral("https://duckduckgo.com/");
-    struct DownloadLine {
-        bool refused = false;
-        std::optional<QString> outcome;
-        QString lastPath;
-    };
     // By tab id; a tab without an entry shows no line.
     QHash<QString, DownloadLine> m_downloadLines;
     std::optional<QString> m_browserMessage;

@@ -6,6 +6,7 @@
 #include "speech/VoiceDictationButton.h"
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/ElidedLabel.h"
+#include "ui/FootRoomScrollArea.h"
 #include "ui/Mnemonics.h"
 #include "ui/MonospaceFont.h"
 #include "ui/SheetLook.h"
@@ -27,7 +28,6 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -387,7 +387,8 @@ AICollectionBuilderView::AICollectionBuilderView(CollectionBuilderModel* model, 
     setObjectName(QStringLiteral("collectionBuilder"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
+    // Its last buttons scroll clear of the window's floating ones.
+    auto* scroll = new FootRoomScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -830,7 +831,7 @@ void AICollectionBuilderView::refresh() {
     m_create->setIcon(symbolIcon(m.busy() ? QStringLiteral("hourglass") : QStringLiteral("sparkles"), Qt::white, 16));
     m_create->setEnabled(m.canCreate());
 
-    showStatus(m_status, m.status());
+    showStatus(m_status, m.status(), m.statusCount());
     const QString statusColour = m.statusIsFailure() ? Theme::css(Look::orange(this))
                                                      : Theme::of(this).css(Theme::Role::SecondaryText);
     m_status->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 10px;")

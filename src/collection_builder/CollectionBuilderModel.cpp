@@ -100,13 +100,16 @@ void CollectionBuilderModel::touch() { emit changed(); }
 
 void CollectionBuilderModel::setStatus(const QString& status) {
     m_status = status;
+    ++m_statusCount;
     m_showsKeyFailure = false;
     touch();
 }
 
 void CollectionBuilderModel::showKeyRefusal(const QString& profileName) {
-    setStatus(QStringLiteral("The API key of ") + profileName +
-              QStringLiteral(" could not be stored in the system keyring."));
+    const QString refusal =
+        QStringLiteral("The API key of ") + profileName + QStringLiteral(" could not be stored in the system keyring.");
+    // Refused again as the user goes on typing is no news: the page stays where they type.
+    if (refusal != m_status) setStatus(refusal);
     m_showsKeyFailure = true;
 }
 
@@ -342,7 +345,7 @@ void CollectionBuilderModel::storePendingKey() {
     // A key with a line break inside could not travel in a header; it stays unsaved.
     const std::optional<QString> cleaned = cleanedAPIKey(pending->key);
     if (!cleaned) {
-        setStatus(keyUnusable);
+        if (m_status != keyUnusable) setStatus(keyUnusable);
         m_showsKeyFailure = true;
         return;
     }
@@ -409,6 +412,7 @@ void CollectionBuilderModel::generateCollection() {
             DraftParse parsed = collection_drafts::parseDrafts(reply->text, reply->sources, count, rules);
             if (parsed.failure) return setStatus(*parsed.failure);
             const qsizetype made = parsed.drafts.size();
+            ++m_statusCount;
             m_status = QStringLiteral("Research draft ready \u00B7 %1 of %2. Review and edit before adding "
                                       "or publishing.")
                            .arg(made)
@@ -460,6 +464,7 @@ void CollectionBuilderModel::deleteDraft(const QUuid& id) {
 }
 
 void CollectionBuilderModel::discardDrafts() {
+    ++m_statusCount;
     m_status = QStringLiteral("Drafts cleared.");
     setDrafts({});
 }

@@ -75,6 +75,8 @@ public:
     bool busy() const { return m_busy; }
     bool polishing() const { return m_polishing; }
     const QString& status() const { return m_status; }
+    // How many statuses were set: the same text set again is news again.
+    int statusCount() const { return m_statusCount; }
     const QList<AIGeneratedDraft>& drafts() const { return m_drafts; }
     bool confirmPublish() const { return m_confirmPublish; }
     const QList<CollectionAIModelProfile>& profiles() const { return m_profiles; }
@@ -188,6 +190,7 @@ private:
     bool m_busy = false;
     bool m_polishing = false;
     QString m_status;
+    int m_statusCount = 0;
     QList<AIGeneratedDraft> m_drafts;
     bool m_confirmPublish = false;
     QList<CollectionAIModelProfile> m_profiles;

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 namespace nubo::footRoom {
 
 int below(const QWidget* viewport) {
@@ -11,6 +13,13 @@ int below(const QWidget* viewport) {
     const QPoint end = viewport->mapTo(top, QPoint(viewport->width(), viewport->height()));
     if (end.x() < top->width() - floatingButtonsWidth) return 0;
     return qMax(0, floatingButtonsHeight - (top->height() - end.y()));
+}
+
+int coveredFoot(const QWidget* widget) {
+    const QWidget* top = widget ? widget->window() : nullptr;
+    if (!top || top == widget) return 0;
+    const int end = widget->mapTo(top, QPoint(0, widget->height())).y();
+    return std::clamp(floatingButtonsHeight - (top->height() - end), 0, widget->height());
 }
 
 }  // namespace nubo::footRoom

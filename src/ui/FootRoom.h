@@ -18,6 +18,12 @@ inline constexpr int floatingButtonsWidth = 100;
 // the viewport is now in its window: none unless it reaches into the corner.
 int below(const QWidget* viewport);
 
+// How much of `widget`'s foot lies in the band at the window's foot that its
+// floating controls may cover, where the widget is now in its window: the
+// buttons in the trailing corner, and the notice capsule lower down, centred
+// over the page. A status brought into view ends above that band.
+int coveredFoot(const QWidget* widget);
+
 }  // namespace footRoom
 
 }  // namespace nubo

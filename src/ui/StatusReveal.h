@@ -7,9 +7,12 @@ namespace nubo {
 
 // Puts `text` on a page's status line, shown while it has text and hidden
 // while it has none. A new, non-empty status is brought into view in each
-// scroll area around it once the layout has placed it: a result must be seen
-// where it was caused, and status lines often sit below the fold. The same
-// text again changes nothing and moves nothing.
-void showStatus(QLabel* label, const QString& text);
+// scroll area around it once the layout has placed it, clear of the window's
+// floating buttons and notice: a result must be seen where it was caused, and
+// status lines often sit below the fold. `posting` counts the times the owner
+// set its status: a count that moved brings even the same text into view again
+// (the user tried again and looks for the answer), while a page refreshing for
+// another reason, with the same text and count, moves nothing.
+void showStatus(QLabel* label, const QString& text, int posting = 0);
 
 }  // namespace nubo

@@ -1,9 +1,13 @@
 // Walks of the whole window over every section page: a click lands on the
-// control it is aimed at, a button is as wide as its text, and every shown
-// character has a glyph in the fonts the desktop brings.
+// control it is aimed at, every button scrolls clear of the floating ones, a
+// button is as wide as its text, and every shown character has a glyph in the
+// fonts the desktop brings.
 #include "app/AppContext.h"
 #include "app/QuickAddMenu.h"
 #include "app/SidebarModel.h"
+#include "browser/WexaBrowserTabs.h"
+#include "builder/home/BuilderAppRegistry.h"
+#include "core/BuilderSettings.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
 #include "speech/VoiceSearchAssistant.h"
 #include "support/ButtonFit.h"
@@ -101,6 +105,22 @@ QStringList buttonsMissingTheirClicks(QWidget* window) {
     return faults;
 }
 
+// Every shown button scrolled as high as it goes: none may stay under the
+// floating round buttons, since what lies under them must be reachable, not
+// only clickable around them.
+QStringList buttonsLeftUnderTheFloatingOnes(QWidget* window) {
+    QStringList faults;
+    const QRegion covered = floatingButtons(window);
+    const QList<QAbstractButton*> all = window->findChildren<QAbstractButton*>();
+    for (const QPointer<QAbstractButton>& button : QList<QPointer<QAbstractButton>>(all.begin(), all.end())) {
+        if (!button || !button->isVisible() || isFloatingControl(button)) continue;
+        scrollUpTo(button);
+        if (covered.intersects(unclippedInWindow(button)))
+            faults << layoutWalkName(button) + QStringLiteral(" stays under the floating buttons");
+    }
+    return faults;
+}
+
 QStringList buttonsCuttingTheirText(QWidget* root) {
     QStringList faults;
     for (QPushButton* button : root->findChildren<QPushButton*>())
@@ -178,6 +198,29 @@ protected:
 // page leaves room at its end to scroll its last controls clear of them.
 TEST_F(LayoutWalk, EveryButtonOfEverySectionTakesItsOwnClick) {
     everyPage(buttonsMissingTheirClicks, {QSize(MainView::minimumWidth, MainView::minimumHeight)});
+}
+
+TEST_F(LayoutWalk, EveryButtonScrollsClearOfTheFloatingOnes) {
+    // The start page's favourites as cards, more than a window holds.
+    for (int i = 0; i < 24; ++i)
+        app->browser().saveCurrent(QStringLiteral("Site %1").arg(i), QStringLiteral("https://site%1.example/").arg(i), {},
+                                   QString(), QStringLiteral("Favorites"));
+    const QList<QSize> sizes{QSize(MainView::minimumWidth, MainView::minimumHeight), QSize(1280, 810)};
+    everyPage(buttonsLeftUnderTheFloatingOnes, sizes);
+    // The builder section's home and its collection builder, besides the app it opened with.
+    for (const QSize& size : sizes) {
+        view->resize(size);
+        for (const QString& builderApp : {BuilderAppRegistry::home, BuilderAppRegistry::collectionBuilder}) {
+            showSection(QStringLiteral("My shortcuts"));
+            builderSettings::currentApp.write(defaults, builderApp);
+            showSection(SidebarModel::appBuilderSection);
+            QTest::qWait(20);
+            showSection(SidebarModel::appBuilderSection);
+            const QStringList faults = buttonsLeftUnderTheFloatingOnes(view.get());
+            EXPECT_TRUE(faults.isEmpty()) << builderApp.toStdString() << " at " << size.width() << "x" << size.height()
+                                          << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+        }
+    }
 }
 
 TEST_F(LayoutWalk, NoPushButtonIsNarrowerThanItsText) {

@@ -6,9 +6,12 @@
 #include "app/KeyboardPermissionCard.h"
 #include "app/KeyboardPermissionSetupView.h"
 #include "app/NoticeCapsule.h"
+#include "app/QuickAddMenu.h"
 #include "app/RegularWorkspace.h"
 #include "app/CropOverlay.h"
 #include "app/ScreenCrop.h"
+#include "studio/StudioWorkspace.h"
+#include "studio/resizer/MediaResizerPage.h"
 #include "app/Sidebar.h"
 #include "app/SidebarModel.h"
 #include "app/WexaRegistrationView.h"
@@ -24,6 +27,7 @@
 #include "shortcuts/dashboard/ShortcutsPage.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
 #include "shortcuts/list/ShortcutSelection.h"
+#include "speech/VoiceSearchAssistant.h"
 #include "support/ButtonFit.h"
 #include "support/TestApplication.h"
 #include "support/TestTime.h"
@@ -52,6 +56,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListView>
@@ -754,7 +760,12 @@ TEST_F(MainWindow, TheLastCollectionRowScrollsAboveTheFloatingButtons) {
     app->db().setCollections(app->db().collections() + QStringList{QStringLiteral("Team notes")});
     const QList<Clip> starters = app->db().clips();
 
-    for (const int count : {3, 30}) {
+    struct Case { QSize size; int count; };
+    // A few rows, as many as fill the list, and many more, in the smallest and a larger window.
+    for (const auto [size, count] : {Case{QSize(MainView::minimumWidth, MainView::minimumHeight), 3},
+                                     Case{QSize(MainView::minimumWidth, MainView::minimumHeight), 30},
+                                     Case{QSize(1280, 810), 8}, Case{QSize(1280, 810), 12}, Case{QSize(1280, 810), 30}}) {
+        view->resize(size);
         QList<Clip> clips = starters;
         for (int i = 0; i < count; ++i)
             clips << Clip{.key = QStringLiteral("/note%1").arg(i), .name = QStringLiteral("Note %1").arg(i),
@@ -774,6 +785,71 @@ TEST_F(MainWindow, TheLastCollectionRowScrollsAboveTheFloatingButtons) {
         const QRect last = rows->visualRect(rows->model()->index(count - 1, 0));
         const int lastBottom = rows->viewport()->mapTo(view.get(), last.bottomLeft()).y();
         EXPECT_LE(lastBottom, view->height() - RegularWorkspace::floatingButtonsRoom) << count << " rows";
+    }
+}
+
+// A status the resizer brings into view ends clear of the floating buttons and
+// of an older notice still on show, and the same failure again is brought into
+// view again.
+TEST_F(MainWindow, AResizerStatusLandsClearOfTheFloatingButtonsAndTheNotice) {
+    signIn();
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), nubo::test::scaledMs(5000)));
+    QTemporaryDir dir;
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(dir.filePath("shot.png")));
+    auto* notice = view->findChild<QLabel*>(QStringLiteral("notice"));
+    ASSERT_TRUE(notice);
+
+    for (const QSize size : {QSize(MainView::minimumWidth, MainView::minimumHeight), QSize(1280, 810)}) {
+        view->resize(size);
+        app->navigation().setSection(QStringLiteral("Nubo Studio"));
+        QCoreApplication::processEvents();
+        auto* studio = view->findChild<StudioWorkspace*>();
+        ASSERT_TRUE(studio);
+        studio->setCapture(dir.filePath("shot.png"), ScreenCrop::resizerTool);
+        auto* page = view->findChild<MediaResizerPage*>();
+        ASSERT_TRUE(page);
+        QRegion floating;
+        for (QWidget* control : {static_cast<QWidget*>(view->findChild<QuickAddMenu*>()),
+                                 static_cast<QWidget*>(view->findChild<VoiceSearchAssistant*>())})
+            for (auto* button : control ? control->findChildren<QToolButton*>() : QList<QToolButton*>())
+                if (button->isVisible()) floating += QRect(button->mapTo(view.get(), QPoint()), button->size());
+        ASSERT_FALSE(floating.isEmpty());
+        // An earlier report long enough to take two lines.
+        app->state().setNotice(QStringLiteral("Updated \\pic with resized media. Its earlier images stay in the "
+                                              "attachments folder until the shortcut is saved again."));
+        QLineEdit* width = nullptr;
+        for (auto* field : page->findChildren<QLineEdit*>())
+            if (field->accessibleName() == QStringLiteral("Width")) width = field;
+        QPushButton* resize = nullptr;
+        for (auto* button : page->findChildren<QPushButton*>())
+            if (button->text().startsWith(QStringLiteral("Resize"))) resize = button;
+        QLabel* status = nullptr;
+        for (auto* label : page->findChildren<QLabel*>())
+            if (label->accessibleName() == QStringLiteral("Status")) status = label;
+        ASSERT_TRUE(width && resize && status);
+        width->selectAll();
+        QTest::keyClicks(width, QStringLiteral("100000"));
+        auto* scroll = qobject_cast<QScrollArea*>(named("pageScroll"));
+        ASSERT_TRUE(scroll);
+
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            scroll->verticalScrollBar()->setValue(0);
+            ASSERT_TRUE(resize->isEnabled());
+            resize->click();
+            ASSERT_EQ(status->text(), QStringLiteral("Enter valid output dimensions."));
+            const auto placed = [&] { return QRect(status->mapTo(view.get(), QPoint()), status->size()); };
+            const auto clear = [&] {
+                return scroll->viewport()->rect().contains(QRect(status->mapTo(scroll->viewport(), QPoint()), status->size())) &&
+                       !floating.intersects(placed()) && !(notice->isVisible() && notice->geometry().intersects(placed()));
+            };
+            EXPECT_TRUE(nubo::test::waitFor(clear, 2000))
+                << size.width() << "x" << size.height() << " attempt " << attempt << ": status at " << placed().y() << "-"
+                << placed().bottom() << ", notice from " << notice->geometry().y() << ", buttons from " << floating.boundingRect().y()
+                << " " << floating.boundingRect().x() << ", status x " << placed().x() << "-" << placed().right();
+        }
     }
 }
 

@@ -1,5 +1,8 @@
 #include "ui/StatusReveal.h"
 
+#include "ui/FootRoom.h"
+#include "ui/FootRoomScrollArea.h"
+
 #include "support/ScrollVisibility.h"
 #include "support/TestTime.h"
 
@@ -44,4 +47,54 @@ TEST(StatusReveal, ANewStatusScrollsIntoView) {
     QCoreApplication::processEvents();
     EXPECT_EQ(area.verticalScrollBar()->value(), 0);
     EXPECT_EQ(status->text(), "");
+}
+
+namespace {
+
+// A window whose scrolling page ends with a status line, as the studio pages do.
+struct StatusAtThePageEnd {
+    QWidget window;
+    FootRoomScrollArea* area = new FootRoomScrollArea(&window);
+    QLabel* status = nullptr;
+
+    StatusAtThePageEnd() {
+        window.resize(600, 400);
+        area->setGeometry(window.rect());
+        area->setWidgetResizable(true);
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        auto* tall = new QWidget(content);
+        tall->setMinimumHeight(900);
+        column->addWidget(tall);
+        status = new QLabel(content);
+        column->addWidget(status);
+        area->setWidget(content);
+        window.show();
+        QCoreApplication::processEvents();
+    }
+    int statusBottom() const { return status->mapTo(&window, QPoint(0, status->height())).y(); }
+    bool clearOfTheFloatingControls() const {
+        return nubo::test::shownInItsScrollArea(status) &&
+               statusBottom() <= window.height() - footRoom::floatingButtonsHeight;
+    }
+};
+
+}  // namespace
+
+// The window's floating buttons and its notice cover the foot of the page: a
+// status brought into view ends above them, however many times it comes.
+TEST(StatusReveal, AStatusEndsAboveTheFloatingControls) {
+    StatusAtThePageEnd page;
+    showStatus(page.status, "Enter valid output dimensions.", 1);
+    EXPECT_TRUE(nubo::test::waitFor([&] { return page.clearOfTheFloatingControls(); }, 2000)) << page.statusBottom();
+
+    // Set again by its owner, the same text comes back into view; a refresh with
+    // nothing new leaves the user's scrolling alone.
+    page.area->verticalScrollBar()->setValue(0);
+    showStatus(page.status, "Enter valid output dimensions.", 1);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.area->verticalScrollBar()->value(), 0);
+    showStatus(page.status, "Enter valid output dimensions.", 2);
+    EXPECT_TRUE(nubo::test::waitFor([&] { return page.clearOfTheFloatingControls(); }, 2000)) << page.statusBottom();
 }

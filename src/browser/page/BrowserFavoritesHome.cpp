@@ -36,7 +36,7 @@ QColor purpleAt(const Theme& theme, double alpha) {
 }  // namespace
 
 BrowserFavoritesHome::BrowserFavoritesHome(WexaBrowserTabs& state, std::function<void()> onAddFavorite, QWidget* parent)
-    : QScrollArea(parent), m_state(state) {
+    : FootRoomScrollArea(parent), m_state(state) {
     setObjectName(QStringLiteral("browserStartPage"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);

@@ -2,7 +2,7 @@
 
 #include "browser/BrowserRecords.h"
 
-#include <QScrollArea>
+#include "ui/FootRoomScrollArea.h"
 
 #include <functional>
 
@@ -16,8 +16,9 @@ class WexaBrowserTabs;
 
 // The start page: a header with "Add favorite link" over the favorite links
 // as cards in adaptive columns, or an empty state while there are none. A
-// card opens its link in the selected tab.
-class BrowserFavoritesHome : public QScrollArea {
+// card opens its link in the selected tab. It scrolls on past its last card
+// until that card is above the window's floating buttons.
+class BrowserFavoritesHome : public FootRoomScrollArea {
     Q_OBJECT
 public:
     static constexpr int cardMinimumWidth = 170;

@@ -43,6 +43,7 @@ VideoCutterModel::VideoCutterModel(QList<Clip> clips, QString attachmentDirector
 
 void VideoCutterModel::setMessage(const QString& text) {
     m_message = text;
+    ++m_messageCount;
     emit changed();
 }
 

@@ -63,6 +63,8 @@ public:
     using Probe = std::function<double(const QString& path)>;
     void setProbe(Probe probe) { m_probe = std::move(probe); }
     QString message() const { return m_message; }
+    // How many messages were set: the same text set again is news again.
+    int messageCount() const { return m_messageCount; }
 
     QList<Clip> filteredShortcutClips() const;
     QList<Clip> matchedClips() const;
@@ -110,6 +112,7 @@ private:
     // The newest choice; an older probe that ends later is ignored.
     quint64 m_sourceGeneration = 0;
     QString m_message;
+    int m_messageCount = 0;
     // File existence per path; the lists are drawn often and the shortcuts can be many.
     mutable QHash<QString, bool> m_exists;
 };

@@ -494,7 +494,7 @@ void VideoCutterPage::refresh() {
         m_listedSource = source;
         rebuildLibrary();
     }
-    showStatus(m_status, m_model.message());
+    showStatus(m_status, m_model.message(), m_model.messageCount());
     m_refreshing = false;
 }
 

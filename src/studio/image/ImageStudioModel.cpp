@@ -107,7 +107,8 @@ void ImageStudioModel::flushKey() {
         if (generation != m_keyWrites) return;   // a newer key is on its way
         if (!saved) {
             m_keyDirty = true;
-            setMessage(keyRefusedMessage);
+            // Refused again as the user goes on typing is no news: the page stays where they type.
+            if (m_message != keyRefusedMessage) setMessage(keyRefusedMessage);
             m_showsKeyFailure = true;
             return;
         }
@@ -249,6 +250,7 @@ bool ImageStudioModel::canRewrite() const {
 
 void ImageStudioModel::setMessage(const QString& message) {
     m_message = message;
+    ++m_messageCount;
     m_showsKeyFailure = false;
     emit changed();
 }

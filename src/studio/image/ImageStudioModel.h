@@ -92,6 +92,8 @@ public:
     bool busy() const { return m_busy; }
     bool polishingPrompt() const { return m_polishingPrompt; }
     const QString& message() const { return m_message; }
+    // How many messages were set: the same text set again is news again.
+    int messageCount() const { return m_messageCount; }
     bool savedAutomatically() const { return m_savedAutomatically; }
     const std::optional<QString>& imagePath() const { return m_imagePath; }
 
@@ -140,6 +142,7 @@ private:
     bool m_editingPrompt = false;
     bool m_busy = false;
     QString m_message;
+    int m_messageCount = 0;
     std::optional<QString> m_imagePath;
     QStringList m_references;
     QString m_shortcut = QStringLiteral("image");

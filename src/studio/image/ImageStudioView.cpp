@@ -421,7 +421,7 @@ void ImageStudioView::refresh() {
                                  : (edit ? QStringLiteral("Edit image") : QStringLiteral("Generate image")));
     m_generate->setEnabled(m.canGenerate());
 
-    showStatus(m_message, m.message());
+    showStatus(m_message, m.message(), m.messageCount());
     if (m_shownSaved != int(m.savedAutomatically())) {
         m_shownSaved = int(m.savedAutomatically());
         m_message->setStyleSheet(QStringLiteral("color: %1;").arg(

@@ -48,6 +48,7 @@ MediaResizerModel::MediaResizerModel(QList<Clip> clips, QString attachmentDirect
 
 void MediaResizerModel::setMessage(const QString& text) {
     m_message = text;
+    ++m_messageCount;
     emit changed();
 }
 

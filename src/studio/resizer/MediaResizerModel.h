@@ -71,6 +71,8 @@ public:
     // Imported images are still being copied into the attachment folder.
     bool importing() const { return m_import.running(); }
     QString message() const { return m_message; }
+    // How many messages were set: the same text set again is news again.
+    int messageCount() const { return m_messageCount; }
 
     QList<Clip> candidateShortcuts() const;
     QList<Clip> matchedClips() const;
@@ -109,6 +111,7 @@ private:
     bool m_outputPreview = false;
     bool m_busy = false;
     QString m_message;
+    int m_messageCount = 0;
     AttachmentCopy m_import;
 };
 

@@ -374,7 +374,7 @@ void MediaResizerPage::refresh() {
     } else {
         m_previewStack->setCurrentIndex(0);
     }
-    showStatus(m_message, m_model.message());
+    showStatus(m_message, m_model.message(), m_model.messageCount());
 
     for (QAbstractButton* button : m_ratios->buttons())
         button->setChecked(button->text() == m_model.ratio());

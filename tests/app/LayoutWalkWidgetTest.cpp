@@ -210,7 +210,7 @@ TEST_F(LayoutWalk, EveryButtonScrollsClearOfTheFloatingOnes) {
     // The builder section's home and its collection builder, besides the app it opened with.
     for (const QSize& size : sizes) {
         view->resize(size);
-        for (const QString& builderApp : {BuilderAppRegistry::home, BuilderAppRegistry::collectionBuilder}) {
+        for (const QString& builderApp : {BuilderAppRegistry::home, BuilderAppRegistry::collectionBuilder, QStringLiteral("Bill")}) {
             showSection(QStringLiteral("My shortcuts"));
             builderSettings::currentApp.write(defaults, builderApp);
             showSection(SidebarModel::appBuilderSection);

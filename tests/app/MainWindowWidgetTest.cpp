@@ -1,5 +1,8 @@
 #include "ai/APIConfigurationView.h"
 #include "app/AppActions.h"
+#include "builder/editor/AIUtilityBuilderState.h"
+#include "builder/editor/AIUtilityBuilderView.h"
+#include "core/BuilderSettings.h"
 #include "builder/home/BuilderHomeLanding.h"
 #include "app/RegularWorkspace.h"
 #include "app/KeyboardAccess.h"
@@ -82,6 +85,22 @@ protected:
     RegularWorkspace* regular() { return view->findChild<RegularWorkspace*>(); }
     QWidget* named(const char* name) { return view->findChild<QWidget*>(QString::fromLatin1(name)); }
     bool shown(QWidget* widget) { return widget && widget->isVisibleTo(view.get()); }
+    // The floating "+" and voice buttons, in window coordinates.
+    QRegion floatingButtons() {
+        QRegion covered;
+        for (QWidget* control : {static_cast<QWidget*>(view->findChild<QuickAddMenu*>()),
+                                 static_cast<QWidget*>(view->findChild<VoiceSearchAssistant*>())})
+            for (auto* button : control ? control->findChildren<QToolButton*>() : QList<QToolButton*>())
+                if (button->isVisible()) covered += QRect(button->mapTo(view.get(), QPoint()), button->size());
+        return covered;
+    }
+    // True when `status` shows whole in `area`, clear of the floating buttons and of the notice.
+    bool clearOfTheFloatingControls(QWidget* status, QScrollArea* area) {
+        const QRect placed(status->mapTo(view.get(), QPoint()), status->size());
+        auto* notice = view->findChild<QLabel*>(QStringLiteral("notice"));
+        return area->viewport()->rect().contains(QRect(status->mapTo(area->viewport(), QPoint()), status->size())) &&
+               !floatingButtons().intersects(placed) && !(notice->isVisible() && notice->geometry().intersects(placed));
+    }
     void click(const QString& section) {
         QAbstractButton* row = sidebar()->rowButton(section);
         ASSERT_NE(row, nullptr) << section.toStdString();
@@ -811,12 +830,7 @@ TEST_F(MainWindow, AResizerStatusLandsClearOfTheFloatingButtonsAndTheNotice) {
         studio->setCapture(dir.filePath("shot.png"), ScreenCrop::resizerTool);
         auto* page = view->findChild<MediaResizerPage*>();
         ASSERT_TRUE(page);
-        QRegion floating;
-        for (QWidget* control : {static_cast<QWidget*>(view->findChild<QuickAddMenu*>()),
-                                 static_cast<QWidget*>(view->findChild<VoiceSearchAssistant*>())})
-            for (auto* button : control ? control->findChildren<QToolButton*>() : QList<QToolButton*>())
-                if (button->isVisible()) floating += QRect(button->mapTo(view.get(), QPoint()), button->size());
-        ASSERT_FALSE(floating.isEmpty());
+        ASSERT_FALSE(floatingButtons().isEmpty());
         // An earlier report long enough to take two lines.
         app->state().setNotice(QStringLiteral("Updated \\pic with resized media. Its earlier images stay in the "
                                               "attachments folder until the shortcut is saved again."));
@@ -840,15 +854,43 @@ TEST_F(MainWindow, AResizerStatusLandsClearOfTheFloatingButtonsAndTheNotice) {
             ASSERT_TRUE(resize->isEnabled());
             resize->click();
             ASSERT_EQ(status->text(), QStringLiteral("Enter valid output dimensions."));
-            const auto placed = [&] { return QRect(status->mapTo(view.get(), QPoint()), status->size()); };
-            const auto clear = [&] {
-                return scroll->viewport()->rect().contains(QRect(status->mapTo(scroll->viewport(), QPoint()), status->size())) &&
-                       !floating.intersects(placed()) && !(notice->isVisible() && notice->geometry().intersects(placed()));
-            };
-            EXPECT_TRUE(nubo::test::waitFor(clear, 2000))
-                << size.width() << "x" << size.height() << " attempt " << attempt << ": status at " << placed().y() << "-"
-                << placed().bottom() << ", notice from " << notice->geometry().y() << ", buttons from " << floating.boundingRect().y()
-                << " " << floating.boundingRect().x() << ", status x " << placed().x() << "-" << placed().right();
+            EXPECT_TRUE(nubo::test::waitFor([&] { return clearOfTheFloatingControls(status, scroll); }, 2000))
+                << size.width() << "x" << size.height() << " attempt " << attempt << ": status from "
+                << status->mapTo(view.get(), QPoint()).y() << ", notice from " << notice->geometry().y();
+        }
+    }
+}
+
+// The builder's steps reach the window's foot beside its preview: their status
+// line, at their end, is brought into view clear of the floating buttons, and
+// again when the same status comes again.
+TEST_F(MainWindow, ABuilderStatusLandsClearOfTheFloatingButtons) {
+    signIn();
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), nubo::test::scaledMs(5000)));
+    for (const QSize size : {QSize(MainView::minimumWidth, MainView::minimumHeight), QSize(1280, 810)}) {
+        view->resize(size);
+        app->navigation().setSection(SidebarModel::appBuilderSection);
+        QCoreApplication::processEvents();
+        builderSettings::currentApp.write(defaults, QStringLiteral("Bill"));
+        AIUtilityBuilderView* editor = nullptr;
+        ASSERT_TRUE(nubo::test::waitFor([&] { return (editor = view->findChild<AIUtilityBuilderView*>()) != nullptr; }));
+        view->layout()->activate();
+        QCoreApplication::processEvents();
+        QLabel* status = nullptr;
+        for (auto* label : editor->findChildren<QLabel*>())
+            if (label->accessibleDescription() == QStringLiteral("Status")) status = label;
+        ASSERT_TRUE(status);
+        QScrollArea* steps = nullptr;
+        for (QWidget* around = status->parentWidget(); around && !steps; around = around->parentWidget())
+            steps = qobject_cast<QScrollArea*>(around);
+        ASSERT_TRUE(steps);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            steps->verticalScrollBar()->setValue(0);
+            editor->state().setStatus(QStringLiteral("Shortcut copied."));
+            EXPECT_TRUE(nubo::test::waitFor([&] { return clearOfTheFloatingControls(status, steps); }, 2000))
+                << size.width() << "x" << size.height() << " attempt " << attempt << ": status at "
+                << status->mapTo(view.get(), QPoint()).y() << "-" << status->mapTo(view.get(), QPoint(0, status->height())).y();
         }
     }
 }

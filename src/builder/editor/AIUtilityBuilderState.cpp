@@ -40,6 +40,7 @@ void AIUtilityBuilderState::edit(const std::function<void(BuilderEditorValues&)>
 }
 
 void AIUtilityBuilderState::setStatus(const QString& status) {
+    ++m_statusCount;
     edit([&](BuilderEditorValues& v) { v.status = status; });
 }
 

@@ -34,6 +34,8 @@ public:
     // Applies one change; emits changed() and runs the watches shortly after.
     void edit(const std::function<void(BuilderEditorValues&)>& change);
     void setStatus(const QString& status);
+    // How many statuses were set: the same text set again is news again.
+    int statusCount() const { return m_statusCount; }
 
     // Loads the app's values; the key comes from the keyring in the background.
     void loadConfiguration();
@@ -71,6 +73,7 @@ private:
     Defaults& m_defaults;
     std::function<QList<Clip>()> m_clips;
     BuilderEditorValues m_values;
+    int m_statusCount = 0;
     bool m_watchesPending = false;
     // Counts key reads and given keys; a read applies only if it is the latest.
     quint64 m_keyGeneration = 0;

@@ -19,6 +19,7 @@
 #include "core/CountText.h"
 #include "core/Defaults.h"
 #include "ui/AccessibleControls.h"
+#include "ui/FootRoomScrollArea.h"
 #include "ui/StatusReveal.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -30,7 +31,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -72,7 +72,8 @@ AIUtilityBuilderView::AIUtilityBuilderView(const BuilderEditorHost& host, const 
     row->setContentsMargins(0, 0, 0, 24);
     row->setSpacing(Metrics::columnGap);
 
-    auto* scroll = new QScrollArea(form);
+    // The steps reach the window's foot beside the preview: their end scrolls clear of the floating buttons.
+    auto* scroll = new FootRoomScrollArea(form);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     // In the smallest window the steps are wider than this column: scrolling
@@ -211,7 +212,7 @@ void AIUtilityBuilderView::refresh() {
     const auto inputs = variableList(v).size();
     m_sections.at(2)->setBadge(inputs == 0 ? QString() : countText(inputs, QStringLiteral("input")));
     m_sections.at(4)->setBadge(v.outputFormat.toUpper());
-    showStatus(m_status, v.status);
+    showStatus(m_status, v.status, m_state->statusCount());
 }
 
 BuilderSetupSection::BuilderSetupSection(int position, const QString& tab, std::function<QWidget*()> makeContent,

@@ -51,13 +51,15 @@ TEST(StatusReveal, ANewStatusScrollsIntoView) {
 
 namespace {
 
-// A window whose scrolling page ends with a status line, as the studio pages do.
-struct StatusAtThePageEnd {
+// A window whose scrolling page holds a status line below the fold, at its end
+// as the studio pages have it, or with more below it.
+struct StatusBelowTheFold {
     QWidget window;
     FootRoomScrollArea* area = new FootRoomScrollArea(&window);
     QLabel* status = nullptr;
 
-    StatusAtThePageEnd() {
+    explicit StatusBelowTheFold(Qt::WindowType kind = Qt::Window, int below = 0) {
+        window.setWindowFlags(kind);
         window.resize(600, 400);
         area->setGeometry(window.rect());
         area->setWidgetResizable(true);
@@ -68,6 +70,9 @@ struct StatusAtThePageEnd {
         column->addWidget(tall);
         status = new QLabel(content);
         column->addWidget(status);
+        auto* rest = new QWidget(content);
+        rest->setFixedHeight(below);
+        column->addWidget(rest);
         area->setWidget(content);
         window.show();
         QCoreApplication::processEvents();
@@ -84,7 +89,7 @@ struct StatusAtThePageEnd {
 // The window's floating buttons and its notice cover the foot of the page: a
 // status brought into view ends above them, however many times it comes.
 TEST(StatusReveal, AStatusEndsAboveTheFloatingControls) {
-    StatusAtThePageEnd page;
+    StatusBelowTheFold page;
     showStatus(page.status, "Enter valid output dimensions.", 1);
     EXPECT_TRUE(nubo::test::waitFor([&] { return page.clearOfTheFloatingControls(); }, 2000)) << page.statusBottom();
 
@@ -97,4 +102,13 @@ TEST(StatusReveal, AStatusEndsAboveTheFloatingControls) {
     EXPECT_EQ(page.area->verticalScrollBar()->value(), 0);
     showStatus(page.status, "Enter valid output dimensions.", 2);
     EXPECT_TRUE(nubo::test::waitFor([&] { return page.clearOfTheFloatingControls(); }, 2000)) << page.statusBottom();
+}
+
+// A sheet or a popup has no floating controls: its status comes only as far as
+// the foot of its view.
+TEST(StatusReveal, ASheetsStatusComesToTheFootOfItsView) {
+    StatusBelowTheFold sheet(Qt::Dialog, 600);
+    showStatus(sheet.status, "Preparing media…");
+    EXPECT_TRUE(nubo::test::waitFor([&] { return nubo::test::shownInItsScrollArea(sheet.status); }, 2000));
+    EXPECT_GT(sheet.statusBottom(), sheet.window.height() - footRoom::floatingButtonsHeight);
 }

@@ -6,6 +6,8 @@
 #include "app/QuickAddMenu.h"
 #include "app/SidebarModel.h"
 #include "browser/WexaBrowserTabs.h"
+#include "builder/editor/AIUtilityBuilderState.h"
+#include "builder/editor/AIUtilityBuilderView.h"
 #include "builder/home/BuilderAppRegistry.h"
 #include "core/BuilderSettings.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
@@ -207,7 +209,8 @@ TEST_F(LayoutWalk, EveryButtonScrollsClearOfTheFloatingOnes) {
                                    QString(), QStringLiteral("Favorites"));
     const QList<QSize> sizes{QSize(MainView::minimumWidth, MainView::minimumHeight), QSize(1280, 810)};
     everyPage(buttonsLeftUnderTheFloatingOnes, sizes);
-    // The builder section's home and its collection builder, besides the app it opened with.
+    // The builder section's home, its collection builder, and an app's editor
+    // with an output to preview.
     for (const QSize& size : sizes) {
         view->resize(size);
         for (const QString& builderApp : {BuilderAppRegistry::home, BuilderAppRegistry::collectionBuilder, QStringLiteral("Bill")}) {
@@ -216,6 +219,9 @@ TEST_F(LayoutWalk, EveryButtonScrollsClearOfTheFloatingOnes) {
             showSection(SidebarModel::appBuilderSection);
             QTest::qWait(20);
             showSection(SidebarModel::appBuilderSection);
+            if (auto* editor = view->findChild<AIUtilityBuilderView*>())
+                editor->state().edit([](BuilderEditorValues& v) { v.output = QStringLiteral("Bill for Ada: 450.00"); });
+            QCoreApplication::processEvents();
             const QStringList faults = buttonsLeftUnderTheFloatingOnes(view.get());
             EXPECT_TRUE(faults.isEmpty()) << builderApp.toStdString() << " at " << size.width() << "x" << size.height()
                                           << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();

@@ -9,6 +9,7 @@
 #include "builder/output/panels/RecordCardsView.h"
 #include "builder/views/BuilderLiveMediaPreview.h"
 #include "ui/ElidedLabel.h"
+#include "ui/FootRoomScrollArea.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -236,7 +237,8 @@ LivePreviewPanel::LivePreviewPanel(AIUtilityBuilderState& state, QWidget* parent
 }
 
 QScrollArea* LivePreviewPanel::inScrollArea(AIUtilityBuilderState& state, QWidget* parent) {
-    auto* scroll = new QScrollArea(parent);
+    // It ends in the window's lower trailing corner: its last button scrolls clear of the floating ones.
+    auto* scroll = new FootRoomScrollArea(parent);
     scroll->setObjectName(QStringLiteral("livePreviewScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -43,6 +43,7 @@
 #include "trigger/support/RecordingPicker.h"
 #include "marketplace/ZindlePerformanceDashboard.h"
 #include "ui/ElidedLabel.h"
+#include "ui/FootRoom.h"
 #include "ui/SectionPage.h"
 #include "ui/WexaSectionHero.h"
 #include "ui/SymbolIcons.h"
@@ -465,6 +466,8 @@ TEST_F(MainWindow, NoticeFloatsOverThePageAndLeavesItsClicksAlone) {
     EXPECT_EQ(geometries(), before);
     EXPECT_TRUE(area.contains(notice->geometry())) << notice->geometry().x() << " " << notice->width();
     EXPECT_LE(notice->contentsRect().height(), NoticeCapsule::maxLines * line);
+    // Within the band at the window's foot that a status brought into view keeps clear of.
+    EXPECT_GE(notice->geometry().top(), view->height() - footRoom::floatingButtonsHeight);
     EXPECT_EQ(notice->toolTip(), report);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(notice)->text(QAccessible::Name), report);
     EXPECT_EQ(notice->geometry().bottom() + 1, view->height() - 18);

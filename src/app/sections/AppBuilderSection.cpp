@@ -93,7 +93,14 @@ QWidget* AppBuilderSection::createPage(AppContext& app, QWidget* parent) {
             return createBuilderEditor(editorHost(app, appName), appName, page);
         },
         {[db](const QStringList& names) { ensureBuilderCollections(*db, names); },
-         [db, state](const Clip& shortcut) { state->setNotice(saveBuilderShortcut(*db, shortcut)); }},
+         [db, state](const Clip& shortcut) {
+             // "Saved" only once the shortcut is on disk.
+             const FileQueue::Mark before = db->writeMark();
+             const QString said = saveBuilderShortcut(*db, shortcut);
+             db->whenWritten(before, state, [state, said](const QString& failure) {
+                 state->setNotice(failure.isEmpty() ? said : DB::saveFailedMessage(failure));
+             });
+         }},
         parent);
 }
 

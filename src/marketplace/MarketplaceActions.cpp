@@ -224,22 +224,21 @@ void MarketplaceActions::showStoredCollection(const QList<Clip>& clips, const QS
     // Published only with its shortcuts on disk: a package of shortcuts the
     // profile lost would be a listing of nothing after the next start.
     m_parts.db.whenWritten(since, this, [this, clips, name, title = *publishTitle, priceINR](const QString& failure) {
-        if (!failure.isEmpty()) {
-            m_parts.setNotice(DB::saveFailedMessage(failure));
-            return;
-        }
+        // Nothing published: the shortcuts are in the store all the same, so
+        // the collection shows them beside what went wrong.
+        const auto unpublished = [this, name](const QString& why) {
+            m_parts.setSection(collectionsSection);
+            m_parts.setCollectionFilter(name);
+            m_parts.setNotice(why);
+        };
+        if (!failure.isEmpty()) return unpublished(DB::saveFailedMessage(failure));
         const double price = std::isfinite(priceINR) && priceINR >= 0 ? priceINR : 0;
         const MarketplaceListing listing{.title = title, .collection = name, .priceINR = price,
                                          .seller = m_parts.currentUsername(), .shortcutCount = clips.size()};
         QString notKept;
-        if (!m_parts.store.add(listing, &notKept)) {
-            // The shortcuts are in: the collection shows them, the notice says what was not published.
-            m_parts.setSection(collectionsSection);
-            m_parts.setCollectionFilter(name);
-            m_parts.setNotice(QStringLiteral("Added %1 to %2. ").arg(addedText(clips.size()), name) +
-                              notPublishedMessage(notKept));
-            return;
-        }
+        if (!m_parts.store.add(listing, &notKept))
+            return unpublished(QStringLiteral("Added %1 to %2. ").arg(addedText(clips.size()), name) +
+                               notPublishedMessage(notKept));
         m_parts.setSection(marketplaceSection);
         m_parts.setNotice(QStringLiteral("Added %1 and published the collection package.").arg(addedText(clips.size())));
         shareMarketplaceListing(listing, clips);

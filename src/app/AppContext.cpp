@@ -276,14 +276,19 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     };
     QObject::connect(m_db.get(), &DB::noticeChanged, m_state.get(), storeNotice);
     storeNotice();
-    // A file that could not be written is named: the user knows what is not saved.
-    // A failure the line already gives the reason of (a full disk refusing a
-    // package, then the counter counted beside it) stays: the first one says
-    // what the user was doing.
+    // A file that could not be written is named: the user knows what is not saved,
+    // and one more file failing for the reason the line gives joins the files it
+    // names. Another failure the line already gives the reason of (a full disk
+    // refusing a package, then the counter counted beside it) stays: the first
+    // one says what the user was doing.
     const auto notSaved = [this](const QString& fileName, const QString& reason) {
+        const QString shown = m_state->notice();
+        QStringList names = AtomicFile::notSavedFiles(shown, reason);
         const QString why = reason.trimmed();
-        if (!why.isEmpty() && m_state->notice().contains(why)) return;
-        setNotice(AtomicFile::notSavedMessage(fileName, reason));
+        if (names.isEmpty() && !why.isEmpty() && shown.contains(why)) return;
+        if (names.contains(fileName)) return;
+        names.append(fileName);
+        setNotice(AtomicFile::notSavedMessage(names, reason));
     };
     QObject::connect(m_db.get(), &DB::writeFailed, m_state.get(), notSaved);
     QObject::connect(&m_defaults, &Defaults::writeFailed, m_state.get(), notSaved);

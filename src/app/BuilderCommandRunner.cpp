@@ -359,6 +359,7 @@ void BuilderCommandRunner::store(const std::shared_ptr<Run>& run, const QString&
     if (format != u"image" && text.trimmed().isEmpty()) return finish(run, QStringLiteral("No output was generated."));
 
     const QStringList outputs = command.outputCollections.isEmpty() ? QStringList{command.app} : command.outputCollections;
+    const FileQueue::Mark before = m_db.writeMark();
     QStringList collections = m_db.collections();
     for (const QString& name : outputs) {
         if (!collections.contains(name, Qt::CaseInsensitive)) collections << name;
@@ -381,7 +382,10 @@ void BuilderCommandRunner::store(const std::shared_ptr<Run>& run, const QString&
     clips.prepend(clip);
     m_db.setClips(std::move(clips));
     if (m_services.recordMetric) m_services.recordMetric(UsageMetrics::liveOutputs, 1);
-    finish(run, files.isEmpty() ? textStatus : fileStatus);
+    // "Ready" only once the shortcut is on disk.
+    m_db.whenWritten(before, this, [this, run, ready = files.isEmpty() ? textStatus : fileStatus](const QString& failure) {
+        finish(run, failure.isEmpty() ? ready : DB::saveFailedMessage(failure));
+    });
 }
 
 }  // namespace nubo

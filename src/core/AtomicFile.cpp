@@ -236,10 +236,47 @@ void AtomicFile::restrictToOwner(const QString& path, Depth depth) {
     for (const QString& child : children) restrictToOwner(path + QLatin1Char('/') + child);
 }
 
-QString AtomicFile::notSavedMessage(const QString& fileName, const QString& reason) {
+namespace {
+
+QString shownReason(const QString& reason) {
     QString why = reason.trimmed();
     while (why.endsWith(u'.')) why.chop(1);
-    return QStringLiteral("Could not save %1: %2. The last saved version is kept.").arg(fileName, why);
+    return why;
+}
+
+const QString notSavedStart = QStringLiteral("Could not save ");
+const QString namesSeparator = QStringLiteral(", ");
+const QString lastNameSeparator = QStringLiteral(" and ");
+
+}  // namespace
+
+QString AtomicFile::notSavedMessage(const QString& fileName, const QString& reason) {
+    return notSavedMessage(QStringList{fileName}, reason);
+}
+
+QString AtomicFile::notSavedMessage(const QStringList& fileNames, const QString& reason) {
+    QString names = fileNames.value(0);
+    if (fileNames.size() > 1) names = fileNames.mid(0, fileNames.size() - 1).join(namesSeparator) + lastNameSeparator + fileNames.last();
+    return notSavedStart + names + QStringLiteral(": ") + shownReason(reason) +
+           (fileNames.size() > 1 ? QStringLiteral(". The last saved versions are kept.")
+                                 : QStringLiteral(". The last saved version is kept."));
+}
+
+QStringList AtomicFile::notSavedFiles(const QString& message, const QString& reason) {
+    const QString tail = QStringLiteral(": ") + shownReason(reason) + QStringLiteral(". The last saved version");
+    const qsizetype end = message.lastIndexOf(tail);
+    if (!message.startsWith(notSavedStart) || end <= notSavedStart.size()) return {};
+    const QString names = message.mid(notSavedStart.size(), end - notSavedStart.size());
+    QStringList found;
+    const qsizetype last = names.lastIndexOf(lastNameSeparator);
+    if (last < 0) {
+        found = {names};
+    } else {
+        found = names.left(last).split(namesSeparator);
+        found.append(names.mid(last + lastNameSeparator.size()));
+    }
+    // Only a message this function's partner wrote, exactly: anything else says more than names.
+    return notSavedMessage(found, reason) == message ? found : QStringList();
 }
 
 void AtomicFile::removeStaleTemporaries(const QString& folder, const QStringList& names) {

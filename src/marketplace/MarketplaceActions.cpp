@@ -27,6 +27,15 @@ const QString marketplaceSection = QStringLiteral("Marketplace");
 
 bool containsIgnoringCase(const QStringList& names, const QString& name) { return names.contains(name, Qt::CaseInsensitive); }
 
+// What the user reads when the listing could not be kept: nothing was published.
+QString notPublishedMessage(const QString& reason) {
+    QString why = reason.trimmed();
+    while (why.endsWith(u'.')) why.chop(1);
+    return QStringLiteral("Could not save %1: %2. The listing was not published.").arg(MarketplaceStore::fileName, why);
+}
+
+QString addedText(qsizetype count) { return countText(count, QStringLiteral("shortcut")); }
+
 }  // namespace
 
 MarketplaceActions::MarketplaceActions(Parts parts, QObject* parent) : QObject(parent), m_parts(std::move(parts)) {}
@@ -83,16 +92,22 @@ void MarketplaceActions::installMarketplacePack(const QString& pack) {
         list.prepend(std::move(clip));
         ++added;
     }
+    const FileQueue::Mark before = m_parts.db.writeMark();
     addMissingCollections({collection});
     m_parts.db.setClips(std::move(list));
     m_parts.setSection(collectionsSection);
     m_parts.setCollectionFilter(collection);
+    QString outcome;
     if (added > 0)
-        m_parts.setNotice(QStringLiteral("Added %1 to your collection.").arg(countText(added, collection + QStringLiteral(" shortcut"))));
+        outcome = QStringLiteral("Added %1 to your collection.").arg(countText(added, collection + QStringLiteral(" shortcut")));
     else if (failed > 0)
-        m_parts.setNotice(QStringLiteral("Some GIF files could not be created. Try again."));
+        outcome = QStringLiteral("Some GIF files could not be created. Try again.");
     else
-        m_parts.setNotice(QStringLiteral("This free collection is already in your shortcuts."));
+        outcome = QStringLiteral("This free collection is already in your shortcuts.");
+    // "Added" only once the shortcuts are on disk.
+    m_parts.db.whenWritten(before, this, [this, outcome](const QString& failure) {
+        m_parts.setNotice(failure.isEmpty() ? outcome : DB::saveFailedMessage(failure));
+    });
 }
 
 void MarketplaceActions::publishMarketplaceCollection(const QString& collection, const QString& title, double priceINR) {
@@ -108,7 +123,11 @@ void MarketplaceActions::publishMarketplaceCollection(const QString& collection,
     }
     const MarketplaceListing listing{.title = trimmed, .collection = collection, .priceINR = priceINR,
                                      .seller = m_parts.currentUsername(), .shortcutCount = clips.size()};
-    m_parts.store.add(listing);
+    QString failure;
+    if (!m_parts.store.add(listing, &failure)) {
+        m_parts.setNotice(notPublishedMessage(failure));
+        return;
+    }
     m_parts.setNotice(QStringLiteral("Listing saved. Preparing a shareable collection package\u2026"));
     shareMarketplaceListing(listing, clips);
 }
@@ -175,33 +194,55 @@ QStringList MarketplaceActions::storeGeneratedShortcuts(QList<Clip>& clips, cons
     return codes;
 }
 
-void MarketplaceActions::showAddedShortcuts(qsizetype count, const QString& collection) {
+void MarketplaceActions::showAddedShortcuts(qsizetype count, const QString& collection, FileQueue::Mark since,
+                                            const QString& added) {
+    const QString name = collection.trimmed();
     m_parts.setSection(collectionsSection);
-    m_parts.setCollectionFilter(collection.trimmed());
-    m_parts.setNotice(QStringLiteral("Added %1 to %2.").arg(countText(count, QStringLiteral("shortcut")), collection.trimmed()));
+    m_parts.setCollectionFilter(name);
+    const QString outcome = added.isEmpty() ? QStringLiteral("Added %1 to %2.").arg(addedText(count), name) : added;
+    m_parts.db.whenWritten(since, this, [this, outcome](const QString& failure) {
+        m_parts.setNotice(failure.isEmpty() ? outcome : DB::saveFailedMessage(failure));
+    });
 }
 
 QStringList MarketplaceActions::commitGeneratedCollection(QList<Clip> clips, const QString& collection,
                                                           const std::optional<QString>& publishTitle, double priceINR) {
+    const FileQueue::Mark before = m_parts.db.writeMark();
     const QStringList codes = storeGeneratedShortcuts(clips, collection);
-    if (!codes.isEmpty()) showStoredCollection(clips, collection, publishTitle, priceINR);
+    if (!codes.isEmpty()) showStoredCollection(clips, collection, publishTitle, priceINR, before);
     return codes;
 }
 
 void MarketplaceActions::showStoredCollection(const QList<Clip>& clips, const QString& collection,
-                                              const std::optional<QString>& publishTitle, double priceINR) {
+                                              const std::optional<QString>& publishTitle, double priceINR,
+                                              FileQueue::Mark since) {
     const QString name = collection.trimmed();
     if (!publishTitle) {
-        showAddedShortcuts(clips.size(), name);
+        showAddedShortcuts(clips.size(), name, since);
         return;
     }
-    const double price = std::isfinite(priceINR) && priceINR >= 0 ? priceINR : 0;
-    const MarketplaceListing listing{.title = *publishTitle, .collection = name, .priceINR = price,
-                                     .seller = m_parts.currentUsername(), .shortcutCount = clips.size()};
-    m_parts.store.add(listing);
-    m_parts.setSection(marketplaceSection);
-    m_parts.setNotice(QStringLiteral("Added %1 and published the collection package.").arg(countText(clips.size(), QStringLiteral("shortcut"))));
-    shareMarketplaceListing(listing, clips);
+    // Published only with its shortcuts on disk: a package of shortcuts the
+    // profile lost would be a listing of nothing after the next start.
+    m_parts.db.whenWritten(since, this, [this, clips, name, title = *publishTitle, priceINR](const QString& failure) {
+        // Nothing published: the shortcuts are in the store all the same, so
+        // the collection shows them beside what went wrong.
+        const auto unpublished = [this, name](const QString& why) {
+            m_parts.setSection(collectionsSection);
+            m_parts.setCollectionFilter(name);
+            m_parts.setNotice(why);
+        };
+        if (!failure.isEmpty()) return unpublished(DB::saveFailedMessage(failure));
+        const double price = std::isfinite(priceINR) && priceINR >= 0 ? priceINR : 0;
+        const MarketplaceListing listing{.title = title, .collection = name, .priceINR = price,
+                                         .seller = m_parts.currentUsername(), .shortcutCount = clips.size()};
+        QString notKept;
+        if (!m_parts.store.add(listing, &notKept))
+            return unpublished(QStringLiteral("Added %1 to %2. ").arg(addedText(clips.size()), name) +
+                               notPublishedMessage(notKept));
+        m_parts.setSection(marketplaceSection);
+        m_parts.setNotice(QStringLiteral("Added %1 and published the collection package.").arg(addedText(clips.size())));
+        shareMarketplaceListing(listing, clips);
+    });
 }
 
 }  // namespace nubo

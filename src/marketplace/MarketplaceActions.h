@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clip.h"
+#include "core/FileQueue.h"
 #include "marketplace/MarketplaceListing.h"
 #include "marketplace/SharePackageFolder.h"
 
@@ -52,12 +53,16 @@ public:
     // codes and their collection; nothing when the profile cannot take them (the
     // notice, and `refusal` when given, say why). Returns the codes stored, in order.
     QStringList storeGeneratedShortcuts(QList<Clip>& clips, const QString& collection, QString* refusal = nullptr);
-    // The showing half: opens the collection, or publishes the stored `clips`
-    // when `publishTitle` is given.
+    // The showing half, once the store's writes since `since` (taken before the
+    // storing half) have landed: opens the collection, or publishes the stored
+    // `clips` when `publishTitle` is given. A failed write is said instead.
     void showStoredCollection(const QList<Clip>& clips, const QString& collection,
-                              const std::optional<QString>& publishTitle, double priceINR);
-    // Opens "Collections" on `collection` and says how many shortcuts were added.
-    void showAddedShortcuts(qsizetype count, const QString& collection);
+                              const std::optional<QString>& publishTitle, double priceINR, FileQueue::Mark since);
+    // Opens "Collections" on `collection` and, once the writes since `since`
+    // have landed, says how many shortcuts were added (or `added` when given),
+    // or why they were not saved.
+    void showAddedShortcuts(qsizetype count, const QString& collection, FileQueue::Mark since,
+                            const QString& added = {});
 
     // The shortcuts that have `collection` among their collections, ignoring case.
     static QList<Clip> clipsOf(const QList<Clip>& clips, const QString& collection);

@@ -56,20 +56,32 @@ void MarketplaceStore::unload() {
     emit listingsChanged();
 }
 
-void MarketplaceStore::add(const MarketplaceListing& listing) {
-    m_listings.prepend(listing);
+bool MarketplaceStore::add(const MarketplaceListing& listing, QString* failure) {
+    if (m_fileURL.isEmpty() || m_protected) {
+        if (failure)
+            *failure = m_protected ? QStringLiteral("it could not be read, so it is kept as it is")
+                                   : QStringLiteral("no profile is open");
+        return false;
+    }
+    QList<MarketplaceListing> listings = m_listings;
+    listings.prepend(listing);
+    if (!write(listings, failure)) return false;
+    m_listings = std::move(listings);
     emit listingsChanged();
-    save();
+    return true;
 }
 
 void MarketplaceStore::save() {
     if (m_fileURL.isEmpty() || m_protected) return;
-    QJsonArray array;
-    for (const MarketplaceListing& listing : std::as_const(m_listings)) array.append(toJson(listing));
     QString reason;
-    if (!AtomicFile::makeFolder(QFileInfo(m_fileURL).absolutePath(), &reason) ||
-        !AtomicFile::write(m_fileURL, QJsonDocument(array).toJson(QJsonDocument::Compact), &reason))
-        emit notice(AtomicFile::notSavedMessage(fileName, reason));
+    if (!write(m_listings, &reason)) emit notice(AtomicFile::notSavedMessage(fileName, reason));
+}
+
+bool MarketplaceStore::write(const QList<MarketplaceListing>& listings, QString* failure) const {
+    QJsonArray array;
+    for (const MarketplaceListing& listing : listings) array.append(toJson(listing));
+    return AtomicFile::makeFolder(QFileInfo(m_fileURL).absolutePath(), failure) &&
+           AtomicFile::write(m_fileURL, QJsonDocument(array).toJson(QJsonDocument::Compact), failure);
 }
 
 }  // namespace nubo

@@ -26,8 +26,10 @@ public:
     void load(const QString& directory);
     // After a sign-out: no listings and no file until the next load.
     void unload();
-    // Puts `listing` first and saves.
-    void add(const MarketplaceListing& listing);
+    // Puts `listing` first and saves. True only once the file holds it; otherwise
+    // the list stays as it was and `failure`, when given, receives the reason
+    // (the caller tells the user, who must not see a listing that is not kept).
+    bool add(const MarketplaceListing& listing, QString* failure = nullptr);
     // Writes the list; nothing before the first load, nor while a file that
     // could not be set aside must stay untouched. A failed write is told
     // through `notice`, the list in memory stays as it is.
@@ -38,6 +40,8 @@ signals:
     void notice(const QString& text);
 
 private:
+    bool write(const QList<MarketplaceListing>& listings, QString* failure) const;
+
     QList<MarketplaceListing> m_listings;
     QString m_fileURL;
     bool m_protected = false;

@@ -16,6 +16,8 @@
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 namespace nubo {
 
 namespace {
@@ -32,6 +34,10 @@ Result<QList<Clip>> readPackage(const QString& zipPath, const QString& media) {
     return QList<Clip>{std::move(single).value()};
 }
 
+bool hasMedia(const QList<Clip>& clips) {
+    return std::any_of(clips.begin(), clips.end(), [](const Clip& clip) { return !clip.files.isEmpty(); });
+}
+
 }  // namespace
 
 ShortcutSharing::ShortcutSharing(Parts parts, QObject* parent) : QObject(parent), m_parts(std::move(parts)) {}
@@ -43,13 +49,16 @@ void ShortcutSharing::shareShortcuts(const QList<Clip>& clips, const QString& ti
     }
     // Counted before the package exists: a share that fails later still counts.
     if (m_parts.recordMetric) m_parts.recordMetric(UsageMetrics::sharePackages, clips.size());
-    m_parts.setNotice(QStringLiteral("Preparing %1 with attached media\u2026").arg(countText(clips.size(), QStringLiteral("shortcut"))));
+    m_parts.setNotice((hasMedia(clips) ? QStringLiteral("Preparing %1 with attached media\u2026")
+                                       : QStringLiteral("Preparing %1\u2026"))
+                          .arg(countText(clips.size(), QStringLiteral("shortcut"))));
     whenFinished(QtConcurrent::run(workerPool(), [clips, title, folder = m_packages.path()] {
                      return WexaShortcutShare::makeArchive(clips, title, folder);
                  }),
                  this, [this](const Result<QString>& zip) {
                      if (!zip) {
-                         m_parts.setNotice(QStringLiteral("Could not prepare sharing package: ") + zip.error());
+                         // The failure says what could not be prepared, and why.
+                         m_parts.setNotice(zip.error());
                          return;
                      }
                      m_packages.offer(*zip);
@@ -119,9 +128,12 @@ void ShortcutSharing::importPackage(const QString& zipPath, std::function<void()
                              m_parts.setNotice(importFailed + DB::notLoadedReason());
                          } else {
                              // Imported only once the store has the shortcuts on disk.
-                             const QString imported = QStringLiteral("Imported %1 with %2 attached media.")
-                                                          .arg(countText(incoming.size(), QStringLiteral("shortcut")),
-                                                               incoming.size() == 1 ? QStringLiteral("its") : QStringLiteral("their"));
+                             const QString count = countText(incoming.size(), QStringLiteral("shortcut"));
+                             const QString imported =
+                                 hasMedia(incoming)
+                                     ? QStringLiteral("Imported %1 with %2 attached media.")
+                                           .arg(count, incoming.size() == 1 ? QStringLiteral("its") : QStringLiteral("their"))
+                                     : QStringLiteral("Imported %1.").arg(count);
                              m_parts.db.whenWritten(before, this, [this, imported, done](const QString& failure) {
                                  m_parts.setNotice(failure.isEmpty() ? imported : DB::saveFailedMessage(failure));
                                  if (done) done();

@@ -200,6 +200,10 @@ ClipboardContent::Report BatchPasteContent::prepareBatchClipboard(const QList<Cl
     request.textOverride = text.joined;
     if (text.joined.contains(u'\n')) request.tabularRows = text.rows;
     auto report = ClipboardContent::prepareClipboard(m_window.pasteboard(), batch, request);
+    if (!mediaFailure.isEmpty()) {
+        const QString combine = QStringLiteral("could not combine the media: ") + mediaFailure;
+        report.problem = report.problem.isEmpty() ? combine : report.problem + QStringLiteral(" \u00B7 ") + combine;
+    }
     report.notice = report.pasteable
         ? batchNotice(int(text.rows.size()), separator, int(attachments.size())) +
               (mediaFailure.isEmpty()

@@ -142,12 +142,15 @@ ClipboardContent ClipboardContent::build(const Clip& clip, const ClipboardReques
         QStringList names;
         for (const auto& path : content.m_missingFiles) names << QFileInfo(path).fileName();
         content.m_notice = QStringLiteral("Media not found: ") + names.join(QLatin1String(", "));
+        content.m_problem = content.m_notice;
     } else if (content.isEmpty()) {
         content.m_notice = QStringLiteral("Nothing to copy for ") + clip.key;
     } else if (mediaWritten > 0) {
         content.m_notice = mediaCopiedNotice;
-        if (const auto missing = content.m_missingFiles.size())
-            content.m_notice += QStringLiteral(" \u00B7 ") + countText(missing, QStringLiteral("file")) + QStringLiteral(" not found");
+        if (const auto missing = content.m_missingFiles.size()) {
+            content.m_problem = countText(missing, QStringLiteral("file")) + QStringLiteral(" not found");
+            content.m_notice += QStringLiteral(" \u00B7 ") + content.m_problem;
+        }
     } else {
         content.m_notice = clip.key + QStringLiteral(" copied");
     }
@@ -159,7 +162,7 @@ ClipboardContent::Report ClipboardContent::prepareClipboard(Pasteboard& pasteboa
                                                             const LiveTokens& tokens) {
     const QString clipboardValue = pasteboard.text();
     ClipboardContent content = build(clip, request, clipboardValue, tokens);
-    Report report{content.notice(), !content.isEmpty()};
+    Report report{content.notice(), !content.isEmpty(), content.problem()};
     // Written even when empty: the previous content is replaced either way.
     pasteboard.write(content.takeData().release());
     return report;

@@ -44,6 +44,9 @@ public:
     struct Report {
         QString notice;
         bool pasteable = false;
+        // What went wrong in a content that is still pasted (media not found, ...):
+        // the notices after it carry it, so the user still reads it.
+        QString problem{};
     };
 
     // Builds the content without touching the clipboard. `clipboardValue` is
@@ -69,6 +72,8 @@ public:
     const QMimeData& data() const { return *m_data; }
     std::unique_ptr<QMimeData> takeData();
     const QString& notice() const { return m_notice; }
+    // The part of notice() that says what is missing; empty when nothing is.
+    const QString& problem() const { return m_problem; }
     bool isEmpty() const;
     // Attached files that were not on disk, so not copied.
     const QStringList& missingFiles() const { return m_missingFiles; }
@@ -76,6 +81,7 @@ public:
 private:
     std::unique_ptr<QMimeData> m_data;
     QString m_notice;
+    QString m_problem;
     QStringList m_missingFiles;
 };
 

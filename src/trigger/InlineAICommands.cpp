@@ -200,7 +200,7 @@ void InlineAICommands::finishRewrite(const Result<QString>& answer, const QStrin
     if (m_window.floatingPanel) m_window.floatingPanel->hide();
     m_window.session().endTracking();
     if (!report.pasteable) return;
-    m_window.pasteBack().pasteAfterWait(target, removeCount, typedMeanwhileNotice);
+    m_window.pasteBack().pasteAfterWait(target, removeCount, typedMeanwhileNotice, report.problem);
 }
 
 }  // namespace nubo

@@ -18,6 +18,11 @@ const QString notTrusted = QStringLiteral(
 const QString focusMoved = QStringLiteral(
     "The result is on the clipboard: the window you were typing in is no longer in front. Paste it where you need it.");
 
+// A notice with what the prepared content lacks after it.
+QString withProblem(const QString& notice, const QString& problem) {
+    return problem.isEmpty() ? notice : notice + QStringLiteral(" \u00B7 ") + problem;
+}
+
 bool containsAny(const QString& text, std::initializer_list<const char*> words) {
     return std::any_of(words.begin(), words.end(),
                        [&](const char* w) { return text.contains(QLatin1String(w)); });
@@ -41,35 +46,36 @@ void PasteBack::countTyping(const KeyEvent& event) {
     if (!event.text.isEmpty() || event.key != KeyEvent::Key::Other) ++m_typedKeys;
 }
 
-void PasteBack::pasteAfterWait(const PasteTarget& target, int removeCount, const QString& typedNotice) {
+void PasteBack::pasteAfterWait(const PasteTarget& target, int removeCount, const QString& typedNotice,
+                               const QString& problem) {
     if (m_typedKeys != target.typedKeys) {
-        m_notice(typedNotice);
+        m_notice(withProblem(typedNotice, problem));
         return;
     }
     if (target.window.isValid() && !(m_workspace.frontmostWindow() == target.window)) {
-        m_notice(focusMoved);
+        m_notice(withProblem(focusMoved, problem));
         return;
     }
-    pasteIntoReturnApp(target.window, removeCount);
+    pasteIntoReturnApp(target.window, removeCount, problem);
 }
 
-void PasteBack::pasteIntoReturnApp(const WindowRef& returnApp, int removeCount) {
+void PasteBack::pasteIntoReturnApp(const WindowRef& returnApp, int removeCount, const QString& problem) {
     if (!returnApp.isValid()) {
-        m_notice(noReturnApp);
+        m_notice(withProblem(noReturnApp, problem));
         return;
     }
     if (!m_trusted()) {
-        m_notice(notTrusted);
+        m_notice(withProblem(notTrusted, problem));
         return;
     }
     const bool spreadsheet = removeCount > 0 && isBrowserSheet(returnApp);
-    auto removeThenPaste = [this, returnApp, removeCount, spreadsheet] {
+    auto removeThenPaste = [this, returnApp, removeCount, spreadsheet, problem] {
         if (spreadsheet) m_keys.escape();
         else m_keys.backspace(std::max(0, removeCount));
         // Said as the deletes go, so that redrawing it is done by the time the
         // other application asks for the clipboard.
         const QString name = returnApp.appName.isEmpty() ? QStringLiteral("your app") : returnApp.appName;
-        m_notice(QStringLiteral("Pasted into ") + name);
+        m_notice(withProblem(QStringLiteral("Pasted into ") + name, problem));
         m_delays.after(spreadsheet ? pasteAfterEscapeMs : pasteAfterDeletesMs, this,
                        [this, returnApp] { m_keys.paste(returnApp); });
     };

@@ -43,8 +43,9 @@ public:
         "The result is on the clipboard: you typed on while it was prepared, so it was not pasted. Paste it where you need it.");
 
     // Deletes `removeCount` typed characters in `returnApp` and pastes the
-    // clipboard there.
-    void pasteIntoReturnApp(const WindowRef& returnApp, int removeCount);
+    // clipboard there. `problem` (what the prepared content lacks) ends every
+    // notice of the paste: the last one the user reads still says it.
+    void pasteIntoReturnApp(const WindowRef& returnApp, int removeCount, const QString& problem = {});
 
     // Captures `window` as the target of a result that will take a while.
     PasteTarget captureTarget(const WindowRef& window) const { return {window, m_typedKeys}; }
@@ -53,7 +54,7 @@ public:
     // take the user's newer typing, or hit another window. Otherwise the result
     // stays on the clipboard and the notice says why (`typedNotice` for typing).
     void pasteAfterWait(const PasteTarget& target, int removeCount,
-                        const QString& typedNotice = typedMeanwhileNotice);
+                        const QString& typedNotice = typedMeanwhileNotice, const QString& problem = {});
     // Counts the user's key presses; modifiers alone change no text.
     void countTyping(const KeyEvent& event);
 

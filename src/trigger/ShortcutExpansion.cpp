@@ -128,15 +128,18 @@ bool ShortcutExpansion::deliver(const Clip& clip, const ClipboardRequest& reques
     const auto report = ClipboardContent::prepareClipboard(m_window.pasteboard(), clip, request);
     m_window.setNotice(report.notice);
     if (!report.pasteable) return false;
-    if (waitedFor) m_window.pasteBack().pasteAfterWait(*waitedFor, removeCount);
-    else m_window.pasteBack().pasteIntoReturnApp(m_window.returnApp, removeCount);
+    if (waitedFor)
+        m_window.pasteBack().pasteAfterWait(*waitedFor, removeCount, PasteBack::typedMeanwhileNotice, report.problem);
+    else
+        m_window.pasteBack().pasteIntoReturnApp(m_window.returnApp, removeCount, report.problem);
     return true;
 }
 
 bool ShortcutExpansion::deliverBatch(const QList<Clip>& clips, const QString& separator, int removeCount) {
     BatchPasteContent batch(m_window);
-    if (!batch.prepareBatchClipboard(clips, separator).pasteable) return false;
-    m_window.pasteBack().pasteIntoReturnApp(m_window.returnApp, removeCount);
+    const auto report = batch.prepareBatchClipboard(clips, separator);
+    if (!report.pasteable) return false;
+    m_window.pasteBack().pasteIntoReturnApp(m_window.returnApp, removeCount, report.problem);
     return true;
 }
 

@@ -281,6 +281,17 @@ TEST_F(BuilderCommandRunnerTest, AFileTheDiskCannotHoldIsReportedAndSavesNoShort
     EXPECT_TRUE(QDir(db.dir() + "/Attachments").entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+// The shortcut's own write failing on a full disk still said "Ready".
+TEST_F(BuilderCommandRunnerTest, AShortcutTheDiskCannotHoldIsNotReady) {
+    Report report;
+    {
+        nubo::test::FileSizeLimit full(0);
+        report = run("\\inv-acme-2500");
+    }
+    EXPECT_EQ(report.status, DB::saveFailedMessage(qt_error_string(EFBIG)));
+    EXPECT_EQ(report.key, "inv-acme-2500");
+}
+
 TEST_F(BuilderCommandRunnerTest, ImagesTakeTheAppsModelAndAtMostThreeReferences) {
     QStringList paths;
     for (const char* name : {"a.png", "b.JPG", "c.webp", "d.jpeg", "e.pdf"}) {

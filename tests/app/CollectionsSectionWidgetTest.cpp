@@ -75,8 +75,10 @@ TEST_F(CollectionsSectionTest, ABuilderResultSavedAsAShortcutOpensItsCollectionA
     const QString code = host.onSave(Clip{.key = "/inv-42", .name = "Invoice", .group = "Totals"});
     EXPECT_EQ(code, "/inv-42-2");
     ASSERT_TRUE(test::waitFor([&] { return app->navigation().section() == "Collections"; }));
-    // The editor's status line has left the screen: the notice line says it.
-    EXPECT_EQ(app->state().notice(), "Saved as /inv-42-2. Type it in another app to expand or attach the result.");
+    // The editor's status line has left the screen: the notice line says it, once it is on disk.
+    EXPECT_TRUE(test::waitFor([&] {
+        return app->state().notice() == "Saved as /inv-42-2. Type it in another app to expand or attach the result.";
+    })) << app->state().notice().toStdString();
     EXPECT_EQ(static_cast<CollectionLibraryPage*>(shown.get())->workspace().selected(), "Totals");
     shown.reset();
 

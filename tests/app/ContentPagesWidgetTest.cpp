@@ -1,6 +1,9 @@
 // The pages of "Live & dynamic", "Sound & media" and "Shortcut ideas", and the
 // default shortcuts a profile gets at sign-in, over the real application context.
 #include "app/AppContext.h"
+#include "app/sections/AppBuilderSection.h"
+#include "builder/home/AIBuildersWorkspace.h"
+#include "core/support/FileSizeLimit.h"
 #include "app/SidebarModel.h"
 #include "app/pages/LiveWorkspacePage.h"
 #include "app/pages/MediaCard.h"
@@ -28,6 +31,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+
+#include <cerrno>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -105,7 +111,7 @@ TEST_F(ContentPages, AnIdeaIsAddedOnceAtTheFrontAndNotBesideTheSameCodeInOtherLe
     QAbstractButton* followUp = button("Add Sales follow-up");
     ASSERT_NE(followUp, nullptr);
     followUp->click();
-    EXPECT_EQ(app->state().notice(), "Added Sales follow-up");
+    EXPECT_TRUE(nubo::test::waitFor([&] { return app->state().notice() == "Added Sales follow-up"; }));
     // A second press adds nothing, and says so.
     followUp->click();
     EXPECT_EQ(app->state().notice(), "Sales follow-up was not added: your shortcut \\followup already uses this code.");
@@ -126,6 +132,32 @@ TEST_F(ContentPages, AnIdeaIsAddedOnceAtTheFrontAndNotBesideTheSameCodeInOtherLe
     followUp->click();
     EXPECT_EQ(keys().first(), "/followup");
     EXPECT_EQ(keys().size(), 4);
+}
+
+// "Added" and "Saved" were said as the shortcut was handed to the store, before
+// its write failed on a full disk.
+TEST_F(ContentPages, AnIdeaOrABuilderOutputTheDiskCannotHoldIsNotSaidToBeSaved) {
+    open("Shortcut ideas", {Clip{.key = "/ty", .name = "Thanks"}});
+    std::unique_ptr<QWidget> builder(AppBuilderSection().createPage(*app, nullptr));
+    auto* workspace = qobject_cast<AIBuildersWorkspace*>(builder.get());
+    ASSERT_NE(workspace, nullptr);
+    const QString notSaved = DB::saveFailedMessage(qt_error_string(EFBIG));
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"idea", [&] { button("Add Sales follow-up")->click(); }},
+        {"builder output", [&] { workspace->saveOutput(Clip{.key = "/out", .name = "Out"}); }},
+    };
+    for (const Case& c : cases) {
+        app->state().setNotice({});
+        nubo::test::FileSizeLimit full(0);
+        c.act();
+        EXPECT_EQ(app->state().notice(), "") << c.name << ": nothing is said before the write lands";
+        EXPECT_TRUE(nubo::test::waitFor([&] { return app->state().notice() == notSaved; }))
+            << c.name << ": " << app->state().notice().toStdString();
+    }
 }
 
 TEST_F(ContentPages, TheIdeaCardsShowTheFixedIdeasWithTheirShownCodes) {

@@ -1,6 +1,9 @@
 #include "core/AtomicFile.h"
+#include "core/support/FileSizeLimit.h"
 #include "support/TestApplication.h"
 #include "trigger/TriggerContext.h"
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +22,7 @@ struct WriteFailureNotice : ::testing::Test, protected test::TestApplication {
 // failure for another reason, or with nothing shown, is still said.
 TEST_F(WriteFailureNotice, AFailureTheLineAlreadyExplainsKeepsTheFirstNotice) {
     const QString full = QStringLiteral("No space left on device");
-    const QString shared = QStringLiteral("Could not prepare sharing package: Nubo could not prepare the collection package. ") + full;
+    const QString shared = QStringLiteral("Nubo could not prepare the collection package. ") + full;
     app->state().setNotice(shared);
     emit defaults.writeFailed(QStringLiteral("defaults.json"), full);
     EXPECT_EQ(app->state().notice(), shared);
@@ -30,4 +33,33 @@ TEST_F(WriteFailureNotice, AFailureTheLineAlreadyExplainsKeepsTheFirstNotice) {
     app->state().setNotice({});
     emit defaults.writeFailed(QStringLiteral("defaults.json"), full);
     EXPECT_EQ(app->state().notice(), AtomicFile::notSavedMessage(QStringLiteral("defaults.json"), full));
+}
+
+// On a full disk the settings failed first and the shortcuts' file after them
+// was never named: the line gave the reason already, so the user did not learn
+// their shortcuts were not saved. Every file that fails for that reason joins it.
+TEST_F(WriteFailureNotice, EveryFileNotSavedForTheReasonShownIsNamed) {
+    waitUntilLoaded();
+    DB& db = app->db();
+    db.flush();   // what the start wrote lands first
+    QCoreApplication::processEvents();
+    app->state().setNotice({});
+    {
+        nubo::test::FileSizeLimit full(0);
+        db.setClips(db.clips() + QList<Clip>{Clip{.key = "/lost"}});
+        db.setCollectionRecords({CollectionRecord{.collection = "Clients", .name = "Lost"}});
+        db.flush();
+    }
+    const QStringList files{DB::clipsFile, DB::recordsFile};
+    const QString both = AtomicFile::notSavedMessage(files, qt_error_string(EFBIG));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return app->state().notice() == both; })) << app->state().notice().toStdString();
+
+    // Named once, and a third file joins; another reason starts a line of its own.
+    emit defaults.writeFailed(DB::clipsFile, qt_error_string(EFBIG));
+    EXPECT_EQ(app->state().notice(), both);
+    emit defaults.writeFailed(QStringLiteral("defaults.json"), qt_error_string(EFBIG));
+    EXPECT_EQ(app->state().notice(),
+              AtomicFile::notSavedMessage(files + QStringList{"defaults.json"}, qt_error_string(EFBIG)));
+    emit defaults.writeFailed(QStringLiteral("defaults.json"), QStringLiteral("Permission denied"));
+    EXPECT_EQ(app->state().notice(), AtomicFile::notSavedMessage(QStringLiteral("defaults.json"), QStringLiteral("Permission denied")));
 }

@@ -1,9 +1,11 @@
 #include "core/DB.h"
+#include "core/support/FileSizeLimit.h"
 #include "core/Defaults.h"
 #include "marketplace/MarketplaceActions.h"
 #include "marketplace/MarketplaceStore.h"
 #include "marketplace/WexaShortcutShare.h"
 #include "marketplace/support/RecordingShareMenu.h"
+#include "support/TestFiles.h"
 #include "support/TestTime.h"
 #include "ui/ShareMenu.h"
 
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <limits>
 
 using namespace nubo;
@@ -219,4 +222,50 @@ TEST_F(MarketplaceActionsTest, CommitsGeneratedShortcutsWithNewIdsAndFreeCodes) 
     EXPECT_EQ(notice, "There are no generated shortcuts to add.");
     actions.commitGeneratedCollection({Clip{.key = "/z"}}, " ", std::nullopt, 0);
     EXPECT_EQ(notice, "There are no generated shortcuts to add.");
+}
+
+// A full disk used to pass as success: "Listing saved", a package to share, and
+// a shelf showing a listing the file did not hold. Nothing says saved, added or
+// published unless it is on disk.
+TEST_F(MarketplaceActionsTest, NothingSaysSavedOrPublishedWhatIsNotOnDisk) {
+    db.setClips({Clip{.key = "/a", .group = "Work"}});
+    const QString listings = QDir(db.dir()).filePath(MarketplaceStore::fileName);
+    const QString full = qt_error_string(EFBIG);
+    const QString clipsNotSaved = DB::saveFailedMessage(full);
+    {
+        nubo::test::FileSizeLimit limit(0);
+        actions.publishMarketplaceCollection("Work", "Work pack", 0);
+        EXPECT_EQ(notice, "Could not save marketplace-listings.json: " + full + ". The listing was not published.");
+        EXPECT_TRUE(store.listings().isEmpty());
+
+        struct Case {
+            const char* name;
+            std::function<void()> act;
+        };
+        const Case cases[] = {
+            {"builder publish", [&] { actions.commitGeneratedCollection({Clip{.key = "/p"}}, "Sales", QString("P"), 5); }},
+            {"builder add", [&] { actions.commitGeneratedCollection({Clip{.key = "/q"}}, "Sales", std::nullopt, 0); }},
+            {"starter pack", [&] { actions.installMarketplacePack("emoticons"); }},
+        };
+        for (const Case& c : cases) {
+            notice.clear();
+            c.act();
+            EXPECT_EQ(notice, clipsNotSaved) << c.name;
+        }
+        EXPECT_TRUE(store.listings().isEmpty());
+    }
+    EXPECT_EQ(nubo::test::readFile(listings), "[]");
+
+    // The builder's shortcuts are kept while the listing is not: the collection
+    // shows them, and the notice says the listing was not published.
+    ASSERT_TRUE(QFile::remove(listings));
+    ASSERT_TRUE(QDir().mkpath(listings));   // a folder in its place: the write fails
+    actions.commitGeneratedCollection({Clip{.key = "/r"}}, "Sales", QString("R"), 5);
+    EXPECT_TRUE(notice.startsWith("Added 1 shortcut to Sales. Could not save marketplace-listings.json: "))
+        << notice.toStdString();
+    EXPECT_TRUE(notice.endsWith(". The listing was not published.")) << notice.toStdString();
+    EXPECT_EQ(section, "Collections");
+    EXPECT_EQ(filter, "Sales");
+    EXPECT_TRUE(store.listings().isEmpty());
+    EXPECT_TRUE(keys().contains("/r"));
 }

@@ -121,7 +121,9 @@ TEST_F(MarketplaceRoad, AddingTheGifPackWritesEightAnimatedGifsAndTheShelfShowsA
                 if (button->text() == "Add free collection") add = button;
     ASSERT_NE(add, nullptr);
     add->click();
-    EXPECT_EQ(notice(), "Added 8 GIFs shortcuts to your collection.");
+    // Said once the shortcuts are on disk.
+    EXPECT_TRUE(nubo::test::waitFor([&] { return notice() == "Added 8 GIFs shortcuts to your collection."; }))
+        << notice().toStdString();
     EXPECT_EQ(app->navigation().section(), "Collections");
     const QDir media(QDir(app->db().dir()).filePath("Attachments"));
     const QStringList gifs = media.entryList({"marketplace-*.gif"});

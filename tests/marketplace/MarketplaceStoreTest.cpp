@@ -35,7 +35,8 @@ QStringList titles(const MarketplaceStore& store) {
 TEST(MarketplaceStore, LoadsKeepsOrderAndPutsNewListingsFirst) {
     QTemporaryDir temp;
     MarketplaceStore store;
-    store.add(MarketplaceListing{.title = "Early"});
+    EXPECT_FALSE(store.add(MarketplaceListing{.title = "Early"}));
+    EXPECT_TRUE(store.listings().isEmpty());
     const QString profile = QDir(temp.path()).filePath("Profiles/anna");
     EXPECT_FALSE(QFile::exists(QDir(profile).filePath(MarketplaceStore::fileName))) << "no file before a load";
 
@@ -86,20 +87,42 @@ TEST(MarketplaceStore, AFileThatDoesNotDecodeIsSetAsideNotOverwritten) {
     }
 }
 
-// A full disk used to pass in silence: the listing showed, and was gone at the next start.
-TEST(MarketplaceStore, AWriteThatFailsIsToldAndKeepsTheLastSavedFile) {
+// A full disk used to pass in silence: the listing showed, and was gone at the
+// next start. The store keeps only what is on disk and gives the reason to
+// the caller, which tells the user what was not published.
+TEST(MarketplaceStore, AListingThatCannotBeWrittenIsNotKeptAndTheReasonIsGiven) {
     QTemporaryDir temp;
     const QString file = QDir(temp.path()).filePath(MarketplaceStore::fileName);
     writeFile(file, oneListing);
     MarketplaceStore store;
     store.load(temp.path());
     QSignalSpy notices(&store, &MarketplaceStore::notice);
+    QSignalSpy changes(&store, &MarketplaceStore::listingsChanged);
+    QString failure;
     {
         nubo::test::FileSizeLimit full(0);
-        store.add(MarketplaceListing{.title = "Lost"});
+        EXPECT_FALSE(store.add(MarketplaceListing{.title = "Lost"}, &failure));
+    }
+    EXPECT_EQ(failure, qt_error_string(EFBIG));
+    EXPECT_EQ(titles(store), QStringList{"Invoice pack"});
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_TRUE(notices.isEmpty()) << "the caller tells, with what the user was doing";
+    EXPECT_EQ(QJsonDocument::fromJson(readFile(file)), QJsonDocument::fromJson(oneListing));
+
+    // Without a profile's file nothing can be kept either.
+    MarketplaceStore unbound;
+    EXPECT_FALSE(unbound.add(MarketplaceListing{.title = "Nowhere"}, &failure));
+    EXPECT_EQ(failure, "no profile is open");
+    EXPECT_TRUE(unbound.listings().isEmpty());
+
+    // The write a load makes is still told by the store itself.
+    {
+        nubo::test::FileSizeLimit full(0);
+        store.load(temp.path());
     }
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(notices[0][0].toString(), "Could not save marketplace-listings.json: " + qt_error_string(EFBIG) +
                                             ". The last saved version is kept.");
-    EXPECT_EQ(QJsonDocument::fromJson(readFile(file)), QJsonDocument::fromJson(oneListing));
+    EXPECT_TRUE(store.add(MarketplaceListing{.title = "Kept"}));
+    EXPECT_EQ(titles(store), (QStringList{"Kept", "Invoice pack"}));
 }

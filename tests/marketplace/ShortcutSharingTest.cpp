@@ -63,7 +63,7 @@ protected:
         return keys;
     }
     bool waitForShare(qsizetype count) {
-        return nubo::test::waitFor([&] { return menu.shared.size() >= count || notices.last().startsWith("Could not"); }, 10'000);
+        return nubo::test::waitFor([&] { return menu.shared.size() >= count || notices.last().startsWith(WexaShortcutShare::prepareFailedMessage); }, 10'000);
     }
     void import(const QString& zip) {
         bool done = false;
@@ -89,7 +89,7 @@ TEST_F(ShortcutSharingTest, SharesTheChosenShortcutsAndCountsThem) {
     sharing.shareSelectedShortcuts();
     EXPECT_FALSE(selection.selectingShortcuts());
     EXPECT_TRUE(selection.selectedShortcutIDs().isEmpty());
-    EXPECT_EQ(notices.last(), QString::fromUtf8("Preparing 3 shortcuts with attached media\u2026"));
+    EXPECT_EQ(notices.last(), QString::fromUtf8("Preparing 3 shortcuts\u2026")) << "none has media";
     ASSERT_TRUE(waitForShare(1));
     EXPECT_EQ(metrics.last(), (std::pair<QString, qint64>{"sharePackages", 3}));
     EXPECT_EQ(notices.last(), "Share package ready. Choose a sharing option.");
@@ -118,7 +118,7 @@ TEST_F(ShortcutSharingTest, APackageThatCannotBeWrittenSaysWhyAndStillCounts) {
         ASSERT_TRUE(waitForShare(1));
     }
     EXPECT_TRUE(menu.shared.isEmpty());
-    const QString said = "Could not prepare sharing package: " + WexaShortcutShare::prepareFailedMessage + " ";
+    const QString said = WexaShortcutShare::prepareFailedMessage + " ";   // said once, with the reason
     EXPECT_TRUE(notices.last().startsWith(said)) << notices.last().toStdString();
     EXPECT_TRUE(notices.last().contains(qt_error_string(EFBIG))) << notices.last().toStdString();
     // Counted as it was asked for, whatever became of the package.
@@ -146,6 +146,8 @@ TEST_F(ShortcutSharingTest, PackagesArePrivateAndRemovedWhenDone) {
             EXPECT_EQ(test::fileMode(package.absolutePath()), 0700u);
             EXPECT_NE(package.absolutePath(), QDir(temp.path()).absolutePath()) << "not loose in the temporary folder";
         }
+        EXPECT_TRUE(notices.contains(QString::fromUtf8("Preparing 1 shortcut with attached media\u2026")));
+        EXPECT_TRUE(notices.contains(QString::fromUtf8("Preparing 1 shortcut\u2026")));
         EXPECT_FALSE(QFile::exists(packages[0])) << "replaced by the second";
         EXPECT_TRUE(QFile::exists(packages[1]));
     }
@@ -195,6 +197,12 @@ TEST_F(ShortcutSharingTest, ImportsMakeCodesUniqueAndAddMissingCollectionsOnce) 
     EXPECT_EQ(db.collections().filter("Brand").size(), 1);
     EXPECT_FALSE(db.collections().contains("Work")) << "work is the same collection";
     EXPECT_TRUE(QFile::exists(db.clips()[0].files.value(0)));
+    // A package without media says nothing of media.
+    const auto plain = WexaShortcutShare::makeArchive({Clip{.key = "/plain", .text = "Hi"}}, "plain", temp.path());
+    ASSERT_TRUE(plain.ok());
+    import(*plain);
+    EXPECT_EQ(notices.last(), "Imported 1 shortcut.");
+    db.setClips(db.clips().mid(1));
 
     notices.clear();
     files.answer.clear();
@@ -300,5 +308,5 @@ TEST_F(ShortcutSharingTest, ImportedIsSaidOnlyOnceTheStoreHasWrittenTheShortcuts
 
     ASSERT_TRUE(QDir().rmdir(list));
     import(*zip);
-    EXPECT_EQ(notices.last(), "Imported 1 shortcut with its attached media.");
+    EXPECT_EQ(notices.last(), "Imported 1 shortcut.");
 }

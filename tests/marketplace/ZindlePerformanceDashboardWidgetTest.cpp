@@ -129,6 +129,7 @@ TEST(DashboardInputsModel, CountsTheProfileListingsAndBuilderApps) {
     WexaAccountStore account(fixture.defaults);
     fixture.window->account = &account;
     MarketplaceStore store;
+    store.load(fixture.temp.path());   // listings are kept only where they can be written
     DB& db = *fixture.db;
     db.setCollections(db.collections() + QStringList{"Alpha", "Beta"});
     Clip alpha;

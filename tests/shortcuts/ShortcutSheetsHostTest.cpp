@@ -1,11 +1,14 @@
 #include "shortcuts/sheets/ShortcutSheetsHost.h"
 
 #include "core/DB.h"
+#include "core/support/FileSizeLimit.h"
 #include "shortcuts/list/ShortcutListModel.h"
 #include "shortcuts/list/ShortcutSelection.h"
 #include "shortcuts/support/EditorFixture.h"
 
 #include <QSignalSpy>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +51,25 @@ TEST_F(ShortcutSheetsHostTest, RenameWritesCodesAndNamesAndEndsSelection) {
     EXPECT_FALSE(selection.selectingShortcuts());
     ASSERT_EQ(notices.count(), 1);
     EXPECT_EQ(notices[0][0].toString(), "Renamed 2 selected shortcuts.");
+}
+
+// "Renamed" and "Moved" were said as the shortcuts were handed to the store,
+// whether the write then failed or not.
+TEST_F(ShortcutSheetsHostTest, RenameOrMoveTheDiskCannotHoldSaysWhyInstead) {
+    QSignalSpy renames(&host, &ShortcutSheetsHost::notice);
+    QSignalSpy moves(&selection, &ShortcutSelection::notice);
+    {
+        test::FileSizeLimit full(0);
+        host.applyRename({{work.id, {"/x", "X"}}});
+        selection.toggleMode();
+        selection.toggleSelection(other);
+        selection.moveSelectedShortcuts({"Ideas"});
+    }
+    const QString notSaved = DB::saveFailedMessage(qt_error_string(EFBIG));
+    ASSERT_EQ(renames.count(), 1);
+    EXPECT_EQ(renames[0][0].toString(), notSaved);
+    ASSERT_EQ(moves.count(), 1);
+    EXPECT_EQ(moves[0][0].toString(), notSaved);
 }
 
 TEST_F(ShortcutSheetsHostTest, HiddenNamesMustExistAndHiddenShortcutsLeaveTheSelection) {

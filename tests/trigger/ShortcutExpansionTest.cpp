@@ -2,6 +2,7 @@
 #include "trigger/ShortcutExpansion.h"
 
 #include "core/NotificationCenter.h"
+#include "core/support/FileSizeLimit.h"
 #include "trigger/InlineAICommands.h"
 #include "trigger/PasteBack.h"
 #include "trigger/UsageMetrics.h"
@@ -263,6 +264,34 @@ TEST_F(ExpansionFixture, NothingToPasteLeavesTheTriggerAndSaysSo) {
     const Outcome out = expand("\\gone", "\n", 5);
     EXPECT_EQ(out.notice, "Media not found: missing.png");
     EXPECT_EQ(out.keys, QStringList{"return"});   // no Deletes, no paste; the Return is given back
+}
+
+// What the pasted content lacks used to be replaced by "Pasted into ..." in the
+// same action, so the user never read it: the last notice says both.
+TEST_F(ExpansionFixture, WhatAPasteLacksStaysInItsLastNotice) {
+    const auto note = [this](const char* name) {
+        QFile file(f.temp.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write("notes") == 5);
+        return file.fileName();
+    };
+    QList<Clip> clips = f.db->clips();
+    clips << Clip{.key = "/duo1", .name = "Duo one", .text = "one", .files = {note("one.txt")}}
+          << Clip{.key = "/duo2", .name = "Duo two", .text = "two", .files = {note("two.txt")}}
+          << Clip{.key = "/half", .name = "Half", .text = "caption",
+                  .files = {photo, f.temp.filePath("missing.png")}, .directMediaPaste = true};
+    f.db->setClips(clips);
+    Outcome out;
+    {
+        nubo::test::FileSizeLimit full(0);   // the archive of the batch's media cannot be written
+        out = expand("\\duo!", " ", 6);
+    }
+    const QString combined = QString::fromUtf8("Pasted into Mousepad \u00B7 could not combine the media: ");
+    EXPECT_TRUE(out.notice.startsWith(combined) && out.notice.size() > combined.size()) << out.notice.toStdString();
+    EXPECT_EQ(out.keys, pasted(6));
+
+    out = expand("\\half", " ", 6);
+    EXPECT_EQ(out.notice, QString::fromUtf8("Pasted into Mousepad \u00B7 1 file not found"));
+    EXPECT_EQ(out.keys, pasted(6));
 }
 
 TEST_F(ExpansionFixture, DefaultMediaPastesOnlyOnceItArrivesAndOnlyWhereTheUserStillIs) {

@@ -42,17 +42,18 @@ BuilderEditorHost AppBuilderSection::editorHost(AppContext& app, const QString& 
     // "-3", ...); the code it was stored under, or "" when the profile refused it.
     // Showing the collection deletes this editor: on the next turn.
     MarketplaceActions* actions = &app.marketplaceActions();
-    host.onSave = [actions, later, state](const Clip& shortcut) {
+    host.onSave = [actions, later, db](const Clip& shortcut) {
         QList<Clip> stored{shortcut};
+        const FileQueue::Mark before = db->writeMark();
         const QStringList codes = actions->storeGeneratedShortcuts(stored, shortcut.group);
         if (!codes.isEmpty()) {
             const QString collection = stored.constFirst().group;
             const QString code = codes.constFirst();
             // The editor and its status line leave the screen with the switch,
-            // so the window's notice line says under which code it was saved.
-            later([actions, state, collection, code] {
-                actions->showAddedShortcuts(1, collection);
-                state->setNotice(outputReview::savedStatus(code));
+            // so the window's notice line says under which code it was saved,
+            // once it is on disk.
+            later([actions, collection, code, before] {
+                actions->showAddedShortcuts(1, collection, before, outputReview::savedStatus(code));
             });
         }
         return codes.value(0);
@@ -72,12 +73,14 @@ QWidget* AppBuilderSection::createPage(AppContext& app, QWidget* parent) {
     MarketplaceActions* actions = &app.marketplaceActions();
     DB* db = &app.db();
     TriggerContext* state = &app.state();
-    const auto commit = [actions](QList<Clip> clips, const QString& title, const std::optional<QString>& publishTitle,
-                                  double price) {
+    const auto commit = [actions, db](QList<Clip> clips, const QString& title, const std::optional<QString>& publishTitle,
+                                      double price) {
         QString refusal;
+        const FileQueue::Mark before = db->writeMark();
         if (actions->storeGeneratedShortcuts(clips, title, &refusal).isEmpty()) return refusal;
         QMetaObject::invokeMethod(
-            actions, [=] { actions->showStoredCollection(clips, title, publishTitle, price); }, Qt::QueuedConnection);
+            actions, [=] { actions->showStoredCollection(clips, title, publishTitle, price, before); },
+            Qt::QueuedConnection);
         return QString();
     };
     return new AIBuildersWorkspace(
@@ -90,7 +93,14 @@ QWidget* AppBuilderSection::createPage(AppContext& app, QWidget* parent) {
             return createBuilderEditor(editorHost(app, appName), appName, page);
         },
         {[db](const QStringList& names) { ensureBuilderCollections(*db, names); },
-         [db, state](const Clip& shortcut) { state->setNotice(saveBuilderShortcut(*db, shortcut)); }},
+         [db, state](const Clip& shortcut) {
+             // "Saved" only once the shortcut is on disk.
+             const FileQueue::Mark before = db->writeMark();
+             const QString said = saveBuilderShortcut(*db, shortcut);
+             db->whenWritten(before, state, [state, said](const QString& failure) {
+                 state->setNotice(failure.isEmpty() ? said : DB::saveFailedMessage(failure));
+             });
+         }},
         parent);
 }
 

@@ -3,6 +3,8 @@
 #include "app/AppContext.h"
 #include "app/pages/ShortcutIdeas.h"
 #include "app/pages/ShortcutIdeasPage.h"
+#include "core/DB.h"
+#include "trigger/TriggerContext.h"
 
 namespace nubo {
 
@@ -16,8 +18,14 @@ SectionInfo ShortcutIdeasSection::info() const {
 
 QWidget* ShortcutIdeasSection::createPage(AppContext& app, QWidget* parent) {
     auto* page = new ShortcutIdeasPage(shortcutIdeas(), parent);
-    QObject::connect(page, &ShortcutIdeasPage::addRequested, page,
-                     [&app](const Clip& idea) { app.setNotice(addShortcutIdea(app.db(), idea)); });
+    QObject::connect(page, &ShortcutIdeasPage::addRequested, page, [&app](const Clip& idea) {
+        // "Added" only once the idea is on disk; a refusal writes nothing and is said at once.
+        const FileQueue::Mark before = app.db().writeMark();
+        const QString said = addShortcutIdea(app.db(), idea);
+        app.db().whenWritten(before, &app.state(), [&app, said](const QString& failure) {
+            app.setNotice(failure.isEmpty() ? said : DB::saveFailedMessage(failure));
+        });
+    });
     return page;
 }
 

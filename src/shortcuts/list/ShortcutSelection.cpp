@@ -51,6 +51,7 @@ void ShortcutSelection::deleteSelected() {
 
 void ShortcutSelection::moveSelectedShortcuts(const QStringList& names) {
     if (m_selectedShortcutIDs.isEmpty() || names.isEmpty()) return;
+    const FileQueue::Mark before = m_db.writeMark();
     QList<Clip> clips = m_db.clips();
     for (Clip& clip : clips) {
         if (!m_selectedShortcutIDs.contains(clip.id)) continue;
@@ -59,7 +60,11 @@ void ShortcutSelection::moveSelectedShortcuts(const QStringList& names) {
     }
     m_db.setClips(std::move(clips));
     finish();
-    emit notice(QStringLiteral("Moved selected shortcuts to ") + names.join(QStringLiteral(", ")) + QStringLiteral("."));
+    // "Moved" only once the shortcuts are on disk.
+    const QString moved = QStringLiteral("Moved selected shortcuts to ") + names.join(QStringLiteral(", ")) + QStringLiteral(".");
+    m_db.whenWritten(before, this, [this, moved](const QString& failure) {
+        emit notice(failure.isEmpty() ? moved : DB::saveFailedMessage(failure));
+    });
 }
 
 }  // namespace nubo

@@ -29,6 +29,7 @@ ShortcutSheetsHost::ShortcutSheetsHost(DB& db, ShortcutSelection& selection, QOb
 void ShortcutSheetsHost::setDialogParent(QWidget* parent) { m_dialogParent = parent; }
 
 void ShortcutSheetsHost::applyRename(const BulkRenameResult& result) {
+    const FileQueue::Mark before = m_db.writeMark();
     QList<Clip> clips = m_db.clips();
     for (Clip& clip : clips) {
         const auto found = result.constFind(clip.id);
@@ -38,7 +39,11 @@ void ShortcutSheetsHost::applyRename(const BulkRenameResult& result) {
     }
     m_db.setClips(std::move(clips));   // one write for codes and names together
     m_selection.finish();
-    emit notice(QStringLiteral("Renamed ") + countText(result.size(), QStringLiteral("selected shortcut")) + QLatin1Char('.'));
+    // "Renamed" only once the shortcuts are on disk.
+    const QString renamed = QStringLiteral("Renamed ") + countText(result.size(), QStringLiteral("selected shortcut")) + QLatin1Char('.');
+    m_db.whenWritten(before, this, [this, renamed](const QString& failure) {
+        emit notice(failure.isEmpty() ? renamed : DB::saveFailedMessage(failure));
+    });
 }
 
 void ShortcutSheetsHost::saveCollections(const QStringList& names) {

@@ -1,6 +1,8 @@
 #include "studio/cutter/VideoCutterModel.h"
 
+#include "core/support/FileSizeLimit.h"
 #include "support/FakeFilePicker.h"
+#include "support/QtPrinters.h"
 #include "support/TestTime.h"
 #include "support/TestVideoClip.h"
 #include "core/WorkerPool.h"
@@ -16,6 +18,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace nubo {
 
@@ -132,6 +136,40 @@ TEST_F(VideoCutterModelTest, RefusesEmptyRangesUnreadableSourcesAndSaysWhenTheSa
     m->cut();
     waitWhileBusy(*m);
     EXPECT_EQ(m->message(), "Video cut, but \\a-cut could not be saved as a shortcut. Choose a different shortcut name.");
+}
+
+// On a full disk ffmpeg ends with "Conversion failed!", or even with success
+// after its trailer could not be written; either way the system's reason is
+// told and nothing of the cut is left in the attachments.
+TEST_F(VideoCutterModelTest, AFullDiskGivesTheSystemsReasonAndLeavesNoOutput) {
+    const QString source = clip("long.mp4", 3);
+    auto m = model();
+    select(*m, source);
+    for (const rlim_t room : {rlim_t(0), rlim_t(8192)}) {
+        {
+            test::FileSizeLimit full(room);   // ffmpeg inherits it when it starts
+            m->cut();
+        }
+        waitWhileBusy(*m);
+        EXPECT_EQ(m->message(), "Could not cut video: " + qt_error_string(EFBIG) + ".") << room;
+        EXPECT_TRUE(saved.isEmpty()) << room;
+        EXPECT_EQ(m->sourcePath(), source) << room;
+        EXPECT_EQ(QDir(attachments).entryList(QDir::Files | QDir::Hidden), QStringList()) << room;
+    }
+    m->cut();   // with room again
+    waitWhileBusy(*m);
+    ASSERT_EQ(saved.size(), 1) << m->message().toStdString();
+    const QStringList made{QFileInfo(saved[0].files[0]).fileName()};
+    EXPECT_EQ(QDir(attachments).entryList(QDir::Files | QDir::Hidden), made);
+
+    // Closing the cutter in the middle of a cut leaves nothing of it either.
+    select(*m, clip("longer.mp4", 30));
+    const QStringList before = QDir(attachments).entryList(QDir::Files | QDir::Hidden);
+    m->cut();
+    ASSERT_TRUE(test::waitFor([&] { return QDir(attachments).entryList(QDir::Files | QDir::Hidden) != before; }));
+    ASSERT_TRUE(m->busy());
+    m.reset();
+    EXPECT_EQ(QDir(attachments).entryList(QDir::Files | QDir::Hidden), before);
 }
 
 TEST_F(VideoCutterModelTest, LoadsByCodeByFileNameAndByFilterPreferringVideos) {

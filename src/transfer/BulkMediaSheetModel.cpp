@@ -97,6 +97,7 @@ void BulkMediaSheetModel::addPickedFiles(const QStringList& chosen) {
         keys.append(key);
         merged.append(QFileInfo(path).absoluteFilePath());
     }
+    if (merged.size() != m_pickedFiles.size()) dropFailureAbout(filesMode);
     if (merged.size() > maxItems) m_status = limitMessage;
     m_pickedFiles = merged.mid(0, maxItems);
     emit changed();
@@ -105,14 +106,22 @@ void BulkMediaSheetModel::addPickedFiles(const QStringList& chosen) {
 void BulkMediaSheetModel::removePickedFile(const QString& path) {
     if (m_isWorking) return;
     const QString key = samePathKey(path);
-    m_pickedFiles.removeIf([&](const QString& picked) { return samePathKey(picked) == key; });
+    if (m_pickedFiles.removeIf([&](const QString& picked) { return samePathKey(picked) == key; }) > 0)
+        dropFailureAbout(filesMode);
     emit changed();
 }
 
 void BulkMediaSheetModel::setUrlsText(const QString& text) {
     if (text == m_urlsText) return;
     m_urlsText = text;
+    dropFailureAbout(urlsMode);
     emit changed();
+}
+
+void BulkMediaSheetModel::dropFailureAbout(const QString& mode) {
+    if (!m_lastFailure || m_failedMode != mode) return;
+    m_lastFailure.reset();
+    m_status.clear();
 }
 
 QStringList BulkMediaSheetModel::pastedURLs(const QString& text) {
@@ -314,6 +323,7 @@ void BulkMediaSheetModel::failRun(const std::shared_ptr<Run>& run, Failure failu
     m_run.reset();
     m_status = failure.message;
     m_lastFailure = std::move(failure);
+    m_failedMode = run->files ? filesMode : urlsMode;
     m_progress.clear();
     m_isWorking = false;
     emit changed();

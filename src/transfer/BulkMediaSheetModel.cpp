@@ -47,6 +47,7 @@ struct BulkMediaSheetModel::Run {
     qsizetype next = 0;
     QStringList paths;
     QStringList names;
+    QStringList fileNames;   // as picked or as the server named them
 
     std::mutex lock;
     bool abandoned = false;
@@ -267,6 +268,7 @@ void BulkMediaSheetModel::copyNext(const std::shared_ptr<Run>& run) {
         if (!error.isEmpty()) return failRun(run, Failure{errorDomain, 0, error});
         run->paths.append(destination);
         run->names.append(withoutExtension(fileName));
+        run->fileNames.append(fileName);
         copyNext(run);
     });
 }
@@ -286,6 +288,7 @@ void BulkMediaSheetModel::downloadNext(const std::shared_ptr<Run>& run) {
         if (r.ok()) {
             run->paths.append(r.path);
             run->names.append(withoutExtension(r.name));
+            run->fileNames.append(r.name);
             return downloadNext(run);
         }
         Failure failure = *r.failure;
@@ -305,7 +308,7 @@ void BulkMediaSheetModel::finishRun(const std::shared_ptr<Run>& run) {
         return failRun(run, Failure{errorDomain, nothingAddedCode, QStringLiteral("No media files were added.")});
     QList<BulkMediaDraft> drafts;
     for (qsizetype i = 0; i < run->paths.size(); ++i)
-        drafts.append(BulkMediaDraft(run->paths[i], defaultShortcut(run->names[i]), run->names[i]));
+        drafts.append(BulkMediaDraft(run->paths[i], defaultShortcut(run->names[i]), run->names[i], run->fileNames[i]));
     m_run.reset();
     m_pending = std::move(drafts);
     m_pickedFiles.clear();

@@ -320,6 +320,7 @@ TEST_F(BulkMediaModelTest, NamesDownloadsAfterTheServerTheAddressOrTheirPosition
     EXPECT_EQ(drafts[0].shortcut, "/beach-day");
     EXPECT_EQ(drafts[1].name, QString::fromUtf8("Café menu"));
     EXPECT_TRUE(drafts[1].mediaPath.endsWith(QString::fromUtf8("-Café menu.jpg"))) << drafts[1].mediaPath.toStdString();
+    EXPECT_EQ(drafts[1].fileName, QString::fromUtf8("Café menu.jpg"));   // what its remove button names
     EXPECT_EQ(drafts[2].name, "intro");
     EXPECT_EQ(drafts[3].name, "media-4");
     EXPECT_EQ(drafts[3].shortcut, "/media-4");

@@ -8,7 +8,8 @@ namespace nubo {
 // Copies a studio output's media files to `desktopFolder` as "Nubo-<name>",
 // or "Nubo-<base>-<n>.<extension>" (n = 2, 3, ...) while that name is taken;
 // nothing there is ever overwritten. Missing sources are left out. Returns
-// the notice that reports the outcome.
+// the notice that reports the outcome; a file that could not be copied (a
+// full disk) is named with the system's reason and leaves nothing behind.
 QString exportStudioOutput(const QStringList& files, const QString& desktopFolder);
 
 // The user's Desktop folder, made when it does not exist yet.

@@ -28,7 +28,8 @@ QString sentence(QString reason) {
 
 }  // namespace
 
-QString exportStudioOutput(const QStringList& files, const QString& desktopFolder) {
+QString exportStudioOutput(const QStringList& files, const QString& desktopFolder, bool* complete) {
+    if (complete) *complete = false;
     QList<QFileInfo> sources;
     for (const QString& path : files) {
         const QFileInfo info(path);
@@ -57,6 +58,7 @@ QString exportStudioOutput(const QStringList& files, const QString& desktopFolde
     if (copied == 0) return QStringLiteral("Could not copy the output to Desktop: ") + failedReason;
     const QString saved = QStringLiteral("Saved ") + countText(copied, QStringLiteral("output file")) + QStringLiteral(" to Desktop");
     if (!failedName.isEmpty()) return saved + QStringLiteral("; could not copy “%1”: %2").arg(failedName, failedReason);
+    if (complete) *complete = true;
     return saved + u'.';
 }
 

@@ -79,14 +79,21 @@ TEST_F(StudioExportTest, AFullDiskIsReportedWithTheSystemsReasonAndLeavesNothing
     const QString big = source("big.mp4", QByteArray(64 * 1024, 'v'));
     QString none;
     QString some;
+    bool noneComplete = true;
+    bool someComplete = true;
     {
         test::FileSizeLimit full(4096);
-        none = exportStudioOutput({big}, desktop.path());
-        some = exportStudioOutput({small, big}, desktop.path());
+        none = exportStudioOutput({big}, desktop.path(), &noneComplete);
+        some = exportStudioOutput({small, big}, desktop.path(), &someComplete);
     }
+    EXPECT_FALSE(noneComplete);
+    EXPECT_FALSE(someComplete);
     EXPECT_EQ(none, "Could not copy the output to Desktop: " + qt_error_string(EFBIG) + ".");
     EXPECT_EQ(some, "Saved 1 output file to Desktop; could not copy “big.mp4”: " + qt_error_string(EFBIG) + ".");
     EXPECT_EQ(QDir(desktop.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Nubo-small.png"});
+    bool complete = false;
+    EXPECT_EQ(exportStudioOutput({small, big}, desktop.path(), &complete), "Saved 2 output files to Desktop.");
+    EXPECT_TRUE(complete);
 }
 
 TEST(StudioExportFolder, TheDesktopFolderIsMadeWhenMissing) {

@@ -303,8 +303,9 @@ void VideoCutterModel::cut() {
         emit sourceChanged();
         m_busy = false;
         if (outputMode == desktopMode) {
-            if (m_actions.exportToDesktop)
-                m_actions.exportToDesktop(made);
+            // What the copy met is the notice line's to tell; "saved" comes only after it.
+            if (!m_actions.exportToDesktop || !m_actions.exportToDesktop(made))
+                return setMessage(QStringLiteral("Video cut, but it could not be saved to Desktop."));
             return setMessage(QStringLiteral("Video cut and saved to Desktop as %1.").arg(fileName));
         }
         if (!m_actions.saveClip || !m_actions.saveClip(made))

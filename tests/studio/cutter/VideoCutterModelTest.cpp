@@ -33,6 +33,7 @@ protected:
     QList<Clip> saved;
     QList<Clip> exported;
     bool refuse = false;
+    bool desktopRefuses = false;
 
     CutterActions actions() {
         return {[this](const Clip& c) {
@@ -40,7 +41,11 @@ protected:
                     saved.append(c);
                     return true;
                 },
-                [this](const Clip& c) { exported.append(c); }, [] { return QStringList{"/HIDDEN-CUT"}; }};
+                [this](const Clip& c) {
+                    exported.append(c);
+                    return !desktopRefuses;
+                },
+                [] { return QStringList{"/HIDDEN-CUT"}; }};
     }
     std::unique_ptr<VideoCutterModel> model(QList<Clip> clips = {}) {
         return std::make_unique<VideoCutterModel>(clips, attachments, actions(), picker);
@@ -103,6 +108,13 @@ TEST_F(VideoCutterModelTest, CutsTheRangeToAnMpeg4ThatBecomesTheSourceAndAShortc
     EXPECT_EQ(exported[0].key, "/hidden-cut-2");
     EXPECT_EQ(saved.size(), 1);
     EXPECT_TRUE(m->message().startsWith("Video cut and saved to Desktop as my-clip-"));
+
+    // It says "saved" only when the copy is on the Desktop; the notice line says what it met.
+    desktopRefuses = true;
+    m->cut();
+    waitWhileBusy(*m);
+    EXPECT_EQ(exported.size(), 2);
+    EXPECT_EQ(m->message(), "Video cut, but it could not be saved to Desktop.");
 }
 
 TEST_F(VideoCutterModelTest, RefusesEmptyRangesUnreadableSourcesAndSaysWhenTheSaveIsRefused) {

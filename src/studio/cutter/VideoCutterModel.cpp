@@ -266,8 +266,8 @@ void VideoCutterModel::cut() {
         m_busy = false;
         setMessage(QStringLiteral("Could not cut video: ") + reason);
     };
-    if (!AtomicFile::makeFolder(m_attachmentDirectory))
-        return fail(QStringLiteral("the folder %1 could not be created.").arg(m_attachmentDirectory));
+    if (QString reason; !AtomicFile::makeFolder(m_attachmentDirectory, &reason))
+        return fail(reason + u'.');   // the folder and the system's reason
     const QString fileName =
         QStringLiteral("%1-%2.mp4").arg(cutter::fileSlug(outputName), newUuid().left(6));
     const QString output = QDir(m_attachmentDirectory).filePath(fileName);

@@ -148,6 +148,16 @@ TEST_F(VideoCutterModelTest, RefusesEmptyRangesUnreadableSourcesAndSaysWhenTheSa
     m->cut();
     waitWhileBusy(*m);
     EXPECT_EQ(m->message(), "Video cut, but \\a-cut could not be saved as a shortcut. Choose a different shortcut name.");
+
+    // An attachments folder that cannot be made is named with the system's reason.
+    QFile blocker(dir.filePath("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    VideoCutterModel blocked({}, dir.filePath("blocked/Attachments"), actions(), picker);
+    select(blocked, source);
+    blocked.cut();
+    EXPECT_EQ(blocked.message(), "Could not cut video: " + dir.filePath("blocked") + ": " + qt_error_string(EEXIST) + ".");
+    EXPECT_FALSE(blocked.busy());
 }
 
 // On a full disk ffmpeg ends with "Conversion failed!", or even with success

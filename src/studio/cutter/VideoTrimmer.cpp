@@ -125,7 +125,8 @@ void VideoTrimmer::trim(const QString& source, const QString& output, double low
                                 "-map", "0:v:0?", "-map", "0:a:0?", "-c:v", "libx264", "-crf", "18",
                                 "-preset", "medium", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k",
                                 "-movflags", "+faststart", "-f", "mp4", QStringLiteral("file:") + partial->fileName()};
-    const auto finish = [process, done](std::optional<Failure> failure) {
+    const auto finish = [process, done, partial](std::optional<Failure> failure) {
+        if (failure) partial->remove();   // before the cutter says so
         process->deleteLater();
         done(std::move(failure));
     };
@@ -142,11 +143,8 @@ void VideoTrimmer::trim(const QString& source, const QString& output, double low
             return finish(std::move(failure));
         // Never over a file of that name: QFile::rename refuses to replace one.
         partial->setAutoRemove(false);
-        if (!partial->rename(output)) {
-            const QString reason = partial->errorString();
-            partial->remove();
-            return finish(Failure{cutterDomain, 3, sentence(reason)});
-        }
+        if (!partial->rename(output))
+            return finish(Failure{cutterDomain, 3, sentence(partial->errorString())});
         finish(std::nullopt);
     });
     process->start(ffmpeg, arguments);

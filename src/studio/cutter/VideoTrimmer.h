@@ -10,7 +10,8 @@
 
 namespace nubo {
 
-// Error domain of the cutter: 1 no tool or no stream, 2 empty range, 3 export failed silently.
+// Error domain of the cutter: 1 no tool or no stream, 2 empty range, 3 the export failed
+// (with the system's reason where there is one).
 inline const QString cutterDomain = QStringLiteral("WexaCutter");
 
 // Reads durations with ffprobe and trims with ffmpeg, always through argument

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QTemporaryFile>
 
 #include <atomic>
 #include <cerrno>
@@ -213,16 +214,38 @@ bool AtomicFile::makeFolder(const QString& path, QString* failure) {
 }
 
 bool AtomicFile::copy(const QString& source, const QString& destination, QString* failure) {
-    QFile file(source);
-    // QFile::copy gives the copy the source's mode: a picked or unpacked file is often readable by everyone.
-    if (file.copy(destination)) {
-        if (QFile::setPermissions(destination, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return true;
-        QFile::remove(destination);
-        if (failure) *failure = QStringLiteral("%1: the copy could not be made private.").arg(QDir::toNativeSeparators(destination));
+    const auto failed = [&](const QString& reason) {
+        if (failure) *failure = reason.isEmpty() ? QStringLiteral("The file could not be copied.") : reason;
         return false;
+    };
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) return failed(in.errorString());
+    // The bytes go to a temporary beside the copy (mode 0600), which takes the
+    // copy's name only once whole; a failure removes it. Written straight to
+    // its descriptor, so a full disk fails the write with the system's reason,
+    // where QFile::copy said only "Failure to write block".
+    QTemporaryFile out(destination + QStringLiteral(".XXXXXX"));
+    if (!out.open()) return failed(out.errorString());
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = in.read(buffer.data(), buffer.size());
+        if (got < 0) return failed(in.errorString());
+        if (got == 0) break;
+        for (qint64 written = 0; written < got;) {
+            const ssize_t n = ::write(out.handle(), buffer.constData() + written, size_t(got - written));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return failed(qt_error_string(n < 0 ? errno : ENOSPC));
+            written += n;
+        }
     }
-    if (failure) *failure = file.errorString();
-    return false;
+    // The rename never replaces a file of that name; after it, nothing is the temporary's to remove.
+    out.setAutoRemove(false);
+    if (!out.rename(destination)) {
+        const QString reason = out.errorString();
+        out.remove();
+        return failed(reason);
+    }
+    return true;
 }
 
 void AtomicFile::restrictToOwner(const QString& path, Depth depth) {

@@ -59,7 +59,8 @@ public:
 
     // Copies `source` to the new file `destination` (an existing one is never
     // replaced) as a file of mode 0600, whatever the source's mode. A failed
-    // copy leaves nothing at `destination`; `failure` receives the reason.
+    // copy leaves nothing at `destination`; `failure` receives the reason (the
+    // system's, for a write the disk could not take: "No space left on device").
     static bool copy(const QString& source, const QString& destination, QString* failure = nullptr);
 
     // Takes the group's and others' access away from `path` and, with

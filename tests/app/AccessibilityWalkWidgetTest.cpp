@@ -19,6 +19,8 @@
 #include <QButtonGroup>
 #include <QDialog>
 #include <QPointer>
+#include <QScrollArea>
+#include <QTest>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWidget>
@@ -70,6 +72,18 @@ QStringList faultsUnder(QWidget* root) {
             faults << QStringLiteral("focusable without a name: ") + describe(node);
     });
     return faults;
+}
+
+// An open sheet has the keyboard on a control of its own, never on nothing or
+// on a bare scroll area (an invisible stop that swallows what is typed).
+QStringList keyboardFaultsIn(QDialog* sheet) {
+    if (!QTest::qWaitForWindowActive(sheet)) return {QStringLiteral("never active: ") + sheet->windowTitle()};
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || focused->window() != sheet)
+        return {QStringLiteral("the keyboard is nowhere in \"%1\"").arg(sheet->windowTitle())};
+    if (focused->metaObject() == &QScrollArea::staticMetaObject)
+        return {QStringLiteral("the keyboard is on a scroll area in \"%1\"").arg(sheet->windowTitle())};
+    return {};
 }
 
 // Each segment of a shown segmented control, pressed through its accessible
@@ -141,7 +155,7 @@ protected:
         QObject::connect(&poll, &QTimer::timeout, [&] {
             for (QDialog* sheet : openSheets()) {
                 ++walked;
-                faults << faultsUnder(sheet) + segmentFaultsUnder(sheet);
+                faults << faultsUnder(sheet) + segmentFaultsUnder(sheet) + keyboardFaultsIn(sheet);
                 sheet->reject();
             }
         });

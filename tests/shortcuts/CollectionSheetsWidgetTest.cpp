@@ -4,7 +4,9 @@
 #include "shortcuts/sheets/CollectionCategoryManagerSheet.h"
 #include "shortcuts/sheets/CollectionManagerSheet.h"
 #include "support/MnemonicText.h"
+#include "support/TestTime.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -99,6 +101,28 @@ TEST(CollectionSheets, ManagerSheetHandsBackNamesThenHiddenOnDone) {
     EXPECT_EQ(calls, QStringList({"save", "saveHidden"}));
     EXPECT_EQ(saved, QStringList({"Personal", "Clients", "Ideas"}));
     EXPECT_EQ(hidden, QStringList({"Personal"}));
+}
+
+// The sheet opens with the keyboard in its name field, and a collection added
+// below the rows in sight is scrolled into view.
+TEST(CollectionSheets, ManagerSheetStartsInTheNameFieldAndShowsWhatItAdds) {
+    QStringList many;
+    for (int index = 1; index <= 30; ++index) many << QStringLiteral("Project %1").arg(index);
+    CollectionManagerSheet sheet(many, {}, {}, {}, {});
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    auto* field = named<QLineEdit>(&sheet, "New collection name");
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClicks(field, "Zeta");
+    QTest::keyClick(field, Qt::Key_Return);
+    QWidget* row = nullptr;
+    EXPECT_TRUE(test::waitFor([&] {
+        row = nullptr;
+        for (QWidget* each : sheet.findChildren<QWidget*>(QStringLiteral("collectionRow")))
+            if (each->accessibleName() == QLatin1String("Zeta")) row = each;
+        // Laid out at its full height, all of it in sight.
+        return row && row->height() >= row->sizeHint().height() && row->visibleRegion().boundingRect() == row->rect();
+    }, 2000)) << "the new row is out of sight";
 }
 
 TEST(CollectionSheets, CategorySheetSavesPickedCategoryAndStoresAddedOnes) {

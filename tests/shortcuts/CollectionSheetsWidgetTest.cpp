@@ -3,6 +3,7 @@
 #include "shortcuts/sheets/CollectionAssignmentSheet.h"
 #include "shortcuts/sheets/CollectionCategoryManagerSheet.h"
 #include "shortcuts/sheets/CollectionManagerSheet.h"
+#include "support/ButtonFit.h"
 #include "support/MnemonicText.h"
 #include "support/TestTime.h"
 
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -185,6 +187,31 @@ TEST(CollectionSheets, RenameSheetShowsErrorsAndAppliesOnce) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(received.value(hello.id), (RenamedShortcut{"/our-hello", "our-Hello"}));
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+// The "Rename" segments show their words whole, chosen (bold) or not, and
+// the last one keeps its right edge inside the sheet's column.
+TEST(CollectionSheets, BulkRenameSegmentsFitTheirWords) {
+    Clip hello;
+    hello.key = "/hello";
+    hello.name = "Hello";
+    BulkShortcutRenameSheet sheet({hello}, {hello}, [](const BulkRenameResult&) {});
+    sheet.show();
+    for (const QString& target : BulkRenameModel::targets()) {
+        SCOPED_TRACE(target.toStdString());
+        named<QPushButton>(&sheet, target)->click();
+        QCoreApplication::processEvents();
+        sheet.layout()->activate();
+        for (const QString& each : BulkRenameModel::targets()) {
+            auto* segment = named<QPushButton>(&sheet, each);
+            EXPECT_FALSE(test::cutsItsText(segment))
+                << each.toStdString() << ": " << segment->width() << " of " << test::widthForText(segment);
+            const QRect inSheet(segment->mapTo(&sheet, QPoint(0, 0)), segment->size());
+            const QRect column = sheet.layout()->contentsRect();
+            EXPECT_TRUE(column.contains(inSheet)) << each.toStdString() << " ends at " << inSheet.right()
+                                                  << " in a column ending at " << column.right();
+        }
+    }
 }
 
 // Return or keypad Enter in a sheet's field presses the button that field

@@ -52,6 +52,9 @@ BulkShortcutRenameSheet::BulkShortcutRenameSheet(QList<Clip> clips, QList<Clip> 
                                     this));
 
     auto* form = new QFormLayout;
+    // The three segments need more room than the column leaves beside a
+    // label: each control sits under its label, across the whole column.
+    form->setRowWrapPolicy(QFormLayout::WrapAllRows);
     auto* segments = new QWidget(this);
     auto* segmentRow = new QHBoxLayout(segments);
     segmentRow->setContentsMargins(0, 0, 0, 0);

@@ -190,13 +190,16 @@ TEST(CollectionSheets, RenameSheetShowsErrorsAndAppliesOnce) {
 }
 
 // The "Rename" segments show their words whole, chosen (bold) or not, and
-// the last one keeps its right edge inside the sheet's column.
-TEST(CollectionSheets, BulkRenameSegmentsFitTheirWords) {
+// the last one keeps its right edge inside the sheet's column; one shortcut
+// is counted as one.
+TEST(CollectionSheets, BulkRenameSegmentsFitTheirWordsAndOneShortcutIsOne) {
     Clip hello;
     hello.key = "/hello";
     hello.name = "Hello";
     BulkShortcutRenameSheet sheet({hello}, {hello}, [](const BulkRenameResult&) {});
     sheet.show();
+    EXPECT_TRUE(showsText(&sheet, "Apply one rename rule to all 1 selected shortcut. Shortcut codes keep their slash "
+                                  "and file-type suffix."));
     for (const QString& target : BulkRenameModel::targets()) {
         SCOPED_TRACE(target.toStdString());
         named<QPushButton>(&sheet, target)->click();

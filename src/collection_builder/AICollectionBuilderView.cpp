@@ -85,8 +85,8 @@ QLabel* label(const QString& text, QWidget* parent, double points, QFont::Weight
 
 QLabel* symbolLabel(const QString& name, const QColor& color, int size, QWidget* parent) {
     auto* l = new QLabel(parent);
+    // Decoration beside words that are read instead: no name of its own.
     l->setPixmap(symbolIcon(name, color, size).pixmap(size, size));
-    l->setAccessibleName(name);
     return l;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/AccessibleControls.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleObject>
@@ -64,6 +65,8 @@ public:
         // An icon-only button says what its tool tip says.
         if (name.isEmpty()) name = widget()->toolTip();
         if (name.isEmpty()) name = QAccessibleWidget::text(kind);
+        // Qt gives a field's clear button neither words nor a tool tip.
+        if (name.isEmpty() && isClearButtonOfField(button())) name = clearButtonName;
         return name;
     }
 
@@ -92,6 +95,14 @@ public:
     }
 
 private:
+    static constexpr char clearButtonName[] = "Clear text";
+
+    static bool isClearButtonOfField(QAbstractButton* button) {
+        auto* tool = qobject_cast<QToolButton*>(button);
+        return tool && qobject_cast<QLineEdit*>(tool->parentWidget()) && tool->defaultAction() &&
+               tool->defaultAction()->objectName() == QLatin1String("_q_qlineeditclearaction");
+    }
+
     static QMenu* menuOf(QAbstractButton* button) {
         if (auto* push = qobject_cast<QPushButton*>(button)) return push->menu();
         if (auto* tool = qobject_cast<QToolButton*>(button)) return tool->menu();

@@ -13,7 +13,8 @@ namespace nubo {
 //   control switches its page exactly as a pointer click does;
 // - a checkable button marked as one choice of several reads as a radio button;
 // - a button with no text of its own (icon only, or an icon-font glyph) reads its
-//   tool tip; a label showing only an icon-font glyph reads nothing;
+//   tool tip, and a field's clear button reads "Clear text"; a label showing
+//   only an icon-font glyph reads nothing;
 // - a combo box is named by its label and reads its choice as its value;
 // - open popup menus are listed among the application's windows, so a walk of
 //   the tree finds them while they are open; one without a name of its own reads

@@ -35,7 +35,7 @@ QLabel* collectionSymbolLabel(const QString& name, QWidget* parent, int pixelSiz
     const QIcon icon = symbolIcon(collectionSymbol(name), collectionColor(name, parent), pixelSize);
     if (!icon.isNull()) label->setPixmap(icon.pixmap(pixelSize, pixelSize));
     label->setFixedWidth(24);
-    label->setAccessibleName(collectionSymbol(name));
+    // Decoration beside the collection's name, which is read instead.
     return label;
 }
 

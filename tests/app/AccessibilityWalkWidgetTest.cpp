@@ -9,6 +9,7 @@
 #include "shortcuts/editor/ShortcutEditorHost.h"
 #include "support/TestApplication.h"
 #include "ui/AccessibleControls.h"
+#include "ui/SymbolIcons.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTest>
@@ -66,10 +69,16 @@ QStringList faultsUnder(QWidget* root) {
     walk(QAccessible::queryAccessibleInterface(root), [&](QAccessibleInterface* node) {
         const QString name = node->text(QAccessible::Name);
         if (isSymbolGlyphText(name)) faults << QStringLiteral("icon glyph as a name: ") + describe(node);
+        // A symbol's stored name ("app.dashed") means nothing read aloud. (The
+        // icon gallery's cells are the names shown and picked there.)
+        if (qobject_cast<QLabel*>(node->object()) && !symbolGlyph(name).isEmpty()) faults << QStringLiteral("symbol name \"%1\" as a name: ").arg(name) + describe(node);
         // "&&" only escapes an ampersand in a button's text; read aloud it is two.
         if (name.contains(QLatin1String("&&"))) faults << QStringLiteral("\"&&\" in a name: ") + describe(node);
         if (isControl(node->role()) && node->state().focusable && name.trimmed().isEmpty())
             faults << QStringLiteral("focusable without a name: ") + describe(node);
+        // A button a screen reader can press, though the mouse alone reaches it (a field's clear button).
+        else if (node->role() == QAccessible::Button && node->actionInterface() && name.trimmed().isEmpty())
+            faults << QStringLiteral("a button without a name: ") + describe(node);
     });
     return faults;
 }
@@ -177,6 +186,26 @@ TEST_F(AccessibilityWalk, EverySectionPageReadsWithNamesAndWorkingSegments) {
         EXPECT_TRUE(faults.isEmpty()) << section.toStdString() << ":\n  "
                                       << faults.join(QStringLiteral("\n  ")).toStdString();
     }
+}
+
+// A search field's clear button shows once there is text to clear; a screen
+// reader names it as it does any other button.
+TEST_F(AccessibilityWalk, TheClearButtonsOfFilledFieldsReadWithNames) {
+    int filled = 0;
+    for (const QString& section : SidebarModel::sections()) {
+        app->navigation().setSection(section);
+        QCoreApplication::processEvents();
+        for (auto* field : view->findChildren<QLineEdit*>()) {
+            if (!field->isVisible() || !field->isClearButtonEnabled() || field->isReadOnly()) continue;
+            QTest::keyClicks(field, "zz");
+            ++filled;
+        }
+        QCoreApplication::processEvents();
+        const QStringList faults = faultsUnder(view.get());
+        EXPECT_TRUE(faults.isEmpty()) << section.toStdString() << ":\n  "
+                                      << faults.join(QStringLiteral("\n  ")).toStdString();
+    }
+    EXPECT_GT(filled, 0) << "no field with a clear button was found";
 }
 
 TEST_F(AccessibilityWalk, TheSheetsThePagesOpenReadWithNames) {

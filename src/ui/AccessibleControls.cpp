@@ -30,6 +30,7 @@ QString withoutMnemonics(QString text) {
 }
 
 constexpr char choiceProperty[] = "nuboAccessibleChoice";
+constexpr char defaultProperty[] = "nuboAccessibleDefault";
 
 // A push, tool, check or radio button whose actions behave like a pointer click.
 class AccessibleButton : public QAccessibleWidget {
@@ -52,7 +53,8 @@ public:
         if (b->isCheckable()) state.checkable = true;
         if (b->isChecked()) state.checked = true;
         if (b->isDown()) state.pressed = true;
-        if (auto* push = qobject_cast<QPushButton*>(b); push && push->isDefault()) state.defaultButton = true;
+        if (auto* push = qobject_cast<QPushButton*>(b); push && (push->isDefault() || push->property(defaultProperty).toBool()))
+            state.defaultButton = true;
         if (menuOf(b)) state.hasPopup = true;
         return state;
     }
@@ -268,6 +270,8 @@ bool isSymbolGlyphText(const QString& text) {
 }
 
 void markAsChoice(QAbstractButton* button) { button->setProperty(choiceProperty, true); }
+
+void markAsDefault(QPushButton* button) { button->setProperty(defaultProperty, true); }
 
 void markAsNotice(QLabel* label) {
     label->setProperty(noticeProperty, true);

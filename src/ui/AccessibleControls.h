@@ -4,6 +4,7 @@
 
 class QAbstractButton;
 class QLabel;
+class QPushButton;
 
 namespace nubo {
 
@@ -29,6 +30,10 @@ bool isSymbolGlyphText(const QString& text);
 // Makes `button` read as one choice of a group (a segment of a segmented
 // control): a radio button, checked while chosen, rather than a check box.
 void markAsChoice(QAbstractButton* button);
+
+// Makes `button` read as the default button of a form that is not a dialog,
+// where Return in a field presses it (see pressOnReturn).
+void markAsDefault(QPushButton* button);
 
 // Makes `label` a notification to assistive technology: read by its text, and
 // announced when it appears. Call before the label is first shown.

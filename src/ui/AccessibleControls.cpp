@@ -53,8 +53,8 @@ public:
         if (b->isCheckable()) state.checkable = true;
         if (b->isChecked()) state.checked = true;
         if (b->isDown()) state.pressed = true;
-        if (auto* push = qobject_cast<QPushButton*>(b); push && (push->isDefault() || push->property(defaultProperty).toBool()))
-            state.defaultButton = true;
+        if (auto* push = qobject_cast<QPushButton*>(b))
+            if (push->isDefault() || push->property(defaultProperty).toBool()) state.defaultButton = true;
         if (menuOf(b)) state.hasPopup = true;
         return state;
     }

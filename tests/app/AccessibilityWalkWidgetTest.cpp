@@ -71,7 +71,8 @@ QStringList faultsUnder(QWidget* root) {
         if (isSymbolGlyphText(name)) faults << QStringLiteral("icon glyph as a name: ") + describe(node);
         // A symbol's stored name ("app.dashed") means nothing read aloud. (The
         // icon gallery's cells are the names shown and picked there.)
-        if (qobject_cast<QLabel*>(node->object()) && !symbolGlyph(name).isEmpty()) faults << QStringLiteral("symbol name \"%1\" as a name: ").arg(name) + describe(node);
+        if (qobject_cast<QLabel*>(node->object()) && !symbolGlyph(name).isEmpty())
+            faults << QStringLiteral("symbol name \"%1\" as a name: ").arg(name) + describe(node);
         // "&&" only escapes an ampersand in a button's text; read aloud it is two.
         if (name.contains(QLatin1String("&&"))) faults << QStringLiteral("\"&&\" in a name: ") + describe(node);
         if (isControl(node->role()) && node->state().focusable && name.trimmed().isEmpty())

@@ -378,7 +378,8 @@ TEST_F(ThemeContrast, TheDashboardsQuickActionsReadInBothThemes) {
                 const Reading reading = read(shot, part, ink);
                 if (reading.ratio < 4.5)
                     faults << QStringLiteral("%1, \"%2\": %3 on %4 is %5:1")
-                                  .arg(QString::fromLatin1(theme), title->fullText(), reading.ink.name(), reading.ground.name())
+                                  .arg(QString::fromLatin1(theme), title->fullText(), reading.ink.name(),
+                                       reading.ground.name())
                                   .arg(reading.ratio, 0, 'f', 2);
             }
         }

@@ -356,9 +356,11 @@ TEST_F(CollectionsPageTest, ANewCollectionIsBroughtIntoViewInTheSidebar) {
     QTest::keyClicks(name, "Zeta");
     QTest::keyClick(name, Qt::Key_Return);
     QListView* list = page->sidebar()->collectionList();
-    const QModelIndexList found = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, "Zeta", 1, Qt::MatchExactly);
+    const QModelIndexList found =
+        list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, "Zeta", 1, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
-    EXPECT_TRUE(nubo::test::waitFor([&] { return list->viewport()->rect().contains(list->visualRect(found.first())); }, 2000))
+    const auto inSight = [&] { return list->viewport()->rect().contains(list->visualRect(found.first())); };
+    EXPECT_TRUE(nubo::test::waitFor(inSight, 2000))
         << "row at " << list->visualRect(found.first()).y() << " of " << list->viewport()->height();
     EXPECT_EQ(list->currentIndex(), found.first());
 }

@@ -95,7 +95,8 @@ TEST(AppSheets, TheKeyboardStartsInTheFirstField) {
         const char* field;
         std::function<std::unique_ptr<QDialog>()> make;
     } cases[] = {
-        {"Search 100 icons…", [] { return std::make_unique<AppIconGallerySheet>(QStringLiteral("Bill"), QString(), nullptr); }},
+        {"Search 100 icons…",
+         [] { return std::make_unique<AppIconGallerySheet>(QStringLiteral("Bill"), QString(), nullptr); }},
         {"Prompt",
          [] {
              return std::make_unique<AppCoverGeneratorSheet>(QStringLiteral("Bill"), QString(), QStringLiteral("OpenAI"),

@@ -303,9 +303,12 @@ HttpResponse exchange(const HttpRequest& request, QDeadlineTimer deadline, const
     for (int redirects = 0;; ++redirects) {
         QByteArray body;
         bool tooLarge = false;
-        hop.onHead = [&](const Head& head) { return !(tooLarge = head.contentLength > cap); };
-        hop.onBody = [&](const Head& head, QByteArrayView bytes) {
-            if (head.isRedirect()) return true;   // followed, not read
+        hop.onHead = [&](const Head& head) {
+            // A redirect is followed from its head: its body, however long, is nobody's answer.
+            if (head.isRedirect()) return false;
+            return !(tooLarge = head.contentLength > cap);
+        };
+        hop.onBody = [&](const Head&, QByteArrayView bytes) {
             if ((tooLarge = body.size() + bytes.size() > cap)) return false;
             body.append(bytes);
             return true;
@@ -336,7 +339,7 @@ HttpResponse exchange(const HttpRequest& request, QDeadlineTimer deadline, const
         case Ending::stopped:
         case Ending::complete: break;
         }
-        if (outcome.ending == Ending::complete && outcome.head.isRedirect()) {
+        if (outcome.head.isRedirect()) {
             if (redirects >= HttpClient::maxRedirects) {
                 response.transportError = tooManyRedirects();
                 return response;
@@ -424,10 +427,10 @@ Fetched fetch(QUrl url, const QString& folder, const DownloadPolicy& policy, QDe
         bool over = false;
         bool writeFailed = false;
         hop.onHead = [&](const Head& head) {
+            if (head.isRedirect()) return false;   // followed from its head; its body is no file
             return !(over = isSuccess(head.status) && head.contentLength > policy.maxBytes);
         };
         hop.onBody = [&](const Head& head, QByteArrayView bytes) {
-            if (head.isRedirect()) return true;
             if (!isSuccess(head.status)) {
                 result.errorBody.append(bytes.first(std::min(bytes.size(), HttpClient::errorBodyLimit - result.errorBody.size())));
                 // An error page has said enough once the start of it is here.

@@ -257,6 +257,35 @@ TEST_F(HttpClientDownload, EveryReadEndsNearItsCapWhateverTheChunks) {
     EXPECT_TRUE(files().isEmpty()) << files().join(",").toStdString();
 }
 
+// A redirect's body is nobody's answer: every road follows the redirect from
+// its head and takes next to nothing of an endless body sent with it (what
+// the server got out is what the socket buffers took).
+TEST_F(HttpClientDownload, ARedirectIsFollowedFromItsHeadWhateverItsBody) {
+    const qint64 limit = 256 * 1024 * 1024;
+    const qint64 slack = 24 * 1024 * 1024;
+    for (const QByteArray road : {"GET", "POST", "download"}) {
+        EndlessServer endless(limit, {}, {}, EndlessServer::Framing::chunked, "/done");
+        if (road == "download") {
+            const DownloadResult result = fetchURL(QUrl(endless.url()));
+            ASSERT_TRUE(result.ok()) << result.failure->message.toStdString();
+            EXPECT_EQ(contents(result.path), "done");
+            QFile::remove(result.path);
+        } else {
+            HttpRequest request;
+            request.method = road;
+            request.url = QUrl(endless.url());
+            if (road == "POST") request.body = R"({"model":"m"})";
+            std::optional<HttpResponse> answer;
+            client.send(request, &context, [&](HttpResponse r) { answer = std::move(r); });
+            ASSERT_TRUE(nubo::test::waitFor([&] { return answer.has_value(); }, 60'000)) << road.constData();
+            EXPECT_TRUE(answer->isSuccess()) << road.constData();
+            EXPECT_EQ(answer->body, "done") << road.constData();
+        }
+        EXPECT_LT(endless.written(), slack) << road.constData();
+    }
+    EXPECT_TRUE(files().isEmpty()) << files().join(",").toStdString();
+}
+
 // A compressed body is counted as it unpacks: one that unpacks past the cap is
 // refused however small it came, one that fits arrives unpacked.
 TEST_F(HttpClientDownload, ACompressedBodyIsCountedAsItUnpacks) {

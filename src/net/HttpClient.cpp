@@ -20,7 +20,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
+#include <vector>
+
+#include <linux/tcp.h>   // tcp_info with the bytes received, which glibc's lacks
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace nubo {
 
@@ -80,8 +87,34 @@ struct HopState {
     Head head;
     bool gotHead = false;
     bool stopped = false;
-    qint64 received = 0;   // every byte that came, for the idle limit
+    qint64 received = 0;   // every byte handed to the callbacks
+    std::vector<curl_socket_t> sockets;   // open, for the bytes that came before curl hands them on
 };
+
+int noteSocket(void* user, curl_socket_t socket, curlsocktype) {
+    static_cast<HopState*>(user)->sockets.push_back(socket);
+    return CURL_SOCKOPT_OK;
+}
+
+int closeSocket(void* user, curl_socket_t socket) {
+    std::erase(static_cast<HopState*>(user)->sockets, socket);
+    return ::close(socket);
+}
+
+// What the connection's sockets took in, counted by the kernel as it arrives:
+// curl hands a header line on only once it is whole, so a head that trickles
+// in would otherwise look like silence.
+qint64 bytesIn(const HopState& state) {
+    qint64 total = 0;
+    for (const curl_socket_t socket : state.sockets) {
+        tcp_info info{};
+        socklen_t size = sizeof info;
+        if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+            size >= socklen_t(offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received))
+            total += qint64(info.tcpi_bytes_received);
+    }
+    return total;
+}
 
 size_t takeHeaderLine(char* data, size_t size, size_t count, void* user) {
     auto* state = static_cast<HopState*>(user);
@@ -168,6 +201,10 @@ HopOutcome perform(const Hop& hop) {
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &state);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, takeBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
+    curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, noteSocket);
+    curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, &state);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, &state);
     if (hop.method == "GET" && hop.body.isEmpty()) {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     } else if (hop.method == "HEAD") {
@@ -189,8 +226,9 @@ HopOutcome perform(const Hop& hop) {
         if (curl_multi_perform(multi, &running) != CURLM_OK || running == 0) break;
         curl_off_t sent = 0;
         curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &sent);
-        if (state.received + qint64(sent) != moved) {
-            moved = state.received + qint64(sent);
+        // Any byte in either direction keeps the exchange alive.
+        if (const qint64 now = state.received + bytesIn(state) + qint64(sent); now != moved) {
+            moved = now;
             if (hop.idleMs > 0) idle.setRemainingTime(hop.idleMs);
         }
         if (hop.cancelled && *hop.cancelled) endedEarly = Ending::cancelled;
@@ -324,9 +362,12 @@ HttpResponse exchange(const HttpRequest& request, QDeadlineTimer deadline, const
         switch (outcome.ending) {
         case Ending::cancelled: return response;   // nobody hears it
         case Ending::deadline:
+            // Whether the head came says what was too slow: the answer, or the rest of it.
             response.transportError = HttpClient::failure(
                 HttpClient::timedOutCode,
-                HttpClient::tr("The server did not answer within %1 seconds.").arg(request.deadlineMs / 1000.0));
+                (outcome.gotHead ? HttpClient::tr("The server did not finish answering within %1 seconds.")
+                                 : HttpClient::tr("The server did not answer within %1 seconds."))
+                    .arg(request.deadlineMs / 1000.0));
             return response;
         case Ending::idle: response.transportError = idleFailure(request.timeoutMs); return response;
         case Ending::failed:

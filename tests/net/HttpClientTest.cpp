@@ -2,6 +2,7 @@
 
 #include "net/support/EndlessServer.h"
 #include "support/FakeHttpServer.h"
+#include "support/QtPrinters.h"
 #include "support/TestTime.h"
 
 #include <QDir>
@@ -163,6 +164,30 @@ TEST_F(HttpClientDownload, EndsATricklingTransferAtTheDeadline) {
     ASSERT_TRUE(nubo::test::waitFor([&] { return answer.has_value(); }, 2500));
     ASSERT_TRUE(answer->transportError.has_value());
     EXPECT_EQ(answer->transportError->code, HttpClient::timedOutCode);
+    EXPECT_EQ(answer->transportError->message, "The server did not finish answering within 0.3 seconds.");
+
+    // Every byte counts against the idle limit, those of a header line still
+    // incomplete too: a head that trickles in ends at the deadline, as unanswered.
+    server.handler = [](const RecordedRequest&) {
+        FakeResponse slowHead(200, "{}", "text/" + QByteArray(2000, 'p'));   // the second line of the head
+        slowHead.trickleMs = 5;
+        slowHead.trickleHead = true;
+        return slowHead;
+    };
+    answer.reset();
+    client.send(HttpRequest{"GET", QUrl(server.baseURL() + "/head"), {}, {}, 1000, 2500}, &context,
+                [&](HttpResponse r) { answer = std::move(r); });
+    ASSERT_TRUE(nubo::test::waitFor([&] { return answer.has_value(); }, 10'000));
+    ASSERT_TRUE(answer->transportError.has_value());
+    EXPECT_EQ(answer->transportError->code, HttpClient::timedOutCode);
+    EXPECT_EQ(answer->transportError->message, "The server did not answer within 2.5 seconds.");
+    policy.idleTimeoutMs = 1000;
+    policy.deadlineMs = 2500;
+    const DownloadResult slowHead = fetch("/head", policy);
+    ASSERT_FALSE(slowHead.ok());
+    EXPECT_EQ(slowHead.failure->code, HttpClient::timedOutCode);
+    EXPECT_EQ(slowHead.failure->message, "The download did not finish within 2.5 seconds.");
+    EXPECT_TRUE(files().isEmpty());
 
     // A server that falls silent ends at the idle limit, with or without a deadline.
     server.handler = [](const RecordedRequest&) {

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QTemporaryFile>
 
 #include <atomic>
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <mutex>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,6 +80,11 @@ void guardBusErrors() {
     sigemptyset(&handler.sa_mask);
     ::sigaction(SIGBUS, &handler, nullptr);
 }
+
+// Files this process writes are newer than this.
+const QDateTime processStarted = QDateTime::currentDateTimeUtc();
+// Between creating an unfinished file and taking its lock.
+std::mutex unfinishedFiles;
 
 struct Opened {
     AtomicFile::State state = AtomicFile::State::Missing;
@@ -252,6 +259,42 @@ void AtomicFile::removeStaleTemporaries(const QString& folder, const QStringList
         for (const QString& name : names) {
             if (fileName.size() != name.size() + 7 || !fileName.startsWith(name)) continue;
             if (suffix.match(QStringView(fileName).mid(name.size())).hasMatch()) QFile::remove(entry.filePath());
+        }
+    }
+}
+
+std::unique_ptr<QTemporaryFile> AtomicFile::createUnfinished(const QString& folder, QString* failure) {
+    auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(unfinishedTemplate));
+    // A sweep waits until a new file holds its lock; only this process can
+    // sweep meanwhile, as no other instance uses its data folder (SingleInstance).
+    const std::lock_guard sweeping(unfinishedFiles);
+    if (!file->open()) {
+        if (failure) *failure = file->errorString();
+        return nullptr;
+    }
+    // Where the file system has no locks, no sweep can take one either.
+    ::flock(file->handle(), LOCK_EX | LOCK_NB);
+    return file;
+}
+
+void AtomicFile::removeUnfinished(const QString& folder) {
+    static const QRegularExpression unfinished(
+        QLatin1Char('^') + QRegularExpression::escape(unfinishedTemplate.chopped(6)) + QStringLiteral("[A-Za-z0-9]{6}$"));
+    static const QRegularExpression gifPart(QStringLiteral("^.+\\.gif\\.part-[0-9a-f]{32}$"));
+    const std::lock_guard sweeping(unfinishedFiles);
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        const QByteArray path = QFile::encodeName(entry.filePath());
+        if (unfinished.match(name).hasMatch()) {
+            // Its writer holds the lock until the file takes its name or goes,
+            // whichever process it runs in; a killed one holds nothing.
+            const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) continue;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.constData());
+            ::close(fd);
+        } else if (gifPart.match(name).hasMatch() && entry.lastModified() < processStarted) {
+            ::unlink(path.constData());
         }
     }
 }

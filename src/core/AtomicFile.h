@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class QTemporaryFile;
+
 namespace nubo {
 
 // Whole-file reads and writes, for the stores and for every file Nubo saves.
@@ -74,6 +76,24 @@ public:
     // Removes what an interrupted write of one of `names` left in `folder`
     // (the temporary "<name>.XXXXXX" files of QSaveFile); nothing else.
     static void removeStaleTemporaries(const QString& folder, const QStringList& names);
+
+    // A file written in pieces (a download) is hidden in its folder until it
+    // is whole: it has no name where the file system allows it (a killed
+    // process then leaves nothing), else and once asked for its name
+    // ".download-" and six letters.
+    static inline const QString unfinishedTemplate = QStringLiteral(".download-XXXXXX");
+
+    // A new empty file after unfinishedTemplate in `folder`, open for writing.
+    // It holds the file's lock for as long as it, or a descriptor duplicated
+    // from it, stays open: the sign for removeUnfinished() that the file is
+    // still being written. Null on failure, with the reason in `failure`.
+    static std::unique_ptr<QTemporaryFile> createUnfinished(const QString& folder, QString* failure = nullptr);
+
+    // Removes from `folder` what writes cut short by a killed process left under
+    // Nubo's own temporary names, and nothing else: unfinished files whose lock
+    // nobody holds, and the parts of generated GIFs ("<name>.gif.part-" and 32
+    // hex digits) older than this process, which writes each in one go.
+    static void removeUnfinished(const QString& folder);
 
     // Renames `path` to "<path>.unreadable-<UTC time>" (a counter is added when
     // that name is taken) and returns the new path, or an empty string when the

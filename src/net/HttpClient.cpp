@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <vector>
 
+#include <fcntl.h>
 #include <linux/tcp.h>   // tcp_info with the bytes received, which glibc's lacks
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -408,13 +409,16 @@ HttpResponse exchange(const HttpRequest& request, QDeadlineTimer deadline, const
 }
 
 // A finished download's temporary file: it goes away unless it took its name.
+// Its lock stays held until then, so a sweep of unfinished files passes it by.
 struct PendingFile {
     QString path;
+    int lock = -1;
     PendingFile() = default;
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
     ~PendingFile() {
         if (!path.isEmpty()) QFile::remove(path);
+        if (lock >= 0) ::close(lock);
     }
 };
 
@@ -443,9 +447,12 @@ Fetched fetch(QUrl url, const QString& folder, const DownloadPolicy& policy, QDe
         return fail(HttpClient::failure(HttpClient::cannotWriteFileCode,
                                         HttpClient::tr("The folder “%1” could not be created.").arg(folder)));
     // The body goes to a hidden temporary file beside its destination, so
-    // the final move is one rename on one file system.
-    QTemporaryFile file(QDir(folder).filePath(QStringLiteral(".download-XXXXXX")));
-    if (!file.open()) return fail(HttpClient::failure(HttpClient::cannotWriteFileCode, file.errorString()));
+    // the final move is one rename on one file system. What a killed process
+    // left there is removed at the next start (AtomicFile::removeUnfinished).
+    QString notCreated;
+    const std::unique_ptr<QTemporaryFile> created = AtomicFile::createUnfinished(folder, &notCreated);
+    if (!created) return fail(HttpClient::failure(HttpClient::cannotWriteFileCode, notCreated));
+    QTemporaryFile& file = *created;
 
     QUrl previous;
     for (int redirects = 0;; ++redirects) {
@@ -508,9 +515,10 @@ Fetched fetch(QUrl url, const QString& folder, const DownloadPolicy& policy, QDe
         if (!file.flush()) return fail(HttpClient::failure(HttpClient::cannotWriteFileCode, file.errorString()));
         result.name = HttpClient::fileNameFor(HttpClient::suggestedFileName(outcome.head.contentDisposition), url,
                                               policy.fallbackName);
+        fetched.file = std::make_shared<PendingFile>();
+        fetched.file->lock = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
         file.close();
         file.setAutoRemove(false);
-        fetched.file = std::make_shared<PendingFile>();
         fetched.file->path = file.fileName();
         return fetched;
     }

@@ -1,17 +1,23 @@
 #include "net/HttpClient.h"
 
+#include "core/DB.h"
+#include "core/Defaults.h"
 #include "net/support/EndlessServer.h"
 #include "support/FakeHttpServer.h"
 #include "support/QtPrinters.h"
 #include "support/TestTime.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 
 namespace nubo {
@@ -429,6 +435,62 @@ TEST_F(HttpClientDownload, NothingIsDeliveredOnceTheContextIsGone) {
     }
     QTest::qWait(300);
     EXPECT_FALSE(called);
+}
+
+// A download killed midway, or once whole while its file waits for the
+// caller's check under its hidden name, leaves nothing after the next start,
+// and a start never takes the file of a download still running. The download
+// runs in a child process of this program, ended with SIGKILL.
+TEST(HttpClientKilled, AKilledDownloadLeavesNothingAfterTheNextStart) {
+    static const char childMarker[] = "NUBO_TEST_KILLED_DOWNLOAD";
+    if (qEnvironmentVariableIsSet(childMarker)) {
+        const QStringList job = qEnvironmentVariable(childMarker).split(u'\n');
+        HttpClient client;
+        QObject context;
+        DownloadPolicy policy;
+        policy.accept = [](const QString&) {
+            for (;;) ::pause();   // until killed
+            return true;
+        };
+        client.download(QUrl(job.value(0)), job.value(1), policy, &context, [](DownloadResult) {});
+        nubo::test::waitFor([] { return false; }, 600'000);
+        return;
+    }
+    FakeHttpServer server;
+    server.handler = [](const RecordedRequest& r) {
+        FakeResponse clip(200, QByteArray(4096, 'v'), "video/mp4");
+        if (r.target == "/midway.mp4") clip.trickleMs = 50;   // far from whole when killed
+        return clip;
+    };
+    QTemporaryDir data;
+    const QString media = QDir(data.path()).filePath(DB::attachmentsFolder);
+    const auto left = [&] { return QDir(media).entryList(QDir::Files | QDir::Hidden); };
+    const auto start = [&] {
+        Defaults defaults;   // in memory
+        DB db(defaults, data.path());
+    };
+    for (const char* path : {"/midway.mp4", "/whole.mp4"}) {
+        server.requests.clear();
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(childMarker), server.baseURL() + path + "\n" + media);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HttpClientKilled.*"});
+        // Midway the file may have no name yet: the system drops such a file by itself.
+        const bool whole = QByteArray(path) == "/whole.mp4";
+        ASSERT_TRUE(nubo::test::waitFor([&] { return whole ? left().size() == 1 : server.requests.size() == 1; }, 30'000))
+            << path;
+        const QStringList running = left();
+        start();
+        EXPECT_EQ(left(), running) << path;
+
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(nubo::test::scaledMs(10'000))) << path;
+        for (const QString& name : left()) EXPECT_TRUE(name.startsWith(".download-")) << name.toStdString();
+        start();
+        EXPECT_TRUE(left().isEmpty()) << path << " " << left().join(",").toStdString();
+    }
 }
 
 }  // namespace

@@ -475,7 +475,8 @@ TEST(HttpClientKilled, AKilledDownloadLeavesNothingAfterTheNextStart) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(childMarker), server.baseURL() + path + "\n" + media);
         child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.setStandardOutputFile(QProcess::nullDevice());
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HttpClientKilled.*"});
         // Midway the file may have no name yet: the system drops such a file by itself.
         const bool whole = QByteArray(path) == "/whole.mp4";

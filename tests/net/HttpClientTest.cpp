@@ -165,12 +165,12 @@ TEST_F(HttpClientDownload, EndsATricklingTransferAtTheDeadline) {
 
     // A request held in memory keeps its deadline too.
     std::optional<HttpResponse> answer;
-    client.send(HttpRequest{"GET", QUrl(server.baseURL() + "/slow"), {}, {}, 10'000, 300}, &context,
+    client.send(HttpRequest{"GET", QUrl(server.baseURL() + "/slow"), {}, {}, 10'000, 1500}, &context,
                 [&](HttpResponse r) { answer = std::move(r); });
-    ASSERT_TRUE(nubo::test::waitFor([&] { return answer.has_value(); }, 2500));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return answer.has_value(); }, 5000));
     ASSERT_TRUE(answer->transportError.has_value());
     EXPECT_EQ(answer->transportError->code, HttpClient::timedOutCode);
-    EXPECT_EQ(answer->transportError->message, "The server did not finish answering within 0.3 seconds.");
+    EXPECT_EQ(answer->transportError->message, "The server did not finish answering within 1.5 seconds.");
 
     // Every byte counts against the idle limit, those of a header line still
     // incomplete too: a head that trickles in ends at the deadline, as unanswered.

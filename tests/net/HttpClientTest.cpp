@@ -315,6 +315,21 @@ TEST_F(HttpClientDownload, ARedirectIsFollowedFromItsHeadWhateverItsBody) {
         EXPECT_LT(endless.written(), slack) << road.constData();
     }
     EXPECT_TRUE(files().isEmpty()) << files().join(",").toStdString();
+
+    // Nor does the length a redirect announces count against the answer's cap.
+    server.handler = [](const RecordedRequest& r) {
+        if (r.target == "/moved") return FakeResponse(302, QByteArray(100, 'r'), "text/html", {{"Location", "/answer"}});
+        return FakeResponse::json("{}");
+    };
+    HttpRequest small;
+    small.method = "GET";
+    small.url = QUrl(server.baseURL() + "/moved");
+    small.maxBytes = 8;
+    std::optional<HttpResponse> answer;
+    client.send(small, &context, [&](HttpResponse r) { answer = std::move(r); });
+    ASSERT_TRUE(nubo::test::waitFor([&] { return answer.has_value(); }, 15'000));
+    EXPECT_TRUE(answer->isSuccess());
+    EXPECT_EQ(answer->body, "{}");
 }
 
 // A compressed body is counted as it unpacks: one that unpacks past the cap is

@@ -4,23 +4,21 @@
 #include "core/Defaults.h"
 #include "core/support/FileBytes.h"
 #include "core/support/FileSizeLimit.h"
+#include "core/support/KilledChild.h"
 #include "support/TestTime.h"
 #include "core/WorkerPool.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace nubo;
 using nubo::test::readBytes;
@@ -179,21 +177,20 @@ TEST_F(AttachmentCopyTest, ACopyWhoseOwnerGoesAwayLeavesNothingBehind) {
 
 // A copy killed midway (a large video, a pasted folder) leaves nothing under
 // its name, nor anything hidden after the next start, and a start never takes
-// what a running copy holds. The copy runs in a child process of this program,
-// ended with SIGKILL while it waits for the rest of a file: just before the
-// file is opened, the child puts a pipe in its place, which this side fills in part.
+// what a running copy holds. The copy runs in a child process, ended with
+// SIGKILL while it waits for the rest of a file: just before the file is
+// opened, the child puts a pipe in its place, which this side fills in part.
 TEST(AttachmentCopyKilled, ACopyKilledMidwayLeavesNothingAfterTheNextStart) {
     static const char childMarker[] = "NUBO_TEST_KILLED_COPY";
-    if (qEnvironmentVariableIsSet(childMarker)) {
-        const QStringList job = qEnvironmentVariable(childMarker).split(u'\n');
-        const QString pipe = job.value(2);
-        const QString slow = job.value(3);
+    if (const auto job = nubo::test::childJob(childMarker)) {
+        const QString pipe = job->value(2);
+        const QString slow = job->value(3);
         AttachmentCopy copy(AttachmentCopy::Options{
             .beforeFile = [pipe, slow](const QString& source) {
                 if (source == slow) ::rename(QFile::encodeName(pipe).constData(), QFile::encodeName(slow).constData());
             },
             .chunkSize = 1000});
-        copy.start({{job.value(0), job.value(1)}});
+        copy.start({{job->value(0), job->value(1)}});
         waitFor([] { return false; }, 600'000);
         return;
     }
@@ -221,32 +218,12 @@ TEST(AttachmentCopyKilled, ACopyKilledMidwayLeavesNothingAfterTheNextStart) {
         const QString destination = QDir(media).filePath(QStringLiteral("X-") + item.source);
 
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(childMarker),
-                   QStringList{at(item.source), destination, at("pipe"), at(item.slow)}.join(u'\n'));
-        child.setProcessEnvironment(env);
-        child.setStandardOutputFile(QProcess::nullDevice());
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=AttachmentCopyKilled.*"});
-        // The child opens the pipe for reading: a writer's open then succeeds.
-        int writer = -1;
-        ASSERT_TRUE(waitFor(
-            [&] {
-                struct stat status {};
-                if (::stat(QFile::encodeName(at(item.slow)).constData(), &status) != 0 || !S_ISFIFO(status.st_mode))
-                    return false;
-                writer = ::open(QFile::encodeName(at(item.slow)).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                return writer >= 0;
-            },
-            30'000))
-            << item.source;
-        const QByteArray part(3000, 'v');
-        ASSERT_EQ(::write(writer, part.constData(), size_t(part.size())), part.size());
-        // Read by the child: the copy is under way.
-        ASSERT_TRUE(waitFor([&] {
-            int pending = -1;
-            return ::ioctl(writer, FIONREAD, &pending) == 0 && pending == 0;
-        })) << item.source;
+        nubo::test::startChild(child, childMarker, {at(item.source), destination, at("pipe"), at(item.slow)},
+                               "AttachmentCopyKilled.*");
+        const int writer = nubo::test::pipeWriter(at(item.slow));
+        ASSERT_GE(writer, 0) << item.source;
+        const auto closing = qScopeGuard([writer] { ::close(writer); });
+        ASSERT_TRUE(nubo::test::feed(writer, QByteArray(3000, 'v'))) << item.source;   // the copy is under way
         EXPECT_FALSE(QFileInfo::exists(destination)) << item.source;
         const QStringList running = left();
         if (item.seen) EXPECT_EQ(running.size(), 1) << item.source;
@@ -255,7 +232,6 @@ TEST(AttachmentCopyKilled, ACopyKilledMidwayLeavesNothingAfterTheNextStart) {
 
         child.kill();
         ASSERT_TRUE(child.waitForFinished(nubo::test::scaledMs(10'000))) << item.source;
-        ::close(writer);
         for (const QString& name : left()) EXPECT_TRUE(name.startsWith(".download-")) << name.toStdString();
         start();
         EXPECT_TRUE(left().isEmpty()) << item.source << " " << left().join(",").toStdString();

@@ -303,12 +303,11 @@ AtomicFile::UnfinishedFolder::~UnfinishedFolder() {
 bool AtomicFile::UnfinishedFolder::finish(const QString& destination, QString* failure) {
     const QByteArray from = QFile::encodeName(m_path);
     const QByteArray to = QFile::encodeName(destination);
-    int error = 0;
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
         m_path.clear();
         return true;
     }
-    error = errno;
+    int error = errno;
     if (error == EINVAL || error == ENOSYS) {
         // A file system without it: rename(2) would replace an empty folder of that name.
         struct stat status {};

@@ -96,7 +96,7 @@ public:
 
     // A folder filled in pieces (a pasted folder's copy) is hidden the same
     // way, under a name after unfinishedTemplate, with mode 0700. Its lock is
-    // held for as long as this lives.
+    // held for as long as this lives; unless it took its name, it goes with this.
     class UnfinishedFolder {
     public:
         UnfinishedFolder(QString path, int lock) : m_path(std::move(path)), m_lock(lock) {}

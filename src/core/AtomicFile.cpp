@@ -10,10 +10,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>   // renameat2
 #include <csignal>
 #include <mutex>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,6 +81,11 @@ void guardBusErrors() {
     sigemptyset(&handler.sa_mask);
     ::sigaction(SIGBUS, &handler, nullptr);
 }
+
+// Files this process writes are newer than this.
+const QDateTime processStarted = QDateTime::currentDateTimeUtc();
+// Between creating an unfinished file and taking its lock.
+std::mutex unfinishedFiles;
 
 struct Opened {
     AtomicFile::State state = AtomicFile::State::Missing;
@@ -312,6 +319,112 @@ void AtomicFile::removeStaleTemporaries(const QString& folder, const QStringList
         for (const QString& name : names) {
             if (fileName.size() != name.size() + 7 || !fileName.startsWith(name)) continue;
             if (suffix.match(QStringView(fileName).mid(name.size())).hasMatch()) QFile::remove(entry.filePath());
+        }
+    }
+}
+
+std::unique_ptr<QTemporaryFile> AtomicFile::createUnfinished(const QString& folder, QString* failure) {
+    auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(unfinishedTemplate));
+    // A sweep waits until a new file holds its lock; only this process can
+    // sweep meanwhile, as no other instance uses its data folder (SingleInstance).
+    const std::lock_guard sweeping(unfinishedFiles);
+    if (!file->open()) {
+        if (failure) *failure = file->errorString();
+        return nullptr;
+    }
+    // Where the file system has no locks, no sweep can take one either.
+    ::flock(file->handle(), LOCK_EX | LOCK_NB);
+    return file;
+}
+
+bool AtomicFile::finish(QTemporaryFile& file, const QString& destination, QString* failure) {
+    // A named file is closed before its rename: a duplicate keeps the lock meanwhile.
+    const int lock = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
+    const auto unlocking = qScopeGuard([lock] {
+        if (lock >= 0) ::close(lock);
+    });
+    // A nameless file is linked under the name, a named one renamed onto it;
+    // either fails when the name is taken.
+    if (file.rename(destination)) {
+        file.setAutoRemove(false);   // it goes by the destination's name now
+        return true;
+    }
+    if (failure) *failure = file.errorString();
+    file.remove();
+    return false;
+}
+
+AtomicFile::UnfinishedFolder::~UnfinishedFolder() {
+    if (!m_path.isEmpty()) QDir(m_path).removeRecursively();
+    if (m_lock >= 0) ::close(m_lock);
+}
+
+bool AtomicFile::UnfinishedFolder::finish(const QString& destination, QString* failure) {
+    const QByteArray from = QFile::encodeName(m_path);
+    const QByteArray to = QFile::encodeName(destination);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+        m_path.clear();
+        return true;
+    }
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS) {
+        // A file system without it: rename(2) would replace an empty folder of that name.
+        struct stat status {};
+        if (::lstat(to.constData(), &status) == 0) error = EEXIST;
+        else if (::rename(from.constData(), to.constData()) == 0) error = 0;
+        else error = errno;
+    }
+    if (error == 0) {
+        m_path.clear();
+        return true;
+    }
+    if (failure) *failure = qt_error_string(error);
+    return false;
+}
+
+std::unique_ptr<AtomicFile::UnfinishedFolder> AtomicFile::createUnfinishedFolder(const QString& folder,
+                                                                                QString* failure) {
+    QByteArray path = QFile::encodeName(QDir(folder).filePath(unfinishedTemplate));
+    const auto failed = [&](int error) -> std::unique_ptr<UnfinishedFolder> {
+        if (failure) *failure = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(folder), qt_error_string(error));
+        return nullptr;
+    };
+    const std::lock_guard sweeping(unfinishedFiles);
+    if (!::mkdtemp(path.data())) return failed(errno);   // mode 0700
+    const int lock = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (lock < 0) {
+        const int error = errno;
+        ::rmdir(path.constData());
+        return failed(error);
+    }
+    ::flock(lock, LOCK_EX | LOCK_NB);
+    return std::make_unique<UnfinishedFolder>(QFile::decodeName(path), lock);
+}
+
+void AtomicFile::removeUnfinished(const QString& folder) {
+    static const QRegularExpression unfinished(
+        QLatin1Char('^') + QRegularExpression::escape(unfinishedTemplate.chopped(6)) + QStringLiteral("[A-Za-z0-9]{6}$"));
+    static const QRegularExpression gifPart(QStringLiteral("^.+\\.gif\\.part-[0-9a-f]{32}$"));
+    const std::lock_guard sweeping(unfinishedFiles);
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        const QByteArray path = QFile::encodeName(entry.filePath());
+        if (unfinished.match(name).hasMatch()) {
+            // Its writer holds the lock until the file or folder takes its name
+            // or goes, whichever process it runs in; a killed one holds nothing.
+            const bool isFolder = entry.isDir();
+            const int fd = ::open(path.constData(),
+                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (isFolder ? O_DIRECTORY : 0));
+            if (fd < 0) continue;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                if (isFolder) QDir(entry.filePath()).removeRecursively();
+                else ::unlink(path.constData());
+            }
+            ::close(fd);
+        } else if (entry.isFile() && gifPart.match(name).hasMatch() && entry.lastModified() < processStarted) {
+            ::unlink(path.constData());
         }
     }
 }

@@ -1,8 +1,8 @@
 #include "studio/cutter/VideoTrimmer.h"
 
+#include "core/AtomicFile.h"
 #include "studio/cutter/CutterRules.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -99,16 +99,15 @@ void VideoTrimmer::trim(const QString& source, const QString& output, double low
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty())
         return done(cannotCut());
-    // ffmpeg writes a hidden file of ours beside the output, which takes the
-    // output's name only once it is whole: a full disk, a failure or a cutter
-    // closed meanwhile leaves nothing behind, as the temporary goes with the
-    // last copy of this pointer.
-    const QFileInfo target(output);
-    auto partial = std::make_shared<QTemporaryFile>(
-        QDir(target.absolutePath()).filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".XXXXXX")));
-    if (!partial->open())
-        return done(Failure{cutterDomain, 3, sentence(partial->errorString())});
-    partial->close();
+    // ffmpeg writes an unfinished file of ours beside the output, which takes
+    // the output's name only once it is whole: a full disk, a failure or a
+    // cutter closed meanwhile leaves nothing behind, as the temporary goes with
+    // the last copy of this pointer, and what a killed Nubo left is removed at
+    // the next start. The file stays open here: that holds its lock.
+    QString failure;
+    std::shared_ptr<QTemporaryFile> partial = AtomicFile::createUnfinished(QFileInfo(output).absolutePath(), &failure);
+    if (!partial)
+        return done(Failure{cutterDomain, 3, sentence(failure)});
     auto* process = new QProcess(this);
     process->setProcessChannelMode(QProcess::SeparateChannels);
     // The encoder fills every core for seconds; below the window's priority,
@@ -141,10 +140,9 @@ void VideoTrimmer::trim(const QString& source, const QString& output, double low
         const QStringList lines = QString::fromUtf8(process->readAllStandardError()).split(lineEnds, Qt::SkipEmptyParts);
         if (auto failure = failureIn(lines, status == QProcess::NormalExit && code == 0))
             return finish(std::move(failure));
-        // Never over a file of that name: QFile::rename refuses to replace one.
-        partial->setAutoRemove(false);
-        if (!partial->rename(output))
-            return finish(Failure{cutterDomain, 3, sentence(partial->errorString())});
+        QString failure;
+        if (!AtomicFile::finish(*partial, output, &failure))   // never over a file of that name
+            return finish(Failure{cutterDomain, 3, sentence(failure)});
         finish(std::nullopt);
     });
     process->start(ffmpeg, arguments);

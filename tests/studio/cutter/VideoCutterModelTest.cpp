@@ -1,6 +1,9 @@
 #include "studio/cutter/VideoCutterModel.h"
 
 #include "core/support/FileSizeLimit.h"
+#include "core/support/KilledChild.h"
+#include "core/AtomicFile.h"
+#include "studio/cutter/VideoTrimmer.h"
 #include "support/FakeFilePicker.h"
 #include "support/QtPrinters.h"
 #include "support/TestTime.h"
@@ -20,6 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace nubo {
 
@@ -298,6 +304,42 @@ TEST_F(VideoCutterModelTest, ImportReportsAFailedCopyAndKeepsTheRest) {
     EXPECT_TRUE(m->importedPaths()[0].endsWith("-ok.mp4"));
     EXPECT_EQ(m->sourcePath(), m->importedPaths()[0]);
     EXPECT_EQ(QDir(attachments).entryList(QDir::Files).size(), 1);
+}
+
+
+
+// A cut whose Nubo is killed leaves its unfinished file to the next start's
+// clean-up, which keeps it while the cut runs. The cut runs in a child process
+// whose ffmpeg waits on a pipe for its source.
+TEST(VideoCutKilled, WhatAKilledCutLeftGoesAtTheNextStart) {
+    static const char childMarker[] = "NUBO_TEST_KILLED_CUT";
+    if (const auto job = test::childJob(childMarker)) {
+        VideoTrimmer trimmer;
+        trimmer.trim(job->value(0), job->value(1), 0, 1, [](std::optional<Failure>) {});
+        test::waitFor([] { return false; }, 600'000);
+        return;
+    }
+    QTemporaryDir dir;
+    const QString media = dir.filePath("Attachments");
+    ASSERT_TRUE(QDir().mkpath(media));
+    const QString pipe = dir.filePath("source.mp4");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const auto left = [&] { return QDir(media).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
+
+    QProcess child;
+    test::startChild(child, childMarker, {pipe, QDir(media).filePath("cut.mp4")}, "VideoCutKilled.*");
+    const int writer = test::pipeWriter(pipe);   // ffmpeg has started
+    ASSERT_GE(writer, 0);
+    const QStringList running = left();
+    ASSERT_EQ(running.size(), 1);
+    AtomicFile::removeUnfinished(media);
+    EXPECT_EQ(left(), running);
+
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(test::scaledMs(10'000)));
+    ::close(writer);   // the orphaned ffmpeg reads the end of its source and gives up
+    AtomicFile::removeUnfinished(media);
+    EXPECT_EQ(left(), QStringList());
 }
 
 }  // namespace nubo

@@ -7,10 +7,10 @@
 #include "support/NuboApp.h"
 
 #include <QDir>
-#include <QRect>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRect>
 
 #include <gtest/gtest.h>
 
@@ -265,16 +265,14 @@ QString described(const std::optional<QRect>& rect) {
 TEST_F(BrowserPageE2E, TheFirstWebsiteOfASessionLeavesTheMainWindowWhereItWas) {
     const auto mainWindow = [] { return screenGeometry(findWindowByTitle("Nubo", 5000, /*onlyVisible=*/true)); };
     ASSERT_TRUE(start(largeWindow));
+    // Away from where the window manager puts a new window.
     ASSERT_TRUE(xdotool({"windowmove", QString::number(app.window()), "20", "28"}));
-    std::optional<QRect> placed;
-    ASSERT_TRUE(waitUntil([&] {
-        placed = mainWindow();
-        return placed && placed->size() == largeWindow && placed->topLeft().manhattanLength() < 100;
-    }, 5000)) << described(placed).toStdString();
+    const std::optional<QRect> placed = QRect(QPoint(20, 28), largeWindow);
+    std::optional<QRect> now;
+    ASSERT_TRUE(waitUntil([&] { return (now = mainWindow()) == placed; }, 5000)) << described(now).toStdString();
     ASSERT_TRUE(openBrowserSection());
     ASSERT_TRUE(visit("/a.html"));
     ASSERT_TRUE(shown("Page A", "push button", 30000));
-    std::optional<QRect> now;
     EXPECT_TRUE(waitUntil([&] { return (now = mainWindow()) == placed; }, 8000))
         << described(now).toStdString() << " instead of " << described(placed).toStdString();
 }

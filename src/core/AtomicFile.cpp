@@ -1,5 +1,7 @@
 #include "core/AtomicFile.h"
 
+#include "core/CountText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -203,7 +205,7 @@ bool AtomicFile::write(const QString& path, const QByteArray& data, QString* fai
     }
     if (::fsync(fd) != 0) return failed(qt_error_string(errno));
     if (file.size() != data.size())
-        return failed(QStringLiteral("Only %1 of %2 bytes could be written.").arg(file.size()).arg(data.size()));
+        return failed(QStringLiteral("Only %1 of %2 could be written.").arg(file.size()).arg(countText(data.size(), QStringLiteral("byte"))));
     if (!file.commit()) return failed(file.errorString());
     return true;
 }

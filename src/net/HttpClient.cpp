@@ -1,6 +1,7 @@
 #include "net/HttpClient.h"
 
 #include "core/AtomicFile.h"
+#include "core/CountText.h"
 #include "core/PasswordHash.h"
 
 #include <QByteArrayView>
@@ -290,7 +291,7 @@ Failure tooManyRedirects() {
 
 Failure idleFailure(int idleMs) {
     return HttpClient::failure(HttpClient::timedOutCode,
-                               HttpClient::tr("The server sent nothing for %1 seconds.").arg(idleMs / 1000));
+                               HttpClient::tr("The server sent nothing for %1.").arg(countText(idleMs / 1000, QStringLiteral("second"))));
 }
 
 QDeadlineTimer deadlineIn(int ms) { return ms > 0 ? QDeadlineTimer(ms) : QDeadlineTimer(QDeadlineTimer::Forever); }

@@ -207,7 +207,7 @@ TEST_F(HttpClientDownload, EndsATricklingTransferAtTheDeadline) {
     ASSERT_TRUE(nubo::test::waitFor([&] { return answer.has_value(); }, 5000));
     ASSERT_TRUE(answer->transportError.has_value());
     EXPECT_EQ(answer->transportError->code, HttpClient::timedOutCode);
-    EXPECT_EQ(answer->transportError->message, "The server sent nothing for 1 seconds.");
+    EXPECT_EQ(answer->transportError->message, "The server sent nothing for 1 second.");
 }
 
 TEST(HttpClientSend, ARepliedBodyIsCappedWhileItArrives) {

@@ -89,11 +89,15 @@ CollectionBuilderModel::CollectionBuilderModel(Defaults& defaults, QString attac
     connect(&m_keyTimer, &QTimer::timeout, this, &CollectionBuilderModel::storePendingKey);
 }
 
-CollectionBuilderModel::~CollectionBuilderModel() {
-    // Nobody reads the status line any more: a waiting key is written without a word.
-    if (!m_pendingKey) return;
-    if (const std::optional<QString> cleaned = cleanedAPIKey(m_pendingKey->key))
-        KeyStore::saveLater(*cleaned, m_pendingKey->account);
+// Nobody reads the status line any more.
+CollectionBuilderModel::~CollectionBuilderModel() { writeHeldKey(); }
+
+void CollectionBuilderModel::writeHeldKey() {
+    m_keyTimer.stop();
+    const auto pending = std::exchange(m_pendingKey, std::nullopt);
+    if (!pending) return;
+    if (const std::optional<QString> cleaned = cleanedAPIKey(pending->key))
+        KeyStore::saveLater(*cleaned, pending->account);
 }
 
 void CollectionBuilderModel::touch() { emit changed(); }

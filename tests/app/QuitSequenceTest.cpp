@@ -3,12 +3,15 @@
 #include "ai/AIModelProfileStore.h"
 #include "ai/support/ProfileLists.h"
 #include "app/QuitSignals.h"
+#include "builder/editor/AIUtilityBuilderState.h"
+#include "builder/output/panels/AIModelPanelModel.h"
 #include "collection_builder/CollectionBuilderModel.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
 #include "core/ProcessExit.h"
+#include "studio/image/ImageStudioModel.h"
 #include "support/TestTime.h"
 
 #include <QCoreApplication>
@@ -233,6 +236,73 @@ TEST_F(QuitSequenceTest, EveryOtherWayOutWritesThePendingChangesAndKeysFirst) {
             << way.name;
         EXPECT_TRUE(bothOnDisk()) << way.name;
         EXPECT_EQ(SlowFileKeyring::stored(base(), account), way.keyringAnswers ? "sk-typed-last" : "") << way.name;
+    }
+    qunsetenv(parentFolder);
+    GTEST_FLAG_SET(death_test_style, "fast");
+}
+
+// A key typed into a key field a moment before the end still waits there for
+// the typing to pause. The ways out that run no destructors hand it to the
+// keyring like one already on its way: each field's key survives the X server
+// going (on another thread or on the main one) and a second signal.
+TEST_F(QuitSequenceTest, AKeyStillWaitingInItsFieldIsKeptByEveryOtherWayOut) {
+    // Types the key into its field, then takes the way out.
+    using TypeAndLeave = void (*)(Defaults&, const QString& key);
+    struct Field {
+        const char* name;
+        QString account;
+        int status;
+        TypeAndLeave typeAndLeave;
+    };
+    const Field fields[] = {
+        {"the image studio's key field, X server lost on another thread", ImageStudioModel::keyAccount, 1,
+         [](Defaults&, const QString& key) {
+             ImageStudioModel studio{ImageStudioConfig{}};
+             studio.setKey(key);
+             std::thread([] { ProcessExit::now(1); }).detach();
+             for (;;) QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+         }},
+        {"the collection builder's key field, X server lost on the main thread",
+         CollectionAIModelProfile::starter().keyAccount, 1,
+         [](Defaults& settings, const QString& key) {
+             CollectionBuilderModel builder(
+                 settings, "/tmp/attachments", [](const QList<Clip>&, const QString&) { return QString(); },
+                 [](const QList<Clip>&, const QString&, const QString&, double) { return QString(); });
+             builder.editAPIKey(key);
+             std::exit(1);
+         }},
+        {"the builder's model panel, a second SIGTERM", "acc-panel", 128 + SIGTERM, [](Defaults& settings, const QString& key) {
+             AIUtilityBuilderState state("Invoice", settings, [] { return QList<Clip>(); });
+             state.edit([](BuilderEditorValues& v) {
+                 v.modelProfiles = {customModel("panel")};
+                 v.selectedModelProfileID = "panel";
+             });
+             AIModelPanelModel panel(state);
+             panel.editAPIKey(key);
+             QuitSignals signals_;
+             ::raise(SIGTERM);
+             ::raise(SIGTERM);
+             // The main thread runs what is posted to it, and no timer: the field's pause never ends.
+             for (;;) QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+         }},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    qputenv(parentFolder, base().toUtf8());
+    for (const Field& field : fields) {
+        QFile::remove(base() + "/keyring/" + field.account);
+        EXPECT_EXIT(
+            {
+                SlowFileKeyring slowKeyring(base(), true);
+                KeyStore::setBackend(&slowKeyring);
+                Defaults settings(defaultsPath());
+                auto library = openLibrary(settings);
+                if (!library) std::_Exit(100);
+                QuitSequence quit(settings, *library);
+                field.typeAndLeave(settings, "sk-typed-in-the-field");
+            },
+            testing::ExitedWithCode(field.status), "")
+            << field.name;
+        EXPECT_EQ(SlowFileKeyring::stored(base(), field.account), "sk-typed-in-the-field") << field.name;
     }
     qunsetenv(parentFolder);
     GTEST_FLAG_SET(death_test_style, "fast");

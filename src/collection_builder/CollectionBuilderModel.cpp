@@ -13,7 +13,6 @@ namespace nubo {
 
 namespace {
 
-const QString keyUnreadable = QStringLiteral("Could not read the API key from the system keyring.");
 const QString keyUnusable =
     QStringLiteral("The API key was not saved: it contains line breaks or other control characters.");
 
@@ -182,7 +181,7 @@ void CollectionBuilderModel::setKeyFromStore(const CollectionAIModelProfile& pro
     const auto apply = [this](const KeyStore::Lookup& lookup) {
         m_keyLoading = false;
         m_apiKey = lookup.status == SecretStore::Status::Ok ? lookup.value : QString();
-        if (lookup.status == SecretStore::Status::Error) m_status = keyUnreadable;
+        if (lookup.status == SecretStore::Status::Error) m_status = keyUnreadableText;
         emit apiKeyReplaced();
     };
     const auto generation = ++m_keyGeneration;

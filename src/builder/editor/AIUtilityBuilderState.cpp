@@ -5,6 +5,7 @@
 #include "builder/editor/BuilderCollectionsModel.h"
 #include "builder/editor/FormulaOrderModel.h"
 #include "ai/AIModelProfileStore.h"
+#include "ai/APIKeyText.h"
 #include "builder/output/ModelSelection.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
@@ -17,12 +18,6 @@
 namespace nubo {
 
 namespace keys = builderStore;
-
-namespace {
-
-const QString keyUnreadableStatus = QStringLiteral("Could not read the API key from the system keyring.");
-
-}  // namespace
 
 AIUtilityBuilderState::AIUtilityBuilderState(QString name, Defaults& defaults,
                                              std::function<QList<Clip>()> clips, QObject* parent)
@@ -131,7 +126,8 @@ void AIUtilityBuilderState::loadSelectedKey() {
             v.apiKeyLoading = false;
             v.apiKey = key.status == SecretStore::Status::Ok ? key.value : QString();
             // An unreadable keyring shows an empty key field; the status says why.
-            if (key.status == SecretStore::Status::Error) v.status = keyUnreadableStatus;
+            v.apiKeyUnreadable = key.status == SecretStore::Status::Error;
+            if (v.apiKeyUnreadable) v.status = keyUnreadableText;
         });
     };
     const bool known = KeyStore::lookupCachedOrLater(account, this, [this, generation, apply](const KeyStore::Lookup& key) {
@@ -140,6 +136,7 @@ void AIUtilityBuilderState::loadSelectedKey() {
     if (known) return;
     edit([](BuilderEditorValues& v) {
         v.apiKeyLoading = true;
+        v.apiKeyUnreadable = false;
         v.apiKey.clear();
     });
 }
@@ -148,6 +145,7 @@ void AIUtilityBuilderState::setKey(const QString& key) {
     ++m_keyGeneration;
     edit([&](BuilderEditorValues& v) {
         v.apiKeyLoading = false;
+        v.apiKeyUnreadable = false;
         v.apiKey = key;
     });
 }

@@ -63,7 +63,7 @@ QString AIUtilityBuilderState::settingsFingerprint() const {
         .join(QChar(0x1F));
 }
 
-void AIUtilityBuilderState::runWatches() {
+void AIUtilityBuilderState::runWatches(bool announce) {
     m_watchesPending = false;
     auto& v = m_values;
     bool changedHere = false;
@@ -110,7 +110,7 @@ void AIUtilityBuilderState::runWatches() {
         m_seenSettings = settings;
         persistConfiguration();
     }
-    if (changedHere) emit changed();
+    if (changedHere && announce) emit changed();
 }
 
 void AIUtilityBuilderState::loadConfiguration() {

@@ -62,8 +62,8 @@ public:
     // The start values a view takes when it appears (the stored key first).
     void appear();
     // Writes a key typed since the last write at once (the view is hidden, or
-    // the program or the account ends); a refused write is the message and is
-    // tried again at the next flush.
+    // the program ends); a refused write is the message and is tried again at
+    // the next flush.
     void flushKey();
 
     const QString& key() const { return m_key; }

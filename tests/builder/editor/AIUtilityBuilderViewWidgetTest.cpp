@@ -449,7 +449,14 @@ TEST_F(BuilderEditorWidgetTest, HeaderCopiesIconsAndReportsCoverErrors) {
     EXPECT_FALSE(defaults.contains(keys::perApp(keys::appIcon, "Invoice")));
     EXPECT_EQ(defaults.intValue(keys::iconRevision), 3);
 
-    struct Case { QString key; QString provider; QString format; int code; bool unreadable = false; QString message = {}; };
+    struct Case {
+        QString key;
+        QString provider;
+        QString format;
+        int code;
+        bool unreadable = false;
+        QString message = {};
+    };
     const Case cases[] = {
         {"", "Google Gemini", "Image", 1},
         {"", "Google Gemini", "Video", 1},

@@ -19,7 +19,7 @@ class AIUtilityBuilderState;
 // correcting its model ID, typing its API key, adding a profile. A typed key
 // reaches the keyring a moment after the last keystroke (or when the field
 // loses focus, the panel is left, another profile is chosen or the editor
-// closes, and on every way out of the program or the account), never once per
+// closes, and on every way out of the program), never once per
 // keystroke; a key the editor only loaded is never written back.
 class AIModelPanelModel : public QObject {
     Q_OBJECT

@@ -146,10 +146,11 @@ void OutputActionPanel::refresh() {
     const bool can = m_check.canGenerate;
     m_generateButton->setEnabled(!v.busy && can);
     // The key that was not read is the one the format needs: a video goes through the selected Gemini profile.
+    const bool video = v.outputFormat == u"Video";
     const bool keyUnreadable =
         image ? m_check.imageKeyUnreadable
-              : v.apiKeyUnreadable && (v.outputFormat != u"Video" ||
-                                       isGeminiProvider(selectedModel(v.modelProfiles, v.selectedModelProfileID).provider));
+              : v.apiKeyUnreadable &&
+                    (!video || isGeminiProvider(selectedModel(v.modelProfiles, v.selectedModelProfileID).provider));
     const auto hint = outputAction::generateHint(can, v.outputFormat, keyUnreadable);
     m_hint->setText(hint.text);
     // Style sheets and symbols are redrawn only when they change: this runs on every keystroke of the editor.

@@ -142,7 +142,10 @@ void BM_SaveResultAt100k(benchmark::State& state) {
     BuilderCommandRunner runner(db, defaults,
                                 BuilderCommandRunner::Services{
                                     .loadProfiles = [] { return QList<CollectionAIModelProfile>{}; },
-                                    .loadKey = [](const QString&, QObject*, std::function<void(QString)> done) { done({}); },
+                                    .loadKey =
+                                        [](const QString&, QObject*, std::function<void(KeyStore::Lookup)> done) {
+                                            done({SecretStore::Status::NotFound, {}});
+                                        },
                                     .liveTokens = [](const QString& t) { return t; }});
     int reports = 0;
     NotificationCenter::shared().observe(notifications::wexaBuilderGenerationFinished, &runner,

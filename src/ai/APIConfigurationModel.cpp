@@ -93,7 +93,7 @@ void APIConfigurationModel::readKey(const QString& account) {
     KeyStore::lookupLater(account, this, [this, account](const KeyStore::Lookup& found) {
         if (found.status == SecretStore::Status::Error) {
             m_unreadable.insert(account);
-            setMessage(QStringLiteral("Could not read the API key from the system keyring."));
+            setMessage(keyUnreadableText);
         } else {
             m_unreadable.remove(account);
         }

@@ -16,6 +16,10 @@ std::optional<QString> cleanedAPIKey(const QString& typed);
 inline const QString keySavingText = QStringLiteral("Saving the key in the system keyring\u2026");
 inline const QString keyDeletingText = QStringLiteral("Deleting the key from the system keyring\u2026");
 
+// A key the keyring could not give (locked, its unlock prompt cancelled, or
+// no keyring at all): never said as if there were no key.
+inline const QString keyUnreadableText = QStringLiteral("Could not read the API key from the system keyring.");
+
 // Why adding or removing the model `name` changed nothing.
 QString keyUnusableText(const QString& name);
 QString keyNotStoredText(const QString& name);

@@ -1,6 +1,7 @@
 #include "app/BuilderCommandRunner.h"
 
 #include "ai/AIModelProfileStore.h"
+#include "ai/APIKeyText.h"
 #include "ai/SharedAIClient.h"
 #include "builder/commands/BuilderCandidateCache.h"
 #include "builder/commands/BuilderFormulas.h"
@@ -67,6 +68,7 @@ struct BuilderCommandRunner::Run {
     QString format;
     CollectionAIModelProfile profile;
     QString apiKey;
+    bool keyUnreadable = false;   // the keyring could not give the key
     QString profileFolder;   // the signed-in profile the command was read against
     bool recognised = false;
     bool finished = false;
@@ -76,9 +78,8 @@ BuilderCommandRunner::Services BuilderCommandRunner::desktopServices(
     std::function<void(const QString&, qint64)> recordMetric) {
     return Services{
         .loadProfiles = [] { return AIModelProfileStore::load(); },
-        .loadKey = [](const QString& account, QObject* context, std::function<void(QString)> done) {
-            KeyStore::lookupCachedOrLater(account, context,
-                                          [done = std::move(done)](const KeyStore::Lookup& found) { done(found.value); });
+        .loadKey = [](const QString& account, QObject* context, std::function<void(KeyStore::Lookup)> done) {
+            KeyStore::lookupCachedOrLater(account, context, std::move(done));
         },
         .generateText = [](const CollectionAIModelProfile& profile, const QString& key, const QString& prompt,
                            int maxTokens, QObject* context, TextDone done) {
@@ -215,8 +216,9 @@ void BuilderCommandRunner::produce(const std::shared_ptr<Run>& run) {
             break;
         }
     }
-    m_services.loadKey(run->profile.keyAccount, this, [this, run](const QString& key) {
-        run->apiKey = key;
+    m_services.loadKey(run->profile.keyAccount, this, [this, run](const KeyStore::Lookup& found) {
+        run->keyUnreadable = found.status == SecretStore::Status::Error;
+        if (found.status == SecretStore::Status::Ok) run->apiKey = found.value;
         produceWithKey(run);
     });
 }
@@ -228,6 +230,7 @@ void BuilderCommandRunner::produceWithKey(const std::shared_ptr<Run>& run) {
     };
 
     if (run->format == u"image") {
+        if (run->keyUnreadable) return finish(run, keyUnreadableText);
         if (run->apiKey.isEmpty()) return finish(run, QStringLiteral("Add an API key in API configuration to create an image."));
         const QString prompt =
             QStringLiteral("Create the image requested by this app action. Follow the saved app instructions and "
@@ -268,6 +271,7 @@ void BuilderCommandRunner::produceWithKey(const std::shared_ptr<Run>& run) {
     }
 
     if (!command.prompt.contains(QLatin1String("{{"))) {
+        if (run->keyUnreadable) return finish(run, keyUnreadableText);
         if (run->apiKey.isEmpty())
             return finish(run, QStringLiteral("Add an API key for the selected model in API configuration."));
         const QString prompt =

@@ -4,6 +4,7 @@
 #include "ai/CollectionAIModelProfile.h"
 #include "builder/commands/BuilderTemplateRendering.h"
 #include "builder/commands/CustomBuilderCommand.h"
+#include "core/KeyStore.h"
 #include "core/Result.h"
 #include "core/RichText.h"
 
@@ -36,10 +37,11 @@ public:
     // What a run reaches outside the store; tests hand in fakes.
     struct Services {
         std::function<QList<CollectionAIModelProfile>()> loadProfiles;
-        // Answers with the account's key ("" when there is none) once the
-        // keyring has it, which can be much later: a locked keyring waits for
-        // its unlock prompt.
-        std::function<void(const QString& account, QObject* context, std::function<void(QString)> done)> loadKey;
+        // Answers with the account's key, or why there is none, once the
+        // keyring has answered, which can be much later: a locked keyring
+        // waits for its unlock prompt.
+        std::function<void(const QString& account, QObject* context, std::function<void(KeyStore::Lookup)> done)>
+            loadKey;
         std::function<void(const CollectionAIModelProfile&, const QString& key, const QString& prompt, int maxTokens,
                            QObject* context, TextDone done)>
             generateText;

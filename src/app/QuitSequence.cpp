@@ -3,6 +3,7 @@
 #include "app/QuitSignals.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
+#include "core/HeldWrite.h"
 #include "core/KeyStore.h"
 
 #include <cstdio>
@@ -30,6 +31,7 @@ void landKeys() {
 QuitSequence::QuitSequence(Defaults& defaults, DB& library) : m_defaults(defaults) {
     // The library may write some of its state into the settings.
     ProcessExit::setFlush([&defaults, &library] {
+        HeldWrite::writeAll();
         library.flush();
         defaults.flush();
         landKeys();
@@ -41,9 +43,12 @@ QuitSequence::~QuitSequence() { ProcessExit::setFlush({}); }
 bool QuitSequence::finish(const std::function<void()>& closeDown, int keyringWaitMs) {
     // The library goes with the objects; it lands its writes as it goes.
     ProcessExit::setFlush([&defaults = m_defaults] {
+        HeldWrite::writeAll();
         defaults.flush();
         landKeys();
     });
+    // What the pages still hold back goes on its way while they are all there.
+    HeldWrite::writeAll();
     closeDown();
     bool keyringDone = KeyStore::finishBackground(keyringWaitMs, &QuitSignals::repeated);
     // A second signal cuts the wait for an unlock prompt short, but the keys on

@@ -13,7 +13,7 @@ class Defaults;
 // tray's Quit and the signals of a logout end the event loop, then finish()
 // runs. The ways out that cannot wait for it (the X server gone, a signal
 // that comes again) land the same pending writes, the keys on their way to the
-// keyring included, through ProcessExit.
+// keyring and those a page still holds back (HeldWrite) included, through ProcessExit.
 class QuitSequence {
 public:
     // An unlock prompt of the keyring may never be answered.
@@ -29,9 +29,9 @@ public:
     QuitSequence(const QuitSequence&) = delete;
     QuitSequence& operator=(const QuitSequence&) = delete;
 
-    // After the event loop. `closeDown` destroys the window and the long-lived
-    // objects: no more input is taken, pages hand the keys typed last to the
-    // keyring's thread and the library lands its writes. Then the keyring's
+    // After the event loop. The values the pages hold back go on their way
+    // first; then `closeDown` destroys the window and the long-lived objects:
+    // no more input is taken and the library lands its writes. Then the keyring's
     // calls are finished and their answers applied (a model added or removed
     // reaches the stored list), and the settings are written. True when the
     // keyring is done and may be released; false when it did not answer in

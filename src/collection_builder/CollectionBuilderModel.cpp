@@ -13,7 +13,6 @@ namespace nubo {
 
 namespace {
 
-const QString keyUnreadable = QStringLiteral("Could not read the API key from the system keyring.");
 const QString keyUnusable =
     QStringLiteral("The API key was not saved: it contains line breaks or other control characters.");
 
@@ -89,11 +88,15 @@ CollectionBuilderModel::CollectionBuilderModel(Defaults& defaults, QString attac
     connect(&m_keyTimer, &QTimer::timeout, this, &CollectionBuilderModel::storePendingKey);
 }
 
-CollectionBuilderModel::~CollectionBuilderModel() {
-    // Nobody reads the status line any more: a waiting key is written without a word.
-    if (!m_pendingKey) return;
-    if (const std::optional<QString> cleaned = cleanedAPIKey(m_pendingKey->key))
-        KeyStore::saveLater(*cleaned, m_pendingKey->account);
+// Nobody reads the status line any more.
+CollectionBuilderModel::~CollectionBuilderModel() { writeHeldKey(); }
+
+void CollectionBuilderModel::writeHeldKey() {
+    m_keyTimer.stop();
+    const auto pending = std::exchange(m_pendingKey, std::nullopt);
+    if (!pending) return;
+    if (const std::optional<QString> cleaned = cleanedAPIKey(pending->key))
+        KeyStore::saveLater(*cleaned, pending->account);
 }
 
 void CollectionBuilderModel::touch() { emit changed(); }
@@ -181,7 +184,7 @@ void CollectionBuilderModel::setKeyFromStore(const CollectionAIModelProfile& pro
     const auto apply = [this](const KeyStore::Lookup& lookup) {
         m_keyLoading = false;
         m_apiKey = lookup.status == SecretStore::Status::Ok ? lookup.value : QString();
-        if (lookup.status == SecretStore::Status::Error) m_status = keyUnreadable;
+        if (lookup.status == SecretStore::Status::Error) m_status = keyUnreadableText;
         emit apiKeyReplaced();
     };
     const auto generation = ++m_keyGeneration;

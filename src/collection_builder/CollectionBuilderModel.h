@@ -3,6 +3,7 @@
 #include "ai/CollectionAIModelProfile.h"
 #include "collection_builder/CollectionDrafts.h"
 #include "core/Clip.h"
+#include "core/HeldWrite.h"
 #include "core/Setting.h"
 
 #include <QList>
@@ -112,7 +113,7 @@ public:
     void setShowHowItWorks(bool shown);
     // A key typed in the key field: stored a moment after the last keystroke.
     void editAPIKey(const QString& typed);
-    // Stores a typed key that is still waiting (the field lost focus).
+    // Stores a typed key that is still waiting (the field lost focus, the page was left).
     void storePendingKey();
 
     void applyIdea(const Idea& idea);
@@ -167,6 +168,8 @@ private:
     void profileAdded(const CollectionAIModelProfile& profile);
     void profileRemoved(const QString& id);
     void showKeyRefusal(const QString& profileName);
+    // The waiting key on a way out: without a word, and an unusable one stays unsaved.
+    void writeHeldKey();
 
     Defaults& m_defaults;
     QString m_attachmentDirectory;
@@ -209,6 +212,8 @@ private:
     // The status line shows a refused key save, cleared once a save succeeds.
     bool m_showsKeyFailure = false;
     bool m_removingProfile = false;
+    // Last: every way out writes the waiting key while the rest of the model is there.
+    HeldWrite m_heldKey{[this] { writeHeldKey(); }};
 };
 
 }  // namespace nubo

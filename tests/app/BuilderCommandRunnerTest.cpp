@@ -74,7 +74,11 @@ protected:
 
     BuilderCommandRunner::Services services() {
         return {.loadProfiles = [this] { return profiles; },
-                .loadKey = [this](const QString&, QObject*, std::function<void(QString)> done) { done(apiKey); },
+                .loadKey = [this](const QString&, QObject*, std::function<void(KeyStore::Lookup)> done) {
+                    using Status = SecretStore::Status;
+                    done({keyringLocked ? Status::Error : apiKey.isEmpty() ? Status::NotFound : Status::Ok,
+                          keyringLocked ? QString() : apiKey});
+                },
                 .generateText = [this](const CollectionAIModelProfile& profile, const QString& key,
                                        const QString& prompt, int maxTokens, QObject*,
                                        BuilderCommandRunner::TextDone done) {
@@ -100,6 +104,7 @@ protected:
     DB db{defaults, folder.path()};
     QList<CollectionAIModelProfile> profiles;
     QString apiKey = "sk-test";
+    bool keyringLocked = false;   // its unlock prompt was cancelled
     Result<QString> textReply = QString(" The reply \n");
     Result<QByteArray> imageReply = QByteArray("PNGDATA");
     QList<TextRequest> textRequests;
@@ -133,6 +138,8 @@ TEST_F(BuilderCommandRunnerTest, EveryStopReportsItsStatusAndSavesNothing) {
                           "try again.", "inv-ghost-5"},
         {"\\inv-acme-5-img", "Add an API key in API configuration to create an image.", "inv-acme-5",
          [this] { apiKey.clear(); }},
+        {"\\inv-acme-5-img", "Could not read the API key from the system keyring.", "inv-acme-5",
+         [this] { keyringLocked = true; }},
         {"\\inv-acme-5-img", "Choose an OpenAI or Google Gemini image model in API configuration.", "inv-acme-5",
          [this] {
              defaults.setString(keys::selectedAIModelProfile, "claude");
@@ -141,6 +148,11 @@ TEST_F(BuilderCommandRunnerTest, EveryStopReportsItsStatusAndSavesNothing) {
         {"\\inv-acme-5", "Add an API key for the selected model in API configuration.", "inv-acme-5",
          [this] {
              apiKey.clear();
+             set(keys::prompt, "No tokens here");
+         }},
+        {"\\inv-acme-5", "Could not read the API key from the system keyring.", "inv-acme-5",
+         [this] {
+             keyringLocked = true;
              set(keys::prompt, "No tokens here");
          }},
         {"\\inv-acme-5", "Generation failed: OpenAI error: quota", "inv-acme-5",
@@ -152,6 +164,7 @@ TEST_F(BuilderCommandRunnerTest, EveryStopReportsItsStatusAndSavesNothing) {
     };
     for (const auto& c : cases) {
         apiKey = "sk-test";
+        keyringLocked = false;
         profiles.clear();
         textReply = QString("reply");
         set(keys::prompt, "Bill {{collection1}} for {{Amount}}.");

@@ -3,12 +3,15 @@
 #include "ai/AIModelProfileStore.h"
 #include "ai/support/ProfileLists.h"
 #include "app/QuitSignals.h"
+#include "builder/editor/AIUtilityBuilderState.h"
+#include "builder/output/panels/AIModelPanelModel.h"
 #include "collection_builder/CollectionBuilderModel.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
 #include "core/ProcessExit.h"
+#include "studio/image/ImageStudioModel.h"
 #include "support/TestTime.h"
 
 #include <QCoreApplication>
@@ -20,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -233,6 +237,88 @@ TEST_F(QuitSequenceTest, EveryOtherWayOutWritesThePendingChangesAndKeysFirst) {
             << way.name;
         EXPECT_TRUE(bothOnDisk()) << way.name;
         EXPECT_EQ(SlowFileKeyring::stored(base(), account), way.keyringAnswers ? "sk-typed-last" : "") << way.name;
+    }
+    qunsetenv(parentFolder);
+    GTEST_FLAG_SET(death_test_style, "fast");
+}
+
+// What was typed a moment before the end may still be held back: a key waits
+// in its field for the typing to pause, an edit of the builder's prompt for the
+// event loop. The ways out that run no destructors hand it to its store like a
+// change already on its way: each survives the X server going (on another
+// thread or on the main one) and a second signal.
+TEST_F(QuitSequenceTest, WhatAFieldStillHoldsBackIsKeptByEveryOtherWayOut) {
+    // Types the text into its field, then takes the way out.
+    using TypeAndLeave = void (*)(Defaults&, const QString& text);
+    struct Field {
+        const char* name;
+        int status;
+        TypeAndLeave typeAndLeave;
+        std::function<QByteArray()> stored;
+    };
+    const auto inKeyring = [this](const QString& account) {
+        return [this, account] { return SlowFileKeyring::stored(base(), account); };
+    };
+    const Field fields[] = {
+        {"the image studio's key field, X server lost on another thread", 1,
+         [](Defaults&, const QString& text) {
+             ImageStudioModel studio{ImageStudioConfig{}};
+             studio.setKey(text);
+             std::thread([] { ProcessExit::now(1); }).detach();
+             // The main thread runs what is posted to it, and no timer: the field's pause never ends.
+             for (;;) QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+         },
+         inKeyring(ImageStudioModel::keyAccount)},
+        {"the collection builder's key field, X server lost on the main thread", 1,
+         [](Defaults& settings, const QString& text) {
+             CollectionBuilderModel builder(
+                 settings, "/tmp/attachments", [](const QList<Clip>&, const QString&) { return QString(); },
+                 [](const QList<Clip>&, const QString&, const QString&, double) { return QString(); });
+             builder.editAPIKey(text);
+             std::exit(1);
+         },
+         inKeyring(CollectionAIModelProfile::starter().keyAccount)},
+        {"the builder's model panel, a second SIGTERM", 128 + SIGTERM,
+         [](Defaults& settings, const QString& text) {
+             AIUtilityBuilderState state("Invoice", settings, [] { return QList<Clip>(); });
+             state.edit([](BuilderEditorValues& v) {
+                 v.modelProfiles = {customModel("panel")};
+                 v.selectedModelProfileID = "panel";
+             });
+             AIModelPanelModel panel(state);
+             panel.editAPIKey(text);
+             QuitSignals signals_;
+             ::raise(SIGTERM);
+             ::raise(SIGTERM);
+             for (;;) QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+         },
+         inKeyring("acc-panel")},
+        {"the builder's prompt, X server lost on the main thread", 1,
+         [](Defaults& settings, const QString& text) {
+             AIUtilityBuilderState state("Invoice", settings, [] { return QList<Clip>(); });
+             state.edit([&](BuilderEditorValues& v) { v.prompt = text; });
+             std::exit(1);
+         },
+         [this] { return Defaults(defaultsPath()).stringValue("wexaBuilderPrompt.Invoice").value_or("").toUtf8(); }},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    qputenv(parentFolder, base().toUtf8());
+    for (const Field& field : fields) {
+        QDir(base() + "/keyring").removeRecursively();
+        QFile::remove(defaultsPath());
+        EXPECT_EXIT(
+            {
+                SlowFileKeyring slowKeyring(base(), true);
+                KeyStore::setBackend(&slowKeyring);
+                Defaults settings(defaultsPath());
+                auto library = openLibrary(settings);
+                if (!library) std::_Exit(100);
+                QuitSequence quit(settings, *library);
+                field.typeAndLeave(settings, "sk-typed-last");
+            },
+            testing::ExitedWithCode(field.status), "")
+            << field.name;
+        EXPECT_EQ(field.stored(), "sk-typed-last") << field.name;
     }
     qunsetenv(parentFolder);
     GTEST_FLAG_SET(death_test_style, "fast");

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QSpinBox>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -217,6 +218,21 @@ TEST_F(AICollectionBuilderViewTest, ReviewSavesAndDiscards) {
     EXPECT_TRUE(view->findChildren<QWidget*>("draftCard").isEmpty());
     EXPECT_FALSE(button("Add to My Shortcuts"));
     EXPECT_EQ(caption(), "Sample preview \u00B7 5 of 20");
+}
+
+// Leaving the page (a sign-out leaves it too) right after typing a key hands it to the keyring.
+TEST_F(AICollectionBuilderViewTest, LeavingThePageWritesTheKeyTypedLast) {
+    QLineEdit* key = nullptr;
+    for (QLineEdit* edit : view->findChildren<QLineEdit*>())
+        if (edit->accessibleName() == "API key") key = edit;
+    ASSERT_TRUE(key);
+    QApplication::setActiveWindow(view.get());
+    key->setFocus();
+    key->selectAll();
+    QTest::keyClicks(key, "sk-left");
+    view->hide();
+    KeyStore::waitForBackground();
+    EXPECT_EQ(keyring.items.value("openai"), "sk-left");
 }
 
 }  // namespace

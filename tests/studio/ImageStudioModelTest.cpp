@@ -341,6 +341,19 @@ TEST_F(ImageStudioModelTest, TheKeyIsWrittenOncePerPauseAndOnFlush) {
     EXPECT_FALSE(keyring.items.contains("openai"));
 }
 
+// A locked keyring whose unlock prompt was cancelled leaves the field empty,
+// and the message says why instead of leaving it to read as no key at all.
+TEST_F(ImageStudioModelTest, AKeyTheKeyringCouldNotReadIsTheMessage) {
+    KeyStore::resetCache();
+    keyring.failing = true;
+    ImageStudioModel model{ImageStudioConfig{}};
+    model.appear();
+    settle();
+    EXPECT_FALSE(model.keyLoading());
+    EXPECT_EQ(model.key(), "");
+    EXPECT_EQ(model.message(), "Could not read the API key from the system keyring.");
+}
+
 TEST_F(ImageStudioModelTest, ARefusedKeyWriteIsTheMessageAndIsTriedAgain) {
     auto model = studio(false);
     model->flushKey();

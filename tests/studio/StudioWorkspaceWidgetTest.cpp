@@ -121,6 +121,26 @@ TEST_F(StudioWidgetTest, AKeyTypedWhileTheStoredOneLoadsIsKept) {
     EXPECT_EQ(view.model().key(), "sk-mine");
 }
 
+// Leaving the studio right after typing a key, for another tool or another
+// page (a sign-out leaves it too), hands the key to the keyring at once.
+TEST_F(StudioWidgetTest, LeavingTheStudioWritesTheKeyTypedLast) {
+    const std::function<void(StudioWorkspace&)> ways[] = {
+        [](StudioWorkspace& page) { page.select("File Renamer"); },
+        [](StudioWorkspace& page) { page.hide(); },
+    };
+    for (const auto& leave : ways) {
+        keyring.items.clear();
+        KeyStore::resetCache();
+        StudioWorkspace page(StudioInputs{});
+        page.show();
+        ASSERT_TRUE(imageView(page));
+        QTest::keyClicks(imageView(page)->keyField(), "sk-left");
+        leave(page);
+        KeyStore::waitForBackground();
+        EXPECT_EQ(keyring.items.value(ImageStudioModel::keyAccount), "sk-left");
+    }
+}
+
 TEST_F(StudioWidgetTest, CallbacksComeInTheirOrder) {
     QStringList calls;
     ImageStudioConfig config;

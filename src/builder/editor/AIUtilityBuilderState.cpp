@@ -5,6 +5,7 @@
 #include "builder/editor/BuilderCollectionsModel.h"
 #include "builder/editor/FormulaOrderModel.h"
 #include "ai/AIModelProfileStore.h"
+#include "ai/APIKeyText.h"
 #include "builder/output/ModelSelection.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
@@ -17,12 +18,6 @@
 namespace nubo {
 
 namespace keys = builderStore;
-
-namespace {
-
-const QString keyUnreadableStatus = QStringLiteral("Could not read the API key from the system keyring.");
-
-}  // namespace
 
 AIUtilityBuilderState::AIUtilityBuilderState(QString name, Defaults& defaults,
                                              std::function<QList<Clip>()> clips, QObject* parent)
@@ -69,7 +64,7 @@ QString AIUtilityBuilderState::settingsFingerprint() const {
         .join(QChar(0x1F));
 }
 
-void AIUtilityBuilderState::runWatches() {
+void AIUtilityBuilderState::runWatches(bool announce) {
     m_watchesPending = false;
     auto& v = m_values;
     bool changedHere = false;
@@ -116,7 +111,7 @@ void AIUtilityBuilderState::runWatches() {
         m_seenSettings = settings;
         persistConfiguration();
     }
-    if (changedHere) emit changed();
+    if (changedHere && announce) emit changed();
 }
 
 void AIUtilityBuilderState::loadConfiguration() {
@@ -132,7 +127,8 @@ void AIUtilityBuilderState::loadSelectedKey() {
             v.apiKeyLoading = false;
             v.apiKey = key.status == SecretStore::Status::Ok ? key.value : QString();
             // An unreadable keyring shows an empty key field; the status says why.
-            if (key.status == SecretStore::Status::Error) v.status = keyUnreadableStatus;
+            v.apiKeyUnreadable = key.status == SecretStore::Status::Error;
+            if (v.apiKeyUnreadable) v.status = keyUnreadableText;
         });
     };
     const bool known = KeyStore::lookupCachedOrLater(account, this, [this, generation, apply](const KeyStore::Lookup& key) {
@@ -141,6 +137,7 @@ void AIUtilityBuilderState::loadSelectedKey() {
     if (known) return;
     edit([](BuilderEditorValues& v) {
         v.apiKeyLoading = true;
+        v.apiKeyUnreadable = false;
         v.apiKey.clear();
     });
 }
@@ -149,6 +146,7 @@ void AIUtilityBuilderState::setKey(const QString& key) {
     ++m_keyGeneration;
     edit([&](BuilderEditorValues& v) {
         v.apiKeyLoading = false;
+        v.apiKeyUnreadable = false;
         v.apiKey = key;
     });
 }

@@ -2,6 +2,7 @@
 
 #include "builder/editor/BuilderEditorValues.h"
 #include "core/Clip.h"
+#include "core/HeldWrite.h"
 
 #include <QObject>
 
@@ -15,7 +16,8 @@ class Defaults;
 // The editor of one builder app without its widgets: the app's values, the
 // store operations and the watches that save every change at once. Watches run
 // after the event loop regains control, compared against what they saw last
-// (a snapshot taken at construction), so the changes made by loading count too.
+// (a snapshot taken at construction), so the changes made by loading count too;
+// a way out of the program runs the pending ones first.
 class AIUtilityBuilderState : public QObject {
     Q_OBJECT
 public:
@@ -59,8 +61,9 @@ public:
     // Writes the picked source shortcuts (never part of the general save).
     void storeSelectedRecords();
 
-    // Runs pending watches now (they also run from the event loop).
-    void runWatches();
+    // Runs pending watches now (they also run from the event loop). Without
+    // `announce`, the changes they make are saved but no view hears of them.
+    void runWatches(bool announce = true);
 
 signals:
     void changed();
@@ -99,6 +102,10 @@ private:
         QList<Clip> records;
     };
     mutable std::optional<SourceRecords> m_sourceRecords;
+    // Last: the change typed just before a way out is saved; the window may be going.
+    HeldWrite m_heldWatches{[this] {
+        if (m_watchesPending) runWatches(false);
+    }};
 };
 
 }  // namespace nubo

@@ -2,6 +2,7 @@
 
 #include "builder/editor/BuilderAttachments.h"
 
+#include "ai/APIKeyText.h"
 #include "ai/BuilderMediaGenerator.h"
 #include "builder/commands/BuilderStoreKeys.h"
 #include "builder/editor/AIUtilityBuilderState.h"
@@ -206,7 +207,8 @@ void BuilderEditorHeader::generateAppCover(const QString& prompt, const QString&
                                         std::function<void(Result<QUrl>)> done) {
     const auto& v = m_state.values();
     if (v.apiKey.isEmpty()) {
-        done(coverError(1, QStringLiteral("Add an API key in API configuration before generating a cover.")));
+        const QString missing = QStringLiteral("Add an API key in API configuration before generating a cover.");
+        done(coverError(1, v.apiKeyUnreadable ? keyUnreadableText : missing));
         return;
     }
     const auto provider = selectedModel(v).provider;

@@ -17,6 +17,7 @@ namespace nubo {
 struct BuilderEditorValues {
     QString apiKey;
     bool apiKeyLoading = false;   // the selected profile's key is on its way from the keyring
+    bool apiKeyUnreadable = false;   // the keyring could not give it (locked, or its prompt cancelled)
     QString model = QStringLiteral("gpt-4.1-mini");
     QString shortcutPrefix;
     QString prompt;

@@ -1,5 +1,6 @@
 #include "builder/output/OutputGenerator.h"
 
+#include "ai/APIKeyText.h"
 #include "ai/BuilderMediaGenerator.h"
 #include "ai/SharedAIClient.h"
 #include "builder/commands/BuilderFormulas.h"
@@ -137,7 +138,9 @@ void OutputGenerator::imageRoad(const std::shared_ptr<Run>& run) {
     if (!profile) return stop(QStringLiteral("Add an OpenAI or Gemini image-generation profile in API configuration."));
     // The request starts once the keyring has answered, never waiting for it here.
     KeyStore::lookupCachedOrLater(profile->keyAccount, this, [this, run, profile = *profile](const KeyStore::Lookup& key) {
-        if (current(run)) imageRoadWithKey(run, profile, key.value);
+        if (!current(run)) return;
+        if (key.status == SecretStore::Status::Error) return stop(keyUnreadableText);
+        imageRoadWithKey(run, profile, key.value);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "studio/image/ImageStudioModel.h"
 
+#include "ai/APIKeyText.h"
 #include "ai/BuilderMediaGenerator.h"
 #include "ai/HttpTransport.h"
 #include "ai/ProviderEndpoints.h"
@@ -85,6 +86,8 @@ void ImageStudioModel::loadKey() {
     const auto apply = [this](const KeyStore::Lookup& found) {
         m_keyLoading = false;
         m_key = found.status == SecretStore::Status::Ok ? found.value : QString();
+        // The field is empty then, but not because no key was stored.
+        if (found.status == SecretStore::Status::Error) setMessage(keyUnreadableText);
     };
     const auto generation = ++m_keyGeneration;
     if (const auto known = KeyStore::cached(keyAccount)) return apply(*known);

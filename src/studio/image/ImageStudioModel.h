@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clip.h"
+#include "core/HeldWrite.h"
 #include "core/Result.h"
 #include "studio/StudioShortcuts.h"
 
@@ -60,8 +61,9 @@ public:
 
     // The start values a view takes when it appears (the stored key first).
     void appear();
-    // Writes a key typed since the last write at once (the view is hidden); a
-    // refused write is the message and is tried again at the next flush.
+    // Writes a key typed since the last write at once (the view is hidden, or
+    // the program ends); a refused write is the message and is tried again at
+    // the next flush.
     void flushKey();
 
     const QString& key() const { return m_key; }
@@ -161,6 +163,8 @@ private:
     quint64 m_keyWrites = 0;
     // The message shows a refused key write, cleared once a write succeeds.
     bool m_showsKeyFailure = false;
+    // Last: every way out writes the waiting key while the rest of the model is there.
+    HeldWrite m_heldKey{[this] { flushKey(); }};
 };
 
 }  // namespace nubo

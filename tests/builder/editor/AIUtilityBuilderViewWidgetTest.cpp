@@ -456,15 +456,25 @@ TEST_F(BuilderEditorWidgetTest, HeaderCopiesIconsAndReportsCoverErrors) {
     EXPECT_FALSE(defaults.contains(keys::perApp(keys::appIcon, "Invoice")));
     EXPECT_EQ(defaults.intValue(keys::iconRevision), 3);
 
-    struct Case { QString key; QString provider; QString format; int code; };
+    struct Case {
+        QString key;
+        QString provider;
+        QString format;
+        int code;
+        bool unreadable = false;
+        QString message = {};
+    };
     const Case cases[] = {
         {"", "Google Gemini", "Image", 1},
         {"", "Google Gemini", "Video", 1},
         {"sk", "OpenAI", "Video", 2},
+        // A keyring that could not give the key is not a missing key.
+        {"", "OpenAI", "Image", 1, true, "Could not read the API key from the system keyring."},
     };
     for (const auto& c : cases) {
         editor.state().edit([&](BuilderEditorValues& v) {
             v.apiKey = c.key;
+            v.apiKeyUnreadable = c.unreadable;
             v.modelProfiles = {CollectionAIModelProfile::starter()};
             v.modelProfiles.first().provider = c.provider;
         });
@@ -473,6 +483,7 @@ TEST_F(BuilderEditorWidgetTest, HeaderCopiesIconsAndReportsCoverErrors) {
         ASSERT_TRUE(outcome && !outcome->ok());
         EXPECT_EQ(outcome->failure().domain, "WexaCover");
         EXPECT_EQ(outcome->failure().code, c.code);
+        if (!c.message.isEmpty()) EXPECT_EQ(outcome->failure().message, c.message);
     }
     EXPECT_EQ(defaults.intValue(keys::iconRevision), 3);
 }

@@ -200,6 +200,12 @@ TEST_F(OutputGeneratorTest, ImagesUseTheImageProfilesKeyAndModel) {
     editor.modelProfiles = {profile("oa", "OpenAI")};
     run();
     expectFailed("Add an API key for Profile oa in API configuration to generate images.");
+    // A keyring that could not be read is not a missing key.
+    KeyStore::resetCache();
+    keyring.failing = true;
+    run();
+    expectFailed("Could not read the API key from the system keyring.");
+    keyring.failing = false;
     EXPECT_TRUE(providerServer().requests.isEmpty());
 
     KeyStore::save("sk-image", "acct.oa");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ai/CollectionAIModelProfile.h"
+#include "core/HeldWrite.h"
 
 #include <QObject>
 #include <QString>
@@ -17,7 +18,8 @@ class AIUtilityBuilderState;
 // What the builder's model panel does to the editor: choosing a profile,
 // correcting its model ID, typing its API key, adding a profile. A typed key
 // reaches the keyring a moment after the last keystroke (or when the field
-// loses focus, another profile is chosen or the editor closes), never once per
+// loses focus, the panel is left, another profile is chosen or the editor
+// closes, and on every way out of the program), never once per
 // keystroke; a key the editor only loaded is never written back.
 class AIModelPanelModel : public QObject {
     Q_OBJECT
@@ -55,6 +57,9 @@ private:
     QTimer m_keyTimer;
     // A typed key waiting for the keyring, with the account it was typed for.
     std::optional<std::pair<QString, QString>> m_pendingKey;
+    // Last: every way out writes the waiting key while the rest of the model is
+    // there. Without a word: the editor's state may be going.
+    HeldWrite m_heldKey{[this] { writePendingKey({}); }};
 };
 
 // The cost line for one generation: the prompt's length plus 1,000 assumed

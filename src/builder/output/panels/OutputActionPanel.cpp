@@ -129,19 +129,29 @@ void OutputActionPanel::refresh() {
     if (m_check.readFrom != readFrom) {
         m_check.readFrom = std::move(readFrom);
         m_check.canGenerate = outputAction::canGenerate(v);
+        m_check.imageKeyUnreadable = false;
         // The image profile's key is read in the background; the check runs again when it is known.
         const auto imageProfile = imageModelProfile(v.modelProfiles, v.imageModelProfileID);
         if (image && imageProfile && !KeyStore::cached(imageProfile->keyAccount))
             KeyStore::lookupLater(imageProfile->keyAccount, this, [this](const KeyStore::Lookup& found) {
                 // An unreadable keyring is asked again only when what the check reads changes.
-                if (found.status == SecretStore::Status::Error) return;
+                if (found.status == SecretStore::Status::Error) {
+                    m_check.imageKeyUnreadable = true;
+                    return refresh();
+                }
                 m_check.readFrom.reset();
                 refresh();
             });
     }
     const bool can = m_check.canGenerate;
     m_generateButton->setEnabled(!v.busy && can);
-    const auto hint = outputAction::generateHint(can, v.outputFormat);
+    // The key that was not read is the one the format needs: a video goes through the selected Gemini profile.
+    const bool video = v.outputFormat == u"Video";
+    const bool keyUnreadable =
+        image ? m_check.imageKeyUnreadable
+              : v.apiKeyUnreadable &&
+                    (!video || isGeminiProvider(selectedModel(v.modelProfiles, v.selectedModelProfileID).provider));
+    const auto hint = outputAction::generateHint(can, v.outputFormat, keyUnreadable);
     m_hint->setText(hint.text);
     // Style sheets and symbols are redrawn only when they change: this runs on every keystroke of the editor.
     if (m_shown.busy != v.busy) {

@@ -46,6 +46,7 @@ private:
     struct {
         std::optional<std::tuple<QString, QList<CollectionAIModelProfile>, QString, QString, int>> readFrom;
         bool canGenerate = false;
+        bool imageKeyUnreadable = false;   // the keyring could not give the image profile's key
     } m_check;
     struct {
         std::optional<bool> busy;

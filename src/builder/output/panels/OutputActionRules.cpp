@@ -1,5 +1,6 @@
 #include "builder/output/panels/OutputActionRules.h"
 
+#include "ai/APIKeyText.h"
 #include "builder/commands/BuilderStoreKeys.h"
 #include "builder/editor/AIUtilityBuilderState.h"
 #include "builder/editor/BuilderEditorHost.h"
@@ -64,11 +65,12 @@ bool canGenerate(const BuilderEditorValues& values) {
     return canGenerateSelectedOutput(editor);
 }
 
-Hint generateHint(bool canGenerate, const QString& format) {
+Hint generateHint(bool canGenerate, const QString& format, bool keyUnreadable) {
     if (canGenerate)
         return {QStringLiteral("Action alone can create a first output. Collections, variables, formulas, and "
                                "template details refine it."),
                 false};
+    if (keyUnreadable) return {keyUnreadableText, true};
     if (format == u"Image")
         return {QStringLiteral("Add an OpenAI or Gemini API key in API configuration to generate an image."), true};
     if (format == u"Video")

@@ -32,7 +32,9 @@ struct Hint {
     QString text;
     bool warning = false;
 };
-Hint generateHint(bool canGenerate, const QString& format);
+// `keyUnreadable`: the key the format needs could not be read from the
+// keyring, which is no reason to ask for one.
+Hint generateHint(bool canGenerate, const QString& format, bool keyUnreadable = false);
 
 }  // namespace outputAction
 }  // namespace nubo

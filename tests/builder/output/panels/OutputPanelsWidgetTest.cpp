@@ -134,6 +134,8 @@ TEST_F(OutputPanelsWidgetTest, TheKeyFieldWritesOnlyWhatTheUserTypes) {
     settle();
     EXPECT_EQ(key->text(), "");
     EXPECT_EQ(state().values().status, "Could not read the API key from the system keyring.");
+    // The generate hint does not ask for a key as if there were none.
+    EXPECT_EQ(child<QLabel>(&reopened, "Generate hint")->text(), "Could not read the API key from the system keyring.");
     keyring.failing = false;
     QTest::qWait(AIModelPanelModel::keyStoreDelayMs + 100);
     settle();
@@ -275,6 +277,7 @@ TEST_F(OutputPanelsWidgetTest, TheOutputCardFollowsTheFormat) {
     for (int i = 0; i < 10; ++i) state().edit([](BuilderEditorValues& v) { v.prompt += u'x'; });
     settle();
     EXPECT_EQ(keyring.reads, reads);
+    EXPECT_EQ(child<QLabel>(panel, "Generate hint")->text(), "Could not read the API key from the system keyring.");
     keyring.failing = false;
 
     // A key typed for the image profile enables the button once it is stored.

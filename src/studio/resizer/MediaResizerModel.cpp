@@ -289,6 +289,7 @@ void MediaResizerModel::deliver(const QList<Clip>& loaded, const QStringList& wr
     };
     QStringList outputs;
     QStringList refused;
+    int unexported = 0;   // shortcuts whose copy did not all reach the Desktop
     qsizetype next = 0;   // the next written file, in job order
     int n = 0;
     for (const Clip& source : loaded) {
@@ -321,8 +322,9 @@ void MediaResizerModel::deliver(const QList<Clip>& loaded, const QStringList& wr
         if (outputMode == desktopMode) {
             Clip copy = source;
             copy.files = mine;
-            if (m_actions.exportToDesktop)
-                m_actions.exportToDesktop(copy);
+            // What the copy met is the notice line's to tell; "saved" comes only after it.
+            if (!m_actions.exportToDesktop || !m_actions.exportToDesktop(copy))
+                ++unexported;
             continue;
         }
         const Clip made{.key = resizer::outputCode(outputShortcut, n, taken),
@@ -345,6 +347,11 @@ void MediaResizerModel::deliver(const QList<Clip>& loaded, const QStringList& wr
     if (!refused.isEmpty())
         return finish(QStringLiteral("Resized %1, but %2 could not be saved. Choose a different shortcut name.")
                           .arg(countText(outputs.size(), QStringLiteral("image")), refused.join(QStringLiteral(", "))));
+    if (unexported > 0)
+        return finish(QStringLiteral("Resized %1, but %2 could not be saved to Desktop.")
+                          .arg(countText(outputs.size(), QStringLiteral("image")),
+                               unexported == n ? (outputs.size() == 1 ? QStringLiteral("it") : QStringLiteral("they"))
+                                               : QStringLiteral("some")));
     finish(QStringLiteral("Resized %1 to %2 × %3 · %4.")
                .arg(countText(outputs.size(), QStringLiteral("image")))
                .arg(size.width())

@@ -24,13 +24,6 @@ namespace {
 
 QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
 
-bool makeFolder(const QString& path, QString* error) {
-    if (AtomicFile::makeFolder(path))
-        return true;
-    *error = QStringLiteral("The folder %1 could not be created.").arg(path);
-    return false;
-}
-
 }  // namespace
 
 MediaResizerModel::MediaResizerModel(QList<Clip> clips, QString attachmentDirectory, ResizerActions actions,
@@ -236,10 +229,10 @@ void MediaResizerModel::resizeSelected() {
         return setMessage(QStringLiteral("Enter valid output dimensions."));
     m_busy = true;
     emit changed();
-    QString error;
-    if (!makeFolder(m_attachmentDirectory, &error)) {
+    QString error;   // names the folder and the system's reason
+    if (!AtomicFile::makeFolder(m_attachmentDirectory, &error)) {
         m_busy = false;
-        return setMessage(QStringLiteral("Could not resize the selected images: ") + error);
+        return setMessage(QStringLiteral("Could not resize the selected images: ") + error + u'.');
     }
 
     // Every image of every loaded shortcut, in delivery order; a path shared by

@@ -260,6 +260,16 @@ TEST_F(MediaResizerModelTest, ReportsLoadingAndSizeProblems) {
     m->setWidth("100");
     resize(*m);
     EXPECT_EQ(m->message(), "No supported images loaded.");
+
+    // An attachments folder that cannot be made is named with the system's reason.
+    QFile blocker(dir.filePath("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    MediaResizerModel blocked({}, dir.filePath("blocked/Attachments"), calls.actions(), picker);
+    blocked.loadShortcut(Clip{.key = "/p", .files = {writeImage(dir.filePath("p.png"), {20, 20})}});
+    resize(blocked);
+    EXPECT_EQ(blocked.message(),
+              "Could not resize the selected images: " + dir.filePath("blocked") + ": " + qt_error_string(EEXIST) + ".");
 }
 
 TEST_F(MediaResizerModelTest, ScreenCaptureReplacesTheLoadedSetAndIgnoresUnusablePaths) {

@@ -318,6 +318,33 @@ TEST_F(BuilderEditorWidgetTest, RemovingAVariableKeepsTheKeyboardInTheStep) {
     EXPECT_EQ(focus, button(&editor, "Add variable"));
 }
 
+// A screen reader hears which variable or block each row's remove button takes away.
+TEST_F(BuilderEditorWidgetTest, EachRemoveButtonNamesItsRow) {
+    defaults.setString(keys::perApp(keys::variables, "Invoice"), "Client, Amount");
+    defaults.setString(keys::perApp(keys::prefix, "Invoice"), "inv");
+    auto& editor = open("Invoice");
+    editor.section("Information")->toggle();
+    editor.section("Formula")->toggle();
+    settle();
+    const auto names = [&](const QString& objectName) {
+        QStringList list;
+        for (auto* b : editor.findChildren<QToolButton*>(objectName)) list << b->accessibleName();
+        list.sort();
+        return list;
+    };
+    EXPECT_EQ(names("removeVariable"), (QStringList{"Remove variable Amount", "Remove variable Client"}));
+    // The name follows the typing, though the card stays.
+    typeInto(child<QLineEdit>(&editor, "Variable name 1"), "Customer");
+    settle();
+    EXPECT_EQ(names("removeVariable"), (QStringList{"Remove variable Amount", "Remove variable Customer"}));
+
+    editor.findChild<BuilderFormulaStep*>()->findChild<QToolButton*>()->click();   // "Advanced · command field order"
+    settle();
+    EXPECT_EQ(names("removeBlock"), (QStringList{"Remove Action · inv from the expression",
+                                                 "Remove Variable · Amount from the expression",
+                                                 "Remove Variable · Customer from the expression"}));
+}
+
 // A record picked from a card's menu, or a formula block removed, rebuilds the
 // cards; the keyboard stays on the same control of the same card (the next
 // block's after a removal).

@@ -495,6 +495,20 @@ TEST_F(BuilderEditorWidgetTest, HeaderCopiesIconsAndReportsCoverErrors) {
         EXPECT_EQ(outcome->failure().code, c.code);
     }
     EXPECT_EQ(defaults.intValue(keys::iconRevision), 3);
+
+    // An attachments folder that cannot be made is named with the system's reason.
+    ASSERT_TRUE(QDir(host.attachmentDirectory).removeRecursively());
+    QFile blocker(host.attachmentDirectory);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    editor.state().edit([&](BuilderEditorValues& v) {
+        v.apiKey = "key";
+        v.modelProfiles.first().provider = "Google Gemini";
+    });
+    std::optional<Result<QUrl>> blocked;
+    header->generateAppCover("A cover", "Video", &editor, [&](Result<QUrl> r) { blocked = r; });
+    ASSERT_TRUE(blocked && !blocked->ok());
+    EXPECT_EQ(blocked->error(), host.attachmentDirectory + ": " + qt_error_string(EEXIST) + ".");
 }
 
 // The summary is cut to the box's width once laid out, not to the width it had when built.

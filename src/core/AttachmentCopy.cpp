@@ -16,6 +16,7 @@
 #include <mutex>
 #include <numeric>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace nubo {
@@ -132,8 +133,9 @@ struct Copier {
         if (source.exists() && !source.isDir() && !source.isFile())
             return QStringLiteral("Only files and folders can be attached.");
         if (!source.isDir()) return copyFile(source.filePath(), destination);
-        if (!QDir().mkdir(destination, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-            return QStringLiteral("The folder %1 could not be created.").arg(quoted(destination));
+        // Made afresh, never merged into a folder there; a failure names it and the system's reason.
+        if (::mkdir(QFile::encodeName(destination).constData(), 0700) != 0)
+            return QDir::toNativeSeparators(destination) + QStringLiteral(": ") + qt_error_string(errno);
         if (copyRoot.isEmpty()) copyRoot = QFileInfo(destination).canonicalFilePath();
         for (const QFileInfo& entry : QDir(source.filePath()).entryInfoList(everyEntry, QDir::Name)) {
             // Links could lead outside the folder, sockets and pipes never end.

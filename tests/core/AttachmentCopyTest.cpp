@@ -127,6 +127,22 @@ TEST_F(AttachmentCopyTest, AFailedItemIsReportedAndRemovedWhileTheOthersLand) {
     EXPECT_EQ(readBytes(path("Attachments/taken.txt")), "mine");
 }
 
+TEST_F(AttachmentCopyTest, AFolderThatCannotBeMadeIsNamedWithTheReason) {
+    file("Folder/a.txt", "a");
+    file("Folder/z/b.txt", "b");
+    // A file takes the inner folder's place while the first file copies.
+    AttachmentCopy copy(AttachmentCopy::Options{.beforeFile = [&](const QString& source) {
+        if (source.endsWith("a.txt")) writeBytes(path("Attachments/Folder/z"), "");
+    }});
+    Finished result(copy);
+    copy.start({{path("Folder"), path("Attachments/Folder")}});
+    ASSERT_TRUE(result.wait());
+    ASSERT_TRUE(result.outcome->failure);
+    EXPECT_EQ(result.outcome->failure->message,
+              "Could not copy “Folder”: " + path("Attachments/Folder/z") + ": " + qt_error_string(EEXIST) + ".");
+    EXPECT_TRUE(entries("Attachments").isEmpty());
+}
+
 TEST_F(AttachmentCopyTest, ACopyWhoseOwnerGoesAwayLeavesNothingBehind) {
     file("Folder/a.txt", "a");
     file("Folder/b.txt", "b");

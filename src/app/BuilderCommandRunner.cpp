@@ -352,10 +352,9 @@ void BuilderCommandRunner::store(const std::shared_ptr<Run>& run, const QString&
     QStringList files;
     if (!extension.isEmpty()) {
         const QString folder = QDir(m_db.dir()).filePath(DB::attachmentsFolder);
-        if (!AtomicFile::makeFolder(folder))
-            return finish(run, QStringLiteral("Generation failed: Could not create the folder ") + folder);
+        QString failure;   // for the folder, its path and the system's reason
+        if (!AtomicFile::makeFolder(folder, &failure)) return finish(run, QStringLiteral("Generation failed: ") + failure + u'.');
         const QString path = QDir(folder).filePath(outputFileName(command.key, extension));
-        QString failure;
         if (!AtomicFile::write(path, contents, &failure))
             return finish(run, QStringLiteral("Generation failed: ") + failure);
         files << path;

@@ -100,7 +100,7 @@ void ScreenCrop::save(const QImage& crop, const QString& path) {
                      const QString folder = QFileInfo(path).absolutePath();
                      QString reason;
                      if (!AtomicFile::makeFolder(folder, &reason))
-                         return Saved{false, QStringLiteral("Could not create the folder ") + folder + QLatin1Char('.')};
+                         return Saved{false, QStringLiteral("Could not save the crop: ") + reason + u'.'};
                      if (!writePng(path, crop, &reason))
                          return Saved{false, QStringLiteral("Could not save the crop: ") + reason};
                      return Saved{true, {}};

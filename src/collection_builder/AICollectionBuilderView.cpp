@@ -317,8 +317,8 @@ public:
         m_remove = new QPushButton(this);
         m_remove->setFlat(true);
         m_remove->setIcon(symbolIcon(QStringLiteral("trash"), Theme::of(this).color(Theme::Role::Danger), 16));
-        m_remove->setAccessibleName(QStringLiteral("Delete draft"));
         m_remove->setToolTip(QStringLiteral("Delete draft"));
+        nameRemoveButton();
         row->addWidget(m_code);
         row->addWidget(m_name, 1);
         row->addWidget(m_remove);
@@ -344,9 +344,12 @@ public:
                 m_code->setText(kept);
                 m_code->setCursorPosition(std::max(0, cursor));
             }
+            nameRemoveButton();
         });
-        connect(m_name, &QLineEdit::textEdited, this,
-                [this](const QString& name) { m_model.setDraftName(indexInModel(), name); });
+        connect(m_name, &QLineEdit::textEdited, this, [this](const QString& name) {
+            m_model.setDraftName(indexInModel(), name);
+            nameRemoveButton();
+        });
         connect(m_text, &QPlainTextEdit::textChanged, this,
                 [this] { m_model.setDraftText(indexInModel(), m_text->toPlainText()); });
         const QUuid id = m_id;
@@ -363,6 +366,13 @@ public:
     QLineEdit* code() const { return m_code; }
 
 private:
+    // Every card has one: it says which draft it deletes, by its name or else its code.
+    void nameRemoveButton() {
+        const QString name = m_name->text().trimmed();
+        const QString draft = name.isEmpty() ? m_code->text().trimmed() : name;
+        m_remove->setAccessibleName((QStringLiteral("Delete draft ") + draft).trimmed());
+    }
+
     int indexInModel() const {
         const QList<AIGeneratedDraft>& drafts = m_model.drafts();
         for (qsizetype i = 0; i < drafts.size(); ++i)

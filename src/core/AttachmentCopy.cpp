@@ -17,6 +17,7 @@
 #include <mutex>
 #include <numeric>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace nubo {
@@ -160,7 +161,7 @@ struct Copier {
         QString failure;
         const std::unique_ptr<AtomicFile::UnfinishedFolder> folder =
             AtomicFile::createUnfinishedFolder(QFileInfo(destination).absolutePath(), &failure);
-        if (!folder) return QStringLiteral("The folder %1 could not be created.").arg(quoted(destination));
+        if (!folder) return failure;   // names the folder and the system's reason
         copyRoot = QFileInfo(folder->path()).canonicalFilePath();
         if (QString error = copyEntries(source, folder->path()); !error.isEmpty()) return error;
         if (!folder->finish(destination, &failure)) return failure;

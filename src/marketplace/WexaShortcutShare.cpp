@@ -192,8 +192,9 @@ std::optional<Result<QJsonObject>> readObject(const QString& path) {
 }
 
 Result<bool> makeTarget(const QString& target) {
-    if (AtomicFile::makeFolder(target)) return true;
-    return Failure{domain, 5, QStringLiteral("%1 could not be created.").arg(QDir::toNativeSeparators(target))};
+    QString reason;
+    if (AtomicFile::makeFolder(target, &reason)) return true;
+    return Failure{domain, 5, reason + u'.'};   // the folder and the system's reason
 }
 
 }  // namespace

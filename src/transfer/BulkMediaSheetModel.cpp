@@ -237,9 +237,8 @@ void BulkMediaSheetModel::prepareMedia() {
     run->sources = run->files ? m_pickedFiles : pastedURLs();
     m_run = run;
     emit changed();
-    if (!AtomicFile::makeFolder(m_attachmentDirectory))
-        return failRun(run, Failure{errorDomain, 0,
-                                    tr("The folder “%1” could not be created.").arg(m_attachmentDirectory)});
+    if (QString reason; !AtomicFile::makeFolder(m_attachmentDirectory, &reason))
+        return failRun(run, Failure{errorDomain, 0, reason + u'.'});   // the folder and the system's reason
     run->files ? copyNext(run) : downloadNext(run);
 }
 

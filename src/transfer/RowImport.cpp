@@ -154,8 +154,8 @@ void RowImport::importRowsAndDownload(const QList<QStringList>& rows, bool downl
         if (task->done) task->done();
         return;
     }
-    if (!AtomicFile::makeFolder(task->folder)) {
-        m_setNotice(QStringLiteral("Could not create the media folder: ") + tr("The folder %1 could not be created.").arg(task->folder));
+    if (QString reason; !AtomicFile::makeFolder(task->folder, &reason)) {
+        m_setNotice(QStringLiteral("Could not create the media folder: ") + reason + u'.');
         if (task->done) task->done();
         return;
     }

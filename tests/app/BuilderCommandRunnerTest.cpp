@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -292,6 +293,15 @@ TEST_F(BuilderCommandRunnerTest, AFileTheDiskCannotHoldIsReportedAndSavesNoShort
     EXPECT_EQ(report.status, "Generation failed: " + qt_error_string(EFBIG));
     EXPECT_EQ(db.clips().size(), before);
     EXPECT_TRUE(QDir(db.dir() + "/Attachments").entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    // A folder that cannot be made is named with the system's reason.
+    ASSERT_TRUE(QDir(db.dir() + "/Attachments").removeRecursively());
+    QFile blocker(db.dir() + "/Attachments");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_EQ(run("\\inv-acme-5-html").status,
+              "Generation failed: " + blocker.fileName() + ": " + qt_error_string(EEXIST) + ".");
+    EXPECT_EQ(db.clips().size(), before);
 }
 
 // The shortcut's own write failing on a full disk still said "Ready".

@@ -236,9 +236,13 @@ TEST_F(ContentPages, MediaPageCountsAttachmentsAndShowsOneCardPerMediaShortcut) 
     EXPECT_EQ(cards[0]->findChild<QLabel*>(QStringLiteral("code"))->text(), "\\deck");
     EXPECT_EQ(cards[0]->findChild<QToolButton*>(QStringLiteral("selectionMark")), nullptr);
 
-    // "Edit shortcut" opens the stored shortcut in its own (here empty) collection.
+    // "Edit shortcut" opens the stored shortcut in its own (here empty) collection; a
+    // screen reader hears which one.
     for (QAbstractButton* b : cards[0]->findChildren<QAbstractButton*>())
-        if (b->accessibleName() == "Edit shortcut") b->click();
+        if (b->text() == "Edit shortcut") {
+            EXPECT_EQ(b->accessibleName(), "Edit shortcut deck");
+            b->click();
+        }
     EXPECT_TRUE(app->editor().editor());
     EXPECT_EQ(app->editor().chosen()->key, "/deck");
     EXPECT_EQ(app->editor().editorDefaultGroup(), "");
@@ -252,6 +256,7 @@ TEST_F(ContentPages, MediaPageCountsAttachmentsAndShowsOneCardPerMediaShortcut) 
     auto* mark = song->findChild<QToolButton*>(QStringLiteral("selectionMark"));
     ASSERT_NE(mark, nullptr);
     EXPECT_TRUE(mark->isChecked());
+    EXPECT_EQ(mark->accessibleName(), "Deselect shortcut song");
     mark->click();
     EXPECT_FALSE(app->selection().isSelected(db().clips()[1].id));
 

@@ -127,7 +127,7 @@ TEST_F(ScreenCropTest, AFolderThatCannotBeMadeIsReported) {
     QTest::mouseRelease(overlay, Qt::LeftButton, {}, QPoint(60, 40));
     ASSERT_TRUE(finished.wait(nubo::test::scaledMs(5000)));
     EXPECT_FALSE(finished.first().first().toBool());
-    EXPECT_TRUE(state.notice().startsWith("Could not create the folder ")) << state.notice().toStdString();
+    EXPECT_EQ(state.notice(), "Could not save the crop: " + state.attachmentFolder() + ": " + qt_error_string(EEXIST) + ".");
     EXPECT_FALSE(crop.captureInProgress());
     EXPECT_EQ(navigation.section(), SidebarModel::dashboardSection);
 }

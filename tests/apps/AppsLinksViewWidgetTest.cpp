@@ -91,6 +91,7 @@ TEST_F(LinksPage, EditReplacesInPlaceAndEditingADeletedLinkAddsNothing) {
                     WexaAppLink{.id = "2", .name = "Two", .url = "https://2.example"}});
     auto* more = page.findChildren<QToolButton*>().value(1);
     ASSERT_TRUE(more && more->menu());
+    EXPECT_EQ(more->accessibleName(), "More for Two");   // a screen reader hears whose menu it is
     more->menu()->actions().value(0)->trigger();   // "Edit" on the second card
     ASSERT_TRUE(page.sheet());
     EXPECT_EQ(page.sheet()->windowTitle(), "Edit app or website");

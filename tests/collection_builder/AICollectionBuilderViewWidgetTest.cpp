@@ -159,6 +159,31 @@ TEST_F(AICollectionBuilderViewTest, ButtonsAndTextsFollowTheRun) {
     EXPECT_EQ(view->findChildren<QWidget*>("draftCard").size(), 7);   // the reviewed drafts stay
 }
 
+// A screen reader hears which draft each card's delete button takes away.
+TEST_F(AICollectionBuilderViewTest, EachDeleteButtonNamesItsDraft) {
+    generate(3);
+    const QList<QWidget*> cards = view->findChildren<QWidget*>("draftCard");
+    ASSERT_EQ(cards.size(), 3);
+    const auto remove = [](QWidget* card) {
+        for (QPushButton* b : card->findChildren<QPushButton*>())
+            if (b->toolTip() == "Delete draft") return b;
+        return static_cast<QPushButton*>(nullptr);
+    };
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(remove(cards[i]));
+        EXPECT_EQ(remove(cards[i])->accessibleName(), QString("Delete draft Term %1").arg(i + 1));
+    }
+    // It follows the name as it is typed, and the code when the name is cleared.
+    QLineEdit* name = cards[1]->findChildren<QLineEdit*>().value(1);
+    ASSERT_TRUE(name);
+    name->selectAll();
+    QTest::keyClicks(name, "VAT rate");
+    EXPECT_EQ(remove(cards[1])->accessibleName(), "Delete draft VAT rate");
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Backspace);
+    EXPECT_EQ(remove(cards[1])->accessibleName(), "Delete draft " + view->model().drafts().value(1).shortcut);
+}
+
 // The status line stands above the drafts under review and the create button
 // below them: at the window's default size a failed run scrolls it into view
 // instead of failing out of sight.

@@ -156,6 +156,19 @@ TEST_F(AttachmentCopyTest, ANameTakenWhileCopyingIsLeftToItsOwner) {
     EXPECT_EQ(entries("Attachments/Folder"), QStringList{"theirs.txt"});
 }
 
+TEST_F(AttachmentCopyTest, AFolderThatCannotBeMadeIsNamedWithTheReason) {
+    file("Folder/a.txt", "a");
+    file("Attachments/Sub", "");   // a file where the folder should go
+    AttachmentCopy copy;
+    Finished result(copy);
+    copy.start({{path("Folder"), path("Attachments/Sub/Folder")}});
+    ASSERT_TRUE(result.wait());
+    ASSERT_TRUE(result.outcome->failure);
+    EXPECT_EQ(result.outcome->failure->message,
+              "Could not copy attachments: " + path("Attachments/Sub") + ": " + qt_error_string(EEXIST) + ".");
+    EXPECT_EQ(entries("Attachments"), QStringList{"Sub"});
+}
+
 TEST_F(AttachmentCopyTest, ACopyWhoseOwnerGoesAwayLeavesNothingBehind) {
     file("Folder/a.txt", "a");
     file("Folder/b.txt", "b");

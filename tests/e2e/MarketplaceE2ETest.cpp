@@ -63,7 +63,7 @@ TEST(MarketplaceE2E, ASharedPackageIsCopiedImportedTwiceAndTheGifPackInstalls) {
 
     // The row's Share, then "Copy file" in the share menu (its third entry).
     // The search leaves one row on screen, so its Share is the only one.
-    const QString share = QStringLiteral("Share shortcut and its media");
+    const QString share = QStringLiteral("Share shortcut and its media logo");
     ASSERT_TRUE(waitUntil([&] { return tree.clickShown(QStringLiteral("My shortcuts")); }, 10000));
     ASSERT_TRUE(waitUntil([&] { return tree.clickShown(QStringLiteral("Search your shortcuts"), QStringLiteral("text")); },
                           10000));

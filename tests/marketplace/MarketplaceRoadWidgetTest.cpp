@@ -74,7 +74,7 @@ TEST_F(MarketplaceRoad, ARowShareCopiesThePackageAndTwoImportsRenameTheCodes) {
     // The list fills in the background.
     ASSERT_TRUE(nubo::test::waitFor([&] {
         for (QToolButton* button : shortcuts->findChildren<QToolButton*>())
-            if (button->accessibleName() == "Share shortcut and its media") share = button;
+            if (button->accessibleName() == "Share shortcut and its media logo") share = button;
         return share != nullptr;
     }, 10'000));
     share->click();

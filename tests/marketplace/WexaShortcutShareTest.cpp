@@ -124,6 +124,11 @@ TEST_F(WexaShortcutShareTest, WritesTheLayoutAndReadsItBackAsNewShortcuts) {
     ASSERT_TRUE(single.ok()) << single.error().toStdString();
     EXPECT_EQ(single->key, "/logo");
     EXPECT_EQ(single->files.size(), 2);
+
+    // A media folder that cannot be made is named with the system's reason.
+    writeFile(source("blocked"), "");
+    const QString refused = source("blocked") + ": " + qt_error_string(EEXIST) + ".";
+    EXPECT_EQ(share::importArchive(*zip, source("blocked/Attachments")).error(), refused);
 }
 
 TEST_F(WexaShortcutShareTest, ManyShortcutsAndNoPriceAndAClosingFailure) {

@@ -93,6 +93,8 @@ TEST_F(ShortcutsPageTest, DeletesTheTickedShortcutsAfterConfirmation) {
     QTest::mouseClick(rows(page)[2]->findChild<QAbstractButton*>("selectionMark"), Qt::LeftButton);
     EXPECT_TRUE(rows(page)[0]->findChild<QAbstractButton*>("selectionMark")->isChecked());
     EXPECT_FALSE(rows(page)[1]->findChild<QAbstractButton*>("selectionMark")->isChecked());
+    EXPECT_EQ(rows(page)[0]->findChild<QAbstractButton*>("selectionMark")->accessibleName(), "Deselect shortcut Name 0");
+    EXPECT_EQ(rows(page)[1]->findChild<QAbstractButton*>("selectionMark")->accessibleName(), "Select shortcut Name 1");
     ASSERT_TRUE(remove->isEnabled());
 
     // Cancel first: nothing changes.
@@ -135,10 +137,14 @@ TEST_F(ShortcutsPageTest, ClearAppearsWithAFilterAndRestoresBoth) {
 
 TEST_F(ShortcutsPageTest, RowActionsAndNewShortcutDrawTheirSymbols) {
     ASSERT_FALSE(rows(page).isEmpty());
+    // Each row's buttons name its shortcut, so a screen reader tells the rows apart.
     for (const ShortcutRow::Action& action : ShortcutRow::actions()) {
-        QAbstractButton* shown = button(*rows(page).first(), action.tip);
-        ASSERT_NE(shown, nullptr) << action.tip.toStdString();
-        EXPECT_FALSE(shown->icon().isNull()) << action.tip.toStdString();
+        for (ShortcutRow* row : rows(page).mid(0, 2)) {
+            QAbstractButton* shown = button(*row, action.tip + " " + row->clip().name);
+            ASSERT_NE(shown, nullptr) << action.tip.toStdString();
+            EXPECT_EQ(shown->toolTip(), action.tip);
+            EXPECT_FALSE(shown->icon().isNull()) << action.tip.toStdString();
+        }
     }
 
     // Every character of the title must come from the button's own font, or it shows as a box.

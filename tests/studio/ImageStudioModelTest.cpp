@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QSignalSpy>
@@ -280,6 +281,16 @@ TEST_F(ImageStudioModelTest, AnImageTheDiskCannotHoldIsTheMessageNotAShortcut) {
     EXPECT_TRUE(saved.isEmpty());
     EXPECT_FALSE(model->imagePath().has_value());
     EXPECT_TRUE(QDir(dir.filePath("Attachments/CreateImage")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    // A folder that cannot be made is named with the system's reason.
+    ASSERT_TRUE(QDir(dir.filePath("Attachments")).removeRecursively());
+    QFile blocker(dir.filePath("Attachments"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    model->generate();
+    waitIdle(*model);
+    EXPECT_EQ(model->message(), "Image request failed: " + blocker.fileName() + ": " + qt_error_string(EEXIST) + ".");
+    EXPECT_TRUE(saved.isEmpty());
 }
 
 TEST_F(ImageStudioModelTest, RewriteReplies) {

@@ -242,6 +242,17 @@ TEST_F(BulkMediaModelTest, ACopyErrorRemovesEveryFileOfTheRunAndKeepsTheInputs) 
     EXPECT_FALSE(model->lastFailure());
 }
 
+TEST_F(BulkMediaModelTest, AnAttachmentsFolderThatCannotBeMadeIsNamedWithTheReason) {
+    QFile blocker(attachments);   // a file where the folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    model->addPickedFiles(sourceFiles(1, "photo"));
+    prepare();
+    EXPECT_TRUE(model->pending().isEmpty());
+    EXPECT_EQ(model->status(), attachments + ": " + qt_error_string(EEXIST) + ".");
+    EXPECT_FALSE(model->statusIsSuccess());
+}
+
 TEST_F(BulkMediaModelTest, NothingToPrepareSaysSo) {
     prepare();
     ASSERT_TRUE(model->lastFailure());

@@ -239,7 +239,7 @@ TEST_F(RowImportTest, ReportsAMediaFolderThatCannotBeCreated) {
     blocker.close();
     run({{"a", "b"}}, false);
     EXPECT_TRUE(db.clips().isEmpty());
-    EXPECT_TRUE(notice.startsWith("Could not create the media folder: "));
+    EXPECT_EQ(notice, "Could not create the media folder: " + attachments() + ": " + qt_error_string(EEXIST) + ".");
 }
 
 TEST_F(RowImportTest, CsvFileRoundTripsThroughTheImport) {

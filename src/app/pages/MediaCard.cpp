@@ -32,6 +32,12 @@ struct Look {
     static constexpr int markSize = 22;
 };
 
+// Every card has the same buttons; their accessible names say which shortcut they act on.
+QString named(const Clip& clip) {
+    const QString name = clip.name.trimmed();
+    return name.isEmpty() ? displayTrigger(clip.key) : name;
+}
+
 }  // namespace
 
 MediaCard::MediaCard(Clip clip, bool selecting, bool selected, QWidget* parent)
@@ -68,7 +74,7 @@ QWidget* MediaCard::header(bool selecting, bool selected) {
         mark->setIcon(symbolIcon(symbol, selected ? theme.named(AccentColor::blue) : theme.color(Theme::Role::SecondaryText),
                                  Look::markSize));
         mark->setIconSize({Look::markSize, Look::markSize});
-        mark->setAccessibleName(selected ? QStringLiteral("Deselect shortcut") : QStringLiteral("Select shortcut"));
+        mark->setAccessibleName((selected ? QStringLiteral("Deselect shortcut ") : QStringLiteral("Select shortcut ")) + named(m_clip));
         connect(mark, &QToolButton::clicked, this, [this] { emit toggleSelectionRequested(m_clip); });
         row->addWidget(mark);
     }
@@ -87,7 +93,7 @@ QWidget* MediaCard::header(bool selecting, bool selected) {
     name->setFont(headline);
     row->addWidget(name, 1);
     auto* edit = new QPushButton(QStringLiteral("Edit shortcut"), block);
-    edit->setAccessibleName(QStringLiteral("Edit shortcut"));
+    edit->setAccessibleName(QStringLiteral("Edit shortcut ") + named(m_clip));
     connect(edit, &QPushButton::clicked, this, [this] { emit editRequested(m_clip); });
     row->addWidget(edit);
     return block;

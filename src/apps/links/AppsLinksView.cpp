@@ -187,7 +187,7 @@ QWidget* AppsLinksView::card(const WexaAppLink& link) {
     actions->addWidget(open);
     actions->addStretch();
     auto* more = new QToolButton(frame);
-    more->setAccessibleName(QStringLiteral("More"));
+    more->setAccessibleName(QStringLiteral("More for ") + link.name);   // every card has one: say whose
     more->setIcon(symbolIcon(QStringLiteral("ellipsis"), theme.color(Theme::Role::SecondaryText), 16));
     more->setFixedSize(30, 28);
     more->setPopupMode(QToolButton::InstantPopup);

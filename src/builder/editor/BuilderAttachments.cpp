@@ -15,9 +15,9 @@ QString newPath(const QString& folder, const QString& prefix, const QString& tai
 
 Result<QString> copyTo(const QString& source, const QString& target) {
     const QString folder = QFileInfo(target).absolutePath();
-    if (!AtomicFile::makeFolder(folder))
-        return Failure{QStringLiteral("WexaFiles"), 1, QStringLiteral("The folder %1 could not be created.").arg(folder)};
     QString reason;
+    if (!AtomicFile::makeFolder(folder, &reason))
+        return Failure{QStringLiteral("WexaFiles"), 1, reason + u'.'};   // the folder and the system's reason
     if (!AtomicFile::copy(source, target, &reason)) return Failure{QStringLiteral("WexaFiles"), 2, reason};
     return target;
 }

@@ -233,8 +233,8 @@ void BuilderEditorHeader::generateAppCover(const QString& prompt, const QString&
                                               "API configuration.")));
             return;
         }
-        if (!AtomicFile::makeFolder(m_host.attachmentDirectory)) {
-            done(Failure{QStringLiteral("WexaFiles"), 1, QStringLiteral("The folder %1 could not be created.").arg(m_host.attachmentDirectory)});
+        if (QString reason; !AtomicFile::makeFolder(m_host.attachmentDirectory, &reason)) {
+            done(Failure{QStringLiteral("WexaFiles"), 1, reason + u'.'});   // the folder and the system's reason
             return;
         }
         VideoRequest request{v.videoModelID, v.apiKey, prompt, {}, QStringLiteral("16:9"), m_host.attachmentDirectory};

@@ -76,9 +76,9 @@ QWidget* BuilderVariablesStep::buildCard(int position) {
     type->addItems(variableTypeChoices);
     line->addWidget(type);
     auto* remove = new QToolButton(card);
+    remove->setObjectName(QStringLiteral("removeVariable"));
     remove->setIcon(symbolIcon(QStringLiteral("trash"), theme.color(Theme::Role::Danger), 16));
-    remove->setToolTip(QStringLiteral("Remove variable"));
-    remove->setAccessibleName(QStringLiteral("Remove variable"));
+    remove->setToolTip(QStringLiteral("Remove variable"));   // its accessible name follows the variable's, below
     remove->setAutoRaise(true);
     line->addWidget(remove);
     column->addLayout(line);
@@ -120,6 +120,10 @@ void BuilderVariablesStep::refresh() {
         auto* name = card->findChild<QLineEdit*>(QStringLiteral("variableName"));
         // A name being typed keeps its blanks; the list trims them.
         if (!name->hasFocus() || name->text().trimmed() != names.at(i)) showText(name, names.at(i));
+        // Each card's button says which variable it removes; an unnamed one goes by its place.
+        const QString named = names.at(i).isEmpty() ? QString::number(i + 1) : names.at(i);
+        card->findChild<QToolButton*>(QStringLiteral("removeVariable"))
+            ->setAccessibleName(QStringLiteral("Remove variable ") + named);
         const auto type = model::variableType(v, i);
         card->findChild<QComboBox*>(QStringLiteral("variableType"))->setCurrentIndex(variableTypeChoices.indexOf(type));
         auto* sample = card->findChild<QLineEdit*>(QStringLiteral("variableSample"));

@@ -258,7 +258,7 @@ QWidget* FormulaBlockEditor::buildRow(const QString& block, int index) {
     auto* remove = new QToolButton(row);
     remove->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), theme.color(Theme::Role::SecondaryText), 16));
     remove->setToolTip(QStringLiteral("Remove block from the expression"));
-    remove->setAccessibleName(remove->toolTip());
+    remove->setAccessibleName(QStringLiteral("Remove %1 from the expression").arg(title));   // which row it takes away
     remove->setObjectName(QStringLiteral("removeBlock"));
     remove->setAutoRaise(true);
     connect(remove, &QToolButton::clicked, this, [this, index] {

@@ -114,11 +114,10 @@ QString newGeneratedFilePath(const QString& folder, const QString& name, const Q
 Result<QString> saveGeneratedMedia(const QByteArray& data, const QString& extension,
                                    const QString& attachmentDirectory, const QString& name) {
     const QString folder = generatedMediaFolder(attachmentDirectory);
-    if (!AtomicFile::makeFolder(folder))
-        return Failure{QStringLiteral("BuilderOutput"), 513,
-                       QStringLiteral("The folder “%1” could not be created.").arg(folder)};
-    const QString path = newGeneratedFilePath(folder, name, extension);
     QString reason;
+    if (!AtomicFile::makeFolder(folder, &reason))
+        return Failure{QStringLiteral("BuilderOutput"), 513, reason + u'.'};   // the folder and the system's reason
+    const QString path = newGeneratedFilePath(folder, name, extension);
     if (!AtomicFile::write(path, data, &reason))
         return Failure{QStringLiteral("BuilderOutput"), 512,
                        QStringLiteral("The file “%1” could not be saved: %2").arg(QFileInfo(path).fileName(), reason)};

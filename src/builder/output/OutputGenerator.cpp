@@ -181,8 +181,8 @@ void OutputGenerator::videoRoad(const std::shared_ptr<Run>& run) {
     // The video client streams its download straight into the Generated
     // folder; the finished file then takes the app's name.
     const QString folder = generatedMediaFolder(editor.attachmentDirectory);
-    if (!AtomicFile::makeFolder(folder))
-        return stop(failedPrefix + QStringLiteral("The folder “%1” could not be created.").arg(folder));
+    if (QString reason; !AtomicFile::makeFolder(folder, &reason))
+        return stop(failedPrefix + reason + u'.');   // the folder and the system's reason
     setStatus(QStringLiteral("Generating video with ") + editor.videoModelID +
               QStringLiteral("… this can take a few minutes."));
     VideoRequest request;
@@ -274,8 +274,7 @@ void OutputGenerator::finishRun(const std::shared_ptr<Run>& run, const std::opti
             const QString folder = pdfFolder(run->editor.attachmentDirectory);
             if (folder.isEmpty()) return stop(failedPrefix + QStringLiteral("No profile is open."));
             QString reason;
-            if (!AtomicFile::makeFolder(folder, &reason))
-                return stop(failedPrefix + QStringLiteral("The folder “%1” could not be created.").arg(folder));
+            if (!AtomicFile::makeFolder(folder, &reason)) return stop(failedPrefix + reason + u'.');
             const QString path = QDir(folder).filePath(pdfFileName(key, run->editor.name));
             if (!AtomicFile::write(path, pdf, &reason)) return stop(failedPrefix + reason);
             m_outputPath = path;

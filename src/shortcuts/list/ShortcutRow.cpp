@@ -31,12 +31,15 @@ struct Look {
     static constexpr int iconSize = 16;
 };
 
-QToolButton* actionButton(const QString& symbol, const QColor& color, const QString& tip, QWidget* parent) {
+// Every row has the same buttons: each one's accessible name says which shortcut it acts on.
+QToolButton* actionButton(const QString& symbol, const QColor& color, const QString& tip, const Clip& clip,
+                          QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
     button->setIcon(symbolIcon(symbol, color, Look::iconSize));
     button->setToolTip(tip);
-    button->setAccessibleName(tip);
+    const QString name = clip.name.trimmed();
+    button->setAccessibleName(tip + u' ' + (name.isEmpty() ? displayTrigger(clip.key) : name));
     return button;
 }
 
@@ -57,7 +60,7 @@ ShortcutRow::ShortcutRow(Clip clip, bool selecting, bool selected, RowThumbnailC
         auto* mark =
             actionButton(selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
                          theme.color(selected ? Theme::Role::Selection : Theme::Role::SecondaryText),
-                         selected ? QStringLiteral("Deselect shortcut") : QStringLiteral("Select shortcut"), this);
+                         selected ? QStringLiteral("Deselect shortcut") : QStringLiteral("Select shortcut"), m_clip, this);
         mark->setObjectName(QStringLiteral("selectionMark"));
         mark->setIconSize({Look::markSize, Look::markSize});
         mark->setCheckable(true);
@@ -117,7 +120,7 @@ ShortcutRow::ShortcutRow(Clip clip, bool selecting, bool selected, RowThumbnailC
         const Action& action = actions()[i];
         auto* button = actionButton(action.symbol,
                                     theme.color(action.destructive ? Theme::Role::Danger : Theme::Role::SecondaryText),
-                                    action.tip, this);
+                                    action.tip, m_clip, this);
         connect(button, &QToolButton::clicked, this, [this, signal = emitters[i]] { emit(this->*signal)(m_clip); });
         row->addWidget(button);
     }

@@ -371,11 +371,11 @@ void ImageStudioModel::generate() {
 Result<QString> ImageStudioModel::writeImage(const QByteArray& png) const {
     QString folder = m_config.attachmentDirectory;
     if (m_config.autoSaveOnGenerate) folder = QDir(folder).filePath(folderName(m_destinationCollection));
-    if (!AtomicFile::makeFolder(folder))
-        return Failure{BuilderMediaGenerator::errorDomain, 2, QStringLiteral("Could not create the folder ") + folder};
+    QString failure;
+    if (!AtomicFile::makeFolder(folder, &failure))
+        return Failure{BuilderMediaGenerator::errorDomain, 2, failure + u'.'};   // the folder and the system's reason
     const QString path =
         QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png"));
-    QString failure;
     if (!AtomicFile::write(path, png, &failure)) return Failure{BuilderMediaGenerator::errorDomain, 3, failure};
     return path;
 }

@@ -24,13 +24,6 @@ namespace {
 
 QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
 
-bool makeFolder(const QString& path, QString* error) {
-    if (AtomicFile::makeFolder(path))
-        return true;
-    *error = QStringLiteral("The folder %1 could not be created.").arg(path);
-    return false;
-}
-
 }  // namespace
 
 MediaResizerModel::MediaResizerModel(QList<Clip> clips, QString attachmentDirectory, ResizerActions actions,
@@ -236,10 +229,10 @@ void MediaResizerModel::resizeSelected() {
         return setMessage(QStringLiteral("Enter valid output dimensions."));
     m_busy = true;
     emit changed();
-    QString error;
-    if (!makeFolder(m_attachmentDirectory, &error)) {
+    QString error;   // names the folder and the system's reason
+    if (!AtomicFile::makeFolder(m_attachmentDirectory, &error)) {
         m_busy = false;
-        return setMessage(QStringLiteral("Could not resize the selected images: ") + error);
+        return setMessage(QStringLiteral("Could not resize the selected images: ") + error + u'.');
     }
 
     // Every image of every loaded shortcut, in delivery order; a path shared by
@@ -289,6 +282,7 @@ void MediaResizerModel::deliver(const QList<Clip>& loaded, const QStringList& wr
     };
     QStringList outputs;
     QStringList refused;
+    int unexported = 0;   // shortcuts whose copy did not all reach the Desktop
     qsizetype next = 0;   // the next written file, in job order
     int n = 0;
     for (const Clip& source : loaded) {
@@ -321,8 +315,9 @@ void MediaResizerModel::deliver(const QList<Clip>& loaded, const QStringList& wr
         if (outputMode == desktopMode) {
             Clip copy = source;
             copy.files = mine;
-            if (m_actions.exportToDesktop)
-                m_actions.exportToDesktop(copy);
+            // What the copy met is the notice line's to tell; "saved" comes only after it.
+            if (!m_actions.exportToDesktop || !m_actions.exportToDesktop(copy))
+                ++unexported;
             continue;
         }
         const Clip made{.key = resizer::outputCode(outputShortcut, n, taken),
@@ -345,6 +340,11 @@ void MediaResizerModel::deliver(const QList<Clip>& loaded, const QStringList& wr
     if (!refused.isEmpty())
         return finish(QStringLiteral("Resized %1, but %2 could not be saved. Choose a different shortcut name.")
                           .arg(countText(outputs.size(), QStringLiteral("image")), refused.join(QStringLiteral(", "))));
+    if (unexported > 0)
+        return finish(QStringLiteral("Resized %1, but %2 could not be saved to Desktop.")
+                          .arg(countText(outputs.size(), QStringLiteral("image")),
+                               unexported == n ? (outputs.size() == 1 ? QStringLiteral("it") : QStringLiteral("they"))
+                                               : QStringLiteral("some")));
     finish(QStringLiteral("Resized %1 to %2 × %3 · %4.")
                .arg(countText(outputs.size(), QStringLiteral("image")))
                .arg(size.width())

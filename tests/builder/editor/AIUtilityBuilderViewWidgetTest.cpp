@@ -325,6 +325,33 @@ TEST_F(BuilderEditorWidgetTest, RemovingAVariableKeepsTheKeyboardInTheStep) {
     EXPECT_EQ(focus, button(&editor, "Add variable"));
 }
 
+// A screen reader hears which variable or block each row's remove button takes away.
+TEST_F(BuilderEditorWidgetTest, EachRemoveButtonNamesItsRow) {
+    defaults.setString(keys::perApp(keys::variables, "Invoice"), "Client, Amount");
+    defaults.setString(keys::perApp(keys::prefix, "Invoice"), "inv");
+    auto& editor = open("Invoice");
+    editor.section("Information")->toggle();
+    editor.section("Formula")->toggle();
+    settle();
+    const auto names = [&](const QString& objectName) {
+        QStringList list;
+        for (auto* b : editor.findChildren<QToolButton*>(objectName)) list << b->accessibleName();
+        list.sort();
+        return list;
+    };
+    EXPECT_EQ(names("removeVariable"), (QStringList{"Remove variable Amount", "Remove variable Client"}));
+    // The name follows the typing, though the card stays.
+    typeInto(child<QLineEdit>(&editor, "Variable name 1"), "Customer");
+    settle();
+    EXPECT_EQ(names("removeVariable"), (QStringList{"Remove variable Amount", "Remove variable Customer"}));
+
+    editor.findChild<BuilderFormulaStep*>()->findChild<QToolButton*>()->click();   // "Advanced · command field order"
+    settle();
+    EXPECT_EQ(names("removeBlock"), (QStringList{"Remove Action · inv from the expression",
+                                                 "Remove Variable · Amount from the expression",
+                                                 "Remove Variable · Customer from the expression"}));
+}
+
 // A record picked from a card's menu, or a formula block removed, rebuilds the
 // cards; the keyboard stays on the same control of the same card (the next
 // block's after a removal).
@@ -486,6 +513,20 @@ TEST_F(BuilderEditorWidgetTest, HeaderCopiesIconsAndReportsCoverErrors) {
         if (!c.message.isEmpty()) EXPECT_EQ(outcome->failure().message, c.message);
     }
     EXPECT_EQ(defaults.intValue(keys::iconRevision), 3);
+
+    // An attachments folder that cannot be made is named with the system's reason.
+    ASSERT_TRUE(QDir(host.attachmentDirectory).removeRecursively());
+    QFile blocker(host.attachmentDirectory);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    editor.state().edit([&](BuilderEditorValues& v) {
+        v.apiKey = "key";
+        v.modelProfiles.first().provider = "Google Gemini";
+    });
+    std::optional<Result<QUrl>> blocked;
+    header->generateAppCover("A cover", "Video", &editor, [&](Result<QUrl> r) { blocked = r; });
+    ASSERT_TRUE(blocked && !blocked->ok());
+    EXPECT_EQ(blocked->error(), host.attachmentDirectory + ": " + qt_error_string(EEXIST) + ".");
 }
 
 // The summary is cut to the box's width once laid out, not to the width it had when built.

@@ -157,5 +157,7 @@ TEST_F(GenerationInputsTest, GeneratedMediaIsNamedAfterTheApp) {
 
     QFile blocker(dir.filePath("blocked"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    EXPECT_FALSE(saveGeneratedMedia("x", "png", dir.filePath("blocked"), "App").ok());
+    const auto blocked = saveGeneratedMedia("x", "png", dir.filePath("blocked"), "App");
+    ASSERT_FALSE(blocked.ok());
+    EXPECT_EQ(blocked.error(), dir.filePath("blocked") + ": " + qt_error_string(EEXIST) + ".");   // the folder and the reason
 }

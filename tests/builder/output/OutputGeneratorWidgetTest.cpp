@@ -327,7 +327,9 @@ TEST_F(OutputGeneratorTest, AFailedWriteKeepsTheResultTextButNamesNoFile) {
         editor.attachmentDirectory = dir.filePath("blocker/Attachments");
         qputenv("NUBO_DATA_DIR", dir.filePath("blocker/data").toUtf8());
         run();
-        EXPECT_TRUE(generator.status().startsWith(OutputGenerator::failedPrefix)) << c.format;
+        // Each names the folder it could not make and the system's reason.
+        EXPECT_EQ(generator.status(), OutputGenerator::failedPrefix + blocker.fileName() + ": " + qt_error_string(EEXIST) + ".")
+            << c.format;
         EXPECT_TRUE(generator.output().startsWith(QString::fromUtf8(c.output))) << generator.output().toStdString();
         EXPECT_TRUE(generator.outputPath().isEmpty()) << c.format;
     }

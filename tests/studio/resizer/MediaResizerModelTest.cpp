@@ -33,6 +33,7 @@ struct Recorded {
     QList<Clip> exported;
     QStringList refuse;   // codes the save action turns down
     QStringList stored;   // codes the profile holds beyond the visible shortcuts
+    QStringList unexportable;   // codes whose copy to the Desktop fails
 
     ResizerActions actions() {
         return {[this](const Clip& clip) {
@@ -43,7 +44,7 @@ struct Recorded {
                 [this](const Clip& clip, const QStringList& files) { replaced.append({clip, files}); },
                 [this](const Clip& clip) {
                     exported.append(clip);
-                    return true;
+                    return !unexportable.contains(clip.key);
                 },
                 [this] { return stored; }};
     }
@@ -162,6 +163,32 @@ TEST_F(MediaResizerModelTest, ReplaceKeepsOtherAttachmentsAndDesktopExportsOnlyO
     ASSERT_EQ(calls.exported.size(), 1);
     EXPECT_EQ(calls.exported[0].files.size(), 1);
     EXPECT_TRUE(calls.exported[0].files[0].endsWith(".png"));
+    EXPECT_EQ(m->message(), "Resized 1 image to 20 × 20 · Save to Desktop.");
+}
+
+TEST_F(MediaResizerModelTest, DesktopModeSaysSoWhenTheCopyDoesNotReachTheDesktop) {
+    // The notice line tells what the copy met; the resizer never says it was saved.
+    const Clip one{.key = "/one", .files = {writeImage(dir.filePath("1.png"), {10, 10})}};
+    const Clip two{.key = "/two", .files = {writeImage(dir.filePath("2.png"), {10, 10}), writeImage(dir.filePath("3.png"), {10, 10})}};
+    const struct {
+        QStringList failing;
+        QString command;
+        const char* message;
+    } cases[] = {
+        {{"/one"}, "one", "Resized 1 image, but it could not be saved to Desktop."},
+        {{"/one", "/two"}, "one&two", "Resized 3 images, but they could not be saved to Desktop."},
+        {{"/two"}, "one&two", "Resized 3 images, but some could not be saved to Desktop."},
+    };
+    for (const auto& c : cases) {
+        calls.unexportable = c.failing;
+        auto m = model({one, two});
+        m->command = c.command;
+        m->loadTypedShortcuts();
+        m->outputMode = MediaResizerModel::desktopMode;
+        resize(*m);
+        EXPECT_EQ(m->message(), c.message) << c.command.toStdString();
+        EXPECT_TRUE(calls.saved.isEmpty());
+    }
 }
 
 TEST_F(MediaResizerModelTest, AFailedImageKeepsEarlierShortcutsDeliveredAndTheLastOutputShown) {
@@ -233,6 +260,16 @@ TEST_F(MediaResizerModelTest, ReportsLoadingAndSizeProblems) {
     m->setWidth("100");
     resize(*m);
     EXPECT_EQ(m->message(), "No supported images loaded.");
+
+    // An attachments folder that cannot be made is named with the system's reason.
+    QFile blocker(dir.filePath("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    MediaResizerModel blocked({}, dir.filePath("blocked/Attachments"), calls.actions(), picker);
+    blocked.loadShortcut(Clip{.key = "/p", .files = {writeImage(dir.filePath("p.png"), {20, 20})}});
+    resize(blocked);
+    EXPECT_EQ(blocked.message(),
+              "Could not resize the selected images: " + dir.filePath("blocked") + ": " + qt_error_string(EEXIST) + ".");
 }
 
 TEST_F(MediaResizerModelTest, ScreenCaptureReplacesTheLoadedSetAndIgnoresUnusablePaths) {

@@ -88,7 +88,7 @@ TEST_F(MediaReferencesTest, CancellingChangesNothingAndFailuresSayWhy) {
     mediaReferences::choose(state, chooser, dir.filePath("blocked/Attachments"));
     EXPECT_EQ(state.values().mediaReferencePaths.size(), 1);
     EXPECT_EQ(state.values().status,
-              "Could not add reference image: The folder " + dir.filePath("blocked/Attachments") + " could not be created.");
+              "Could not add reference image: " + dir.filePath("blocked") + ": " + qt_error_string(EEXIST) + ".");
 }
 
 TEST_F(MediaReferencesTest, RemovingKeepsTheCopyAndTheOthersOrder) {

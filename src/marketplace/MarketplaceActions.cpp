@@ -65,7 +65,10 @@ void MarketplaceActions::installMarketplacePack(const QString& pack) {
     const bool emoticons = pack == u"emoticons";
     const QString collection = emoticons ? QStringLiteral("Emoticons") : QStringLiteral("GIFs");
     const QString media = QDir(m_parts.db.dir()).filePath(DB::attachmentsFolder);
-    AtomicFile::makeFolder(media);
+    if (QString failure; !emoticons && !AtomicFile::makeFolder(media, &failure)) {
+        m_parts.setNotice(QStringLiteral("Could not create the media folder: %1.").arg(failure));
+        return;
+    }
     QList<Clip> list = m_parts.db.clips();
     QSet<QString> taken;
     for (const Clip& clip : list) taken.insert(clip.key.toLower());
@@ -98,9 +101,11 @@ void MarketplaceActions::installMarketplacePack(const QString& pack) {
     m_parts.setSection(collectionsSection);
     m_parts.setCollectionFilter(collection);
     QString outcome;
-    if (added > 0)
+    if (added > 0) {
         outcome = QStringLiteral("Added %1 to your collection.").arg(countText(added, collection + QStringLiteral(" shortcut")));
-    else if (failed > 0)
+        if (failed > 0)   // what was left out is said with what was added
+            outcome += QStringLiteral(" %1 could not be created.").arg(countText(failed, QStringLiteral("GIF file")));
+    } else if (failed > 0)
         outcome = QStringLiteral("Some GIF files could not be created. Try again.");
     else
         outcome = QStringLiteral("This free collection is already in your shortcuts.");

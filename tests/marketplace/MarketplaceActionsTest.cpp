@@ -38,11 +38,13 @@ protected:
     QString filter;
     QStringList rendered;
     bool renderFails = false;
+    int rendersLeft = -1;   // renders that succeed before the rest fail; -1: all do
     MarketplaceActions actions{MarketplaceActions::Parts{
         db, store, menu, [] { return QStringLiteral("anna"); }, [this](const QString& text) { notice = text; },
         [this](const QString& s) { section = s; }, [this](const QString& c) { filter = c; },
         [this](const QString& emoji, const QString& path) {
-            if (renderFails) return false;
+            if (renderFails || rendersLeft == 0) return false;
+            if (rendersLeft > 0) --rendersLeft;
             rendered.append(emoji);
             QFile file(path);
             return file.open(QIODevice::WriteOnly) && file.write("GIF89a") == 6;
@@ -110,6 +112,24 @@ TEST_F(MarketplaceActionsTest, InstallsEachStarterPackOnce) {
     renderFails = true;
     actions.installMarketplacePack("gifs");
     EXPECT_EQ(notice, "Some GIF files could not be created. Try again.");
+
+    // What could not be made is said beside what was added, and a media
+    // folder that cannot be made says why before anything is drawn.
+    renderFails = false;
+    rendersLeft = 5;
+    actions.installMarketplacePack("gifs");
+    EXPECT_EQ(notice, "Added 5 GIFs shortcuts to your collection. 3 GIF files could not be created.");
+    for (const QString& name : QDir(media("")).entryList({"marketplace-*.gif"})) QFile::remove(media(name));
+    db.setClips({});
+    ASSERT_TRUE(QDir(media("")).removeRecursively());
+    QFile blocker(media("").chopped(1));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const qsizetype drawn = rendered.size();
+    actions.installMarketplacePack("gifs");
+    EXPECT_EQ(notice, "Could not create the media folder: " + media("").chopped(1) + ": " + qt_error_string(EEXIST) + ".");
+    EXPECT_EQ(rendered.size(), drawn);
+    EXPECT_TRUE(db.clips().isEmpty());
 }
 
 TEST_F(MarketplaceActionsTest, PublishesAndSharesListingsWithValidPrices) {

@@ -3,6 +3,7 @@
 #include "core/AtomicFile.h"
 
 #include "ai/AIModelProfileStore.h"
+#include "ai/APIKeyText.h"
 #include "ai/SharedAIClient.h"
 #include "app/AppActions.h"
 #include "app/KeyboardAccess.h"
@@ -95,8 +96,9 @@ std::optional<CollectionAIModelProfile> rewriteProfileOnly(bool stored = true) {
     return profiles[*index];
 }
 
-// The key the keyring already gave for `profile`, if any. The main thread never
-// waits for the keyring: an unknown key is read in the background for the next ask.
+// The key the keyring already gave for `profile`, if any, or the error of its
+// last read. The main thread never waits for the keyring: an unknown key is
+// read in the background for the next ask.
 std::optional<KeyStore::Lookup> knownRewriteKey(const CollectionAIModelProfile& profile) {
     const auto known = KeyStore::cached(profile.keyAccount);
     static QSet<QString> asking;   // one read per account while the keyring is locked
@@ -105,15 +107,15 @@ std::optional<KeyStore::Lookup> knownRewriteKey(const CollectionAIModelProfile& 
         KeyStore::lookupLater(profile.keyAccount, nullptr,
                               [account = profile.keyAccount](const KeyStore::Lookup&) { asking.remove(account); });
     }
+    if (!known && KeyStore::readFailed(profile.keyAccount)) return KeyStore::Lookup{SecretStore::Status::Error, {}};
     return known;
 }
 
-// The rewrite profile with its key (empty when none is stored or it is not known yet).
-std::optional<std::pair<CollectionAIModelProfile, QString>> rewriteProfile() {
+// The rewrite profile with what is known of its key (nothing while it is not known yet).
+std::optional<std::pair<CollectionAIModelProfile, std::optional<KeyStore::Lookup>>> rewriteProfile() {
     const auto profile = rewriteProfileOnly();
     if (!profile) return std::nullopt;
-    const auto known = knownRewriteKey(*profile);
-    return std::make_pair(*profile, known ? known->value : QString());
+    return std::make_pair(*profile, knownRewriteKey(*profile));
 }
 
 // The own launch shortcut names this application's desktop entry when it has
@@ -130,26 +132,34 @@ RewriteModel rewriteModel() {
     return RewriteModel{
         .currentKey = [] {
             const auto chosen = rewriteProfile();
-            return chosen ? chosen->second : QString();
+            return chosen && chosen->second ? chosen->second->value : QString();
         },
         .generate = [](const QString& prompt, int maxTokens, QObject* context,
                        std::function<void(Result<QString>)> done) {
             const auto chosen = rewriteProfileOnly();
-            const auto withKey = [chosen, prompt, maxTokens, context, done](const QString& key) {
-                if (!chosen || key.isEmpty()) {
-                    done(Failure{SharedAIClient::errorDomain, 1, QStringLiteral("No API key for the chosen model.")});
+            const auto withKey = [chosen, prompt, maxTokens, context, done](const KeyStore::Lookup& found) {
+                if (!chosen || found.value.isEmpty()) {
+                    // A key the keyring could not give is no reason to ask for one.
+                    done(Failure{SharedAIClient::errorDomain, 1,
+                                 found.status == SecretStore::Status::Error
+                                     ? keyUnreadableText
+                                     : QStringLiteral("No API key for the chosen model.")});
                     return;
                 }
-                SharedAIClient::generate(*chosen, key, prompt, {}, maxTokens, context, done);
+                SharedAIClient::generate(*chosen, found.value, prompt, {}, maxTokens, context, done);
             };
-            if (!chosen) return withKey(QString());
+            if (!chosen) return withKey({SecretStore::Status::NotFound, {}});
             // The request starts once the keyring has answered.
-            KeyStore::lookupCachedOrLater(chosen->keyAccount, context,
-                                          [withKey](const KeyStore::Lookup& found) { withKey(found.value); });
+            KeyStore::lookupCachedOrLater(chosen->keyAccount, context, withKey);
         },
         .currentProfileName = [] {
             const auto chosen = rewriteProfile();
             return chosen ? chosen->first.name : QString();
+        },
+        .unreadableKeyText = [] {
+            const auto chosen = rewriteProfile();
+            const bool unreadable = chosen && chosen->second && chosen->second->status == SecretStore::Status::Error;
+            return unreadable ? keyUnreadableText : QString();
         }};
 }
 

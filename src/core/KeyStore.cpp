@@ -22,6 +22,7 @@ struct Cache {
     QMutex lock;
     QHash<QString, QString> values;
     QSet<QString> checked;
+    QSet<QString> unreadable;   // accounts whose last read failed
     // Writes queued on the keyring's thread, by account: the value and the
     // number of the latest one, so an older write finishing does not clear it.
     struct Pending {
@@ -109,6 +110,7 @@ void KeyStore::setBackend(SecretStore* backend) {
     cache().backend = backend;
     cache().values.clear();
     cache().checked.clear();
+    cache().unreadable.clear();
     cache().pending.clear();
 }
 
@@ -121,6 +123,7 @@ void KeyStore::resetCache() {
     QMutexLocker locker(&cache().lock);
     cache().values.clear();
     cache().checked.clear();
+    cache().unreadable.clear();
 }
 
 KeyStore::Lookup KeyStore::lookup(const QString& account) {
@@ -131,15 +134,18 @@ KeyStore::Lookup KeyStore::lookup(const QString& account) {
         if (auto known = knownLocked(c, account)) return std::move(*known);
         store = c.backend;
     }
-    if (!store) return {SecretStore::Status::Error, {}};
-
-    const SecretStore::Read read = store->read(account);
-    if (read.status == SecretStore::Status::Error) return {SecretStore::Status::Error, {}};
+    const SecretStore::Read read = store ? store->read(account) : SecretStore::Read{SecretStore::Status::Error, {}};
+    if (read.status == SecretStore::Status::Error) {
+        QMutexLocker locker(&c.lock);
+        c.unreadable.insert(account);
+        return {SecretStore::Status::Error, {}};
+    }
 
     const std::optional<QString> text =
         read.status == SecretStore::Status::Ok ? decodeUtf8(read.data) : std::nullopt;
     QMutexLocker locker(&c.lock);
     c.checked.insert(account);
+    c.unreadable.remove(account);
     if (!text) return {SecretStore::Status::NotFound, {}};
     c.values.insert(account, *text);
     return {SecretStore::Status::Ok, *text};
@@ -162,6 +168,7 @@ bool KeyStore::save(const QString& value, const QString& account) {
         QMutexLocker locker(&c.lock);
         c.values.remove(account);
         c.checked.insert(account);
+        c.unreadable.remove(account);
         return true;
     }
 
@@ -169,6 +176,7 @@ bool KeyStore::save(const QString& value, const QString& account) {
     QMutexLocker locker(&c.lock);
     c.values.insert(account, value);
     c.checked.insert(account);
+    c.unreadable.remove(account);
     return true;
 }
 
@@ -176,6 +184,12 @@ std::optional<KeyStore::Lookup> KeyStore::cached(const QString& account) {
     auto& c = cache();
     QMutexLocker locker(&c.lock);
     return knownLocked(c, account);
+}
+
+bool KeyStore::readFailed(const QString& account) {
+    auto& c = cache();
+    QMutexLocker locker(&c.lock);
+    return c.unreadable.contains(account);
 }
 
 void KeyStore::lookupLater(const QString& account, QObject* context, std::function<void(Lookup)> done) {

@@ -14,8 +14,9 @@ namespace nubo {
 
 // The application's secrets in the system keyring, with a process-wide cache:
 // after the first look-up of an account (hit or miss) reads never touch the
-// keyring again. Read errors are not remembered, so a keyring that comes back
-// later is asked again. Safe to call from any thread.
+// keyring again. Read errors are not cached, so a keyring that comes back
+// later is asked again; readFailed() tells them from a key not read yet. Safe
+// to call from any thread.
 //
 // A keyring call may wait for the user to answer an unlock prompt, so the main
 // thread never makes one: it reads the cache, and otherwise goes through the
@@ -47,6 +48,11 @@ public:
     // What a look-up would answer without asking the keyring: the cached value
     // or miss, or a write still on its way. Nothing when the keyring must be asked.
     static std::optional<Lookup> cached(const QString& account);
+    // Whether the last read of `account` failed (a locked keyring, its unlock
+    // prompt cancelled, no keyring) and nothing has given or stored the key
+    // since: a key that may well exist, not a missing one. cached() still
+    // answers nothing then, so the keyring is asked again.
+    static bool readFailed(const QString& account);
     // lookup() and save() on the keyring's thread. `done` runs on the main
     // thread afterwards, and not at all once `context` is gone.
     static void lookupLater(const QString& account, QObject* context, std::function<void(Lookup)> done);

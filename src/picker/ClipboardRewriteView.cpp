@@ -220,11 +220,10 @@ void ClipboardRewriteView::showEvent(QShowEvent* event) {
 void ClipboardRewriteView::noteMissingKey() {
     if (m_busy)
         return;
-    const bool missing = currentRewriteKey().isEmpty();
-    if (missing && m_status.isEmpty())
-        setStatus(noKeyStatus);
-    else if (!missing && m_status == noKeyStatus)
-        setStatus({});
+    const QString note = currentRewriteKey().isEmpty() ? m_model.noKeyText(noKeyStatus) : QString();
+    // Another status stays; an earlier note of this kind gives way to the new one.
+    if (m_status.isEmpty() || m_status == m_keyNote) setStatus(note);
+    m_keyNote = note;
 }
 
 void ClipboardRewriteView::setRewriteTone(const QString& tone) {
@@ -265,7 +264,8 @@ QString ClipboardRewriteView::rewritePrompt(const QString& tone, const QString& 
 void ClipboardRewriteView::rewriteClipboardText() {
     const QString key = currentRewriteKey();
     if (key.isEmpty() || !m_model.generate) {
-        setStatus(noKeyStatus);
+        m_keyNote = m_model.noKeyText(noKeyStatus);
+        setStatus(m_keyNote);
         return;
     }
     const QString text = m_search.rewriteText().trimmed();

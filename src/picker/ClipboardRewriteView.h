@@ -77,6 +77,7 @@ private:
     QString m_tone = rewriteTones.first();
     bool m_busy = false;
     QString m_status;
+    QString m_keyNote;   // the last status that said why there is no key
 
     PickerLogoButton* m_logo = nullptr;
     QButtonGroup* m_tones = nullptr;

@@ -26,8 +26,13 @@ QString PromptComposer::statusLine() const {
     const bool replaceable =
         status.isEmpty() || status.startsWith(QLatin1String("Expanded saved shortcut text and entered information"));
     if (replaceable && !m_busy && currentRewriteKey().isEmpty())
-        return noKeyStatus;
+        return noKeyNote();
     return status.isEmpty() ? usageNote : status;
+}
+
+QString PromptComposer::noKeyNote() const {
+    const QString reason = m_model.noKeyText({});
+    return reason.isEmpty() ? noKeyStatus : expandedNote + reason;
 }
 
 bool PromptComposer::includesHiddenCollections() const {
@@ -76,7 +81,7 @@ void PromptComposer::rephrasePrompt(std::optional<QString> tone) {
     const QString chosen = tone.value_or(m_tone);
     const QString text = expandedPromptSnapshot().text.trimmed();
     if (currentRewriteKey().isEmpty() || !m_model.generate) {
-        m_search.setPromptStatus(noKeyStatus);
+        m_search.setPromptStatus(noKeyNote());
         return;
     }
     if (text.isEmpty()) return;

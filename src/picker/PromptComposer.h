@@ -27,9 +27,10 @@ public:
     static constexpr int rephraseMaxTokens = 1800;
     static inline const QString usageNote = QStringLiteral(
         "Copy keeps the text prompt. Paste sends attached media when available, otherwise the text.");
-    static inline const QString noKeyStatus = QStringLiteral(
-        "Saved shortcut text and media references are expanded. Add an API key in API configuration for "
-        "automatic AI rephrasing.");
+    static inline const QString expandedNote =
+        QStringLiteral("Saved shortcut text and media references are expanded. ");
+    static inline const QString noKeyStatus =
+        expandedNote + QStringLiteral("Add an API key in API configuration for automatic AI rephrasing.");
     static inline const QString emptyAnswerStatus =
         QStringLiteral("The AI returned an empty prompt; your text is unchanged.");
 
@@ -52,6 +53,9 @@ public:
     // none. Without a key the restyle's own no-key status stands in for the
     // hint and for the opening's expansion note, which it restates.
     QString statusLine() const;
+    // That no-key status: noKeyStatus, or the expansion note with the reason
+    // when the keyring could not give the key.
+    QString noKeyNote() const;
 
     // Expands the mentions in the current prompt in place and merges their media.
     PromptShortcutExpansion expandedPromptSnapshot();

@@ -169,7 +169,7 @@ void InlineAICommands::rewriteClipboardToTone(const QString& tone, int removeCou
     }
     const QString key = m_model.currentKey ? m_model.currentKey() : QString();
     if (key.isEmpty() || !m_model.generate) {
-        m_window.setNotice(noKeyNotice);
+        m_window.setNotice(m_model.noKeyText(noKeyNotice));
         if (m_window.floatingPanel) m_window.floatingPanel->setQuery(QStringLiteral("paste"));
         return;
     }

@@ -30,6 +30,15 @@ struct RewriteModel {
         generate;
     // The name of that profile, for status texts; unset reads as no name.
     std::function<QString()> currentProfileName = {};
+    // Why currentKey() is empty when a key may well be stored (the keyring
+    // could not give it), said instead of asking for a key; empty, or unset,
+    // when none is stored.
+    std::function<QString()> unreadableKeyText = {};
+    // What to say for an empty key: the reason above, else `missing`.
+    QString noKeyText(const QString& missing) const {
+        const QString reason = unreadableKeyText ? unreadableKeyText() : QString();
+        return reason.isEmpty() ? missing : reason;
+    }
 };
 
 // The typed commands that work in any application when ended with a space or a

@@ -96,3 +96,29 @@ TEST_F(KeyStoreBackgroundTest, AnAnswerForAContextThatWentAwayIsDropped) {
     ASSERT_TRUE(test::waitFor([&] { return otherAnswered; }));
     EXPECT_FALSE(answered);
 }
+
+TEST_F(KeyStoreBackgroundTest, AFailedReadIsRememberedUntilTheKeyIsReadOrStored) {
+    keyring.failing = true;
+    EXPECT_EQ(KeyStore::lookup("openai").status, SecretStore::Status::Error);
+    EXPECT_TRUE(KeyStore::readFailed("openai"));
+    EXPECT_FALSE(KeyStore::readFailed("gemini"));
+    EXPECT_FALSE(KeyStore::cached("openai"));   // the keyring is still asked next time
+
+    // The keyring unlocked: a read that finds nothing clears it, as does a key stored.
+    keyring.failing = false;
+    EXPECT_EQ(KeyStore::lookup("openai").status, SecretStore::Status::NotFound);
+    EXPECT_FALSE(KeyStore::readFailed("openai"));
+    keyring.failing = true;
+    KeyStore::resetCache();
+    KeyStore::lookup("openai");
+    keyring.failing = false;
+    ASSERT_TRUE(KeyStore::save("sk-1", "openai"));
+    EXPECT_FALSE(KeyStore::readFailed("openai"));
+
+    // Nor does it outlive the keyring it came from.
+    keyring.failing = true;
+    KeyStore::resetCache();
+    KeyStore::lookup("openai");
+    KeyStore::setBackend(&keyring);
+    EXPECT_FALSE(KeyStore::readFailed("openai"));
+}

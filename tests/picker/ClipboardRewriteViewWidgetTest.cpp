@@ -182,6 +182,20 @@ TEST_F(RewriteMode, WithoutAKeyTheStatusSaysSoAtOnce) {
     enter("Some text");
     EXPECT_FALSE(status()->isVisible());
     EXPECT_TRUE(rewriteButton()->isEnabled());
+
+    // A key the keyring could not give is said so, in orange, and the note
+    // goes when the key arrives while the popup stays open.
+    model.key.clear();
+    model.unreadable = "Could not read the API key from the system keyring.";
+    QTest::mouseClick(find<QPushButton>("shortcutsButton"), Qt::LeftButton);
+    enter("Some text");
+    EXPECT_EQ(status()->text(), model.unreadable);
+    EXPECT_TRUE(status()->property("warning").toBool());
+    model.key = "sk-test";
+    model.unreadable.clear();
+    QTest::mouseClick(find<QPushButton>("shortcutsButton"), Qt::LeftButton);
+    enter("Some text");
+    EXPECT_FALSE(status()->isVisible());
 }
 
 TEST_F(RewriteMode, ToneNamesAndButtonsStayWholeAndInViewAtEveryPopupSize) {

@@ -18,6 +18,7 @@ namespace nubo::test {
 
 struct FakeRewriteModel {
     QString key = QStringLiteral("sk-test");
+    QString unreadable;   // why the key is empty, when the keyring could not give it
     QStringList prompts;
     QList<int> maxTokens;
     std::function<void(Result<QString>)> pending;
@@ -29,7 +30,8 @@ struct FakeRewriteModel {
                 prompts << prompt;
                 maxTokens << tokens;
                 pending = std::move(done);
-            }};
+            },
+            .unreadableKeyText = [this] { return unreadable; }};
     }
     void answer(Result<QString> result) {
         auto done = std::move(pending);

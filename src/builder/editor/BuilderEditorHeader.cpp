@@ -277,6 +277,7 @@ void BuilderEditorHeader::showCoverGenerator() {
             generateAppCover(prompt, format, context, std::move(done));
         },
         window());
+    if (v.apiKeyUnreadable) sheet->setKeyNote(keyUnreadableText);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }

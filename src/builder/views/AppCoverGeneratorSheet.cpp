@@ -173,6 +173,11 @@ AppCoverGeneratorSheet::AppCoverGeneratorSheet(const QString& appName, const QSt
     refresh();
 }
 
+void AppCoverGeneratorSheet::setKeyNote(const QString& text) {
+    m_keyNeeded->setText(text);
+    m_keyNeeded->setWordWrap(true);   // a sentence rather than two words
+}
+
 QString AppCoverGeneratorSheet::defaultPrompt(const QString& appName, const QString& description) {
     const QString trimmed = description.trimmed();
     const QString purpose = trimmed.isEmpty() ? QStringLiteral("A helpful personal productivity app") : trimmed;

@@ -38,6 +38,10 @@ public:
     // Only Google's Gemini profiles make video covers.
     static bool videoSupported(const QString& provider);
 
+    // Said beside the model instead of "API key needed" when the key is empty
+    // for another reason than none being stored (the keyring could not give it).
+    void setKeyNote(const QString& text);
+
     QString format() const { return m_format; }
     void setFormat(const QString& format);
     QString prompt() const;

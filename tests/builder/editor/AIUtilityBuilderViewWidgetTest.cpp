@@ -7,6 +7,7 @@
 #include "builder/editor/CollectionMultiSelectDropdown.h"
 #include "builder/editor/FormulaBlockEditor.h"
 #include "builder/editor/FormulaOrderModel.h"
+#include "builder/views/AppCoverGeneratorSheet.h"
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
 #include "support/TestFiles.h"
@@ -527,6 +528,22 @@ TEST_F(BuilderEditorWidgetTest, HeaderCopiesIconsAndReportsCoverErrors) {
     header->generateAppCover("A cover", "Video", &editor, [&](Result<QUrl> r) { blocked = r; });
     ASSERT_TRUE(blocked && !blocked->ok());
     EXPECT_EQ(blocked->error(), host.attachmentDirectory + ": " + qt_error_string(EEXIST) + ".");
+
+    // The cover sheet says the same beside the model before anything is asked.
+    for (const bool unreadable : {false, true}) {
+        editor.state().edit([&](BuilderEditorValues& v) {
+            v.apiKey.clear();
+            v.apiKeyUnreadable = unreadable;
+        });
+        header->showCoverGenerator();
+        std::unique_ptr<AppCoverGeneratorSheet> sheet(editor.window()->findChild<AppCoverGeneratorSheet*>());
+        ASSERT_TRUE(sheet);
+        QStringList shown;
+        for (const QLabel* label : sheet->findChildren<QLabel*>())
+            if (label->isVisibleTo(sheet.get())) shown << label->text();
+        EXPECT_EQ(shown.contains("Could not read the API key from the system keyring."), unreadable);
+        EXPECT_EQ(shown.contains("API key needed"), !unreadable);
+    }
 }
 
 // The summary is cut to the box's width once laid out, not to the width it had when built.

@@ -8,6 +8,7 @@
 #include "ui/ElidedLabel.h"
 #include "ui/MonospaceFont.h"
 #include "ui/SheetLook.h"
+#include "ui/SidewaysWheel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -125,6 +126,7 @@ DesktopAppsWorkspace::DesktopAppsWorkspace(DesktopAppsModel& model, const Deskto
     letters->setFrameShape(QFrame::NoFrame);
     letters->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     letters->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollSidewaysWithWheel(letters);
     letters->setWidgetResizable(true);
     letters->setFixedHeight(Look::tabHeight + 6);
     m_letterTabs = new QWidget(letters);

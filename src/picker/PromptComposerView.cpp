@@ -1,6 +1,7 @@
 #include "picker/PromptComposerView.h"
 
 #include "picker/PickerSearch.h"
+#include "ui/SidewaysWheel.h"
 #include "ui/SymbolIcons.h"
 #include "picker/PickerLogoButton.h"
 #include "picker/PickerCloseButton.h"
@@ -50,6 +51,7 @@ QScrollArea* horizontalRow(QWidget* content) {
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollSidewaysWithWheel(scroll);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     scroll->setWidget(content);
     scroll->setFixedHeight(content->sizeHint().height() + 4);

@@ -1,6 +1,7 @@
 #include "apps/desktop/DesktopAppCatalog.h"
 #include "apps/desktop/DesktopAppsModel.h"
 #include "apps/desktop/DesktopAppsWorkspace.h"
+#include "support/ScrollVisibility.h"
 #include "support/TestTime.h"
 #include "support/XdgApplications.h"
 #include "ui/ElidedLabel.h"
@@ -154,4 +155,28 @@ TEST_F(DesktopAppsPage, CardsShowTheStoredCodeAndTheScanIsShownWhileItRuns) {
     QStringList codes;
     for (auto* card : cards()) codes << card->findChild<ElidedLabel*>("code")->fullText();
     EXPECT_EQ(codes, (QStringList{"\\my-paint-tool.app", "\\visual-studio-1.app"}));
+}
+
+TEST_F(DesktopAppsPage, TheSelectedLetterTabIsScrolledIntoView) {
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        launcher(system(), QStringLiteral("%1.desktop").arg(letter), QStringLiteral("Name=%1 app").arg(letter).toUtf8());
+    scan();
+    build();
+    page->resize(420, 700);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    const auto tab = [this](const QString& letter) {
+        QPushButton* found = nullptr;
+        for (auto* t : page->findChildren<QPushButton*>("letterTab"))
+            if (t->text() == letter) found = t;
+        return found;
+    };
+    ASSERT_FALSE(test::shownInItsScrollArea(tab("Z")));   // the row runs past the page
+    model->selectLetter("Z");
+    EXPECT_TRUE(test::shownInItsScrollArea(tab("Z")));
+    // A search takes the page back to "All", which shows again when the search is cleared.
+    auto* search = page->findChild<QLineEdit*>();
+    search->setText("app");
+    search->clear();
+    EXPECT_EQ(model->selectedLetter(), "All");
+    EXPECT_TRUE(test::shownInItsScrollArea(tab("All")));
 }

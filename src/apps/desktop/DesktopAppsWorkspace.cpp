@@ -8,9 +8,11 @@
 #include "ui/ElidedLabel.h"
 #include "ui/MonospaceFont.h"
 #include "ui/SheetLook.h"
+#include "ui/SidewaysWheel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHash>
@@ -125,6 +127,7 @@ DesktopAppsWorkspace::DesktopAppsWorkspace(DesktopAppsModel& model, const Deskto
     letters->setFrameShape(QFrame::NoFrame);
     letters->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     letters->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollSidewaysWithWheel(letters);
     letters->setWidgetResizable(true);
     letters->setFixedHeight(Look::tabHeight + 6);
     m_letterTabs = new QWidget(letters);
@@ -188,7 +191,8 @@ DesktopAppsWorkspace::DesktopAppsWorkspace(DesktopAppsModel& model, const Deskto
 void DesktopAppsWorkspace::rebuildLetters() {
     const QStringList wanted = QStringList{DesktopAppsModel::allLetters} + m_model.letters();
     auto* row = static_cast<QHBoxLayout*>(m_letterTabs->layout());
-    if (wanted != m_shownLetters) {
+    const bool rebuilt = wanted != m_shownLetters;
+    if (rebuilt) {
         m_shownLetters = wanted;
         clearRows(row);
         for (const QString& letter : wanted) {
@@ -215,6 +219,24 @@ void DesktopAppsWorkspace::rebuildLetters() {
                                                                 selected ? 0.36 : 0.10)),
                                     theme.css(Theme::Role::Text)));
     }
+    if (rebuilt || m_model.selectedLetter() != m_revealedLetter) revealSelectedLetter();
+}
+
+void DesktopAppsWorkspace::revealSelectedLetter() {
+    // A selection the page makes itself (back to "All" after a search or a
+    // rescan) may sit where the person scrolled away from.
+    if (!m_letterRow->isVisible()) return;
+    QPushButton* selected = nullptr;
+    for (auto* tab : m_letterTabs->findChildren<QPushButton*>())
+        if (tab->text() == m_model.selectedLetter()) selected = tab;
+    if (!selected) return;
+    // New tabs are placed now rather than at the next layout request, so they
+    // have their places and the row its scroll range.
+    m_letterTabs->layout()->activate();
+    QEvent fit(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_letterRow, &fit);
+    m_letterRow->ensureWidgetVisible(selected, 0, 0);
+    m_revealedLetter = m_model.selectedLetter();
 }
 
 QWidget* DesktopAppsWorkspace::card(const DesktopApp& app) {

@@ -9,6 +9,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -38,6 +39,7 @@ public:
 private:
     void rebuild();
     void rebuildLetters();
+    void revealSelectedLetter();
     QWidget* card(const DesktopApp& app);
 
     DesktopAppsModel& m_model;
@@ -45,7 +47,7 @@ private:
     Actions m_actions;
     QPushButton* m_refresh = nullptr;
     QLineEdit* m_search = nullptr;
-    QWidget* m_letterRow = nullptr;
+    QScrollArea* m_letterRow = nullptr;
     QWidget* m_letterTabs = nullptr;
     QLabel* m_searchHint = nullptr;
     QLabel* m_count = nullptr;
@@ -59,6 +61,7 @@ private:
     QPushButton* m_previous = nullptr;
     QPushButton* m_next = nullptr;
     QStringList m_shownLetters;
+    QString m_revealedLetter;   // the selected tab last scrolled into view
 };
 
 }  // namespace nubo

@@ -1,8 +1,8 @@
 #include "browser/page/BrowserBookmarkEditor.h"
 
 #include "browser/WexaBrowserTabs.h"
-#include "browser/page/SidewaysWheel.h"
 #include "core/BuiltInCollections.h"
+#include "ui/SidewaysWheel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 

@@ -2,9 +2,9 @@
 
 #include "browser/WexaBrowserTabs.h"
 #include "browser/page/BrowserWorkspaceModel.h"
-#include "browser/page/SidewaysWheel.h"
 #include "core/BuiltInCollections.h"
 #include "ui/Mnemonics.h"
+#include "ui/SidewaysWheel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 #include "ui/ThemeChanges.h"

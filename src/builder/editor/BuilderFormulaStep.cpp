@@ -5,6 +5,7 @@
 #include "builder/editor/BuilderOutputMembers.h"
 #include "builder/editor/BuilderVariablesModel.h"
 #include "builder/editor/FormulaBlockEditor.h"
+#include "ui/SidewaysWheel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -66,6 +67,7 @@ BuilderFormulaStep::BuilderFormulaStep(AIUtilityBuilderState& state, const Build
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scrollSidewaysWithWheel(scroll);
         scroll->setFixedHeight(holder->sizeHint().height());
         column->addWidget(scroll);
     };

@@ -5,6 +5,7 @@
 #include "builder/editor/BuilderEditorWidgets.h"
 #include "builder/editor/FormulaOrderModel.h"
 #include "ui/Mnemonics.h"
+#include "ui/SidewaysWheel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -100,6 +101,7 @@ FormulaBlockEditor::FormulaBlockEditor(AIUtilityBuilderState& state, const Build
     paletteScroll->setFrameShape(QFrame::NoFrame);
     paletteScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     paletteScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollSidewaysWithWheel(paletteScroll);
     paletteScroll->setFixedHeight(36);
     column->addWidget(paletteScroll);
 

@@ -5,6 +5,7 @@
 #include "builder/home/BuilderAppRegistry.h"
 #include "builder/home/HomeLook.h"
 #include "core/BuiltInCollections.h"
+#include "ui/SidewaysWheel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -182,6 +183,7 @@ BuilderAppHeader::BuilderAppHeader(BuilderAppRegistry& registry, QWidget* parent
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollSidewaysWithWheel(scroll);
     scroll->setMaximumWidth(stripMaximumWidth);
     scroll->setFixedHeight(tabHeight + 4);
     scroll->setWidgetResizable(false);

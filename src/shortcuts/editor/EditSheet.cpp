@@ -2,6 +2,7 @@
 
 #include "apps/media/MediaPreview.h"
 #include "ui/Mnemonics.h"
+#include "ui/SidewaysWheel.h"
 #include "ui/SymbolIcons.h"
 #include "shortcuts/editor/EditSheetModel.h"
 #include "ui/Theme.h"
@@ -222,6 +223,7 @@ void EditSheet::build() {
     m_strip->setFixedHeight(Look::stripHeight);
     m_strip->setFrameShape(QFrame::NoFrame);
     m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollSidewaysWithWheel(m_strip);
     m_strip->setWidgetResizable(true);
     column->addWidget(m_strip);
     column->addStretch(1);

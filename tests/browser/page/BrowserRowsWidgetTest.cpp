@@ -1,7 +1,6 @@
 #include "browser/WebViewHandle.h"
 #include "browser/WexaBrowserTabs.h"
 #include "browser/page/BrowserAddressBar.h"
-#include "browser/page/BrowserBookmarkEditor.h"
 #include "browser/page/BrowserTabStrip.h"
 #include "browser/page/BrowserWorkspaceModel.h"
 #include "core/Defaults.h"
@@ -12,12 +11,10 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
-#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -78,17 +75,6 @@ QStringList stripItems(BrowserTabStrip& strip) {
 // Whether all of `widget` shows through the strip's viewport.
 bool wholeInView(const QScrollArea& strip, const QWidget* widget) {
     return strip.viewport()->rect().contains(QRect(widget->mapTo(strip.viewport(), QPoint()), widget->size()));
-}
-
-// An ordinary mouse wheel turned over `widget` in the strip, `notches` away
-// from the person (toward them when negative). A wheel from the desktop goes
-// on from the buttons, which leave it, to the strip's viewport; a sent one
-// stays where it is sent, so it goes to the viewport.
-void turnWheel(QScrollArea* strip, QWidget* widget, int notches) {
-    const QPointF at = widget->mapTo(strip->viewport(), QPointF(widget->width() / 2.0, widget->height() / 2.0));
-    QWheelEvent wheel(at, strip->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(strip->viewport(), &wheel);
 }
 
 QStringList menuTexts(QMenu* menu) {
@@ -250,38 +236,6 @@ TEST(BrowserTabStrip, AFullStripKeepsTheSelectedTabAndAfterAddingTheNewTabButton
     rows.store.select(fourth);
     strip.resize(260, strip.height());
     EXPECT_TRUE(wholeInView(strip, cellOf("Page 4")));
-}
-
-TEST(BrowserTabStrip, AnOrdinaryWheelScrollsTheBrowsersSidewaysStrips) {
-    Rows rows;
-    for (int i = 1; i <= 9; ++i) {
-        rows.add("https://p" + QString::number(i) + ".test/", "Page " + QString::number(i));
-        rows.store.ensureCollection("Collection " + QString::number(i));
-    }
-    rows.store.select(WexaBrowserTabs::homeTabID);
-    BrowserTabStrip strip(rows.model);
-    BrowserBookmarkEditor editor(rows.store, "Name", "https://a.test/");
-    for (QWidget* window : std::initializer_list<QWidget*>{&strip, &editor}) {
-        window->resize(300, window->sizeHint().height());
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    }
-    auto* chips = editor.findChild<QScrollArea*>();
-    ASSERT_TRUE(chips);
-    const std::pair<QScrollArea*, QWidget*> strips[] = {
-        {&strip, named<QToolButton>(strip.widget(), "Home")},
-        {chips, chips->widget()->findChild<QPushButton*>()},
-    };
-    for (const auto& [area, under] : strips) {
-        QScrollBar* bar = area->horizontalScrollBar();
-        ASSERT_GT(bar->maximum(), 0);
-        ASSERT_EQ(bar->value(), 0);
-        turnWheel(area, under, -1);
-        const int turned = bar->value();
-        EXPECT_GT(turned, 0) << area->metaObject()->className();
-        turnWheel(area, under, 1);
-        EXPECT_LT(bar->value(), turned) << area->metaObject()->className();
-    }
 }
 
 TEST(BrowserAddressBar, ControlsActOnTheSelectedTabsViewAndTheStore) {

@@ -8,6 +8,7 @@
 #include "core/BuilderSettings.h"
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
+#include "support/ScrollVisibility.h"
 #include "support/TestTime.h"
 #include "ui/ElidedLabel.h"
 #include "ui/EmptyStateView.h"
@@ -324,6 +325,26 @@ TEST_F(BuilderHome, AThousandAppsBuildOnlyTheCardsInView) {
     const qsizetype before = landing->grid()->builtCards().size();
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
     EXPECT_GT(landing->grid()->builtCards().size(), before);
+}
+
+TEST_F(BuilderHome, TheSelectedAppsTabIsScrolledIntoViewWhenTheSelectionMoves) {
+    QStringList many;
+    for (int i = 0; i < 30; ++i) many << QStringLiteral("App %1").arg(i);
+    defaults.setString(keys::appsJSON, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(many)).toJson()));
+    defaults.setStringList(keys::userCreatedApps, many);
+    home("Collection Builder");
+    const auto selectedTab = [this]() -> BuilderAppTab* {
+        for (BuilderAppTab* tab : workspace->header()->tabs())
+            if (tab->isSelectedTab()) return tab;
+        return nullptr;
+    };
+    // Each selection builds the header anew; it is placed at the page's next layout.
+    ASSERT_TRUE(waitFor([&] { return selectedTab() && shownInItsScrollArea(selectedTab()); }));
+    BuilderAppTab* last = workspace->header()->tabs().last();
+    ASSERT_FALSE(shownInItsScrollArea(last));   // the strip runs past the header
+    last->click();
+    ASSERT_TRUE(waitFor([&] { return selectedTab() && selectedTab()->text() == "App 29" && selectedTab()->isVisible(); }));
+    EXPECT_TRUE(waitFor([&] { return shownInItsScrollArea(selectedTab()); }));
 }
 
 TEST(LandingCardGrid, ANarrowerListKeepsItsCardsAndDropsTheRestEvenWithRepeatedNames) {

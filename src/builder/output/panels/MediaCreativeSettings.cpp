@@ -7,6 +7,7 @@
 #include "builder/output/panels/OutputPanelCard.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FileChooser.h"
+#include "ui/SidewaysWheel.h"
 #include "ui/SymbolIcons.h"
 
 #include <QComboBox>
@@ -156,6 +157,7 @@ MediaCreativeSettings::MediaCreativeSettings(AIUtilityBuilderState& state, const
     m_strip->setFrameShape(QFrame::NoFrame);
     m_strip->setWidgetResizable(true);
     m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollSidewaysWithWheel(m_strip);
     m_strip->setFixedHeight(Metrics::stripHeight);
     auto* tiles = new QWidget(m_strip);
     m_tiles = new QHBoxLayout(tiles);

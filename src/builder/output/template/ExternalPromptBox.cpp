@@ -4,6 +4,7 @@
 #include "builder/editor/BuilderEditorWidgets.h"
 #include "builder/output/template/ExternalAIPrompt.h"
 #include "ui/SheetLook.h"
+#include "ui/SidewaysWheel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -79,6 +80,7 @@ ExternalPromptBox::ExternalPromptBox(AIUtilityBuilderState& state, const Builder
     sites->setFrameShape(QFrame::NoFrame);
     sites->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sites->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollSidewaysWithWheel(sites);
     sites->setWidgetResizable(true);
     auto* strip = new QWidget(sites);
     auto* siteRow = new QHBoxLayout(strip);

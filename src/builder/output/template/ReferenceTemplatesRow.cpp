@@ -5,6 +5,7 @@
 #include "ui/ElidedLabel.h"
 #include "ui/FileChooser.h"
 #include "ui/SheetLook.h"
+#include "ui/SidewaysWheel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -65,6 +66,7 @@ ReferenceTemplatesRow::ReferenceTemplatesRow(AIUtilityBuilderState& state, const
     m_chipArea->setFrameShape(QFrame::NoFrame);
     m_chipArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollSidewaysWithWheel(m_chipArea);
     m_chipArea->setWidgetResizable(true);
     m_chipArea->setFixedHeight(chipHeight + 6);
     auto* strip = new QWidget(m_chipArea);

@@ -20,6 +20,7 @@
 #include "ui/ElidedLabel.h"
 #include "ui/FileChooser.h"
 #include "ui/FlowLayout.h"
+#include "ui/SidewaysWheel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -37,8 +38,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QWheelEvent>
 #include <QToolButton>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QVBoxLayout>
@@ -158,7 +157,7 @@ TemplateDesignPane::TemplateDesignPane(AIUtilityBuilderState& state, const Build
     m_chipRow->setContentsMargins(0, 2, 0, 2);
     chips->setWidget(chipStrip);
     // Without scroll bars the wheel is the way along the strip.
-    chips->viewport()->installEventFilter(this);
+    scrollSidewaysWithWheel(chips);
     column->addWidget(chips);
 
     column->addWidget(new MediaCreativeSettings(state, host, this));
@@ -354,18 +353,6 @@ void TemplateDesignPane::setEditorColor(const QColor& color) {
     m_colorWell->setIcon(swatch(color));
     m_richEditor->setColor(color);
     m_state.edit([](BuilderEditorValues& v) { v.templateFontColor = QStringLiteral("Custom"); });
-}
-
-bool TemplateDesignPane::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_chipScroll->viewport() && event->type() == QEvent::Wheel) {
-        const auto delta = static_cast<QWheelEvent*>(event)->angleDelta();
-        auto* bar = m_chipScroll->horizontalScrollBar();
-        const int before = bar->value();
-        bar->setValue(before - (delta.x() != 0 ? delta.x() : delta.y()) / 2);
-        // At either end of the strip (or with nothing to scroll) the page scrolls instead.
-        return bar->value() != before;
-    }
-    return QGroupBox::eventFilter(watched, event);
 }
 
 void TemplateDesignPane::refresh() {

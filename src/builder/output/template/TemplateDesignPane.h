@@ -37,9 +37,6 @@ public:
     // The colour well's choice: it formats the selection and marks the body colour as custom.
     void setEditorColor(const QColor& color);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void refresh();
     void showChips(const QStringList& chips, const QString& selected);

@@ -1,4 +1,4 @@
-#include "browser/page/SidewaysWheel.h"
+#include "ui/SidewaysWheel.h"
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>

@@ -29,8 +29,7 @@ StudioSaveOutcome StudioShortcuts::saveClip(const Clip& clip) {
         clips << clip;   // a new result goes after what the profile holds
         m_db.setClips(std::move(clips));
         outcome = {StudioSaveOutcome::Kind::Saved, QStringLiteral("Saved as ") + displayTrigger(clip.key)};
-        m_window.setNotice(outcome.message);
-        reportFailedWrite(before);
+        noticeOnceWritten(before, outcome.message);
         return outcome;
     }
     m_window.setNotice(outcome.message);
@@ -46,14 +45,13 @@ void StudioShortcuts::replaceMedia(const Clip& clip, const QStringList& paths) {
     const QString notice = QStringLiteral("Updated ") + displayTrigger(stored->key) + QStringLiteral(" with resized media.");
     const quint64 before = m_db.writeMark();
     m_db.setClips(std::move(clips));
-    m_window.setNotice(notice);
-    reportFailedWrite(before);
+    noticeOnceWritten(before, notice);
 }
 
-void StudioShortcuts::reportFailedWrite(quint64 since) {
+void StudioShortcuts::noticeOnceWritten(quint64 since, const QString& said) {
     TriggerContext* window = &m_window;
-    m_db.whenWritten(since, window, [window](const QString& failure) {
-        if (!failure.isEmpty()) window->setNotice(DB::saveFailedMessage(failure));
+    m_db.whenWritten(since, window, [window, said](const QString& failure) {
+        window->setNotice(failure.isEmpty() ? said : DB::saveFailedMessage(failure));
     });
 }
 

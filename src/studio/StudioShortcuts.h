@@ -21,8 +21,8 @@ struct StudioSaveOutcome {
 };
 
 // The main window's actions for studio results: new shortcuts, replaced media.
-// Both write the signed-in profile and report on the window's notice line; a
-// profile write that fails later replaces the notice with the failure.
+// Both write the signed-in profile and report on the window's notice line once
+// the write has landed: what was done, or why it was not saved.
 class StudioShortcuts {
 public:
     static inline const QString duplicateNotice =
@@ -43,7 +43,7 @@ public:
     static bool codeTaken(const QList<Clip>& clips, const QString& code);
 
 private:
-    void reportFailedWrite(quint64 since);
+    void noticeOnceWritten(quint64 since, const QString& said);
 
     DB& m_db;
     TriggerContext& m_window;

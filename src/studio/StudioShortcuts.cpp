@@ -28,7 +28,8 @@ StudioSaveOutcome StudioShortcuts::saveClip(const Clip& clip) {
         QList<Clip> clips = m_db.clips();
         clips << clip;   // a new result goes after what the profile holds
         m_db.setClips(std::move(clips));
-        outcome = {StudioSaveOutcome::Kind::Saved, QStringLiteral("Saved as ") + displayTrigger(clip.key)};
+        outcome = {StudioSaveOutcome::Kind::Saved, QStringLiteral("Saved as ") + displayTrigger(clip.key),
+                   whenWritten(m_db, before)};
         noticeOnceWritten(before, outcome.message);
         return outcome;
     }
@@ -46,6 +47,14 @@ void StudioShortcuts::replaceMedia(const Clip& clip, const QStringList& paths) {
     const quint64 before = m_db.writeMark();
     m_db.setClips(std::move(clips));
     noticeOnceWritten(before, notice);
+}
+
+StudioSaveOutcome::WhenWritten StudioShortcuts::whenWritten(DB& db, quint64 since) {
+    return [&db, since](QObject* context, std::function<void(const QString&)> done) {
+        db.whenWritten(since, context, [done = std::move(done)](const QString& failure) {
+            done(failure.isEmpty() ? QString() : DB::saveFailedMessage(failure));
+        });
+    };
 }
 
 void StudioShortcuts::noticeOnceWritten(quint64 since, const QString& said) {

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QObject;
+
 namespace nubo {
 
 class DB;
@@ -14,8 +18,14 @@ class TriggerContext;
 // also what the main window's notice line shows.
 struct StudioSaveOutcome {
     enum class Kind { Saved, Duplicate, Refused };
+    // Calls `done` while `context` lives once the shortcut's write has landed:
+    // with what the user is told when it failed, or an empty text.
+    using WhenWritten = std::function<void(QObject* context, std::function<void(const QString& notSaved)> done)>;
+
     Kind kind = Kind::Refused;
     QString message;
+    // Set for a saved shortcut: its own "saved" waits for this.
+    WhenWritten whenWritten;
 
     bool saved() const { return kind == Kind::Saved; }
 };
@@ -41,6 +51,8 @@ public:
     // Whether `code` repeats one of `clips`' codes, ignoring case and the
     // white space around either.
     static bool codeTaken(const QList<Clip>& clips, const QString& code);
+    // The outcome of `db`'s writes since `since` (DB::writeMark()), as a saved outcome gives it.
+    static StudioSaveOutcome::WhenWritten whenWritten(DB& db, quint64 since);
 
 private:
     void noticeOnceWritten(quint64 since, const QString& said);

@@ -71,8 +71,8 @@ public:
     quint64 writeMark() const;
     // Calls `done` on the main thread once the changes made since `since` are
     // in the file: with the reason when the write failed, or an empty text.
-    // A change still held for the coalesced write is written now. Dropped when
-    // `context` is gone.
+    // Changes still held for the coalesced write, or left pending by a failed
+    // one, are written now. Dropped when `context` is gone.
     void whenWritten(quint64 since, QObject* context, std::function<void(const QString& failure)> done);
     // What the user is told about a failed write of the settings file.
     QString saveFailedMessage(const QString& reason) const;

@@ -2,7 +2,8 @@
 // Hostile answers: a download that never ends, stopped by its 500 MB cap, a
 // 300 MB answer to a request held in memory (the shape of a model's reply),
 // read as JSON on the main thread as the reply's reader would, and one HTTP
-// chunk announcing 1 GB sent to a GET, a POST and a download capped at 8 MB.
+// chunk announcing 1 GB sent to a GET, a POST and a download capped at 8 MB,
+// and a redirect with an endless body.
 // Figures: the process's peak and remaining resident memory above where it
 // stood, what the server managed to send, and the time to the outcome.
 #include "net/HttpClient.h"
@@ -125,6 +126,38 @@ void BM_OneChunkPastTheCap(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OneChunkPastTheCap)->ArgName("road")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// A 302 whose chunked body never ends, to a GET (road 0) and a download (road
+// 2): both follow it from its head; the figure is what the server got out.
+void BM_RedirectWithEndlessBody(benchmark::State& state) {
+    const auto road = state.range(0);
+    test::EndlessServer endless(1024 * megabyte, {}, {}, test::EndlessServer::Framing::chunked, "/done");
+    HttpClient client;
+    QObject context;
+    QTemporaryDir folder;
+    for (auto _ : state) {
+        QEventLoop loop;
+        bool followed = false;
+        if (road == 2) {
+            client.download(QUrl(endless.url()), folder.path(), {}, &context, [&](DownloadResult r) {
+                followed = r.ok();
+                loop.quit();
+            });
+        } else {
+            HttpRequest request;
+            request.method = "GET";
+            request.url = QUrl(endless.url());
+            client.send(request, &context, [&](HttpResponse r) {
+                followed = r.isSuccess() && r.body == "done";
+                loop.quit();
+            });
+        }
+        loop.exec();
+        state.counters["server_sent_MB"] = double(endless.written()) / megabyte;
+        if (!followed) state.SkipWithError("the redirect was not followed");
+    }
+}
+BENCHMARK(BM_RedirectWithEndlessBody)->ArgName("road")->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

@@ -50,8 +50,10 @@ void AppActions::captureScreen() {
     m_crop->captureScreen();
 }
 
-void AppActions::exportStudioOutputToDesktop(const Clip& clip) {
-    m_state.setNotice(exportStudioOutput(clip.files, desktopFolder()));
+bool AppActions::exportStudioOutputToDesktop(const Clip& clip) {
+    bool complete = false;
+    m_state.setNotice(exportStudioOutput(clip.files, desktopFolder(), &complete));
+    return complete;
 }
 
 void AppActions::openAPIConfiguration(const QString& url) {

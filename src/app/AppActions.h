@@ -32,8 +32,9 @@ public:
     // The picker's "Select area": the picker goes first, then the crop starts.
     void captureRequested();
     ScreenCrop& screenCrop() const { return *m_crop; }
-    // Copies a studio output's media to the Desktop, never over a file there.
-    void exportStudioOutputToDesktop(const Clip& clip);
+    // Copies a studio output's media to the Desktop, never over a file there;
+    // the notice line tells the outcome. True once every file is there.
+    bool exportStudioOutputToDesktop(const Clip& clip);
     // Opens `url` in a new browser tab, or the API configuration page without one.
     void openAPIConfiguration(const QString& url);
     // The builder home on its collection-builder tab, with the window in front.

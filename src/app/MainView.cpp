@@ -39,8 +39,10 @@
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace nubo {
 
@@ -379,6 +381,32 @@ void MainView::askTakeOver() {
         else db.declineTakeOver();
     });
     box->open();
+}
+
+bool MainView::event(QEvent* event) {
+    // The first web page changes how the window is drawn (through OpenGL), and
+    // Qt 6.4 makes a window that is already on screen anew for it: a new X
+    // window, which the window manager places as a new one, in a spot of its
+    // own. The new window goes back where the old one stood. (Making the window
+    // ready for OpenGL from the start would spare that, but costs every start a
+    // second OpenGL context and a slower first frame.)
+    if (event->type() == QEvent::WinIdChange) {
+        if (!internalWinId() && isVisible()) m_remaking = Placement{geometry(), windowState()};
+        else if (internalWinId() && m_remaking && windowHandle()) windowHandle()->installEventFilter(this);
+    }
+    return QWidget::event(event);
+}
+
+bool MainView::eventFilter(QObject* watched, QEvent* event) {
+    // Once the new window is on screen, the window manager has placed it.
+    if (event->type() == QEvent::Expose && m_remaking && watched == windowHandle() && windowHandle()->isExposed()) {
+        watched->removeEventFilter(this);
+        const Placement was = *std::exchange(m_remaking, std::nullopt);
+        // A maximized or full-screen window is the window manager's to place.
+        if (!(was.states & (Qt::WindowMaximized | Qt::WindowFullScreen)) && geometry() != was.geometry)
+            setGeometry(was.geometry);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MainView::hideEvent(QHideEvent* event) {

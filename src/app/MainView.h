@@ -65,6 +65,8 @@ public:
     void restorePlacement(QSize available, const QList<QRect>& screens);
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -108,6 +110,13 @@ private:
     bool m_appeared = false;
     bool m_sizeRestored = false;   // sizes and positions before that are ours, not the user's
     std::optional<QPoint> m_closedAt;   // where a closed window stood
+    // Where the window stood, and in what state, when Qt took it down to make
+    // it anew on screen (see event()).
+    struct Placement {
+        QRect geometry;
+        Qt::WindowStates states;
+    };
+    std::optional<Placement> m_remaking;
 };
 
 }  // namespace nubo

@@ -1,6 +1,7 @@
 #include "app/StudioExport.h"
 
 
+#include "core/AtomicFile.h"
 #include "core/CountText.h"
 
 #include <QDir>
@@ -19,9 +20,16 @@ QString exportName(const QFileInfo& source, int counter) {
     return name;
 }
 
+QString sentence(QString reason) {
+    reason = reason.trimmed();
+    while (reason.endsWith(u'.')) reason.chop(1);
+    return reason + u'.';
+}
+
 }  // namespace
 
-QString exportStudioOutput(const QStringList& files, const QString& desktopFolder) {
+QString exportStudioOutput(const QStringList& files, const QString& desktopFolder, bool* complete) {
+    if (complete) *complete = false;
     QList<QFileInfo> sources;
     for (const QString& path : files) {
         const QFileInfo info(path);
@@ -31,15 +39,27 @@ QString exportStudioOutput(const QStringList& files, const QString& desktopFolde
 
     const QDir desktop(desktopFolder);
     int copied = 0;
+    QString failedName;   // the first file that could not be copied, and why
+    QString failedReason;
     for (const QFileInfo& source : sources) {
         int counter = 1;
         QString target = desktop.filePath(exportName(source, counter));
         while (QFileInfo::exists(target)) target = desktop.filePath(exportName(source, ++counter));
-        // QFile::copy never replaces a file that appeared meanwhile.
-        if (QFile::copy(source.filePath(), target)) ++copied;
+        // The copy never replaces a file that appeared meanwhile, and a failed
+        // one (a full disk) leaves nothing on the Desktop.
+        QString reason;
+        if (AtomicFile::copy(source.filePath(), target, &reason)) {
+            ++copied;
+        } else if (failedName.isEmpty()) {
+            failedName = source.fileName();
+            failedReason = sentence(reason);
+        }
     }
-    if (copied == 0) return QStringLiteral("Could not copy the output to Desktop.");
-    return QStringLiteral("Saved ") + countText(copied, QStringLiteral("output file")) + QStringLiteral(" to Desktop.");
+    if (copied == 0) return QStringLiteral("Could not copy the output to Desktop: ") + failedReason;
+    const QString saved = QStringLiteral("Saved ") + countText(copied, QStringLiteral("output file")) + QStringLiteral(" to Desktop");
+    if (!failedName.isEmpty()) return saved + QStringLiteral("; could not copy “%1”: %2").arg(failedName, failedReason);
+    if (complete) *complete = true;
+    return saved + u'.';
 }
 
 QString desktopFolder() {

@@ -187,11 +187,10 @@ WexaRegistrationView::WexaRegistrationView(WexaAccountStore& account, QWidget* p
     m_note->setObjectName(QStringLiteral("noEmailNote"));
     layout->addWidget(m_note);
 
-    // The form's main button: Return in any field presses it, as in a dialog.
+    // The form's main button: Return in any field presses it (below).
     m_primary = new QPushButton(column);
     m_primary->setObjectName(QStringLiteral("primaryButton"));
     m_primary->setAutoDefault(false);
-    m_primary->setDefault(true);
     m_primary->setMinimumHeight(Metrics::primaryHeight);
     QFont primaryFont = m_primary->font();
     primaryFont.setBold(true);

@@ -85,8 +85,8 @@ QLabel* label(const QString& text, QWidget* parent, double points, QFont::Weight
 
 QLabel* symbolLabel(const QString& name, const QColor& color, int size, QWidget* parent) {
     auto* l = new QLabel(parent);
+    // Decoration beside words that are read instead: no name of its own.
     l->setPixmap(symbolIcon(name, color, size).pixmap(size, size));
-    l->setAccessibleName(name);
     return l;
 }
 
@@ -525,8 +525,13 @@ QWidget* AICollectionBuilderView::buildDescribeCard() {
     first->addWidget(field(QStringLiteral("Collection name"), true, m_title, card), 1, Qt::AlignBottom);
     m_count = new QSpinBox(card);
     m_count->setRange(CollectionBuilderModel::lowestCount, CollectionBuilderModel::highestCount);
-    m_count->setSuffix(QStringLiteral(" shortcuts"));
+    // The noun after the number follows it: "1 shortcut", "20 shortcuts".
+    const auto countSuffix = [this](int count) {
+        m_count->setSuffix(QLatin1Char(' ') + countText(count, QStringLiteral("shortcut")).section(QLatin1Char(' '), 1));
+    };
+    connect(m_count, &QSpinBox::valueChanged, this, countSuffix);
     m_count->setValue(m_model->requestedCount());
+    countSuffix(m_count->value());
     m_count->setFixedWidth(185);
     m_count->setAccessibleName(QStringLiteral("Number of shortcuts"));
     connect(m_count, &QSpinBox::valueChanged, m_model, &CollectionBuilderModel::setRequestedCount);

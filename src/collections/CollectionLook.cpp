@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 
 #include <algorithm>
@@ -125,6 +126,24 @@ void fitSheetHeight(QDialog* sheet) {
     const int height = column->hasHeightForWidth() ? column->totalHeightForWidth(sheet->width())
                                                    : column->totalSizeHint().height();
     sheet->setFixedHeight(std::max(height, column->totalMinimumSize().height()));
+}
+
+void growSheetToFit(QDialog* sheet) {
+    QLayout* column = sheet->layout();
+    if (!column) return;
+    column->activate();
+    int wanted = column->hasHeightForWidth() ? column->totalHeightForWidth(sheet->width())
+                                             : column->totalSizeHint().height();
+    const QScreen* screen = sheet->screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    // The window's frame (its title bar) is part of what the screen holds.
+    const int frame = sheet->frameGeometry().height() - sheet->height();
+    if (screen) wanted = std::min(wanted, room.height() - frame);
+    if (wanted <= sheet->height()) return;
+    sheet->resize(sheet->width(), wanted);
+    // Grown downwards past the screen's foot, it moves up.
+    if (screen && sheet->isVisible() && sheet->frameGeometry().bottom() > room.bottom())
+        sheet->move(sheet->x(), std::max(room.top(), sheet->y() - (sheet->frameGeometry().bottom() - room.bottom())));
 }
 
 }  // namespace nubo

@@ -48,5 +48,9 @@ QPushButton* addSheetFooter(QDialog* sheet, QBoxLayout* column, QLabel*& error, 
 // Gives a sheet of fixed width the height its wrapped texts need at that
 // width; call it whenever a line appears, goes or changes.
 void fitSheetHeight(QDialog* sheet);
+// Grows a sheet whose content scrolls (never shrinks it) to the height its
+// column asks for, within the screen: a line that appears takes room of its
+// own instead of pushing fields out of sight.
+void growSheetToFit(QDialog* sheet);
 
 }  // namespace nubo

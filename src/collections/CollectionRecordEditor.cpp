@@ -108,6 +108,7 @@ void CollectionRecordEditor::saveRecord() {
     if (!outcome.record) {
         m_error->setText(outcome.error);
         m_error->show();
+        growSheetToFit(this);
         return;
     }
     if (m_save) m_save(*outcome.record);

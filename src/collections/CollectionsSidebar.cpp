@@ -125,10 +125,36 @@ CollectionsSidebar::CollectionsSidebar(CollectionLibraryWorkspace& workspace, QW
     column->addWidget(m_list, 1);
 
     connect(&m_workspace, &CollectionLibraryWorkspace::changed, this, &CollectionsSidebar::showState);
+    // A collection chosen before its row was listed (one just made) is shown once the list has it.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_selectionToShow) showSelectedRow();
+    });
+    m_shownSelection = m_workspace.selected();
     showState();
 }
 
+// A collection chosen elsewhere (one just made, a spoken name, the analyser)
+// may lie below the rows in sight: the list scrolls to it and puts the
+// keyboard's place on it; the list's own selection stays the workspace's.
+void CollectionsSidebar::showSelectedRow() {
+    const QString name = m_workspace.selected();
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QModelIndex index = m_model->index(row);
+        if (index.data().toString().compare(name, Qt::CaseInsensitive) != 0) continue;
+        m_selectionToShow = false;
+        m_list->setCurrentIndex(index);
+        m_list->scrollTo(index);
+        return;
+    }
+    m_selectionToShow = true;
+}
+
 void CollectionsSidebar::showState() {
+    if (m_workspace.selected() != m_shownSelection) {
+        m_shownSelection = m_workspace.selected();
+        if (m_workspace.isAllCollections()) m_selectionToShow = false;
+        else showSelectedRow();
+    }
     const Theme theme = Theme::of(this);
     const QSignalBlocker block(m_showHidden);
     m_showHidden->setChecked(m_workspace.showHiddenCollections());

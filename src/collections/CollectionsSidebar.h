@@ -27,6 +27,7 @@ public:
 
 private:
     void showState();
+    void showSelectedRow();
     void fillCategoryMenu();
 
     CollectionLibraryWorkspace& m_workspace;
@@ -35,6 +36,8 @@ private:
     QCheckBox* m_showHidden = nullptr;
     QToolButton* m_categories = nullptr;
     QPushButton* m_all = nullptr;
+    QString m_shownSelection;
+    bool m_selectionToShow = false;
 };
 
 }  // namespace nubo

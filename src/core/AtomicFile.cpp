@@ -1,18 +1,23 @@
 #include "core/AtomicFile.h"
 
+#include "core/CountText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QTemporaryFile>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>   // renameat2
 #include <csignal>
 #include <mutex>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,6 +83,11 @@ void guardBusErrors() {
     sigemptyset(&handler.sa_mask);
     ::sigaction(SIGBUS, &handler, nullptr);
 }
+
+// Files this process writes are newer than this.
+const QDateTime processStarted = QDateTime::currentDateTimeUtc();
+// Between creating an unfinished file and taking its lock.
+std::mutex unfinishedFiles;
 
 struct Opened {
     AtomicFile::State state = AtomicFile::State::Missing;
@@ -195,7 +205,7 @@ bool AtomicFile::write(const QString& path, const QByteArray& data, QString* fai
     }
     if (::fsync(fd) != 0) return failed(qt_error_string(errno));
     if (file.size() != data.size())
-        return failed(QStringLiteral("Only %1 of %2 bytes could be written.").arg(file.size()).arg(data.size()));
+        return failed(QStringLiteral("Only %1 of %2 could be written.").arg(file.size()).arg(countText(data.size(), QStringLiteral("byte"))));
     if (!file.commit()) return failed(file.errorString());
     return true;
 }
@@ -213,16 +223,38 @@ bool AtomicFile::makeFolder(const QString& path, QString* failure) {
 }
 
 bool AtomicFile::copy(const QString& source, const QString& destination, QString* failure) {
-    QFile file(source);
-    // QFile::copy gives the copy the source's mode: a picked or unpacked file is often readable by everyone.
-    if (file.copy(destination)) {
-        if (QFile::setPermissions(destination, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return true;
-        QFile::remove(destination);
-        if (failure) *failure = QStringLiteral("%1: the copy could not be made private.").arg(QDir::toNativeSeparators(destination));
+    const auto failed = [&](const QString& reason) {
+        if (failure) *failure = reason.isEmpty() ? QStringLiteral("The file could not be copied.") : reason;
         return false;
+    };
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) return failed(in.errorString());
+    // The bytes go to a temporary beside the copy (mode 0600), which takes the
+    // copy's name only once whole; a failure removes it. Written straight to
+    // its descriptor, so a full disk fails the write with the system's reason,
+    // where QFile::copy said only "Failure to write block".
+    QTemporaryFile out(destination + QStringLiteral(".XXXXXX"));
+    if (!out.open()) return failed(out.errorString());
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = in.read(buffer.data(), buffer.size());
+        if (got < 0) return failed(in.errorString());
+        if (got == 0) break;
+        for (qint64 written = 0; written < got;) {
+            const ssize_t n = ::write(out.handle(), buffer.constData() + written, size_t(got - written));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return failed(qt_error_string(n < 0 ? errno : ENOSPC));
+            written += n;
+        }
     }
-    if (failure) *failure = file.errorString();
-    return false;
+    // The rename never replaces a file of that name; after it, nothing is the temporary's to remove.
+    out.setAutoRemove(false);
+    if (!out.rename(destination)) {
+        const QString reason = out.errorString();
+        out.remove();
+        return failed(reason);
+    }
+    return true;
 }
 
 void AtomicFile::restrictToOwner(const QString& path, Depth depth) {
@@ -289,6 +321,112 @@ void AtomicFile::removeStaleTemporaries(const QString& folder, const QStringList
         for (const QString& name : names) {
             if (fileName.size() != name.size() + 7 || !fileName.startsWith(name)) continue;
             if (suffix.match(QStringView(fileName).mid(name.size())).hasMatch()) QFile::remove(entry.filePath());
+        }
+    }
+}
+
+std::unique_ptr<QTemporaryFile> AtomicFile::createUnfinished(const QString& folder, QString* failure) {
+    auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(unfinishedTemplate));
+    // A sweep waits until a new file holds its lock; only this process can
+    // sweep meanwhile, as no other instance uses its data folder (SingleInstance).
+    const std::lock_guard sweeping(unfinishedFiles);
+    if (!file->open()) {
+        if (failure) *failure = file->errorString();
+        return nullptr;
+    }
+    // Where the file system has no locks, no sweep can take one either.
+    ::flock(file->handle(), LOCK_EX | LOCK_NB);
+    return file;
+}
+
+bool AtomicFile::finish(QTemporaryFile& file, const QString& destination, QString* failure) {
+    // A named file is closed before its rename: a duplicate keeps the lock meanwhile.
+    const int lock = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
+    const auto unlocking = qScopeGuard([lock] {
+        if (lock >= 0) ::close(lock);
+    });
+    // A nameless file is linked under the name, a named one renamed onto it;
+    // either fails when the name is taken.
+    if (file.rename(destination)) {
+        file.setAutoRemove(false);   // it goes by the destination's name now
+        return true;
+    }
+    if (failure) *failure = file.errorString();
+    file.remove();
+    return false;
+}
+
+AtomicFile::UnfinishedFolder::~UnfinishedFolder() {
+    if (!m_path.isEmpty()) QDir(m_path).removeRecursively();
+    if (m_lock >= 0) ::close(m_lock);
+}
+
+bool AtomicFile::UnfinishedFolder::finish(const QString& destination, QString* failure) {
+    const QByteArray from = QFile::encodeName(m_path);
+    const QByteArray to = QFile::encodeName(destination);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+        m_path.clear();
+        return true;
+    }
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS) {
+        // A file system without it: rename(2) would replace an empty folder of that name.
+        struct stat status {};
+        if (::lstat(to.constData(), &status) == 0) error = EEXIST;
+        else if (::rename(from.constData(), to.constData()) == 0) error = 0;
+        else error = errno;
+    }
+    if (error == 0) {
+        m_path.clear();
+        return true;
+    }
+    if (failure) *failure = qt_error_string(error);
+    return false;
+}
+
+std::unique_ptr<AtomicFile::UnfinishedFolder> AtomicFile::createUnfinishedFolder(const QString& folder,
+                                                                                QString* failure) {
+    QByteArray path = QFile::encodeName(QDir(folder).filePath(unfinishedTemplate));
+    const auto failed = [&](int error) -> std::unique_ptr<UnfinishedFolder> {
+        if (failure) *failure = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(folder), qt_error_string(error));
+        return nullptr;
+    };
+    const std::lock_guard sweeping(unfinishedFiles);
+    if (!::mkdtemp(path.data())) return failed(errno);   // mode 0700
+    const int lock = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (lock < 0) {
+        const int error = errno;
+        ::rmdir(path.constData());
+        return failed(error);
+    }
+    ::flock(lock, LOCK_EX | LOCK_NB);
+    return std::make_unique<UnfinishedFolder>(QFile::decodeName(path), lock);
+}
+
+void AtomicFile::removeUnfinished(const QString& folder) {
+    static const QRegularExpression unfinished(
+        QLatin1Char('^') + QRegularExpression::escape(unfinishedTemplate.chopped(6)) + QStringLiteral("[A-Za-z0-9]{6}$"));
+    static const QRegularExpression gifPart(QStringLiteral("^.+\\.gif\\.part-[0-9a-f]{32}$"));
+    const std::lock_guard sweeping(unfinishedFiles);
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        const QByteArray path = QFile::encodeName(entry.filePath());
+        if (unfinished.match(name).hasMatch()) {
+            // Its writer holds the lock until the file or folder takes its name
+            // or goes, whichever process it runs in; a killed one holds nothing.
+            const bool isFolder = entry.isDir();
+            const int fd = ::open(path.constData(),
+                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (isFolder ? O_DIRECTORY : 0));
+            if (fd < 0) continue;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                if (isFolder) QDir(entry.filePath()).removeRecursively();
+                else ::unlink(path.constData());
+            }
+            ::close(fd);
+        } else if (entry.isFile() && gifPart.match(name).hasMatch() && entry.lastModified() < processStarted) {
+            ::unlink(path.constData());
         }
     }
 }

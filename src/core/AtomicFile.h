@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class QTemporaryFile;
+
 namespace nubo {
 
 // Whole-file reads and writes, for the stores and for every file Nubo saves.
@@ -59,7 +61,8 @@ public:
 
     // Copies `source` to the new file `destination` (an existing one is never
     // replaced) as a file of mode 0600, whatever the source's mode. A failed
-    // copy leaves nothing at `destination`; `failure` receives the reason.
+    // copy leaves nothing at `destination`; `failure` receives the reason (the
+    // system's, for a write the disk could not take: "No space left on device").
     static bool copy(const QString& source, const QString& destination, QString* failure = nullptr);
 
     // Takes the group's and others' access away from `path` and, with
@@ -80,6 +83,52 @@ public:
     // Removes what an interrupted write of one of `names` left in `folder`
     // (the temporary "<name>.XXXXXX" files of QSaveFile); nothing else.
     static void removeStaleTemporaries(const QString& folder, const QStringList& names);
+
+    // A file written in pieces (a download, a copy) is hidden in its folder
+    // until it is whole: it has no name where the file system allows it (a
+    // killed process then leaves nothing), else and once asked for its name
+    // ".download-" and six letters.
+    static inline const QString unfinishedTemplate = QStringLiteral(".download-XXXXXX");
+
+    // A new empty file after unfinishedTemplate in `folder`, open for writing.
+    // It holds the file's lock for as long as it, or a descriptor duplicated
+    // from it, stays open: the sign for removeUnfinished() that the file is
+    // still being written. Null on failure, with the reason in `failure`.
+    static std::unique_ptr<QTemporaryFile> createUnfinished(const QString& folder, QString* failure = nullptr);
+
+    // Gives the whole unfinished `file` the name `destination` in its folder
+    // in one step, never replacing what is there; the file is closed. On
+    // failure it is removed and `failure` receives the reason.
+    static bool finish(QTemporaryFile& file, const QString& destination, QString* failure = nullptr);
+
+    // A folder filled in pieces (a pasted folder's copy) is hidden the same
+    // way, under a name after unfinishedTemplate, with mode 0700. Its lock is
+    // held for as long as this lives; unless it took its name, it goes with this.
+    class UnfinishedFolder {
+    public:
+        UnfinishedFolder(QString path, int lock) : m_path(std::move(path)), m_lock(lock) {}
+        ~UnfinishedFolder();
+        UnfinishedFolder(const UnfinishedFolder&) = delete;
+        UnfinishedFolder& operator=(const UnfinishedFolder&) = delete;
+
+        const QString& path() const { return m_path; }
+        // Gives the whole folder the name `destination` in one step, never
+        // replacing what is there; on failure `failure` receives the reason
+        // and the folder stays where it is.
+        bool finish(const QString& destination, QString* failure = nullptr);
+
+    private:
+        QString m_path;
+        int m_lock;
+    };
+    // A new empty unfinished folder in `folder`; null on failure, with the reason in `failure`.
+    static std::unique_ptr<UnfinishedFolder> createUnfinishedFolder(const QString& folder, QString* failure = nullptr);
+
+    // Removes from `folder` what writes cut short by a killed process left under
+    // Nubo's own temporary names, and nothing else: unfinished files and folders
+    // whose lock nobody holds, and the parts of generated GIFs ("<name>.gif.part-"
+    // and 32 hex digits) older than this process, which writes each in one go.
+    static void removeUnfinished(const QString& folder);
 
     // Renames `path` to "<path>.unreadable-<UTC time>" (a counter is added when
     // that name is taken) and returns the new path, or an empty string when the

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QStorageInfo>
+#include <QTemporaryFile>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -99,30 +100,53 @@ struct Copier {
     std::shared_ptr<AttachmentCopy::Run> run;
     QString copyRoot;   // the folder being made, skipped should the source hold it
 
-    // An empty string, or the reason the copy failed.
+    // An empty string, or the reason the copy failed. The copy is hidden
+    // until whole, so a process killed meanwhile leaves nothing under the
+    // destination's name (see AtomicFile::removeUnfinished).
     QString copyFile(const QString& source, const QString& destination) {
         if (options.beforeFile) options.beforeFile(source);
         QFile in(source);
         if (!in.open(QIODevice::ReadOnly)) return in.errorString();
-        QFile out(destination);
-        // Unbuffered, so a full disk fails the write itself, with the system's reason.
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
-                      QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            return out.errorString();
+        QString failure;
+        const std::unique_ptr<QTemporaryFile> out =
+            AtomicFile::createUnfinished(QFileInfo(destination).absolutePath(), &failure);
+        if (!out) return failure;
         QByteArray buffer(std::max<qint64>(options.chunkSize, 1), Qt::Uninitialized);
         for (;;) {
             if (run->stopped()) return QStringLiteral("Stopped.");
             const qint64 read = in.read(buffer.data(), buffer.size());
             if (read < 0) return in.errorString();
             if (read == 0) break;
+            // Straight to the descriptor, so a full disk fails the write itself, with the system's reason.
             for (qint64 written = 0; written < read;) {
-                const qint64 n = ::write(out.handle(), buffer.constData() + written, size_t(read - written));
+                const qint64 n = ::write(out->handle(), buffer.constData() + written, size_t(read - written));
                 if (n < 0 && errno == EINTR) continue;
                 if (n <= 0) return qt_error_string(n < 0 ? errno : ENOSPC);
                 written += n;
             }
             run->done += read;
             postProgress(run);
+        }
+        if (!AtomicFile::finish(*out, destination, &failure)) return failure;
+        return {};
+    }
+
+    // Copies what the folder `source` holds into the folder `destination`.
+    QString copyEntries(const QFileInfo& source, const QString& destination) {
+        for (const QFileInfo& entry : QDir(source.filePath()).entryInfoList(everyEntry, QDir::Name)) {
+            // Links could lead outside the folder, sockets and pipes never end.
+            if (entry.isSymLink() || !(entry.isDir() || entry.isFile())) continue;
+            if (entry.canonicalFilePath() == copyRoot) continue;
+            const QString target = QDir(destination).filePath(entry.fileName());
+            QString error;
+            if (!entry.isDir()) {
+                error = copyFile(entry.filePath(), target);
+            } else if (!QDir().mkdir(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+                error = QStringLiteral("The folder %1 could not be created.").arg(quoted(target));
+            } else {
+                error = copyEntries(entry, target);
+            }
+            if (!error.isEmpty()) return error;
         }
         return {};
     }
@@ -132,16 +156,14 @@ struct Copier {
         if (source.exists() && !source.isDir() && !source.isFile())
             return QStringLiteral("Only files and folders can be attached.");
         if (!source.isDir()) return copyFile(source.filePath(), destination);
-        if (!QDir().mkdir(destination, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-            return QStringLiteral("The folder %1 could not be created.").arg(quoted(destination));
-        if (copyRoot.isEmpty()) copyRoot = QFileInfo(destination).canonicalFilePath();
-        for (const QFileInfo& entry : QDir(source.filePath()).entryInfoList(everyEntry, QDir::Name)) {
-            // Links could lead outside the folder, sockets and pipes never end.
-            if (entry.isSymLink() || !(entry.isDir() || entry.isFile())) continue;
-            if (entry.canonicalFilePath() == copyRoot) continue;
-            if (QString error = copyItem(entry, QDir(destination).filePath(entry.fileName())); !error.isEmpty())
-                return error;
-        }
+        // A folder, too, is filled while hidden and takes its name once whole.
+        QString failure;
+        const std::unique_ptr<AtomicFile::UnfinishedFolder> folder =
+            AtomicFile::createUnfinishedFolder(QFileInfo(destination).absolutePath(), &failure);
+        if (!folder) return QStringLiteral("The folder %1 could not be created.").arg(quoted(destination));
+        copyRoot = QFileInfo(folder->path()).canonicalFilePath();
+        if (QString error = copyEntries(source, folder->path()); !error.isEmpty()) return error;
+        if (!folder->finish(destination, &failure)) return failure;
         return {};
     }
 };
@@ -197,14 +219,14 @@ AttachmentCopy::Outcome work(const std::shared_ptr<AttachmentCopy::Run>& run, co
         Copier copier{options, run, {}};
         const QString error = copier.copyItem(QFileInfo(item.source), item.destination);
         if (run->stopped()) {
-            removeItem(item.destination);
+            if (error.isEmpty()) removeItem(item.destination);   // landed whole just now
             break;
         }
         if (error.isEmpty()) {
             outcome.copied << item.destination;
             continue;
         }
-        removeItem(item.destination);
+        // A failed copy never took the name: what is there now is another's.
         failures << QStringLiteral("Could not copy %1: %2").arg(quoted(item.source), sentence(error));
     }
     if (!failures.isEmpty())

@@ -15,9 +15,10 @@ namespace nubo {
 // Copies picked or pasted files and folders into the attachment folder on the
 // thread pool, so a multi-gigabyte video or a whole pasted folder never holds
 // the window. It first measures everything and refuses a batch the disk has no
-// room for; each item then lands completely or not at all: a failed or
-// abandoned item is removed, never left behind as if it were saved. Copies
-// are the user's private data: files 0600, folders 0700.
+// room for; each item then lands completely or not at all: it is written
+// hidden and takes its name once whole, so a failed, abandoned or killed copy
+// is never left behind as if it were saved (what a killed process hid goes at
+// the next start). Copies are the user's private data: files 0600, folders 0700.
 class AttachmentCopy : public QObject {
     Q_OBJECT
 public:

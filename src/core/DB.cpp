@@ -202,6 +202,9 @@ struct DB::FolderRead {
     void readAll() {
         AtomicFile::makeFolder(folder);
         AtomicFile::removeStaleTemporaries(folder, {clipsFile, collectionsFile, definitionsFile, recordsFile});
+        // Downloads and copies land in the media and in the builders' generated media below it.
+        for (const QString& media : {attachmentsFolder, attachmentsFolder + QStringLiteral("/Generated")})
+            AtomicFile::removeUnfinished(joined(folder, media));
         read(clipsFile, AtomicFile::listLimit, decodeClipArray, clips);
         shareCollectionNames(clips.items);
         read(collectionsFile, AtomicFile::settingsLimit, [](const QByteArray& data, QList<QString>& out) {

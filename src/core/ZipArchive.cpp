@@ -8,12 +8,11 @@
 #include <QSet>
 #include <QStorageInfo>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 
 namespace nubo {
@@ -48,15 +47,29 @@ bool isForeignMetadata(const QString& path) {
 }  // namespace
 
 ZipArchive::ZipArchive(const QString& path, Mode mode) : m_path(path), m_mode(mode) {
+    struct stat status {};
+    if (mode == Mode::exclusive && ::lstat(QFile::encodeName(path).constData(), &status) == 0) {
+        m_error = openError(ZIP_ER_EXISTS);
+        return;
+    }
+    // libzip writes its own temporary file beside the archive and renames it
+    // onto the archive: both are hidden in an unfinished folder until the
+    // archive is whole, so a process killed meanwhile leaves nothing at `path`
+    // (and nothing in the media after the next start: AtomicFile::removeUnfinished).
+    m_folder = AtomicFile::createUnfinishedFolder(QFileInfo(path).absolutePath(), &m_error);
+    if (!m_folder) return;
     int error = 0;
-    const int flags = ZIP_CREATE | (mode == Mode::exclusive ? ZIP_EXCL : ZIP_TRUNCATE);
-    m_archive = zip_open(QFile::encodeName(path).constData(), flags, &error);
-    if (!m_archive) m_error = openError(error);
+    m_archive = zip_open(QFile::encodeName(built()).constData(), ZIP_CREATE | ZIP_EXCL, &error);
+    if (m_archive) return;
+    m_error = openError(error);
+    m_folder.reset();
 }
 
 ZipArchive::~ZipArchive() {
     if (m_archive) zip_discard(m_archive);
 }
+
+QString ZipArchive::built() const { return QDir(m_folder->path()).filePath(QFileInfo(m_path).fileName()); }
 
 bool ZipArchive::add(const QString& entry, zip_source_t* source, Compression compression) {
     if (!source) {
@@ -118,31 +131,38 @@ void ZipArchive::reportProgress(std::atomic<int>* percent) {
 
 bool ZipArchive::commit() {
     if (!m_archive) return false;
-    // libzip gives the file it writes (beside the path, then renamed onto it)
-    // the mode of the file it replaces, or the umask's default: an owner-only
-    // file there first keeps the archive private while it is written and after.
-    const QByteArray native = QFile::encodeName(m_path);
-    const int placeholder = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (placeholder >= 0) {
-        ::close(placeholder);
-    } else if (errno == EEXIST && m_mode == Mode::exclusive) {
-        m_error = qt_error_string(EEXIST);   // it appeared after the archive was opened
+    const auto discarded = [&] {
+        m_folder.reset();
+        return false;
+    };
+    if (zip_close(m_archive) != 0) {
+        m_error = QString::fromUtf8(zip_strerror(m_archive));
         zip_discard(m_archive);
         m_archive = nullptr;
-        return false;
-    } else {
-        AtomicFile::restrictToOwner(m_path, AtomicFile::Depth::itself);
+        return discarded();
     }
-    if (zip_close(m_archive) == 0) {
-        m_archive = nullptr;
-        AtomicFile::restrictToOwner(m_path, AtomicFile::Depth::itself);
+    m_archive = nullptr;
+    const QString archive = built();
+    if (!QFileInfo::exists(archive)) {
+        // libzip writes no file for an archive without entries, and removes the one it replaces.
+        if (m_mode == Mode::replace) QFile::remove(m_path);
+        m_folder.reset();
         return true;
     }
-    m_error = QString::fromUtf8(zip_strerror(m_archive));
-    zip_discard(m_archive);
-    m_archive = nullptr;
-    if (placeholder >= 0) ::unlink(native.constData());
-    return false;
+    // libzip gives a new file the umask's mode: what Nubo zips is for its owner only.
+    AtomicFile::restrictToOwner(archive, AtomicFile::Depth::itself);
+    const QByteArray from = QFile::encodeName(archive);
+    if (m_mode == Mode::replace) {
+        if (::rename(from.constData(), QFile::encodeName(m_path).constData()) != 0) {
+            m_error = qt_error_string(errno);
+            return discarded();
+        }
+    } else if (QFile file(archive); !file.rename(m_path)) {   // never replaces a file that appeared meanwhile
+        m_error = QFileInfo::exists(m_path) || QFileInfo(m_path).isSymLink() ? qt_error_string(EEXIST) : file.errorString();
+        return discarded();
+    }
+    m_folder.reset();
+    return true;
 }
 
 std::optional<QString> ZipArchive::safeEntryPath(const QString& name) {

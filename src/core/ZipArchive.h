@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/AtomicFile.h"
 #include "core/Result.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <atomic>
+#include <memory>
 #include <optional>
 
 struct zip;
@@ -58,7 +60,8 @@ public:
     bool addPath(const QString& path, const QString& entry, Links links);
     // 0-100 while commit() writes.
     void reportProgress(std::atomic<int>* percent);
-    // Writes the archive beside its path and renames it into place.
+    // Writes the archive, hidden beside its path, and renames it into place:
+    // in Mode::exclusive only while nothing has that name.
     bool commit();
 
     // Unpacks into `target`, entry by entry straight to files. The whole
@@ -80,11 +83,14 @@ public:
 
 private:
     bool add(const QString& entry, ::zip_source* source, Compression compression);
+    // Where the archive is written until it takes its name.
+    QString built() const;
 
     ::zip* m_archive = nullptr;
     QString m_path;
     Mode m_mode;
     QString m_error;
+    std::unique_ptr<AtomicFile::UnfinishedFolder> m_folder;
 };
 
 }  // namespace nubo

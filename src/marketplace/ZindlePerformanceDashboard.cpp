@@ -166,9 +166,12 @@ QPushButton* quickAction(const QString& title, const QString& symbol, const QLis
     button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     const Theme theme = Theme::of(parent);
     const QColor white = theme.color(Theme::Role::OnAccent);
+    // Deep enough along the whole gradient that the white title reads on it.
+    QList<QColor> deep;
+    for (const QColor& color : colors) deep << Theme::readableOn(color, white, 4.5);
     button->setStyleSheet(QStringLiteral("#quickAction { border: none; border-radius: %1px; background: %2; }")
                               .arg(Look::actionRadius)
-                              .arg(gradientCss(colors, "x1:0, y1:0, x2:1, y2:0")));
+                              .arg(gradientCss(deep, "x1:0, y1:0, x2:1, y2:0")));
     auto* row = new QHBoxLayout(button);
     row->setContentsMargins(Look::actionPadding, Look::actionPadding, Look::actionPadding, Look::actionPadding);
     row->setSpacing(10);

@@ -1,6 +1,7 @@
 #include "net/HttpClient.h"
 
 #include "core/AtomicFile.h"
+#include "core/CountText.h"
 #include "core/PasswordHash.h"
 
 #include <QByteArrayView>
@@ -20,7 +21,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
+#include <vector>
+
+#include <fcntl.h>
+#include <linux/tcp.h>   // tcp_info with the bytes received, which glibc's lacks
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace nubo {
 
@@ -80,8 +89,34 @@ struct HopState {
     Head head;
     bool gotHead = false;
     bool stopped = false;
-    qint64 received = 0;   // every byte that came, for the idle limit
+    qint64 received = 0;   // every byte handed to the callbacks
+    std::vector<curl_socket_t> sockets;   // open, for the bytes that came before curl hands them on
 };
+
+int noteSocket(void* user, curl_socket_t socket, curlsocktype) {
+    static_cast<HopState*>(user)->sockets.push_back(socket);
+    return CURL_SOCKOPT_OK;
+}
+
+int closeSocket(void* user, curl_socket_t socket) {
+    std::erase(static_cast<HopState*>(user)->sockets, socket);
+    return ::close(socket);
+}
+
+// What the connection's sockets took in, counted by the kernel as it arrives:
+// curl hands a header line on only once it is whole, so a head that trickles
+// in would otherwise look like silence.
+qint64 bytesIn(const HopState& state) {
+    qint64 total = 0;
+    for (const curl_socket_t socket : state.sockets) {
+        tcp_info info{};
+        socklen_t size = sizeof info;
+        if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+            size >= socklen_t(offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received))
+            total += qint64(info.tcpi_bytes_received);
+    }
+    return total;
+}
 
 size_t takeHeaderLine(char* data, size_t size, size_t count, void* user) {
     auto* state = static_cast<HopState*>(user);
@@ -168,6 +203,10 @@ HopOutcome perform(const Hop& hop) {
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &state);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, takeBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
+    curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, noteSocket);
+    curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, &state);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, &state);
     if (hop.method == "GET" && hop.body.isEmpty()) {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     } else if (hop.method == "HEAD") {
@@ -189,8 +228,9 @@ HopOutcome perform(const Hop& hop) {
         if (curl_multi_perform(multi, &running) != CURLM_OK || running == 0) break;
         curl_off_t sent = 0;
         curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &sent);
-        if (state.received + qint64(sent) != moved) {
-            moved = state.received + qint64(sent);
+        // Any byte in either direction keeps the exchange alive.
+        if (const qint64 now = state.received + bytesIn(state) + qint64(sent); now != moved) {
+            moved = now;
             if (hop.idleMs > 0) idle.setRemainingTime(hop.idleMs);
         }
         if (hop.cancelled && *hop.cancelled) endedEarly = Ending::cancelled;
@@ -251,7 +291,7 @@ Failure tooManyRedirects() {
 
 Failure idleFailure(int idleMs) {
     return HttpClient::failure(HttpClient::timedOutCode,
-                               HttpClient::tr("The server sent nothing for %1 seconds.").arg(idleMs / 1000));
+                               HttpClient::tr("The server sent nothing for %1.").arg(countText(idleMs / 1000, QStringLiteral("second"))));
 }
 
 QDeadlineTimer deadlineIn(int ms) { return ms > 0 ? QDeadlineTimer(ms) : QDeadlineTimer(QDeadlineTimer::Forever); }
@@ -303,9 +343,12 @@ HttpResponse exchange(const HttpRequest& request, QDeadlineTimer deadline, const
     for (int redirects = 0;; ++redirects) {
         QByteArray body;
         bool tooLarge = false;
-        hop.onHead = [&](const Head& head) { return !(tooLarge = head.contentLength > cap); };
-        hop.onBody = [&](const Head& head, QByteArrayView bytes) {
-            if (head.isRedirect()) return true;   // followed, not read
+        hop.onHead = [&](const Head& head) {
+            // A redirect is followed from its head: its body, however long, is nobody's answer.
+            if (head.isRedirect()) return false;
+            return !(tooLarge = head.contentLength > cap);
+        };
+        hop.onBody = [&](const Head&, QByteArrayView bytes) {
             if ((tooLarge = body.size() + bytes.size() > cap)) return false;
             body.append(bytes);
             return true;
@@ -321,9 +364,12 @@ HttpResponse exchange(const HttpRequest& request, QDeadlineTimer deadline, const
         switch (outcome.ending) {
         case Ending::cancelled: return response;   // nobody hears it
         case Ending::deadline:
+            // Whether the head came says what was too slow: the answer, or the rest of it.
             response.transportError = HttpClient::failure(
                 HttpClient::timedOutCode,
-                HttpClient::tr("The server did not answer within %1 seconds.").arg(request.deadlineMs / 1000.0));
+                (outcome.gotHead ? HttpClient::tr("The server did not finish answering within %1 seconds.")
+                                 : HttpClient::tr("The server did not answer within %1 seconds."))
+                    .arg(request.deadlineMs / 1000.0));
             return response;
         case Ending::idle: response.transportError = idleFailure(request.timeoutMs); return response;
         case Ending::failed:
@@ -336,7 +382,7 @@ HttpResponse exchange(const HttpRequest& request, QDeadlineTimer deadline, const
         case Ending::stopped:
         case Ending::complete: break;
         }
-        if (outcome.ending == Ending::complete && outcome.head.isRedirect()) {
+        if (outcome.head.isRedirect()) {
             if (redirects >= HttpClient::maxRedirects) {
                 response.transportError = tooManyRedirects();
                 return response;
@@ -364,13 +410,16 @@ HttpResponse exchange(const HttpRequest& request, QDeadlineTimer deadline, const
 }
 
 // A finished download's temporary file: it goes away unless it took its name.
+// Its lock stays held until then, so a sweep of unfinished files passes it by.
 struct PendingFile {
     QString path;
+    int lock = -1;
     PendingFile() = default;
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
     ~PendingFile() {
         if (!path.isEmpty()) QFile::remove(path);
+        if (lock >= 0) ::close(lock);
     }
 };
 
@@ -399,9 +448,12 @@ Fetched fetch(QUrl url, const QString& folder, const DownloadPolicy& policy, QDe
         return fail(HttpClient::failure(HttpClient::cannotWriteFileCode,
                                         HttpClient::tr("The folder “%1” could not be created.").arg(folder)));
     // The body goes to a hidden temporary file beside its destination, so
-    // the final move is one rename on one file system.
-    QTemporaryFile file(QDir(folder).filePath(QStringLiteral(".download-XXXXXX")));
-    if (!file.open()) return fail(HttpClient::failure(HttpClient::cannotWriteFileCode, file.errorString()));
+    // the final move is one rename on one file system. What a killed process
+    // left there is removed at the next start (AtomicFile::removeUnfinished).
+    QString notCreated;
+    const std::unique_ptr<QTemporaryFile> created = AtomicFile::createUnfinished(folder, &notCreated);
+    if (!created) return fail(HttpClient::failure(HttpClient::cannotWriteFileCode, notCreated));
+    QTemporaryFile& file = *created;
 
     QUrl previous;
     for (int redirects = 0;; ++redirects) {
@@ -424,10 +476,10 @@ Fetched fetch(QUrl url, const QString& folder, const DownloadPolicy& policy, QDe
         bool over = false;
         bool writeFailed = false;
         hop.onHead = [&](const Head& head) {
+            if (head.isRedirect()) return false;   // followed from its head; its body is no file
             return !(over = isSuccess(head.status) && head.contentLength > policy.maxBytes);
         };
         hop.onBody = [&](const Head& head, QByteArrayView bytes) {
-            if (head.isRedirect()) return true;
             if (!isSuccess(head.status)) {
                 result.errorBody.append(bytes.first(std::min(bytes.size(), HttpClient::errorBodyLimit - result.errorBody.size())));
                 // An error page has said enough once the start of it is here.
@@ -464,9 +516,10 @@ Fetched fetch(QUrl url, const QString& folder, const DownloadPolicy& policy, QDe
         if (!file.flush()) return fail(HttpClient::failure(HttpClient::cannotWriteFileCode, file.errorString()));
         result.name = HttpClient::fileNameFor(HttpClient::suggestedFileName(outcome.head.contentDisposition), url,
                                               policy.fallbackName);
+        fetched.file = std::make_shared<PendingFile>();
+        fetched.file->lock = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
         file.close();
         file.setAutoRemove(false);
-        fetched.file = std::make_shared<PendingFile>();
         fetched.file->path = file.fileName();
         return fetched;
     }

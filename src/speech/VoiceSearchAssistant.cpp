@@ -31,6 +31,7 @@ struct Look {
     static constexpr int queryInset = 9;
     static constexpr int queryRadius = 9;
     static constexpr int queryPointSize = 14;
+    static constexpr int queryLines = 3;
     static constexpr int detailPointSize = 11;
     static constexpr int hintPointSize = 10;
     static constexpr int rowSpacing = 2;
@@ -111,16 +112,14 @@ void VoiceSearchAssistant::buildCard() {
     header->addWidget(m_close);
     card->addLayout(header);
 
-    m_query = new QLabel(m_card);
+    // The card grows with the lines its text takes: the prompt shows whole at
+    // the card's width, and a longer phrase heard ends its last line with "…".
+    m_query = new ElidedLabel(QString(), Look::queryLines, m_card);
     m_query->setObjectName(QStringLiteral("voiceSearchQuery"));
-    m_query->setTextFormat(Qt::PlainText);
-    m_query->setWordWrap(true);
     QFont queryFont = m_query->font();
     queryFont.setPointSize(Look::queryPointSize);
     queryFont.setWeight(QFont::DemiBold);
     m_query->setFont(queryFont);
-    // At most two lines.
-    m_query->setMaximumHeight(2 * QFontMetrics(queryFont).lineSpacing() + 2 * Look::queryInset);
     card->addWidget(m_query);
 
     m_results = new QVBoxLayout;
@@ -241,7 +240,7 @@ void VoiceSearchAssistant::showListening() {
 
 void VoiceSearchAssistant::showQuery() {
     const QString shown = query();
-    m_query->setText(shown.isEmpty() ? prompt : shown);
+    m_query->setFullText(shown.isEmpty() ? prompt : shown);
     while (QLayoutItem* item = m_results->takeAt(0)) {
         delete item->widget();
         delete item;

@@ -15,6 +15,7 @@ class QVBoxLayout;
 namespace nubo {
 
 class DictationErrorAlert;
+class ElidedLabel;
 class Theme;
 class WexaSpeechDictation;
 
@@ -69,7 +70,7 @@ private:
     QFrame* m_card = nullptr;
     QLabel* m_headerSymbol = nullptr;
     QLabel* m_title = nullptr;
-    QLabel* m_query = nullptr;
+    ElidedLabel* m_query = nullptr;
     QToolButton* m_close = nullptr;
     QLabel* m_hint = nullptr;
     QVBoxLayout* m_results = nullptr;

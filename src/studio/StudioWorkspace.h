@@ -23,7 +23,8 @@ struct StudioInputs {
     QString attachmentDirectory;
     std::function<StudioSaveOutcome(const Clip&)> saveClip;
     std::function<void(const Clip&, const QStringList&)> replaceMedia;
-    std::function<void(const Clip&)> exportToDesktop;
+    // Copies a tool's output to the Desktop; true once every file is there.
+    std::function<bool(const Clip&)> exportToDesktop;
     // Every stored code, hidden collections included.
     std::function<QStringList()> storedKeys;
     std::optional<QString> capturedPath;

@@ -13,10 +13,14 @@ struct BulkMediaDraft {
     QString mediaPath;
     QString shortcut;
     QString name;
+    // The item's own file name, as picked or as the server named it (the copy
+    // in the attachments carries a UUID before it); empty: mediaPath's.
+    QString fileName;
 
     BulkMediaDraft() = default;
-    BulkMediaDraft(QString mediaPath, QString shortcut, QString name)
-        : mediaPath(std::move(mediaPath)), shortcut(std::move(shortcut)), name(std::move(name)) {}
+    BulkMediaDraft(QString mediaPath, QString shortcut, QString name, QString fileName = {})
+        : mediaPath(std::move(mediaPath)), shortcut(std::move(shortcut)), name(std::move(name)),
+          fileName(std::move(fileName)) {}
 };
 
 }  // namespace nubo

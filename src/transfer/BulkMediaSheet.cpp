@@ -331,7 +331,8 @@ void BulkMediaSheet::rebuildDrafts() {
         fileLine->addWidget(new ElidedLabel(QFileInfo(draft.mediaPath).fileName(), row), 1);
         shown.remove = new QPushButton(row);
         shown.remove->setObjectName(QStringLiteral("removeDraft"));
-        shown.remove->setAccessibleName(QStringLiteral("Remove"));
+        shown.remove->setAccessibleName(
+            QStringLiteral("Remove %1").arg(draft.fileName.isEmpty() ? QFileInfo(draft.mediaPath).fileName() : draft.fileName));
         shown.remove->setFlat(true);
         shown.remove->setAutoDefault(false);
         shown.remove->setIcon(symbolIcon(QStringLiteral("trash"), theme.color(Theme::Role::Danger), Look::rowSymbol));

@@ -47,6 +47,7 @@ struct BulkMediaSheetModel::Run {
     qsizetype next = 0;
     QStringList paths;
     QStringList names;
+    QStringList fileNames;   // as picked or as the server named them
 
     std::mutex lock;
     bool abandoned = false;
@@ -97,6 +98,7 @@ void BulkMediaSheetModel::addPickedFiles(const QStringList& chosen) {
         keys.append(key);
         merged.append(QFileInfo(path).absoluteFilePath());
     }
+    if (merged.size() != m_pickedFiles.size()) dropFailureAbout(filesMode);
     if (merged.size() > maxItems) m_status = limitMessage;
     m_pickedFiles = merged.mid(0, maxItems);
     emit changed();
@@ -105,14 +107,22 @@ void BulkMediaSheetModel::addPickedFiles(const QStringList& chosen) {
 void BulkMediaSheetModel::removePickedFile(const QString& path) {
     if (m_isWorking) return;
     const QString key = samePathKey(path);
-    m_pickedFiles.removeIf([&](const QString& picked) { return samePathKey(picked) == key; });
+    if (m_pickedFiles.removeIf([&](const QString& picked) { return samePathKey(picked) == key; }) > 0)
+        dropFailureAbout(filesMode);
     emit changed();
 }
 
 void BulkMediaSheetModel::setUrlsText(const QString& text) {
     if (text == m_urlsText) return;
     m_urlsText = text;
+    dropFailureAbout(urlsMode);
     emit changed();
+}
+
+void BulkMediaSheetModel::dropFailureAbout(const QString& mode) {
+    if (!m_lastFailure || m_failedMode != mode) return;
+    m_lastFailure.reset();
+    m_status.clear();
 }
 
 QStringList BulkMediaSheetModel::pastedURLs(const QString& text) {
@@ -258,6 +268,7 @@ void BulkMediaSheetModel::copyNext(const std::shared_ptr<Run>& run) {
         if (!error.isEmpty()) return failRun(run, Failure{errorDomain, 0, error});
         run->paths.append(destination);
         run->names.append(withoutExtension(fileName));
+        run->fileNames.append(fileName);
         copyNext(run);
     });
 }
@@ -277,6 +288,7 @@ void BulkMediaSheetModel::downloadNext(const std::shared_ptr<Run>& run) {
         if (r.ok()) {
             run->paths.append(r.path);
             run->names.append(withoutExtension(r.name));
+            run->fileNames.append(r.name);
             return downloadNext(run);
         }
         Failure failure = *r.failure;
@@ -296,7 +308,7 @@ void BulkMediaSheetModel::finishRun(const std::shared_ptr<Run>& run) {
         return failRun(run, Failure{errorDomain, nothingAddedCode, QStringLiteral("No media files were added.")});
     QList<BulkMediaDraft> drafts;
     for (qsizetype i = 0; i < run->paths.size(); ++i)
-        drafts.append(BulkMediaDraft(run->paths[i], defaultShortcut(run->names[i]), run->names[i]));
+        drafts.append(BulkMediaDraft(run->paths[i], defaultShortcut(run->names[i]), run->names[i], run->fileNames[i]));
     m_run.reset();
     m_pending = std::move(drafts);
     m_pickedFiles.clear();
@@ -314,6 +326,7 @@ void BulkMediaSheetModel::failRun(const std::shared_ptr<Run>& run, Failure failu
     m_run.reset();
     m_status = failure.message;
     m_lastFailure = std::move(failure);
+    m_failedMode = run->files ? filesMode : urlsMode;
     m_progress.clear();
     m_isWorking = false;
     emit changed();

@@ -116,6 +116,8 @@ private:
     void finishRun(const std::shared_ptr<Run>& run);
     void failRun(const std::shared_ptr<Run>& run, Failure failure);
     void setProgress(const QString& text);
+    // The last run's failure, once the input of `mode` it was about has changed.
+    void dropFailureAbout(const QString& mode);
     BulkMediaDraft* draft(const QUuid& id);
 
     QString m_attachmentDirectory;
@@ -133,6 +135,7 @@ private:
     QString m_progress;
     bool m_didSave = false;
     std::optional<Failure> m_lastFailure;
+    QString m_failedMode;   // the source mode whose input the failed run took
     std::shared_ptr<Run> m_run;
 };
 

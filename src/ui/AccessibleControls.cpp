@@ -1,6 +1,7 @@
 #include "ui/AccessibleControls.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleObject>
@@ -29,6 +30,7 @@ QString withoutMnemonics(QString text) {
 }
 
 constexpr char choiceProperty[] = "nuboAccessibleChoice";
+constexpr char defaultProperty[] = "nuboAccessibleDefault";
 
 // A push, tool, check or radio button whose actions behave like a pointer click.
 class AccessibleButton : public QAccessibleWidget {
@@ -51,7 +53,8 @@ public:
         if (b->isCheckable()) state.checkable = true;
         if (b->isChecked()) state.checked = true;
         if (b->isDown()) state.pressed = true;
-        if (auto* push = qobject_cast<QPushButton*>(b); push && push->isDefault()) state.defaultButton = true;
+        if (auto* push = qobject_cast<QPushButton*>(b))
+            if (push->isDefault() || push->property(defaultProperty).toBool()) state.defaultButton = true;
         if (menuOf(b)) state.hasPopup = true;
         return state;
     }
@@ -64,6 +67,8 @@ public:
         // An icon-only button says what its tool tip says.
         if (name.isEmpty()) name = widget()->toolTip();
         if (name.isEmpty()) name = QAccessibleWidget::text(kind);
+        // Qt gives a field's clear button neither words nor a tool tip.
+        if (name.isEmpty() && isClearButtonOfField(button())) name = clearButtonName;
         return name;
     }
 
@@ -92,6 +97,14 @@ public:
     }
 
 private:
+    static constexpr char clearButtonName[] = "Clear text";
+
+    static bool isClearButtonOfField(QAbstractButton* button) {
+        auto* tool = qobject_cast<QToolButton*>(button);
+        return tool && qobject_cast<QLineEdit*>(tool->parentWidget()) && tool->defaultAction() &&
+               tool->defaultAction()->objectName() == QLatin1String("_q_qlineeditclearaction");
+    }
+
     static QMenu* menuOf(QAbstractButton* button) {
         if (auto* push = qobject_cast<QPushButton*>(button)) return push->menu();
         if (auto* tool = qobject_cast<QToolButton*>(button)) return tool->menu();
@@ -257,6 +270,8 @@ bool isSymbolGlyphText(const QString& text) {
 }
 
 void markAsChoice(QAbstractButton* button) { button->setProperty(choiceProperty, true); }
+
+void markAsDefault(QPushButton* button) { button->setProperty(defaultProperty, true); }
 
 void markAsNotice(QLabel* label) {
     label->setProperty(noticeProperty, true);

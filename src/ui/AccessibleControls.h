@@ -4,6 +4,7 @@
 
 class QAbstractButton;
 class QLabel;
+class QPushButton;
 
 namespace nubo {
 
@@ -13,7 +14,8 @@ namespace nubo {
 //   control switches its page exactly as a pointer click does;
 // - a checkable button marked as one choice of several reads as a radio button;
 // - a button with no text of its own (icon only, or an icon-font glyph) reads its
-//   tool tip; a label showing only an icon-font glyph reads nothing;
+//   tool tip, and a field's clear button reads "Clear text"; a label showing
+//   only an icon-font glyph reads nothing;
 // - a combo box is named by its label and reads its choice as its value;
 // - open popup menus are listed among the application's windows, so a walk of
 //   the tree finds them while they are open; one without a name of its own reads
@@ -28,6 +30,10 @@ bool isSymbolGlyphText(const QString& text);
 // Makes `button` read as one choice of a group (a segment of a segmented
 // control): a radio button, checked while chosen, rather than a check box.
 void markAsChoice(QAbstractButton* button);
+
+// Makes `button` read as the default button of a form that is not a dialog,
+// where Return in a field presses it (see pressOnReturn).
+void markAsDefault(QPushButton* button);
 
 // Makes `label` a notification to assistive technology: read by its text, and
 // announced when it appears. Call before the label is first shown.

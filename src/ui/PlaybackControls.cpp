@@ -73,7 +73,13 @@ void PlaybackControls::bind(Player* player) {
             if (player->playbackState() == QMediaPlayer::PlayingState) player->pause();
             else player->play();
         };
-        m_seek = [player](qint64 ms) { player->setPosition(ms); };
+        m_seek = [player](qint64 ms) {
+            // A player that has played to the end is stopped: it takes the new
+            // position but shows no frame of it until it runs again. Paused
+            // there, it shows the frame at once.
+            if (player->playbackState() == QMediaPlayer::StoppedState) player->pause();
+            player->setPosition(ms);
+        };
         connect(player, &Player::playbackStateChanged, this, &PlaybackControls::showPlaybackState);
         connect(player, &Player::durationChanged, this, [this](qint64 ms) {
             m_position->setRange(0, int(ms));

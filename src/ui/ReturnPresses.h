@@ -9,9 +9,10 @@ namespace nubo {
 
 // Return or keypad Enter in any of `fields` presses `button` while it is
 // enabled, and does nothing while it is not: the default button of a form
-// that is not a dialog, where Qt gives none. In a dialog, the form's primary
-// button is the dialog's default button instead (setDefault), or Return
-// would press it twice.
+// that is not a dialog, where Qt gives none (setDefault does nothing there);
+// assistive technology reads it as the default button. In a dialog, the
+// form's primary button is the dialog's default button instead (setDefault),
+// or Return would press it twice.
 void pressOnReturn(QPushButton* button, const QList<QLineEdit*>& fields);
 
 }  // namespace nubo

@@ -4,6 +4,8 @@
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
@@ -33,7 +35,7 @@ QLabel* collectionSymbolLabel(const QString& name, QWidget* parent, int pixelSiz
     const QIcon icon = symbolIcon(collectionSymbol(name), collectionColor(name, parent), pixelSize);
     if (!icon.isNull()) label->setPixmap(icon.pixmap(pixelSize, pixelSize));
     label->setFixedWidth(24);
-    label->setAccessibleName(collectionSymbol(name));
+    // Decoration beside the collection's name, which is read instead.
     return label;
 }
 
@@ -102,12 +104,31 @@ QVBoxLayout* sheetColumn(QWidget* sheet, int spacing, const QString& title, cons
 QVBoxLayout* addScrollingRows(QVBoxLayout* column, QWidget* owner) {
     auto* scroll = new QScrollArea(owner);
     scroll->setWidgetResizable(true);
+    // Not a stop of its own: Tab goes to the rows' controls, which the area
+    // scrolls into view as they take the keyboard.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* list = new QWidget(scroll);
     auto* rows = new QVBoxLayout(list);
     rows->setAlignment(Qt::AlignTop);
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
     return rows;
+}
+
+void scrollRowIntoView(QWidget* row) {
+    QMetaObject::invokeMethod(
+        row,
+        [row] {
+            QScrollArea* scroll = nullptr;
+            for (QWidget* at = row->parentWidget(); at && !scroll; at = at->parentWidget())
+                scroll = qobject_cast<QScrollArea*>(at);
+            if (!scroll || !scroll->widget()) return;
+            // The list grows, and the scroll bar's range with it, through
+            // layout requests that ripple out one level at a time.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            scroll->ensureWidgetVisible(row, 0, 0);
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace nubo

@@ -33,5 +33,8 @@ QVBoxLayout* sheetColumn(QWidget* sheet, int spacing, const QString& title, cons
                          double explanationScale = 1.0);
 // A scrolling list that fills the rest of `column`; returns the rows' layout.
 QVBoxLayout* addScrollingRows(QVBoxLayout* column, QWidget* owner);
+// Scrolls the list `row` lies in until all of it is in sight, once the rows
+// just added are laid out (a row added at the end lands below the rows in view).
+void scrollRowIntoView(QWidget* row);
 
 }  // namespace nubo

@@ -227,7 +227,7 @@ TEST_F(SharedAIClientTest, ATricklingReplyEndsAtTheDeadline) {
     HttpTransport::setDeadlineForTests(0);
     ASSERT_FALSE(answer);
     EXPECT_EQ(answer.failure().code, HttpClient::timedOutCode);
-    EXPECT_EQ(answer.failure().message, "The server did not answer within 1.5 seconds.");
+    EXPECT_EQ(answer.failure().message, "The server did not finish answering within 1.5 seconds.");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "shortcuts/editor/ShortcutEditorHost.h"
 #include "support/TestApplication.h"
 #include "ui/AccessibleControls.h"
+#include "ui/SymbolIcons.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,11 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QTest>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWidget>
@@ -64,12 +69,31 @@ QStringList faultsUnder(QWidget* root) {
     walk(QAccessible::queryAccessibleInterface(root), [&](QAccessibleInterface* node) {
         const QString name = node->text(QAccessible::Name);
         if (isSymbolGlyphText(name)) faults << QStringLiteral("icon glyph as a name: ") + describe(node);
+        // A symbol's stored name ("app.dashed") means nothing read aloud. (The
+        // icon gallery's cells are the names shown and picked there.)
+        if (qobject_cast<QLabel*>(node->object()) && !symbolGlyph(name).isEmpty())
+            faults << QStringLiteral("symbol name \"%1\" as a name: ").arg(name) + describe(node);
         // "&&" only escapes an ampersand in a button's text; read aloud it is two.
         if (name.contains(QLatin1String("&&"))) faults << QStringLiteral("\"&&\" in a name: ") + describe(node);
         if (isControl(node->role()) && node->state().focusable && name.trimmed().isEmpty())
             faults << QStringLiteral("focusable without a name: ") + describe(node);
+        // A button a screen reader can press, though the mouse alone reaches it (a field's clear button).
+        else if (node->role() == QAccessible::Button && node->actionInterface() && name.trimmed().isEmpty())
+            faults << QStringLiteral("a button without a name: ") + describe(node);
     });
     return faults;
+}
+
+// An open sheet has the keyboard on a control of its own, never on nothing or
+// on a bare scroll area (an invisible stop that swallows what is typed).
+QStringList keyboardFaultsIn(QDialog* sheet) {
+    if (!QTest::qWaitForWindowActive(sheet)) return {QStringLiteral("never active: ") + sheet->windowTitle()};
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || focused->window() != sheet)
+        return {QStringLiteral("the keyboard is nowhere in \"%1\"").arg(sheet->windowTitle())};
+    if (focused->metaObject() == &QScrollArea::staticMetaObject)
+        return {QStringLiteral("the keyboard is on a scroll area in \"%1\"").arg(sheet->windowTitle())};
+    return {};
 }
 
 // Each segment of a shown segmented control, pressed through its accessible
@@ -141,7 +165,7 @@ protected:
         QObject::connect(&poll, &QTimer::timeout, [&] {
             for (QDialog* sheet : openSheets()) {
                 ++walked;
-                faults << faultsUnder(sheet) + segmentFaultsUnder(sheet);
+                faults << faultsUnder(sheet) + segmentFaultsUnder(sheet) + keyboardFaultsIn(sheet);
                 sheet->reject();
             }
         });
@@ -163,6 +187,26 @@ TEST_F(AccessibilityWalk, EverySectionPageReadsWithNamesAndWorkingSegments) {
         EXPECT_TRUE(faults.isEmpty()) << section.toStdString() << ":\n  "
                                       << faults.join(QStringLiteral("\n  ")).toStdString();
     }
+}
+
+// A search field's clear button shows once there is text to clear; a screen
+// reader names it as it does any other button.
+TEST_F(AccessibilityWalk, TheClearButtonsOfFilledFieldsReadWithNames) {
+    int filled = 0;
+    for (const QString& section : SidebarModel::sections()) {
+        app->navigation().setSection(section);
+        QCoreApplication::processEvents();
+        for (auto* field : view->findChildren<QLineEdit*>()) {
+            if (!field->isVisible() || !field->isClearButtonEnabled() || field->isReadOnly()) continue;
+            QTest::keyClicks(field, "zz");
+            ++filled;
+        }
+        QCoreApplication::processEvents();
+        const QStringList faults = faultsUnder(view.get());
+        EXPECT_TRUE(faults.isEmpty()) << section.toStdString() << ":\n  "
+                                      << faults.join(QStringLiteral("\n  ")).toStdString();
+    }
+    EXPECT_GT(filled, 0) << "no field with a clear button was found";
 }
 
 TEST_F(AccessibilityWalk, TheSheetsThePagesOpenReadWithNames) {

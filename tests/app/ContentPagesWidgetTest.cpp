@@ -199,6 +199,8 @@ TEST_F(ContentPages, LivePageListsTokenAndLiveCollectionShortcutsAndOpensTheEdit
     auto* search = page->findChild<QLineEdit*>();
     QTest::keyClicks(search, "plain");
     EXPECT_EQ(db().search(), "plain");
+    settle();
+    EXPECT_EQ(countLine(), "1 dynamic shortcut");
 
     for (const char* name : {"Add live shortcut", "New live shortcut"}) {
         app->editor().setEditor(false);

@@ -6,9 +6,11 @@
 #include "core/MemorySecretStore.h"
 #include "core/WexaAccountStore.h"
 #include "support/TestTime.h"
+#include "ui/AccessibleControls.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +31,8 @@ const QString mismatch = QStringLiteral("The passwords do not match.");
 
 class SignInScreen : public ::testing::Test {
 protected:
+    // As the application does at start, before any window.
+    static void SetUpTestSuite() { installAccessibleControls(); }
     void SetUp() override { KeyStore::setBackend(&keyring); }
     void TearDown() override { KeyStore::setBackend(nullptr); }
 
@@ -136,7 +140,8 @@ TEST_F(SignInScreen, SuccessSignsInAndTellsTheHost) {
     EXPECT_EQ(succeeded.count(), 0);
     EXPECT_EQ(message(), QString());
     type("confirmPasswordField", QStringLiteral("password1"));
-    EXPECT_TRUE(find<QPushButton>("primaryButton")->isDefault());
+    // Read as the form's default button, the one Return presses.
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(find<QPushButton>("primaryButton"))->state().defaultButton);
     QTest::keyClick(find<QLineEdit>("confirmPasswordField"), Qt::Key_Return);
     EXPECT_TRUE(test::waitFor([this] { return !account.isBusy(); }));
     EXPECT_EQ(succeeded.count(), 1);

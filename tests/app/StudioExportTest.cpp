@@ -1,10 +1,15 @@
 #include "app/StudioExport.h"
 
+#include "core/support/FileSizeLimit.h"
+#include "support/QtPrinters.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace nubo {
 namespace {
@@ -63,7 +68,32 @@ TEST_F(StudioExportTest, MissingFilesAreLeftOutAndFailuresAreReported) {
     EXPECT_EQ(exportStudioOutput({studio.filePath("gone.png")}, desktop.path()),
               "No media output is available to export.");
     EXPECT_EQ(exportStudioOutput({}, desktop.path()), "No media output is available to export.");
-    EXPECT_EQ(exportStudioOutput({kept}, desktop.filePath("no/such/folder")), "Could not copy the output to Desktop.");
+    EXPECT_EQ(exportStudioOutput({kept}, desktop.filePath("no/such/folder")),
+              "Could not copy the output to Desktop: " + qt_error_string(ENOENT) + ".");
+}
+
+// A full disk said only "Could not copy the output to Desktop.", and a file
+// that did not fit beside one that did went unmentioned.
+TEST_F(StudioExportTest, AFullDiskIsReportedWithTheSystemsReasonAndLeavesNothing) {
+    const QString small = source("small.png", "S");
+    const QString big = source("big.mp4", QByteArray(64 * 1024, 'v'));
+    QString none;
+    QString some;
+    bool noneComplete = true;
+    bool someComplete = true;
+    {
+        test::FileSizeLimit full(4096);
+        none = exportStudioOutput({big}, desktop.path(), &noneComplete);
+        some = exportStudioOutput({small, big}, desktop.path(), &someComplete);
+    }
+    EXPECT_FALSE(noneComplete);
+    EXPECT_FALSE(someComplete);
+    EXPECT_EQ(none, "Could not copy the output to Desktop: " + qt_error_string(EFBIG) + ".");
+    EXPECT_EQ(some, "Saved 1 output file to Desktop; could not copy “big.mp4”: " + qt_error_string(EFBIG) + ".");
+    EXPECT_EQ(QDir(desktop.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Nubo-small.png"});
+    bool complete = false;
+    EXPECT_EQ(exportStudioOutput({small, big}, desktop.path(), &complete), "Saved 2 output files to Desktop.");
+    EXPECT_TRUE(complete);
 }
 
 TEST(StudioExportFolder, TheDesktopFolderIsMadeWhenMissing) {

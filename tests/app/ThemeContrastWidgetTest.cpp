@@ -6,6 +6,7 @@
 #include "studio/StudioWorkspace.h"
 #include "support/TestApplication.h"
 #include "ui/AccessibleControls.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Theme.h"
 
 #include <gtest/gtest.h>
@@ -346,5 +347,43 @@ TEST_F(ThemeContrast, TheSignInScreenReadsInTheDarkAfterASignOut) {
     QStringList faults;
     for (const QString& fault : faintIn(view.get()))
         if (fault.contains(QLatin1String("WexaRegistrationView"))) faults << fault;
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n  ")).toStdString();
+}
+
+// The Dashboard's quick actions, each title read on its own tile (scrolled
+// into the open first) in either theme: white words on a fill need 4.5:1.
+TEST_F(ThemeContrast, TheDashboardsQuickActionsReadInBothThemes) {
+    signIn();
+    const QStringList titles = {QStringLiteral("New shortcut"), QStringLiteral("Build a collection"),
+                                QStringLiteral("Create an app"), QStringLiteral("Marketplace")};
+    QStringList faults;
+    for (const char* theme : {"Light", "Dark"}) {
+        choose(theme);
+        app->navigation().setSection(QStringLiteral("Dashboard"));
+        QCoreApplication::processEvents();
+        QStringList seen;
+        for (auto* tile : view->findChildren<QAbstractButton*>(QStringLiteral("quickAction"))) {
+            if (!tile->isVisible()) continue;
+            auto* title = tile->findChild<ElidedLabel*>();
+            ASSERT_TRUE(title) << tile->accessibleName().toStdString();
+            seen << title->fullText();
+            // The tile drawn alone (what floats over the page does not hide
+            // it), its words' own colour read against each quarter of the
+            // gradient under them.
+            const QImage shot = tile->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QColor ink = title->palette().color(QPalette::WindowText);
+            const QRect area = title->geometry();
+            for (int quarter = 0; quarter < 4; ++quarter) {
+                const QRect part(area.left() + area.width() * quarter / 4, area.top(), area.width() / 4, area.height());
+                const Reading reading = read(shot, part, ink);
+                if (reading.ratio < 4.5)
+                    faults << QStringLiteral("%1, \"%2\": %3 on %4 is %5:1")
+                                  .arg(QString::fromLatin1(theme), title->fullText(), reading.ink.name(),
+                                       reading.ground.name())
+                                  .arg(reading.ratio, 0, 'f', 2);
+            }
+        }
+        EXPECT_EQ(seen, titles) << theme;
+    }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n  ")).toStdString();
 }

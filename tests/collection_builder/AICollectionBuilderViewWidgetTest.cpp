@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QSpinBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -96,6 +97,15 @@ protected:
     qsizetype publishedCount = 0;
     double publishedPrice = -1;
 };
+
+TEST_F(AICollectionBuilderViewTest, TheNumberOfShortcutsReadsInTheSingularForOne) {
+    auto* count = view->findChild<QSpinBox*>();
+    ASSERT_TRUE(count);
+    for (const auto& [value, shown] : {std::pair{1, "1 shortcut"}, std::pair{2, "2 shortcuts"}}) {
+        count->setValue(value);
+        EXPECT_EQ(count->text(), shown);
+    }
+}
 
 TEST_F(AICollectionBuilderViewTest, SidePanelStandsBesideOnlyAboveTheBreakWidth) {
     EXPECT_TRUE(view->sidePanelBeside());

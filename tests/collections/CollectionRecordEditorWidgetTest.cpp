@@ -1,6 +1,10 @@
 #include "collections/CollectionRecordEditor.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QTest>
 
@@ -62,6 +66,42 @@ TEST(CollectionRecordEditor, ReturnInAFieldSavesTheRecord) {
     ASSERT_TRUE(saved.has_value()) << editor.error().toStdString();
     EXPECT_EQ(saved->name, "Asha");
     EXPECT_EQ(saved->alias, "ast");
+}
+
+// The red error line takes room of its own: the sheet grows by it, so every
+// field stays in sight and the fields never start to scroll.
+TEST(CollectionRecordEditor, TheSheetGrowsForItsErrorAndKeepsEveryFieldInSight) {
+    const CollectionDefinition clients{
+        .name = "Clients",
+        .fields = {CollectionFieldDefinition{.name = "Company"}, CollectionFieldDefinition{.name = "Email"},
+                   CollectionFieldDefinition{.name = "Notes", .type = "Multiline text"},
+                   CollectionFieldDefinition{.name = "Phone"}}};
+    const CollectionRecord taken{.collection = "Clients", .name = "Asha", .alias = "ast"};
+    CollectionRecordEditor editor(clients, std::nullopt, {taken}, {});
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    const auto inSight = [&editor](const QString& name) {
+        for (QWidget* field : editor.findChildren<QWidget*>())
+            if (field->accessibleName() == name) return field->visibleRegion().boundingRect() == field->rect();
+        return false;
+    };
+    const auto scrolls = [&editor] {
+        auto* scroll = editor.findChild<QScrollArea*>();
+        return scroll && scroll->verticalScrollBar()->isVisible();
+    };
+    ASSERT_TRUE(inSight("Phone"));
+    ASSERT_FALSE(scrolls());
+
+    QTest::keyClicks(lineNamed(&editor, "Record name"), "Bea");
+    QTest::keyClicks(lineNamed(&editor, "Shortcut alias (e.g. ast)"), "ast");
+    editor.saveRecord();
+    ASSERT_FALSE(editor.error().isEmpty());
+    QCoreApplication::processEvents();
+    auto* error = editor.findChild<QLabel*>("sheetError");
+    ASSERT_TRUE(error && error->isVisible());
+    EXPECT_TRUE(inSight("Phone"));
+    EXPECT_FALSE(scrolls());
+    EXPECT_LE(editor.height(), editor.screen()->availableGeometry().height());
 }
 
 }  // namespace

@@ -342,6 +342,29 @@ TEST_F(CollectionsPageTest, ReturnInTheDefinitionSheetCreatesTheCollection) {
     EXPECT_FALSE(sheet->isVisible());
 }
 
+// A collection made through the sheet joins the sidebar's list, perhaps below
+// the rows in sight: the list scrolls to it and the keyboard's place is on it.
+TEST_F(CollectionsPageTest, ANewCollectionIsBroughtIntoViewInTheSidebar) {
+    QStringList many = db.collections();
+    for (int index = 1; index <= 40; ++index) many << QStringLiteral("Project %1").arg(index);
+    db.setCollections(many);
+    auto page = makePage();
+    QTest::mouseClick(buttonNamed<QToolButton>(page->sidebar(), "Create a collection"), Qt::LeftButton);
+    auto* sheet = qobject_cast<CollectionDefinitionEditor*>(page->openSheet());
+    ASSERT_TRUE(sheet);
+    QLineEdit* name = sheet->findChildren<QLineEdit*>().value(0);
+    QTest::keyClicks(name, "Zeta");
+    QTest::keyClick(name, Qt::Key_Return);
+    QListView* list = page->sidebar()->collectionList();
+    const QModelIndexList found =
+        list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, "Zeta", 1, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    const auto inSight = [&] { return list->viewport()->rect().contains(list->visualRect(found.first())); };
+    EXPECT_TRUE(nubo::test::waitFor(inSight, 2000))
+        << "row at " << list->visualRect(found.first()).y() << " of " << list->viewport()->height();
+    EXPECT_EQ(list->currentIndex(), found.first());
+}
+
 TEST_F(CollectionsPageTest, RenameSheetShowsBothErrors) {
     auto page = makePage();
     page->workspace().selectCollection("Leads");

@@ -42,6 +42,30 @@ TEST(AtomicFile, AWriteTheDiskCannotHoldFailsWithTheSystemsReasonAndKeepsTheOldF
     }
 }
 
+// A copy on a full disk said "Failure to write block" (Qt's words, not the system's).
+TEST(AtomicFile, ACopyTheDiskCannotHoldFailsWithTheSystemsReasonAndLeavesNothing) {
+    QTemporaryDir dir;
+    const QString source = dir.filePath("clip.mp4");
+    writeBytes(source, QByteArray(64 * 1024, 'v'));
+    for (const rlim_t room : {rlim_t(0), rlim_t(4096), rlim_t(40 * 1024)}) {
+        QString reason;
+        bool copied = true;
+        {
+            test::FileSizeLimit full(room);
+            copied = AtomicFile::copy(source, dir.filePath("copy.mp4"), &reason);
+        }
+        EXPECT_FALSE(copied) << room;
+        EXPECT_EQ(reason, qt_error_string(EFBIG)) << room;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"clip.mp4"}) << room;
+    }
+    QString reason;
+    ASSERT_TRUE(AtomicFile::copy(source, dir.filePath("copy.mp4"), &reason)) << reason.toStdString();
+    EXPECT_EQ(readBytes(dir.filePath("copy.mp4")), readBytes(source));
+    EXPECT_EQ(fileMode(dir.filePath("copy.mp4")), 0600u);
+    EXPECT_FALSE(AtomicFile::copy(source, dir.filePath("copy.mp4"), &reason));   // never over a file
+    EXPECT_EQ(readBytes(dir.filePath("copy.mp4")), readBytes(source));
+}
+
 TEST(AtomicFile, WritesWholeFilesForTheOwnerOnly) {
     QTemporaryDir dir;
     const QString fresh = dir.filePath("fresh.json");

@@ -1,17 +1,24 @@
 #include "core/AttachmentCopy.h"
 
+#include "core/DB.h"
+#include "core/Defaults.h"
 #include "core/support/FileBytes.h"
 #include "core/support/FileSizeLimit.h"
+#include "core/support/KilledChild.h"
 #include "support/TestTime.h"
 #include "core/WorkerPool.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace nubo;
 using nubo::test::readBytes;
@@ -127,6 +134,28 @@ TEST_F(AttachmentCopyTest, AFailedItemIsReportedAndRemovedWhileTheOthersLand) {
     EXPECT_EQ(readBytes(path("Attachments/taken.txt")), "mine");
 }
 
+// Another hand takes the name while the copy runs: the copy fails and leaves
+// what is there as it was, be it a file or a folder.
+TEST_F(AttachmentCopyTest, ANameTakenWhileCopyingIsLeftToItsOwner) {
+    file("late.txt", "ours");
+    file("Folder/a.txt", "a");
+    AttachmentCopy copy(AttachmentCopy::Options{.beforeFile = [&](const QString& source) {
+        if (source.endsWith("late.txt")) file("Attachments/late.txt", "theirs");
+        if (source.endsWith("a.txt")) file("Attachments/Folder/theirs.txt", "theirs");
+    }});
+    Finished result(copy);
+    copy.start({{path("late.txt"), path("Attachments/late.txt")}, {path("Folder"), path("Attachments/Folder")}});
+    ASSERT_TRUE(result.wait());
+    EXPECT_TRUE(result.outcome->copied.isEmpty());
+    ASSERT_TRUE(result.outcome->failure);
+    const QString message = result.outcome->failure->message;
+    for (const char* named : {"Could not copy “late.txt”: ", "Could not copy “Folder”: "})
+        EXPECT_TRUE(message.contains(QString::fromUtf8(named))) << message.toStdString();
+    EXPECT_EQ(entries("Attachments"), (QStringList{"Folder", "late.txt"}));
+    EXPECT_EQ(readBytes(path("Attachments/late.txt")), "theirs");
+    EXPECT_EQ(entries("Attachments/Folder"), QStringList{"theirs.txt"});
+}
+
 TEST_F(AttachmentCopyTest, ACopyWhoseOwnerGoesAwayLeavesNothingBehind) {
     file("Folder/a.txt", "a");
     file("Folder/b.txt", "b");
@@ -139,9 +168,72 @@ TEST_F(AttachmentCopyTest, ACopyWhoseOwnerGoesAwayLeavesNothingBehind) {
     }});
     copy->start({{path("Folder"), path("Attachments/Folder")}});
     ASSERT_TRUE(waitFor([&] { return reached.available() > 0; }));
-    EXPECT_TRUE(QFile::exists(path("Attachments/Folder/a.txt")));
+    EXPECT_FALSE(QFileInfo::exists(path("Attachments/Folder")));   // filled while hidden
     copy.reset();   // the sheet closed while the copy ran
     release.release();
-    EXPECT_TRUE(waitFor([&] { return !QFile::exists(path("Attachments/Folder")); }));
+    EXPECT_TRUE(waitFor([&] { return entries("Attachments").isEmpty(); })) << entries("Attachments").join(",").toStdString();
     workerPool()->waitForDone();
+}
+
+// A copy killed midway (a large video, a pasted folder) leaves nothing under
+// its name, nor anything hidden after the next start, and a start never takes
+// what a running copy holds. The copy runs in a child process, ended with
+// SIGKILL while it waits for the rest of a file: just before the file is
+// opened, the child puts a pipe in its place, which this side fills in part.
+TEST(AttachmentCopyKilled, ACopyKilledMidwayLeavesNothingAfterTheNextStart) {
+    static const char childMarker[] = "NUBO_TEST_KILLED_COPY";
+    if (const auto job = nubo::test::childJob(childMarker)) {
+        const QString pipe = job->value(2);
+        const QString slow = job->value(3);
+        AttachmentCopy copy(AttachmentCopy::Options{
+            .beforeFile = [pipe, slow](const QString& source) {
+                if (source == slow) ::rename(QFile::encodeName(pipe).constData(), QFile::encodeName(slow).constData());
+            },
+            .chunkSize = 1000});
+        copy.start({{job->value(0), job->value(1)}});
+        waitFor([] { return false; }, 600'000);
+        return;
+    }
+    struct Case {
+        const char* source;   // below the test's folder
+        const char* slow;     // the file the copy waits in
+        bool seen;            // whether the running copy shows under its hidden name (a file may have none)
+    };
+    for (const Case& item : {Case{"clip.mov", "clip.mov", false}, Case{"Pasted", "Pasted/b.mov", true}}) {
+        QTemporaryDir data;
+        const QString media = QDir(data.path()).filePath(DB::attachmentsFolder);
+        const auto left = [&] {
+            return QDir(media).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        };
+        const auto start = [&] {
+            Defaults defaults;   // in memory
+            DB db(defaults, data.path());
+        };
+        QTemporaryDir sources;
+        const auto at = [&](const QString& name) { return sources.filePath(name); };
+        QDir().mkpath(at("Pasted"));
+        writeBytes(at("Pasted/a.txt"), "a");
+        writeBytes(at(item.slow), QByteArray(10'000, 'v'));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(at("pipe")).constData(), 0600), 0);
+        const QString destination = QDir(media).filePath(QStringLiteral("X-") + item.source);
+
+        QProcess child;
+        nubo::test::startChild(child, childMarker, {at(item.source), destination, at("pipe"), at(item.slow)},
+                               "AttachmentCopyKilled.*");
+        const int writer = nubo::test::pipeWriter(at(item.slow));
+        ASSERT_GE(writer, 0) << item.source;
+        const auto closing = qScopeGuard([writer] { ::close(writer); });
+        ASSERT_TRUE(nubo::test::feed(writer, QByteArray(3000, 'v'))) << item.source;   // the copy is under way
+        EXPECT_FALSE(QFileInfo::exists(destination)) << item.source;
+        const QStringList running = left();
+        if (item.seen) EXPECT_EQ(running.size(), 1) << item.source;
+        start();
+        EXPECT_EQ(left(), running) << item.source;
+
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(nubo::test::scaledMs(10'000))) << item.source;
+        for (const QString& name : left()) EXPECT_TRUE(name.startsWith(".download-")) << name.toStdString();
+        start();
+        EXPECT_TRUE(left().isEmpty()) << item.source << " " << left().join(",").toStdString();
+    }
 }

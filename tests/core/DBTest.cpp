@@ -20,9 +20,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTimeZone>
 
 #include <functional>
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -532,6 +534,38 @@ TEST_F(DBTest, StaleTemporariesOfOurOwnFilesAreRemovedAndNothingElse) {
     DB db(defaults, folder.path());
     for (const QString& name : stale) EXPECT_FALSE(QFile::exists(path(name))) << name.toStdString();
     for (const QString& name : kept) EXPECT_TRUE(QFile::exists(path(name))) << name.toStdString();
+}
+
+// Downloads and generated GIFs cut short by a killed process leave files
+// under our own temporary names in the media folders: the start removes them,
+// never one still being written, nor any other name.
+TEST_F(DBTest, UnfinishedFilesAKilledProcessLeftInTheMediaAreRemoved) {
+    const QString hex(32, u'a');
+    const QStringList stale = {"Attachments/.download-AbCdEf", "Attachments/Generated/.download-Qw3rTy",
+                               "Attachments/marketplace-x.gif.part-" + hex};
+    const QStringList kept = {"Attachments/.download-AbCdE", "Attachments/.download-AbCdEfg",
+                              "Attachments/download-AbCdEf", "Attachments/.download-Ab_dEf",
+                              "Attachments/X-photo.png", "Attachments/notes.part-" + hex,
+                              "Attachments/x.gif.part-" + hex.left(31), ".download-AbCdEf"};
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    for (const QString& name : stale + kept) {
+        writeBytes(path(name), "x");
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(before, QFileDevice::FileModificationTime));
+    }
+    // Files still being written: a download holds its file's lock, a GIF is newer than this process.
+    QString failure;
+    const std::unique_ptr<QTemporaryFile> running = AtomicFile::createUnfinished(path("Attachments"), &failure);
+    ASSERT_TRUE(running) << failure.toStdString();
+    const QString runningPath = running->fileName();   // named now, as a download once whole
+    const QString writing = "Attachments/marketplace-y.gif.part-" + hex;
+    writeBytes(path(writing), "x");
+
+    DB db(defaults, folder.path());
+    for (const QString& name : stale) EXPECT_FALSE(QFile::exists(path(name))) << name.toStdString();
+    for (const QString& name : kept + QStringList{writing}) EXPECT_TRUE(QFile::exists(path(name))) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(runningPath));
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
 #include "core/ZipArchive.h"
 
+#include "core/DB.h"
+#include "core/Defaults.h"
+#include "core/support/KilledChild.h"
+
 #include <QDir>
 #include <QFile>
 #include <QDirIterator>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -69,6 +75,11 @@ TEST_F(ZipArchiveTest, WritesTreesAndDataThatUnpackToTheSameFiles) {
         EXPECT_FALSE(QFile::exists(zip)) << "the archive appears only when committed";
         ASSERT_TRUE(archive.commit());
     }
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"out.zip", "src"}));
+    struct stat mode {};
+    ASSERT_EQ(::stat(QFile::encodeName(zip).constData(), &mode), 0);
+    EXPECT_EQ(mode.st_mode & 0777, 0600u);
     int error = 0;
     zip_t* raw = zip_open(QFile::encodeName(zip).constData(), ZIP_RDONLY, &error);
     ASSERT_NE(raw, nullptr);
@@ -106,6 +117,8 @@ TEST_F(ZipArchiveTest, AnArchiveThatCannotBeWrittenLeavesNoFile) {
     EXPECT_FALSE(vanished.commit());
     EXPECT_FALSE(vanished.errorString().isEmpty());
     EXPECT_FALSE(QFile::exists(path("v.zip")));
+    // Nor anything hidden beside it.
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"taken.zip"});
 }
 
 TEST_F(ZipArchiveTest, HostileArchivesAreRefusedBeforeAnythingIsWritten) {
@@ -170,4 +183,47 @@ TEST_F(ZipArchiveTest, FindsTheFirstFolderHoldingAFileInPreOrderByName) {
     writeFile(path("root/c/clips.json"), "");
     EXPECT_EQ(ZipArchive::firstFolderWith(path("root"), "clips.json"), path("root/a/deeper"));
     EXPECT_EQ(ZipArchive::firstFolderWith(path("root"), "none.json"), std::nullopt);
+}
+
+// An archive of the media (a batch of attachments) killed while it is written
+// leaves nothing at its path, nor anything hidden after the next start, and a
+// start never takes what a running one holds. It is written in a child process,
+// ended with SIGKILL while it waits for the rest of a file read from a pipe.
+TEST(ZipArchiveKilled, AnArchiveKilledWhileWrittenLeavesNothingAfterTheNextStart) {
+    static const char childMarker[] = "NUBO_TEST_KILLED_ZIP";
+    if (const auto job = nubo::test::childJob(childMarker)) {
+        ZipArchive archive(job->value(0), ZipArchive::Mode::exclusive);
+        archive.addData("top/a.txt", "a");
+        archive.addFile("top/b.mov", job->value(1), ZipArchive::Compression::store);
+        archive.commit();   // reads the pipe until killed
+        return;
+    }
+    QTemporaryDir data;
+    const QString media = QDir(data.path()).filePath(DB::attachmentsFolder);
+    const auto left = [&] { return QDir(media).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+    const auto start = [&] {
+        Defaults defaults;   // in memory
+        DB db(defaults, data.path());
+    };
+    ASSERT_TRUE(QDir().mkpath(media));
+    const QString pipe = QDir(data.path()).filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString zip = QDir(media).filePath("Batch.zip");
+
+    QProcess child;
+    nubo::test::startChild(child, childMarker, {zip, pipe}, "ZipArchiveKilled.*");
+    const int writer = nubo::test::pipeWriter(pipe);
+    ASSERT_GE(writer, 0);
+    const auto closing = qScopeGuard([writer] { ::close(writer); });
+    ASSERT_TRUE(nubo::test::feed(writer, QByteArray(3000, 'v')));
+    EXPECT_FALSE(QFileInfo::exists(zip));
+    const QStringList running = left();
+    EXPECT_EQ(running.size(), 1);
+    start();
+    EXPECT_EQ(left(), running);
+
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(nubo::test::scaledMs(10'000)));
+    start();
+    EXPECT_TRUE(left().isEmpty()) << left().join(",").toStdString();
 }

@@ -10,8 +10,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRect>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -233,6 +236,45 @@ TEST_F(BrowserPageE2E, TypedAddressesTabsBackSavedLinksAndZoom) {
     const auto zoom = tree.findShown("Reset page zoom to 100%");
     ASSERT_TRUE(zoom);
     EXPECT_TRUE(waitUntil([&] { return tree.description(*zoom) == "115%"; }, 5000)) << tree.description(*zoom).toStdString();
+}
+
+namespace {
+
+// Where the X window `id` shows on the screen and how large it is; empty when
+// there is no such window.
+std::optional<QRect> screenGeometry(quint64 id) {
+    QString info;
+    if (!runTool("xwininfo", {"-id", QString::number(id)}, &info)) return std::nullopt;
+    const auto field = [&info](const QString& name) {
+        const qsizetype at = info.indexOf(name + ":");
+        return at < 0 ? -1 : info.mid(at + name.size() + 1).section('\n', 0, 0).trimmed().toInt();
+    };
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
+}
+
+QString described(const std::optional<QRect>& rect) {
+    if (!rect) return "no window";
+    return QString("%1,%2 %3x%4").arg(rect->x()).arg(rect->y()).arg(rect->width()).arg(rect->height());
+}
+
+}  // namespace
+
+// The first web page of a session leaves the main window where the person put
+// it and as large. (Qt makes the window anew for the page, as a new X window;
+// see MainView::event.)
+TEST_F(BrowserPageE2E, TheFirstWebsiteOfASessionLeavesTheMainWindowWhereItWas) {
+    const auto mainWindow = [] { return screenGeometry(findWindowByTitle("Nubo", 5000, /*onlyVisible=*/true)); };
+    ASSERT_TRUE(start(largeWindow));
+    // Away from where the window manager puts a new window.
+    ASSERT_TRUE(xdotool({"windowmove", QString::number(app.window()), "20", "28"}));
+    const std::optional<QRect> placed = QRect(QPoint(20, 28), largeWindow);
+    std::optional<QRect> now;
+    ASSERT_TRUE(waitUntil([&] { return (now = mainWindow()) == placed; }, 5000)) << described(now).toStdString();
+    ASSERT_TRUE(openBrowserSection());
+    ASSERT_TRUE(visit("/a.html"));
+    ASSERT_TRUE(shown("Page A", "push button", 30000));
+    EXPECT_TRUE(waitUntil([&] { return (now = mainWindow()) == placed; }, 8000))
+        << described(now).toStdString() << " instead of " << described(placed).toStdString();
 }
 
 TEST_F(BrowserPageE2E, IncognitoLeavesNoTraceAndPrivateLinksLiveOnlyBehindThePasscode) {

@@ -1,16 +1,23 @@
 #include "net/HttpClient.h"
 
+#include "core/DB.h"
+#include "core/Defaults.h"
 #include "net/support/EndlessServer.h"
 #include "support/FakeHttpServer.h"
+#include "support/QtPrinters.h"
 #include "support/TestTime.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 
 namespace nubo {
@@ -158,11 +165,35 @@ TEST_F(HttpClientDownload, EndsATricklingTransferAtTheDeadline) {
 
     // A request held in memory keeps its deadline too.
     std::optional<HttpResponse> answer;
-    client.send(HttpRequest{"GET", QUrl(server.baseURL() + "/slow"), {}, {}, 10'000, 300}, &context,
+    client.send(HttpRequest{"GET", QUrl(server.baseURL() + "/slow"), {}, {}, 10'000, 1500}, &context,
                 [&](HttpResponse r) { answer = std::move(r); });
-    ASSERT_TRUE(nubo::test::waitFor([&] { return answer.has_value(); }, 2500));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return answer.has_value(); }, 5000));
     ASSERT_TRUE(answer->transportError.has_value());
     EXPECT_EQ(answer->transportError->code, HttpClient::timedOutCode);
+    EXPECT_EQ(answer->transportError->message, "The server did not finish answering within 1.5 seconds.");
+
+    // Every byte counts against the idle limit, those of a header line still
+    // incomplete too: a head that trickles in ends at the deadline, as unanswered.
+    server.handler = [](const RecordedRequest&) {
+        FakeResponse slowHead(200, "{}", "text/" + QByteArray(2000, 'p'));   // the second line of the head
+        slowHead.trickleMs = 5;
+        slowHead.trickleHead = true;
+        return slowHead;
+    };
+    answer.reset();
+    client.send(HttpRequest{"GET", QUrl(server.baseURL() + "/head"), {}, {}, 1000, 2500}, &context,
+                [&](HttpResponse r) { answer = std::move(r); });
+    ASSERT_TRUE(nubo::test::waitFor([&] { return answer.has_value(); }, 10'000));
+    ASSERT_TRUE(answer->transportError.has_value());
+    EXPECT_EQ(answer->transportError->code, HttpClient::timedOutCode);
+    EXPECT_EQ(answer->transportError->message, "The server did not answer within 2.5 seconds.");
+    policy.idleTimeoutMs = 1000;
+    policy.deadlineMs = 2500;
+    const DownloadResult slowHead = fetch("/head", policy);
+    ASSERT_FALSE(slowHead.ok());
+    EXPECT_EQ(slowHead.failure->code, HttpClient::timedOutCode);
+    EXPECT_EQ(slowHead.failure->message, "The download did not finish within 2.5 seconds.");
+    EXPECT_TRUE(files().isEmpty());
 
     // A server that falls silent ends at the idle limit, with or without a deadline.
     server.handler = [](const RecordedRequest&) {
@@ -176,7 +207,7 @@ TEST_F(HttpClientDownload, EndsATricklingTransferAtTheDeadline) {
     ASSERT_TRUE(nubo::test::waitFor([&] { return answer.has_value(); }, 5000));
     ASSERT_TRUE(answer->transportError.has_value());
     EXPECT_EQ(answer->transportError->code, HttpClient::timedOutCode);
-    EXPECT_EQ(answer->transportError->message, "The server sent nothing for 1 seconds.");
+    EXPECT_EQ(answer->transportError->message, "The server sent nothing for 1 second.");
 }
 
 TEST(HttpClientSend, ARepliedBodyIsCappedWhileItArrives) {
@@ -255,6 +286,50 @@ TEST_F(HttpClientDownload, EveryReadEndsNearItsCapWhateverTheChunks) {
         }
     }
     EXPECT_TRUE(files().isEmpty()) << files().join(",").toStdString();
+}
+
+// A redirect's body is nobody's answer: every road follows the redirect from
+// its head and takes next to nothing of an endless body sent with it (what
+// the server got out is what the socket buffers took).
+TEST_F(HttpClientDownload, ARedirectIsFollowedFromItsHeadWhateverItsBody) {
+    const qint64 limit = 256 * 1024 * 1024;
+    const qint64 slack = 24 * 1024 * 1024;
+    for (const QByteArray road : {"GET", "POST", "download"}) {
+        EndlessServer endless(limit, {}, {}, EndlessServer::Framing::chunked, "/done");
+        if (road == "download") {
+            const DownloadResult result = fetchURL(QUrl(endless.url()));
+            ASSERT_TRUE(result.ok()) << result.failure->message.toStdString();
+            EXPECT_EQ(contents(result.path), "done");
+            QFile::remove(result.path);
+        } else {
+            HttpRequest request;
+            request.method = road;
+            request.url = QUrl(endless.url());
+            if (road == "POST") request.body = R"({"model":"m"})";
+            std::optional<HttpResponse> answer;
+            client.send(request, &context, [&](HttpResponse r) { answer = std::move(r); });
+            ASSERT_TRUE(nubo::test::waitFor([&] { return answer.has_value(); }, 60'000)) << road.constData();
+            EXPECT_TRUE(answer->isSuccess()) << road.constData();
+            EXPECT_EQ(answer->body, "done") << road.constData();
+        }
+        EXPECT_LT(endless.written(), slack) << road.constData();
+    }
+    EXPECT_TRUE(files().isEmpty()) << files().join(",").toStdString();
+
+    // Nor does the length a redirect announces count against the answer's cap.
+    server.handler = [](const RecordedRequest& r) {
+        if (r.target == "/moved") return FakeResponse(302, QByteArray(100, 'r'), "text/html", {{"Location", "/answer"}});
+        return FakeResponse::json("{}");
+    };
+    HttpRequest small;
+    small.method = "GET";
+    small.url = QUrl(server.baseURL() + "/moved");
+    small.maxBytes = 8;
+    std::optional<HttpResponse> answer;
+    client.send(small, &context, [&](HttpResponse r) { answer = std::move(r); });
+    ASSERT_TRUE(nubo::test::waitFor([&] { return answer.has_value(); }, 15'000));
+    EXPECT_TRUE(answer->isSuccess());
+    EXPECT_EQ(answer->body, "{}");
 }
 
 // A compressed body is counted as it unpacks: one that unpacks past the cap is
@@ -375,6 +450,63 @@ TEST_F(HttpClientDownload, NothingIsDeliveredOnceTheContextIsGone) {
     }
     QTest::qWait(300);
     EXPECT_FALSE(called);
+}
+
+// A download killed midway, or once whole while its file waits for the
+// caller's check under its hidden name, leaves nothing after the next start,
+// and a start never takes the file of a download still running. The download
+// runs in a child process of this program, ended with SIGKILL.
+TEST(HttpClientKilled, AKilledDownloadLeavesNothingAfterTheNextStart) {
+    static const char childMarker[] = "NUBO_TEST_KILLED_DOWNLOAD";
+    if (qEnvironmentVariableIsSet(childMarker)) {
+        const QStringList job = qEnvironmentVariable(childMarker).split(u'\n');
+        HttpClient client;
+        QObject context;
+        DownloadPolicy policy;
+        policy.accept = [](const QString&) {
+            for (;;) ::pause();   // until killed
+            return true;
+        };
+        client.download(QUrl(job.value(0)), job.value(1), policy, &context, [](DownloadResult) {});
+        nubo::test::waitFor([] { return false; }, 600'000);
+        return;
+    }
+    FakeHttpServer server;
+    server.handler = [](const RecordedRequest& r) {
+        FakeResponse clip(200, QByteArray(4096, 'v'), "video/mp4");
+        if (r.target == "/midway.mp4") clip.trickleMs = 50;   // far from whole when killed
+        return clip;
+    };
+    QTemporaryDir data;
+    const QString media = QDir(data.path()).filePath(DB::attachmentsFolder);
+    const auto left = [&] { return QDir(media).entryList(QDir::Files | QDir::Hidden); };
+    const auto start = [&] {
+        Defaults defaults;   // in memory
+        DB db(defaults, data.path());
+    };
+    for (const char* path : {"/midway.mp4", "/whole.mp4"}) {
+        server.requests.clear();
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(childMarker), server.baseURL() + path + "\n" + media);
+        child.setProcessEnvironment(env);
+        child.setStandardOutputFile(QProcess::nullDevice());
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HttpClientKilled.*"});
+        // Midway the file may have no name yet: the system drops such a file by itself.
+        const bool whole = QByteArray(path) == "/whole.mp4";
+        ASSERT_TRUE(nubo::test::waitFor([&] { return whole ? left().size() == 1 : server.requests.size() == 1; }, 30'000))
+            << path;
+        const QStringList running = left();
+        start();
+        EXPECT_EQ(left(), running) << path;
+
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(nubo::test::scaledMs(10'000))) << path;
+        for (const QString& name : left()) EXPECT_TRUE(name.startsWith(".download-")) << name.toStdString();
+        start();
+        EXPECT_TRUE(left().isEmpty()) << path << " " << left().join(",").toStdString();
+    }
 }
 
 }  // namespace

@@ -3,12 +3,16 @@
 #include "shortcuts/sheets/CollectionAssignmentSheet.h"
 #include "shortcuts/sheets/CollectionCategoryManagerSheet.h"
 #include "shortcuts/sheets/CollectionManagerSheet.h"
+#include "support/ButtonFit.h"
 #include "support/MnemonicText.h"
+#include "support/TestTime.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -101,6 +105,28 @@ TEST(CollectionSheets, ManagerSheetHandsBackNamesThenHiddenOnDone) {
     EXPECT_EQ(hidden, QStringList({"Personal"}));
 }
 
+// The sheet opens with the keyboard in its name field, and a collection added
+// below the rows in sight is scrolled into view.
+TEST(CollectionSheets, ManagerSheetStartsInTheNameFieldAndShowsWhatItAdds) {
+    QStringList many;
+    for (int index = 1; index <= 30; ++index) many << QStringLiteral("Project %1").arg(index);
+    CollectionManagerSheet sheet(many, {}, {}, {}, {});
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    auto* field = named<QLineEdit>(&sheet, "New collection name");
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClicks(field, "Zeta");
+    QTest::keyClick(field, Qt::Key_Return);
+    QWidget* row = nullptr;
+    EXPECT_TRUE(test::waitFor([&] {
+        row = nullptr;
+        for (QWidget* each : sheet.findChildren<QWidget*>(QStringLiteral("collectionRow")))
+            if (each->accessibleName() == QLatin1String("Zeta")) row = each;
+        // Laid out at its full height, all of it in sight.
+        return row && row->height() >= row->sizeHint().height() && row->visibleRegion().boundingRect() == row->rect();
+    }, 2000)) << "the new row is out of sight";
+}
+
 TEST(CollectionSheets, CategorySheetSavesPickedCategoryAndStoresAddedOnes) {
     Defaults defaults;
     std::optional<QList<CollectionDefinition>> saved;
@@ -161,6 +187,34 @@ TEST(CollectionSheets, RenameSheetShowsErrorsAndAppliesOnce) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(received.value(hello.id), (RenamedShortcut{"/our-hello", "our-Hello"}));
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+// The "Rename" segments show their words whole, chosen (bold) or not, and
+// the last one keeps its right edge inside the sheet's column; one shortcut
+// is counted as one.
+TEST(CollectionSheets, BulkRenameSegmentsFitTheirWordsAndOneShortcutIsOne) {
+    Clip hello;
+    hello.key = "/hello";
+    hello.name = "Hello";
+    BulkShortcutRenameSheet sheet({hello}, {hello}, [](const BulkRenameResult&) {});
+    sheet.show();
+    EXPECT_TRUE(showsText(&sheet, "Apply one rename rule to all 1 selected shortcut. Shortcut codes keep their slash "
+                                  "and file-type suffix."));
+    for (const QString& target : BulkRenameModel::targets()) {
+        SCOPED_TRACE(target.toStdString());
+        named<QPushButton>(&sheet, target)->click();
+        QCoreApplication::processEvents();
+        sheet.layout()->activate();
+        for (const QString& each : BulkRenameModel::targets()) {
+            auto* segment = named<QPushButton>(&sheet, each);
+            EXPECT_FALSE(test::cutsItsText(segment))
+                << each.toStdString() << ": " << segment->width() << " of " << test::widthForText(segment);
+            const QRect inSheet(segment->mapTo(&sheet, QPoint(0, 0)), segment->size());
+            const QRect column = sheet.layout()->contentsRect();
+            EXPECT_TRUE(column.contains(inSheet)) << each.toStdString() << " ends at " << inSheet.right()
+                                                  << " in a column ending at " << column.right();
+        }
+    }
 }
 
 // Return or keypad Enter in a sheet's field presses the button that field

@@ -9,6 +9,7 @@
 #include "support/TestTime.h"
 #include "ui/Theme.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDropEvent>
 #include <QMimeData>
@@ -78,6 +79,20 @@ TEST_F(EditSheetWidgetTest, FilledFormIsSavedIntoTheProfile) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).array()[0].toObject()["key"].toString(), "/thanks");
     EXPECT_TRUE(nubo::test::waitFor([this] { return !host.editor(); }, 2000));
+}
+
+// The first keys typed into a new sheet land in its first field, the code.
+TEST_F(EditSheetWidgetTest, TheCodeFieldTakesTheKeyboardAsTheSheetOpens) {
+    mainWindow.activateWindow();
+    host.newShortcut(QString());
+    EditSheet* s = sheet();
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s));
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_EQ(focused, namedIn<QLineEdit>(s, "Shortcut · e.g. \\thanks"))
+        << (focused ? focused->metaObject()->className() : "nothing");
+    QTest::keyClicks(focused, "\\ty");
+    EXPECT_EQ(s->model().key(), "\\ty");
 }
 
 TEST_F(EditSheetWidgetTest, RefusedSaveKeepsTheSheetOpenAndSaysWhy) {

@@ -158,6 +158,18 @@ TEST_F(Card, OpensListeningWithItsPromptAndClosesWithEitherButton) {
     EXPECT_EQ(title(), "Voice search");
 }
 
+// The prompt shows every word at the card's width, none of its lines cut off.
+TEST_F(Card, ThePromptShowsWhole) {
+    make(new WexaSpeechDictation(SpeechModel::installed(), fakeAudio(std::make_shared<AudioLedger>())));
+    button()->click();
+    card->adjustSize();   // as the window does, at every change of its layout
+    auto* query = card->findChild<QLabel*>("voiceSearchQuery");
+    ASSERT_TRUE(query && query->isVisible());
+    EXPECT_EQ(query->text().simplified(), VoiceSearchAssistant::prompt);
+    EXPECT_GE(query->height(), query->heightForWidth(query->width())) << "lines cut off below";
+    button()->click();
+}
+
 TEST_F(Card, ShowsWhatItHearsOpensEachPhraseAndOffersMatches) {
     auto* speech = new WexaSpeechDictation(SpeechModel::installed(),
                                            saying("meeting notes", folder, WavFileAudioSource::Pacing::RealTime));

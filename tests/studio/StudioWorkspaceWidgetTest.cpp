@@ -98,6 +98,11 @@ TEST_F(StudioWidgetTest, GenerateAndRewriteNeedAKeyAPromptAndForEditAReference) 
     }
     EXPECT_EQ(view.editCaption()->text(), "Editing 1 source image with your instructions.");
     EXPECT_EQ(view.generateButton()->text(), "Edit image");
+    // The source image's own button names it to a screen reader.
+    QStringList removes;
+    for (QPushButton* button : view.findChildren<QPushButton*>())
+        if (button->text() == "Remove") removes << button->accessibleName();
+    EXPECT_EQ(removes, QStringList{"Remove a.png"});
 }
 
 // A key typed while a locked keyring has not answered yet is the key.

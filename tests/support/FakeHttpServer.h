@@ -45,6 +45,8 @@ struct FakeResponse {
     bool sendContentLength = true;
     // Above 0: the body goes out one byte per this many milliseconds.
     int trickleMs = 0;
+    // With trickleMs: the head goes out that way too.
+    bool trickleHead = false;
 
     static FakeResponse json(const QByteArray& body, int status = 200) { return {status, body}; }
 };
@@ -114,8 +116,8 @@ private:
             for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
             out += "\r\n";
             if (response.trickleMs > 0) {
-                socket->write(out);
-                trickle(socket, response.body, response.trickleMs);
+                if (!response.trickleHead) socket->write(out);
+                trickle(socket, response.trickleHead ? out + response.body : response.body, response.trickleMs);
                 return;
             }
             socket->write(out + response.body);

@@ -233,6 +233,13 @@ TEST_F(BulkMediaModelTest, ACopyErrorRemovesEveryFileOfTheRunAndKeepsTheInputs) 
     EXPECT_TRUE(model->status().contains("photo 3.png")) << model->status().toStdString();
     EXPECT_FALSE(model->statusIsSuccess());
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(", ").toStdString();
+
+    // The failure speaks of those picks: it stays while they do, and goes with the missing file.
+    model->addPickedFiles({picked[0]});
+    EXPECT_TRUE(model->status().contains("photo 3.png"));
+    model->removePickedFile(picked[2]);
+    EXPECT_TRUE(model->status().isEmpty()) << model->status().toStdString();
+    EXPECT_FALSE(model->lastFailure());
 }
 
 TEST_F(BulkMediaModelTest, NothingToPrepareSaysSo) {
@@ -263,6 +270,16 @@ TEST_F(BulkMediaModelTest, AFailedDownloadStopsTheRunAndDeletesWhatItFetched) {
     EXPECT_TRUE(model->pending().isEmpty());
     EXPECT_EQ(model->urlsText(), text);
     EXPECT_TRUE(model->progress().isEmpty());
+
+    // Another choice of source leaves the addresses, and what was said of them, as they are;
+    // new addresses make the failure stale.
+    model->setSourceMode(BulkMediaSheetModel::filesMode);
+    model->addPickedFiles({sourceFile("a.png")});
+    model->setSourceMode(BulkMediaSheetModel::urlsMode);
+    EXPECT_EQ(model->status(), "Download failed for 127.0.0.1 (HTTP 404).");
+    model->setUrlsText(base + "/1.png");
+    EXPECT_TRUE(model->status().isEmpty()) << model->status().toStdString();
+    EXPECT_FALSE(model->lastFailure());
 }
 
 TEST_F(BulkMediaModelTest, AnAddressThatIsNotWebIsRefusedBeforeItIsSent) {
@@ -303,6 +320,7 @@ TEST_F(BulkMediaModelTest, NamesDownloadsAfterTheServerTheAddressOrTheirPosition
     EXPECT_EQ(drafts[0].shortcut, "/beach-day");
     EXPECT_EQ(drafts[1].name, QString::fromUtf8("Café menu"));
     EXPECT_TRUE(drafts[1].mediaPath.endsWith(QString::fromUtf8("-Café menu.jpg"))) << drafts[1].mediaPath.toStdString();
+    EXPECT_EQ(drafts[1].fileName, QString::fromUtf8("Café menu.jpg"));   // what its remove button names
     EXPECT_EQ(drafts[2].name, "intro");
     EXPECT_EQ(drafts[3].name, "media-4");
     EXPECT_EQ(drafts[3].shortcut, "/media-4");

@@ -3,6 +3,7 @@
 
 #include "support/FakeHttpServer.h"
 #include "support/MnemonicText.h"
+#include "support/QtPrinters.h"
 #include "transfer/BulkMediaSheetModel.h"
 #include "ui/FileChooser.h"
 #include "ui/Theme.h"
@@ -96,6 +97,24 @@ TEST_F(BulkMediaSheetWidget, TenPickedFilesDisableTheChooserUntilOneIsRemoved) {
     remove->click();
     EXPECT_EQ(labelNamed("Picked files")->text(), "9/10");
     EXPECT_TRUE(choose->isEnabled());
+}
+
+// Screen readers heard "Remove" on every row of the review, where the picked
+// files' buttons had named their files.
+TEST_F(BulkMediaSheetWidget, EveryRemoveButtonNamesItsFileBeforeAndDuringTheReview) {
+    const auto removeNames = [&](const char* objectName) {
+        QStringList names;
+        for (QPushButton* remove : sheet.findChildren<QPushButton*>(objectName)) names << remove->accessibleName();
+        names.sort();
+        return names;
+    };
+    const QStringList named{"Remove photo 1.png", "Remove photo 2.png"};
+    files.chosen = sourceFiles(2);
+    button("+ Choose up to 10 files")->click();
+    EXPECT_EQ(removeNames("removeFile"), named);
+    button("Prepare & review")->click();
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !model.pending().isEmpty(); }, 15'000)) << model.status().toStdString();
+    EXPECT_EQ(removeNames("removeDraft"), named);
 }
 
 TEST_F(BulkMediaSheetWidget, ElevenPastedURLsTurnTheCounterRed) {

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
 
 #include <gtest/gtest.h>
 
@@ -64,4 +66,55 @@ TEST(PlaybackControls, AClickOnTheBarSeeksThePlayerThere) {
     EXPECT_EQ(onItsOwnThread.playButton()->accessibleName(), QStringLiteral("Pause"));
     onItsOwnThread.playButton()->click();
     EXPECT_TRUE(test::waitFor([&] { return background.playbackState() == QMediaPlayer::PausedState; }, 5000));
+}
+
+namespace {
+
+// Plays the clip to its end, clicks the bar a quarter along and says whether
+// a frame from about there was shown (its start time, in microseconds).
+template <class Player>
+bool showsTheClickedFrameAfterTheEnd(PlaybackControls& controls, Player& player, QVideoSink& sink) {
+    qint64 shownUs = -1;
+    QObject watching;   // ends the watch with this function
+    QObject::connect(&sink, &QVideoSink::videoFrameChanged, &watching,
+                     [&](const QVideoFrame& frame) { shownUs = frame.startTime(); });
+    QSlider* bar = controls.positionSlider();
+    if (!test::waitFor([&] { return player.duration() > 0 && bar->isEnabled(); }, 15000)) return false;
+    controls.playButton()->click();
+    if (!test::waitFor([&] { return player.playbackState() == QMediaPlayer::PlayingState; }, 5000)) return false;
+    if (!test::waitFor([&] { return player.playbackState() == QMediaPlayer::StoppedState; }, 15000)) return false;
+    if (!test::waitFor([&] { return shownUs > 1'500'000; }, 5000)) return false;   // the last frame
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 4, bar->height() / 2));
+    return test::waitFor([&] { return shownUs > 250'000 && shownUs < 1'200'000; }, 5000);
+}
+
+}  // namespace
+
+// After a clip has ended, a click on the bar used to move the bar while the
+// picture stayed on the last frame until Play.
+TEST(PlaybackControls, ASeekAfterTheEndShowsTheFrameThere) {
+    QTemporaryDir folder;
+    const QString clip = folder.filePath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(test::makeTestClip(clip, 2.0));
+    const QUrl source = QUrl::fromLocalFile(clip);
+
+    PlaybackControls onMainThread;
+    onMainThread.resize(400, 32);
+    onMainThread.show();
+    QVideoSink sink;
+    QMediaPlayer player;
+    player.setVideoSink(&sink);
+    player.setSource(source);
+    player.pause();
+    onMainThread.setPlayer(&player);
+    EXPECT_TRUE(showsTheClickedFrameAfterTheEnd(onMainThread, player, sink));
+
+    PlaybackControls onItsOwnThread;
+    onItsOwnThread.resize(400, 32);
+    onItsOwnThread.show();
+    QVideoSink backgroundSink;
+    BackgroundMediaPlayer background(&backgroundSink, nullptr, BackgroundMediaPlayer::Sound::Silent);
+    onItsOwnThread.setPlayer(&background);
+    background.load(source);
+    EXPECT_TRUE(showsTheClickedFrameAfterTheEnd(onItsOwnThread, background, backgroundSink));
 }

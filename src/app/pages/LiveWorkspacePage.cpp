@@ -2,6 +2,7 @@
 
 #include "app/pages/ShortcutPageBar.h"
 #include "app/pages/ShortcutPageParts.h"
+#include "core/CountText.h"
 #include "shortcuts/list/ShortcutListModel.h"
 #include "shortcuts/list/ShortcutManagementToolbar.h"
 #include "shortcuts/list/ShortcutRows.h"
@@ -89,7 +90,7 @@ QWidget* LiveWorkspacePage::buildSearchRow() {
 }
 
 void LiveWorkspacePage::showList() {
-    m_count->setText(QStringLiteral("%1 dynamic shortcuts").arg(m_list.visibleCount()));
+    m_count->setText(countText(m_list.visibleCount(), QStringLiteral("dynamic shortcut")));
     showRows();
 }
 

@@ -29,7 +29,7 @@ QWidget* WexaStudioSection::createPage(AppContext& app, QWidget* parent) {
     inputs.replaceMedia = [shortcuts](const Clip& clip, const QStringList& paths) mutable {
         shortcuts.replaceMedia(clip, paths);
     };
-    inputs.exportToDesktop = [&app](const Clip& clip) { app.actions().exportStudioOutputToDesktop(clip); };
+    inputs.exportToDesktop = [&app](const Clip& clip) { return app.actions().exportStudioOutputToDesktop(clip); };
     inputs.storedKeys = [&app] {
         QStringList keys;
         for (const Clip& clip : app.db().clips()) keys.append(clip.key);

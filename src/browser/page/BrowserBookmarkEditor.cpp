@@ -1,6 +1,7 @@
 #include "browser/page/BrowserBookmarkEditor.h"
 
 #include "browser/WexaBrowserTabs.h"
+#include "browser/page/SidewaysWheel.h"
 #include "core/BuiltInCollections.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -84,6 +85,7 @@ BrowserBookmarkEditor::BrowserBookmarkEditor(WexaBrowserTabs& state, const QStri
         scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroller->setWidgetResizable(true);
+        scrollSidewaysWithWheel(scroller);
         auto* row = new QWidget;
         auto* buttons = new QHBoxLayout(row);
         buttons->setContentsMargins(0, 0, 0, 0);

@@ -2,16 +2,20 @@
 
 #include "browser/WexaBrowserTabs.h"
 #include "browser/page/BrowserWorkspaceModel.h"
+#include "browser/page/SidewaysWheel.h"
 #include "core/BuiltInCollections.h"
 #include "ui/Mnemonics.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 #include "ui/ThemeChanges.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QToolButton>
+
+#include <utility>
 
 namespace nubo {
 
@@ -28,6 +32,8 @@ struct Look {
     static constexpr int iconSize = 12;
     static constexpr int smallIconSize = 10;
     static constexpr int addIconSize = 14;
+    // Room kept beside a tab scrolled into view, so the next one peeks in.
+    static constexpr int revealMargin = 24;
 };
 
 QColor groupColor(const Theme& theme, const QString& group) {
@@ -75,6 +81,7 @@ BrowserTabStrip::BrowserTabStrip(BrowserWorkspaceModel& model, QWidget* parent)
     // See-through without a style sheet: one would give the strip a transparent
     // window colour, which reads as a dark theme and draws the icons in light ink.
     viewport()->setAutoFillBackground(false);
+    scrollSidewaysWithWheel(this);
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("browserTabRow"));
     m_row = new QHBoxLayout(row);
@@ -152,7 +159,45 @@ void BrowserTabStrip::rebuild() {
     m_row->addWidget(m_add);
     m_row->addStretch(1);
     for (const Part& part : std::as_const(m_parts)) retire(part.widget);
+    const QString selectedLook = m_parts.value(QStringLiteral("tab:") + selected).look;
     m_parts = std::move(kept);
+
+    // Scrolled when the selection moves, a tab comes or the selected tab's cell
+    // is remade (a new title changes its width); not for changes elsewhere, so
+    // the part of the row the person scrolled to stays put while other tabs load.
+    const qsizetype tabCount = m_model.state().tabs().size();
+    const bool added = m_tabCount >= 0 && tabCount > m_tabCount;
+    m_tabCount = tabCount;
+    const bool remade = m_parts.value(QStringLiteral("tab:") + selected).look != selectedLook;
+    if (!added && !remade && selected == m_revealedID) return;
+    if (isVisible()) reveal(added);
+    else m_revealAdded = m_revealAdded || added;
+}
+
+void BrowserTabStrip::reveal(bool added) {
+    // The rebuilt row is placed now rather than at its next layout request, so
+    // the cells have their places and the strip its scroll range.
+    m_row->activate();
+    QEvent fit(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &fit);
+    m_revealedID = m_model.state().selectedID();
+    QWidget* cell = m_parts.value(QStringLiteral("tab:") + m_revealedID).widget;
+    // The last tab takes the new-tab button along: a title that grows as its
+    // page loads would push the button out again.
+    QWidget* last = nullptr;
+    for (int i = m_row->indexOf(m_add) - 1; i >= 0 && !last; --i) last = m_row->itemAt(i)->widget();
+    if (added || (cell && cell == last)) ensureWidgetVisible(m_add, 0, 0);
+    if (cell) ensureWidgetVisible(cell, Look::revealMargin, 0);
+}
+
+void BrowserTabStrip::showEvent(QShowEvent* event) {
+    QScrollArea::showEvent(event);
+    reveal(std::exchange(m_revealAdded, false));
+}
+
+void BrowserTabStrip::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    if (isVisible()) reveal(false);
 }
 
 QWidget* BrowserTabStrip::header(const QString& group, bool collapsed) {

@@ -19,7 +19,9 @@ class BrowserWorkspaceModel;
 // The top row of the Browser page: the tabs as capsules in runs by tab group,
 // each named run under a coloured header that collapses it, then the new-tab
 // button. Rebuilt from the store whenever its workspace changes, remaking
-// only the cells whose look changed.
+// only the cells whose look changed. A row wider than the strip scrolls
+// sideways, by either wheel, and keeps the selected tab in view (with the
+// new-tab button after a tab was added).
 class BrowserTabStrip : public QScrollArea {
     Q_OBJECT
 public:
@@ -33,7 +35,13 @@ public:
     void fillTabMenu(QMenu* menu, const QString& tabID);
     void fillGroupMenu(QMenu* menu, const QString& group);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Scrolls the selected tab into view, the new-tab button first when `added`.
+    void reveal(bool added);
     QWidget* header(const QString& group, bool collapsed);
     QWidget* cell(const WexaBrowserTab& tab, const QString& group);
 
@@ -50,6 +58,9 @@ private:
     QHBoxLayout* m_row = nullptr;
     QToolButton* m_add = nullptr;
     QHash<QString, Part> m_parts;   // by "tab:" id or "group:" name
+    QString m_revealedID;   // the selected tab when the strip last scrolled to it
+    qsizetype m_tabCount = -1;
+    bool m_revealAdded = false;   // a tab came while the strip was hidden
     QString m_iconColor;
     struct Icons {
         QIcon home, more, close;

@@ -103,7 +103,8 @@ void BuilderCollectionStep::refresh() {
     m_mediaNote->setVisible(m_scan.pickedMedia);
     if (m_mediaSwitch->isChecked() != v.includeSelectedMediaAsReference)
         m_mediaSwitch->setChecked(v.includeSelectedMediaAsReference);
-    m_footer->setText(QStringLiteral("%1 source collections · shortcut text and media appear in the live preview.").arg(count));
+    m_footer->setText(countText(count, QStringLiteral("source collection")) +
+                      QStringLiteral(" · shortcut text and media appear in the live preview."));
 }
 
 void BuilderCollectionStep::rebuildCards() {

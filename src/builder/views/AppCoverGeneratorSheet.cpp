@@ -109,6 +109,7 @@ AppCoverGeneratorSheet::AppCoverGeneratorSheet(const QString& appName, const QSt
                                 .arg(theme.css(Theme::Role::Separator))
                                 .arg(Look::promptRadius)
                                 .arg(Look::promptMargin));
+    m_prompt->setFocus();   // the keyboard starts here, not on the close button before it
     column->addWidget(m_prompt);
 
     auto* modelRow = new QHBoxLayout;

@@ -106,6 +106,7 @@ AppIconGallerySheet::AppIconGallerySheet(const QString& appName, const QString& 
     m_search = new QLineEdit(this);
     m_search->setPlaceholderText(QStringLiteral("Search 100 icons…"));
     m_search->setAccessibleName(QStringLiteral("Search 100 icons…"));
+    m_search->setFocus();   // typing searches at once, rather than landing on "Auto-pick"
     column->addWidget(m_search);
 
     // A view over a model: cells are drawn as they come into view, not built as widgets.

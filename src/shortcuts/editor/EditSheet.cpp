@@ -101,6 +101,9 @@ void EditSheet::build() {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The keyboard starts in the first field, the code: a focusable scroll
+    // area would be an invisible first stop that swallows what is typed.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
     column->setSpacing(Look::columnSpacing);

@@ -1,5 +1,6 @@
 #include "shortcuts/sheets/BulkShortcutRenameSheet.h"
 
+#include "core/CountText.h"
 #include "ui/SegmentedControl.h"
 #include "ui/SheetLook.h"
 #include "ui/Theme.h"
@@ -46,12 +47,15 @@ BulkShortcutRenameSheet::BulkShortcutRenameSheet(QList<Clip> clips, QList<Clip> 
     column->setContentsMargins(Look::inset, Look::inset, Look::inset, Look::inset);
     column->setSpacing(Look::spacing);
     column->addWidget(titleText(QStringLiteral("Bulk rename shortcuts"), this, Look::titlePoints));
-    column->addWidget(secondaryText(QStringLiteral("Apply one rename rule to all ") + count
-                                        + QStringLiteral(" selected shortcuts. Shortcut codes keep their slash and "
-                                                         "file-type suffix."),
+    column->addWidget(secondaryText(QStringLiteral("Apply one rename rule to all ")
+                                        + countText(m_model->clips().size(), QStringLiteral("selected shortcut"))
+                                        + QStringLiteral(". Shortcut codes keep their slash and file-type suffix."),
                                     this));
 
     auto* form = new QFormLayout;
+    // The three segments need more room than the column leaves beside a
+    // label: each control sits under its label, across the whole column.
+    form->setRowWrapPolicy(QFormLayout::WrapAllRows);
     auto* segments = new QWidget(this);
     auto* segmentRow = new QHBoxLayout(segments);
     segmentRow->setContentsMargins(0, 0, 0, 0);

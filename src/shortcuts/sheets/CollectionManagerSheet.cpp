@@ -95,7 +95,13 @@ void CollectionManagerSheet::showRows() {
     m_rows->addWidget(sectionHeader(QStringLiteral("Built-in")));
     for (const QString& name : m_model->builtInNames()) m_rows->addWidget(collectionRow(name, true));
     m_rows->addWidget(sectionHeader(QStringLiteral("Your collections")));
-    for (const QString& name : m_model->custom()) m_rows->addWidget(collectionRow(name, false));
+    for (const QString& name : m_model->custom()) {
+        QWidget* row = collectionRow(name, false);
+        m_rows->addWidget(row);
+        // A name just added joins the end of the list, which may lie below the rows in sight.
+        if (m_shownCustom && !m_shownCustom->contains(name)) scrollRowIntoView(row);
+    }
+    m_shownCustom = m_model->custom();
 }
 
 QWidget* CollectionManagerSheet::collectionRow(const QString& name, bool builtIn) {

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -39,6 +40,7 @@ private:
     NamesCallback m_save;
     NamesCallback m_saveHidden;
     QVBoxLayout* m_rows = nullptr;
+    std::optional<QStringList> m_shownCustom;   // the user's own names the rows show, once shown
     QLineEdit* m_newName = nullptr;
     QPushButton* m_add = nullptr;
     QLabel* m_message = nullptr;

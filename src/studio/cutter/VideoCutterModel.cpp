@@ -267,8 +267,8 @@ void VideoCutterModel::cut() {
         m_busy = false;
         setMessage(QStringLiteral("Could not cut video: ") + reason);
     };
-    if (!AtomicFile::makeFolder(m_attachmentDirectory))
-        return fail(QStringLiteral("the folder %1 could not be created.").arg(m_attachmentDirectory));
+    if (QString reason; !AtomicFile::makeFolder(m_attachmentDirectory, &reason))
+        return fail(reason + u'.');   // the folder and the system's reason
     const QString fileName =
         QStringLiteral("%1-%2.mp4").arg(cutter::fileSlug(outputName), newUuid().left(6));
     const QString output = QDir(m_attachmentDirectory).filePath(fileName);
@@ -304,8 +304,9 @@ void VideoCutterModel::cut() {
         emit sourceChanged();
         m_busy = false;
         if (outputMode == desktopMode) {
-            if (m_actions.exportToDesktop)
-                m_actions.exportToDesktop(made);
+            // What the copy met is the notice line's to tell; "saved" comes only after it.
+            if (!m_actions.exportToDesktop || !m_actions.exportToDesktop(made))
+                return setMessage(QStringLiteral("Video cut, but it could not be saved to Desktop."));
             return setMessage(QStringLiteral("Video cut and saved to Desktop as %1.").arg(fileName));
         }
         if (!m_actions.saveClip || !m_actions.saveClip(made))

@@ -18,8 +18,8 @@ class FileChooser;
 struct CutterActions {
     // Stores a new shortcut; false when the store refused it (a taken code).
     std::function<bool(const Clip&)> saveClip;
-    // Copies the shortcut's files to the Desktop.
-    std::function<void(const Clip&)> exportToDesktop;
+    // Copies the shortcut's files to the Desktop; true once every one is there.
+    std::function<bool(const Clip&)> exportToDesktop;
     // Every stored code, hidden collections included.
     std::function<QStringList()> storedKeys;
 };

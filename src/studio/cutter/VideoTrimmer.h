@@ -10,7 +10,8 @@
 
 namespace nubo {
 
-// Error domain of the cutter: 1 no tool or no stream, 2 empty range, 3 export failed silently.
+// Error domain of the cutter: 1 no tool or no stream, 2 empty range, 3 the export failed
+// (with the system's reason where there is one).
 inline const QString cutterDomain = QStringLiteral("WexaCutter");
 
 // Reads durations with ffprobe and trims with ffmpeg, always through argument
@@ -21,12 +22,16 @@ public:
     using Done = std::function<void(std::optional<Failure>)>;
 
     explicit VideoTrimmer(QObject* parent = nullptr);
+    // Stops a cut under way; its unfinished file goes and `done` is not called.
+    ~VideoTrimmer() override;
 
     // The length in seconds, or 0 when the file has none that ffprobe can read.
     static double probeDuration(const QString& path, int timeoutMs = 5000);
 
     // Writes [lower, upper) of `source` to `output` as H.264/AAC MPEG-4 without
     // overwriting anything; `done` runs on this object's thread when ffmpeg ends.
+    // A failed cut leaves nothing at `output` and names the system's reason
+    // where there is one (a full disk: "No space left on device.").
     void trim(const QString& source, const QString& output, double lower, double upper, Done done);
 };
 

@@ -475,6 +475,7 @@ void ImageStudioView::rebuildReferences() {
             stack->addWidget(picture, 0, Qt::AlignHCenter);
         }
         auto* remove = new QPushButton(QStringLiteral("Remove"), tile);
+        remove->setAccessibleName(QStringLiteral("Remove ") + QFileInfo(path).fileName());
         remove->setFlat(true);
         remove->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::of(this).css(Theme::Role::Danger)));
         connect(remove, &QPushButton::clicked, m_model, [this, path] { m_model->removeReference(path); });

@@ -61,7 +61,6 @@ FileRenamerPage::FileRenamerPage(FileChooser& files, QWidget* parent) : QWidget(
     header->addStretch();
     auto* choose = new QPushButton(QStringLiteral("Choose files…"), this);
     choose->setIcon(symbolIcon(QStringLiteral("folder.badge.plus"), theme.color(Theme::Role::OnAccent)));
-    choose->setDefault(true);
     choose->setStyleSheet(prominentButtonStyle(this));
     header->addWidget(choose);
     column->addLayout(header);

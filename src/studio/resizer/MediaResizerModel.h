@@ -22,8 +22,8 @@ struct ResizerActions {
     std::function<bool(const Clip&)> saveClip;
     // Gives the stored shortcut with this id these files.
     std::function<void(const Clip&, const QStringList&)> replaceMedia;
-    // Copies the shortcut's files to the Desktop.
-    std::function<void(const Clip&)> exportToDesktop;
+    // Copies the shortcut's files to the Desktop; true once every one is there.
+    std::function<bool(const Clip&)> exportToDesktop;
     // Every stored code, hidden collections included, so new codes are really free.
     std::function<QStringList()> storedKeys;
 };

@@ -1,6 +1,7 @@
 #include "browser/WebViewHandle.h"
 #include "browser/WexaBrowserTabs.h"
 #include "browser/page/BrowserAddressBar.h"
+#include "browser/page/BrowserBookmarkEditor.h"
 #include "browser/page/BrowserTabStrip.h"
 #include "browser/page/BrowserWorkspaceModel.h"
 #include "core/Defaults.h"
@@ -11,8 +12,12 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +73,22 @@ QStringList stripItems(BrowserTabStrip& strip) {
         }
     }
     return items;
+}
+
+// Whether all of `widget` shows through the strip's viewport.
+bool wholeInView(const QScrollArea& strip, const QWidget* widget) {
+    return strip.viewport()->rect().contains(QRect(widget->mapTo(strip.viewport(), QPoint()), widget->size()));
+}
+
+// An ordinary mouse wheel turned over `widget` in the strip, `notches` away
+// from the person (toward them when negative). A wheel from the desktop goes
+// on from the buttons, which leave it, to the strip's viewport; a sent one
+// stays where it is sent, so it goes to the viewport.
+void turnWheel(QScrollArea* strip, QWidget* widget, int notches) {
+    const QPointF at = widget->mapTo(strip->viewport(), QPointF(widget->width() / 2.0, widget->height() / 2.0));
+    QWheelEvent wheel(at, strip->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(strip->viewport(), &wheel);
 }
 
 QStringList menuTexts(QMenu* menu) {
@@ -192,6 +213,75 @@ TEST(BrowserTabStrip, GroupHeaderMenuRenamesOrUngroups) {
     EXPECT_TRUE(rows.model.groupOf(a).isEmpty());
     EXPECT_TRUE(rows.model.groupOf(b).isEmpty());
     EXPECT_EQ(stripItems(strip), (QStringList{"Home", "A", "B"}));
+}
+
+TEST(BrowserTabStrip, AFullStripKeepsTheSelectedTabAndAfterAddingTheNewTabButtonInView) {
+    Rows rows;
+    BrowserTabStrip strip(rows.model);
+    strip.resize(520, strip.height());
+    strip.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+    const auto cellOf = [&](const QString& title) {
+        // Layout requests and the scroll range settle first, as between a person's clicks.
+        for (int round = 0; round < 3; ++round) QApplication::processEvents();
+        return named<QToolButton>(strip.widget(), title)->parentWidget();
+    };
+    QWidget* add = named<QToolButton>(strip.widget(), "New tab");
+    for (int i = 1; i <= 8; ++i) {
+        const QString title = "Page " + QString::number(i);
+        rows.add("https://p" + QString::number(i) + ".test/", title);
+        EXPECT_TRUE(wholeInView(strip, cellOf(title))) << i;
+        EXPECT_TRUE(wholeInView(strip, add)) << i;
+    }
+    ASSERT_GT(strip.horizontalScrollBar()->maximum(), 0);
+    const QString fourth = rows.store.tabs()[4].id;
+    rows.store.select(WexaBrowserTabs::homeTabID);
+    EXPECT_TRUE(wholeInView(strip, cellOf("Home")));
+    rows.store.select(fourth);
+    EXPECT_TRUE(wholeInView(strip, cellOf("Page 4")));
+
+    // A tab added while the page was away shows when it comes back; a narrower
+    // strip keeps the selected tab.
+    strip.hide();
+    rows.add("https://p9.test/", "Page 9");
+    strip.show();
+    EXPECT_TRUE(wholeInView(strip, cellOf("Page 9")));
+    EXPECT_TRUE(wholeInView(strip, add));
+    rows.store.select(fourth);
+    strip.resize(260, strip.height());
+    EXPECT_TRUE(wholeInView(strip, cellOf("Page 4")));
+}
+
+TEST(BrowserTabStrip, AnOrdinaryWheelScrollsTheBrowsersSidewaysStrips) {
+    Rows rows;
+    for (int i = 1; i <= 9; ++i) {
+        rows.add("https://p" + QString::number(i) + ".test/", "Page " + QString::number(i));
+        rows.store.ensureCollection("Collection " + QString::number(i));
+    }
+    rows.store.select(WexaBrowserTabs::homeTabID);
+    BrowserTabStrip strip(rows.model);
+    BrowserBookmarkEditor editor(rows.store, "Name", "https://a.test/");
+    for (QWidget* window : std::initializer_list<QWidget*>{&strip, &editor}) {
+        window->resize(300, window->sizeHint().height());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    auto* chips = editor.findChild<QScrollArea*>();
+    ASSERT_TRUE(chips);
+    const std::pair<QScrollArea*, QWidget*> strips[] = {
+        {&strip, named<QToolButton>(strip.widget(), "Home")},
+        {chips, chips->widget()->findChild<QPushButton*>()},
+    };
+    for (const auto& [area, under] : strips) {
+        QScrollBar* bar = area->horizontalScrollBar();
+        ASSERT_GT(bar->maximum(), 0);
+        ASSERT_EQ(bar->value(), 0);
+        turnWheel(area, under, -1);
+        const int turned = bar->value();
+        EXPECT_GT(turned, 0) << area->metaObject()->className();
+        turnWheel(area, under, 1);
+        EXPECT_LT(bar->value(), turned) << area->metaObject()->className();
+    }
 }
 
 TEST(BrowserAddressBar, ControlsActOnTheSelectedTabsViewAndTheStore) {

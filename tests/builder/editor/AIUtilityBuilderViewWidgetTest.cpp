@@ -211,6 +211,12 @@ TEST_F(BuilderEditorWidgetTest, DeselectingACollectionPrunesItsPicks) {
     dropdown->choose("Clients");
     settle();
     EXPECT_EQ(dropdown->summary(), "Clients, Items");
+    const auto footer = [step] {
+        for (auto* label : step->findChildren<QLabel*>())
+            if (label->text().endsWith(QLatin1String("appear in the live preview."))) return label->text();
+        return QString();
+    };
+    EXPECT_EQ(footer(), "2 source collections · shortcut text and media appear in the live preview.");
     EXPECT_EQ(defaults.stringValue(keys::perApp(keys::collections, "Invoice")), "Clients, Items");
     ASSERT_NE(step->card("Clients"), nullptr);
     auto* menuButton = step->card("Clients")->findChild<QMenu*>();
@@ -223,6 +229,7 @@ TEST_F(BuilderEditorWidgetTest, DeselectingACollectionPrunesItsPicks) {
     dropdown->choose("Clients");
     settle();
     EXPECT_EQ(defaults.stringValue(keys::perApp(keys::collections, "Invoice")), "Items");
+    EXPECT_EQ(footer(), "1 source collection · shortcut text and media appear in the live preview.");
     EXPECT_EQ(defaults.stringList(keys::perApp(keys::selectedRecords, "Invoice")), QStringList());
     EXPECT_EQ(step->card("Clients"), nullptr);
 

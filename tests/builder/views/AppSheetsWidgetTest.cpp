@@ -2,6 +2,7 @@
 #include "builder/views/AppIconGallerySheet.h"
 #include "core/BuiltInCollections.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace nubo;
@@ -84,6 +86,33 @@ TEST(AppIconGallerySheet, AutoPickIsStableAndCloseCallsNothing) {
     EXPECT_TRUE(picks.isEmpty());
     EXPECT_EQ(sheet.result(), QDialog::Rejected);
     EXPECT_TRUE(showsText(AppIconGallerySheet(QStringLiteral("Bill"), QString(), {}), QStringLiteral("Selected: ")));
+}
+
+// Each sheet opens with the keyboard in its first field, not on the button
+// before it (a Space there would press it).
+TEST(AppSheets, TheKeyboardStartsInTheFirstField) {
+    const struct {
+        const char* field;
+        std::function<std::unique_ptr<QDialog>()> make;
+    } cases[] = {
+        {"Search 100 icons…",
+         [] { return std::make_unique<AppIconGallerySheet>(QStringLiteral("Bill"), QString(), nullptr); }},
+        {"Prompt",
+         [] {
+             return std::make_unique<AppCoverGeneratorSheet>(QStringLiteral("Bill"), QString(), QStringLiteral("OpenAI"),
+                                                             QStringLiteral("k"), QStringLiteral("imagen-4"),
+                                                             QStringLiteral("veo-3"), nullptr);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const std::unique_ptr<QDialog> sheet = c.make();
+        sheet->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        EXPECT_EQ(focused->accessibleName(), QString::fromUtf8(c.field));
+    }
 }
 
 namespace {

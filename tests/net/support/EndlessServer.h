@@ -18,14 +18,16 @@ namespace nubo::test {
 // announces all `limit` bytes at once), from a thread of
 // its own, so it keeps sending while the main thread is busy. At `limit`
 // bytes it sends `end` and closes; it counts as stalled once the receiver has
-// taken nothing for half a second.
+// taken nothing for half a second. With a `location`, that endless answer is a
+// 302 to it, and a request for any other path gets a short 200 "done".
 class EndlessServer {
 public:
     enum class Framing { untilClose, chunked, oneChunk };
 
     explicit EndlessServer(qint64 limit, QByteArray start = {}, QByteArray end = {},
-                           Framing framing = Framing::untilClose)
-        : m_limit(limit), m_start(std::move(start)), m_end(std::move(end)), m_framing(framing) {
+                           Framing framing = Framing::untilClose, QByteArray location = {})
+        : m_limit(limit), m_start(std::move(start)), m_end(std::move(end)), m_framing(framing),
+          m_location(std::move(location)) {
         std::promise<quint16> port;
         auto ready = port.get_future();
         m_thread = std::thread([this, &port] { run(port); });
@@ -52,11 +54,19 @@ private:
             std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
             QByteArray request;
             while (!m_stop && !request.contains("\r\n\r\n") && socket->waitForReadyRead(50)) request += socket->readAll();
+            if (!m_location.isEmpty() && !request.contains(" /endless ")) {   // where the redirect leads
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\ndone");
+                while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(50)) {}
+                socket->disconnectFromHost();
+                continue;
+            }
             const bool chunked = m_framing == Framing::chunked;
             const auto framed = [chunked](const QByteArray& bytes) {
                 return !chunked || bytes.isEmpty() ? bytes : QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
             };
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n");
+            socket->write(m_location.isEmpty() ? QByteArray("HTTP/1.1 200 OK\r\n")
+                                               : "HTTP/1.1 302 Found\r\nLocation: " + m_location + "\r\n");
+            socket->write("Content-Type: application/octet-stream\r\nConnection: close\r\n");
             const bool oneChunk = m_framing == Framing::oneChunk;
             socket->write(chunked || oneChunk ? "Transfer-Encoding: chunked\r\n\r\n" : "\r\n");
             const QByteArray chunk = framed(QByteArray(64 * 1024, 'e'));
@@ -87,6 +97,7 @@ private:
     QByteArray m_start;
     QByteArray m_end;
     Framing m_framing;
+    QByteArray m_location;
     quint16 m_port = 0;
     std::atomic<bool> m_stop = false;
     std::atomic<qint64> m_written = 0;

@@ -1,6 +1,11 @@
 #include "studio/cutter/VideoCutterModel.h"
 
+#include "core/support/FileSizeLimit.h"
+#include "core/support/KilledChild.h"
+#include "core/AtomicFile.h"
+#include "studio/cutter/VideoTrimmer.h"
 #include "support/FakeFilePicker.h"
+#include "support/QtPrinters.h"
 #include "support/TestTime.h"
 #include "support/TestVideoClip.h"
 #include "core/WorkerPool.h"
@@ -17,6 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace nubo {
 
 namespace {
@@ -29,6 +39,7 @@ protected:
     QList<Clip> saved;
     QList<Clip> exported;
     bool refuse = false;
+    bool desktopRefuses = false;
 
     CutterActions actions() {
         return {[this](const Clip& c) {
@@ -36,7 +47,11 @@ protected:
                     saved.append(c);
                     return true;
                 },
-                [this](const Clip& c) { exported.append(c); }, [] { return QStringList{"/HIDDEN-CUT"}; }};
+                [this](const Clip& c) {
+                    exported.append(c);
+                    return !desktopRefuses;
+                },
+                [] { return QStringList{"/HIDDEN-CUT"}; }};
     }
     std::unique_ptr<VideoCutterModel> model(QList<Clip> clips = {}) {
         return std::make_unique<VideoCutterModel>(clips, attachments, actions(), picker);
@@ -99,6 +114,13 @@ TEST_F(VideoCutterModelTest, CutsTheRangeToAnMpeg4ThatBecomesTheSourceAndAShortc
     EXPECT_EQ(exported[0].key, "/hidden-cut-2");
     EXPECT_EQ(saved.size(), 1);
     EXPECT_TRUE(m->message().startsWith("Video cut and saved to Desktop as my-clip-"));
+
+    // It says "saved" only when the copy is on the Desktop; the notice line says what it met.
+    desktopRefuses = true;
+    m->cut();
+    waitWhileBusy(*m);
+    EXPECT_EQ(exported.size(), 2);
+    EXPECT_EQ(m->message(), "Video cut, but it could not be saved to Desktop.");
 }
 
 TEST_F(VideoCutterModelTest, RefusesEmptyRangesUnreadableSourcesAndSaysWhenTheSaveIsRefused) {
@@ -132,6 +154,50 @@ TEST_F(VideoCutterModelTest, RefusesEmptyRangesUnreadableSourcesAndSaysWhenTheSa
     m->cut();
     waitWhileBusy(*m);
     EXPECT_EQ(m->message(), "Video cut, but \\a-cut could not be saved as a shortcut. Choose a different shortcut name.");
+
+    // An attachments folder that cannot be made is named with the system's reason.
+    QFile blocker(dir.filePath("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    VideoCutterModel blocked({}, dir.filePath("blocked/Attachments"), actions(), picker);
+    select(blocked, source);
+    blocked.cut();
+    EXPECT_EQ(blocked.message(), "Could not cut video: " + dir.filePath("blocked") + ": " + qt_error_string(EEXIST) + ".");
+    EXPECT_FALSE(blocked.busy());
+}
+
+// On a full disk ffmpeg ends with "Conversion failed!", or even with success
+// after its trailer could not be written; either way the system's reason is
+// told and nothing of the cut is left in the attachments.
+TEST_F(VideoCutterModelTest, AFullDiskGivesTheSystemsReasonAndLeavesNoOutput) {
+    const QString source = clip("long.mp4", 3);
+    auto m = model();
+    select(*m, source);
+    for (const rlim_t room : {rlim_t(0), rlim_t(8192)}) {
+        {
+            test::FileSizeLimit full(room);   // ffmpeg inherits it when it starts
+            m->cut();
+        }
+        waitWhileBusy(*m);
+        EXPECT_EQ(m->message(), "Could not cut video: " + qt_error_string(EFBIG) + ".") << room;
+        EXPECT_TRUE(saved.isEmpty()) << room;
+        EXPECT_EQ(m->sourcePath(), source) << room;
+        EXPECT_EQ(QDir(attachments).entryList(QDir::Files | QDir::Hidden), QStringList()) << room;
+    }
+    m->cut();   // with room again
+    waitWhileBusy(*m);
+    ASSERT_EQ(saved.size(), 1) << m->message().toStdString();
+    const QStringList made{QFileInfo(saved[0].files[0]).fileName()};
+    EXPECT_EQ(QDir(attachments).entryList(QDir::Files | QDir::Hidden), made);
+
+    // Closing the cutter in the middle of a cut leaves nothing of it either.
+    select(*m, clip("longer.mp4", 30));
+    const QStringList before = QDir(attachments).entryList(QDir::Files | QDir::Hidden);
+    m->cut();
+    ASSERT_TRUE(test::waitFor([&] { return QDir(attachments).entryList(QDir::Files | QDir::Hidden) != before; }));
+    ASSERT_TRUE(m->busy());
+    m.reset();
+    EXPECT_EQ(QDir(attachments).entryList(QDir::Files | QDir::Hidden), before);
 }
 
 TEST_F(VideoCutterModelTest, LoadsByCodeByFileNameAndByFilterPreferringVideos) {
@@ -238,6 +304,42 @@ TEST_F(VideoCutterModelTest, ImportReportsAFailedCopyAndKeepsTheRest) {
     EXPECT_TRUE(m->importedPaths()[0].endsWith("-ok.mp4"));
     EXPECT_EQ(m->sourcePath(), m->importedPaths()[0]);
     EXPECT_EQ(QDir(attachments).entryList(QDir::Files).size(), 1);
+}
+
+
+
+// A cut whose Nubo is killed leaves its unfinished file to the next start's
+// clean-up, which keeps it while the cut runs. The cut runs in a child process
+// whose ffmpeg waits on a pipe for its source.
+TEST(VideoCutKilled, WhatAKilledCutLeftGoesAtTheNextStart) {
+    static const char childMarker[] = "NUBO_TEST_KILLED_CUT";
+    if (const auto job = test::childJob(childMarker)) {
+        VideoTrimmer trimmer;
+        trimmer.trim(job->value(0), job->value(1), 0, 1, [](std::optional<Failure>) {});
+        test::waitFor([] { return false; }, 600'000);
+        return;
+    }
+    QTemporaryDir dir;
+    const QString media = dir.filePath("Attachments");
+    ASSERT_TRUE(QDir().mkpath(media));
+    const QString pipe = dir.filePath("source.mp4");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const auto left = [&] { return QDir(media).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
+
+    QProcess child;
+    test::startChild(child, childMarker, {pipe, QDir(media).filePath("cut.mp4")}, "VideoCutKilled.*");
+    const int writer = test::pipeWriter(pipe);   // ffmpeg has started
+    ASSERT_GE(writer, 0);
+    const QStringList running = left();
+    ASSERT_EQ(running.size(), 1);
+    AtomicFile::removeUnfinished(media);
+    EXPECT_EQ(left(), running);
+
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(test::scaledMs(10'000)));
+    ::close(writer);   // the orphaned ffmpeg reads the end of its source and gives up
+    AtomicFile::removeUnfinished(media);
+    EXPECT_EQ(left(), QStringList());
 }
 
 }  // namespace nubo

@@ -41,7 +41,11 @@ struct Recorded {
                     return true;
                 },
                 [this](const Clip& clip, const QStringList& files) { replaced.append({clip, files}); },
-                [this](const Clip& clip) { exported.append(clip); }, [this] { return stored; }};
+                [this](const Clip& clip) {
+                    exported.append(clip);
+                    return true;
+                },
+                [this] { return stored; }};
     }
 };
 

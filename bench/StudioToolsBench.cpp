@@ -140,7 +140,7 @@ void cutterEventLoopWhileCutting(benchmark::State& state) {
         photo.save(files.answer.back(), "JPEG", 90);
     }
     files.answer.append(source);
-    VideoCutterPage page({}, dir.filePath("Attachments"), {[](const Clip&) { return true; }, {}, {}}, files);
+    VideoCutterPage page({}, dir.filePath("Attachments"), {[](const Clip&, QObject*, auto landed) { landed(QString()); return true; }, {}, {}}, files);
     page.resize(1400, 860);
     page.show();
     VideoCutterModel& model = page.model();
@@ -182,7 +182,7 @@ void cutterEventLoopWhileChoosingAVideo(benchmark::State& state) {
         return;
     }
     NoFiles files;
-    VideoCutterPage page({}, dir.filePath("Attachments"), {[](const Clip&) { return true; }, {}, {}}, files);
+    VideoCutterPage page({}, dir.filePath("Attachments"), {[](const Clip&, QObject*, auto landed) { landed(QString()); return true; }, {}, {}}, files);
     page.resize(1400, 860);
     page.show();
     QEventLoop settle;   // the page's first paint is not part of choosing a video

@@ -44,9 +44,10 @@ void APIConfigurationModel::add(const CollectionAIModelProfile& profile, const Q
 }
 
 void APIConfigurationModel::added(const CollectionAIModelProfile& profile) {
+    const quint64 before = Defaults::shared().writeMark();
     m_profiles = AIModelProfileStore::append(profile, Defaults::shared());
     emit profilesChanged();
-    setMessage(QStringLiteral("Saved ") + profile.name + QStringLiteral(". It is now available in both builders."));
+    setMessageOnceWritten(before, QStringLiteral("Saved ") + profile.name + QStringLiteral(". It is now available in both builders."));
 }
 
 void APIConfigurationModel::remove(const QString& id) {
@@ -76,9 +77,17 @@ void APIConfigurationModel::remove(const QString& id) {
 }
 
 void APIConfigurationModel::removed(const CollectionAIModelProfile& profile) {
+    const quint64 before = Defaults::shared().writeMark();
     m_profiles = AIModelProfileStore::remove(profile.id, Defaults::shared());
     emit profilesChanged();
-    setMessage(QStringLiteral("Removed ") + profile.name + QStringLiteral("."));
+    setMessageOnceWritten(before, QStringLiteral("Removed ") + profile.name + QStringLiteral("."));
+}
+
+void APIConfigurationModel::setMessageOnceWritten(quint64 since, const QString& said) {
+    Defaults& defaults = Defaults::shared();
+    defaults.whenWritten(since, this, [this, &defaults, said](const QString& failure) {
+        setMessage(failure.isEmpty() ? said : defaults.saveFailedMessage(failure));
+    });
 }
 
 std::optional<QString> APIConfigurationModel::knownKey(const CollectionAIModelProfile& profile) const {

@@ -56,6 +56,8 @@ private:
     void setMessage(const QString& message);
     void added(const CollectionAIModelProfile& profile);
     void removed(const CollectionAIModelProfile& profile);
+    // `said` once the profile list is in the settings file, else why it is not.
+    void setMessageOnceWritten(quint64 since, const QString& said);
 
     QList<CollectionAIModelProfile> m_profiles;
     QString m_message;

@@ -446,9 +446,13 @@ void WexaBrowserTabs::mergeImported(const QList<WexaSavedSite>& links) {
         }
     }
     m_savedJson.clear();
+    const quint64 before = m_defaults.writeMark();
     changed();
-    setBrowserMessage(QStringLiteral("Imported %1, with folders saved as Nubo collections.")
-                          .arg(countText(links.size(), QStringLiteral("Chrome bookmark"))));
+    const QString imported = QStringLiteral("Imported %1, with folders saved as Nubo collections.")
+                                 .arg(countText(links.size(), QStringLiteral("Chrome bookmark")));
+    m_defaults.whenWritten(before, this, [this, imported](const QString& failure) {
+        setBrowserMessage(failure.isEmpty() ? imported : m_defaults.saveFailedMessage(failure));
+    });
 }
 
 void WexaBrowserTabs::toggleIncognito() {

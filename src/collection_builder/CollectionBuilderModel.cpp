@@ -386,13 +386,17 @@ void CollectionBuilderModel::dictationText(const QString& text) {
 }
 
 void CollectionBuilderModel::saveDraft() {
+    const quint64 before = m_defaults.writeMark();
     m_defaults.setDictionary(draftKey, QVariantMap{{QStringLiteral("title"), m_title},
                                                    {QStringLiteral("topic"), m_topic},
                                                    {QStringLiteral("prefix"), m_prefix},
                                                    {QStringLiteral("suffix"), m_suffix},
                                                    {QStringLiteral("count"), qint64(m_requestedCount)},
                                                    {QStringLiteral("model"), m_selectedProfileID}});
-    setStatus(QStringLiteral("Collection draft saved on this computer."));
+    m_defaults.whenWritten(before, this, [this](const QString& failure) {
+        setStatus(failure.isEmpty() ? QStringLiteral("Collection draft saved on this computer.")
+                                    : m_defaults.saveFailedMessage(failure));
+    });
 }
 
 void CollectionBuilderModel::generateCollection() {

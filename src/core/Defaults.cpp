@@ -185,6 +185,24 @@ void Defaults::writeInBackground() {
     });
 }
 
+quint64 Defaults::writeMark() const { return m_files->mark(); }
+
+void Defaults::whenWritten(quint64 since, QObject* context, std::function<void(const QString&)> done) {
+    // The user waits on this answer: held changes, and those a failed write
+    // left pending, are written now rather than with the next change.
+    if (m_dirty) {
+        m_writeTimer.stop();
+        writeInBackground();
+    }
+    if (m_dirty && m_keepOut)
+        m_files->refuse(m_path, QStringLiteral("%1 could not be read and is left as it was.").arg(QFileInfo(m_path).fileName()));
+    m_files->whenWritten(since, context, std::move(done));
+}
+
+QString Defaults::saveFailedMessage(const QString& reason) const {
+    return AtomicFile::notSavedMessage(QFileInfo(m_path).fileName(), reason);
+}
+
 bool Defaults::flush() {
     m_writeTimer.stop();
     // A background write lands first, and its outcome is known, before this one.

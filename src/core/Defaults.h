@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 namespace nubo {
@@ -65,6 +66,16 @@ public:
     // Re-reads the file, dropping unsaved changes.
     void reload();
     QString filePath() const { return m_path; }
+
+    // Every change made up to now; see whenWritten().
+    quint64 writeMark() const;
+    // Calls `done` on the main thread once the changes made since `since` are
+    // in the file: with the reason when the write failed, or an empty text.
+    // Changes still held for the coalesced write, or left pending by a failed
+    // one, are written now. Dropped when `context` is gone.
+    void whenWritten(quint64 since, QObject* context, std::function<void(const QString& failure)> done);
+    // What the user is told about a failed write of the settings file.
+    QString saveFailedMessage(const QString& reason) const;
     // What the user should hear about the settings file (it could not be read
     // and was set aside); empty when nothing.
     QString notice() const { return m_notice; }

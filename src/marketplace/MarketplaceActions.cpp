@@ -149,7 +149,8 @@ void MarketplaceActions::shareMarketplaceListing(const MarketplaceListing& listi
                  }),
                  this, [this, price](const Result<QString>& zip) {
                      if (!zip) {
-                         m_parts.setNotice(QStringLiteral("Could not package this marketplace listing: ") + zip.error());
+                         // The failure says what could not be prepared, and why.
+                         m_parts.setNotice(zip.error());
                          return;
                      }
                      // The whole rupees, the fraction dropped toward zero.

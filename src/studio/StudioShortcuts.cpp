@@ -28,9 +28,9 @@ StudioSaveOutcome StudioShortcuts::saveClip(const Clip& clip) {
         QList<Clip> clips = m_db.clips();
         clips << clip;   // a new result goes after what the profile holds
         m_db.setClips(std::move(clips));
-        outcome = {StudioSaveOutcome::Kind::Saved, QStringLiteral("Saved as ") + displayTrigger(clip.key)};
-        m_window.setNotice(outcome.message);
-        reportFailedWrite(before);
+        outcome = {StudioSaveOutcome::Kind::Saved, QStringLiteral("Saved as ") + displayTrigger(clip.key),
+                   whenWritten(m_db, before)};
+        noticeOnceWritten(before, outcome.message);
         return outcome;
     }
     m_window.setNotice(outcome.message);
@@ -46,14 +46,21 @@ void StudioShortcuts::replaceMedia(const Clip& clip, const QStringList& paths) {
     const QString notice = QStringLiteral("Updated ") + displayTrigger(stored->key) + QStringLiteral(" with resized media.");
     const quint64 before = m_db.writeMark();
     m_db.setClips(std::move(clips));
-    m_window.setNotice(notice);
-    reportFailedWrite(before);
+    noticeOnceWritten(before, notice);
 }
 
-void StudioShortcuts::reportFailedWrite(quint64 since) {
+StudioSaveOutcome::WhenWritten StudioShortcuts::whenWritten(DB& db, quint64 since) {
+    return [&db, since](QObject* context, std::function<void(const QString&)> done) {
+        db.whenWritten(since, context, [done = std::move(done)](const QString& failure) {
+            done(failure.isEmpty() ? QString() : DB::saveFailedMessage(failure));
+        });
+    };
+}
+
+void StudioShortcuts::noticeOnceWritten(quint64 since, const QString& said) {
     TriggerContext* window = &m_window;
-    m_db.whenWritten(since, window, [window](const QString& failure) {
-        if (!failure.isEmpty()) window->setNotice(DB::saveFailedMessage(failure));
+    m_db.whenWritten(since, window, [window, said](const QString& failure) {
+        window->setNotice(failure.isEmpty() ? said : DB::saveFailedMessage(failure));
     });
 }
 

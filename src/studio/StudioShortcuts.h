@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QObject;
+
 namespace nubo {
 
 class DB;
@@ -14,15 +18,21 @@ class TriggerContext;
 // also what the main window's notice line shows.
 struct StudioSaveOutcome {
     enum class Kind { Saved, Duplicate, Refused };
+    // Calls `done` while `context` lives once the shortcut's write has landed:
+    // with what the user is told when it failed, or an empty text.
+    using WhenWritten = std::function<void(QObject* context, std::function<void(const QString& notSaved)> done)>;
+
     Kind kind = Kind::Refused;
     QString message;
+    // Set for a saved shortcut: its own "saved" waits for this.
+    WhenWritten whenWritten;
 
     bool saved() const { return kind == Kind::Saved; }
 };
 
 // The main window's actions for studio results: new shortcuts, replaced media.
-// Both write the signed-in profile and report on the window's notice line; a
-// profile write that fails later replaces the notice with the failure.
+// Both write the signed-in profile and report on the window's notice line once
+// the write has landed: what was done, or why it was not saved.
 class StudioShortcuts {
 public:
     static inline const QString duplicateNotice =
@@ -41,9 +51,11 @@ public:
     // Whether `code` repeats one of `clips`' codes, ignoring case and the
     // white space around either.
     static bool codeTaken(const QList<Clip>& clips, const QString& code);
+    // The outcome of `db`'s writes since `since` (DB::writeMark()), as a saved outcome gives it.
+    static StudioSaveOutcome::WhenWritten whenWritten(DB& db, quint64 since);
 
 private:
-    void reportFailedWrite(quint64 since);
+    void noticeOnceWritten(quint64 since, const QString& said);
 
     DB& m_db;
     TriggerContext& m_window;

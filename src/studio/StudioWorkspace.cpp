@@ -31,6 +31,17 @@ std::function<bool(const Clip&)> savedOrNot(const StudioInputs& inputs) {
     return [save = inputs.saveClip](const Clip& clip) { return save && save(clip).saved(); };
 }
 
+// The same for a tool that says "saved": it hears when the write has landed.
+std::function<bool(const Clip&, QObject*, std::function<void(const QString&)>)> savedOnceWritten(const StudioInputs& inputs) {
+    return [save = inputs.saveClip](const Clip& clip, QObject* context, std::function<void(const QString&)> landed) {
+        const StudioSaveOutcome outcome = save ? save(clip) : StudioSaveOutcome{};
+        if (!outcome.saved()) return false;
+        if (outcome.whenWritten) outcome.whenWritten(context, std::move(landed));
+        else landed(QString());
+        return true;
+    };
+}
+
 }  // namespace
 
 const QStringList& studioToolNames() {
@@ -49,7 +60,7 @@ QWidget* studioToolPage(const QString& tool, const StudioInputs& inputs, QWidget
                                     *inputs.files, inputs.capturedPath.value_or(QString()), parent);
     if (tool == studio_tools::cutter)
         return new VideoCutterPage(inputs.clips, inputs.attachmentDirectory,
-                                   CutterActions{savedOrNot(inputs), inputs.exportToDesktop, inputs.storedKeys},
+                                   CutterActions{savedOnceWritten(inputs), inputs.exportToDesktop, inputs.storedKeys},
                                    *inputs.files, QString(), parent);
     return new FileRenamerPage(*inputs.files, parent);
 }

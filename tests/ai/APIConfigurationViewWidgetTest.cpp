@@ -8,6 +8,7 @@
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
 #include "core/NotificationCenter.h"
+#include "core/support/FileSizeLimit.h"
 #include "support/TestTime.h"
 #include "ui/SymbolIcons.h"
 
@@ -16,8 +17,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -240,6 +244,30 @@ TEST_F(APIConfigurationViewTest, AKeyTypedWhileTheStoredOneLoadsIsKept) {
     EXPECT_EQ(gpt41Key->text(), "sk-mine");
     EXPECT_EQ(starterKey->placeholderText(), "API key");
     EXPECT_EQ(keyring.items.value("openai"), "sk-mine");
+}
+
+// "Saved" and "Removed" were said while the profile list was still to be
+// written to defaults.json, and stayed when it could not be.
+TEST_F(APIConfigurationViewTest, SavedAndRemovedWaitForTheSettingsFile) {
+    QTemporaryDir folder;
+    Defaults onDisk(folder.filePath("defaults.json"));
+    Defaults::setShared(&onDisk);
+    APIConfigurationModel model;
+    QStringList messages;
+    QObject::connect(&model, &APIConfigurationModel::messageChanged, [&] { messages << model.message(); });
+    const QString notSaved = onDisk.saveFailedMessage(qt_error_string(EFBIG));
+    {
+        test::FileSizeLimit full(0);
+        model.add(userProfile("x"), "sk-x");
+        ASSERT_TRUE(test::waitFor([&] { return messages.count(notSaved) == 1; })) << model.message().toStdString();
+        model.remove("x");
+        ASSERT_TRUE(test::waitFor([&] { return messages.count(notSaved) == 2; })) << model.message().toStdString();
+    }
+    EXPECT_FALSE(messages.contains("Saved Mine x. It is now available in both builders."));
+    EXPECT_FALSE(messages.contains("Removed Mine x."));
+    model.add(userProfile("y"), QString());
+    EXPECT_TRUE(test::waitFor([&] { return model.message() == "Saved Mine y. It is now available in both builders."; }));
+    Defaults::setShared(&defaults);
 }
 
 TEST(APIConfigurationModel, BillingPagesAndTileSymbols) {

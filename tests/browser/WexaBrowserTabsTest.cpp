@@ -1,13 +1,17 @@
 #include "browser/WexaBrowserTabs.h"
 #include "core/CollectionDefinition.h"
 #include "core/Defaults.h"
+#include "core/support/FileSizeLimit.h"
+#include "support/TestTime.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 
 using namespace nubo;
@@ -353,6 +357,27 @@ TEST(WexaBrowserTabs, SavingALinkUpdatesTheOneWithTheSameAddressInOneWrite) {
     EXPECT_EQ(store.persistCount(), before + 1);
     store.removeBookmark(first.id);
     EXPECT_EQ(store.saved().size(), 3);
+}
+
+// "Imported" was said while the bookmarks were still to be written to defaults.json.
+TEST(WexaBrowserTabs, AnImportIsSaidDoneOnlyOnceItIsInTheSettingsFile) {
+    QTemporaryDir folder;
+    Defaults onDisk(folder.filePath("defaults.json"));
+    WexaBrowserTabs store(onDisk);
+    WexaSavedSite site;
+    site.url = "https://a.example/";
+    site.collection = "Work";
+    {
+        nubo::test::FileSizeLimit full(0);
+        store.mergeImported({site});
+        ASSERT_TRUE(nubo::test::waitFor([&] { return store.browserMessage().value_or("").startsWith("Could not"); }))
+            << store.browserMessage().value_or("").toStdString();
+    }
+    EXPECT_EQ(store.browserMessage(), onDisk.saveFailedMessage(qt_error_string(EFBIG)));
+    store.mergeImported({site});
+    EXPECT_TRUE(nubo::test::waitFor([&] {
+        return store.browserMessage() == "Imported 1 Chrome bookmark, with folders saved as Nubo collections.";
+    }));
 }
 
 TEST(WexaBrowserTabs, AnImportMergesByAddressInOneWriteAndReportsTheCount) {

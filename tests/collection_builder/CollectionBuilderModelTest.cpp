@@ -7,6 +7,7 @@
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
+#include "core/support/FileSizeLimit.h"
 #include "support/TestTime.h"
 
 #include <QJsonArray>
@@ -14,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -240,6 +243,23 @@ TEST_F(CollectionBuilderModelTest, InputsIdeasDictationAndDraft) {
                            {"model", CollectionAIModelProfile::starter().id}}));
     EXPECT_EQ(model->status(), "Collection draft saved on this computer.");
     EXPECT_FALSE(model->statusIsFailure());
+}
+
+// "Draft saved" was said while defaults.json was still to be written.
+TEST_F(CollectionBuilderModelTest, ADraftIsSaidSavedOnlyOnceItIsInTheSettingsFile) {
+    QTemporaryDir folder;
+    Defaults onDisk(folder.filePath("defaults.json"));
+    CollectionBuilderModel model(onDisk, "/tmp/attachments", [](auto&&...) { return QString(); },
+                                 [](auto&&...) { return QString(); });
+    {
+        nubo::test::FileSizeLimit full(0);
+        model.setTitle("Tax");
+        model.saveDraft();
+        ASSERT_TRUE(nubo::test::waitFor([&] { return model.statusIsFailure(); })) << model.status().toStdString();
+    }
+    EXPECT_EQ(model.status(), onDisk.saveFailedMessage(qt_error_string(EFBIG)));
+    model.saveDraft();
+    EXPECT_TRUE(nubo::test::waitFor([&] { return model.status() == "Collection draft saved on this computer."; }));
 }
 
 TEST_F(CollectionBuilderModelTest, ASavedDraftComesBackWhenTheBuilderOpensAgain) {

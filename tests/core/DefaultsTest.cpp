@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 using namespace nubo;
@@ -151,6 +153,36 @@ TEST(Defaults, ABackgroundWriteThatFailsIsReportedAndKeptPending) {
     Defaults reread(path);
     EXPECT_EQ(reread.stringValue("nuboTheme"), "dark");
     EXPECT_EQ(reread.stringList("names"), (QStringList{"a", "b"}));
+}
+
+// What a caller that says "saved" waits on: the held changes are written at
+// once and the write's outcome comes back; a change a failed write left
+// pending is written again when asked.
+TEST(Defaults, WhenWrittenAnswersWithTheOutcomeOfTheWrite) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Nubo/defaults.json");
+    Defaults d(path);
+    QStringList answers;
+    const auto ask = [&](quint64 since) { d.whenWritten(since, &d, [&](const QString& failure) { answers << failure; }); };
+    {
+        nubo::test::FileSizeLimit full(0);
+        const quint64 before = d.writeMark();
+        d.setString("nuboTheme", "dark");
+        ask(before);
+        ASSERT_TRUE(nubo::test::waitFor([&] { return answers.size() == 1; }));
+    }
+    EXPECT_EQ(answers[0], qt_error_string(EFBIG));
+    EXPECT_EQ(d.saveFailedMessage(answers[0]),
+              "Could not save defaults.json: " + qt_error_string(EFBIG) + ". The last saved version is kept.");
+    ask(d.writeMark());
+    ASSERT_TRUE(nubo::test::waitFor([&] { return answers.size() == 2; }));
+    EXPECT_EQ(answers[1], "");
+    EXPECT_EQ(Defaults(path).stringValue("nuboTheme"), "dark");
+
+    Defaults memory;   // nothing to write: answered at once
+    memory.setBool("b", true);
+    memory.whenWritten(0, &memory, [&](const QString& failure) { answers << failure; });
+    EXPECT_EQ(answers.size(), 3);
 }
 
 TEST(Defaults, TheSettingsAndTheirFolderAreTheOwnersOnly) {

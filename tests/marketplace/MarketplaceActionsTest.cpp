@@ -176,6 +176,19 @@ TEST_F(MarketplaceActionsTest, PublishesAndSharesListingsWithValidPrices) {
     EXPECT_EQ(notice, "The shortcuts in this listing are no longer available.");
 }
 
+// A listing's package the disk cannot hold says "package" once, with the reason.
+TEST_F(MarketplaceActionsTest, AListingPackageThatCannotBeWrittenSaysWhy) {
+    db.setClips({Clip{.key = "/a", .group = "Work"}});
+    {
+        nubo::test::FileSizeLimit full(0);
+        actions.shareMarketplaceListing(MarketplaceListing{.title = "Work", .collection = "Work"});
+        ASSERT_TRUE(nubo::test::waitFor([&] { return !notice.isEmpty(); }, 10'000));
+    }
+    EXPECT_TRUE(menu.shared.isEmpty());
+    EXPECT_TRUE(notice.startsWith(WexaShortcutShare::prepareFailedMessage + " ")) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(qt_error_string(EFBIG))) << notice.toStdString();
+}
+
 TEST_F(MarketplaceActionsTest, NothingIsCommittedWhileTheLibraryLoads) {
     DB loading{defaults, folder.path(), DB::Loading::Background};
     MarketplaceActions early{MarketplaceActions::Parts{

@@ -1,6 +1,8 @@
 #include "studio/image/ImageStudioModel.h"
 
 #include "ai/support/FakeProviderServer.h"
+#include "core/DB.h"
+#include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
 #include "core/support/FileBytes.h"
@@ -19,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -61,6 +65,7 @@ protected:
         config.initialPromptText = prompt;
         config.existingShortcutKeys = [this] { return staleKeys ? QStringList() : keys; };
         config.saveClip = [this](const Clip& clip) {
+            if (saveTo) return saveTo(clip);
             for (const QString& key : keys)
                 if (key.compare(clip.key, Qt::CaseInsensitive) == 0)
                     return StudioSaveOutcome{StudioSaveOutcome::Kind::Duplicate, "That shortcut already exists."};
@@ -94,6 +99,7 @@ protected:
     QStringList keys;
     bool staleKeys = false;
     QList<Clip> saved;
+    std::function<StudioSaveOutcome(const Clip&)> saveTo;   // replaces the recording save when set
 };
 
 TEST(ImageStudioRules, SuggestedShortcut) {
@@ -238,6 +244,36 @@ TEST_F(ImageStudioModelTest, ARefusedSaveIsTheMessageNotSuccess) {
     waitIdle(*model);
     EXPECT_EQ(model->message(), "Image created and saved to CreateImage as \\fox-2.");
     EXPECT_EQ(QFileInfo(saved.value(0).files.value(0)).absolutePath(), dir.filePath("Attachments/CreateImage"));
+}
+
+// "Image created and saved" was said while the shortcut's write was on its way,
+// and stayed when the write failed.
+TEST_F(ImageStudioModelTest, AnAutoSavedImageIsSaidSavedOnlyOnceItsShortcutIsWritten) {
+    providerServer().handler = [](const auto&) { return FakeResponse::json(imageReply()); };
+    QTemporaryDir profile;
+    Defaults defaults;
+    DB db(defaults, profile.path());
+    bool diskFull = true;   // it fills up as the shortcut is written
+    saveTo = [&](const Clip& clip) {
+        const quint64 before = db.writeMark();
+        {
+            std::optional<test::FileSizeLimit> limit;
+            if (diskFull) limit.emplace(0);
+            db.setClips({clip});
+            db.flush();
+        }
+        return StudioSaveOutcome{StudioSaveOutcome::Kind::Saved, "Saved", StudioShortcuts::whenWritten(db, before)};
+    };
+    auto model = studio(true, "fox");
+    model->generate();
+    waitIdle(*model);
+    const QString notSaved = DB::saveFailedMessage(qt_error_string(EFBIG));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return model->message() == notSaved; })) << model->message().toStdString();
+    diskFull = false;
+    model->generate();
+    waitIdle(*model);
+    EXPECT_TRUE(nubo::test::waitFor([&] { return model->message() == "Image created and saved to CreateImage as \\fox."; }))
+        << model->message().toStdString();
 }
 
 TEST_F(ImageStudioModelTest, FailedGenerationKeepsTheEarlierImage) {

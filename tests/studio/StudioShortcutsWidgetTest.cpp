@@ -2,9 +2,14 @@
 #include "studio/StudioWorkspace.h"
 
 #include "app/SidebarModel.h"
+#include "core/support/FileSizeLimit.h"
 #include "support/TestApplication.h"
 #include "support/TestTime.h"
 #include "trigger/TriggerContext.h"
+
+#include <QSignalSpy>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -36,17 +41,43 @@ TEST(StudioShortcuts, SaveRefusesTakenCodesAndReplaceKeepsTheShortcut) {
     const StudioSaveOutcome outcome = studio.saveClip(shortcut("/owl"));
     EXPECT_TRUE(outcome.saved());
     EXPECT_EQ(outcome.message, "Saved as \\owl");
-    EXPECT_EQ(t.app->state().notice(), "Saved as \\owl");
+    EXPECT_TRUE(test::waitFor([&] { return t.app->state().notice() == "Saved as \\owl"; }));
     ASSERT_EQ(db.clips().size(), before + 1);
     EXPECT_EQ(db.clips().last().key, "/owl");
 
     studio.replaceMedia(hidden, {"/tmp/resized.png"});
-    EXPECT_EQ(t.app->state().notice(), "Updated \\Fox with resized media.");
+    EXPECT_TRUE(test::waitFor([&] { return t.app->state().notice() == "Updated \\Fox with resized media."; }));
     const auto stored = std::find_if(db.clips().begin(), db.clips().end(), [&](const Clip& c) { return c.id == hidden.id; });
     ASSERT_NE(stored, db.clips().end());
     EXPECT_EQ(stored->files, QStringList{"/tmp/resized.png"});
     studio.replaceMedia(shortcut("/gone"), {"/tmp/x.png"});   // no such shortcut: nothing
     EXPECT_EQ(db.clips().size(), before + 1);
+}
+
+// The notice said "Saved as" while the write was still on its way, and took it
+// back when the write failed.
+TEST(StudioShortcuts, SavedAndUpdatedWaitForTheWrite) {
+    TestApplication t;
+    t.signIn();
+    DB& db = t.app->db();
+    const Clip stored = shortcut("/fox");
+    db.setClips(db.clips() + QList<Clip>{stored});
+    db.flush();
+    StudioShortcuts studio(db, t.app->state());
+    QSignalSpy notices(&t.app->state(), &TriggerContext::noticeChanged);
+    const QString notSaved = DB::saveFailedMessage(qt_error_string(EFBIG));
+    {
+        test::FileSizeLimit full(0);
+        EXPECT_TRUE(studio.saveClip(shortcut("/owl")).saved());
+        ASSERT_TRUE(test::waitFor([&] { return t.app->state().notice() == notSaved; }));
+        t.app->state().setNotice(QString());
+        studio.replaceMedia(stored, {"/tmp/resized.png"});
+        ASSERT_TRUE(test::waitFor([&] { return t.app->state().notice() == notSaved; }));
+    }
+    for (const QList<QVariant>& said : notices) {
+        EXPECT_NE(said[0].toString(), "Saved as \\owl");
+        EXPECT_NE(said[0].toString(), "Updated \\fox with resized media.");
+    }
 }
 
 TEST(StudioShortcuts, TheSectionShowsTheStudio) {

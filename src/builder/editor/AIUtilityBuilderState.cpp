@@ -39,6 +39,12 @@ void AIUtilityBuilderState::setStatus(const QString& status) {
     edit([&](BuilderEditorValues& v) { v.status = status; });
 }
 
+void AIUtilityBuilderState::setStatusOnceWritten(quint64 since, const QString& said) {
+    m_defaults.whenWritten(since, this, [this, said](const QString& failure) {
+        setStatus(failure.isEmpty() ? said : m_defaults.saveFailedMessage(failure));
+    });
+}
+
 void AIUtilityBuilderState::scheduleWatches() {
     if (m_watchesPending) return;
     m_watchesPending = true;
@@ -156,7 +162,8 @@ void AIUtilityBuilderState::persistConfiguration() {
 }
 
 void AIUtilityBuilderState::setAsDefault() {
-    edit([&](BuilderEditorValues& v) { builderAppStore::setAsDefault(v, m_name, m_defaults); });
+    const quint64 before = m_defaults.writeMark();
+    setStatusOnceWritten(before, builderAppStore::setAsDefault(m_values, m_name, m_defaults));
 }
 
 std::optional<QString> AIUtilityBuilderState::createActionFromPrompt(const QStringList& listedApps) {

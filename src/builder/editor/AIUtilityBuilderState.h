@@ -36,6 +36,9 @@ public:
     // Applies one change; emits changed() and runs the watches shortly after.
     void edit(const std::function<void(BuilderEditorValues&)>& change);
     void setStatus(const QString& status);
+    // Sets `said` once the settings changed since `since` (Defaults::writeMark())
+    // are in the settings file, or the reason they are not.
+    void setStatusOnceWritten(quint64 since, const QString& said);
     // How many statuses were set: the same text set again is news again.
     int statusCount() const { return m_statusCount; }
 

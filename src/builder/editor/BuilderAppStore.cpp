@@ -170,7 +170,7 @@ void persistConfiguration(const BuilderEditorValues& v, const QString& app, Defa
     setText(keys::imageResolution, v.imageResolution);
 }
 
-void setAsDefault(BuilderEditorValues& v, const QString& app, Defaults& d) {
+QString setAsDefault(const BuilderEditorValues& v, const QString& app, Defaults& d) {
     const auto setText = [&](const char* field, const QString& value) { d.setString(perApp(field, app), value); };
     setText(keys::finalTemplate, v.templateStyle);
     setText(keys::defaultPrompt, v.prompt);
@@ -189,7 +189,7 @@ void setAsDefault(BuilderEditorValues& v, const QString& app, Defaults& d) {
     d.setStringList(perApp(keys::defaultMediaReferences, app), v.mediaReferencePaths);
     setText(keys::defaultMediaAspectRatio, v.mediaAspectRatio);
     setText(keys::defaultImageResolution, v.imageResolution);
-    v.status = QStringLiteral("“") + v.templateStyle + QStringLiteral("” is now the default template for this app.");
+    return QStringLiteral("“") + v.templateStyle + QStringLiteral("” is now the default template for this app.");
 }
 
 }  // namespace nubo::builderAppStore

@@ -28,8 +28,9 @@ QStringList listedApps(const Defaults& defaults);
 // Never asks the keyring: a key it has not given yet leaves `apiKeyLoading` set.
 void loadConfiguration(BuilderEditorValues& values, const QString& app, Defaults& defaults);
 void persistConfiguration(const BuilderEditorValues& values, const QString& app, Defaults& defaults);
-// Freezes the template and media settings as the app's defaults; sets the status.
-void setAsDefault(BuilderEditorValues& values, const QString& app, Defaults& defaults);
+// Freezes the template and media settings as the app's defaults; returns
+// what the status says once they are saved.
+QString setAsDefault(const BuilderEditorValues& values, const QString& app, Defaults& defaults);
 
 }  // namespace builderAppStore
 }  // namespace nubo

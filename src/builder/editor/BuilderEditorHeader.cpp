@@ -153,14 +153,13 @@ void BuilderEditorHeader::chooseAppIcon() {
     const auto chosen = chooser().openFile(QStringLiteral("Choose an icon for ") + m_state.name(), {}, imageFilter);
     if (chosen.isEmpty()) return;
     copyIntoAttachments(chosen, QStringLiteral("app-icon-"), QStringLiteral("Could not save the app icon: "), [this](const QString& app, const QString& copy) {
+        const quint64 before = m_state.defaults().writeMark();
         m_state.defaults().setString(keys::perApp(keys::appIcon, app), copy);
         raiseRevision();
         NotificationCenter::shared().post(notifications::wexaBuilderIconChanged, {}, app);
         if (m_state.name() != app) return;
-        m_state.edit([&](BuilderEditorValues& v) {
-            v.appIconPath = copy;
-            v.status = QStringLiteral("App icon saved for ") + app + u'.';
-        });
+        m_state.edit([&](BuilderEditorValues& v) { v.appIconPath = copy; });
+        m_state.setStatusOnceWritten(before, QStringLiteral("App icon saved for ") + app + u'.');
     });
 }
 
@@ -169,18 +168,18 @@ void BuilderEditorHeader::chooseAppCover() {
     if (chosen.isEmpty()) return;
     copyIntoAttachments(chosen, QStringLiteral("app-cover-"), QStringLiteral("Could not save the cover media: "),
                         [this](const QString& app, const QString& copy) {
+        const quint64 before = m_state.defaults().writeMark();
         m_state.defaults().setString(keys::perApp(keys::appCover, app), copy);
         raiseRevision();
         if (m_state.name() != app) return;
-        m_state.edit([&](BuilderEditorValues& v) {
-            v.appCoverPath = copy;
-            v.status = QStringLiteral("App cover saved.");
-        });
+        m_state.edit([&](BuilderEditorValues& v) { v.appCoverPath = copy; });
+        m_state.setStatusOnceWritten(before, QStringLiteral("App cover saved."));
     });
 }
 
 void BuilderEditorHeader::pickGallerySymbol(const QString& symbol) {
     auto& d = m_state.defaults();
+    const quint64 before = d.writeMark();
     d.setString(keys::perApp(keys::appIconSymbol, m_state.name()), symbol);
     d.remove(keys::perApp(keys::appIcon, m_state.name()));
     raiseRevision();
@@ -188,8 +187,8 @@ void BuilderEditorHeader::pickGallerySymbol(const QString& symbol) {
     m_state.edit([&](BuilderEditorValues& v) {
         v.appIconSymbol = symbol;
         v.appIconPath.clear();
-        v.status = QStringLiteral("App icon updated.");
     });
+    m_state.setStatusOnceWritten(before, QStringLiteral("App icon updated."));
 }
 
 void BuilderEditorHeader::removeCover() {
@@ -217,12 +216,12 @@ void BuilderEditorHeader::generateAppCover(const QString& prompt, const QString&
     QPointer<BuilderEditorHeader> self(this);
     const auto store = [self, format, done](const QString& path) {
         if (self) {
-            self->m_state.defaults().setString(keys::perApp(keys::appCover, self->m_state.name()), path);
+            auto& state = self->m_state;
+            const quint64 before = state.defaults().writeMark();
+            state.defaults().setString(keys::perApp(keys::appCover, state.name()), path);
             self->raiseRevision();
-            self->m_state.edit([&](BuilderEditorValues& values) {
-                values.appCoverPath = path;
-                values.status = QStringLiteral("Generated ") + format.toLower() + QStringLiteral(" cover saved.");
-            });
+            state.edit([&](BuilderEditorValues& values) { values.appCoverPath = path; });
+            state.setStatusOnceWritten(before, QStringLiteral("Generated ") + format.toLower() + QStringLiteral(" cover saved."));
         }
         done(QUrl::fromLocalFile(path));
     };

@@ -309,10 +309,12 @@ void VideoCutterModel::cut() {
                 return setMessage(QStringLiteral("Video cut, but it could not be saved to Desktop."));
             return setMessage(QStringLiteral("Video cut and saved to Desktop as %1.").arg(fileName));
         }
-        if (!m_actions.saveClip || !m_actions.saveClip(made))
+        // "Saved" only once the shortcut is on disk.
+        const QString saved = QStringLiteral("Video cut and saved as %1.").arg(displayTrigger(made.key));
+        const auto landed = [this, saved](const QString& notSaved) { setMessage(notSaved.isEmpty() ? saved : notSaved); };
+        if (!m_actions.saveClip || !m_actions.saveClip(made, this, landed))
             return setMessage(QStringLiteral("Video cut, but %1 could not be saved as a shortcut. Choose a different shortcut name.")
                                   .arg(displayTrigger(made.key)));
-        setMessage(QStringLiteral("Video cut and saved as %1.").arg(displayTrigger(made.key)));
     });
 }
 

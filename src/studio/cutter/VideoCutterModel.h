@@ -17,7 +17,9 @@ class FileChooser;
 // What the cutter takes from the studio page.
 struct CutterActions {
     // Stores a new shortcut; false when the store refused it (a taken code).
-    std::function<bool(const Clip&)> saveClip;
+    // Once the shortcut is on disk, `landed` hears, while `context` lives, an
+    // empty text, or what the user is told when it could not be written.
+    std::function<bool(const Clip&, QObject* context, std::function<void(const QString& notSaved)> landed)> saveClip;
     // Copies the shortcut's files to the Desktop; true once every one is there.
     std::function<bool(const Clip&)> exportToDesktop;
     // Every stored code, hidden collections included.

@@ -408,8 +408,10 @@ void ImageStudioModel::finishGeneration(const Result<QByteArray>& image, const Q
         setMessage(outcome.message);
         return;
     }
-    setMessage((edit ? QStringLiteral("Edited image saved to ") : QStringLiteral("Image created and saved to ")) +
-               m_destinationCollection + QStringLiteral(" as \\") + unique + u'.');
+    const QString said = (edit ? QStringLiteral("Edited image saved to ") : QStringLiteral("Image created and saved to ")) +
+                         m_destinationCollection + QStringLiteral(" as \\") + unique + u'.';
+    if (!outcome.whenWritten) return setMessage(said);   // a save that writes nothing to wait for
+    outcome.whenWritten(this, [this, said](const QString& notSaved) { setMessage(notSaved.isEmpty() ? said : notSaved); });
 }
 
 void ImageStudioModel::rewriteImagePrompt() {

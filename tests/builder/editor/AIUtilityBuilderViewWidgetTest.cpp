@@ -10,6 +10,7 @@
 #include "builder/views/AppCoverGeneratorSheet.h"
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
+#include "core/support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 #include "support/TestTime.h"
 #include "ui/AccessibleControls.h"
@@ -26,6 +27,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QScopeGuard>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -41,6 +43,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QRegularExpression>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -430,6 +434,24 @@ TEST_F(BuilderEditorWidgetTest, BlockDropsReorderTheStoredCommand) {
     EXPECT_EQ(editor.state().values().formulaOrder.at(1), "Collection: Collection 2");
     EXPECT_EQ(ensured, QStringList{"Collection 2"});
     EXPECT_EQ(defaults.stringValue(keys::perApp(keys::collections, app)), "Collection 2");
+}
+
+// "App icon updated." was said while defaults.json was still to be written.
+TEST_F(BuilderEditorWidgetTest, AGalleryIconIsSaidUpdatedOnlyOnceItIsInTheSettingsFile) {
+    Defaults onDisk(folder.filePath("defaults.json"));
+    host.defaults = &onDisk;
+    const auto closeFirst = qScopeGuard([this] { view.reset(); });   // the editor holds the settings store
+    auto* header = open("Invoice").findChild<BuilderEditorHeader*>();
+    const auto& values = view->state().values();
+    {
+        nubo::test::FileSizeLimit full(0);
+        header->pickGallerySymbol("star.fill");
+        ASSERT_TRUE(nubo::test::waitFor([&] { return values.status.startsWith("Could not save"); }))
+            << values.status.toStdString();
+    }
+    EXPECT_EQ(values.status, onDisk.saveFailedMessage(qt_error_string(EFBIG)));
+    header->pickGallerySymbol("star.fill");
+    EXPECT_TRUE(nubo::test::waitFor([&] { return values.status == "App icon updated."; })) << values.status.toStdString();
 }
 
 TEST_F(BuilderEditorWidgetTest, HeaderCopiesIconsAndReportsCoverErrors) {

@@ -3,6 +3,8 @@
 #include "core/support/FileSizeLimit.h"
 #include "core/support/KilledChild.h"
 #include "core/AtomicFile.h"
+#include "core/DB.h"
+#include "core/Defaults.h"
 #include "studio/cutter/VideoTrimmer.h"
 #include "support/FakeFilePicker.h"
 #include "support/QtPrinters.h"
@@ -41,10 +43,15 @@ protected:
     bool refuse = false;
     bool desktopRefuses = false;
 
+    // Where a saved shortcut is written; unset: it lands at once.
+    std::function<void(const Clip&, QObject*, std::function<void(const QString&)>)> writeTo;
+
     CutterActions actions() {
-        return {[this](const Clip& c) {
+        return {[this](const Clip& c, QObject* context, std::function<void(const QString&)> landed) {
                     if (refuse) return false;
                     saved.append(c);
+                    if (writeTo) writeTo(c, context, std::move(landed));
+                    else landed(QString());
                     return true;
                 },
                 [this](const Clip& c) {
@@ -121,6 +128,30 @@ TEST_F(VideoCutterModelTest, CutsTheRangeToAnMpeg4ThatBecomesTheSourceAndAShortc
     waitWhileBusy(*m);
     EXPECT_EQ(exported.size(), 2);
     EXPECT_EQ(m->message(), "Video cut, but it could not be saved to Desktop.");
+}
+
+// "Video cut and saved as" was said while the shortcut's write was on its way,
+// and stayed when the write failed.
+TEST_F(VideoCutterModelTest, ACutIsSaidSavedOnlyOnceItsShortcutIsWritten) {
+    Defaults defaults;
+    DB db(defaults, dir.filePath("Profile"));
+    writeTo = [&](const Clip& c, QObject* context, std::function<void(const QString&)> landed) {
+        const quint64 before = db.writeMark();
+        {
+            test::FileSizeLimit full(0);   // the disk fills up as the shortcut is written
+            db.setClips({c});
+            db.flush();
+        }
+        db.whenWritten(before, context, [landed](const QString& failure) {
+            landed(failure.isEmpty() ? QString() : DB::saveFailedMessage(failure));
+        });
+    };
+    auto m = model();
+    select(*m, clip("a.mp4", 1));
+    m->cut();
+    waitWhileBusy(*m);
+    const QString notSaved = DB::saveFailedMessage(qt_error_string(EFBIG));
+    EXPECT_TRUE(test::waitFor([&] { return m->message() == notSaved; })) << m->message().toStdString();
 }
 
 TEST_F(VideoCutterModelTest, RefusesEmptyRangesUnreadableSourcesAndSaysWhenTheSaveIsRefused) {

@@ -15,6 +15,7 @@
 #include "builder/richtext/RichTemplateEditor.h"
 #include "builder/richtext/TemplateRichEditorController.h"
 #include "core/CountText.h"
+#include "core/Defaults.h"
 #include "core/WhenFinished.h"
 #include "speech/VoiceDictationButton.h"
 #include "ui/ElidedLabel.h"
@@ -484,9 +485,12 @@ void TemplateDesignPane::openSaveAlert() {
     connect(buttons, &QDialogButtonBox::accepted, alert, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, alert, &QDialog::reject);
     connect(alert, &QDialog::accepted, this, [this] {
+        const quint64 before = m_state.defaults().writeMark();
+        bool saved = false;
         m_state.edit([&](BuilderEditorValues& v) {
-            templateLibrary::saveReusableTemplate(v, m_state.name(), m_state.defaults());
+            saved = templateLibrary::saveReusableTemplate(v, m_state.name(), m_state.defaults());
         });
+        if (saved) m_state.setStatusOnceWritten(before, templateLibrary::savedStatus(m_state.values().templateStyle));
     });
     // Forget the alert before the flag falls, so refresh() does not close it twice.
     connect(alert, &QDialog::finished, this, [this] {

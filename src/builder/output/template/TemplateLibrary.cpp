@@ -142,8 +142,11 @@ bool saveReusableTemplate(BuilderEditorValues& v, const QString& app, Defaults& 
     d.setString(key(".aspectRatio"), v.mediaAspectRatio);
     d.setString(key(".resolution"), v.imageResolution);
     v.templateStyle = name;
-    v.status = QStringLiteral("Saved “") + name + QStringLiteral("” with rich formatting in this app’s template library.");
     return true;
+}
+
+QString savedStatus(const QString& name) {
+    return QStringLiteral("Saved “") + name + QStringLiteral("” with rich formatting in this app’s template library.");
 }
 
 QString defaultTemplateLabel(const Defaults& defaults, const QString& app) {

@@ -32,8 +32,10 @@ QString savePrefill(const BuilderEditorValues& values, const QString& app);
 // (and nothing written) when that is empty, or, with the reason in the
 // status, when a new name holds "." or would share another app's template
 // keys. A name listed in other letter case is saved under the listed
-// spelling, where applying it will look.
+// spelling, where applying it will look, and becomes the template style.
 bool saveReusableTemplate(BuilderEditorValues& values, const QString& app, Defaults& defaults);
+// What the status says once the template `name` is in the settings file.
+QString savedStatus(const QString& name);
 
 // "Default: " and the app's default template, or "Not set".
 QString defaultTemplateLabel(const Defaults& defaults, const QString& app);

@@ -10,6 +10,7 @@
 #include "support/TestTime.h"
 #include "ui/ElidedLabel.h"
 
+#include "core/support/FileSizeLimit.h"
 #include "support/FakeFilePicker.h"
 
 #include <QApplication>
@@ -20,10 +21,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTest>
 #include <QToolButton>
+
+#include <cerrno>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +173,46 @@ TEST_F(TemplateDesignPaneTest, ChipsSaveAlertAndDefaultQuestion) {
     for (auto* label : pane.findChildren<QLabel*>()) shown |= label->text() == "Default: Letters";
     EXPECT_TRUE(shown);
     EXPECT_EQ(dialog<QMessageBox>(), nullptr);
+}
+
+// "Saved" and "is now the default" were said while defaults.json was still to
+// be written, and stayed when it could not be.
+TEST_F(TemplateDesignPaneTest, SavedAndDefaultWaitForTheSettingsFile) {
+    Defaults onDisk(folder.filePath("defaults.json"));
+    host.defaults = &onDisk;
+    const auto closeFirst = qScopeGuard([this] { view.reset(); });   // the editor holds the settings store
+    auto& pane = open();
+    const QString notSaved = onDisk.saveFailedMessage(qt_error_string(EFBIG));
+    QStringList statuses;
+    QObject::connect(&view->state(), &AIUtilityBuilderState::changed, [&] {
+        if (statuses.value(statuses.size() - 1) != values().status) statuses << values().status;
+    });
+    // The status that follows `act`.
+    const auto saidAfter = [&](const std::function<void()>& act) {
+        const int before = view->state().statusCount();
+        act();
+        EXPECT_TRUE(waitFor([&] { return view->state().statusCount() > before; })) << values().status.toStdString();
+        return values().status;
+    };
+    {
+        FileSizeLimit full(0);
+        EXPECT_EQ(saidAfter([&] {
+                      QTest::mouseClick(button(&pane, "Save Template"), Qt::LeftButton);
+                      auto* field = dialog<QDialog>()->findChild<QLineEdit*>();
+                      field->selectAll();
+                      QTest::keyClicks(field, "Letters");
+                      QTest::mouseClick(button(dialog<QDialog>(), "Save"), Qt::LeftButton);
+                  }),
+                  notSaved);
+        EXPECT_EQ(saidAfter([&] {
+                      QTest::mouseClick(button(&pane, "Set as Default"), Qt::LeftButton);
+                      QTest::mouseClick(button(dialog<QMessageBox>(), "Set as Default"), Qt::LeftButton);
+                  }),
+                  notSaved);
+    }
+    EXPECT_FALSE(statuses.contains("Saved “Letters” with rich formatting in this app’s template library."));
+    EXPECT_FALSE(statuses.contains("“Letters” is now the default template for this app."));
+    EXPECT_EQ(saidAfter([&] { view->state().setAsDefault(); }), "“Letters” is now the default template for this app.");
 }
 
 TEST_F(TemplateDesignPaneTest, ToolbarFormatsTheSelectionAndTheColourWellMarksCustom) {

@@ -78,7 +78,6 @@ TEST(TemplateLibrary, SavedTemplatesComeBackFieldForField) {
     saved.newTemplateName = QStringLiteral("  Bill  ");
     ASSERT_TRUE(templateLibrary::saveReusableTemplate(saved, templateApp, defaults));
     EXPECT_EQ(saved.templateStyle, "Bill");
-    EXPECT_EQ(saved.status, "Saved “Bill” with rich formatting in this app’s template library.");
     EXPECT_EQ(defaults.stringValue(key("Bill", ".style")), "Bill");
 
     BuilderEditorValues v;
@@ -132,7 +131,6 @@ TEST(TemplateLibrary, ANameInOtherLetterCaseSavesUnderTheListedSpelling) {
     EXPECT_EQ(templateLibrary::savedTemplateNames(defaults, templateApp), QStringList{"Invoice"});
     EXPECT_FALSE(defaults.contains(key("invoice", ".prompt")));
     EXPECT_EQ(v.templateStyle, "Invoice");
-    EXPECT_EQ(v.status, "Saved “Invoice” with rich formatting in this app’s template library.");
     BuilderEditorValues applied;
     templateLibrary::selectTemplate(applied, templateApp, defaults, QStringLiteral("Invoice"));
     EXPECT_EQ(applied.prompt, "Second");

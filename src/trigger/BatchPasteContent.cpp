@@ -204,8 +204,9 @@ ClipboardContent::Report BatchPasteContent::prepareBatchClipboard(const QList<Cl
         const QString combine = QStringLiteral("could not combine the media: ") + mediaFailure;
         report.problem = report.problem.isEmpty() ? combine : report.problem + QStringLiteral(" \u00B7 ") + combine;
     }
+    report.pasted = batchNotice(int(text.rows.size()), separator, int(attachments.size()));
     report.notice = report.pasteable
-        ? batchNotice(int(text.rows.size()), separator, int(attachments.size())) +
+        ? report.pasted +
               (mediaFailure.isEmpty()
                    ? QString()
                    : QStringLiteral(" \u00B7 could not combine the media into one file, so they were pasted as they are: ") +

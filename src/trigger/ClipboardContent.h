@@ -47,6 +47,8 @@ public:
         // What went wrong in a content that is still pasted (media not found, ...):
         // the notices after it carry it, so the user still reads it.
         QString problem{};
+        // What went in, where the notice once pasted says more than "Pasted".
+        QString pasted{};
     };
 
     // Builds the content without touching the clipboard. `clipboardValue` is

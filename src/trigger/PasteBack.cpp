@@ -59,7 +59,8 @@ void PasteBack::pasteAfterWait(const PasteTarget& target, int removeCount, const
     pasteIntoReturnApp(target.window, removeCount, problem);
 }
 
-void PasteBack::pasteIntoReturnApp(const WindowRef& returnApp, int removeCount, const QString& problem) {
+void PasteBack::pasteIntoReturnApp(const WindowRef& returnApp, int removeCount, const QString& problem,
+                                   const QString& pasted) {
     if (!returnApp.isValid()) {
         m_notice(withProblem(noReturnApp, problem));
         return;
@@ -69,13 +70,14 @@ void PasteBack::pasteIntoReturnApp(const WindowRef& returnApp, int removeCount, 
         return;
     }
     const bool spreadsheet = removeCount > 0 && isBrowserSheet(returnApp);
-    auto removeThenPaste = [this, returnApp, removeCount, spreadsheet, problem] {
+    auto removeThenPaste = [this, returnApp, removeCount, spreadsheet, problem, pasted] {
         if (spreadsheet) m_keys.escape();
         else m_keys.backspace(std::max(0, removeCount));
         // Said as the deletes go, so that redrawing it is done by the time the
         // other application asks for the clipboard.
         const QString name = returnApp.appName.isEmpty() ? QStringLiteral("your app") : returnApp.appName;
-        m_notice(withProblem(QStringLiteral("Pasted into ") + name, problem));
+        const QString what = pasted.isEmpty() ? QStringLiteral("Pasted") : pasted;
+        m_notice(withProblem(what + QStringLiteral(" into ") + name, problem));
         m_delays.after(spreadsheet ? pasteAfterEscapeMs : pasteAfterDeletesMs, this,
                        [this, returnApp] { m_keys.paste(returnApp); });
     };

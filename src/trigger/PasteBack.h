@@ -44,8 +44,10 @@ public:
 
     // Deletes `removeCount` typed characters in `returnApp` and pastes the
     // clipboard there. `problem` (what the prepared content lacks) ends every
-    // notice of the paste: the last one the user reads still says it.
-    void pasteIntoReturnApp(const WindowRef& returnApp, int removeCount, const QString& problem = {});
+    // notice of the paste: the last one the user reads still says it. `pasted`
+    // says what went in ("Pasted 3 text shortcuts …"), "into <app>" follows it.
+    void pasteIntoReturnApp(const WindowRef& returnApp, int removeCount, const QString& problem = {},
+                            const QString& pasted = {});
 
     // Captures `window` as the target of a result that will take a while.
     PasteTarget captureTarget(const WindowRef& window) const { return {window, m_typedKeys}; }

@@ -139,7 +139,7 @@ bool ShortcutExpansion::deliverBatch(const QList<Clip>& clips, const QString& se
     BatchPasteContent batch(m_window);
     const auto report = batch.prepareBatchClipboard(clips, separator);
     if (!report.pasteable) return false;
-    m_window.pasteBack().pasteIntoReturnApp(m_window.returnApp, removeCount, report.problem);
+    m_window.pasteBack().pasteIntoReturnApp(m_window.returnApp, removeCount, report.problem, report.pasted);
     return true;
 }
 

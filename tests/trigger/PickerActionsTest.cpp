@@ -52,7 +52,8 @@ struct PickerFixture : ::testing::Test {
         f.picker.callbacks.onSelect(clip, mediaOnly);
     }
     bool waitForPaste() {
-        return f.delays.settle() && f.window->notice().startsWith("Pasted into");
+        // "Pasted into <app>", or for a batch "Pasted N … into <app>".
+        return f.delays.settle() && f.window->notice().startsWith("Pasted ") && f.window->notice().contains(" into ");
     }
     QStringList pasted(int deletes) {
         QStringList keys(deletes, "backspace");
@@ -90,6 +91,7 @@ TEST_F(PickerFixture, APickedRowReplacesWhatWasTyped) {
 TEST_F(PickerFixture, ABatchTypedBeforeThePickIsPastedInsteadOfTheRow) {
     pick("\\ps!", thanks);
     ASSERT_TRUE(waitForPaste());
+    EXPECT_TRUE(f.window->notice().startsWith("Pasted 2 text shortcuts on separate lines")) << f.window->notice().toStdString();
     EXPECT_EQ(f.pasteboard.text(), "first\r\nsecond");
     EXPECT_EQ(f.keys.sent, pasted(4));
     // A batch that names nothing saved: the picked row is pasted.

@@ -266,8 +266,9 @@ TEST_F(ExpansionFixture, NothingToPasteLeavesTheTriggerAndSaysSo) {
     EXPECT_EQ(out.keys, QStringList{"return"});   // no Deletes, no paste; the Return is given back
 }
 
-// What the pasted content lacks used to be replaced by "Pasted into ..." in the
-// same action, so the user never read it: the last notice says both.
+// What the pasted content lacks, and what a batch put in, used to be replaced
+// by "Pasted into ..." in the same action, so the user never read them: the
+// last notice says all of it.
 TEST_F(ExpansionFixture, WhatAPasteLacksStaysInItsLastNotice) {
     const auto note = [this](const char* name) {
         QFile file(f.temp.filePath(name));
@@ -285,7 +286,8 @@ TEST_F(ExpansionFixture, WhatAPasteLacksStaysInItsLastNotice) {
         nubo::test::FileSizeLimit full(0);   // the archive of the batch's media cannot be written
         out = expand("\\duo!", " ", 6);
     }
-    const QString combined = QString::fromUtf8("Pasted into Mousepad \u00B7 could not combine the media: ");
+    const QString combined = QString::fromUtf8(
+        "Pasted 2 text shortcuts on separate lines and 2 media items into Mousepad \u00B7 could not combine the media: ");
     EXPECT_TRUE(out.notice.startsWith(combined) && out.notice.size() > combined.size()) << out.notice.toStdString();
     EXPECT_EQ(out.keys, pasted(6));
 

@@ -229,32 +229,28 @@ bool AtomicFile::copy(const QString& source, const QString& destination, QString
     };
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) return failed(in.errorString());
-    // The bytes go to a temporary beside the copy (mode 0600), which takes the
-    // copy's name only once whole; a failure removes it. Written straight to
-    // its descriptor, so a full disk fails the write with the system's reason,
+    // The bytes go to an unfinished file beside the copy (mode 0600), which
+    // takes the copy's name only once whole: a failure removes it, and what a
+    // killed process left goes at the next start. Written straight to its
+    // descriptor, so a full disk fails the write with the system's reason,
     // where QFile::copy said only "Failure to write block".
-    QTemporaryFile out(destination + QStringLiteral(".XXXXXX"));
-    if (!out.open()) return failed(out.errorString());
+    QString reason;
+    const std::unique_ptr<QTemporaryFile> out = createUnfinished(QFileInfo(destination).absolutePath(), &reason);
+    if (!out) return failed(reason);
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 got = in.read(buffer.data(), buffer.size());
         if (got < 0) return failed(in.errorString());
         if (got == 0) break;
         for (qint64 written = 0; written < got;) {
-            const ssize_t n = ::write(out.handle(), buffer.constData() + written, size_t(got - written));
+            const ssize_t n = ::write(out->handle(), buffer.constData() + written, size_t(got - written));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return failed(qt_error_string(n < 0 ? errno : ENOSPC));
             written += n;
         }
     }
-    // The rename never replaces a file of that name; after it, nothing is the temporary's to remove.
-    out.setAutoRemove(false);
-    if (!out.rename(destination)) {
-        const QString reason = out.errorString();
-        out.remove();
-        return failed(reason);
-    }
-    return true;
+    // Never over a file of that name.
+    return finish(*out, destination, failure);
 }
 
 void AtomicFile::restrictToOwner(const QString& path, Depth depth) {

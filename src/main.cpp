@@ -1,5 +1,6 @@
 #include "app/AppContext.h"
 #include "app/MainView.h"
+#include "app/WindowPlacement.h"
 #include "app/QuitSequence.h"
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
     // The observer is installed before the window appears, so a desktop that
     // allows it never sees the keyboard sheet flash up at start.
     context->delegate().applicationDidFinishLaunching();
-    window->restorePlacement();
+    window->placement().restore();
     window->show();
     // While the window waits for its user, so a video's first preview opens at once.
     nubo::BackgroundMediaPlayer::warmUpBackend();

@@ -13,7 +13,6 @@
 #include "app/SidebarModel.h"
 #include "app/VoiceSearchActions.h"
 #include "app/sections/SectionRegistry.h"
-#include "app/MainView.h"
 #include "app/NoticeExpiry.h"
 #include "apps/desktop/DesktopAppCatalog.h"
 #include "apps/desktop/DesktopAppShortcuts.h"
@@ -247,6 +246,7 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     m_files = std::make_unique<DialogFileChooser>();
     m_transfer = std::make_unique<TransferActions>(TransferActions::Parts{
         *m_db, *m_csv, *m_backup, *m_rowImport, *m_files, [this] { return m_account->currentUsername(); }, notice});
+    QObject::connect(m_db.get(), &DB::takeOverOffered, m_transfer.get(), &TransferActions::askTakeOver);
     m_actions = std::make_unique<AppActions>(*m_state, *m_navigation, *m_account, *m_browser);
     // A website shortcut opened its tab: the browser comes into view.
     QObject::connect(m_state.get(), &TriggerContext::browserRequested, m_navigation.get(),
@@ -279,7 +279,7 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
                      &ShortcutListModel::hiddenCollectionsSaved);
     QObject::connect(m_selection.get(), &ShortcutSelection::notice, m_state.get(), &TriggerContext::setNotice);
     // Loading is a state, not a report: it stays while the user looks around.
-    new NoticeExpiry(*m_state, *m_navigation, *m_selection, {MainView::loadingNotice}, m_state.get());
+    new NoticeExpiry(*m_state, *m_navigation, *m_selection, {loadingNotice}, m_state.get());
     // The store's own reports (a data file set aside) reach the notice line.
     const auto storeNotice = [this] {
         if (!m_db->notice().isEmpty()) setNotice(m_db->notice());
@@ -325,12 +325,14 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     });
     // The defaults join a profile only once its own shortcuts are in.
     QObject::connect(m_db.get(), &DB::loadedChanged, m_state.get(), [this](bool loaded) {
-        if (!loaded) return;
-        if (m_seedWhenLoaded) {
-            m_seedWhenLoaded = false;
-            seedDefaultShortcuts();
+        if (loaded) {
+            if (m_seedWhenLoaded) {
+                m_seedWhenLoaded = false;
+                seedDefaultShortcuts();
+            }
+            returnFreedMemory();
         }
-        returnFreedMemory();
+        showLoading();
     });
     m_pickerActions->observeNotifications();
     m_actions->observeNotifications();
@@ -398,6 +400,18 @@ void AppContext::activateSignedInProfile() {
     // Each sign-in (and a start with a user signed in) rescans the installed
     // applications; their shortcuts follow once the scan and the profile are in.
     refreshDesktopApps();
+}
+
+void AppContext::openStartingProfile() {
+    if (m_account->isAuthenticated()) activateSignedInProfile();
+    showLoading();
+}
+
+// The window is up before a large library has loaded; the notice line says so
+// until it is ready.
+void AppContext::showLoading() {
+    if (!m_db->isLoaded() && m_account->isAuthenticated()) m_state->setNotice(loadingNotice);
+    else if (m_state->notice() == loadingNotice) m_state->setNotice(QString());
 }
 
 void AppContext::refreshDesktopApps() {

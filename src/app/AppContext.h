@@ -118,9 +118,16 @@ public:
     // The same, kept current every second for what shows it.
     KeyboardAccess& keyboardAccess() const { return *m_keyboardAccess; }
 
+    // What the notice line says while the signed-in library loads.
+    static inline const QString loadingNotice = QStringLiteral("Loading your shortcuts\u2026");
+
     // Loads the signed-in account's profile; once it has loaded, the missing
     // default shortcuts are added.
     void activateSignedInProfile();
+    // A start with an account signed in reads its library while the window is
+    // still being built and shown, rather than only once it is on screen; the
+    // notice line says so until it is in.
+    void openStartingProfile();
     // Adds the default shortcuts and collections the loaded profile lacks and
     // starts the downloads of the portraits that still have no picture.
     void seedDefaultShortcuts();
@@ -129,6 +136,8 @@ public:
     void unloadAccount();
 
 private:
+    void showLoading();
+
     Defaults& m_defaults;
     PlatformServices& m_platform;
     std::unique_ptr<TriggerSession> m_session;

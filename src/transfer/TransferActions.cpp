@@ -70,6 +70,21 @@ void TransferActions::exportCSV() {
     if (!path.isEmpty()) m_parts.csv.exportCSV(path);
 }
 
+void TransferActions::askTakeOver() {
+    if (!m_dialogParent) return;
+    DB& db = m_parts.db;
+    auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Import earlier shortcuts?"),
+                                db.takeOverQuestion(), QMessageBox::NoButton, m_dialogParent);
+    QPushButton* import = box->addButton(QStringLiteral("Import"), QMessageBox::AcceptRole);
+    box->addButton(QStringLiteral("Not now"), QMessageBox::RejectRole);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, &db, [&db, box, import] {
+        if (box->clickedButton() == import) db.acceptTakeOver();
+        else db.declineTakeOver();
+    });
+    box->open();
+}
+
 void TransferActions::importCSV() {
     // One panel that accepts both kinds, rather than a filter the user must switch.
     const QString path = m_parts.files.openFile(QStringLiteral("Import CSV"), QDir::homePath(), csvFilter);

@@ -47,6 +47,10 @@ public:
     // Sheets open over this window.
     void setDialogParent(QWidget* parent);
 
+    // Shortcuts from before profiles (or an old e-mail profile) go to an account
+    // only when its owner says so: asks over the window, while there is one.
+    void askTakeOver();
+
     void exportCSV();
     void importCSV();
     void exportProfileBackup();

@@ -5,6 +5,7 @@
 #include "app/AppContext.h"
 #include "app/QuickAddMenu.h"
 #include "app/SidebarModel.h"
+#include "app/WindowPlacement.h"
 #include "browser/WexaBrowserTabs.h"
 #include "builder/editor/AIUtilityBuilderState.h"
 #include "builder/editor/AIUtilityBuilderView.h"
@@ -231,7 +232,7 @@ TEST_F(LayoutWalk, EveryButtonScrollsClearOfTheFloatingOnes) {
 
 TEST_F(LayoutWalk, NoPushButtonIsNarrowerThanItsText) {
     const QSize smallest(MainView::minimumWidth, MainView::minimumHeight);
-    everyPage(buttonsCuttingTheirText, {smallest, MainView::comfortableSize});
+    everyPage(buttonsCuttingTheirText, {smallest, WindowPlacement::comfortableSize});
     // The top bar's "Hide browser" beside an open browser panel.
     view->resize(smallest);
     app->navigation().setBrowserSidePanelVisible(true);

@@ -18,6 +18,7 @@
 #include "app/Sidebar.h"
 #include "app/SidebarModel.h"
 #include "app/WexaRegistrationView.h"
+#include "app/WindowPlacement.h"
 #include "app/sections/BrowserSection.h"
 #include "browser/page/BrowserWorkspace.h"
 #include "app/sections/SectionRegistry.h"
@@ -538,10 +539,10 @@ TEST_F(MainWindow, NoticeGoesWhenThePageOrTheSelectionChanges) {
     EXPECT_EQ(state.notice(), QString());
 
     // A state that lasts is not a report: it stays until replaced.
-    state.setNotice(MainView::loadingNotice);
+    state.setNotice(AppContext::loadingNotice);
     nextTurn();
     app->navigation().setSection(QStringLiteral("Dashboard"));
-    EXPECT_EQ(state.notice(), MainView::loadingNotice);
+    EXPECT_EQ(state.notice(), AppContext::loadingNotice);
 }
 
 TEST_F(MainWindow, CropRequestsHideThePickerAndStartOneCaptureWhileSignedIn) {
@@ -937,16 +938,16 @@ TEST(MainWindowSize, OpensComfortablyThenAtTheUsersSize) {
         QSize available;
         QSize expected;
     } const cases[] = {
-        {std::nullopt, {1600, 1000}, MainView::comfortableSize},
+        {std::nullopt, {1600, 1000}, WindowPlacement::comfortableSize},
         {std::nullopt, {1280, 800}, {1152, 720}},
         {std::nullopt, {800, 600}, minimum},
-        {std::nullopt, {}, MainView::comfortableSize},
+        {std::nullopt, {}, WindowPlacement::comfortableSize},
         {QSize(1000, 700), {1600, 1000}, {1000, 700}},
         {QSize(2400, 1400), {1600, 1000}, {1600, 1000}},
         {QSize(300, 200), {1600, 1000}, minimum},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MainView::openingSize(c.stored, c.available), c.expected)
+        EXPECT_EQ(WindowPlacement::openingSize(c.stored, c.available, minimum), c.expected)
             << (c.stored ? c.stored->width() : -1) << " in " << c.available.width() << "x" << c.available.height();
 }
 
@@ -968,27 +969,27 @@ TEST(MainWindowPosition, OpensWhereTheUserLeftItWhileThatIsOnAScreen) {
         {QPoint(100, 80), {}, std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MainView::openingPosition(c.stored, c.screens), c.expected)
+        EXPECT_EQ(WindowPlacement::openingPosition(c.stored, c.screens), c.expected)
             << (c.stored ? c.stored->x() : -1) << " on " << c.screens.size() << " screens";
 }
 
 TEST_F(MainWindow, TheSizeAndPlaceTheUserChoseAreTheNextWindows) {
     const QSize screen(1600, 1000);
     const QList<QRect> screens{QRect(QPoint(), screen)};
-    view->restorePlacement(screen, screens);
-    EXPECT_EQ(view->size(), MainView::comfortableSize);
+    view->placement().restore(screen, screens);
+    EXPECT_EQ(view->size(), WindowPlacement::comfortableSize);
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), nubo::test::scaledMs(5000)));
     view->resize(1010, 720);
     view->move(310, 140);
     EXPECT_TRUE(nubo::test::waitFor([&] {
-        return defaults.intValue(MainView::widthKey) == 1010 && defaults.intValue(MainView::heightKey) == 720 &&
-               defaults.intValue(MainView::xKey) == 310 && defaults.intValue(MainView::yKey) == 140;
+        return defaults.intValue(WindowPlacement::widthKey) == 1010 && defaults.intValue(WindowPlacement::heightKey) == 720 &&
+               defaults.intValue(WindowPlacement::xKey) == 310 && defaults.intValue(WindowPlacement::yKey) == 140;
     }, 3000));
 
     view.reset();
     view = std::make_unique<MainView>(*app);
-    view->restorePlacement(screen, screens);
+    view->placement().restore(screen, screens);
     EXPECT_EQ(view->size(), QSize(1010, 720));
     EXPECT_EQ(view->pos(), QPoint(310, 140));
 
@@ -996,7 +997,7 @@ TEST_F(MainWindow, TheSizeAndPlaceTheUserChoseAreTheNextWindows) {
     view.reset();
     view = std::make_unique<MainView>(*app);
     const QPoint before = view->pos();
-    view->restorePlacement(screen, {QRect(0, 0, 300, 100)});
+    view->placement().restore(screen, {QRect(0, 0, 300, 100)});
     EXPECT_EQ(view->pos(), before);
 }
 

@@ -1,0 +1,128 @@
+#include "app/WindowPlacement.h"
+
+#include "core/Defaults.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <utility>
+
+namespace nubo {
+
+WindowPlacement::WindowPlacement(QWidget& window, Defaults& defaults)
+    : QObject(&window), m_window(window), m_defaults(defaults) {
+    window.installEventFilter(this);
+}
+
+QSize WindowPlacement::openingSize(std::optional<QSize> stored, QSize available, QSize minimum) {
+    QSize size = stored && stored->isValid() ? *stored : comfortableSize;
+    if (!stored && available.isValid()) {
+        // Some room around a first window, so it reads as a window on a small screen.
+        available = QSize(available.width() * 9 / 10, available.height() * 9 / 10);
+    }
+    if (available.isValid()) size = size.boundedTo(available);
+    return size.expandedTo(minimum);
+}
+
+std::optional<QPoint> WindowPlacement::openingPosition(std::optional<QPoint> stored, const QList<QRect>& available) {
+    // A screen unplugged since, or a smaller one, would leave the window out of reach.
+    if (!stored || std::none_of(available.cbegin(), available.cend(),
+                                [&](const QRect& screen) { return screen.contains(*stored); }))
+        return std::nullopt;
+    return stored;
+}
+
+void WindowPlacement::restore() {
+    const QScreen* screen = m_window.screen() ? m_window.screen() : QGuiApplication::primaryScreen();
+    QList<QRect> screens;
+    for (const QScreen* each : QGuiApplication::screens()) screens << each->availableGeometry();
+    restore(screen ? screen->availableGeometry().size() : QSize(), screens);
+}
+
+void WindowPlacement::restore(QSize available, const QList<QRect>& screens) {
+    // Whatever the file holds, what is read fits an int.
+    const auto stored = [this](const QString& key, qint64 low) -> std::optional<int> {
+        const auto value = m_defaults.intValue(key);
+        if (!value) return std::nullopt;
+        return int(std::clamp<qint64>(*value, low, 1 << 15));
+    };
+    const auto width = stored(widthKey, 0);
+    const auto height = stored(heightKey, 0);
+    std::optional<QSize> storedSize;
+    if (width && height) storedSize = QSize(*width, *height);
+    m_window.resize(openingSize(storedSize, available, m_window.minimumSize()));
+    const auto x = stored(xKey, -(1 << 15));
+    const auto y = stored(yKey, -(1 << 15));
+    if (const auto position = openingPosition(x && y ? std::optional(QPoint(*x, *y)) : std::nullopt, screens))
+        m_window.move(*position);
+    m_restored = true;
+}
+
+void WindowPlacement::returnToWhereClosed() {
+    if (!m_window.isVisible() && m_closedAt) m_window.move(*m_closedAt);
+}
+
+// Only a normal window's size and place are the user's choice; a maximised
+// one opens again as it was before.
+bool WindowPlacement::placedByUser() const {
+    return m_restored && m_window.isVisible() &&
+           !(m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+}
+
+void WindowPlacement::store(const QString& key, int value) {
+    if (m_defaults.intValue(key) != value) m_defaults.setInt(key, value);
+}
+
+bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
+    QWindow* handle = m_window.windowHandle();
+    if (watched == handle) {
+        // Once the new X window is on screen, the window manager has placed it.
+        if (event->type() == QEvent::Expose && m_remaking && handle->isExposed()) {
+            handle->removeEventFilter(this);
+            const Remaking was = *std::exchange(m_remaking, std::nullopt);
+            // A maximized or full-screen window is the window manager's to place.
+            if (!(was.states & (Qt::WindowMaximized | Qt::WindowFullScreen)) && m_window.geometry() != was.geometry)
+                m_window.setGeometry(was.geometry);
+        }
+        return false;
+    }
+    if (watched != &m_window) return false;
+    switch (event->type()) {
+    case QEvent::Resize:
+        if (placedByUser()) {
+            store(widthKey, m_window.width());
+            store(heightKey, m_window.height());
+        }
+        break;
+    case QEvent::Move:
+        if (placedByUser()) {
+            store(xKey, m_window.x());
+            store(yKey, m_window.y());
+        }
+        break;
+    case QEvent::Hide:
+        if (!m_window.isMinimized()) m_closedAt = m_window.pos();
+        break;
+    case QEvent::WinIdChange:
+        // The first web page changes how the window is drawn (through OpenGL),
+        // and Qt 6.4 makes a window that is already on screen anew for it: a new
+        // X window, which the window manager places as a new one, in a spot of
+        // its own. The new window goes back where the old one stood. (Making the
+        // window ready for OpenGL from the start would spare that, but costs
+        // every start a second OpenGL context and a slower first frame.)
+        if (!m_window.internalWinId() && m_window.isVisible())
+            m_remaking = Remaking{m_window.geometry(), m_window.windowState()};
+        else if (m_window.internalWinId() && m_remaking && handle)
+            handle->installEventFilter(this);
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+}  // namespace nubo

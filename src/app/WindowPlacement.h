@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace nubo {
+
+class Defaults;
+
+// Keeps the main window where its user put it: stores a normal window's size
+// and place as they change and opens it there again, brings a closed window
+// back where it stood, and puts the window back when Qt makes its X window
+// anew on screen.
+class WindowPlacement : public QObject {
+    Q_OBJECT
+public:
+    // The first window's size where the screen has room for it.
+    static constexpr QSize comfortableSize{1280, 860};
+    static inline const QString widthKey = QStringLiteral("mainWindowWidth");
+    static inline const QString heightKey = QStringLiteral("mainWindowHeight");
+    static inline const QString xKey = QStringLiteral("mainWindowX");
+    static inline const QString yKey = QStringLiteral("mainWindowY");
+
+    WindowPlacement(QWidget& window, Defaults& defaults);
+
+    // The size the window opens at: the one the user left it at, else a
+    // comfortable one; never larger than `available`, never below `minimum`.
+    static QSize openingSize(std::optional<QSize> stored, QSize available, QSize minimum);
+    // Where the window opens: where the user left it, while that point lies on
+    // one of the screens' available areas; else nowhere in particular, and the
+    // window is centred as any new one.
+    static std::optional<QPoint> openingPosition(std::optional<QPoint> stored, const QList<QRect>& available);
+    // Takes the opening size and position for the screens the window can show
+    // on (or for a screen with `available` room among `screens`).
+    void restore();
+    void restore(QSize available, const QList<QRect>& screens);
+    // A closed window about to open again goes back where it stood: the window
+    // manager would place it anew, often in a corner.
+    void returnToWhereClosed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool placedByUser() const;
+    void store(const QString& key, int value);
+
+    QWidget& m_window;
+    Defaults& m_defaults;
+    bool m_restored = false;   // sizes and positions before that are ours, not the user's
+    std::optional<QPoint> m_closedAt;
+    // Where the window stood, and in what state, when Qt took it down to make
+    // it anew on screen.
+    struct Remaking {
+        QRect geometry;
+        Qt::WindowStates states;
+    };
+    std::optional<Remaking> m_remaking;
+};
+
+}  // namespace nubo

@@ -1,0 +1,147 @@
+#include "app/WorkspaceRow.h"
+
+#include "app/AppContext.h"
+#include "app/RegularWorkspace.h"
+#include "app/Sidebar.h"
+#include "app/SidebarModel.h"
+#include "app/sections/BrowserSection.h"
+#include "app/sections/SectionRegistry.h"
+#include "ui/SlideAnimation.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QStackedWidget>
+
+namespace nubo {
+
+namespace {
+
+struct Look {
+    static constexpr int sidebarHideMs = 200;
+    static constexpr int panelSlideMs = 180;
+    // The narrowest a web page beside the browser panel may get before the
+    // sidebar folds to its symbols to make room.
+    static constexpr int pageBesidePanel = 400;
+};
+
+}  // namespace
+
+WorkspaceRow::WorkspaceRow(AppContext& app, QWidget* parent)
+    : QWidget(parent), m_app(app), m_navigation(app.navigation()) {
+    setObjectName(QStringLiteral("workspaceRow"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    m_sidebar = new Sidebar(m_navigation, this);
+    row->addWidget(m_sidebar);
+
+    m_layouts = new QStackedWidget(this);
+    m_layouts->setObjectName(QStringLiteral("workspaceLayouts"));
+    m_app.setPageArea(m_layouts);
+    const SectionRegistry& sections = m_app.sections();
+    m_regular = new RegularWorkspace(
+        m_navigation,
+        [this, &sections](const QString& section, QWidget* parent) { return sections.createPage(section, m_app, parent); },
+        m_layouts);
+    m_layouts->addWidget(m_regular);
+    row->addWidget(m_layouts, 1);
+
+    m_panelDivider = new QFrame(this);
+    m_panelDivider->setFrameShape(QFrame::VLine);
+    m_panelDivider->setFrameShadow(QFrame::Plain);
+    row->addWidget(m_panelDivider);
+    m_panelDivider->hide();
+    showLayout();
+
+    connect(&m_navigation, &SidebarModel::sectionChanged, this, &WorkspaceRow::showLayout);
+    connect(&m_navigation, &SidebarModel::sidebarHiddenChanged, this, &WorkspaceRow::slideSidebar);
+    connect(&m_navigation, &SidebarModel::browserSidePanelVisibleChanged, this, &WorkspaceRow::slideBrowserPanel);
+}
+
+QWidget* WorkspaceRow::pageArea() const { return m_layouts; }
+
+void WorkspaceRow::setBackground(const QColor& color) { m_regular->setBackground(color); }
+
+void WorkspaceRow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitSidebar();
+}
+
+// The browser's layout and its side panel are built the first time they are
+// shown: most starts never open them, and the window comes up sooner without.
+QWidget* WorkspaceRow::browserLayout() {
+    if (!m_browserLayout) {
+        m_browserLayout = m_app.sections().createPage(SidebarModel::browserSection, m_app, m_layouts);
+        m_layouts->addWidget(m_browserLayout);
+    }
+    return m_browserLayout;
+}
+
+QWidget* WorkspaceRow::browserPanel() {
+    if (!m_browserPanel) {
+        m_browserPanel = BrowserSection::createPanel(m_app, this);
+        m_browserPanel->hide();
+        layout()->addWidget(m_browserPanel);
+    }
+    return m_browserPanel;
+}
+
+void WorkspaceRow::showLayout() {
+    // Moving to or from "Browser" swaps the whole workspace; the sidebar stays.
+    const bool browser = m_navigation.section() == SidebarModel::browserSection;
+    m_layouts->setCurrentWidget(browser ? browserLayout() : m_regular);
+    const bool panel = m_navigation.showsBrowserSidePanel();
+    keepBrowserPanelWhole(panel);
+    m_panelDivider->setVisible(panel);
+    if (panel && browserPanel()->isHidden()) {
+        m_browserPanel->setFixedWidth(BrowserSection::panelWidth);
+        m_browserPanel->show();
+    } else if (!panel && m_browserPanel) {
+        m_browserPanel->hide();
+    }
+}
+
+void WorkspaceRow::slideSidebar() {
+    if (!m_navigation.sidebarHidden()) {
+        m_sidebar->setFixedWidth(0);
+        m_sidebar->show();
+        const int width = m_sidebar->shownCollapsed() ? SidebarModel::collapsedWidth : SidebarModel::expandedWidth;
+        slideWidth(m_sidebar, width, Look::sidebarHideMs);
+        return;
+    }
+    slideWidth(m_sidebar, 0, Look::sidebarHideMs, [this] {
+        // A show that came in meanwhile replaced this slide and keeps the column.
+        if (m_navigation.sidebarHidden()) m_sidebar->hide();
+    });
+}
+
+// Beside the browser panel the page may be narrower than it asks for, so in
+// a small window the panel stays whole and the page gives way.
+void WorkspaceRow::keepBrowserPanelWhole(bool panel) {
+    m_layouts->setSizePolicy(panel ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
+    fitSidebar();
+}
+
+void WorkspaceRow::fitSidebar() {
+    m_sidebar->setNarrowed(m_navigation.showsBrowserSidePanel() &&
+                           width() < SidebarModel::expandedWidth + BrowserSection::panelWidth + Look::pageBesidePanel);
+}
+
+void WorkspaceRow::slideBrowserPanel() {
+    keepBrowserPanelWhole(m_navigation.showsBrowserSidePanel());
+    if (!m_navigation.showsBrowserSidePanel()) {
+        m_panelDivider->hide();
+        if (!m_browserPanel || m_browserPanel->isHidden()) return;
+        slideWidth(m_browserPanel, 0, Look::panelSlideMs, [this] {
+            if (!m_navigation.showsBrowserSidePanel()) m_browserPanel->hide();
+        });
+        return;
+    }
+    m_panelDivider->show();
+    if (browserPanel()->isHidden()) m_browserPanel->setFixedWidth(0);
+    m_browserPanel->show();
+    slideWidth(m_browserPanel, BrowserSection::panelWidth, Look::panelSlideMs);
+}
+
+}  // namespace nubo

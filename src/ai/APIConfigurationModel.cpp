@@ -5,6 +5,7 @@
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/NotificationCenter.h"
+#include "core/SayOnceWritten.h"
 
 #include <algorithm>
 
@@ -84,10 +85,7 @@ void APIConfigurationModel::removed(const CollectionAIModelProfile& profile) {
 }
 
 void APIConfigurationModel::setMessageOnceWritten(quint64 since, const QString& said) {
-    Defaults& defaults = Defaults::shared();
-    defaults.whenWritten(since, this, [this, &defaults, said](const QString& failure) {
-        setMessage(failure.isEmpty() ? said : defaults.saveFailedMessage(failure));
-    });
+    sayOnceWritten(Defaults::shared(), since, this, said, [this](const QString& text) { setMessage(text); });
 }
 
 std::optional<QString> APIConfigurationModel::knownKey(const CollectionAIModelProfile& profile) const {

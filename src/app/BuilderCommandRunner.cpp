@@ -14,6 +14,7 @@
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/NotificationCenter.h"
+#include "core/SayOnceWritten.h"
 #include "core/TriggerGrammar.h"
 #include "trigger/LiveTokens.h"
 #include "trigger/UsageMetrics.h"
@@ -386,9 +387,8 @@ void BuilderCommandRunner::store(const std::shared_ptr<Run>& run, const QString&
     m_db.setClips(std::move(clips));
     if (m_services.recordMetric) m_services.recordMetric(UsageMetrics::liveOutputs, 1);
     // "Ready" only once the shortcut is on disk.
-    m_db.whenWritten(before, this, [this, run, ready = files.isEmpty() ? textStatus : fileStatus](const QString& failure) {
-        finish(run, failure.isEmpty() ? ready : DB::saveFailedMessage(failure));
-    });
+    sayOnceWritten(m_db, before, this, files.isEmpty() ? textStatus : fileStatus,
+                   [this, run](const QString& text) { finish(run, text); });
 }
 
 }  // namespace nubo

@@ -3,6 +3,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/CountText.h"
+#include "core/ReasonText.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,12 +19,6 @@ QString exportName(const QFileInfo& source, int counter) {
     QString name = QStringLiteral("Nubo-") + source.completeBaseName() + QLatin1Char('-') + QString::number(counter);
     if (!source.suffix().isEmpty()) name += QLatin1Char('.') + source.suffix();
     return name;
-}
-
-QString sentence(QString reason) {
-    reason = reason.trimmed();
-    while (reason.endsWith(u'.')) reason.chop(1);
-    return reason + u'.';
 }
 
 }  // namespace
@@ -52,7 +47,7 @@ QString exportStudioOutput(const QStringList& files, const QString& desktopFolde
             ++copied;
         } else if (failedName.isEmpty()) {
             failedName = source.fileName();
-            failedReason = sentence(reason);
+            failedReason = reasonSentence(reason);
         }
     }
     if (copied == 0) return QStringLiteral("Could not copy the output to Desktop: ") + failedReason;

@@ -5,6 +5,7 @@
 #include "core/CountText.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
+#include "core/SayOnceWritten.h"
 #include "core/WhenFinished.h"
 
 #include <QDateTime>
@@ -450,9 +451,7 @@ void WexaBrowserTabs::mergeImported(const QList<WexaSavedSite>& links) {
     changed();
     const QString imported = QStringLiteral("Imported %1, with folders saved as Nubo collections.")
                                  .arg(countText(links.size(), QStringLiteral("Chrome bookmark")));
-    m_defaults.whenWritten(before, this, [this, imported](const QString& failure) {
-        setBrowserMessage(failure.isEmpty() ? imported : m_defaults.saveFailedMessage(failure));
-    });
+    sayOnceWritten(m_defaults, before, this, imported, [this](const QString& text) { setBrowserMessage(text); });
 }
 
 void WexaBrowserTabs::toggleIncognito() {

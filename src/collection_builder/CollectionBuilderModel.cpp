@@ -6,6 +6,7 @@
 #include "core/CountText.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
+#include "core/SayOnceWritten.h"
 
 #include <algorithm>
 
@@ -393,10 +394,8 @@ void CollectionBuilderModel::saveDraft() {
                                                    {QStringLiteral("suffix"), m_suffix},
                                                    {QStringLiteral("count"), qint64(m_requestedCount)},
                                                    {QStringLiteral("model"), m_selectedProfileID}});
-    m_defaults.whenWritten(before, this, [this](const QString& failure) {
-        setStatus(failure.isEmpty() ? QStringLiteral("Collection draft saved on this computer.")
-                                    : m_defaults.saveFailedMessage(failure));
-    });
+    sayOnceWritten(m_defaults, before, this, QStringLiteral("Collection draft saved on this computer."),
+                   [this](const QString& text) { setStatus(text); });
 }
 
 void CollectionBuilderModel::generateCollection() {

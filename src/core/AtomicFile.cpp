@@ -1,6 +1,7 @@
 #include "core/AtomicFile.h"
 
 #include "core/CountText.h"
+#include "core/ReasonText.h"
 
 #include <QDir>
 #include <QFile>
@@ -197,12 +198,7 @@ bool AtomicFile::write(const QString& path, const QByteArray& data, QString* fai
     // QSaveFile's buffer a full disk surfaced only inside commit(), which does not
     // report a failed flush, and a short write came back as "Unknown error".
     const int fd = file.handle();
-    for (qsizetype done = 0; done < data.size();) {
-        const ssize_t written = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return failed(qt_error_string(written < 0 ? errno : ENOSPC));
-        done += written;
-    }
+    if (const QString reason = writeAll(fd, data); !reason.isEmpty()) return failed(reason);
     if (::fsync(fd) != 0) return failed(qt_error_string(errno));
     if (file.size() != data.size())
         return failed(QStringLiteral("Only %1 of %2 could be written.").arg(file.size()).arg(countText(data.size(), QStringLiteral("byte"))));
@@ -222,6 +218,16 @@ bool AtomicFile::makeFolder(const QString& path, QString* failure) {
     return false;
 }
 
+QString AtomicFile::writeAll(int fd, QByteArrayView bytes) {
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t written = ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return qt_error_string(written < 0 ? errno : ENOSPC);
+        done += written;
+    }
+    return {};
+}
+
 bool AtomicFile::copy(const QString& source, const QString& destination, QString* failure) {
     const auto failed = [&](const QString& reason) {
         if (failure) *failure = reason.isEmpty() ? QStringLiteral("The file could not be copied.") : reason;
@@ -232,8 +238,7 @@ bool AtomicFile::copy(const QString& source, const QString& destination, QString
     // The bytes go to an unfinished file beside the copy (mode 0600), which
     // takes the copy's name only once whole: a failure removes it, and what a
     // killed process left goes at the next start. Written straight to its
-    // descriptor, so a full disk fails the write with the system's reason,
-    // where QFile::copy said only "Failure to write block".
+    // descriptor: QFile::copy said only "Failure to write block" on a full disk.
     QString reason;
     const std::unique_ptr<QTemporaryFile> out = createUnfinished(QFileInfo(destination).absolutePath(), &reason);
     if (!out) return failed(reason);
@@ -242,12 +247,8 @@ bool AtomicFile::copy(const QString& source, const QString& destination, QString
         const qint64 got = in.read(buffer.data(), buffer.size());
         if (got < 0) return failed(in.errorString());
         if (got == 0) break;
-        for (qint64 written = 0; written < got;) {
-            const ssize_t n = ::write(out->handle(), buffer.constData() + written, size_t(got - written));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return failed(qt_error_string(n < 0 ? errno : ENOSPC));
-            written += n;
-        }
+        if (const QString reason = writeAll(out->handle(), QByteArrayView(buffer.constData(), got)); !reason.isEmpty())
+            return failed(reason);
     }
     // Never over a file of that name.
     return finish(*out, destination, failure);
@@ -266,12 +267,6 @@ void AtomicFile::restrictToOwner(const QString& path, Depth depth) {
 
 namespace {
 
-QString shownReason(const QString& reason) {
-    QString why = reason.trimmed();
-    while (why.endsWith(u'.')) why.chop(1);
-    return why;
-}
-
 const QString notSavedStart = QStringLiteral("Could not save ");
 const QString namesSeparator = QStringLiteral(", ");
 const QString lastNameSeparator = QStringLiteral(" and ");
@@ -285,13 +280,13 @@ QString AtomicFile::notSavedMessage(const QString& fileName, const QString& reas
 QString AtomicFile::notSavedMessage(const QStringList& fileNames, const QString& reason) {
     QString names = fileNames.value(0);
     if (fileNames.size() > 1) names = fileNames.mid(0, fileNames.size() - 1).join(namesSeparator) + lastNameSeparator + fileNames.last();
-    return notSavedStart + names + QStringLiteral(": ") + shownReason(reason) +
+    return notSavedStart + names + QStringLiteral(": ") + reasonText(reason) +
            (fileNames.size() > 1 ? QStringLiteral(". The last saved versions are kept.")
                                  : QStringLiteral(". The last saved version is kept."));
 }
 
 QStringList AtomicFile::notSavedFiles(const QString& message, const QString& reason) {
-    const QString tail = QStringLiteral(": ") + shownReason(reason) + QStringLiteral(". The last saved version");
+    const QString tail = QStringLiteral(": ") + reasonText(reason) + QStringLiteral(". The last saved version");
     const qsizetype end = message.lastIndexOf(tail);
     if (!message.startsWith(notSavedStart) || end <= notSavedStart.size()) return {};
     const QString names = message.mid(notSavedStart.size(), end - notSavedStart.size());
@@ -404,8 +399,10 @@ void AtomicFile::removeUnfinished(const QString& folder) {
         QLatin1Char('^') + QRegularExpression::escape(unfinishedTemplate.chopped(6)) + QStringLiteral("[A-Za-z0-9]{6}$"));
     static const QRegularExpression gifPart(QStringLiteral("^.+\\.gif\\.part-[0-9a-f]{32}$"));
     const std::lock_guard sweeping(unfinishedFiles);
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    // Only names like ours are looked at closer: a media folder may hold thousands of files.
+    const QStringList ours{unfinishedTemplate.chopped(6) + QStringLiteral("*"), QStringLiteral("*.gif.part-*")};
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        ours, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo& entry : entries) {
         const QString name = entry.fileName();
         const QByteArray path = QFile::encodeName(entry.filePath());

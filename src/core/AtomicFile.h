@@ -59,6 +59,10 @@ public:
     // `failure`, when given, names the folder and the system's reason.
     static bool makeFolder(const QString& path, QString* failure = nullptr);
 
+    // Writes all of `bytes` to the descriptor `fd`, straight, so a full disk
+    // fails the write itself: empty, or the system's reason.
+    static QString writeAll(int fd, QByteArrayView bytes);
+
     // Copies `source` to the new file `destination` (an existing one is never
     // replaced) as a file of mode 0600, whatever the source's mode. A failed
     // copy leaves nothing at `destination`; `failure` receives the reason (the

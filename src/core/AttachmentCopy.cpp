@@ -1,6 +1,7 @@
 #include "core/AttachmentCopy.h"
 
 #include "core/AtomicFile.h"
+#include "core/ReasonText.h"
 #include "core/WorkerPool.h"
 
 #include <QDir>
@@ -29,12 +30,6 @@ const QDir::Filters everyEntry = QDir::AllEntries | QDir::Hidden | QDir::System 
 QString quoted(const QString& path) { return u'“' + QFileInfo(path).fileName() + u'”'; }
 
 QString dataSize(qint64 bytes) { return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat); }
-
-QString sentence(QString reason) {
-    reason = reason.trimmed();
-    while (reason.endsWith(u'.')) reason.chop(1);
-    return reason + u'.';
-}
 
 void removeItem(const QString& path) {
     const QFileInfo info(path);
@@ -118,13 +113,9 @@ struct Copier {
             const qint64 read = in.read(buffer.data(), buffer.size());
             if (read < 0) return in.errorString();
             if (read == 0) break;
-            // Straight to the descriptor, so a full disk fails the write itself, with the system's reason.
-            for (qint64 written = 0; written < read;) {
-                const qint64 n = ::write(out->handle(), buffer.constData() + written, size_t(read - written));
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) return qt_error_string(n < 0 ? errno : ENOSPC);
-                written += n;
-            }
+            if (QString error = AtomicFile::writeAll(out->handle(), QByteArrayView(buffer.constData(), read));
+                !error.isEmpty())
+                return error;
             run->done += read;
             postProgress(run);
         }
@@ -185,7 +176,7 @@ AttachmentCopy::Outcome work(const std::shared_ptr<AttachmentCopy::Run>& run, co
         QString failure;
         if (!AtomicFile::makeFolder(QFileInfo(item.destination).absolutePath(), &failure))
             return Outcome{{}, Failure{AttachmentCopy::errorDomain, AttachmentCopy::copyFailedCode,
-                                       QStringLiteral("Could not copy attachments: ") + sentence(failure)}};
+                                       QStringLiteral("Could not copy attachments: ") + reasonSentence(failure)}};
     }
     if (!items.isEmpty()) {
         const QString folder = QFileInfo(items.first().destination).absolutePath();
@@ -228,7 +219,7 @@ AttachmentCopy::Outcome work(const std::shared_ptr<AttachmentCopy::Run>& run, co
             continue;
         }
         // A failed copy never took the name: what is there now is another's.
-        failures << QStringLiteral("Could not copy %1: %2").arg(quoted(item.source), sentence(error));
+        failures << QStringLiteral("Could not copy %1: %2").arg(quoted(item.source), reasonSentence(error));
     }
     if (!failures.isEmpty())
         outcome.failure = Failure{AttachmentCopy::errorDomain, AttachmentCopy::copyFailedCode, failures.join(u' ')};

@@ -3,6 +3,8 @@
 #include "core/AtomicFile.h"
 #include "core/CountText.h"
 #include "core/DB.h"
+#include "core/ReasonText.h"
+#include "core/SayOnceWritten.h"
 #include "core/TriggerGrammar.h"
 #include "core/WhenFinished.h"
 #include "marketplace/MarketplaceStarterPacks.h"
@@ -29,9 +31,8 @@ bool containsIgnoringCase(const QStringList& names, const QString& name) { retur
 
 // What the user reads when the listing could not be kept: nothing was published.
 QString notPublishedMessage(const QString& reason) {
-    QString why = reason.trimmed();
-    while (why.endsWith(u'.')) why.chop(1);
-    return QStringLiteral("Could not save %1: %2. The listing was not published.").arg(MarketplaceStore::fileName, why);
+    return QStringLiteral("Could not save %1: %2. The listing was not published.")
+        .arg(MarketplaceStore::fileName, reasonText(reason));
 }
 
 QString addedText(qsizetype count) { return countText(count, QStringLiteral("shortcut")); }
@@ -110,9 +111,7 @@ void MarketplaceActions::installMarketplacePack(const QString& pack) {
     else
         outcome = QStringLiteral("This free collection is already in your shortcuts.");
     // "Added" only once the shortcuts are on disk.
-    m_parts.db.whenWritten(before, this, [this, outcome](const QString& failure) {
-        m_parts.setNotice(failure.isEmpty() ? outcome : DB::saveFailedMessage(failure));
-    });
+    sayOnceWritten(m_parts.db, before, this, outcome, m_parts.setNotice);
 }
 
 void MarketplaceActions::publishMarketplaceCollection(const QString& collection, const QString& title, double priceINR) {
@@ -206,9 +205,7 @@ void MarketplaceActions::showAddedShortcuts(qsizetype count, const QString& coll
     m_parts.setSection(collectionsSection);
     m_parts.setCollectionFilter(name);
     const QString outcome = added.isEmpty() ? QStringLiteral("Added %1 to %2.").arg(addedText(count), name) : added;
-    m_parts.db.whenWritten(since, this, [this, outcome](const QString& failure) {
-        m_parts.setNotice(failure.isEmpty() ? outcome : DB::saveFailedMessage(failure));
-    });
+    sayOnceWritten(m_parts.db, since, this, outcome, m_parts.setNotice);
 }
 
 QStringList MarketplaceActions::commitGeneratedCollection(QList<Clip> clips, const QString& collection,

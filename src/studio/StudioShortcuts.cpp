@@ -1,6 +1,7 @@
 #include "studio/StudioShortcuts.h"
 
 #include "core/DB.h"
+#include "core/SayOnceWritten.h"
 #include "core/TriggerGrammar.h"
 #include "trigger/TriggerContext.h"
 
@@ -51,17 +52,13 @@ void StudioShortcuts::replaceMedia(const Clip& clip, const QStringList& paths) {
 
 StudioSaveOutcome::WhenWritten StudioShortcuts::whenWritten(DB& db, quint64 since) {
     return [&db, since](QObject* context, std::function<void(const QString&)> done) {
-        db.whenWritten(since, context, [done = std::move(done)](const QString& failure) {
-            done(failure.isEmpty() ? QString() : DB::saveFailedMessage(failure));
-        });
+        sayOnceWritten(db, since, context, QString(), std::move(done));
     };
 }
 
 void StudioShortcuts::noticeOnceWritten(quint64 since, const QString& said) {
     TriggerContext* window = &m_window;
-    m_db.whenWritten(since, window, [window, said](const QString& failure) {
-        window->setNotice(failure.isEmpty() ? said : DB::saveFailedMessage(failure));
-    });
+    sayOnceWritten(m_db, since, window, said, [window](const QString& text) { window->setNotice(text); });
 }
 
 }  // namespace nubo

@@ -2,6 +2,7 @@
 
 #include "core/CountText.h"
 #include "core/DB.h"
+#include "core/SayOnceWritten.h"
 #include "core/TextCharacters.h"
 #include "core/TriggerGrammar.h"
 #include "transfer/BulkMediaSheet.h"
@@ -180,9 +181,7 @@ void TransferActions::saveBulkMedia(const QList<BulkMediaDraft>& drafts, const Q
     // Created only once the store has the shortcuts on disk.
     const QString success = QStringLiteral("Created %1 in %2. Type each shortcut to paste its file.")
                                  .arg(countText(drafts.size(), QStringLiteral("media shortcut")), target);
-    db.whenWritten(before, this, [setNotice, success](const QString& failure) {
-        setNotice(failure.isEmpty() ? success : DB::saveFailedMessage(failure));
-    });
+    sayOnceWritten(db, before, this, success, setNotice);
 }
 
 }  // namespace nubo

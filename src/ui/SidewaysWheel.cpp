@@ -2,6 +2,8 @@
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
+#include <QLayout>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -31,6 +33,13 @@ private:
 
 void scrollSidewaysWithWheel(QAbstractScrollArea* strip) {
     strip->viewport()->installEventFilter(new SidewaysWheel(strip));
+}
+
+void scrollStripTo(QScrollArea* strip, QWidget* item, int margin) {
+    if (QWidget* row = strip->widget(); row && row->layout()) row->layout()->activate();
+    QEvent fit(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(strip, &fit);
+    strip->ensureWidgetVisible(item, margin, 0);
 }
 
 }  // namespace nubo

@@ -8,6 +8,7 @@
 #include "builder/output/panels/OutputReview.h"
 #include "core/Defaults.h"
 #include "core/DB.h"
+#include "core/SayOnceWritten.h"
 #include "marketplace/MarketplaceActions.h"
 #include "trigger/TriggerContext.h"
 
@@ -97,9 +98,7 @@ QWidget* AppBuilderSection::createPage(AppContext& app, QWidget* parent) {
              // "Saved" only once the shortcut is on disk.
              const FileQueue::Mark before = db->writeMark();
              const QString said = saveBuilderShortcut(*db, shortcut);
-             db->whenWritten(before, state, [state, said](const QString& failure) {
-                 state->setNotice(failure.isEmpty() ? said : DB::saveFailedMessage(failure));
-             });
+             sayOnceWritten(*db, before, state, said, [state](const QString& text) { state->setNotice(text); });
          }},
         parent);
 }

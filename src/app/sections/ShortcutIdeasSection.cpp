@@ -4,6 +4,7 @@
 #include "app/pages/ShortcutIdeas.h"
 #include "app/pages/ShortcutIdeasPage.h"
 #include "core/DB.h"
+#include "core/SayOnceWritten.h"
 #include "trigger/TriggerContext.h"
 
 namespace nubo {
@@ -22,9 +23,7 @@ QWidget* ShortcutIdeasSection::createPage(AppContext& app, QWidget* parent) {
         // "Added" only once the idea is on disk; a refusal writes nothing and is said at once.
         const FileQueue::Mark before = app.db().writeMark();
         const QString said = addShortcutIdea(app.db(), idea);
-        app.db().whenWritten(before, &app.state(), [&app, said](const QString& failure) {
-            app.setNotice(failure.isEmpty() ? said : DB::saveFailedMessage(failure));
-        });
+        sayOnceWritten(app.db(), before, &app.state(), said, [&app](const QString& text) { app.setNotice(text); });
     });
     return page;
 }

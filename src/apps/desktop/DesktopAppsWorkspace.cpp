@@ -12,7 +12,6 @@
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHash>
@@ -230,12 +229,7 @@ void DesktopAppsWorkspace::revealSelectedLetter() {
     for (auto* tab : m_letterTabs->findChildren<QPushButton*>())
         if (tab->text() == m_model.selectedLetter()) selected = tab;
     if (!selected) return;
-    // New tabs are placed now rather than at the next layout request, so they
-    // have their places and the row its scroll range.
-    m_letterTabs->layout()->activate();
-    QEvent fit(QEvent::LayoutRequest);
-    QCoreApplication::sendEvent(m_letterRow, &fit);
-    m_letterRow->ensureWidgetVisible(selected, 0, 0);
+    scrollStripTo(m_letterRow, selected);
     m_revealedLetter = m_model.selectedLetter();
 }
 

@@ -9,7 +9,6 @@
 #include "ui/Theme.h"
 #include "ui/ThemeChanges.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -175,19 +174,14 @@ void BrowserTabStrip::rebuild() {
 }
 
 void BrowserTabStrip::reveal(bool added) {
-    // The rebuilt row is placed now rather than at its next layout request, so
-    // the cells have their places and the strip its scroll range.
-    m_row->activate();
-    QEvent fit(QEvent::LayoutRequest);
-    QCoreApplication::sendEvent(this, &fit);
     m_revealedID = m_model.state().selectedID();
     QWidget* cell = m_parts.value(QStringLiteral("tab:") + m_revealedID).widget;
     // The last tab takes the new-tab button along: a title that grows as its
     // page loads would push the button out again.
     QWidget* last = nullptr;
     for (int i = m_row->indexOf(m_add) - 1; i >= 0 && !last; --i) last = m_row->itemAt(i)->widget();
-    if (added || (cell && cell == last)) ensureWidgetVisible(m_add, 0, 0);
-    if (cell) ensureWidgetVisible(cell, Look::revealMargin, 0);
+    if (added || (cell && cell == last)) scrollStripTo(this, m_add);
+    if (cell) scrollStripTo(this, cell, Look::revealMargin);
 }
 
 void BrowserTabStrip::showEvent(QShowEvent* event) {

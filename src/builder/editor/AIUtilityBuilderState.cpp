@@ -10,6 +10,7 @@
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/RtfCodec.h"
+#include "core/SayOnceWritten.h"
 
 #include <QTimer>
 
@@ -40,9 +41,7 @@ void AIUtilityBuilderState::setStatus(const QString& status) {
 }
 
 void AIUtilityBuilderState::setStatusOnceWritten(quint64 since, const QString& said) {
-    m_defaults.whenWritten(since, this, [this, said](const QString& failure) {
-        setStatus(failure.isEmpty() ? said : m_defaults.saveFailedMessage(failure));
-    });
+    sayOnceWritten(m_defaults, since, this, said, [this](const QString& text) { setStatus(text); });
 }
 
 void AIUtilityBuilderState::scheduleWatches() {

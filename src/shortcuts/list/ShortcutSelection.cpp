@@ -1,6 +1,7 @@
 #include "shortcuts/list/ShortcutSelection.h"
 
 #include "core/DB.h"
+#include "core/SayOnceWritten.h"
 
 namespace nubo {
 
@@ -62,9 +63,7 @@ void ShortcutSelection::moveSelectedShortcuts(const QStringList& names) {
     finish();
     // "Moved" only once the shortcuts are on disk.
     const QString moved = QStringLiteral("Moved selected shortcuts to ") + names.join(QStringLiteral(", ")) + QStringLiteral(".");
-    m_db.whenWritten(before, this, [this, moved](const QString& failure) {
-        emit notice(failure.isEmpty() ? moved : DB::saveFailedMessage(failure));
-    });
+    sayOnceWritten(m_db, before, this, moved, [this](const QString& text) { emit notice(text); });
 }
 
 }  // namespace nubo

@@ -3,6 +3,7 @@
 #include "core/CountText.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
+#include "core/SayOnceWritten.h"
 #include "shortcuts/list/ShortcutSelection.h"
 #include "shortcuts/sheets/BulkShortcutRenameSheet.h"
 #include "shortcuts/sheets/CollectionAssignmentSheet.h"
@@ -41,9 +42,7 @@ void ShortcutSheetsHost::applyRename(const BulkRenameResult& result) {
     m_selection.finish();
     // "Renamed" only once the shortcuts are on disk.
     const QString renamed = QStringLiteral("Renamed ") + countText(result.size(), QStringLiteral("selected shortcut")) + QLatin1Char('.');
-    m_db.whenWritten(before, this, [this, renamed](const QString& failure) {
-        emit notice(failure.isEmpty() ? renamed : DB::saveFailedMessage(failure));
-    });
+    sayOnceWritten(m_db, before, this, renamed, [this](const QString& text) { emit notice(text); });
 }
 
 void ShortcutSheetsHost::saveCollections(const QStringList& names) {

@@ -1,6 +1,7 @@
 #include "studio/cutter/VideoTrimmer.h"
 
 #include "core/AtomicFile.h"
+#include "core/ReasonText.h"
 #include "studio/cutter/CutterRules.h"
 
 #include <QFileInfo>
@@ -24,12 +25,6 @@ Failure cannotCut() {
 }
 
 QString seconds(double value) { return QString::number(cutter::roundedToTicks(value), 'f', 6); }
-
-QString sentence(QString reason) {
-    reason = reason.trimmed();
-    while (reason.endsWith(u'.')) reason.chop(1);
-    return reason + u'.';
-}
 
 // ffmpeg ends the line of a failed open, read or write with the system's
 // message for it ("…: No space left on device"); the last such line is the
@@ -57,7 +52,7 @@ std::optional<Failure> failureIn(const QStringList& lines, bool exitedWell) {
                                last.contains(QStringLiteral("Output file is empty"));
     if (exitedWell && !writeFailed && !nothingMapped) return std::nullopt;
     if (const QString reason = systemReason(lines); !reason.isEmpty())
-        return Failure{cutterDomain, 3, sentence(reason)};
+        return Failure{cutterDomain, 3, reasonSentence(reason)};
     if (nothingMapped) return cannotCut();
     // ffmpeg's own last words ("Conversion failed!") tell the user nothing.
     return Failure{cutterDomain, 3, QStringLiteral("Video export failed.")};
@@ -107,7 +102,7 @@ void VideoTrimmer::trim(const QString& source, const QString& output, double low
     QString failure;
     std::shared_ptr<QTemporaryFile> partial = AtomicFile::createUnfinished(QFileInfo(output).absolutePath(), &failure);
     if (!partial)
-        return done(Failure{cutterDomain, 3, sentence(failure)});
+        return done(Failure{cutterDomain, 3, reasonSentence(failure)});
     auto* process = new QProcess(this);
     process->setProcessChannelMode(QProcess::SeparateChannels);
     // The encoder fills every core for seconds; below the window's priority,
@@ -142,7 +137,7 @@ void VideoTrimmer::trim(const QString& source, const QString& output, double low
             return finish(std::move(failure));
         QString failure;
         if (!AtomicFile::finish(*partial, output, &failure))   // never over a file of that name
-            return finish(Failure{cutterDomain, 3, sentence(failure)});
+            return finish(Failure{cutterDomain, 3, reasonSentence(failure)});
         finish(std::nullopt);
     });
     process->start(ffmpeg, arguments);

@@ -8,6 +8,7 @@
 #include "core/BuilderSettings.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
 #include "support/TestApplication.h"
+#include "support/WindowActivation.h"
 #include "ui/AccessibleControls.h"
 #include "ui/SymbolIcons.h"
 
@@ -87,7 +88,7 @@ QStringList faultsUnder(QWidget* root) {
 // An open sheet has the keyboard on a control of its own, never on nothing or
 // on a bare scroll area (an invisible stop that swallows what is typed).
 QStringList keyboardFaultsIn(QDialog* sheet) {
-    if (!QTest::qWaitForWindowActive(sheet)) return {QStringLiteral("never active: ") + sheet->windowTitle()};
+    if (!test::waitUntilActiveItself(sheet)) return {QStringLiteral("never active: ") + sheet->windowTitle()};
     QWidget* focused = QApplication::focusWidget();
     if (!focused || focused->window() != sheet)
         return {QStringLiteral("the keyboard is nowhere in \"%1\"").arg(sheet->windowTitle())};

@@ -7,6 +7,7 @@
 #include "shortcuts/support/EditorFixture.h"
 #include "support/MnemonicText.h"
 #include "support/TestTime.h"
+#include "support/WindowActivation.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -87,7 +88,7 @@ TEST_F(EditSheetWidgetTest, TheCodeFieldTakesTheKeyboardAsTheSheetOpens) {
     host.newShortcut(QString());
     EditSheet* s = sheet();
     ASSERT_NE(s, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(s));
+    ASSERT_TRUE(test::waitUntilActiveItself(s));
     QWidget* focused = QApplication::focusWidget();
     ASSERT_EQ(focused, namedIn<QLineEdit>(s, "Shortcut · e.g. \\thanks"))
         << (focused ? focused->metaObject()->className() : "nothing");

@@ -21,6 +21,7 @@
 #include "ui/WheelGuard.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDesktopServices>
@@ -107,6 +108,14 @@ void MainView::showGateOrWorkspace() {
     QWidget* page = m_app.account().isAuthenticated() ? static_cast<QWidget*>(m_workspace) : m_registration;
     m_pages->setCurrentWidget(page);
     page->setFocus();
+}
+
+void MainView::closeEvent(QCloseEvent* event) {
+    // Closing leaves Nubo expanding in the background. A close that Qt sees
+    // accepted takes the X window down too; hidden instead, the same window
+    // comes back, where it stood.
+    event->ignore();
+    hide();
 }
 
 void MainView::showEvent(QShowEvent* event) {

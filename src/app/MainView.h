@@ -40,6 +40,7 @@ public:
     WindowPlacement& placement() const { return *m_placement; }
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

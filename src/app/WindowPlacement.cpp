@@ -63,7 +63,27 @@ void WindowPlacement::restore(QSize available, const QList<QRect>& screens) {
 }
 
 void WindowPlacement::returnToWhereClosed() {
-    if (!m_window.isVisible() && m_closedAt) m_window.move(*m_closedAt);
+    if (!m_window.isVisible() && m_closedAt) pin(QRect(*m_closedAt, m_window.size()));
+}
+
+// Says where the window's own area goes before the window manager maps it, so
+// that it does not place the window as a new one. Positions are the window's
+// own area, never the frame's: Qt learns the frame's size only from a window
+// manager that has framed the window, and a window that is not on screen has
+// no frame.
+void WindowPlacement::pin(const QRect& geometry) {
+    // A maximized or full-screen window is the window manager's to place.
+    if (m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+    QWindow* handle = m_window.windowHandle();
+    if (handle) {
+        // Qt passes over a geometry it already holds, and would keep the
+        // frame's position that opened the window: a step aside makes it tell
+        // the X window this place as the window's own area, as the user's choice.
+        if (handle->geometry() == geometry) handle->setGeometry(geometry.translated(0, 1));
+        handle->setGeometry(geometry);
+    }
+    // The widget hands its own geometry to the window again as it shows.
+    m_window.setGeometry(geometry);
 }
 
 // Only a normal window's size and place are the user's choice; a maximised
@@ -78,18 +98,6 @@ void WindowPlacement::store(const QString& key, int value) {
 }
 
 bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
-    QWindow* handle = m_window.windowHandle();
-    if (watched == handle) {
-        // Once the new X window is on screen, the window manager has placed it.
-        if (event->type() == QEvent::Expose && m_remaking && handle->isExposed()) {
-            handle->removeEventFilter(this);
-            const Remaking was = *std::exchange(m_remaking, std::nullopt);
-            // A maximized or full-screen window is the window manager's to place.
-            if (!(was.states & (Qt::WindowMaximized | Qt::WindowFullScreen)) && m_window.geometry() != was.geometry)
-                m_window.setGeometry(was.geometry);
-        }
-        return false;
-    }
     if (watched != &m_window) return false;
     switch (event->type()) {
     case QEvent::Resize:
@@ -105,19 +113,20 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
         }
         break;
     case QEvent::Hide:
-        if (!m_window.isMinimized()) m_closedAt = m_window.pos();
+        if (!m_window.isMinimized()) m_closedAt = m_window.geometry().topLeft();
         break;
     case QEvent::WinIdChange:
         // The first web page changes how the window is drawn (through OpenGL),
         // and Qt 6.4 makes a window that is already on screen anew for it: a new
         // X window, which the window manager places as a new one, in a spot of
-        // its own. The new window goes back where the old one stood. (Making the
-        // window ready for OpenGL from the start would spare that, but costs
-        // every start a second OpenGL context and a slower first frame.)
+        // its own. The new window, not yet mapped, is told where the old one
+        // stood. (Making the window ready for OpenGL from the start would spare
+        // that, but costs every start a second OpenGL context and a slower
+        // first frame.)
         if (!m_window.internalWinId() && m_window.isVisible())
-            m_remaking = Remaking{m_window.geometry(), m_window.windowState()};
-        else if (m_window.internalWinId() && m_remaking && handle)
-            handle->installEventFilter(this);
+            m_remaking = m_window.geometry();
+        else if (m_window.internalWinId() && m_remaking)
+            pin(*std::exchange(m_remaking, std::nullopt));
         break;
     default:
         break;

@@ -17,8 +17,8 @@ class Defaults;
 
 // Keeps the main window where its user put it: stores a normal window's size
 // and place as they change and opens it there again, brings a closed window
-// back where it stood, and puts the window back when Qt makes its X window
-// anew on screen.
+// back where it stood, and keeps the window in place when Qt makes its X
+// window anew on screen.
 class WindowPlacement : public QObject {
     Q_OBJECT
 public:
@@ -52,18 +52,15 @@ protected:
 private:
     bool placedByUser() const;
     void store(const QString& key, int value);
+    void pin(const QRect& geometry);
 
     QWidget& m_window;
     Defaults& m_defaults;
     bool m_restored = false;   // sizes and positions before that are ours, not the user's
+    // Where the window's own area (inside the window manager's frame) stood
+    // when it was closed, and when Qt took it down to make it anew on screen.
     std::optional<QPoint> m_closedAt;
-    // Where the window stood, and in what state, when Qt took it down to make
-    // it anew on screen.
-    struct Remaking {
-        QRect geometry;
-        Qt::WindowStates states;
-    };
-    std::optional<Remaking> m_remaking;
+    std::optional<QRect> m_remaking;
 };
 
 }  // namespace nubo

@@ -257,13 +257,15 @@ QString described(const std::optional<QRect>& rect) {
     return QString("%1,%2 %3x%4").arg(rect->x()).arg(rect->y()).arg(rect->width()).arg(rect->height());
 }
 
+// Where the main window shows on the screen, as the X server says.
+std::optional<QRect> mainWindow() { return screenGeometry(findWindowByTitle("Nubo", 5000, /*onlyVisible=*/true)); }
+
 }  // namespace
 
 // The first web page of a session leaves the main window where the person put
 // it and as large. (Qt makes the window anew for the page, as a new X window;
-// see MainView::event.)
+// see WindowPlacement.)
 TEST_F(BrowserPageE2E, TheFirstWebsiteOfASessionLeavesTheMainWindowWhereItWas) {
-    const auto mainWindow = [] { return screenGeometry(findWindowByTitle("Nubo", 5000, /*onlyVisible=*/true)); };
     ASSERT_TRUE(start(largeWindow));
     // Away from where the window manager puts a new window.
     ASSERT_TRUE(xdotool({"windowmove", QString::number(app.window()), "20", "28"}));
@@ -273,6 +275,25 @@ TEST_F(BrowserPageE2E, TheFirstWebsiteOfASessionLeavesTheMainWindowWhereItWas) {
     ASSERT_TRUE(openBrowserSection());
     ASSERT_TRUE(visit("/a.html"));
     ASSERT_TRUE(shown("Page A", "push button", 30000));
+    EXPECT_TRUE(waitUntil([&] { return (now = mainWindow()) == placed; }, 8000))
+        << described(now).toStdString() << " instead of " << described(placed).toStdString();
+}
+
+// On a first start the window manager chose the window's place. The first
+// website, typed in another window that the window manager placed meanwhile,
+// leaves the main window there.
+TEST_F(BrowserPageE2E, TheFirstWebsiteOfAFirstStartLeavesTheMainWindowWhereTheWindowManagerPutIt) {
+    ASSERT_TRUE(NuboApp::seedShortcuts("ann", {Clip{.key = "/firstsite", .name = "Page A", .webURL = server.baseURL() + "/a.html"}}));
+    ASSERT_TRUE(start(largeWindow));
+    std::optional<QRect> placed;
+    ASSERT_TRUE(waitUntil([&] { return (placed = mainWindow()) && placed->size() == largeWindow; }, 5000))
+        << described(placed).toStdString();
+    DesktopTarget target{QStringLiteral("Typing target")};
+    ASSERT_TRUE(target.start());
+    ASSERT_TRUE(target.focus());
+    ASSERT_TRUE(NuboApp::type("\\firstsite "));
+    ASSERT_TRUE(shown("Page A", "push button", 30000));
+    std::optional<QRect> now;
     EXPECT_TRUE(waitUntil([&] { return (now = mainWindow()) == placed; }, 8000))
         << described(now).toStdString() << " instead of " << described(placed).toStdString();
 }

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include <unistd.h>
 
@@ -77,9 +79,11 @@ TEST(StayingOpenE2E, ClosingTheWindowKeepsExpandingAndTheNextStartBringsItBack) 
     const QPoint placed = placeOf(app.window());
 
     // The window manager's close, as the title bar's button does.
-    ASSERT_TRUE(app.focusWindow());
-    ASSERT_TRUE(NuboApp::key(QStringLiteral("alt+F4")));
-    ASSERT_TRUE(waitUntil([&] { return !isShown(app.window()); }, 5000));
+    const auto closeTheWindow = [&] {
+        return app.focusWindow() && NuboApp::key(QStringLiteral("alt+F4")) &&
+               waitUntil([&] { return !isShown(app.window()); }, 5000);
+    };
+    ASSERT_TRUE(closeTheWindow());
     EXPECT_TRUE(app.isRunning());
 
     ASSERT_TRUE(target.start());
@@ -87,14 +91,40 @@ TEST(StayingOpenE2E, ClosingTheWindowKeepsExpandingAndTheNextStartBringsItBack) 
     ASSERT_TRUE(NuboApp::type("\\ty "));
     EXPECT_TRUE(target.waitForText(thanksPhrase + " ", 8000)) << target.text().toStdString();
 
-    EXPECT_EQ(NuboApp::startAgain(), 0);
-    // A closed window comes back as a new X window.
-    const quint64 back = findWindowByTitle(QStringLiteral("Nubo"), 10000, /*onlyVisible=*/true);
-    ASSERT_NE(back, 0u);
-    EXPECT_TRUE(waitUntil([&] { return focusedWindow() == back; }, 5000)) << "focused: " << focusedWindow();
-    const QPoint again = placeOf(back);
-    EXPECT_LE((again - placed).manhattanLength(), 4) << "closed at " << placed.x() << "," << placed.y()
-                                                      << ", back at " << again.x() << "," << again.y();
+    // Opened again, closed and opened again by each way back, in this session
+    // and in a later one that opens where this one left it: the same window
+    // comes back, exactly where it was closed.
+    const struct {
+        const char* way;
+        std::function<bool()> reopen;
+    } ways[] = {
+        {"a second start", [] { return NuboApp::startAgain() == 0; }},
+        {"\\nubo in another window", [&] { return target.focus() && NuboApp::type("\\nubo "); }},
+    };
+    for (const bool laterSession : {false, true}) {
+        if (laterSession) {
+            ASSERT_TRUE(app.terminate());
+            ASSERT_TRUE(app.start());
+            ASSERT_TRUE(waitUntil([&] { return placeOf(app.window()) == placed; }, 5000));
+        }
+        bool closed = !laterSession;
+        for (int round = 0; round < 2; ++round) {
+            for (const auto& way : ways) {
+                SCOPED_TRACE(testing::Message() << (laterSession ? "later session" : "first session") << ", round "
+                                                << round << ", back by " << way.way);
+                if (!std::exchange(closed, false)) {
+                    ASSERT_TRUE(closeTheWindow());
+                }
+                ASSERT_TRUE(way.reopen());
+                QPoint again;
+                EXPECT_TRUE(waitUntil([&] { return isShown(app.window()) && (again = placeOf(app.window())) == placed; },
+                                      10000))
+                    << "closed at " << placed.x() << "," << placed.y() << ", back at " << again.x() << "," << again.y()
+                    << (isShown(app.window()) ? "" : " (not the window that was closed)");
+                EXPECT_TRUE(waitUntil([&] { return focusedWindow() == app.window(); }, 5000)) << "focused: " << focusedWindow();
+            }
+        }
+    }
     EXPECT_TRUE(app.isRunning());
 }
 

@@ -183,6 +183,5 @@ BENCHMARK(BM_ResidentMemoryWithThirtyVisitedTabs)->Unit(benchmark::kSecond)->Ite
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);   // as the application starts the web engine
     return nubo::bench::runBenchmarks<QApplication>(argc, argv);
 }

@@ -79,9 +79,6 @@ int startOnce(int argc, char** argv) {
     // Where the time to the window goes: loading the program and its libraries,
     // the application object, the long-lived objects, the window's pages.
     std::printf("main %.3f\n", nowMs());
-    // As main() sets it: Qt then makes its shared OpenGL context as the
-    // application starts, and that time belongs to the start-up.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     std::printf("application %.3f\n", nowMs());
     PlatformServices platform;

@@ -30,8 +30,6 @@ int main(int argc, char** argv) {
     // process down with it at the first page; as root it runs without it.
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // The browser's web views share their GL contexts with the window.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // Before the accessibility bridge first asks for the application object.
     nubo::installAccessibleControls();

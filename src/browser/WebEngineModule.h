@@ -23,8 +23,9 @@ struct WebEngineModule {
     QWidget* (*htmlFilePreview)(const QString& path, QWidget* parent);
 };
 
-// The module, loaded on the first call; null when it cannot be loaded, with
-// the reason, as the user reads it, in webEngineModuleError().
+// The module, loaded on the first call together with the GL context its views
+// share with the window; null when it cannot be loaded, with the reason, as
+// the user reads it, in webEngineModuleError().
 const WebEngineModule* webEngineModule();
 QString webEngineModuleError();
 

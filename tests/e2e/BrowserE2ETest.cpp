@@ -362,6 +362,28 @@ TEST_F(BrowserPageE2E, SidePanelInCompactFormAndADownloadToTheDesktop) {
 
 namespace {
 
+// Whether the process `pid` has loaded Qt's GL support for X11, as it does
+// with the first GL context the process makes.
+bool glLoaded(qint64 pid) {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/xcbglintegrations/");
+}
+
+}  // namespace
+
+// A start makes no GL context: the one the web engine's views share comes
+// with the first page, which then shows.
+TEST_F(BrowserPageE2E, TheWebEnginesGlContextComesWithTheFirstPageNotWithTheStart) {
+    ASSERT_TRUE(start());
+    EXPECT_FALSE(glLoaded(app.pid()));
+    ASSERT_TRUE(openBrowserSection());
+    ASSERT_TRUE(visit("/a.html"));
+    ASSERT_TRUE(shown("Page A", "push button", 30000));
+    EXPECT_TRUE(glLoaded(app.pid()));
+}
+
+namespace {
+
 // Puts a copy of `from` at `to`: a hard link where both share a disk, which
 // the program takes for a copy of its own, and costs nothing.
 bool placeCopy(const QString& from, const QString& to) {

@@ -8,6 +8,8 @@
 #include "core/KeyStore.h"
 #include "core/SayOnceWritten.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 namespace nubo {
@@ -475,11 +477,23 @@ void CollectionBuilderModel::discardDrafts() {
     setDrafts({});
 }
 
+CollectionBuilderModel::Done CollectionBuilderModel::statusWhenDone(const QString& said) {
+    m_handedOver = true;
+    touch();
+    // The page, and this model with it, goes when the window shows the stored shortcuts.
+    return [model = QPointer(this), said](const QString& notSaved) {
+        if (!model) return;
+        model->m_handedOver = false;
+        if (!notSaved.isEmpty()) model->setStatus(notSaved);
+        else if (!said.isEmpty()) model->setStatus(said);
+        else model->touch();
+    };
+}
+
 void CollectionBuilderModel::addToMyShortcuts() {
     if (!canAdd()) return;
-    const QString refusal = m_onSave(reviewedClips(), m_title);
-    setStatus(refusal.isEmpty() ? QStringLiteral("Added %1 to %2.").arg(countText(m_drafts.size(), QStringLiteral("shortcut")), m_title)
-                                : refusal);
+    m_onSave(reviewedClips(), m_title,
+             statusWhenDone(QStringLiteral("Added %1 to %2.").arg(countText(m_drafts.size(), QStringLiteral("shortcut")), m_title)));
 }
 
 void CollectionBuilderModel::requestPublish() {
@@ -491,10 +505,7 @@ void CollectionBuilderModel::requestPublish() {
 void CollectionBuilderModel::answerPublish(bool publish) {
     m_confirmPublish = false;
     const std::optional<double> price = collection_drafts::priceValue(m_price);
-    if (publish && price && canAdd()) {
-        const QString refusal = m_onPublish(reviewedClips(), m_title, publishTitle(), *price);
-        if (!refusal.isEmpty()) return setStatus(refusal);
-    }
+    if (publish && price && canAdd()) return m_onPublish(reviewedClips(), m_title, publishTitle(), *price, statusWhenDone({}));
     touch();
 }
 
@@ -509,7 +520,7 @@ bool CollectionBuilderModel::canCreate() const {
 bool CollectionBuilderModel::canAdd() const {
     // A blank collection or a code with nothing typeable would store nothing
     // useful ("/" or "/.").
-    return !m_drafts.isEmpty() && !m_title.trimmed().isEmpty() &&
+    return !m_handedOver && !m_drafts.isEmpty() && !m_title.trimmed().isEmpty() &&
            std::all_of(m_drafts.cbegin(), m_drafts.cend(),
                        [](const AIGeneratedDraft& d) { return hasLetterOrDigit(d.shortcut); });
 }

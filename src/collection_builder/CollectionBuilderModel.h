@@ -25,11 +25,14 @@ class Defaults;
 class CollectionBuilderModel : public QObject {
     Q_OBJECT
 public:
-    // Both hand the reviewed shortcuts over and answer why they were not
-    // stored, or an empty text when they were.
-    using OnSave = std::function<QString(const QList<Clip>& clips, const QString& title)>;
-    using OnPublish = std::function<QString(const QList<Clip>& clips, const QString& title,
-                                            const QString& publishTitle, double priceINR)>;
+    // Both hand the reviewed shortcuts over and call `done` once they are
+    // stored and on disk, with an empty text, or with why they are not (at once
+    // when the window refused them). A window that leaves the builder does so
+    // only after a success, so failed shortcuts stay here as drafts.
+    using Done = std::function<void(const QString& notSaved)>;
+    using OnSave = std::function<void(const QList<Clip>& clips, const QString& title, Done done)>;
+    using OnPublish = std::function<void(const QList<Clip>& clips, const QString& title, const QString& publishTitle,
+                                         double priceINR, Done done)>;
 
     struct Idea {
         QString label;
@@ -133,6 +136,7 @@ public:
     void setDraftText(int index, const QString& text);
     void deleteDraft(const QUuid& id);
     void discardDrafts();
+    // "Added" is said once the shortcuts are on disk; a failure is said instead.
     void addToMyShortcuts();
     void requestPublish();
     void answerPublish(bool publish);
@@ -140,6 +144,7 @@ public:
     // Rules the view draws.
     bool canEnhance() const;
     bool canCreate() const;
+    // Not while shortcuts handed over are on their way to disk.
     bool canAdd() const;
     bool canPublish() const;
     bool statusIsFailure() const;
@@ -161,6 +166,8 @@ signals:
 private:
     void touch();
     void setStatus(const QString& status);
+    // The answer to a hand-over: `said` once on disk (nothing when empty), else why not.
+    Done statusWhenDone(const QString& said);
     void readProfiles();
     void storeProfiles();
     void setKeyFromStore(const CollectionAIModelProfile& profile);
@@ -195,6 +202,7 @@ private:
     QString m_status;
     int m_statusCount = 0;
     QList<AIGeneratedDraft> m_drafts;
+    bool m_handedOver = false;
     bool m_confirmPublish = false;
     QList<CollectionAIModelProfile> m_profiles;
     QString m_selectedProfileID;

@@ -216,36 +216,48 @@ QStringList MarketplaceActions::commitGeneratedCollection(QList<Clip> clips, con
     return codes;
 }
 
+void MarketplaceActions::takeBack(const QList<Clip>& clips) {
+    QSet<QUuid> ids;
+    for (const Clip& clip : clips) ids.insert(clip.id);
+    QList<Clip> kept = m_parts.db.clips();
+    if (kept.removeIf([&](const Clip& clip) { return ids.contains(clip.id); }) > 0) m_parts.db.setClips(std::move(kept));
+}
+
 void MarketplaceActions::showStoredCollection(const QList<Clip>& clips, const QString& collection,
                                               const std::optional<QString>& publishTitle, double priceINR,
-                                              FileQueue::Mark since) {
+                                              FileQueue::Mark since, std::function<void(const QString&)> done) {
     const QString name = collection.trimmed();
-    if (!publishTitle) {
-        showAddedShortcuts(clips.size(), name, since);
-        return;
-    }
-    // Published only with its shortcuts on disk: a package of shortcuts the
-    // profile lost would be a listing of nothing after the next start.
-    m_parts.db.whenWritten(since, this, [this, clips, name, title = *publishTitle, priceINR](const QString& failure) {
-        // Nothing published: the shortcuts are in the store all the same, so
-        // the collection shows them beside what went wrong.
-        const auto unpublished = [this, name](const QString& why) {
-            m_parts.setSection(collectionsSection);
-            m_parts.setCollectionFilter(name);
+    // Shown, and published, only with its shortcuts on disk: a package of
+    // shortcuts the profile lost would be a listing of nothing after the next start.
+    const auto landed = [this, clips, name, publishTitle, priceINR, since, done](const QString& notSaved, bool written) {
+        if (!written) {
+            takeBack(clips);
+            const QString why =
+                publishTitle ? reasonSentence(notSaved) + QStringLiteral(" The listing was not published.") : notSaved;
+            if (done) done(why);
             m_parts.setNotice(why);
-        };
-        if (!failure.isEmpty()) return unpublished(DB::saveFailedMessage(failure));
+            return;
+        }
+        if (done) done(QString());
+        if (!publishTitle) return showAddedShortcuts(clips.size(), name, since);
         const double price = std::isfinite(priceINR) && priceINR >= 0 ? priceINR : 0;
-        const MarketplaceListing listing{.title = title, .collection = name, .priceINR = price,
+        const MarketplaceListing listing{.title = *publishTitle, .collection = name, .priceINR = price,
                                          .seller = m_parts.currentUsername(), .shortcutCount = clips.size()};
         QString notKept;
-        if (!m_parts.store.add(listing, &notKept))
-            return unpublished(QStringLiteral("Added %1 to %2. ").arg(addedText(clips.size()), name) +
-                               notPublishedMessage(notKept));
+        if (!m_parts.store.add(listing, &notKept)) {
+            // Nothing published: the shortcuts are on disk all the same, so the
+            // collection shows them beside what went wrong.
+            m_parts.setSection(collectionsSection);
+            m_parts.setCollectionFilter(name);
+            m_parts.setNotice(QStringLiteral("Added %1 to %2. ").arg(addedText(clips.size()), name) +
+                              notPublishedMessage(notKept));
+            return;
+        }
         m_parts.setSection(marketplaceSection);
         m_parts.setNotice(QStringLiteral("Added %1 and published the collection package.").arg(addedText(clips.size())));
         shareMarketplaceListing(listing, clips);
-    });
+    };
+    sayOnceWritten(m_parts.db, since, this, QString(), landed);
 }
 
 }  // namespace nubo

@@ -55,9 +55,14 @@ public:
     QStringList storeGeneratedShortcuts(QList<Clip>& clips, const QString& collection, QString* refusal = nullptr);
     // The showing half, once the store's writes since `since` (taken before the
     // storing half) have landed: opens the collection, or publishes the stored
-    // `clips` when `publishTitle` is given. A failed write is said instead.
+    // `clips` when `publishTitle` is given. When the write failed, that is said
+    // (with, for a publish, that nothing was published), the window stays where
+    // it is and the shortcuts are taken back out of the store, so whoever still
+    // holds them can hand them over again without a second copy. `done` hears
+    // first: an empty text, or what the notice says.
     void showStoredCollection(const QList<Clip>& clips, const QString& collection,
-                              const std::optional<QString>& publishTitle, double priceINR, FileQueue::Mark since);
+                              const std::optional<QString>& publishTitle, double priceINR, FileQueue::Mark since,
+                              std::function<void(const QString& notSaved)> done = {});
     // Opens "Collections" on `collection` and, once the writes since `since`
     // have landed, says how many shortcuts were added (or `added` when given),
     // or why they were not saved.
@@ -69,6 +74,8 @@ public:
 
 private:
     void addMissingCollections(const QStringList& names);
+    // Removes the shortcuts with the ids of `clips` from the store.
+    void takeBack(const QList<Clip>& clips);
 
     Parts m_parts;
     SharePackageFolder m_packages;

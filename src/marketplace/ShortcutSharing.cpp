@@ -2,6 +2,7 @@
 
 #include "core/CountText.h"
 #include "core/DB.h"
+#include "core/SayOnceWritten.h"
 #include "core/WhenFinished.h"
 #include "core/WorkerPool.h"
 #include "marketplace/UniqueCode.h"
@@ -134,8 +135,8 @@ void ShortcutSharing::importPackage(const QString& zipPath, std::function<void()
                                      ? QStringLiteral("Imported %1 with %2 attached media.")
                                            .arg(count, incoming.size() == 1 ? QStringLiteral("its") : QStringLiteral("their"))
                                      : QStringLiteral("Imported %1.").arg(count);
-                             m_parts.db.whenWritten(before, this, [this, imported, done](const QString& failure) {
-                                 m_parts.setNotice(failure.isEmpty() ? imported : DB::saveFailedMessage(failure));
+                             sayOnceWritten(m_parts.db, before, this, imported, [this, done](const QString& text) {
+                                 m_parts.setNotice(text);
                                  if (done) done();
                              });
                              return;

@@ -30,7 +30,7 @@ StudioSaveOutcome StudioShortcuts::saveClip(const Clip& clip) {
         clips << clip;   // a new result goes after what the profile holds
         m_db.setClips(std::move(clips));
         outcome = {StudioSaveOutcome::Kind::Saved, QStringLiteral("Saved as ") + displayTrigger(clip.key),
-                   whenWritten(m_db, before)};
+                   whenWrittenSince(m_db, before)};
         noticeOnceWritten(before, outcome.message);
         return outcome;
     }
@@ -48,12 +48,6 @@ void StudioShortcuts::replaceMedia(const Clip& clip, const QStringList& paths) {
     const quint64 before = m_db.writeMark();
     m_db.setClips(std::move(clips));
     noticeOnceWritten(before, notice);
-}
-
-StudioSaveOutcome::WhenWritten StudioShortcuts::whenWritten(DB& db, quint64 since) {
-    return [&db, since](QObject* context, std::function<void(const QString&)> done) {
-        sayOnceWritten(db, since, context, QString(), std::move(done));
-    };
 }
 
 void StudioShortcuts::noticeOnceWritten(quint64 since, const QString& said) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clip.h"
+#include "core/SayOnceWritten.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,13 +19,9 @@ class TriggerContext;
 // also what the main window's notice line shows.
 struct StudioSaveOutcome {
     enum class Kind { Saved, Duplicate, Refused };
-    // Calls `done` while `context` lives once the shortcut's write has landed:
-    // with what the user is told when it failed, or an empty text.
-    using WhenWritten = std::function<void(QObject* context, std::function<void(const QString& notSaved)> done)>;
-
     Kind kind = Kind::Refused;
     QString message;
-    // Set for a saved shortcut: its own "saved" waits for this.
+    // Set for a saved shortcut: its own "saved" waits for the shortcut's write.
     WhenWritten whenWritten;
 
     bool saved() const { return kind == Kind::Saved; }
@@ -51,8 +48,6 @@ public:
     // Whether `code` repeats one of `clips`' codes, ignoring case and the
     // white space around either.
     static bool codeTaken(const QList<Clip>& clips, const QString& code);
-    // The outcome of `db`'s writes since `since` (DB::writeMark()), as a saved outcome gives it.
-    static StudioSaveOutcome::WhenWritten whenWritten(DB& db, quint64 since);
 
 private:
     void noticeOnceWritten(quint64 since, const QString& said);

@@ -6,6 +6,7 @@
 #include "core/CountText.h"
 #include "core/DB.h"
 #include "core/ParallelJsonArray.h"
+#include "core/SayOnceWritten.h"
 #include "core/StoredJson.h"
 #include "core/WhenFinished.h"
 #include "core/WorkerPool.h"
@@ -406,13 +407,12 @@ void ProfileBackup::placeAndStore(StagedRestore staged, const QString& profile, 
                      m_db.setClips(std::move(staged.clips));
                      if (staged.collections) m_db.setCollections(*staged.collections);
                      // Restored only once the store has the lists on disk; a refused write is said instead.
-                     m_db.whenWritten(before, this,
-                                      [this, folder = staged.folder, done = std::move(done), restored,
-                                       kept = QFileInfo(placed.kept).fileName()](const QString& failure) mutable {
-                                          m_setNotice(failure.isEmpty() ? restoredNotice(restored, kept)
-                                                                        : DB::saveFailedMessage(failure));
-                                          endRestore(folder, std::move(done), failure.isEmpty());
-                                      });
+                     sayOnceWritten(m_db, before, this, restoredNotice(restored, QFileInfo(placed.kept).fileName()),
+                                    [this, folder = staged.folder, done = std::move(done)](const QString& text,
+                                                                                          bool written) mutable {
+                                        m_setNotice(text);
+                                        endRestore(folder, std::move(done), written);
+                                    });
                  });
 }
 

@@ -3,6 +3,7 @@
 #include "core/AtomicFile.h"
 #include "core/CountText.h"
 #include "core/DB.h"
+#include "core/SayOnceWritten.h"
 #include "core/TriggerGrammar.h"
 #include "core/WhenFinished.h"
 #include "core/WorkerPool.h"
@@ -221,10 +222,10 @@ void RowImport::nextRow(const std::shared_ptr<Task>& task) {
 
 void RowImport::finish(const std::shared_ptr<Task>& task) {
     // Imported only once the rows are on disk; a refused write is said instead.
-    m_db.whenWritten(task->since, this, [this, task](const QString& failure) {
-        m_setNotice(failure.isEmpty()
-                        ? summary(task->imported, task->downloaded, task->failed, task->refused, task->refusal) + task->note
-                        : DB::saveFailedMessage(failure));
+    const QString imported =
+        summary(task->imported, task->downloaded, task->failed, task->refused, task->refusal) + task->note;
+    sayOnceWritten(m_db, task->since, this, imported, [this, task](const QString& text) {
+        m_setNotice(text);
         if (task->done) task->done();
     });
 }

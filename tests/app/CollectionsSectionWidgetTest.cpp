@@ -72,7 +72,7 @@ TEST_F(CollectionsSectionTest, ABuilderResultSavedAsAShortcutOpensItsCollectionA
     // The page was shown before: the save turns it to the collection that got the shortcut.
     std::unique_ptr<QWidget> shown(CollectionsSection().createPage(*app, nullptr));
     const BuilderEditorHost host = AppBuilderSection::editorHost(*app, "Invoice");
-    const QString code = host.onSave(Clip{.key = "/inv-42", .name = "Invoice", .group = "Totals"});
+    const QString code = host.onSave(Clip{.key = "/inv-42", .name = "Invoice", .group = "Totals"}).code;
     EXPECT_EQ(code, "/inv-42-2");
     ASSERT_TRUE(test::waitFor([&] { return app->navigation().section() == "Collections"; }));
     // The editor's status line has left the screen: the notice line says it, once it is on disk.

@@ -3,6 +3,12 @@
 #include "app/AppContext.h"
 #include "app/sections/AppBuilderSection.h"
 #include "builder/home/AIBuildersWorkspace.h"
+#include "builder/home/BuilderAppRegistry.h"
+#include "collection_builder/AICollectionBuilderView.h"
+#include "collection_builder/CollectionBuilderModel.h"
+#include "core/BuilderSettings.h"
+#include "core/ReasonText.h"
+#include "marketplace/MarketplaceStore.h"
 #include "core/support/FileSizeLimit.h"
 #include "app/SidebarModel.h"
 #include "app/pages/LiveWorkspacePage.h"
@@ -31,6 +37,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QUuid>
 
 #include <cerrno>
 #include <memory>
@@ -158,6 +165,39 @@ TEST_F(ContentPages, AnIdeaOrABuilderOutputTheDiskCannotHoldIsNotSaidToBeSaved) 
         EXPECT_TRUE(nubo::test::waitFor([&] { return app->state().notice() == notSaved; }))
             << c.name << ": " << app->state().notice().toStdString();
     }
+}
+
+// On a full disk the builder's publish said only the store's reason and went on
+// to "Collections", so the reviewed drafts went with the builder.
+TEST_F(ContentPages, ABuilderPublishTheDiskCannotHoldStaysInTheBuilderWithItsDrafts) {
+    open("Shortcut ideas", {Clip{.key = "/ty", .name = "Thanks"}});
+    builderSettings::hasSeenHome.write(app->defaults(), true);
+    builderSettings::currentApp.write(app->defaults(), BuilderAppRegistry::collectionBuilder);
+    std::unique_ptr<QWidget> builder(AppBuilderSection().createPage(*app, nullptr));
+    auto* page = qobject_cast<AICollectionBuilderView*>(static_cast<AIBuildersWorkspace*>(builder.get())->content());
+    ASSERT_NE(page, nullptr);
+    CollectionBuilderModel& model = page->model();
+    model.setTitle("Tax terms");
+    model.setDrafts({{QUuid::createUuid(), "gst", "GST", "Goods and services tax", {}},
+                     {QUuid::createUuid(), "vat", "VAT", "Value added tax", {}}});
+    {
+        nubo::test::FileSizeLimit full(0);
+        model.requestPublish();
+        model.answerPublish(true);
+        ASSERT_TRUE(nubo::test::waitFor([&] { return model.statusIsFailure(); })) << model.status().toStdString();
+    }
+    EXPECT_EQ(model.status(),
+              reasonSentence(DB::saveFailedMessage(qt_error_string(EFBIG))) + " The listing was not published.");
+    EXPECT_EQ(model.drafts().size(), 2);
+    EXPECT_EQ(app->navigation().section(), "Shortcut ideas");
+    EXPECT_EQ(keys(), QStringList{"/ty"});
+    EXPECT_TRUE(app->marketplace().listings().isEmpty());
+
+    // With room again the same drafts go in, once.
+    model.addToMyShortcuts();
+    ASSERT_TRUE(nubo::test::waitFor([&] { return app->navigation().section() == "Collections"; }));
+    EXPECT_EQ(model.status(), "Added 2 shortcuts to Tax terms.");
+    EXPECT_EQ(keys(), (QStringList{"/gst", "/vat", "/ty"}));
 }
 
 TEST_F(ContentPages, TheIdeaCardsShowTheFixedIdeasWithTheirShownCodes) {

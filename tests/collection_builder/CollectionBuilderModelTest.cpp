@@ -55,15 +55,16 @@ protected:
     std::unique_ptr<CollectionBuilderModel> make() {
         return std::make_unique<CollectionBuilderModel>(
             defaults, "/tmp/attachments",
-            [this](const QList<Clip>& clips, const QString& title) {
+            [this](const QList<Clip>& clips, const QString& title, CollectionBuilderModel::Done done) {
                 saved.clips = clips;
                 saved.title = title;
                 ++saved.calls;
-                return refusal;
+                answer(std::move(done));
             },
-            [this](const QList<Clip>& clips, const QString& title, const QString& publishTitle, double price) {
+            [this](const QList<Clip>& clips, const QString& title, const QString& publishTitle, double price,
+                   CollectionBuilderModel::Done done) {
                 saved = {clips, title, publishTitle, price, saved.calls + 1};
-                return refusal;
+                answer(std::move(done));
             });
     }
     // Lets the keyring's thread finish and its answers arrive.
@@ -92,7 +93,14 @@ protected:
     Defaults defaults;   // in memory
     MemorySecretStore keyring;
     Saved saved;
-    QString refusal;   // what the window answers to a save: empty when it stored the shortcuts
+    // What the window answers to a save: empty when the shortcuts are on disk.
+    void answer(CollectionBuilderModel::Done done) {
+        if (holdAnswers) held << std::move(done);
+        else done(refusal);
+    }
+    QString refusal;
+    bool holdAnswers = false;   // the answers wait in `held`, as writes on their way
+    QList<CollectionBuilderModel::Done> held;
 };
 
 TEST_F(CollectionBuilderModelTest, ShowingLoadsTheStoredProfilesAndSelectsTheWantedOne) {
@@ -536,6 +544,43 @@ TEST_F(CollectionBuilderModelTest, ReviewSavesAndPublishesOnlyWhatCanBeTyped) {
     EXPECT_EQ(model->status(), "Drafts cleared.");
     EXPECT_EQ(model->previewRows().first().code, "ACC01");
     EXPECT_EQ(model->previewCaption(), "Sample preview \u00B7 5 of 20");
+}
+
+// "Added 3 shortcuts" was said as the shortcuts were handed over, before their
+// write failed on a full disk; and the drafts must stay for another try.
+TEST_F(CollectionBuilderModelTest, AddedIsSaidOnceOnDiskAndAFailedWriteKeepsTheDrafts) {
+    auto model = make();
+    model->setDrafts({{QUuid::createUuid(), "gst.e", "GST", "Goods and services tax", {}},
+                      {QUuid::createUuid(), "vat", "VAT", "Value added tax", {}}});
+    const QString full = "Could not save shortcuts: No space left on device.";
+    const QString notPublished = full + " The listing was not published.";
+    holdAnswers = true;
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        QString failure;
+        QString success;
+    };
+    const Case cases[] = {
+        {"add", [&] { model->addToMyShortcuts(); }, full, "Added 2 shortcuts to Accounting Standards."},
+        {"publish", [&] { model->requestPublish(); model->answerPublish(true); }, notPublished, ""},
+    };
+    for (const Case& c : cases) {
+        for (const QString& answer : {c.failure, QString()}) {
+            const QString before = model->status();
+            c.act();
+            ASSERT_EQ(held.size(), 1) << c.name;
+            EXPECT_EQ(model->status(), before) << c.name << ": nothing is said before the write lands";
+            EXPECT_FALSE(model->canAdd()) << c.name << ": the same drafts are not handed over twice";
+            held.takeFirst()(answer);
+            // A publish says nothing of its own once done: the window shows the listing.
+            const QString said = !answer.isEmpty() ? answer : c.success.isEmpty() ? before : c.success;
+            EXPECT_EQ(model->status(), said) << c.name;
+            EXPECT_TRUE(model->canAdd()) << c.name;
+            EXPECT_EQ(model->drafts().size(), 2) << c.name;
+        }
+    }
+    EXPECT_EQ(saved.calls, 4);
 }
 
 }  // namespace

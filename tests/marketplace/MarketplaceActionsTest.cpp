@@ -1,6 +1,7 @@
 #include "core/DB.h"
 #include "core/support/FileSizeLimit.h"
 #include "core/Defaults.h"
+#include "core/ReasonText.h"
 #include "marketplace/MarketplaceActions.h"
 #include "marketplace/MarketplaceStore.h"
 #include "marketplace/WexaShortcutShare.h"
@@ -265,6 +266,7 @@ TEST_F(MarketplaceActionsTest, NothingSaysSavedOrPublishedWhatIsNotOnDisk) {
     const QString listings = QDir(db.dir()).filePath(MarketplaceStore::fileName);
     const QString full = qt_error_string(EFBIG);
     const QString clipsNotSaved = DB::saveFailedMessage(full);
+    const QString notPublished = reasonSentence(clipsNotSaved) + " The listing was not published.";
     {
         nubo::test::FileSizeLimit limit(0);
         actions.publishMarketplaceCollection("Work", "Work pack", 0);
@@ -274,18 +276,35 @@ TEST_F(MarketplaceActionsTest, NothingSaysSavedOrPublishedWhatIsNotOnDisk) {
         struct Case {
             const char* name;
             std::function<void()> act;
+            QString said;
         };
         const Case cases[] = {
-            {"builder publish", [&] { actions.commitGeneratedCollection({Clip{.key = "/p"}}, "Sales", QString("P"), 5); }},
-            {"builder add", [&] { actions.commitGeneratedCollection({Clip{.key = "/q"}}, "Sales", std::nullopt, 0); }},
-            {"starter pack", [&] { actions.installMarketplacePack("emoticons"); }},
+            {"builder publish", [&] { actions.commitGeneratedCollection({Clip{.key = "/p"}}, "Sales", QString("P"), 5); },
+             notPublished},
+            {"builder add", [&] { actions.commitGeneratedCollection({Clip{.key = "/q"}}, "Sales", std::nullopt, 0); },
+             clipsNotSaved},
+            {"starter pack", [&] { actions.installMarketplacePack("emoticons"); }, clipsNotSaved},
         };
         for (const Case& c : cases) {
             notice.clear();
+            section.clear();
             c.act();
-            EXPECT_EQ(notice, clipsNotSaved) << c.name;
+            EXPECT_EQ(notice, c.said) << c.name;
         }
         EXPECT_TRUE(store.listings().isEmpty());
+        // The builder keeps what it handed over as drafts: the window stays on it, and
+        // the store holds no copy that a second try would double.
+        const QList<Clip> builders = actions.clipsOf(db.clips(), "Sales");
+        EXPECT_TRUE(builders.isEmpty()) << builders.value(0).key.toStdString();
+        QString heard = "nothing";
+        QList<Clip> again{Clip{.key = "/p"}};
+        const FileQueue::Mark before = db.writeMark();
+        ASSERT_FALSE(actions.storeGeneratedShortcuts(again, "Sales").isEmpty());
+        section.clear();
+        actions.showStoredCollection(again, "Sales", QString("P"), 5, before, [&](const QString& why) { heard = why; });
+        EXPECT_EQ(heard, notPublished);
+        EXPECT_EQ(section, "");
+        EXPECT_TRUE(actions.clipsOf(db.clips(), "Sales").isEmpty());
     }
     EXPECT_EQ(nubo::test::readFile(listings), "[]");
 

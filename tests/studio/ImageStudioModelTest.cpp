@@ -1,15 +1,16 @@
 #include "studio/image/ImageStudioModel.h"
 
 #include "ai/support/FakeProviderServer.h"
+#include "ai/support/ImageReply.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
+#include "core/SayOnceWritten.h"
 #include "core/support/FileBytes.h"
 #include "core/support/FileSizeLimit.h"
 #include "support/TestTime.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,17 +33,7 @@ namespace {
 using test::FakeResponse;
 using test::providerServer;
 
-QByteArray pngBytes() {
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-QByteArray imageReply() { return R"({"created":1,"data":[{"b64_json":")" + pngBytes().toBase64() + R"("}]})"; }
+using test::imageReply;
 
 class ImageStudioModelTest : public ::testing::Test {
 protected:
@@ -262,18 +253,22 @@ TEST_F(ImageStudioModelTest, AnAutoSavedImageIsSaidSavedOnlyOnceItsShortcutIsWri
             db.setClips({clip});
             db.flush();
         }
-        return StudioSaveOutcome{StudioSaveOutcome::Kind::Saved, "Saved", StudioShortcuts::whenWritten(db, before)};
+        return StudioSaveOutcome{StudioSaveOutcome::Kind::Saved, "Saved", whenWrittenSince(db, before)};
     };
     auto model = studio(true, "fox");
     model->generate();
     waitIdle(*model);
+    // The green "Shortcut saved" follows the flag: not while the write is on its way, nor after it failed.
+    EXPECT_FALSE(model->savedAutomatically());
     const QString notSaved = DB::saveFailedMessage(qt_error_string(EFBIG));
     EXPECT_TRUE(nubo::test::waitFor([&] { return model->message() == notSaved; })) << model->message().toStdString();
+    EXPECT_FALSE(model->savedAutomatically());
     diskFull = false;
     model->generate();
     waitIdle(*model);
     EXPECT_TRUE(nubo::test::waitFor([&] { return model->message() == "Image created and saved to CreateImage as \\fox."; }))
         << model->message().toStdString();
+    EXPECT_TRUE(model->savedAutomatically());
 }
 
 TEST_F(ImageStudioModelTest, FailedGenerationKeepsTheEarlierImage) {

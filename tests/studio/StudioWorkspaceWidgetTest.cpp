@@ -5,10 +5,13 @@
 #include "studio/image/ImageStudioView.h"
 #include "ui/ElidedLabel.h"
 
+#include "ai/support/FakeProviderServer.h"
+#include "ai/support/ImageReply.h"
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
 #include "core/NotificationCenter.h"
 #include "support/TestTime.h"
+#include "ui/Theme.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -210,6 +213,57 @@ TEST_F(StudioWidgetTest, ALongSuggestedCodeEndsWithAnEllipsisInsideItsRow) {
         << suggestion->text().toStdString();
     EXPECT_LE(suggestion->geometry().right(), row->width());
     EXPECT_LE(row->geometry().right(), view.width());
+}
+
+// "Shortcut saved" showed in green beside a failed write's message, and for a
+// result whose shortcut was still on its way to disk.
+TEST_F(StudioWidgetTest, ThePickerSaysShortcutSavedOnlyOnceTheShortcutIsOnDisk) {
+    test::providerServer().reset();
+    test::providerServer().handler = [](const auto&) { return test::FakeResponse::json(test::imageReply()); };
+    QList<std::function<void(const QString&)>> writes;   // each save's landing, in the test's hands
+    ImageStudioConfig config{.attachmentDirectory = dir.path(), .autoSaveOnGenerate = true, .defaultCollection = "CreateImage"};
+    config.saveClip = [&](const Clip& clip) {
+        return StudioSaveOutcome{StudioSaveOutcome::Kind::Saved, "Saved as " + clip.key,
+                                 [&](QObject*, std::function<void(const QString&)> done) { writes << done; }};
+    };
+    ImageStudioView view(std::move(config));
+    view.show();
+    view.model().setKey("sk-test");
+    view.model().setPrompt("blue circle");
+    const auto generated = [&] {
+        const qsizetype before = writes.size();
+        view.model().generate();
+        return nubo::test::waitFor([&] { return writes.size() == before + 1; }, 15000);
+    };
+    const auto savedLabel = [&] {
+        for (QLabel* label : view.findChildren<QLabel*>())
+            if (label->text().startsWith("Shortcut saved")) return label;
+        return static_cast<QLabel*>(nullptr);
+    };
+    const auto messageIsGreen = [&] {
+        for (QLabel* label : view.findChildren<QLabel*>())
+            if (label->text() == view.model().message())
+                return label->styleSheet().contains(Theme::of(&view).css(Theme::Role::SuccessText));
+        return false;
+    };
+    ASSERT_TRUE(generated());
+    ASSERT_TRUE(savedLabel());
+    EXPECT_FALSE(savedLabel()->isVisible()) << "the write is on its way";
+
+    const QString full = "Could not save shortcuts: No space left on device";
+    writes.takeFirst()(full);
+    EXPECT_EQ(view.model().message(), full);
+    EXPECT_FALSE(savedLabel()->isVisible());
+    EXPECT_FALSE(messageIsGreen());
+
+    ASSERT_TRUE(generated());
+    ASSERT_TRUE(generated());
+    writes.takeFirst()(QString());   // the earlier result landed while a newer one is on its way
+    EXPECT_FALSE(savedLabel()->isVisible());
+    writes.takeFirst()(QString());
+    EXPECT_EQ(view.model().message(), "Image created and saved to CreateImage as \\blue-circle.");
+    EXPECT_TRUE(savedLabel()->isVisible());
+    EXPECT_TRUE(messageIsGreen());
 }
 
 TEST_F(StudioWidgetTest, WhatIsSavedIsWhatTheCodeFieldHoldsHoweverItGotThere) {

@@ -40,24 +40,23 @@ BuilderEditorHost AppBuilderSection::editorHost(AppContext& app, const QString& 
     };
     host.onEnsureCollections = [db](const QStringList& names) { ensureBuilderCollections(*db, names); };
     // Stored as a generated shortcut of its collection (a taken code gets "-2",
-    // "-3", ...); the code it was stored under, or "" when the profile refused it.
+    // "-3", ...) under the code it answers, none when the profile refused it.
     // Showing the collection deletes this editor: on the next turn.
     MarketplaceActions* actions = &app.marketplaceActions();
-    host.onSave = [actions, later, db](const Clip& shortcut) {
+    host.onSave = [actions, later, db](const Clip& shortcut) -> SavedOutput {
         QList<Clip> stored{shortcut};
         const FileQueue::Mark before = db->writeMark();
         const QStringList codes = actions->storeGeneratedShortcuts(stored, shortcut.group);
-        if (!codes.isEmpty()) {
-            const QString collection = stored.constFirst().group;
-            const QString code = codes.constFirst();
-            // The editor and its status line leave the screen with the switch,
-            // so the window's notice line says under which code it was saved,
-            // once it is on disk.
-            later([actions, collection, code, before] {
-                actions->showAddedShortcuts(1, collection, before, outputReview::savedStatus(code));
-            });
-        }
-        return codes.value(0);
+        if (codes.isEmpty()) return {};
+        const QString collection = stored.constFirst().group;
+        const QString code = codes.constFirst();
+        // The editor and its status line leave the screen with the switch,
+        // so the window's notice line says under which code it was saved,
+        // once it is on disk.
+        later([actions, collection, code, before] {
+            actions->showAddedShortcuts(1, collection, before, outputReview::savedStatus(code));
+        });
+        return {code, whenWrittenSince(*db, before)};
     };
     return host;
 }
@@ -69,27 +68,27 @@ SectionInfo AppBuilderSection::info() const {
 
 QWidget* AppBuilderSection::createPage(AppContext& app, QWidget* parent) {
     // The shortcuts are stored at once, so the builder can tell a refusal; showing
-    // them switches the section, which deletes this page: that runs on the next
-    // turn, after the click that asked for it has finished.
+    // them switches the section, which deletes this page: that runs once they are
+    // on disk, after the click that asked for it has finished.
     MarketplaceActions* actions = &app.marketplaceActions();
     DB* db = &app.db();
     TriggerContext* state = &app.state();
     const auto commit = [actions, db](QList<Clip> clips, const QString& title, const std::optional<QString>& publishTitle,
-                                      double price) {
+                                      double price, CollectionBuilderModel::Done done) {
         QString refusal;
         const FileQueue::Mark before = db->writeMark();
-        if (actions->storeGeneratedShortcuts(clips, title, &refusal).isEmpty()) return refusal;
+        if (actions->storeGeneratedShortcuts(clips, title, &refusal).isEmpty()) return done(refusal);
         QMetaObject::invokeMethod(
-            actions, [=] { actions->showStoredCollection(clips, title, publishTitle, price, before); },
+            actions, [=] { actions->showStoredCollection(clips, title, publishTitle, price, before, done); },
             Qt::QueuedConnection);
-        return QString();
     };
     return new AIBuildersWorkspace(
         app.defaults(), QDir(app.db().dir()).filePath(DB::attachmentsFolder),
-        [commit](const QList<Clip>& clips, const QString& title) { return commit(clips, title, std::nullopt, 0); },
-        [commit](const QList<Clip>& clips, const QString& title, const QString& publishTitle, double price) {
-            return commit(clips, title, publishTitle, price);
+        [commit](const QList<Clip>& clips, const QString& title, CollectionBuilderModel::Done done) {
+            commit(clips, title, std::nullopt, 0, std::move(done));
         },
+        [commit](const QList<Clip>& clips, const QString& title, const QString& publishTitle, double price,
+                 CollectionBuilderModel::Done done) { commit(clips, title, publishTitle, price, std::move(done)); },
         [&app](const QString& appName, QWidget* page) {
             return createBuilderEditor(editorHost(app, appName), appName, page);
         },

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clip.h"
+#include "core/SayOnceWritten.h"
 
 #include <QStringList>
 
@@ -13,6 +14,14 @@ namespace nubo {
 class Defaults;
 class FileChooser;
 
+// What the host did with a generated output: the code it stored it under (the
+// host may have changed it), or "" when nothing was stored (the host says why);
+// and, for a stored one, its write, so that "saved" waits for it.
+struct SavedOutput {
+    QString code;
+    WhenWritten whenWritten;
+};
+
 // What the editor of one builder app needs from the page that shows it.
 struct BuilderEditorHost {
     Defaults* defaults = nullptr;                   // null: Defaults::shared()
@@ -23,9 +32,8 @@ struct BuilderEditorHost {
     std::function<void(const QString&)> onCreateAction;    // list a created app and show it
     std::function<void()> onOpenCollectionBuilder;
     std::function<void(const QStringList&)> onEnsureCollections;   // create missing collections
-    // Saves a generated output; returns the code it was stored under (the host
-    // may have changed it), or "" when nothing was stored (the host says why).
-    std::function<QString(const Clip&)> onSave;
+    // Saves a generated output.
+    std::function<SavedOutput(const Clip&)> onSave;
     FileChooser* fileChooser = nullptr;             // null: the desktop's dialogs
 };
 

@@ -3,6 +3,7 @@
 #include "core/AtomicFile.h"
 #include "core/AttachmentCopy.h"
 #include "core/DB.h"
+#include "core/SayOnceWritten.h"
 #include "media/PngFile.h"
 #include "shortcuts/editor/EditSheet.h"
 #include "shortcuts/editor/EditSheetModel.h"
@@ -150,12 +151,9 @@ bool ShortcutEditorHost::readyToWrite(DB& db) {
 }
 
 void ShortcutEditorHost::reportWhenWritten(quint64 since, const QString& success) {
-    // Success is only said once the files are on disk; a failure is said instead.
-    m_window.db->whenWritten(since, this, [this, success](const QString& failure) {
-        if (!failure.isEmpty())
-            m_window.setNotice(DB::saveFailedMessage(failure));
-        else if (!success.isEmpty())
-            m_window.setNotice(success);
+    // A change without a success of its own says only a failure.
+    sayOnceWritten(*m_window.db, since, this, success, [this](const QString& text) {
+        if (!text.isEmpty()) m_window.setNotice(text);
     });
 }
 

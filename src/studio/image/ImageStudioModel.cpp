@@ -359,6 +359,7 @@ void ImageStudioModel::generate() {
     const bool edit = isEdit();
     m_busy = true;
     m_savedAutomatically = false;
+    ++m_generation;
     setMessage(edit ? QStringLiteral("Editing your image with GPT Image…") : QStringLiteral("Generating image…"));
     const QString text = requestText(m_config.appInstructions, m_prompt);
     ImageRequest request{QStringLiteral("OpenAI"), m_key, m_imageModelID, text, m_references,
@@ -403,15 +404,22 @@ void ImageStudioModel::finishGeneration(const Result<QByteArray>& image, const Q
     Clip clip{.key = normalizedTrigger(u'/' + unique), .name = name, .text = sentText,
               .group = m_destinationCollection, .files = {*m_imagePath}, .directMediaPaste = true};
     const StudioSaveOutcome outcome = m_config.saveClip ? m_config.saveClip(clip) : StudioSaveOutcome{};
-    m_savedAutomatically = outcome.saved();
     if (!outcome.saved()) {
         setMessage(outcome.message);
         return;
     }
     const QString said = (edit ? QStringLiteral("Edited image saved to ") : QStringLiteral("Image created and saved to ")) +
                          m_destinationCollection + QStringLiteral(" as \\") + unique + u'.';
-    if (!outcome.whenWritten) return setMessage(said);   // a save that writes nothing to wait for
-    outcome.whenWritten(this, [this, said](const QString& notSaved) { setMessage(notSaved.isEmpty() ? said : notSaved); });
+    const auto landed = [this, said, generation = m_generation](const QString& notSaved) {
+        // Saved is said of this result only once its shortcut is on disk; a
+        // failure is said whenever it comes, an older success not over a newer run.
+        const bool saved = notSaved.isEmpty();
+        if (saved && generation != m_generation) return;
+        m_savedAutomatically = saved;
+        setMessage(saved ? said : notSaved);
+    };
+    if (!outcome.whenWritten) return landed(QString());   // a save that writes nothing to wait for
+    outcome.whenWritten(this, landed);
 }
 
 void ImageStudioModel::rewriteImagePrompt() {

@@ -96,6 +96,7 @@ public:
     const QString& message() const { return m_message; }
     // How many messages were set: the same text set again is news again.
     int messageCount() const { return m_messageCount; }
+    // The last result's shortcut is on disk (auto-save only).
     bool savedAutomatically() const { return m_savedAutomatically; }
     const std::optional<QString>& imagePath() const { return m_imagePath; }
 
@@ -152,6 +153,8 @@ private:
     QString m_destinationCollection = QStringLiteral("CreateImage");
     bool m_shortcutEdited = false;
     bool m_savedAutomatically = false;
+    // Counts generations: a save that lands late speaks only for its own.
+    quint64 m_generation = 0;
     bool m_polishingPrompt = false;
     QString m_promptVoiceBase;
     QTimer m_keySave;

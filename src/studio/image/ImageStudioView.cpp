@@ -261,6 +261,7 @@ ImageStudioView::ImageStudioView(ImageStudioConfig config, QWidget* parent)
         m_savedLabel = label({}, m_savedRow);
         m_savedLabel->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(Theme::Role::SuccessText)));
         row->addWidget(m_savedLabel, 1);
+        row->addStretch();   // the buttons keep their place while the label is hidden
         QPushButton* share = button(QStringLiteral("Share image"), QStringLiteral("square.and.arrow.up"), m_savedRow);
         connect(share, &QPushButton::clicked, this, &ImageStudioView::shareImage);
         row->addWidget(share);
@@ -440,8 +441,9 @@ void ImageStudioView::refresh() {
     // A result whose file went away hides with its save controls.
     m_result->setVisible(!m_image->pixmap().isNull() && QFileInfo::exists(path));
     if (m_savedLabel) {
+        // Only a shortcut on disk is "saved"; the image can be shared either way.
         m_savedLabel->setText(QStringLiteral("Shortcut saved · \\") + m.shortcut());
-        m_savedRow->setVisible(true);
+        m_savedLabel->setVisible(m.savedAutomatically());
     }
     if (m_manualCode) {
         if (m_manualCode->text() != m.shortcut()) m_manualCode->setText(m.shortcut());

@@ -156,10 +156,9 @@ protected:
         builderSettings::hasSeenHome.write(defaults, true);
         builderSettings::currentApp.write(defaults, selection);
         workspace = std::make_unique<AIBuildersWorkspace>(
-            defaults, dir.path(), [this](const QList<Clip>& clips, const QString& title) {
+            defaults, dir.path(), [this](const QList<Clip>&, const QString& title, CollectionBuilderModel::Done done) {
                 saved << title;
-                (void)clips;
-                return QString();
+                done({});
             },
             nullptr,
             [this](const QString& app, QWidget* parent) {

@@ -61,8 +61,13 @@ void saveResultAsShortcut(AIUtilityBuilderState& state, const BuilderEditorHost&
     if (host.onEnsureCollections) host.onEnsureCollections(destinations);
     const Clip clip = resultShortcut(state.name(), v, destinations, key);
     // The host may store another code than the computed one ("…-2"), or none at all.
-    const QString stored = host.onSave ? host.onSave(clip) : QString();
-    state.setStatus(stored.isEmpty() ? notSavedStatus : savedStatus(stored));
+    const SavedOutput saved = host.onSave ? host.onSave(clip) : SavedOutput{};
+    if (saved.code.isEmpty()) return state.setStatus(notSavedStatus);
+    const QString said = savedStatus(saved.code);
+    if (!saved.whenWritten) return state.setStatus(said);   // a host that writes nothing to wait for
+    saved.whenWritten(&state, [state = &state, said](const QString& notSaved) {
+        state->setStatus(notSaved.isEmpty() ? said : notSaved);
+    });
 }
 
 QString savedStatus(const QString& code) {

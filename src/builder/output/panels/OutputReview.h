@@ -27,7 +27,8 @@ struct FileLabel {
 FileLabel fileLabel(const QString& path);
 
 // "Save result as shortcut": the destinations are ensured, the shortcut is
-// handed to the host, and the status names the code the host stored it under.
+// handed to the host, and, once it is on disk, the status names the code the
+// host stored it under (or says why it is not on disk).
 void saveResultAsShortcut(AIUtilityBuilderState& state, const BuilderEditorHost& host);
 
 inline const QString notSavedStatus = QStringLiteral("The result was not saved as a shortcut.");

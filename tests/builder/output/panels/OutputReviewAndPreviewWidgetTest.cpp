@@ -52,7 +52,7 @@ protected:
         host.onEnsureCollections = [this](const QStringList& names) { ensured << names; };
         host.onSave = [this](const Clip& clip) {
             saved << clip;
-            return clip.key + "-2";
+            return SavedOutput{clip.key + "-2"};
         };
     }
     void edit(const std::function<void(BuilderEditorValues&)>& change) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace nubo;
 
 namespace {
@@ -92,7 +94,7 @@ protected:
         host.onEnsureCollections = [this](const QStringList& names) { calls << "ensure:" + names.join(","); };
         host.onSave = [this](const Clip& clip) {
             calls << "save:" + clip.key;
-            return stored;
+            return SavedOutput{stored};
         };
         state.edit([](BuilderEditorValues& v) { v = invoiceValues(); });
     }
@@ -120,6 +122,24 @@ TEST_F(SaveResultTest, ARefusedSaveIsNotReportedAsSaved) {
     outputReview::saveResultAsShortcut(state, host);
     EXPECT_EQ(calls.size(), 2);
     EXPECT_EQ(state.values().status, outputReview::notSavedStatus);
+}
+
+// "Saved as" was said as the shortcut was handed to the host, before its write
+// failed on a full disk.
+TEST_F(SaveResultTest, SavedIsSaidOnceTheShortcutIsOnDisk) {
+    std::function<void(const QString&)> landing;
+    host.onSave = [&](const Clip& clip) {
+        return SavedOutput{clip.key, [&](QObject*, std::function<void(const QString&)> done) { landing = done; }};
+    };
+    const QString full = "Could not save shortcuts: No space left on device";
+    for (const QString& answer : {full, QString()}) {
+        state.setStatus({});
+        outputReview::saveResultAsShortcut(state, host);
+        ASSERT_TRUE(landing);
+        EXPECT_EQ(state.values().status, "") << "nothing is said before the write lands";
+        std::exchange(landing, nullptr)(answer);
+        EXPECT_EQ(state.values().status, answer.isEmpty() ? outputReview::savedStatus("/invoice-Acme-500") : full);
+    }
 }
 
 TEST_F(SaveResultTest, NothingIsSavedUnderABareCode) {

@@ -60,6 +60,7 @@
 #include "ui/ShareMenu.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QSet>
@@ -215,6 +216,9 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
       m_browser(std::make_unique<WexaBrowserTabs>(defaults)),
       m_browserHandle(std::make_unique<StoreBrowserHandle>(*m_browser)),
       m_privateSiteDataCleanup(removeStoredPrivateSiteData(DB::defaultDataFolder())) {
+    // Backups, package exports and Desktop copies are written where the user
+    // chose: the folders are noted so the next start (DB) can clear what a kill left.
+    AtomicFile::noteUnfinishedIn(QDir(DB::defaultDataFolder()).filePath(DB::unfinishedWritesFile));
     m_delegate->setOwnWindowActive(NuboAppDelegate::activeWindowIsOurs(*platform.workspace));
     m_state->account = m_account.get();
     m_state->db = m_db.get();

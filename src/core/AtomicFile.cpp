@@ -1,6 +1,7 @@
 #include "core/AtomicFile.h"
 
 #include "core/CountText.h"
+#include "core/LeftoverJournal.h"
 #include "core/ReasonText.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QScopeGuard>
 #include <QTemporaryFile>
 
@@ -89,6 +91,28 @@ void guardBusErrors() {
 const QDateTime processStarted = QDateTime::currentDateTimeUtc();
 // Between creating an unfinished file and taking its lock.
 std::mutex unfinishedFiles;
+
+// Where this process notes the folders of its unfinished writes, and those it noted.
+std::mutex places;
+QString placesJournal;
+QSet<QString> notedPlaces;
+
+const QRegularExpression& unfinishedName() {
+    static const QRegularExpression name(QLatin1Char('^') +
+                                         QRegularExpression::escape(AtomicFile::unfinishedTemplate.chopped(6)) +
+                                         QStringLiteral("[A-Za-z0-9]{6}$"));
+    return name;
+}
+
+// Before anything unfinished is made in `folder`.
+void notePlace(const QString& folder) {
+    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+    for (const QString& part : clean.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        if (unfinishedName().match(part).hasMatch()) return;   // goes with the unfinished folder it is in
+    const std::lock_guard lock(places);
+    if (placesJournal.isEmpty() || notedPlaces.contains(clean)) return;
+    if (LeftoverJournal(placesJournal).note({clean})) notedPlaces.insert(clean);
+}
 
 struct Opened {
     AtomicFile::State state = AtomicFile::State::Missing;
@@ -317,6 +341,7 @@ void AtomicFile::removeStaleTemporaries(const QString& folder, const QStringList
 }
 
 std::unique_ptr<QTemporaryFile> AtomicFile::createUnfinished(const QString& folder, QString* failure) {
+    notePlace(folder);
     auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(unfinishedTemplate));
     // A sweep waits until a new file holds its lock; only this process can
     // sweep meanwhile, as no other instance uses its data folder (SingleInstance).
@@ -382,6 +407,7 @@ std::unique_ptr<AtomicFile::UnfinishedFolder> AtomicFile::createUnfinishedFolder
         if (failure) *failure = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(folder), qt_error_string(error));
         return nullptr;
     };
+    notePlace(folder);
     const std::lock_guard sweeping(unfinishedFiles);
     if (!::mkdtemp(path.data())) return failed(errno);   // mode 0700
     const int lock = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -394,19 +420,18 @@ std::unique_ptr<AtomicFile::UnfinishedFolder> AtomicFile::createUnfinishedFolder
     return std::make_unique<UnfinishedFolder>(QFile::decodeName(path), lock);
 }
 
-void AtomicFile::removeUnfinished(const QString& folder) {
-    static const QRegularExpression unfinished(
-        QLatin1Char('^') + QRegularExpression::escape(unfinishedTemplate.chopped(6)) + QStringLiteral("[A-Za-z0-9]{6}$"));
+bool AtomicFile::removeUnfinished(const QString& folder) {
     static const QRegularExpression gifPart(QStringLiteral("^.+\\.gif\\.part-[0-9a-f]{32}$"));
     const std::lock_guard sweeping(unfinishedFiles);
     // Only names like ours are looked at closer: a media folder may hold thousands of files.
     const QStringList ours{unfinishedTemplate.chopped(6) + QStringLiteral("*"), QStringLiteral("*.gif.part-*")};
     const QFileInfoList entries = QDir(folder).entryInfoList(
         ours, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    bool cleared = true;
     for (const QFileInfo& entry : entries) {
         const QString name = entry.fileName();
         const QByteArray path = QFile::encodeName(entry.filePath());
-        if (unfinished.match(name).hasMatch()) {
+        if (unfinishedName().match(name).hasMatch()) {
             // Its writer holds the lock until the file or folder takes its name
             // or goes, whichever process it runs in; a killed one holds nothing.
             const bool isFolder = entry.isDir();
@@ -416,12 +441,29 @@ void AtomicFile::removeUnfinished(const QString& folder) {
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
                 if (isFolder) QDir(entry.filePath()).removeRecursively();
                 else ::unlink(path.constData());
+            } else if (errno == EWOULDBLOCK) {
+                cleared = false;
             }
             ::close(fd);
         } else if (entry.isFile() && gifPart.match(name).hasMatch() && entry.lastModified() < processStarted) {
             ::unlink(path.constData());
         }
     }
+    return cleared;
+}
+
+void AtomicFile::noteUnfinishedIn(const QString& journal) {
+    const std::lock_guard lock(places);
+    placesJournal = journal;
+    notedPlaces.clear();
+}
+
+void AtomicFile::removeNotedUnfinished(const QString& journal) {
+    const LeftoverJournal noted(journal);
+    QStringList cleared;
+    for (const QString& folder : noted.earlier())
+        if (removeUnfinished(folder)) cleared << folder;   // else noted again for the start after
+    noted.forgetEarlier(cleared);
 }
 
 QString AtomicFile::setAside(const QString& path, const QDateTime& now) {

@@ -132,7 +132,17 @@ public:
     // Nubo's own temporary names, and nothing else: unfinished files and folders
     // whose lock nobody holds, and the parts of generated GIFs ("<name>.gif.part-"
     // and 32 hex digits) older than this process, which writes each in one go.
-    static void removeUnfinished(const QString& folder);
+    // False when an unfinished file or folder is left, its writer still at work.
+    static bool removeUnfinished(const QString& folder);
+
+    // From now on, each folder where an unfinished file or folder is made is
+    // noted first (once per process) in the LeftoverJournal at `journal`, so
+    // that the next start finds what a killed write left wherever the user
+    // chose to write. A folder inside an unfinished folder goes with that one.
+    static void noteUnfinishedIn(const QString& journal);
+    // Applies removeUnfinished() to every folder that earlier processes noted
+    // in the journal at `journal`, and forgets those it cleared.
+    static void removeNotedUnfinished(const QString& journal);
 
     // Renames `path` to "<path>.unreadable-<UTC time>" (a counter is added when
     // that name is taken) and returns the new path, or an empty string when the

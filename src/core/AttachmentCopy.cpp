@@ -1,6 +1,7 @@
 #include "core/AttachmentCopy.h"
 
 #include "core/AtomicFile.h"
+#include "core/LeftoverJournal.h"
 #include "core/ReasonText.h"
 #include "core/WorkerPool.h"
 
@@ -251,13 +252,18 @@ QList<AttachmentCopy::Item> AttachmentCopy::into(const QString& folder, const QS
     return items;
 }
 
-void AttachmentCopy::start(QList<Item> items) {
+void AttachmentCopy::start(QList<Item> items, const QString& journal) {
     if (m_run) return;
     auto run = std::make_shared<Run>();
     run->owner = this;
     m_run = run;
     emit progressChanged(0, 0);
-    workerPool()->start([run, items = std::move(items), options = m_options] {
+    workerPool()->start([run, items = std::move(items), options = m_options, journal] {
+        if (!journal.isEmpty()) {
+            QStringList destinations;
+            for (const Item& item : items) destinations << item.destination;
+            LeftoverJournal(journal).note(destinations);
+        }
         Outcome outcome = work(run, items, options);
         const std::lock_guard guard(run->lock);
         if (run->abandoned) {

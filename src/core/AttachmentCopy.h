@@ -55,7 +55,9 @@ public:
     bool running() const { return bool(m_run); }
     // Starts copying `items` (ignored while a copy runs). progressChanged
     // follows as bytes land; finished comes once, on this object's thread.
-    void start(QList<Item> items);
+    // With a `journal` (a LeftoverJournal), each destination is noted there
+    // before anything is copied, so a start after a kill knows the copies.
+    void start(QList<Item> items, const QString& journal = {});
 
     // "Copying 1.2 GB of 4.0 GB…" for the owner's status line; before the
     // total is known, "Preparing to copy…".

@@ -8,6 +8,7 @@
 #include "core/ClipArrayWriter.h"
 #include "core/Defaults.h"
 #include "core/JsonStrings.h"
+#include "core/LeftoverJournal.h"
 #include "core/StoredJson.h"
 #include "core/ParallelJsonArray.h"
 #include "core/ProfileActivation.h"
@@ -206,6 +207,7 @@ struct DB::FolderRead {
         for (const QString& media : {attachmentsFolder, attachmentsFolder + QStringLiteral("/Generated")})
             AtomicFile::removeUnfinished(joined(folder, media));
         read(clipsFile, AtomicFile::listLimit, decodeClipArray, clips);
+        removeUnsavedCopies();
         shareCollectionNames(clips.items);
         read(collectionsFile, AtomicFile::settingsLimit, [](const QByteArray& data, QList<QString>& out) {
             auto list = stringArray(storedJson(data).value_or(QJsonDocument()));
@@ -213,6 +215,30 @@ struct DB::FolderRead {
             return list.has_value();
         }, collections);
         readLibrary();
+    }
+
+    // Copies attached to a sheet that an earlier process never saved: what no
+    // saved shortcut names goes. A list set aside may name any of them, so
+    // then every one stays.
+    void removeUnsavedCopies() {
+        const LeftoverJournal journal(joined(folder, unsavedCopiesFile));
+        const QStringList copies = journal.earlier();
+        if (copies.isEmpty()) return;
+        if (clips.state != Loaded::SetAside) {
+            QSet<QString> named;
+            for (const Clip& clip : std::as_const(clips.items))
+                for (const QString& file : clip.files) named.insert(QDir::cleanPath(file));
+            const QString media = QDir::cleanPath(joined(folder, attachmentsFolder));
+            for (const QString& copy : copies) {
+                const QString path = QDir::cleanPath(copy);
+                // Only the profile's own media, whatever the journal says.
+                if (named.contains(path) || QFileInfo(path).absolutePath() != media) continue;
+                const QFileInfo info(path);
+                if (info.isDir() && !info.isSymLink()) QDir(path).removeRecursively();
+                else QFile::remove(path);
+            }
+        }
+        journal.forgetEarlier(copies);
     }
 
     void readLibrary() {
@@ -259,6 +285,8 @@ DB::DB(Defaults& defaults, QString dataFolder, Loading loading, QObject* parent)
         read.folder = folder;
         // Older versions left the whole data folder readable by every user of the machine.
         AtomicFile::restrictToOwner(folder);
+        // What writes cut short left where the user chose to write.
+        AtomicFile::removeNotedUnfinished(joined(folder, unfinishedWritesFile));
         read.readAll();
     }, [this](FolderRead& read) { applyStartUp(read); });
 }
@@ -266,6 +294,8 @@ DB::DB(Defaults& defaults, QString dataFolder, Loading loading, QObject* parent)
 DB::DB(QObject* parent) : DB(Defaults::shared(), defaultDataFolder(), parent) {}
 
 DB::~DB() { m_files->flush(); }
+
+QString DB::unsavedCopiesJournal() const { return m_dir.isEmpty() ? QString() : joined(m_dir, unsavedCopiesFile); }
 
 QString DB::defaultDataFolder() {
     const QString overridden = qEnvironmentVariable("NUBO_DATA_DIR");

@@ -41,6 +41,13 @@ public:
     static inline const QString recordsFile = QStringLiteral("collection-records.json");
     static inline const QString attachmentsFolder = QStringLiteral("Attachments");
     static inline const QString profilesFolder = QStringLiteral("Profiles");
+    // In the data folder: where this program wrote unfinished files, for the
+    // next start to look (AtomicFile::noteUnfinishedIn).
+    static inline const QString unfinishedWritesFile = QStringLiteral("unfinished-writes.json");
+    // In a profile: the attachments copied for a sheet that was not saved yet
+    // (a LeftoverJournal). A copy that no saved shortcut names by the next
+    // read of the profile is removed then.
+    static inline const QString unsavedCopiesFile = QStringLiteral("unsaved-attachments.json");
     static inline const QString collectionsKey = QStringLiteral("wexaShortcutCollections");
     static inline const QString hiddenKey = QStringLiteral("wexaHiddenCollections");
     static inline const QString legacyProfileMovedKey = QStringLiteral("wexaLocalLegacyProfileMoved");
@@ -72,6 +79,8 @@ public:
     const QStringList& hiddenCollections() const { return m_hiddenCollections; }
     void setHiddenCollections(QStringList hidden);   // defaults only
     QString dir() const { return m_dir; }
+    // The profile's journal of unsaved attachment copies; empty while signed out.
+    QString unsavedCopiesJournal() const;
 
     void save();
     void saveCollectionLibrary();

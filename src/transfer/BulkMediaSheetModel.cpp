@@ -1,6 +1,7 @@
 #include "transfer/BulkMediaSheetModel.h"
 
 #include "core/AtomicFile.h"
+#include "core/LeftoverJournal.h"
 #include "core/CountText.h"
 #include "core/TextCharacters.h"
 #include "core/TriggerGrammar.h"
@@ -250,7 +251,8 @@ void BulkMediaSheetModel::copyNext(const std::shared_ptr<Run>& run) {
     const QString fileName = QFileInfo(source).fileName();
     const QString destination = QDir(m_attachmentDirectory).filePath(HttpClient::uniqueFileName(fileName));
     // Gigabytes copy off the main thread; the sheet only hears of each finished file.
-    auto copy = QtConcurrent::run(workerPool(), [run, source, destination]() -> QString {
+    auto copy = QtConcurrent::run(workerPool(), [run, source, destination, journal = m_copiesJournal]() -> QString {
+        LeftoverJournal(journal).note({destination});
         QString reason;
         if (!AtomicFile::copy(source, destination, &reason))
             return tr("Could not copy “%1”: %2").arg(QFileInfo(source).fileName(), reason);
@@ -285,6 +287,7 @@ void BulkMediaSheetModel::downloadNext(const std::shared_ptr<Run>& run) {
     policy.fallbackName = QStringLiteral("media-%1").arg(i + 1);
     HttpClient::shared().download(url, m_attachmentDirectory, policy, this, [this, run, url, text](DownloadResult r) {
         if (r.ok()) {
+            LeftoverJournal(m_copiesJournal).noteLater({r.path});
             run->paths.append(r.path);
             run->names.append(withoutExtension(r.name));
             run->fileNames.append(r.name);

@@ -100,6 +100,10 @@ public:
 
     // The download rules; tests lower the size cap.
     DownloadPolicy& downloadPolicy() { return m_policy; }
+    // Where the prepared files are noted until their drafts are saved (a
+    // LeftoverJournal): a start after the program was killed with the sheet
+    // open removes those no saved shortcut names.
+    void setCopiesJournal(const QString& journal) { m_copiesJournal = journal; }
 
 signals:
     void changed();
@@ -124,6 +128,7 @@ private:
     QStringList m_collections;
     OnSave m_onSave;
     DownloadPolicy m_policy;
+    QString m_copiesJournal;
 
     QString m_sourceMode = filesMode;
     QString m_selectedCollection;

@@ -2,6 +2,7 @@
 
 #include "core/CountText.h"
 #include "core/DB.h"
+#include "core/LeftoverJournal.h"
 #include "core/SayOnceWritten.h"
 #include "core/TextCharacters.h"
 #include "core/TriggerGrammar.h"
@@ -130,6 +131,7 @@ void TransferActions::openBulkMedia() {
     auto* model = new BulkMediaSheetModel(
         QDir(m_parts.db.dir()).filePath(DB::attachmentsFolder), m_parts.db.collections(),
         [this](const QList<BulkMediaDraft>& drafts, const QString& group) { saveBulkMedia(drafts, group); });
+    model->setCopiesJournal(m_parts.db.unsavedCopiesJournal());
     auto* sheet = new BulkMediaSheet(*model, m_parts.files, m_dialogParent);
     model->setParent(sheet);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -182,6 +184,12 @@ void TransferActions::saveBulkMedia(const QList<BulkMediaDraft>& drafts, const Q
     const QString success = QStringLiteral("Created %1 in %2. Type each shortcut to paste its file.")
                                  .arg(countText(drafts.size(), QStringLiteral("media shortcut")), target);
     sayOnceWritten(db, before, this, success, setNotice);
+    // Once the shortcuts are on disk their files are no longer an unsaved sheet's.
+    QStringList files;
+    for (const BulkMediaDraft& draft : drafts) files << draft.mediaPath;
+    db.whenWritten(before, this, [journal = LeftoverJournal(db.unsavedCopiesJournal()), files](const QString& failure) {
+        if (failure.isEmpty()) journal.forgetLater(files);
+    });
 }
 
 }  // namespace nubo

@@ -216,14 +216,5 @@ TEST(ZipArchiveKilled, AnArchiveKilledWhileWrittenLeavesNothingAfterTheNextStart
     ASSERT_GE(writer, 0);
     const auto closing = qScopeGuard([writer] { ::close(writer); });
     ASSERT_TRUE(nubo::test::feed(writer, QByteArray(3000, 'v')));
-    EXPECT_FALSE(QFileInfo::exists(zip));
-    const QStringList running = left();
-    EXPECT_EQ(running.size(), 1);
-    start();
-    EXPECT_EQ(left(), running);
-
-    child.kill();
-    ASSERT_TRUE(child.waitForFinished(nubo::test::scaledMs(10'000)));
-    start();
-    EXPECT_TRUE(left().isEmpty()) << left().join(",").toStdString();
+    nubo::test::expectAKillLeavesNothing(child, zip, left, start);
 }

@@ -1,11 +1,20 @@
 #include "shortcuts/editor/EditSheetModel.h"
 
+#include "core/ClipArrayWriter.h"
+#include "core/DB.h"
+#include "core/Defaults.h"
+#include "core/LeftoverJournal.h"
+#include "core/support/FileBytes.h"
+#include "core/support/KilledChild.h"
+
 #include "support/FakeHttpServer.h"
 #include "support/TestTime.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -347,6 +356,60 @@ TEST_F(EditSheetAttachments, FailedTransferKeepsTheAddressForAnotherTry) {
         EXPECT_TRUE(model.files().isEmpty());
     }
     EXPECT_TRUE(QDir(folder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// What a sheet attached and the program never saved, because it was killed
+// with the sheet open, is gone once the program has started again: copied
+// files and folders. A copy that a saved shortcut names stays, and so do the
+// media the sheet did not copy and the copies of a sheet this process still
+// has open. The sheet runs in a child process, ended with SIGKILL once its
+// copies are attached.
+TEST(EditSheetModelKilled, CopiesOfASheetNeverSavedGoAtTheNextStart) {
+    static const char childMarker[] = "NUBO_TEST_KILLED_SHEET";
+    if (const auto job = test::childJob(childMarker)) {
+        EditSheetModel model(std::nullopt, collections, job->value(0), "");
+        model.setCopiesJournal(job->value(1));
+        model.addFiles(job->mid(2));
+        test::waitFor([] { return false; }, 600'000);   // the sheet stays open
+        return;
+    }
+    QTemporaryDir profile;
+    const QString media = profile.filePath(DB::attachmentsFolder);
+    const QString journal = profile.filePath(DB::unsavedCopiesFile);
+    const auto left = [&] { return QDir(media).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+    QTemporaryDir sources;
+    const auto at = [&](const QString& name) { return sources.filePath(name); };
+    test::writeBytes(at("clip.mov"), QByteArray(10'000, 'v'));
+    test::writeBytes(at("Pasted/a.txt"), "a");
+    test::writeBytes(at("kept.png"), "png");
+
+    QProcess child;
+    test::startChild(child, childMarker, {media, journal, at("clip.mov"), at("Pasted"), at("kept.png")},
+                     "EditSheetModelKilled.*");
+    const auto closing = qScopeGuard([&] {
+        child.kill();
+        child.waitForFinished();
+    });
+    // Attached: every copy has its name.
+    ASSERT_TRUE(test::waitFor([&] { return left().size() == 3 && left().filter(".download-").isEmpty(); }, 30'000));
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(test::scaledMs(10'000)));
+
+    // Saved by another sheet, or this one just before the kill.
+    const QString saved = QDir(media).filePath(left().filter("-kept.png").value(0));
+    test::writeBytes(profile.filePath(DB::clipsFile),
+                     encodeClipArray({Clip{.key = "/kept", .name = "Kept", .files = {saved}}}));
+    test::writeBytes(QDir(media).filePath("other.png"), "not a sheet's");
+    const QString open = QDir(media).filePath("open.png");
+    ASSERT_TRUE(LeftoverJournal(journal).note({open}));
+    test::writeBytes(open, "this process's open sheet");
+
+    {
+        Defaults defaults;   // in memory
+        DB db(defaults, profile.path());
+    }
+    EXPECT_EQ(left().join(", ").toStdString(),
+              QStringList({QFileInfo(saved).fileName(), "open.png", "other.png"}).join(", ").toStdString());
 }
 
 }  // namespace

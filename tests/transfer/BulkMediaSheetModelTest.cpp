@@ -3,10 +3,16 @@
 
 #include "support/FakeHttpServer.h"
 #include "core/WorkerPool.h"
+#include "core/DB.h"
+#include "core/Defaults.h"
+#include "core/support/FileBytes.h"
+#include "core/support/KilledChild.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -403,6 +409,50 @@ TEST_F(BulkMediaModelTest, ASheetGoneDuringTheCopyLeavesNoFileBehind) {
     workerPool()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(", ").toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The files a bulk sheet prepared for drafts it never saved, because the
+// program was killed with the sheet open, are gone once the program has
+// started again. The sheet runs in a child process, ended with SIGKILL once
+// its drafts are ready.
+TEST(BulkMediaSheetModelKilled, FilesPreparedForDraftsNeverSavedGoAtTheNextStart) {
+    static const char childMarker[] = "NUBO_TEST_KILLED_BULK";
+    if (const auto job = nubo::test::childJob(childMarker)) {
+        BulkMediaSheetModel model(job->value(0), {}, {});
+        model.setCopiesJournal(job->value(1));
+        model.addPickedFiles(job->mid(2));
+        model.prepareMedia();
+        nubo::test::waitFor([] { return false; }, 600'000);   // the sheet stays open
+        return;
+    }
+    QTemporaryDir profile;
+    const QString media = profile.filePath(DB::attachmentsFolder);
+    const auto left = [&] { return QDir(media).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+    QTemporaryDir sources;
+    nubo::test::writeBytes(sources.filePath("a.png"), "a");
+    nubo::test::writeBytes(sources.filePath("b.mov"), "b");
+
+    QProcess child;
+    nubo::test::startChild(child, childMarker,
+                           {media, profile.filePath(DB::unsavedCopiesFile), sources.filePath("a.png"),
+                            sources.filePath("b.mov")},
+                           "BulkMediaSheetModelKilled.*");
+    const auto closing = qScopeGuard([&] {
+        child.kill();
+        child.waitForFinished();
+    });
+    ASSERT_TRUE(nubo::test::waitFor([&] { return left().size() == 2 && left().filter(".download-").isEmpty(); }, 30'000));
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(nubo::test::scaledMs(10'000)));
+    {
+        Defaults defaults;   // in memory
+        DB db(defaults, profile.path());
+    }
+    EXPECT_TRUE(left().isEmpty()) << left().join(",").toStdString();
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "core/Defaults.h"
 #include "core/ParallelJsonArray.h"
 #include "core/WorkerPool.h"
+#include "core/AtomicFile.h"
+#include "core/support/KilledChild.h"
 #include "core/support/FileBytes.h"
 #include "core/support/FileSizeLimit.h"
 #include "support/TestTime.h"
@@ -13,6 +15,8 @@
 #include <QJsonDocument>
 #include <QMap>
 #include <QDirIterator>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -470,3 +474,54 @@ TEST_F(ProfileBackupTest, RestoredIsSaidOnlyOnceTheStoreHasWrittenTheList) {
     EXPECT_TRUE(notice.startsWith("Restored 1 shortcut and media from backup.")) << notice.toStdString();
     EXPECT_TRUE(readFile(list).contains("\"/n\""));
 }
+
+namespace {
+
+// A backup export killed while its archive is written leaves nothing in the
+// folder the user chose once the program has started again, and a start never
+// takes what a running export holds. The export runs in a child process that
+// notes where it writes, as the program does, ended with SIGKILL midway: the
+// profile holds a large file of holes, which takes minutes to pack.
+TEST(ProfileBackupKilled, AnExportKilledMidwayLeavesNothingInTheChosenFolderAfterTheNextStart) {
+    static const char childMarker[] = "NUBO_TEST_KILLED_BACKUP";
+    if (const auto job = nubo::test::childJob(childMarker)) {
+        AtomicFile::noteUnfinishedIn(job->value(0));
+        ProfileBackup::writeArchive(job->value(1), job->value(2));   // packs until killed
+        return;
+    }
+    QTemporaryDir data;
+    QTemporaryDir chosen;
+    const QString profile = QDir(data.path()).filePath("Profiles/me");
+    writeFile(QDir(profile).filePath(DB::clipsFile), "[]");
+    {
+        QFile holes(QDir(profile).filePath("holes.bin"));
+        ASSERT_TRUE(holes.open(QIODevice::WriteOnly) && holes.resize(qint64(64) << 30));
+    }
+    const auto left = [&] { return QDir(chosen.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+    const auto start = [&] {
+        Defaults defaults;   // in memory
+        DB db(defaults, data.path());
+    };
+    const QString zip = chosen.filePath("Nubo-Backup-me.zip");
+
+    QProcess child;
+    nubo::test::startChild(child, childMarker, {QDir(data.path()).filePath(DB::unfinishedWritesFile), profile, zip},
+                           "ProfileBackupKilled.*");
+    const auto closing = qScopeGuard([&] {
+        child.kill();
+        child.waitForFinished();
+    });
+    // Under way once part of the archive is on the disk.
+    ASSERT_TRUE(nubo::test::waitFor(
+        [&] {
+            QDirIterator parts(chosen.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (parts.hasNext())
+                if (QFileInfo(parts.next()).size() > 0) return true;
+            return false;
+        },
+        30'000));
+    nubo::test::expectAKillLeavesNothing(child, zip, left, start);
+}
+
+}  // namespace
+

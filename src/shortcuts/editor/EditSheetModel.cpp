@@ -1,6 +1,7 @@
 #include "shortcuts/editor/EditSheetModel.h"
 
 #include "core/CountText.h"
+#include "core/LeftoverJournal.h"
 #include "core/TriggerGrammar.h"
 
 #include <QDir>
@@ -175,7 +176,7 @@ void EditSheetModel::addFiles(const QStringList& paths) {
     if (m_copy.running()) return;
     const qsizetype room = std::max<qsizetype>(0, maxAttachments - m_files.size());
     QList<AttachmentCopy::Item> items = AttachmentCopy::into(m_attachmentDirectory, paths.mid(0, room), attachmentFileName);
-    if (!items.isEmpty()) m_copy.start(std::move(items));
+    if (!items.isEmpty()) m_copy.start(std::move(items), m_copiesJournal);
 }
 
 void EditSheetModel::finishCopy(const AttachmentCopy::Outcome& outcome) {
@@ -225,6 +226,7 @@ void EditSheetModel::finishDownload(const DownloadResult& result) {
         return endDownload(downloadFailedPrefix + QStringLiteral("this shortcut already has %1 attachments.").arg(maxAttachments));
     }
     m_files << result.path;
+    LeftoverJournal(m_copiesJournal).noteLater({result.path});
     m_mediaURL.clear();
     endDownload(QStringLiteral("Downloaded and attached: ") + result.name);
 }

@@ -85,6 +85,11 @@ public:
     // Takes the path out of the list; the copy stays on disk.
     void removeFile(const QString& path);
 
+    // Where the copies and downloads this sheet attaches are noted until the
+    // shortcut is saved (a LeftoverJournal): a start after the program was
+    // killed with the sheet open removes those no saved shortcut names.
+    void setCopiesJournal(const QString& journal) { m_copiesJournal = journal; }
+
     // Starts downloading `mediaURL` into the attachment folder; the outcome
     // ends up in `mediaNotice` and `files`.
     void downloadMediaURL();
@@ -123,6 +128,7 @@ private:
     bool m_downloadingURL = false;
     QString m_mediaNotice;
 
+    QString m_copiesJournal;
     AttachmentCopy m_copy;
     DownloadPolicy m_policy;
     QList<Clip> m_storedClips;

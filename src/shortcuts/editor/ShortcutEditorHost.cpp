@@ -3,6 +3,7 @@
 #include "core/AtomicFile.h"
 #include "core/AttachmentCopy.h"
 #include "core/DB.h"
+#include "core/LeftoverJournal.h"
 #include "core/SayOnceWritten.h"
 #include "media/PngFile.h"
 #include "shortcuts/editor/EditSheet.h"
@@ -97,7 +98,10 @@ EditSheetModel* ShortcutEditorHost::makeSheetModel(QObject* parent) const {
     DB* db = m_window.db;
     auto* model = new EditSheetModel(m_chosen, db ? db->collections() : QStringList(), m_window.attachmentFolder(),
                                      m_editorDefaultGroup, parent);
-    if (db) model->setStoredClips(db->clips());
+    if (db) {
+        model->setStoredClips(db->clips());
+        model->setCopiesJournal(db->unsavedCopiesJournal());
+    }
     return model;
 }
 
@@ -142,6 +146,11 @@ void ShortcutEditorHost::save(const Clip& clip) {
         clips << clip;
     db->setClips(std::move(clips));
     reportWhenWritten(before, savedNotice);
+    // Once the shortcut is on disk its files are no longer an unsaved sheet's copies.
+    db->whenWritten(before, this, [journal = LeftoverJournal(db->unsavedCopiesJournal()), files = clip.files](
+                                      const QString& failure) {
+        if (failure.isEmpty()) journal.forgetLater(files);
+    });
 }
 
 bool ShortcutEditorHost::readyToWrite(DB& db) {
@@ -218,7 +227,7 @@ bool ShortcutEditorHost::addClipboardShortcut(const QMimeData& data) {
                     if (outcome.copied.isEmpty() && text.trimmed().isEmpty()) return;
                     openClipboardEditor(text, outcome.copied);
                 });
-        m_clipboardCopy->start(std::move(items));
+        m_clipboardCopy->start(std::move(items), m_window.db ? m_window.db->unsavedCopiesJournal() : QString());
         return true;
     }
 
@@ -228,6 +237,7 @@ bool ShortcutEditorHost::addClipboardShortcut(const QMimeData& data) {
         QString failure;
         const QString destination = QDir(folder).filePath(
             QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral("-clipboard-image.png"));
+        if (m_window.db) LeftoverJournal(m_window.db->unsavedCopiesJournal()).noteLater({destination});
         if (AtomicFile::makeFolder(folder, &failure) && writePng(destination, image, &failure))
             files << destination;
         else

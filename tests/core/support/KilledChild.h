@@ -5,10 +5,14 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -59,6 +63,23 @@ inline bool feed(int writer, const QByteArray& bytes) {
         int pending = -1;
         return ::ioctl(writer, FIONREAD, &pending) == 0 && pending == 0;
     });
+}
+
+// What every kill test checks once the child writes: nothing has the
+// finished name yet and one thing is hidden among `left()`; a start meanwhile
+// keeps it; once the child is killed, a start leaves nothing.
+inline void expectAKillLeavesNothing(QProcess& child, const QString& finished,
+                                     const std::function<QStringList()>& left, const std::function<void()>& start) {
+    EXPECT_FALSE(QFileInfo::exists(finished));
+    const QStringList running = left();
+    EXPECT_EQ(running.size(), 1);
+    start();
+    EXPECT_EQ(left(), running);
+
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(scaledMs(10'000)));
+    start();
+    EXPECT_TRUE(left().isEmpty()) << left().join(",").toStdString();
 }
 
 }  // namespace nubo::test

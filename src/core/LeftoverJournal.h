@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace nubo {
+
+// A short list, kept in a file, of what this process makes that must not
+// outlive it when it ends without finishing: the folders where it writes
+// unfinished files, the copies attached to a sheet that was never saved. Each
+// note is written down before what it names is made, so a process killed at
+// any point has told the next start where to look. Notes belong to the process
+// that wrote them: a start deals with those of earlier processes only.
+class LeftoverJournal {
+public:
+    // Without a path every call does nothing.
+    explicit LeftoverJournal(QString path) : m_path(std::move(path)) {}
+
+    const QString& path() const { return m_path; }
+
+    // Adds `paths` as this process's; false when the journal could not be written.
+    bool note(const QStringList& paths) const;
+    // Drops this process's notes of `paths`: they went where they belong.
+    void forget(const QStringList& paths) const;
+    // The same two, done on the worker pool: for the window's thread, which
+    // must not wait for the disk. The note lands an instant later.
+    void noteLater(const QStringList& paths) const;
+    void forgetLater(const QStringList& paths) const;
+    // What earlier processes noted, in the order noted.
+    QStringList earlier() const;
+    // Drops the earlier processes' notes of `paths`, once a start has dealt with them.
+    void forgetEarlier(const QStringList& paths) const;
+
+private:
+    QString m_path;
+};
+
+}  // namespace nubo

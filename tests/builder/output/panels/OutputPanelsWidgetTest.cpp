@@ -225,6 +225,7 @@ TEST_F(OutputPanelsWidgetTest, GenerateOutputRunsTheEditorsGeneration) {
     defaults.setString("wexaBuilderPrompt.Invoice", "Invoice for {{clientname}}");
     defaults.setString("wexaBuilderVariables.Invoice", "Client Name");
     auto& editor = open();
+    settle();   // the keyring has answered: no key stored
     auto* button = generateButton();
     ASSERT_NE(button, nullptr);
     auto* hint = child<QLabel>(&editor, "Generate hint");

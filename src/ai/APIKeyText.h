@@ -15,6 +15,8 @@ std::optional<QString> cleanedAPIKey(const QString& typed);
 // waiting for the user to answer its unlock prompt).
 inline const QString keySavingText = QStringLiteral("Saving the key in the system keyring\u2026");
 inline const QString keyDeletingText = QStringLiteral("Deleting the key from the system keyring\u2026");
+// What a page says while a key it needs is on its way from the keyring.
+inline const QString keyReadingText = QStringLiteral("Reading the API key from the system keyring\u2026");
 
 // A key the keyring could not give (locked, its unlock prompt cancelled, or
 // no keyring at all): never said as if there were no key.

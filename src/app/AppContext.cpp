@@ -160,6 +160,15 @@ RewriteModel rewriteModel() {
             const auto chosen = rewriteProfile();
             const bool unreadable = chosen && chosen->second && chosen->second->status == SecretStore::Status::Error;
             return unreadable ? keyUnreadableText : QString();
+        },
+        .whenKeyRead = [](QObject* context, std::function<void()> then) {
+            const auto chosen = rewriteProfile();   // starts the read when the key is not known yet
+            if (!chosen || chosen->second) {
+                then();
+                return true;
+            }
+            KeyStore::afterQueuedCalls(context, std::move(then));
+            return false;
         }};
 }
 

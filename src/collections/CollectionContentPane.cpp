@@ -4,6 +4,7 @@
 #include "collections/CollectionLook.h"
 #include "collections/CollectionMediaTiles.h"
 #include "collections/CollectionPager.h"
+#include "collections/CollectionRowAccessibility.h"
 #include "collections/CollectionRowDelegate.h"
 #include "collections/CollectionRowsModel.h"
 #include "core/BuiltInCollections.h"
@@ -240,8 +241,10 @@ QWidget* CollectionContentPane::buildContent() {
     m_delegate = new CollectionRowDelegate(this);
     m_list = new FootRoomListView(m_content);
     m_list->setObjectName(QStringLiteral("collectionRows"));
+    makeRowsAccessible(m_list);
     m_list->setModel(m_rows);
     m_list->setItemDelegate(m_delegate);
+    m_delegate->takeKeysOf(m_list);
     m_list->setUniformItemSizes(true);
     m_list->setSpacing(Look::rowGap);
     m_list->setFrameShape(QFrame::NoFrame);

@@ -10,6 +10,7 @@
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -23,6 +24,7 @@ namespace {
 struct Look {
     static constexpr int padding = 12;
     static constexpr int radius = 12;
+    static constexpr int focusWidth = 2;
     static constexpr int gap = 10;
     static constexpr int markSize = 22;
     static constexpr int thumbnail = 48;
@@ -117,6 +119,59 @@ QRect CollectionRowDelegate::partRect(Part part, const QRect& rect, const QModel
     return {};
 }
 
+QList<CollectionRowDelegate::Part> CollectionRowDelegate::parts(const QModelIndex& index) {
+    const CollectionRowsModel* rows = rowsOf(index);
+    if (!rows || index.row() < 0 || index.row() >= rows->rowCount()) return {};
+    if (rows->showsRecords()) return {Part::Edit, Part::Delete};
+    if (rows->selecting()) return {Part::Mark, Part::Edit};
+    return {Part::Edit};
+}
+
+QString CollectionRowDelegate::partName(Part part) {
+    switch (part) {
+    case Part::Mark: return QStringLiteral("Select shortcut");
+    case Part::Edit: return QStringLiteral("Edit");
+    case Part::Delete: return QStringLiteral("Delete record");
+    default: return {};
+    }
+}
+
+QKeySequence CollectionRowDelegate::partKey(Part part) {
+    switch (part) {
+    case Part::Mark: return QKeySequence(Qt::Key_Space);
+    case Part::Edit: return QKeySequence(Qt::Key_Return);
+    case Part::Delete: return QKeySequence(Qt::Key_Delete);
+    default: return {};
+    }
+}
+
+bool CollectionRowDelegate::press(Part part, const QModelIndex& index) {
+    if (!parts(index).contains(part)) return false;
+    if (part == Part::Mark) emit markClicked(index.row());
+    else if (part == Part::Edit) emit editClicked(index.row());
+    else if (part == Part::Delete) emit deleteClicked(index.row());
+    return true;
+}
+
+void CollectionRowDelegate::takeKeysOf(QAbstractItemView* view) { view->installEventFilter(this); }
+
+bool CollectionRowDelegate::eventFilter(QObject* watched, QEvent* event) {
+    auto* view = qobject_cast<QAbstractItemView*>(watched);
+    // The base class would take the view for an editor of ours, and close it.
+    if (!view) return QStyledItemDelegate::eventFilter(watched, event);
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() != Qt::NoModifier && key->modifiers() != Qt::KeypadModifier) return false;
+    Part part = Part::None;
+    switch (key->key()) {
+    case Qt::Key_Space: part = Part::Mark; break;
+    case Qt::Key_Return: case Qt::Key_Enter: part = Part::Edit; break;
+    case Qt::Key_Delete: case Qt::Key_Backspace: part = Part::Delete; break;
+    default: return false;
+    }
+    return press(part, view->currentIndex());
+}
+
 QRect CollectionRowDelegate::tileRect(int tile, const QRect& itemRect, const QModelIndex& index) {
     const CollectionRowsModel* rows = rowsOf(index);
     if (!rows || rows->showsRecords() || tile < 0 || tile >= Look::maxThumbnails) return {};
@@ -140,6 +195,12 @@ void CollectionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), Look::radius, Look::radius);
     if (rows->showsRecords()) paintRecord(painter, theme, rect, index);
     else paintShortcut(painter, theme, rect, index);
+    // The row the keys act on.
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setPen(QPen(collectionAccent(theme), Look::focusWidth));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(rect).adjusted(1, 1, -1, -1), Look::radius, Look::radius);
+    }
     painter->restore();
 }
 

@@ -12,6 +12,7 @@
 #include <QStorageInfo>
 #include <QTemporaryFile>
 #include <QThreadPool>
+#include <QUuid>
 
 #include <algorithm>
 #include <cerrno>
@@ -250,6 +251,20 @@ QList<AttachmentCopy::Item> AttachmentCopy::into(const QString& folder, const QS
     const QDir into(folder);
     for (const QString& source : sources) items.append({source, into.filePath(nameFor(QFileInfo(source).fileName()))});
     return items;
+}
+
+QString AttachmentCopy::importedName(const QString& prefix, const QString& pickedName) {
+    return prefix + u'-' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u'-' + pickedName;
+}
+
+QString AttachmentCopy::pickedName(const QString& prefix, const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    constexpr qsizetype uuidLength = 36;
+    const qsizetype uuidAt = prefix.size() + 1;
+    const qsizetype pickedAt = uuidAt + uuidLength + 1;
+    const bool imported = name.size() > pickedAt && name.startsWith(prefix) && name[prefix.size()] == u'-' &&
+                          name[pickedAt - 1] == u'-' && !QUuid::fromString(QStringView(name).mid(uuidAt, uuidLength)).isNull();
+    return imported ? name.mid(pickedAt) : name;
 }
 
 void AttachmentCopy::start(QList<Item> items, const QString& journal) {

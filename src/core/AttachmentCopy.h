@@ -33,6 +33,12 @@ public:
     // One item per source, copied into `folder` under `nameFor(the source's file name)`.
     static QList<Item> into(const QString& folder, const QStringList& sources,
                             const std::function<QString(const QString& fileName)>& nameFor);
+    // An imported file's copy: "<prefix>-<UUID>-<the picked name>", so two
+    // files picked under one name never meet in the folder.
+    static QString importedName(const QString& prefix, const QString& pickedName);
+    // The picked name inside such a copy's file name (`path` may be a whole
+    // path); any other file's own name, as a user's file may look alike.
+    static QString pickedName(const QString& prefix, const QString& path);
 
     struct Outcome {
         QStringList copied;              // destinations that are complete, in the order given

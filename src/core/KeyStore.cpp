@@ -234,6 +234,13 @@ void KeyStore::saveLater(const QString& value, const QString& account, QObject* 
     });
 }
 
+void KeyStore::afterQueuedCalls(QObject* context, std::function<void()> done) {
+    const QPointer<QObject> guard(context);
+    const bool hadContext = context != nullptr;
+    // The keyring's one thread runs calls in order: this one runs after those before it.
+    keyringThread().start([guard, hadContext, done = std::move(done)] { deliverToMainThread(guard, hadContext, done); });
+}
+
 bool KeyStore::waitForBackground(int timeoutMs) { return keyringThread().waitForDone(timeoutMs); }
 
 bool KeyStore::finishBackground(int timeoutMs, const std::function<bool()>& giveUp) {

@@ -60,6 +60,10 @@ public:
     static bool lookupCachedOrLater(const QString& account, QObject* context, std::function<void(Lookup)> done);
     static void saveLater(const QString& value, const QString& account, QObject* context = nullptr,
                           std::function<void(bool)> done = {});
+    // `done` on the main thread once every call queued so far has answered (an
+    // unlock prompt open now has been answered), and not at all once `context`
+    // is gone. Asks the keyring nothing itself.
+    static void afterQueuedCalls(QObject* context, std::function<void()> done);
     // Blocks until every background call has run (the backend is about to go),
     // or for `timeoutMs` at most; false when calls are still waiting then.
     // Their answers stay for the main thread's event loop.

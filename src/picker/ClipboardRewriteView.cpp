@@ -210,9 +210,19 @@ QWidget* ClipboardRewriteView::buildFooter() {
 void ClipboardRewriteView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     m_editor->setFocus();
-    // The key may have been added or removed since the popup was built.
-    updateButtons();
-    noteMissingKey();
+    // The key may have been added or removed since the popup was built. Its
+    // first read may wait for the keyring's unlock prompt: nothing says it is
+    // missing before the keyring has answered.
+    m_keyPending = true;
+    const bool known = m_model.afterKeyRead(this, [this] {
+        m_keyPending = false;
+        updateButtons();
+        noteMissingKey();
+    });
+    if (!known) {
+        updateButtons();
+        noteMissingKey();
+    }
 }
 
 // Without a key the rewrite button stays off; the status says why at once
@@ -220,7 +230,7 @@ void ClipboardRewriteView::showEvent(QShowEvent* event) {
 void ClipboardRewriteView::noteMissingKey() {
     if (m_busy)
         return;
-    const QString note = currentRewriteKey().isEmpty() ? m_model.noKeyText(noKeyStatus) : QString();
+    const QString note = !m_keyPending && currentRewriteKey().isEmpty() ? m_model.noKeyText(noKeyStatus) : QString();
     // Another status stays; an earlier note of this kind gives way to the new one.
     if (m_status.isEmpty() || m_status == m_keyNote) setStatus(note);
     m_keyNote = note;
@@ -262,6 +272,13 @@ QString ClipboardRewriteView::rewritePrompt(const QString& tone, const QString& 
 }
 
 void ClipboardRewriteView::rewriteClipboardText() {
+    // Asked while the keyring is still to answer: the rewrite follows its answer.
+    if (m_keyPending) {
+        m_model.afterKeyRead(this, [this] {
+            if (!m_keyPending) rewriteClipboardText();
+        });
+        return;
+    }
     const QString key = currentRewriteKey();
     if (key.isEmpty() || !m_model.generate) {
         m_keyNote = m_model.noKeyText(noKeyStatus);

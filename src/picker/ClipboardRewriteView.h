@@ -78,6 +78,7 @@ private:
     bool m_busy = false;
     QString m_status;
     QString m_keyNote;   // the last status that said why there is no key
+    bool m_keyPending = false;   // the keyring has not answered the key's first read yet
 
     PickerLogoButton* m_logo = nullptr;
     QButtonGroup* m_tones = nullptr;

@@ -13,7 +13,14 @@ namespace nubo {
 PromptComposer::PromptComposer(DB& db, PickerSearch& search, Defaults& defaults, RewriteModel model,
                                Handlers handlers, QObject* parent)
     : QObject(parent), m_db(db), m_search(search), m_defaults(defaults), m_model(std::move(model)),
-      m_handlers(std::move(handlers)) {}
+      m_handlers(std::move(handlers)) {
+    // The key's first read may wait for the keyring's unlock prompt: nothing
+    // says it is missing before the keyring has answered.
+    m_keyPending = !m_model.afterKeyRead(this, [this] {
+        m_keyPending = false;
+        emit keyRead();
+    });
+}
 
 QString PromptComposer::currentRewriteKey() const {
     return m_model.currentKey ? m_model.currentKey() : QString();
@@ -25,7 +32,7 @@ QString PromptComposer::statusLine() const {
     const QString& status = m_search.promptStatus();
     const bool replaceable =
         status.isEmpty() || status.startsWith(QLatin1String("Expanded saved shortcut text and entered information"));
-    if (replaceable && !m_busy && currentRewriteKey().isEmpty())
+    if (replaceable && !m_busy && !m_keyPending && currentRewriteKey().isEmpty())
         return noKeyNote();
     return status.isEmpty() ? usageNote : status;
 }
@@ -78,6 +85,13 @@ QString PromptComposer::rephraseInstruction(const QString& tone, const QString& 
 }
 
 void PromptComposer::rephrasePrompt(std::optional<QString> tone) {
+    // Asked while the keyring is still to answer: the restyle follows its answer.
+    if (m_keyPending) {
+        m_model.afterKeyRead(this, [this, tone] {
+            if (!m_keyPending) rephrasePrompt(tone);
+        });
+        return;
+    }
     const QString chosen = tone.value_or(m_tone);
     const QString text = expandedPromptSnapshot().text.trimmed();
     if (currentRewriteKey().isEmpty() || !m_model.generate) {

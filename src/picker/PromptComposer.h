@@ -76,6 +76,8 @@ public:
 signals:
     void promptToneChanged();
     void promptBusyChanged();
+    // The keyring answered the key's first read (see RewriteModel::whenKeyRead).
+    void keyRead();
 
 private:
     bool includesHiddenCollections() const;
@@ -88,6 +90,7 @@ private:
     Handlers m_handlers;
     QString m_tone = quickTones.first();
     bool m_busy = false;
+    bool m_keyPending = false;   // the keyring has not answered the key's first read yet
 };
 
 }  // namespace nubo

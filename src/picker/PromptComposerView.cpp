@@ -109,6 +109,10 @@ PromptComposerView::PromptComposerView(DB& db, PickerSearch& search, Defaults& d
     connect(&m_search, &PickerSearch::promptStatusChanged, this, &PromptComposerView::showStatus);
     connect(m_composer, &PromptComposer::promptToneChanged, this, &PromptComposerView::showTones);
     connect(m_composer, &PromptComposer::promptBusyChanged, this, &PromptComposerView::updateButtons);
+    connect(m_composer, &PromptComposer::keyRead, this, [this] {
+        showStatus();
+        updateButtons();
+    });
 
     showText();
     showSummary();

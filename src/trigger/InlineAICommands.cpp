@@ -167,18 +167,21 @@ void InlineAICommands::rewriteClipboardToTone(const QString& tone, int removeCou
         if (m_window.floatingPanel) m_window.floatingPanel->setQuery(QStringLiteral("paste"));
         return;
     }
-    const QString key = m_model.currentKey ? m_model.currentKey() : QString();
-    if (key.isEmpty() || !m_model.generate) {
-        m_window.setNotice(m_model.noKeyText(noKeyNotice));
-        if (m_window.floatingPanel) m_window.floatingPanel->setQuery(QStringLiteral("paste"));
-        return;
-    }
     // The answer may take seconds: it goes back only where the command was typed.
     const PasteTarget target = m_window.pasteBack().captureTarget(m_window.returnApp);
-    m_model.generate(rewritePrompt(tone, text), rewriteMaxTokens, this,
-                     [this, tone, suffix, removeCount, target](Result<QString> answer) {
-                         finishRewrite(answer, tone, suffix, removeCount, target);
-                     });
+    // The key's first read may wait for the keyring's unlock prompt; the rewrite follows its answer.
+    m_model.afterKeyRead(this, [this, tone, text, suffix, removeCount, target] {
+        const QString key = m_model.currentKey ? m_model.currentKey() : QString();
+        if (key.isEmpty() || !m_model.generate) {
+            m_window.setNotice(m_model.noKeyText(noKeyNotice));
+            if (m_window.floatingPanel) m_window.floatingPanel->setQuery(QStringLiteral("paste"));
+            return;
+        }
+        m_model.generate(rewritePrompt(tone, text), rewriteMaxTokens, this,
+                         [this, tone, suffix, removeCount, target](Result<QString> answer) {
+                             finishRewrite(answer, tone, suffix, removeCount, target);
+                         });
+    });
 }
 
 void InlineAICommands::finishRewrite(const Result<QString>& answer, const QString& tone, const QString& suffix,

@@ -34,10 +34,20 @@ struct RewriteModel {
     // could not give it), said instead of asking for a key; empty, or unset,
     // when none is stored.
     std::function<QString()> unreadableKeyText = {};
+    // Runs `then` once the keyring has answered the first read of that key,
+    // while `context` lives; true when it ran at once, the answer being known.
+    // Until then currentKey() is empty though a key may well be stored: its
+    // unlock prompt may be open. Unset reads as known.
+    std::function<bool(QObject* context, std::function<void()> then)> whenKeyRead = {};
     // What to say for an empty key: the reason above, else `missing`.
     QString noKeyText(const QString& missing) const {
         const QString reason = unreadableKeyText ? unreadableKeyText() : QString();
         return reason.isEmpty() ? missing : reason;
+    }
+    bool afterKeyRead(QObject* context, std::function<void()> then) const {
+        if (whenKeyRead) return whenKeyRead(context, std::move(then));
+        then();
+        return true;
     }
 };
 

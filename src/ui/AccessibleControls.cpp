@@ -186,12 +186,6 @@ public:
 
 constexpr char noticeProperty[] = "nuboAccessibleNotice";
 
-// Qt asks the factory and the application root about its own internal objects
-// (the widgets' windows and their accessible interfaces), whose type information the
-// library keeps private: the sanitizer's dynamic-type check cannot see that
-// they derive from QObject and would stop the program, so it is off here.
-#define NUBO_QT_INTERNAL_OBJECTS __attribute__((no_sanitize("vptr")))
-
 // The application root, which also lists the popup menus that are open: Qt
 // leaves popup windows out, so a menu could only be met through its events.
 class AccessibleApplication : public QAccessibleApplication {

@@ -6,6 +6,13 @@ class QAbstractButton;
 class QLabel;
 class QPushButton;
 
+// Qt asks accessibility factories and the application root about its own
+// internal objects (the widgets' windows and their accessible interfaces), whose
+// type information the library keeps private: the sanitizer's dynamic-type check
+// cannot see that they derive from QObject and would stop the program, so it is
+// off where they are met.
+#define NUBO_QT_INTERNAL_OBJECTS __attribute__((no_sanitize("vptr")))
+
 namespace nubo {
 
 // How the application's own controls read to assistive technology, where Qt's

@@ -38,6 +38,7 @@ struct PickerKeyRoads : ::testing::Test {
         settleKeyring();   // the read at start
     }
     void TearDown() override {
+        t.keyring.release();   // a failed check must not leave the keyring's thread waiting
         panel.hide();
         t.app->setPicker(nullptr);
     }
@@ -115,5 +116,46 @@ TEST_F(PickerKeyRoads, AKeyTheKeyringCouldNotReadIsSaidSoNotAskedFor) {
         EXPECT_EQ(imageStudioSays(keyUnreadableText), c.imageStudioSaysUnreadable) << c.failing;
         panel.hide();   // the next popup builds its views afresh
         panel.show(t.app->db(), {});
+    }
+}
+
+// The key's first read while the keyring's unlock prompt is open: no road
+// says there is no key meanwhile, and each says what the keyring answered
+// once it has (the rewrite asked meanwhile follows that answer).
+TEST_F(PickerKeyRoads, AKeyStillBeingReadIsNotAskedFor) {
+    const struct {
+        bool failing;   // the prompt cancelled, else unlocked with no key stored
+        QString toneNotice;
+        QString rewriteStatus;
+        QString promptStatus;
+    } cases[] = {
+        {true, keyUnreadableText, keyUnreadableText, PromptComposer::expandedNote + keyUnreadableText},
+        {false, InlineAICommands::noKeyNotice, ClipboardRewriteView::noKeyStatus, PromptComposer::noKeyStatus},
+    };
+    const auto saysNoKey = [](const QString& text) {
+        return text.contains("Add an API key") || text.contains(keyUnreadableText);
+    };
+    for (const auto& c : cases) {
+        settleKeyring();
+        t.keyring.failing = c.failing;
+        KeyStore::resetCache();
+        t.app->state().setNotice(QString());
+        t.keyring.hold();
+        panel.hide();   // a popup with views built afresh, while the prompt is open
+        panel.show(t.app->db(), {});
+
+        rewriteWithTone();
+        EXPECT_FALSE(saysNoKey(t.app->state().notice())) << t.app->state().notice().toStdString();
+        EXPECT_FALSE(saysNoKey(rewriteStatus())) << c.failing;
+        EXPECT_FALSE(panel.view()->rewriteView()->canRewrite());
+        EXPECT_FALSE(saysNoKey(promptStatus())) << c.failing;
+
+        ASSERT_TRUE(test::waitFor([&] { return t.keyring.waiting > 0; }));
+        t.keyring.release();
+        settleKeyring();
+        EXPECT_EQ(t.app->state().notice(), c.toneNotice) << c.failing;
+        EXPECT_EQ(panel.view()->rewriteView()->rewriteStatus(), c.rewriteStatus) << c.failing;
+        EXPECT_EQ(panel.view()->promptView()->findChild<QLabel*>("promptStatusLabel")->text(), c.promptStatus)
+            << c.failing;
     }
 }

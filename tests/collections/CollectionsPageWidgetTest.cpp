@@ -236,6 +236,73 @@ TEST_F(CollectionsPageTest, HeaderKeepsItsWordsInTheNarrowestPage) {
     }
 }
 
+// The buttons a row paints are reached without a mouse: keys act on the
+// focused row, and each row reads its buttons as named actions, which do what
+// a click on them does.
+TEST_F(CollectionsPageTest, RowButtonsAnswerKeysAndAccessibleActions) {
+    db.setClips(numberedClips(3));
+    db.setCollectionRecords({CollectionRecord{.collection = "Leads", .name = "Ada", .alias = "ada"},
+                             CollectionRecord{.collection = "Leads", .name = "Bo", .alias = "bo"}});
+    auto page = makePage();
+    Workspace& workspace = page->workspace();
+    workspace.selectCollection("Leads");
+    settle(*page);
+    QWidget* pane = page->contentPane();
+    QListView* list = page->contentPane()->rowList();
+    const auto focusRow = [&](int row) { list->setCurrentIndex(list->model()->index(row, 0)); };
+    const auto actionsOf = [&](int row) -> QAccessibleActionInterface* {
+        QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(list);
+        QAccessibleInterface* item = rows && row < rows->childCount() ? rows->child(row) : nullptr;
+        return item ? item->actionInterface() : nullptr;
+    };
+
+    // Shortcut rows: Return edits; there is no mark to tick yet.
+    focusRow(1);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(edited.size(), 1);
+    EXPECT_EQ(edited.last().name, "Clip 1");
+    QAccessibleInterface* second = QAccessible::queryAccessibleInterface(list)->child(1);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->role(), QAccessible::ListItem);
+    EXPECT_EQ(second->text(QAccessible::Name), "Clip 1");
+    ASSERT_TRUE(actionsOf(2));
+    EXPECT_EQ(actionsOf(2)->actionNames(), QStringList{"Edit"});
+    EXPECT_EQ(actionsOf(2)->keyBindingsForAction("Edit"), QStringList{"Return"});
+    actionsOf(2)->doAction("Edit");
+    EXPECT_EQ(edited.last().name, "Clip 2");
+
+    // Selecting: Space and the row's action tick the mark, which the row reads as checked.
+    QTest::mouseClick(pane->findChild<QPushButton*>("selectSwitch"), Qt::LeftButton);
+    focusRow(0);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(pane->findChild<QLabel*>("selectedCount")->text(), "1 selected");
+    ASSERT_TRUE(actionsOf(2));
+    EXPECT_EQ(actionsOf(2)->actionNames(), (QStringList{"Select shortcut", "Edit"}));
+    actionsOf(2)->doAction("Select shortcut");
+    EXPECT_EQ(pane->findChild<QLabel*>("selectedCount")->text(), "2 selected");
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(list)->child(2)->state().checked);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(list)->child(1)->state().checked);
+    QTest::mouseClick(pane->findChild<QPushButton*>("selectSwitch"), Qt::LeftButton);
+
+    // Record cards: Delete removes the focused one, and the actions edit and delete.
+    QTest::mouseClick(buttonNamed(pane, "Records"), Qt::LeftButton);
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    ASSERT_TRUE(actionsOf(0));
+    EXPECT_EQ(actionsOf(0)->actionNames(), (QStringList{"Edit", "Delete record"}));
+    actionsOf(1)->doAction("Edit");
+    ASSERT_TRUE(workspace.editingRecord);
+    EXPECT_EQ(workspace.editingRecord->name, "Bo");
+    ASSERT_TRUE(page->openSheet());
+    page->openSheet()->reject();
+    focusRow(0);
+    QTest::keyClick(list, Qt::Key_Delete);
+    ASSERT_EQ(db.collectionRecords().size(), 1);
+    EXPECT_EQ(db.collectionRecords().first().name, "Bo");
+    ASSERT_TRUE(nubo::test::waitFor([&] { return list->model()->rowCount() == 1; }));   // the page reloads behind
+    actionsOf(0)->doAction("Delete record");
+    EXPECT_TRUE(db.collectionRecords().isEmpty());
+}
+
 TEST_F(CollectionsPageTest, SelectionToolbarEnablesWithASelectionAndDeletesIt) {
     db.setClips(numberedClips(5));
     auto page = makePage();

@@ -8,6 +8,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+// GLib names a struct member "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <libsecret/secret.h>
+#pragma pop_macro("signals")
+
 using namespace nubo;
 
 namespace {
@@ -38,6 +44,23 @@ int itemCount(const QString& account) {
 }
 
 constexpr const char* childMarker = "NUBO_LIBSECRET_NO_BUS_CHILD";
+
+// Locks the default keyring, as a session does after a while or at a lock of
+// the screen; locking asks nothing of the user.
+bool lockKeyring() {
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    SecretCollection* keyring =
+        service ? secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error)
+                : nullptr;
+    GList* objects = keyring ? g_list_append(nullptr, keyring) : nullptr;
+    const bool locked = objects && secret_service_lock_sync(service, objects, nullptr, nullptr, &error) >= 0 && !error;
+    g_list_free(objects);
+    if (keyring) g_object_unref(keyring);
+    if (service) g_object_unref(service);
+    if (error) g_error_free(error);
+    return locked;
+}
 
 }  // namespace
 
@@ -117,6 +140,30 @@ TEST(LibsecretStore, UnreachableServiceIsAnErrorNotAMiss) {
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << output.constData();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+}
+
+// The private session has no prompter, so the service dismisses each unlock
+// prompt at once, as a user's Cancel does; libsecret then answers with no value,
+// no removal and no error. A key still stored is no missing key.
+TEST(LibsecretStore, ADismissedUnlockPromptIsAnErrorNotAMiss) {
+    LibsecretStore store;
+    const QString locked = QStringLiteral("e2e.locked");
+    const QString absent = QStringLiteral("e2e.absent");
+    ASSERT_EQ(store.write(locked, "sk-locked"), Status::Ok);
+    ASSERT_TRUE(lockKeyring());
+
+    EXPECT_EQ(store.read(locked).status, Status::Error);
+    EXPECT_EQ(store.remove(locked), Status::Error);
+    // Nothing stored asks for no unlocking: still a plain miss.
+    EXPECT_EQ(store.read(absent).status, Status::NotFound);
+    EXPECT_EQ(store.remove(absent), Status::NotFound);
+
+    KeyStore::setBackend(&store);
+    EXPECT_EQ(KeyStore::lookup(locked).status, Status::Error);
+    EXPECT_TRUE(KeyStore::readFailed(locked));
+    EXPECT_FALSE(KeyStore::save(QString(), locked)) << "a key left in the keyring was said deleted";
+    KeyStore::setBackend(nullptr);
+    EXPECT_EQ(itemCount(locked), 1);
 }
 
 TEST(LibsecretStore, KeyStoreKeepsSecretsInTheKeyring) {

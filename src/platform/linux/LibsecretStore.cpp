@@ -6,6 +6,8 @@
 #include <libsecret/secret.h>
 #pragma pop_macro("signals")
 
+#include <optional>
+
 namespace nubo {
 
 namespace {
@@ -33,6 +35,27 @@ struct ErrorGuard {
     }
 };
 
+// Whether the keyring holds an item of `account`, locked or not; nothing when
+// it cannot say. The search never asks to unlock, so it tells a true miss from
+// an unlock prompt the user dismissed, which libsecret answers as if nothing
+// matched: no value, no item removed, and no error.
+std::optional<bool> itemStored(const QByteArray& service, const QByteArray& account) {
+    ErrorGuard guard;
+    GList* items = secret_password_search_sync(&schema(), SECRET_SEARCH_NONE, nullptr, &guard.error, "service",
+                                               service.constData(), "account", account.constData(), nullptr);
+    const bool found = items != nullptr;
+    g_list_free_full(items, g_object_unref);
+    if (guard.error) return std::nullopt;
+    return found;
+}
+
+// What a call that found nothing to read or remove means: a miss only when no
+// such item is stored.
+SecretStore::Status missOrLocked(const QByteArray& service, const QByteArray& account) {
+    const std::optional<bool> stored = itemStored(service, account);
+    return stored && !*stored ? SecretStore::Status::NotFound : SecretStore::Status::Error;
+}
+
 }  // namespace
 
 SecretStore::Read LibsecretStore::read(const QString& account) {
@@ -47,7 +70,7 @@ SecretStore::Read LibsecretStore::read(const QString& account) {
         if (value) secret_value_unref(value);
         return {Status::Error, {}};
     }
-    if (!value) return {Status::NotFound, {}};
+    if (!value) return {missOrLocked(service, name), {}};
     gsize length = 0;
     const gchar* bytes = secret_value_get(value, &length);
     Read result{Status::Ok, QByteArray(bytes, qsizetype(length))};
@@ -77,7 +100,7 @@ SecretStore::Status LibsecretStore::remove(const QString& account) {
                                                         "service", service.constData(),
                                                         "account", name.constData(), nullptr);
     if (guard.error) return Status::Error;
-    return removed ? Status::Ok : Status::NotFound;
+    return removed ? Status::Ok : missOrLocked(service, name);
 }
 
 }  // namespace nubo

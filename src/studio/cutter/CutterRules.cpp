@@ -1,5 +1,6 @@
 #include "studio/cutter/CutterRules.h"
 
+#include "core/AttachmentCopy.h"
 #include "core/TriggerGrammar.h"
 
 #include <QFileInfo>
@@ -68,7 +69,10 @@ QString outputCode(const QString& outputShortcut, const QSet<QString>& takenLowe
     return candidate;
 }
 
-QString proposedName(const QString& path) { return QFileInfo(path).completeBaseName() + QStringLiteral(" cut"); }
+QString proposedName(const QString& path) {
+    // An imported file is named after the program's own copy; the user knows the name they picked.
+    return QFileInfo(AttachmentCopy::pickedName(importPrefix, path)).completeBaseName() + QStringLiteral(" cut");
+}
 
 QString proposedCode(const QString& name) {
     static const QRegularExpression others(QStringLiteral("[^a-z0-9]+"));

@@ -9,6 +9,8 @@ namespace nubo::cutter {
 inline const QStringList mediaFilters{QStringLiteral("Videos"), QStringLiteral("Images"), QStringLiteral("GIFs"),
                                       QStringLiteral("All")};
 inline constexpr int maxImports = 10;
+// What the names of imported copies start with (AttachmentCopy::importedName).
+inline const QString importPrefix = QStringLiteral("studio");
 // Media times are whole ticks of 1/600 s, so every frame rate in use lands on one.
 inline constexpr int timescale = 600;
 
@@ -24,7 +26,8 @@ double roundedToTicks(double seconds);
 QString fileSlug(const QString& outputName);
 // The new shortcut's code, free among `takenLowerKeys` ("/base", then "/base-2", "/base-3", ...).
 QString outputCode(const QString& outputShortcut, const QSet<QString>& takenLowerKeys);
-// The output name and code a newly selected file proposes.
+// The output name and code a newly selected file proposes; an imported copy
+// proposes the name the user picked.
 QString proposedName(const QString& path);
 QString proposedCode(const QString& name);
 

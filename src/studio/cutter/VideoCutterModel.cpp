@@ -210,7 +210,7 @@ void VideoCutterModel::importMedia() {
         return setMessage(QStringLiteral("The media library already holds %1 files; nothing was imported.")
                               .arg(candidatePaths().size()));
     m_import.start(AttachmentCopy::into(m_attachmentDirectory, chosen.mid(0, room), [](const QString& name) {
-        return QStringLiteral("studio-%1-%2").arg(newUuid(), name);
+        return AttachmentCopy::importedName(cutter::importPrefix, name);
     }));
 }
 

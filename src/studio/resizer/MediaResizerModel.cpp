@@ -185,14 +185,13 @@ void MediaResizerModel::importImages() {
         return setMessage(QStringLiteral("You can resize up to %1 images at once; nothing was imported.")
                               .arg(resizer::maxImages));
     m_import.start(AttachmentCopy::into(m_attachmentDirectory, chosen.mid(0, room), [](const QString& name) {
-        return QStringLiteral("resizer-%1-%2").arg(newUuid(), name);
+        return AttachmentCopy::importedName(resizer::importPrefix, name);
     }));
 }
 
 void MediaResizerModel::finishImport(const AttachmentCopy::Outcome& outcome) {
     for (const QString& copy : outcome.copied) {
-        // The copy's name is "resizer-<uuid>-<the picked name>".
-        const QString pickedName = QFileInfo(copy).fileName().mid(QStringLiteral("resizer-").size() + 37);
+        const QString pickedName = AttachmentCopy::pickedName(resizer::importPrefix, copy);
         m_loaded.append(Clip{.key = resizer::importKey(pickedName),
                              .name = QFileInfo(pickedName).completeBaseName(),
                              .group = QStringLiteral("Sound & media"),

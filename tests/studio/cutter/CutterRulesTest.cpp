@@ -32,6 +32,21 @@ TEST(CutterRules, MakesFileSlugsAndFreeCodes) {
     EXPECT_EQ(proposedCode("!!!"), "cut");
 }
 
+TEST(CutterRules, AnImportedCopyProposesTheNameTheUserPicked) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/d/Attachments/studio-B8F1D251-1EA4-4C4B-9E0B-3A1F2B7C9D10-clip.mp4", "clip cut"},
+        {"studio-b8f1d251-1ea4-4c4b-9e0b-3a1f2b7c9d10-Holiday.2024.mov", "Holiday.2024 cut"},
+        // The user's own files that only look alike keep their names.
+        {"/a/studio-notes-clip.mp4", "studio-notes-clip cut"},
+        {"/a/studio-B8F1D251-1EA4-4C4B-9E0B-3A1F2B7C9D1X-clip.mp4", "studio-B8F1D251-1EA4-4C4B-9E0B-3A1F2B7C9D1X-clip cut"},
+        {"/a/resizer-B8F1D251-1EA4-4C4B-9E0B-3A1F2B7C9D10-clip.mp4", "resizer-B8F1D251-1EA4-4C4B-9E0B-3A1F2B7C9D10-clip cut"},
+    };
+    for (const auto& [path, name] : cases) {
+        EXPECT_EQ(proposedName(path), name) << path;
+    }
+    EXPECT_EQ(proposedCode(proposedName(cases[0].first)), "clip-cut");
+}
+
 TEST(CutterRules, FiltersMediaByExtension) {
     struct Case { const char* path; const char* filter; bool passes; };
     const Case cases[] = {

@@ -337,6 +337,17 @@ TEST_F(VideoCutterModelTest, ImportReportsAFailedCopyAndKeepsTheRest) {
     EXPECT_EQ(QDir(attachments).entryList(QDir::Files).size(), 1);
 }
 
+// The program names its copy of an imported file; the proposal uses the name the user picked.
+TEST_F(VideoCutterModelTest, AnImportedFileProposesANameAndCodeFromThePickedName) {
+    picker.answer = {clip("clip.mp4", 0.5)};
+    auto m = model();
+    import(*m);
+    ASSERT_EQ(m->importedPaths().size(), 1);
+    EXPECT_EQ(m->sourcePath(), m->importedPaths()[0]);
+    EXPECT_EQ(m->outputName, "clip cut");
+    EXPECT_EQ(m->outputShortcut, "clip-cut");
+}
+
 
 
 // A cut whose Nubo is killed leaves its unfinished file to the next start's

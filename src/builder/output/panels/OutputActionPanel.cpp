@@ -130,10 +130,13 @@ void OutputActionPanel::refresh() {
         m_check.readFrom = std::move(readFrom);
         m_check.canGenerate = outputAction::canGenerate(v);
         m_check.imageKeyUnreadable = false;
+        m_check.imageKeyReading = false;
         // The image profile's key is read in the background; the check runs again when it is known.
         const auto imageProfile = imageModelProfile(v.modelProfiles, v.imageModelProfileID);
-        if (image && imageProfile && !KeyStore::cached(imageProfile->keyAccount))
+        if (image && imageProfile && !KeyStore::cached(imageProfile->keyAccount)) {
+            m_check.imageKeyReading = true;
             KeyStore::lookupLater(imageProfile->keyAccount, this, [this](const KeyStore::Lookup& found) {
+                m_check.imageKeyReading = false;
                 // An unreadable keyring is asked again only when what the check reads changes.
                 if (found.status == SecretStore::Status::Error) {
                     m_check.imageKeyUnreadable = true;
@@ -142,6 +145,7 @@ void OutputActionPanel::refresh() {
                 m_check.readFrom.reset();
                 refresh();
             });
+        }
     }
     const bool can = m_check.canGenerate;
     m_generateButton->setEnabled(!v.busy && can);
@@ -151,7 +155,8 @@ void OutputActionPanel::refresh() {
         image ? m_check.imageKeyUnreadable
               : v.apiKeyUnreadable &&
                     (!video || isGeminiProvider(selectedModel(v.modelProfiles, v.selectedModelProfileID).provider));
-    const auto hint = outputAction::generateHint(can, v.outputFormat, keyUnreadable);
+    const bool keyReading = image ? m_check.imageKeyReading : v.apiKeyLoading;
+    const auto hint = outputAction::generateHint(can, v.outputFormat, keyUnreadable, keyReading);
     m_hint->setText(hint.text);
     // Style sheets and symbols are redrawn only when they change: this runs on every keystroke of the editor.
     if (m_shown.busy != v.busy) {

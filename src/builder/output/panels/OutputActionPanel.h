@@ -47,6 +47,7 @@ private:
         std::optional<std::tuple<QString, QList<CollectionAIModelProfile>, QString, QString, int>> readFrom;
         bool canGenerate = false;
         bool imageKeyUnreadable = false;   // the keyring could not give the image profile's key
+        bool imageKeyReading = false;      // the image profile's key is on its way from the keyring
     } m_check;
     struct {
         std::optional<bool> busy;

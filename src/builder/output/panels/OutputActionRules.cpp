@@ -65,12 +65,13 @@ bool canGenerate(const BuilderEditorValues& values) {
     return canGenerateSelectedOutput(editor);
 }
 
-Hint generateHint(bool canGenerate, const QString& format, bool keyUnreadable) {
+Hint generateHint(bool canGenerate, const QString& format, bool keyUnreadable, bool keyReading) {
     if (canGenerate)
         return {QStringLiteral("Action alone can create a first output. Collections, variables, formulas, and "
                                "template details refine it."),
                 false};
     if (keyUnreadable) return {keyUnreadableText, true};
+    if (keyReading) return {keyReadingText, false};
     if (format == u"Image")
         return {QStringLiteral("Add an OpenAI or Gemini API key in API configuration to generate an image."), true};
     if (format == u"Video")

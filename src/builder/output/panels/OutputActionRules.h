@@ -33,8 +33,9 @@ struct Hint {
     bool warning = false;
 };
 // `keyUnreadable`: the key the format needs could not be read from the
-// keyring, which is no reason to ask for one.
-Hint generateHint(bool canGenerate, const QString& format, bool keyUnreadable = false);
+// keyring, which is no reason to ask for one; `keyReading`: the keyring has
+// not answered yet (its unlock prompt may be open).
+Hint generateHint(bool canGenerate, const QString& format, bool keyUnreadable = false, bool keyReading = false);
 
 }  // namespace outputAction
 }  // namespace nubo

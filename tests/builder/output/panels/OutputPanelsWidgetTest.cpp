@@ -150,6 +150,9 @@ TEST_F(OutputPanelsWidgetTest, AnAppOpensAtOnceWhileTheKeyringWaitsToBeUnlocked)
     auto& editor = *view;
     EXPECT_EQ(key->placeholderText(), "Loading key\u2026");
     EXPECT_EQ(key->text(), "");
+    // The hint does not ask for a key the keyring is still to give.
+    auto* hint = child<QLabel>(&editor, "Generate hint");
+    EXPECT_EQ(hint->text(), "Reading the API key from the system keyring\u2026");
 
     // The rest of the editor takes clicks and typing meanwhile.
     auto* modelID = child<QLineEdit>(&editor, "Model ID");
@@ -166,6 +169,8 @@ TEST_F(OutputPanelsWidgetTest, AnAppOpensAtOnceWhileTheKeyringWaitsToBeUnlocked)
     EXPECT_EQ(key->text(), "sk-stored");
     EXPECT_EQ(key->placeholderText(), "API key \u00B7 saved in the system keyring");
     EXPECT_EQ(state().values().apiKey, "sk-stored");
+    EXPECT_EQ(hint->text(), "Action alone can create a first output. Collections, variables, formulas, and template "
+                            "details refine it.");
 }
 
 // A key typed while the stored one is still on its way is the key: the late
@@ -220,6 +225,7 @@ TEST_F(OutputPanelsWidgetTest, GenerateOutputRunsTheEditorsGeneration) {
     defaults.setString("wexaBuilderPrompt.Invoice", "Invoice for {{clientname}}");
     defaults.setString("wexaBuilderVariables.Invoice", "Client Name");
     auto& editor = open();
+    settle();   // the keyring has answered: no key stored
     auto* button = generateButton();
     ASSERT_NE(button, nullptr);
     auto* hint = child<QLabel>(&editor, "Generate hint");

@@ -53,6 +53,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QAccessible>
 #include <QAction>
 #include <QEventLoop>
@@ -536,6 +537,18 @@ TEST_F(MainWindow, NoticeGoesWhenThePageOrTheSelectionChanges) {
     state.setNotice(QStringLiteral("Copied"));
     nextTurn();
     app->selection().toggleMode();
+    EXPECT_EQ(state.notice(), QString());
+
+    // A studio tool is a page of its own: what one said goes with it.
+    app->navigation().setSection(QStringLiteral("Nubo Studio"));
+    QCoreApplication::processEvents();
+    auto* studio = view->findChild<StudioWorkspace*>();
+    ASSERT_NE(studio, nullptr);
+    state.setNotice(QStringLiteral("Updated \\pic with resized media."));
+    nextTurn();
+    for (QAbstractButton* tool : studio->toolButtons()->buttons())
+        if (tool->text() == studio_tools::cutter) tool->click();
+    EXPECT_EQ(studio->selected(), studio_tools::cutter);
     EXPECT_EQ(state.notice(), QString());
 
     // A state that lasts is not a report: it stays until replaced.

@@ -11,6 +11,7 @@
 #include "builder/editor/AIUtilityBuilderView.h"
 #include "builder/home/BuilderAppRegistry.h"
 #include "core/BuilderSettings.h"
+#include "shortcuts/dashboard/ShortcutsPage.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
 #include "speech/VoiceSearchAssistant.h"
 #include "support/ButtonFit.h"
@@ -227,6 +228,26 @@ TEST_F(LayoutWalk, EveryButtonScrollsClearOfTheFloatingOnes) {
             EXPECT_TRUE(faults.isEmpty()) << builderApp.toStdString() << " at " << size.width() << "x" << size.height()
                                           << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
         }
+    }
+}
+
+// My shortcuts scrolls its rows under the floating buttons: their trash and
+// the page's actions keep out of the buttons' column, so none is ever under them.
+TEST_F(LayoutWalk, MyShortcutsKeepsItsControlsBesideTheFloatingButtons) {
+    for (const QSize& size : {QSize(MainView::minimumWidth, MainView::minimumHeight), QSize(1400, 860)}) {
+        view->resize(size);
+        showSection(QStringLiteral("My shortcuts"));
+        auto* page = view->findChild<ShortcutsPage*>();
+        ASSERT_TRUE(page);
+        const int column = floatingButtons(view.get()).boundingRect().left();
+        int buttons = 0;
+        for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+            if (!button->isVisible()) continue;
+            ++buttons;
+            EXPECT_LE(button->mapTo(view.get(), QPoint(button->width(), 0)).x(), column)
+                << layoutWalkName(button).toStdString() << " at " << size.width() << "x" << size.height();
+        }
+        EXPECT_GT(buttons, 10);
     }
 }
 

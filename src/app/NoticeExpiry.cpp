@@ -13,6 +13,7 @@ NoticeExpiry::NoticeExpiry(TriggerContext& state, SidebarModel& navigation, Shor
     : QObject(parent), m_state(state), m_lasting(std::move(lasting)) {
     connect(&state, &TriggerContext::noticeChanged, this, &NoticeExpiry::noticeSet);
     connect(&navigation, &SidebarModel::sectionChanged, this, &NoticeExpiry::moveOn);
+    connect(&navigation, &SidebarModel::pageTurned, this, &NoticeExpiry::moveOn);
     connect(&selection, &ShortcutSelection::changed, this, &NoticeExpiry::moveOn);
 }
 

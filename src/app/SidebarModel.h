@@ -37,6 +37,9 @@ public:
     bool isCurrent(const QString& section) const;
     // The row action: switch at once; the builder section also lands on its home tab.
     void choose(const QString& section);
+    // A page switched to a part that is a page of its own (a studio tool):
+    // what follows the navigation takes it as it takes a change of section.
+    void turnPage() { emit pageTurned(); }
 
     bool sidebarCollapsed() const { return m_sidebarCollapsed; }
     void setSidebarCollapsed(bool collapsed);
@@ -60,6 +63,7 @@ public:
 
 signals:
     void sectionChanged(const QString& section);
+    void pageTurned();
     void sidebarCollapsedChanged(bool collapsed);
     void sidebarHiddenChanged(bool hidden);
     void browserSidePanelVisibleChanged(bool visible);

@@ -28,7 +28,8 @@ struct Look {
     static constexpr double hoverOpacity = 0.15;
     static constexpr double sectionOpacity = 0.95;
     static constexpr double hintOpacity = 0.8;
-    // What the brand's two lines keep before the bar's other parts give way.
+    // What the brand's two lines keep before the image and the button's words
+    // give way; the hint goes before they shorten at all.
     static constexpr int titlesRoom = 150;
     // What a push button adds for words beside its symbol.
     static constexpr int buttonTextGap = 4;
@@ -145,9 +146,10 @@ void WorkspaceTopBar::resizeEvent(QResizeEvent* event) {
 }
 
 // A narrow bar (an open browser panel in a small window) gives way in steps
-// rather than clipping: first the hint goes, then the brand image, then the
-// browser button keeps only its symbol (its words in the tooltip); the brand's
-// two lines shorten with "…" in what is left. The section's name stays whole.
+// rather than clipping: first the hint goes, before the brand's two lines
+// shorten; then the brand image, then the browser button keeps only its symbol
+// (its words in the tooltip); the brand's lines shorten with "…" in what is
+// left. The section's name stays whole.
 void WorkspaceTopBar::fitToWidth() {
     // Worked out from the parts' sizes rather than by showing and hiding them
     // to try: each change resizes the page below, which would ask again.
@@ -164,7 +166,7 @@ void WorkspaceTopBar::fitToWidth() {
                      (shownWords.isEmpty() ? 0 : metrics.horizontalAdvance(shownWords) + Look::buttonTextGap);
     const bool words = width() >= bare + wordsWidth;
     const bool logo = words && width() >= bare + wordsWidth + logoWidth;
-    const bool hint = logo && width() >= bare + wordsWidth + logoWidth + hintWidth;
+    const bool hint = logo && width() >= bare + wordsWidth + logoWidth + hintWidth + titles - std::min(titles, Look::titlesRoom);
     if (m_browserButton->text() != (words ? title : QString())) m_browserButton->setText(words ? title : QString());
     m_browserButton->setToolTip(words ? QString() : title);
     if (m_logo && m_logo->isHidden() == logo) m_logo->setVisible(logo);

@@ -88,7 +88,11 @@ StudioWorkspace::StudioWorkspace(StudioInputs inputs, QWidget* parent) : QWidget
         row->addWidget(segment);
     }
     styleSegments(m_buttons->buttons());
-    connect(m_buttons, &QButtonGroup::buttonClicked, this, [this](QAbstractButton* b) { select(b->text()); });
+    connect(m_buttons, &QButtonGroup::buttonClicked, this, [this](QAbstractButton* b) {
+        const bool other = b->text() != m_selected;
+        select(b->text());
+        if (other) emit toolChosen(m_selected);
+    });
     m_column->addWidget(picker, 0, Qt::AlignLeft);
 
     // The capture rule on appearing: a crop waiting opens its tool.

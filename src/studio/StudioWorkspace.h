@@ -64,6 +64,10 @@ public:
     // A new screen crop: a present path switches to `tool`; absent does nothing.
     void setCapture(const std::optional<QString>& path, const QString& tool);
 
+signals:
+    // The user switched to another tool: a page of its own for what it reports.
+    void toolChosen(const QString& tool);
+
 private:
     StudioInputs m_inputs;
     QString m_selected = studio_tools::imageStudio;

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QWidgetAction>
 #include <QWindow>
 
 namespace nubo {
@@ -212,10 +213,49 @@ private:
     }
 };
 
+// A control held in a menu (a search field, a long list): the menu lists its
+// entries by action, and this entry answers as the control itself, with its
+// role, name, state and interfaces, rather than as a menu item with no name.
+class AccessibleMenuField : public QAccessibleInterface {
+public:
+    explicit AccessibleMenuField(QWidgetAction* entry) : m_entry(entry) {}
+
+    bool isValid() const override { return field() != nullptr; }
+    QObject* object() const override { return m_entry; }
+    QWindow* window() const override { return field() ? field()->window() : nullptr; }
+    QAccessibleInterface* parent() const override {
+        QWidget* menu = m_entry && m_entry->defaultWidget() ? m_entry->defaultWidget()->parentWidget() : nullptr;
+        return menu ? QAccessible::queryAccessibleInterface(menu) : nullptr;
+    }
+    QAccessibleInterface* focusChild() const override { return field() ? field()->focusChild() : nullptr; }
+    QAccessibleInterface* childAt(int x, int y) const override { return field() ? field()->childAt(x, y) : nullptr; }
+    QAccessibleInterface* child(int index) const override { return field() ? field()->child(index) : nullptr; }
+    int childCount() const override { return field() ? field()->childCount() : 0; }
+    int indexOfChild(const QAccessibleInterface* child) const override { return field() ? field()->indexOfChild(child) : -1; }
+    QString text(QAccessible::Text kind) const override { return field() ? field()->text(kind) : QString(); }
+    void setText(QAccessible::Text kind, const QString& text) override {
+        if (field()) field()->setText(kind, text);
+    }
+    QRect rect() const override { return field() ? field()->rect() : QRect(); }
+    QAccessible::Role role() const override { return field() ? field()->role() : QAccessible::NoRole; }
+    QAccessible::State state() const override { return field() ? field()->state() : QAccessible::State(); }
+    void* interface_cast(QAccessible::InterfaceType type) override { return field() ? field()->interface_cast(type) : nullptr; }
+
+private:
+    QAccessibleInterface* field() const {
+        QWidget* held = m_entry ? m_entry->defaultWidget() : nullptr;
+        return held ? QAccessible::queryAccessibleInterface(held) : nullptr;
+    }
+
+    QPointer<QWidgetAction> m_entry;
+};
+
 NUBO_QT_INTERNAL_OBJECTS QAccessibleInterface* controlsFactory(const QString& className, QObject* object) {
     Q_UNUSED(className)
     if (!object || !object->isWidgetType()) {
         if (object && object == qApp) return new AccessibleApplication;
+        if (auto* entry = qobject_cast<QWidgetAction*>(object); entry && entry->defaultWidget())
+            return new AccessibleMenuField(entry);
         return nullptr;
     }
     if (auto* button = qobject_cast<QAbstractButton*>(object)) return new AccessibleButton(button);

@@ -26,6 +26,13 @@ int below(const QWidget* viewport) {
     return qMax(0, floatingButtonsHeight - (top->height() - end.y()));
 }
 
+int beside(const QWidget* widget) {
+    const QWidget* top = floatingWindowOf(widget);
+    if (!top) return 0;
+    const int end = widget->mapTo(top, QPoint(widget->width(), 0)).x();
+    return std::clamp(floatingButtonsWidth - (top->width() - end), 0, widget->width());
+}
+
 int coveredFoot(const QWidget* widget) {
     const QWidget* top = floatingWindowOf(widget);
     if (!top) return 0;

@@ -18,6 +18,12 @@ inline constexpr int floatingButtonsWidth = 100;
 // the viewport is now in its window: none unless it reaches into the corner.
 int below(const QWidget* viewport);
 
+// How far `widget`'s trailing edge reaches into the column of the window's
+// floating buttons, where the widget is now in its window: a page that
+// scrolls under them keeps its controls out of that column by as much, so
+// scrolling never leaves one under them.
+int beside(const QWidget* widget);
+
 // How much of `widget`'s foot lies in the band at the window's foot that its
 // floating controls may cover, where the widget is now in its window: the
 // buttons in the trailing corner, and the notice capsule lower down, centred

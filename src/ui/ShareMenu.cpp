@@ -35,6 +35,12 @@ DesktopShareMenu::~DesktopShareMenu() = default;
 
 QMenu* DesktopShareMenu::sharingPicker() const { return m_sharingPicker; }
 
+void DesktopShareMenu::setNotice(std::function<void(const QString&)> notice) { m_notice = std::move(notice); }
+
+void DesktopShareMenu::say(const QString& text) const {
+    if (m_notice) m_notice(text);
+}
+
 void DesktopShareMenu::setWindow(QWidget* window) { m_window = window; }
 
 void DesktopShareMenu::setPage(QWidget* page) { m_page = page; }
@@ -46,10 +52,21 @@ void DesktopShareMenu::share(const QString& file) {
     auto* menu = new QMenu(m_window);
     m_sharingPicker = menu;
     menu->setAccessibleName(QStringLiteral("Share"));
+    // "Choose a sharing option" is answered once one is chosen: a saved or
+    // copied package says so, the others hand the package on and end the prompt.
     menu->addAction(saveAsLabel, menu, [this, file] { saveCopy(file); });
-    menu->addAction(showInFolderLabel, menu, [file] { showInFolder(file); });
-    menu->addAction(copyFileLabel, menu, [this, file] { copyFile(file); });
-    menu->addAction(emailLabel, menu, [file] { email(file); });
+    menu->addAction(showInFolderLabel, menu, [this, file] {
+        showInFolder(file);
+        say(QString());
+    });
+    menu->addAction(copyFileLabel, menu, [this, file] {
+        copyFile(file);
+        say(QStringLiteral("Package copied."));
+    });
+    menu->addAction(emailLabel, menu, [this, file] {
+        email(file);
+        say(QString());
+    });
     menu->popup(menuPosition(menu->sizeHint()));
 }
 
@@ -89,7 +106,10 @@ bool DesktopShareMenu::saveCopy(const QString& file) {
                                             QStringLiteral("Zip archives (*.zip)"));
     if (target.isEmpty()) return false;
     QString failure;
-    if (copyOver(file, target, &failure)) return true;
+    if (copyOver(file, target, &failure)) {
+        say(QStringLiteral("Package saved to %1.").arg(QFileInfo(target).fileName()));
+        return true;
+    }
     if (m_window)
         QMessageBox::warning(m_window, saveAsLabel, QStringLiteral("Could not save the package: ") + failure);
     return false;

@@ -39,6 +39,8 @@ public:
     DesktopShareMenu(std::function<void(QMimeData*)> copy, FileChooser& files);
     ~DesktopShareMenu() override;
 
+    // Where a chosen action says what it did: the offer's prompt ends with it.
+    void setNotice(std::function<void(const QString&)> notice);
     void setWindow(QWidget* window);
     // Where the window shows its pages; the whole window when not set.
     void setPage(QWidget* page);
@@ -58,7 +60,10 @@ private:
     QPoint menuPosition(QSize menuSize) const;
     QPoint wantedPosition(QSize menuSize) const;
 
+    void say(const QString& text) const;
+
     std::function<void(QMimeData*)> m_copy;
+    std::function<void(const QString&)> m_notice;
     FileChooser& m_files;
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_page;

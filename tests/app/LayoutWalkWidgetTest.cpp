@@ -10,11 +10,14 @@
 #include "builder/editor/AIUtilityBuilderState.h"
 #include "builder/editor/AIUtilityBuilderView.h"
 #include "builder/home/BuilderAppRegistry.h"
+#include "builder/output/panels/LivePreviewPanel.h"
 #include "core/BuilderSettings.h"
+#include "shortcuts/dashboard/ShortcutsPage.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
 #include "speech/VoiceSearchAssistant.h"
 #include "support/ButtonFit.h"
 #include "support/TestApplication.h"
+#include "ui/FootRoom.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +183,21 @@ protected:
         view->layout()->activate();
         QCoreApplication::processEvents();
     }
+    // Shows the builder section on `builderApp` (its home, its collection
+    // builder or an app's editor); an editor shows an output to preview.
+    void showBuilderApp(const QString& builderApp) {
+        showSection(QStringLiteral("My shortcuts"));
+        if (builderApp != BuilderAppRegistry::home && builderApp != BuilderAppRegistry::collectionBuilder)
+            BuilderAppRegistry(defaults).addUtilityApp(builderApp);
+        builderSettings::hasSeenHome.write(defaults, true);   // a first visit would open the collection builder
+        builderSettings::currentApp.write(defaults, builderApp);
+        showSection(SidebarModel::appBuilderSection);
+        QTest::qWait(20);
+        showSection(SidebarModel::appBuilderSection);
+        if (auto* editor = view->findChild<AIUtilityBuilderView*>())
+            editor->state().edit([](BuilderEditorValues& v) { v.output = QStringLiteral("Bill for Ada: 450.00"); });
+        QCoreApplication::processEvents();
+    }
     // Runs `check` on every section page at each of `sizes`, and once more at
     // the smallest size with the browser panel open beside the page.
     void everyPage(const std::function<QStringList(QWidget*)>& check, QList<QSize> sizes) {
@@ -215,18 +233,66 @@ TEST_F(LayoutWalk, EveryButtonScrollsClearOfTheFloatingOnes) {
     for (const QSize& size : sizes) {
         view->resize(size);
         for (const QString& builderApp : {BuilderAppRegistry::home, BuilderAppRegistry::collectionBuilder, QStringLiteral("Bill")}) {
-            showSection(QStringLiteral("My shortcuts"));
-            builderSettings::currentApp.write(defaults, builderApp);
-            showSection(SidebarModel::appBuilderSection);
-            QTest::qWait(20);
-            showSection(SidebarModel::appBuilderSection);
-            if (auto* editor = view->findChild<AIUtilityBuilderView*>())
-                editor->state().edit([](BuilderEditorValues& v) { v.output = QStringLiteral("Bill for Ada: 450.00"); });
-            QCoreApplication::processEvents();
+            showBuilderApp(builderApp);
             const QStringList faults = buttonsLeftUnderTheFloatingOnes(view.get());
             EXPECT_TRUE(faults.isEmpty()) << builderApp.toStdString() << " at " << size.width() << "x" << size.height()
                                           << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
         }
+    }
+}
+
+// The live preview's own scrolling ends where its card does, wherever the
+// steps around it are scrolled, and its "Preview full output" comes wholly
+// into sight clear of the floating buttons, beside the steps or under them.
+TEST_F(LayoutWalk, TheLivePreviewScrollsToItsEndAndNoFurther) {
+    for (const QSize& size : {QSize(MainView::minimumWidth, MainView::minimumHeight), QSize(1280, 810), QSize(1400, 860)}) {
+        view->resize(size);
+        showBuilderApp(QStringLiteral("Bill"));
+        const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        auto* panel = view->findChild<LivePreviewPanel*>();
+        ASSERT_TRUE(panel) << at;
+        QPushButton* preview = nullptr;
+        for (auto* button : panel->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Preview full output")) preview = button;
+        ASSERT_TRUE(preview && preview->isVisible()) << at;
+        auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("livePreviewScroll"));
+        ASSERT_TRUE(scroll) << at;
+        // The steps scrolled to the preview's top, then the preview to its button.
+        scrollUpTo(scroll);
+        QCoreApplication::processEvents();
+        scroll->verticalScrollBar()->setValue(preview->mapTo(scroll->widget(), QPoint()).y());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(unclippedInWindow(preview), QRect(preview->mapTo(view.get(), QPoint()), preview->size())) << at;
+        EXPECT_FALSE(floatingButtons(view.get()).intersects(unclippedInWindow(preview))) << at;
+
+        // Its own end: no more blank below the card than the band the
+        // floating buttons keep.
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        if (scroll->verticalScrollBar()->maximum() == 0) continue;
+        const int seenEnd = unclippedInWindow(scroll->viewport()).bottom();
+        const int cardEnd = panel->mapTo(view.get(), QPoint(0, panel->height())).y();
+        EXPECT_LE(seenEnd - cardEnd, footRoom::floatingButtonsHeight) << at;
+    }
+}
+
+// My shortcuts scrolls its rows under the floating buttons: their trash and
+// the page's actions keep out of the buttons' column, so none is ever under them.
+TEST_F(LayoutWalk, MyShortcutsKeepsItsControlsBesideTheFloatingButtons) {
+    for (const QSize& size : {QSize(MainView::minimumWidth, MainView::minimumHeight), QSize(1400, 860)}) {
+        view->resize(size);
+        showSection(QStringLiteral("My shortcuts"));
+        auto* page = view->findChild<ShortcutsPage*>();
+        ASSERT_TRUE(page);
+        const int column = floatingButtons(view.get()).boundingRect().left();
+        int buttons = 0;
+        for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+            if (!button->isVisible()) continue;
+            ++buttons;
+            EXPECT_LE(button->mapTo(view.get(), QPoint(button->width(), 0)).x(), column)
+                << layoutWalkName(button).toStdString() << " at " << size.width() << "x" << size.height();
+        }
+        EXPECT_GT(buttons, 10);
     }
 }
 

@@ -53,6 +53,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QAccessible>
 #include <QAction>
 #include <QEventLoop>
@@ -376,6 +377,29 @@ TEST_F(MainWindow, ScrollingPagesEndWhereTheirContentEnds) {
     for (const QString& section : SidebarModel::sections()) check(section, QSize(1400, 860));
 }
 
+// The top bar's hint gives way before the brand's two lines shorten: at any
+// width it shows only beside the brand whole.
+TEST_F(MainWindow, TheTopBarShowsTheBrandWholeBeforeItKeepsTheHint) {
+    view->show();
+    signIn();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), nubo::test::scaledMs(5000)));
+    QWidget* bar = named("workspaceTopBar");
+    QWidget* hint = named("topBarHint");
+    ASSERT_TRUE(bar && hint);
+    const QList<ElidedLabel*> lines = bar->findChildren<ElidedLabel*>();
+    ASSERT_EQ(lines.size(), 2);
+    int hinted = 0;
+    for (int width = MainView::minimumWidth; width <= 1600; width += 10) {
+        view->resize(width, 860);
+        view->layout()->activate();
+        QCoreApplication::processEvents();
+        if (!hint->isVisible()) continue;
+        ++hinted;
+        for (ElidedLabel* line : lines) EXPECT_EQ(line->text(), line->fullText()) << "at " << width;
+    }
+    EXPECT_GT(hinted, 0);
+}
+
 // The smallest window with the browser panel open: the top bar shows the
 // section's name and its button whole, and the Dashboard's cards fit the
 // narrower page instead of running under the panel.
@@ -536,6 +560,18 @@ TEST_F(MainWindow, NoticeGoesWhenThePageOrTheSelectionChanges) {
     state.setNotice(QStringLiteral("Copied"));
     nextTurn();
     app->selection().toggleMode();
+    EXPECT_EQ(state.notice(), QString());
+
+    // A studio tool is a page of its own: what one said goes with it.
+    app->navigation().setSection(QStringLiteral("Nubo Studio"));
+    QCoreApplication::processEvents();
+    auto* studio = view->findChild<StudioWorkspace*>();
+    ASSERT_NE(studio, nullptr);
+    state.setNotice(QStringLiteral("Updated \\pic with resized media."));
+    nextTurn();
+    for (QAbstractButton* tool : studio->toolButtons()->buttons())
+        if (tool->text() == studio_tools::cutter) tool->click();
+    EXPECT_EQ(studio->selected(), studio_tools::cutter);
     EXPECT_EQ(state.notice(), QString());
 
     // A state that lasts is not a report: it stays until replaced.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -58,7 +59,8 @@ TEST(AppsLinksAddress, OnlyWebAddressesWithAHostAreStored) {
     }
 }
 
-TEST_F(LinksPage, TheSheetAddsAWebAddressAndRefusesOthersQuietly) {
+// A refused address keeps the sheet open and says why, until the address changes.
+TEST_F(LinksPage, TheSheetAddsAWebAddressAndSaysWhyItRefusesOthers) {
     QTest::mouseClick(button(&page, "Add link"), Qt::LeftButton);
     AppLinkSheet* sheet = page.sheet();
     ASSERT_TRUE(sheet && sheet->isVisible());
@@ -73,6 +75,16 @@ TEST_F(LinksPage, TheSheetAddsAWebAddressAndRefusesOthersQuietly) {
     EXPECT_TRUE(store.items().isEmpty());
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->urlField()->text(), "ftp://files.example");
+    EXPECT_TRUE(sheet->problemLine()->isVisible());
+    EXPECT_TRUE(sheet->problemLine()->text().contains("https://")) << sheet->problemLine()->text().toStdString();
+    for (const char* typed : {"https://", "https://bad host.example"}) {
+        sheet->urlField()->setText(typed);
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        EXPECT_TRUE(sheet->isVisible() && sheet->problemLine()->isVisible()) << typed;
+        EXPECT_FALSE(sheet->problemLine()->text().isEmpty()) << typed;
+    }
+    QTest::keyClick(sheet->urlField(), Qt::Key_Backspace);
+    EXPECT_FALSE(sheet->problemLine()->isVisible());
 
     sheet->urlField()->setText(" example.org ");
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);

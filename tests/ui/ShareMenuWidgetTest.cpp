@@ -50,6 +50,8 @@ TEST(DesktopShareMenu, OffersTheFileAndCopiesOrSavesIt) {
     std::unique_ptr<QMimeData> copied;
     AnsweringFileChooser files;
     DesktopShareMenu menu([&](QMimeData* data) { copied.reset(data); }, files);
+    QString notice = "Share package ready. Choose a sharing option.";
+    menu.setNotice([&](const QString& text) { notice = text; });
 
     menu.share(file);
     EXPECT_EQ(menu.sharingPicker(), nullptr) << "no window, no menu";
@@ -69,12 +71,14 @@ TEST(DesktopShareMenu, OffersTheFileAndCopiesOrSavesIt) {
     ASSERT_TRUE(copied);
     EXPECT_EQ(copied->urls(), QList<QUrl>{QUrl::fromLocalFile(file)});
     EXPECT_EQ(copied->data("x-special/gnome-copied-files"), "copy\n" + QUrl::fromLocalFile(file).toEncoded());
+    EXPECT_EQ(notice, "Package copied.");
 
     files.answer = QDir(temp.path()).filePath("saved.zip");
     action(menu.sharingPicker(), QString::fromUtf8("Save package as\u2026"))->trigger();
     QFile saved(files.answer);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), "ZIP");
+    EXPECT_EQ(notice, "Package saved to saved.zip.") << "the offer's prompt ends once the copy is whole";
 }
 
 // Saving over an earlier copy replaces it only once the new one is whole: a

@@ -3,6 +3,7 @@
 #include "app/AppActions.h"
 #include "app/AppContext.h"
 #include "app/ScreenCrop.h"
+#include "app/SidebarModel.h"
 #include "core/DB.h"
 #include "studio/StudioShortcuts.h"
 #include "studio/StudioWorkspace.h"
@@ -39,6 +40,7 @@ QWidget* WexaStudioSection::createPage(AppContext& app, QWidget* parent) {
     inputs.initialTool = crop.studioCaptureTool();
     inputs.files = std::make_shared<DialogFileChooser>(parent);
     auto* workspace = new StudioWorkspace(std::move(inputs), parent);
+    QObject::connect(workspace, &StudioWorkspace::toolChosen, &app.navigation(), &SidebarModel::turnPage);
     QObject::connect(&crop, &ScreenCrop::captureFinished, workspace, [workspace, &crop](bool saved) {
         if (saved) workspace->setCapture(crop.studioCapturePath(), crop.studioCaptureTool());
     });

@@ -1,5 +1,7 @@
 #include "apps/links/AppsLinksView.h"
 
+#include "core/Result.h"
+#include "ui/AccessibleControls.h"
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
@@ -59,6 +61,14 @@ AppLinkSheet::AppLinkSheet(bool editing, const WexaAppLink& fields, QWidget* par
     m_name = field(QStringLiteral("Name"), fields.name);
     m_url = field(QStringLiteral("Website URL (https://…)"), fields.url);
     m_category = field(QStringLiteral("Category"), fields.category);
+    m_problem = new QLabel(this);
+    m_problem->setObjectName(QStringLiteral("appLinkProblem"));
+    m_problem->setWordWrap(true);
+    m_problem->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::of(this).css(Theme::Role::Danger)));
+    markAsNotice(m_problem);
+    m_problem->hide();
+    column->addWidget(m_problem);
+    connect(m_url, &QLineEdit::textEdited, m_problem, &QWidget::hide);
     column->addSpacing(8);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -101,15 +111,33 @@ AppsLinksView::AppsLinksView(WexaAppLinks& store, Open open, QWidget* parent)
     rebuild();
 }
 
-std::optional<QString> AppsLinksView::storedAddress(const QString& typed) {
+void AppLinkSheet::refuse(const QString& why) {
+    m_problem->setText(why);
+    m_problem->show();
+}
+
+namespace {
+
+// The stored address of `typed`, or why there is none.
+Result<QString> checkedAddress(const QString& typed) {
+    const auto refused = [](const QString& why) { return Failure{QStringLiteral("AppLinks"), 1, why}; };
     QString text = typed.trimmed();
     if (!text.contains(QStringLiteral("://"))) text.prepend(QStringLiteral("https://"));
     const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid()) return std::nullopt;
+    if (!url.isValid()) return refused(QStringLiteral("This is not a valid web address."));
     const QString scheme = url.scheme().toLower();
-    if (scheme != u"http" && scheme != u"https") return std::nullopt;
-    if (url.host().isEmpty()) return std::nullopt;
+    if (scheme != u"http" && scheme != u"https")
+        return refused(QStringLiteral("Only web addresses can be saved: they start with http:// or https://."));
+    if (url.host().isEmpty()) return refused(QStringLiteral("Add the website's name after https://, as in https://example.com."));
     return url.toString();
+}
+
+}  // namespace
+
+std::optional<QString> AppsLinksView::storedAddress(const QString& typed) {
+    Result<QString> address = checkedAddress(typed);
+    if (!address) return std::nullopt;
+    return std::move(address).value();
 }
 
 void AppsLinksView::startNew() {
@@ -134,8 +162,12 @@ void AppsLinksView::showSheet() {
 
 void AppsLinksView::save() {
     if (!m_sheet) return;
-    const auto address = storedAddress(m_sheet->urlField()->text());
-    if (!address) return;   // refused quietly; the sheet keeps the text
+    const Result<QString> address = checkedAddress(m_sheet->urlField()->text());
+    if (!address) {
+        // The sheet keeps the text and says what is wrong with it.
+        m_sheet->refuse(address.error());
+        return;
+    }
     const QString name = m_sheet->nameField()->text();
     const QString category = m_sheet->categoryField()->text();
     if (!m_editing) m_store.append(WexaAppLink{.name = name, .url = *address, .category = category});

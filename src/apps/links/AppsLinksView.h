@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -25,6 +26,9 @@ public:
     QLineEdit* urlField() const { return m_url; }
     QLineEdit* categoryField() const { return m_category; }
     QPushButton* saveButton() const { return m_save; }
+    // Says under the fields why "Save" kept the sheet open; a new address hides it.
+    void refuse(const QString& why);
+    QLabel* problemLine() const { return m_problem; }
 
 signals:
     // "Save" with the fields as typed; the page decides whether the sheet closes.
@@ -35,6 +39,7 @@ private:
     QLineEdit* m_url = nullptr;
     QLineEdit* m_category = nullptr;
     QPushButton* m_save = nullptr;
+    QLabel* m_problem = nullptr;
 };
 
 // The "Apps & links" page: the saved links as cards that open in the built-in

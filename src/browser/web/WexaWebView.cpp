@@ -179,7 +179,9 @@ void WexaWebView::finished(bool ok) {
     const QUrl current = url();
     const QString address = current.isEmpty() ? m_state.address() : current.toString(QUrl::FullyEncoded);
     m_lastRequested = address;
-    m_state.update(m_id, isAddressTitle(title(), current) ? QStringLiteral("Web page") : title(), address);
+    m_shownTitle = isAddressTitle(title(), current) ? QStringLiteral("Web page") : title();
+    m_shownAddress = address;
+    m_state.update(m_id, m_shownTitle, address);
     // The store's address showed as a page: it downloads nothing more.
     const bool asked = take(m_storeDownload, downloadKey(current));
     // An image, a sound or a video opened as a page is saved, not shown; one
@@ -216,6 +218,16 @@ void WexaWebView::download(QWebEngineDownloadRequest* request) {
     request->setDownloadDirectory(desktop);
     request->setDownloadFileName(QFileInfo(path).fileName());
     m_state.setDownloadStatus(m_id, QStringLiteral("Downloading to Desktop…"));
+    if (key == m_navigation) {
+        // The tab's navigation ended in this file, not in a page: the tab goes
+        // on with the page it showed, and one that showed none is named after the file.
+        if (m_shownAddress.isEmpty()) {
+            m_state.update(m_id, QFileInfo(path).fileName(), m_lastRequested);
+        } else {
+            m_lastRequested = m_shownAddress;
+            m_state.update(m_id, m_shownTitle, m_shownAddress);
+        }
+    }
     QPointer<BrowserProfiles> profiles(&m_profiles);
     WexaBrowserTabs* state = &m_state;
     QPointer<QObject> stateAlive(state);

@@ -71,6 +71,9 @@ private:
     QWebEngineProfile* m_ownProfile = nullptr;   // incognito: this view's alone
     WexaWebPage* m_page = nullptr;
     QString m_lastRequested;
+    // The page on screen as last reported to the store; empty before the first.
+    QString m_shownTitle;
+    QString m_shownAddress;
     // What may download, each once: the address the store asked for
     // (followed through its redirects) until it shows as a page; what the
     // user saves from the page's menu or a media page this view saves itself;

@@ -19,6 +19,7 @@
 #include "core/CountText.h"
 #include "core/Defaults.h"
 #include "ui/AccessibleControls.h"
+#include "ui/FootRoom.h"
 #include "ui/FootRoomScrollArea.h"
 #include "ui/StatusReveal.h"
 #include "ui/SymbolIcons.h"
@@ -48,6 +49,10 @@ struct Metrics {
     static constexpr int innerMargin = 16;
     static constexpr int rightColumnWidth = 330;
     static constexpr int stackedOutputHeight = 900;
+    // What the live preview shows above the floating buttons at least, beside
+    // the steps: its action button and some of the card around it.
+    static constexpr int previewShown = 200;
+    static constexpr int rowFoot = 24;
     static constexpr int tileSize = 30;
 };
 
@@ -69,7 +74,7 @@ AIUtilityBuilderView::AIUtilityBuilderView(const BuilderEditorHost& host, const 
     form->setMaximumWidth(Metrics::maximumWidth);
     outer->addWidget(form);
     auto* row = m_row = new QHBoxLayout(form);
-    row->setContentsMargins(0, 0, 0, 24);
+    row->setContentsMargins(0, 0, 0, Metrics::rowFoot);
     row->setSpacing(Metrics::columnGap);
 
     // The steps reach the window's foot beside the preview: their end scrolls clear of the floating buttons.
@@ -178,13 +183,31 @@ void AIUtilityBuilderView::showEvent(QShowEvent* event) {
 
 void AIUtilityBuilderView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const bool sideBySide = width() >= sideBySideWidth;
+    arrange();
+}
+
+// Side by side needs the width for both columns and the height for the output
+// column's panels over a preview that shows more than the floating buttons cover.
+void AIUtilityBuilderView::arrange() {
+    const bool sideBySide = width() >= sideBySideWidth && height() >= sideBySideHeight();
     if (sideBySide != m_sideBySide) placeOutputColumn(sideBySide);
 }
 
+int AIUtilityBuilderView::sideBySideHeight() const {
+    const QLayout* column = m_outputColumn->layout();
+    int panels = 0;
+    // Every panel but the preview at the height it asks for in the column's width.
+    for (int i = 0; i + 1 < column->count(); ++i) {
+        const QLayoutItem* item = column->itemAt(i);
+        panels += (item->hasHeightForWidth() ? item->heightForWidth(Metrics::rightColumnWidth) : item->sizeHint().height()) +
+                  column->spacing();
+    }
+    return 2 * Metrics::outerMargin + Metrics::rowFoot + panels + footRoom::floatingButtonsHeight + Metrics::previewShown;
+}
+
 // Side by side the output column keeps its width and scrolls its preview on
-// its own; in a narrow window it follows the steps in their scrolling column,
-// at full width, its preview given a fixed height.
+// its own; in a narrow or short window it follows the steps in their scrolling
+// column, at full width, its preview given a fixed height.
 void AIUtilityBuilderView::placeOutputColumn(bool sideBySide) {
     m_sideBySide = sideBySide;
     if (sideBySide) {

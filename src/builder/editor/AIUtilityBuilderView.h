@@ -40,8 +40,10 @@ private:
     // Makes the content of a setup section, by tab name; any other name gives the template step.
     QWidget* setupPage(const QString& tab);
     void refresh();
-    // Below this width the output column moves under the steps.
+    // Below this width, or below `sideBySideHeight`, the output column moves under the steps.
     static constexpr int sideBySideWidth = 900;
+    int sideBySideHeight() const;
+    void arrange();
     void placeOutputColumn(bool sideBySide);
 
     BuilderEditorHost m_host;

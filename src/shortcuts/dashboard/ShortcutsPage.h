@@ -46,6 +46,9 @@ signals:
     void shareSelectedRequested();
     void moveSelectedRequested();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QWidget* buildStats();
     QWidget* buildLiveValues();

@@ -4,8 +4,10 @@
 #include "browser/page/BrowserTabStrip.h"
 #include "browser/page/BrowserWorkspaceModel.h"
 #include "core/Defaults.h"
+#include "ui/AccessibleControls.h"
 #include "ui/Theme.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLayout>
@@ -292,6 +294,7 @@ TEST(BrowserAddressBar, CompactFormHidesThePanelAndSplitViewPicksTheSecondTab) {
 }
 
 TEST(BrowserAddressBar, MenusListCollectionsAndSearchableBookmarks) {
+    installAccessibleControls();   // as the application does at start, before any window
     Rows rows;
     rows.add("https://a.test/", "A");
     rows.store.saveCurrent("Alpha", "https://a.test/", {"x"}, "", "Work");
@@ -315,6 +318,11 @@ TEST(BrowserAddressBar, MenusListCollectionsAndSearchableBookmarks) {
     EXPECT_EQ(menuTexts(bookmarks), (QStringList{home, "Alpha", "Beta", "Remove Alpha", "Remove Beta"}));
     auto* search = named<QLineEdit>(bookmarks, "Search saved links");
     ASSERT_TRUE(search);
+    // A screen reader going through the menu's entries meets the field as a named text field.
+    QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(bookmarks)->child(0);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->role(), QAccessible::EditableText);
+    EXPECT_EQ(entry->text(QAccessible::Name), "Search saved links");
     QTest::keyClicks(search, "bet");
     EXPECT_EQ(menuTexts(bookmarks), (QStringList{"Beta", "Remove Beta"}));
     bookmarks->actions().last()->trigger();

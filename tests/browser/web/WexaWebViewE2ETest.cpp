@@ -174,6 +174,15 @@ TEST_F(WebViewFixture, DownloadsTakeFreeNamesOnTheDesktop) {
     EXPECT_EQ(*store.downloadStatus(), "Downloaded to Desktop · escape.txt");
     EXPECT_EQ(store.lastDownloadPath(), desktop() + "/escape.txt");
     EXPECT_FALSE(QFile::exists(QDir(desktop()).filePath("../../escape.txt")));
+    // The tab goes on with the page it shows; a new tab that became a download is named after its file.
+    EXPECT_EQ(store.current()->title, "Files");
+    EXPECT_EQ(store.current()->url, url("/"));
+    store.newTab(url("/report?5"));
+    views.push_back(std::make_unique<WexaWebView>(store, *profiles, *store.current()));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return store.downloadStatus() == "Downloaded to Desktop · report (5).pdf"; }, 15000))
+        << store.downloadStatus().value_or("").toStdString();
+    EXPECT_EQ(store.current()->title, "report (5).pdf");
+    EXPECT_EQ(store.current()->url, url("/report?5"));
 }
 
 // A person's click or key press lets one download through, however the page

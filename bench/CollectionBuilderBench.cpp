@@ -58,8 +58,8 @@ struct Screen {
     Screen() {
         KeyStore::setBackend(&keyring);
         view = new AICollectionBuilderView(
-            new CollectionBuilderModel(defaults, QString(), [](auto&, auto&) { return QString(); },
-                                       [](auto&, auto&, auto&, double) { return QString(); }));
+            new CollectionBuilderModel(defaults, QString(), [](auto&, auto&, auto done) { done(QString()); },
+                                       [](auto&, auto&, auto&, double, auto done) { done(QString()); }));
         view->resize(1200, 900);
         view->show();
         drafts = collection_drafts::parseDrafts(reply(100, 200, false), {}, 100, {}).drafts;

@@ -37,14 +37,15 @@ protected:
         keyring.items.insert("openai", "sk-test");
         view = std::make_unique<AICollectionBuilderView>(
             new CollectionBuilderModel(
-                defaults, "/tmp", [this](const QList<Clip>& clips, const QString&) {
+                defaults, "/tmp", [this](const QList<Clip>& clips, const QString&, const CollectionBuilderModel::Done& done) {
                     savedCount = clips.size();
-                    return QString();
+                    done(QString());
                 },
-                [this](const QList<Clip>& clips, const QString&, const QString&, double price) {
+                [this](const QList<Clip>& clips, const QString&, const QString&, double price,
+                       const CollectionBuilderModel::Done& done) {
                     publishedCount = clips.size();
                     publishedPrice = price;
-                    return QString();
+                    done(QString());
                 }));
         view->resize(1121, 900);
         view->show();

@@ -99,8 +99,8 @@ protected:
         db = openLibrary(*defaults);
         ASSERT_TRUE(db);
         builder = std::make_unique<CollectionBuilderModel>(
-            *defaults, "/tmp/attachments", [](const QList<Clip>&, const QString&) { return QString(); },
-            [](const QList<Clip>&, const QString&, const QString&, double) { return QString(); });
+            *defaults, "/tmp/attachments", [](const QList<Clip>&, const QString&, const CollectionBuilderModel::Done& done) { done({}); },
+            [](const QList<Clip>&, const QString&, const QString&, double, const CollectionBuilderModel::Done& done) { done({}); });
         builder->appear();
         ASSERT_TRUE(test::waitFor([&] { return !builder->keyLoading(); }));
     }
@@ -272,8 +272,8 @@ TEST_F(QuitSequenceTest, WhatAFieldStillHoldsBackIsKeptByEveryOtherWayOut) {
         {"the collection builder's key field, X server lost on the main thread", 1,
          [](Defaults& settings, const QString& text) {
              CollectionBuilderModel builder(
-                 settings, "/tmp/attachments", [](const QList<Clip>&, const QString&) { return QString(); },
-                 [](const QList<Clip>&, const QString&, const QString&, double) { return QString(); });
+                 settings, "/tmp/attachments", [](const QList<Clip>&, const QString&, const CollectionBuilderModel::Done& done) { done({}); },
+                 [](const QList<Clip>&, const QString&, const QString&, double, const CollectionBuilderModel::Done& done) { done({}); });
              builder.editAPIKey(text);
              std::exit(1);
          },

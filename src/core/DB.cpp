@@ -12,6 +12,7 @@
 #include "core/ParallelJsonArray.h"
 #include "core/ProfileActivation.h"
 #include "core/TriggerGrammar.h"
+#include "core/UnsavedFiles.h"
 #include "core/WhenFinished.h"
 #include "core/WorkerPool.h"
 
@@ -117,6 +118,9 @@ QByteArray encodeArray(const QList<T>& items) {
 
 QString joined(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
 
+// The files the store writes in a profile folder.
+QStringList listFiles() { return {DB::clipsFile, DB::collectionsFile, DB::definitionsFile, DB::recordsFile}; }
+
 enum class Loaded { Missing, Decoded, SetAside };
 
 // The seeded default shortcuts carry nothing personal, so data that holds only
@@ -201,7 +205,7 @@ struct DB::FolderRead {
 
     void readAll() {
         AtomicFile::makeFolder(folder);
-        AtomicFile::removeStaleTemporaries(folder, {clipsFile, collectionsFile, definitionsFile, recordsFile});
+        AtomicFile::removeStaleTemporaries(folder, listFiles());
         // Downloads and copies land in the media and in the builders' generated media below it.
         for (const QString& media : {attachmentsFolder, attachmentsFolder + QStringLiteral("/Generated")})
             AtomicFile::removeUnfinished(joined(folder, media));
@@ -265,7 +269,7 @@ DB::DB(Defaults& defaults, QString dataFolder, Loading loading, QObject* parent)
 
 DB::DB(QObject* parent) : DB(Defaults::shared(), defaultDataFolder(), parent) {}
 
-DB::~DB() { m_files->flush(); }
+DB::~DB() { m_files->finish(); }
 
 QString DB::defaultDataFolder() {
     const QString overridden = qEnvironmentVariable("NUBO_DATA_DIR");
@@ -354,7 +358,11 @@ void DB::clearNotice() {
 
 QString DB::notLoadedReason() { return QStringLiteral("the library is still loading."); }
 
-QString DB::saveFailedMessage(const QString& reason) { return QStringLiteral("Could not save shortcuts: ") + reason; }
+QString DB::saveFailedMessage(const QString& reason) {
+    const QString named = UnsavedFiles::notice(reason);
+    // A change refused before any write (the library still loading) names no file.
+    return named.isEmpty() ? QStringLiteral("Could not save shortcuts: ") + reason : named;
+}
 
 void DB::writeFile(const QString& name, FileQueue::Encode encode) {
     // Signed out: nothing is written until the next profile is active.
@@ -368,6 +376,14 @@ void DB::writeFile(const QString& name, FileQueue::Encode encode) {
 }
 
 void DB::flush() { m_files->flush(); }
+
+void DB::finishWrites() { m_files->finish(); }
+
+void DB::writeFailedAgain() {
+    if (m_dir.isEmpty()) return;
+    for (const QString& name : listFiles())
+        m_files->writeAgain(joined(m_dir, name));
+}
 
 void DB::whenWritten(FileQueue::Mark since, QObject* context, std::function<void(const QString&)> done) {
     m_files->whenWritten(since, context, std::move(done));
@@ -502,6 +518,7 @@ void DB::applyLibrary(FolderRead& read) {
 // ---- activation ---------------------------------------------------------------------------
 
 void DB::activateProfile(const QString& identity, const std::optional<QString>& legacyEmail) {
+    writeFailedAgain();   // what the profile being left could not write yet
     ++m_activation;
     m_copyingMedia = false;
     const QString root = m_dataFolder;
@@ -558,6 +575,9 @@ void DB::activateProfile(const QString& identity, const std::optional<QString>& 
 }
 
 void DB::applyActivation(FolderRead& read, const QString& slug) {
+    // The window shows what the files hold now; an older write that failed no longer stands for it.
+    for (const QString& name : listFiles())
+        m_files->forget(joined(read.folder, name));
     m_dir = read.folder;
     emit dirChanged();
     m_collectionDefaultsKey = collectionsKey + QLatin1Char('.') + slug;
@@ -612,6 +632,7 @@ void DB::declineTakeOver() {
 }
 
 void DB::unloadProfile() {
+    writeFailedAgain();   // a sign-out keeps what the window showed, as a quit does
     ++m_activation;   // a media copy or a load still running no longer touches the store
     m_copyingMedia = false;
     m_offer.reset();

@@ -1,6 +1,7 @@
 // The pages of "Live & dynamic", "Sound & media" and "Shortcut ideas", and the
 // default shortcuts a profile gets at sign-in, over the real application context.
 #include "app/AppContext.h"
+#include "core/AtomicFile.h"
 #include "app/sections/AppBuilderSection.h"
 #include "builder/home/AIBuildersWorkspace.h"
 #include "core/support/FileSizeLimit.h"
@@ -141,7 +142,7 @@ TEST_F(ContentPages, AnIdeaOrABuilderOutputTheDiskCannotHoldIsNotSaidToBeSaved) 
     std::unique_ptr<QWidget> builder(AppBuilderSection().createPage(*app, nullptr));
     auto* workspace = qobject_cast<AIBuildersWorkspace*>(builder.get());
     ASSERT_NE(workspace, nullptr);
-    const QString notSaved = DB::saveFailedMessage(qt_error_string(EFBIG));
+    const QString notSaved = AtomicFile::notSavedMessage(DB::clipsFile, qt_error_string(EFBIG));
     struct Case {
         const char* name;
         std::function<void()> act;

@@ -264,7 +264,6 @@ TEST_F(MarketplaceActionsTest, NothingSaysSavedOrPublishedWhatIsNotOnDisk) {
     db.setClips({Clip{.key = "/a", .group = "Work"}});
     const QString listings = QDir(db.dir()).filePath(MarketplaceStore::fileName);
     const QString full = qt_error_string(EFBIG);
-    const QString clipsNotSaved = DB::saveFailedMessage(full);
     {
         nubo::test::FileSizeLimit limit(0);
         actions.publishMarketplaceCollection("Work", "Work pack", 0);
@@ -283,7 +282,8 @@ TEST_F(MarketplaceActionsTest, NothingSaysSavedOrPublishedWhatIsNotOnDisk) {
         for (const Case& c : cases) {
             notice.clear();
             c.act();
-            EXPECT_EQ(notice, clipsNotSaved) << c.name;
+            EXPECT_EQ(notice, DB::saveFailedMessage(full)) << c.name;
+            EXPECT_TRUE(notice.startsWith("Could not save ") && notice.contains(DB::clipsFile)) << c.name;
         }
         EXPECT_TRUE(store.listings().isEmpty());
     }

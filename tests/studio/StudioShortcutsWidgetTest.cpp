@@ -1,3 +1,4 @@
+#include "core/AtomicFile.h"
 #include "studio/StudioShortcuts.h"
 #include "studio/StudioWorkspace.h"
 
@@ -65,7 +66,7 @@ TEST(StudioShortcuts, SavedAndUpdatedWaitForTheWrite) {
     db.flush();
     StudioShortcuts studio(db, t.app->state());
     QSignalSpy notices(&t.app->state(), &TriggerContext::noticeChanged);
-    const QString notSaved = DB::saveFailedMessage(qt_error_string(EFBIG));
+    const QString notSaved = AtomicFile::notSavedMessage(DB::clipsFile, qt_error_string(EFBIG));
     {
         test::FileSizeLimit full(0);
         EXPECT_TRUE(studio.saveClip(shortcut("/owl")).saved());

@@ -1,7 +1,5 @@
 #include "app/AppContext.h"
 
-#include "core/AtomicFile.h"
-
 #include "ai/AIModelProfileStore.h"
 #include "ai/APIKeyText.h"
 #include "ai/SharedAIClient.h"
@@ -22,11 +20,11 @@
 #include "browser/PrivateSiteData.h"
 #include "browser/WebEngineModule.h"
 #include "browser/WexaBrowserTabs.h"
-#include "core/AtomicFile.h"
 #include "core/DB.h"
 #include "core/DefaultShortcuts.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
+#include "core/UnsavedFiles.h"
 #include "core/WexaAccountStore.h"
 #include "marketplace/MarketplaceActions.h"
 #include "marketplace/MarketplaceGIF.h"
@@ -302,17 +300,16 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     storeNotice();
     // A file that could not be written is named: the user knows what is not saved,
     // and one more file failing for the reason the line gives joins the files it
-    // names. Another failure the line already gives the reason of (a full disk
+    // names (UnsavedFiles keeps them; an action waiting for the write says the
+    // same). Another failure the line already gives the reason of (a full disk
     // refusing a package, then the counter counted beside it) stays: the first
     // one says what the user was doing.
-    const auto notSaved = [this](const QString& fileName, const QString& reason) {
+    const auto notSaved = [this, said = std::make_shared<QString>()](const QString& fileName, const QString& reason) {
         const QString shown = m_state->notice();
-        QStringList names = AtomicFile::notSavedFiles(shown, reason);
         const QString why = reason.trimmed();
-        if (names.isEmpty() && !why.isEmpty() && shown.contains(why)) return;
-        if (names.contains(fileName)) return;
-        names.append(fileName);
-        setNotice(AtomicFile::notSavedMessage(names, reason));
+        if (shown != *said && !why.isEmpty() && shown.contains(why)) return;
+        *said = UnsavedFiles::notice(reason, fileName);
+        setNotice(*said);
     };
     QObject::connect(m_db.get(), &DB::writeFailed, m_state.get(), notSaved);
     QObject::connect(&m_defaults, &Defaults::writeFailed, m_state.get(), notSaved);

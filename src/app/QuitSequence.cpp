@@ -32,7 +32,7 @@ QuitSequence::QuitSequence(Defaults& defaults, DB& library) : m_defaults(default
     // The library may write some of its state into the settings.
     ProcessExit::setFlush([&defaults, &library] {
         HeldWrite::writeAll();
-        library.flush();
+        library.finishWrites();
         defaults.flush();
         landKeys();
     });

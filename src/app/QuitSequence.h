@@ -14,6 +14,8 @@ class Defaults;
 // runs. The ways out that cannot wait for it (the X server gone, a signal
 // that comes again) land the same pending writes, the keys on their way to the
 // keyring and those a page still holds back (HeldWrite) included, through ProcessExit.
+// Every way out writes a library file whose last write failed once more, before
+// the settings and the keyring; what still fails is named on stderr.
 class QuitSequence {
 public:
     // An unlock prompt of the keyring may never be answered.

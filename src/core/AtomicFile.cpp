@@ -309,23 +309,6 @@ QString AtomicFile::notSavedMessage(const QStringList& fileNames, const QString&
                                  : QStringLiteral(". The last saved version is kept."));
 }
 
-QStringList AtomicFile::notSavedFiles(const QString& message, const QString& reason) {
-    const QString tail = QStringLiteral(": ") + reasonText(reason) + QStringLiteral(". The last saved version");
-    const qsizetype end = message.lastIndexOf(tail);
-    if (!message.startsWith(notSavedStart) || end <= notSavedStart.size()) return {};
-    const QString names = message.mid(notSavedStart.size(), end - notSavedStart.size());
-    QStringList found;
-    const qsizetype last = names.lastIndexOf(lastNameSeparator);
-    if (last < 0) {
-        found = {names};
-    } else {
-        found = names.left(last).split(namesSeparator);
-        found.append(names.mid(last + lastNameSeparator.size()));
-    }
-    // Only a message this function's partner wrote, exactly: anything else says more than names.
-    return notSavedMessage(found, reason) == message ? found : QStringList();
-}
-
 void AtomicFile::removeStaleTemporaries(const QString& folder, const QStringList& names) {
     // QSaveFile names its temporary "<name>." + six characters of [A-Za-z0-9].
     static const QRegularExpression suffix(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));

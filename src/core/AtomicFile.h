@@ -80,9 +80,6 @@ public:
     // The same for several files that failed for one reason, each named
     // ("Could not save defaults.json and clips.json: ...").
     static QString notSavedMessage(const QStringList& fileNames, const QString& reason);
-    // The files `message` says could not be saved for `reason`; empty when it
-    // is no such message (or one for another reason).
-    static QStringList notSavedFiles(const QString& message, const QString& reason);
 
     // Removes what an interrupted write of one of `names` left in `folder`
     // (the temporary "<name>.XXXXXX" files of QSaveFile); nothing else.

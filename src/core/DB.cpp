@@ -13,6 +13,7 @@
 #include "core/ParallelJsonArray.h"
 #include "core/ProfileActivation.h"
 #include "core/TriggerGrammar.h"
+#include "core/UnsavedFiles.h"
 #include "core/WhenFinished.h"
 #include "core/WorkerPool.h"
 
@@ -118,6 +119,9 @@ QByteArray encodeArray(const QList<T>& items) {
 
 QString joined(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
 
+// The files the store writes in a profile folder.
+QStringList listFiles() { return {DB::clipsFile, DB::collectionsFile, DB::definitionsFile, DB::recordsFile}; }
+
 enum class Loaded { Missing, Decoded, SetAside };
 
 // The seeded default shortcuts carry nothing personal, so data that holds only
@@ -202,7 +206,7 @@ struct DB::FolderRead {
 
     void readAll() {
         AtomicFile::makeFolder(folder);
-        AtomicFile::removeStaleTemporaries(folder, {clipsFile, collectionsFile, definitionsFile, recordsFile});
+        AtomicFile::removeStaleTemporaries(folder, listFiles());
         // Downloads and copies land in the media and in the builders' generated media below it.
         for (const QString& media : {attachmentsFolder, attachmentsFolder + QStringLiteral("/Generated")})
             AtomicFile::removeUnfinished(joined(folder, media));
@@ -293,7 +297,7 @@ DB::DB(Defaults& defaults, QString dataFolder, Loading loading, QObject* parent)
 
 DB::DB(QObject* parent) : DB(Defaults::shared(), defaultDataFolder(), parent) {}
 
-DB::~DB() { m_files->flush(); }
+DB::~DB() { m_files->finish(); }
 
 QString DB::unsavedCopiesJournal() const { return m_dir.isEmpty() ? QString() : joined(m_dir, unsavedCopiesFile); }
 
@@ -384,7 +388,11 @@ void DB::clearNotice() {
 
 QString DB::notLoadedReason() { return QStringLiteral("the library is still loading."); }
 
-QString DB::saveFailedMessage(const QString& reason) { return QStringLiteral("Could not save shortcuts: ") + reason; }
+QString DB::saveFailedMessage(const QString& reason) {
+    const QString named = UnsavedFiles::notice(reason);
+    // A change refused before any write (the library still loading) names no file.
+    return named.isEmpty() ? QStringLiteral("Could not save shortcuts: ") + reason : named;
+}
 
 void DB::writeFile(const QString& name, FileQueue::Encode encode) {
     // Signed out: nothing is written until the next profile is active.
@@ -398,6 +406,14 @@ void DB::writeFile(const QString& name, FileQueue::Encode encode) {
 }
 
 void DB::flush() { m_files->flush(); }
+
+void DB::finishWrites() { m_files->finish(); }
+
+void DB::writeFailedAgain() {
+    if (m_dir.isEmpty()) return;
+    for (const QString& name : listFiles())
+        m_files->writeAgain(joined(m_dir, name));
+}
 
 void DB::whenWritten(FileQueue::Mark since, QObject* context, std::function<void(const QString&)> done) {
     m_files->whenWritten(since, context, std::move(done));
@@ -532,6 +548,7 @@ void DB::applyLibrary(FolderRead& read) {
 // ---- activation ---------------------------------------------------------------------------
 
 void DB::activateProfile(const QString& identity, const std::optional<QString>& legacyEmail) {
+    writeFailedAgain();   // what the profile being left could not write yet
     ++m_activation;
     m_copyingMedia = false;
     const QString root = m_dataFolder;
@@ -588,6 +605,9 @@ void DB::activateProfile(const QString& identity, const std::optional<QString>& 
 }
 
 void DB::applyActivation(FolderRead& read, const QString& slug) {
+    // The window shows what the files hold now; an older write that failed no longer stands for it.
+    for (const QString& name : listFiles())
+        m_files->forget(joined(read.folder, name));
     m_dir = read.folder;
     emit dirChanged();
     m_collectionDefaultsKey = collectionsKey + QLatin1Char('.') + slug;
@@ -642,6 +662,7 @@ void DB::declineTakeOver() {
 }
 
 void DB::unloadProfile() {
+    writeFailedAgain();   // a sign-out keeps what the window showed, as a quit does
     ++m_activation;   // a media copy or a load still running no longer touches the store
     m_copyingMedia = false;
     m_offer.reset();

@@ -30,7 +30,9 @@ class Defaults;
 // library is ready, and a write that fails is reported by `writeFailed`.
 // Until it is loaded the lists are empty and changes are refused, so nothing
 // can replace a file that was not read yet. Destroying the store (or flush())
-// lands every pending write.
+// lands every pending write; destroying it (or finishWrites()) also writes once
+// more each file whose last write failed, so what the window showed is kept
+// when the disk has room again by then.
 class DB : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
@@ -110,12 +112,20 @@ public:
 
     // Lands every pending write (blocking).
     void flush();
+    // The way out: lands every pending write, writes each file whose last write
+    // failed again, and names on stderr what still cannot be written (blocking).
+    void finishWrites();
+    // Queues the files of the open profile whose last write failed once more:
+    // before the profile is left, and before what is on disk is taken as it
+    // stands (a backup).
+    void writeFailedAgain();
     // Everything written up to now; see whenWritten().
     FileQueue::Mark writeMark() const { return m_files->mark(); }
     // Calls `done` on the main thread once every write since `since` landed:
     // with the reason of a failed one, or an empty text.
     void whenWritten(FileQueue::Mark since, QObject* context, std::function<void(const QString& failure)> done);
-    // What the user is told about a failed write.
+    // What the user is told about a failed write: every file not saved for
+    // `reason` (UnsavedFiles), as the store's own line names them.
     static QString saveFailedMessage(const QString& reason);
     // The reason a change before isLoaded() is refused.
     static QString notLoadedReason();

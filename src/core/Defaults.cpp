@@ -3,6 +3,7 @@
 #include "core/AtomicFile.h"
 #include "core/FileQueue.h"
 #include "core/StoredJson.h"
+#include "core/UnsavedFiles.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -175,14 +176,22 @@ QByteArray encodeFile(const QVariantMap& values) {
 
 }  // namespace
 
+std::function<QByteArray()> Defaults::encoder() const {
+    // The values are implicitly shared: this copy costs nothing here.
+    return [path = m_path, values = m_values] {
+        AtomicFile::makeFolder(QFileInfo(path).absolutePath());
+        return encodeFile(values);
+    };
+}
+
+QString Defaults::keptOutReason() const {
+    return QStringLiteral("%1 could not be read and is left as it was.").arg(QFileInfo(m_path).fileName());
+}
+
 void Defaults::writeInBackground() {
     if (!m_dirty || m_path.isEmpty() || m_keepOut) return;
     m_dirty = false;
-    // The values are implicitly shared: this copy costs nothing here.
-    m_files->write(m_path, [path = m_path, values = m_values] {
-        AtomicFile::makeFolder(QFileInfo(path).absolutePath());
-        return encodeFile(values);
-    });
+    m_files->write(m_path, encoder());
 }
 
 quint64 Defaults::writeMark() const { return m_files->mark(); }
@@ -194,13 +203,12 @@ void Defaults::whenWritten(quint64 since, QObject* context, std::function<void(c
         m_writeTimer.stop();
         writeInBackground();
     }
-    if (m_dirty && m_keepOut)
-        m_files->refuse(m_path, QStringLiteral("%1 could not be read and is left as it was.").arg(QFileInfo(m_path).fileName()));
+    if (m_dirty && m_keepOut) m_files->refuse(m_path, keptOutReason());
     m_files->whenWritten(since, context, std::move(done));
 }
 
 QString Defaults::saveFailedMessage(const QString& reason) const {
-    return AtomicFile::notSavedMessage(QFileInfo(m_path).fileName(), reason);
+    return UnsavedFiles::notice(reason, QFileInfo(m_path).fileName());
 }
 
 bool Defaults::flush() {
@@ -209,17 +217,15 @@ bool Defaults::flush() {
     m_files->flush();
     QCoreApplication::sendPostedEvents(m_files, QEvent::MetaCall);
     if (!m_dirty || m_path.isEmpty()) return true;
-    if (m_keepOut) return false;   // a file we could neither read nor keep aside is never replaced
-    const QString name = QFileInfo(m_path).fileName();
-    QString reason;
-    if (!AtomicFile::makeFolder(QFileInfo(m_path).absolutePath(), &reason) ||
-        !AtomicFile::write(m_path, encodeFile(m_values), &reason)) {
-        // The file on disk keeps the last settings that were saved; the change stays pending.
-        emit writeFailed(name, reason);
-        return false;
+    // A file we could neither read nor keep aside is never replaced.
+    const QString reason = m_keepOut ? keptOutReason() : m_files->writeNow(m_path, encoder());
+    if (reason.isEmpty()) {
+        m_dirty = false;
+        return true;
     }
-    m_dirty = false;
-    return true;
+    // The file on disk keeps the last settings that were saved; the changes stay pending (writeFailed).
+    UnsavedFiles::nameOnExit(m_path, reason);
+    return false;
 }
 
 void Defaults::reload() {

@@ -59,9 +59,9 @@ public:
     void remove(const QString& key);
 
     // Writes pending changes now, blocking (also done in the background shortly
-    // after every change, and on destruction). False, with writeFailed, when the
-    // file could not be replaced; the file then keeps what was saved before and
-    // the changes stay pending.
+    // after every change, and on destruction): the way out. False, with
+    // writeFailed and the file named on stderr, when the file could not be
+    // replaced; the file then keeps what was saved before and the changes stay pending.
     bool flush();
     // Re-reads the file, dropping unsaved changes.
     void reload();
@@ -74,7 +74,8 @@ public:
     // Changes still held for the coalesced write, or left pending by a failed
     // one, are written now. Dropped when `context` is gone.
     void whenWritten(quint64 since, QObject* context, std::function<void(const QString& failure)> done);
-    // What the user is told about a failed write of the settings file.
+    // What the user is told about a failed write of the settings file, with
+    // every other file not saved for `reason` (UnsavedFiles).
     QString saveFailedMessage(const QString& reason) const;
     // What the user should hear about the settings file (it could not be read
     // and was set aside); empty when nothing.
@@ -89,6 +90,8 @@ private:
     void set(const QString& key, QVariant value);
     void scheduleWrite();
     void writeInBackground();
+    std::function<QByteArray()> encoder() const;   // the file as the values stand now
+    QString keptOutReason() const;
 
     QString m_path;
     QVariantMap m_values;

@@ -1,6 +1,7 @@
 #include "core/FileQueue.h"
 
 #include "core/AtomicFile.h"
+#include "core/UnsavedFiles.h"
 
 #include <QMetaObject>
 #include <QMutexLocker>
@@ -12,7 +13,10 @@ FileQueue::FileQueue(bool inBackground, QObject* parent) : QObject(parent), m_in
     m_thread.setExpiryTimeout(10000);
 }
 
-FileQueue::~FileQueue() { flush(); }
+FileQueue::~FileQueue() {
+    flush();
+    for (auto it = m_queued.cbegin(); it != m_queued.cend(); ++it) UnsavedFiles::cleared(it.key());
+}
 
 void FileQueue::write(const QString& path, Encode encode) {
     const quint64 generation = ++m_generation;
@@ -23,6 +27,10 @@ void FileQueue::write(const QString& path, Encode encode) {
 void FileQueue::refuse(const QString& path, const QString& reason) {
     const quint64 generation = ++m_generation;
     m_queued.insert(path, generation);
+    {
+        const QMutexLocker locker(&m_lock);
+        m_failed.remove(path);   // a file the store must leave alone is not written again either
+    }
     landed(path, generation, reason);
 }
 
@@ -66,8 +74,7 @@ void FileQueue::execute(Job& job) {
         job.task();
         return;
     }
-    QString failure;
-    AtomicFile::write(job.path, job.encode(), &failure);
+    const QString failure = writeFile(job);
     if (!m_inBackground) {
         landed(job.path, job.generation, failure);
         return;
@@ -77,14 +84,81 @@ void FileQueue::execute(Job& job) {
         Qt::QueuedConnection);
 }
 
+QString FileQueue::writeFile(const Job& job) {
+    QString failure;
+    AtomicFile::write(job.path, job.encode(), &failure);
+    // The writes of one path run in the order they were queued: this one is its newest so far.
+    const QMutexLocker locker(&m_lock);
+    if (failure.isEmpty()) m_failed.remove(job.path);
+    else m_failed.insert(job.path, Failed{job.generation, job.encode});
+    return failure;
+}
+
 void FileQueue::flush() {
     QMutexLocker locker(&m_lock);
     while (m_draining) m_idle.wait(&m_lock);
 }
 
-void FileQueue::landed(const QString& path, quint64 generation, const QString& failure) {
+void FileQueue::writeAgain(const QString& path) {
+    Encode encode;
+    {
+        const QMutexLocker locker(&m_lock);
+        const auto it = m_failed.constFind(path);
+        // A newer write of the file, queued or refused, says more than the failed one.
+        if (it == m_failed.cend() || it->generation != m_queued.value(path)) return;
+        encode = it->encode;
+    }
+    write(path, std::move(encode));
+}
+
+QString FileQueue::writeNow(const QString& path, Encode encode) {
+    flush();
+    const Job job{.generation = ++m_generation, .path = path, .encode = std::move(encode)};
+    m_queued.insert(path, job.generation);
+    const QString failure = writeFile(job);
+    landed(path, job.generation, failure);
+    return failure;
+}
+
+void FileQueue::finish() {
+    flush();
+    QList<std::pair<QString, Encode>> again;
+    {
+        const QMutexLocker locker(&m_lock);
+        for (auto it = m_failed.cbegin(); it != m_failed.cend(); ++it) again.append({it.key(), it->encode});
+    }
+    for (auto& [path, encode] : again) {
+        const Job job{.generation = ++m_generation, .path = path, .encode = std::move(encode)};
+        m_queued.insert(path, job.generation);
+        record(path, job.generation, writeFile(job));
+    }
+    // What is still not written, and what the store had to leave alone, is lost now: the user hears which.
+    for (auto it = m_queued.cbegin(); it != m_queued.cend(); ++it) {
+        const Outcome outcome = m_landed.value(it.key());
+        if (outcome.generation != *it || outcome.failure.isEmpty()) continue;
+        UnsavedFiles::nameOnExit(it.key(), outcome.failure);
+    }
+}
+
+void FileQueue::forget(const QString& path) {
+    {
+        const QMutexLocker locker(&m_lock);
+        m_failed.remove(path);
+    }
+    if (const auto it = m_landed.find(path); it != m_landed.end()) it->failure.clear();
+    UnsavedFiles::cleared(path);
+}
+
+void FileQueue::record(const QString& path, quint64 generation, const QString& failure) {
     // An older write landing after a newer outcome (a refusal) does not replace it.
-    if (m_landed.value(path).generation < generation) m_landed.insert(path, Outcome{generation, failure});
+    if (m_landed.value(path).generation >= generation) return;
+    m_landed.insert(path, Outcome{generation, failure});
+    if (failure.isEmpty()) UnsavedFiles::cleared(path);
+    else UnsavedFiles::failed(path, failure);
+}
+
+void FileQueue::landed(const QString& path, quint64 generation, const QString& failure) {
+    record(path, generation, failure);
     if (!failure.isEmpty()) emit writeFailed(path, failure);
     for (qsizetype i = 0; i < m_waiters.size();) {
         Waiter& waiter = m_waiters[i];

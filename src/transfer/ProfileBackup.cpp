@@ -301,8 +301,18 @@ void ProfileBackup::exportProfileBackup(const QString& zipPath, std::function<vo
         return;
     }
     m_setNotice(QStringLiteral("Creating your backup\u2026"));
-    // The archive starts once every change made so far is on disk.
-    m_db.whenWritten(0, this, [this, folder, zipPath, done](const QString&) { writeBackup(folder, zipPath, done); });
+    // The archive starts once every change made so far is on disk. A file whose
+    // last write failed is written again first: the backup holds what the window
+    // shows, or names the file it could not save.
+    m_db.whenWritten(0, this, [this, folder, zipPath, done](const QString&) {
+        const FileQueue::Mark before = m_db.writeMark();
+        m_db.writeFailedAgain();
+        m_db.whenWritten(before, this, [this, folder, zipPath, done](const QString& failure) {
+            if (failure.isEmpty()) return writeBackup(folder, zipPath, done);
+            m_setNotice(QStringLiteral("Backup failed: ") + DB::saveFailedMessage(failure));
+            if (done) done();
+        });
+    });
 }
 
 void ProfileBackup::writeBackup(const QString& folder, const QString& zipPath, std::function<void()> done) {

@@ -148,7 +148,8 @@ TEST_F(ContentPages, AnIdeaOrABuilderOutputTheDiskCannotHoldIsNotSaidToBeSaved) 
     std::unique_ptr<QWidget> builder(AppBuilderSection().createPage(*app, nullptr));
     auto* workspace = qobject_cast<AIBuildersWorkspace*>(builder.get());
     ASSERT_NE(workspace, nullptr);
-    const QString notSaved = DB::saveFailedMessage(qt_error_string(EFBIG));
+    // Every file the disk refused, named, as the store's own line names them.
+    const auto notSaved = [] { return DB::saveFailedMessage(qt_error_string(EFBIG)); };
     struct Case {
         const char* name;
         std::function<void()> act;
@@ -162,7 +163,7 @@ TEST_F(ContentPages, AnIdeaOrABuilderOutputTheDiskCannotHoldIsNotSaidToBeSaved) 
         nubo::test::FileSizeLimit full(0);
         c.act();
         EXPECT_EQ(app->state().notice(), "") << c.name << ": nothing is said before the write lands";
-        EXPECT_TRUE(nubo::test::waitFor([&] { return app->state().notice() == notSaved; }))
+        EXPECT_TRUE(nubo::test::waitFor([&] { return app->state().notice() == notSaved(); }))
             << c.name << ": " << app->state().notice().toStdString();
     }
 }

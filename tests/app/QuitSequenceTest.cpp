@@ -11,14 +11,17 @@
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
 #include "core/ProcessExit.h"
+#include "core/support/FileSizeLimit.h"
 #include "studio/image/ImageStudioModel.h"
 #include "support/TestTime.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +30,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -74,6 +78,13 @@ private:
     QString m_folder;
     bool m_answers;
 };
+
+// Control+Q, the tray's Quit and the signals of a logout end the event loop;
+// then main() runs the quit.
+[[noreturn]] void endEventLoopThenQuit(QuitSequence& quit, std::unique_ptr<DB>& library) {
+    QEventLoop().exec();
+    std::_Exit(quit.finish([&] { library.reset(); }) ? 0 : 2);
+}
 
 // The application's two stores over files, and the keyring, as main() wires them.
 class QuitSequenceTest : public ::testing::Test {
@@ -237,6 +248,89 @@ TEST_F(QuitSequenceTest, EveryOtherWayOutWritesThePendingChangesAndKeysFirst) {
             << way.name;
         EXPECT_TRUE(bothOnDisk()) << way.name;
         EXPECT_EQ(SlowFileKeyring::stored(base(), account), way.keyringAnswers ? "sk-typed-last" : "") << way.name;
+    }
+    qunsetenv(parentFolder);
+    GTEST_FLAG_SET(death_test_style, "fast");
+}
+
+// "Save shortcut" on a full disk: the list shows the new shortcut, its file
+// cannot take it. Once there is room again, every way out writes the list
+// before the program ends; while there is none, the way out names the file.
+TEST_F(QuitSequenceTest, AListWhoseWriteFailedIsWrittenAgainOnEveryWayOut) {
+    using Leave = void (*)(QuitSequence&, std::unique_ptr<DB>&);
+    struct WayOut {
+        const char* name;
+        bool roomAgain;
+        int status;
+        Leave leave;
+    };
+    const auto controlQ = [](QuitSequence& quit, std::unique_ptr<DB>& library) {
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        endEventLoopThenQuit(quit, library);
+    };
+    const WayOut ways[] = {
+        {"Control+Q or the tray's Quit", true, 0, controlQ},
+        {"SIGTERM", true, 0, [](QuitSequence& quit, std::unique_ptr<DB>& library) {
+             ::raise(SIGTERM);
+             endEventLoopThenQuit(quit, library);
+         }},
+        {"SIGHUP", true, 0, [](QuitSequence& quit, std::unique_ptr<DB>& library) {
+             ::raise(SIGHUP);
+             endEventLoopThenQuit(quit, library);
+         }},
+        {"a second SIGTERM", true, 128 + SIGTERM, [](QuitSequence&, std::unique_ptr<DB>&) {
+             ::raise(SIGTERM);
+             ::raise(SIGTERM);
+         }},
+        {"X server lost on another thread", true, 1,
+         [](QuitSequence&, std::unique_ptr<DB>&) { std::thread([] { ProcessExit::now(1); }).detach(); }},
+        {"X server lost on the main thread", true, 1, [](QuitSequence&, std::unique_ptr<DB>&) { std::exit(1); }},
+        {"sign-out", true, 0, [](QuitSequence&, std::unique_ptr<DB>& library) {
+             library->unloadProfile();
+             library->flush();
+             std::_Exit(0);
+         }},
+        {"Control+Q, the disk still full", false, 0, controlQ},
+    };
+    // The child: the application's stores, a save the disk cannot take, then the way out.
+    const auto saveOnFullDiskThenLeave = [this](const WayOut& way) {
+        Defaults settings(defaultsPath());
+        auto library = openLibrary(settings);
+        if (!library) std::_Exit(100);
+        QuitSequence quit(settings, *library);
+        QuitSignals signals_;
+        QObject::connect(&signals_, &QuitSignals::received, [] { QCoreApplication::exit(0); });
+        library->flush();   // what the start wrote lands first
+        // Room for the settings and what the test says, not for a list of 300 shortcuts.
+        std::optional<test::FileSizeLimit> full(std::in_place, 64 * 1024);
+        QList<Clip> clips = library->clips();
+        for (int i = 0; i < 300; ++i) clips << Clip{.key = QString("/k%1").arg(i), .text = QString(300, 'x')};
+        clips << Clip{.key = "/fulldiskkept", .text = "Kept"};
+        const FileQueue::Mark before = library->writeMark();
+        library->setClips(clips);
+        std::optional<QString> failure;
+        QObject context;
+        library->whenWritten(before, &context, [&](const QString& reason) { failure = reason; });
+        if (!test::waitFor([&] { return failure.has_value(); }) || failure->isEmpty()) std::_Exit(101);
+        if (way.roomAgain) full.reset();
+        way.leave(quit, library);
+        for (;;) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            QThread::yieldCurrentThread();
+        }
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    qputenv(parentFolder, base().toUtf8());
+    for (const WayOut& way : ways) {
+        QFile::remove(clipsPath());
+        QFile::remove(defaultsPath());
+        EXPECT_EXIT(saveOnFullDiskThenLeave(way),
+            testing::ExitedWithCode(way.status),
+            way.roomAgain ? "" : "Nubo: Could not save .*clips\\.json: File too large")
+            << way.name;
+        QFile clips(clipsPath());
+        EXPECT_EQ(clips.open(QIODevice::ReadOnly) && clips.readAll().contains("/fulldiskkept"), way.roomAgain)
+            << way.name;
     }
     qunsetenv(parentFolder);
     GTEST_FLAG_SET(death_test_style, "fast");

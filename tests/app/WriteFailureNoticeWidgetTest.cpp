@@ -1,4 +1,5 @@
 #include "core/AtomicFile.h"
+#include "core/SayOnceWritten.h"
 #include "core/support/FileSizeLimit.h"
 #include "support/TestApplication.h"
 #include "trigger/TriggerContext.h"
@@ -44,15 +45,24 @@ TEST_F(WriteFailureNotice, EveryFileNotSavedForTheReasonShownIsNamed) {
     db.flush();   // what the start wrote lands first
     QCoreApplication::processEvents();
     app->state().setNotice({});
+    // An action that waits for its write says what the store's own line says.
+    const FileQueue::Mark before = db.writeMark();
+    QStringList said;
     {
         nubo::test::FileSizeLimit full(0);
         db.setClips(db.clips() + QList<Clip>{Clip{.key = "/lost"}});
         db.setCollectionRecords({CollectionRecord{.collection = "Clients", .name = "Lost"}});
+        sayOnceWritten(db, before, &app->state(), "Shortcut saved", [&](const QString& text) {
+            said << text;
+            app->setNotice(text);
+        });
         db.flush();
     }
     const QStringList files{DB::clipsFile, DB::recordsFile};
     const QString both = AtomicFile::notSavedMessage(files, qt_error_string(EFBIG));
-    EXPECT_TRUE(nubo::test::waitFor([&] { return app->state().notice() == both; })) << app->state().notice().toStdString();
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !said.isEmpty(); }));
+    EXPECT_EQ(said, QStringList{both});
+    EXPECT_EQ(app->state().notice(), both);
 
     // Named once, and a third file joins; another reason starts a line of its own.
     emit defaults.writeFailed(DB::clipsFile, qt_error_string(EFBIG));

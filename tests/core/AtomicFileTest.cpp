@@ -126,16 +126,8 @@ TEST(AtomicFile, TheFailureMessageNamesEveryFile) {
          "Could not save defaults.json, clips.json and collections.json: No space left on device. The last saved "
          "versions are kept."},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(AtomicFile::notSavedMessage(c.names, full + "."), c.message);
-        EXPECT_EQ(AtomicFile::notSavedFiles(c.message, full), c.names) << c.message.toStdString();
-        EXPECT_TRUE(AtomicFile::notSavedFiles(c.message, "Permission denied").isEmpty());
-    }
+    for (const Case& c : cases) EXPECT_EQ(AtomicFile::notSavedMessage(c.names, full + "."), c.message);
     EXPECT_EQ(AtomicFile::notSavedMessage("defaults.json", full), cases[0].message);
-    // Messages that only mention the reason name no file.
-    for (const QString& other : {"Could not prepare sharing package: " + full, "Could not save shortcuts: " + full,
-                                 cases[0].message + " Try again.", QString()})
-        EXPECT_TRUE(AtomicFile::notSavedFiles(other, full).isEmpty()) << other.toStdString();
 }
 
 // A mapped file reads as a copied one does, and keeps its bytes while our own

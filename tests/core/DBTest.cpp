@@ -626,7 +626,7 @@ TEST_F(DBBackgroundTest, AFailedWriteIsReportedWithItsFileAndReason) {
         EXPECT_FALSE(outcome->isEmpty());
         ASSERT_EQ(failed.count(), 1);
         EXPECT_EQ(failed[0][0].toString(), "clips.json");
-        EXPECT_EQ(DB::saveFailedMessage(*outcome), "Could not save shortcuts: " + *outcome);
+        EXPECT_EQ(DB::saveFailedMessage(*outcome), AtomicFile::notSavedMessage(DB::clipsFile, *outcome));
     }
 }
 

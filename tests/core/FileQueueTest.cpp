@@ -1,5 +1,6 @@
 #include "core/FileQueue.h"
 #include "core/support/FileBytes.h"
+#include "core/support/FileSizeLimit.h"
 #include "support/TestTime.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,41 @@ TEST(FileQueue, ARefusedFileIsReportedNotWritten) {
     queue.whenWritten(mark, &queue, [&](const QString& failure) { outcome = failure; });
     ASSERT_TRUE(nubo::test::waitFor([&] { return outcome.has_value(); }, 5000));
     EXPECT_EQ(*outcome, "kept.json could not be read and is left as it was.");
+}
+
+// A file whose newest write failed is written again with that write's bytes,
+// when asked or on the way out; a newer write of it, or a refusal, takes its
+// place. What still fails on the way out is named on stderr.
+TEST(FileQueue, AFailedWriteIsWrittenAgainUnlessSomethingNewerCame) {
+    for (const bool inBackground : {false, true}) {
+        QTemporaryDir dir;
+        FileQueue queue(inBackground);
+        const QString again = dir.filePath("again.json"), newer = dir.filePath("newer.json"),
+                      kept = dir.filePath("kept.json"), lost = dir.filePath("lost.json");
+        const auto bytes = [](const char* text) { return [text] { return QByteArray(text); }; };
+        {
+            test::FileSizeLimit full(0);
+            for (const QString& path : {again, newer, kept, lost}) queue.write(path, bytes("failed"));
+            queue.flush();
+        }
+        queue.write(newer, bytes("newer"));
+        queue.refuse(kept, "kept.json could not be read and is left as it was.");
+        for (const QString& path : {again, newer, kept}) queue.writeAgain(path);
+        queue.flush();
+        EXPECT_EQ(readBytes(again), "failed") << inBackground;
+        EXPECT_EQ(readBytes(newer), "newer") << inBackground;
+        EXPECT_FALSE(QFile::exists(kept)) << inBackground;
+
+        QFile::remove(again);   // written once; the way out does not write it again
+        ASSERT_TRUE(QDir().mkpath(lost));   // a folder in its place: the write cannot land
+        testing::internal::CaptureStderr();
+        queue.finish();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(QFile::exists(again)) << inBackground;
+        EXPECT_NE(said.find("Could not save " + lost.toStdString() + ": "), std::string::npos) << said;
+        EXPECT_NE(said.find("kept.json could not be read"), std::string::npos) << said;
+        EXPECT_EQ(said.find("newer.json"), std::string::npos) << said;
+    }
 }
 
 }  // namespace

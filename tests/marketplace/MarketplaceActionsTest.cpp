@@ -265,8 +265,11 @@ TEST_F(MarketplaceActionsTest, NothingSaysSavedOrPublishedWhatIsNotOnDisk) {
     db.setClips({Clip{.key = "/a", .group = "Work"}});
     const QString listings = QDir(db.dir()).filePath(MarketplaceStore::fileName);
     const QString full = qt_error_string(EFBIG);
-    const QString clipsNotSaved = DB::saveFailedMessage(full);
-    const QString notPublished = reasonSentence(clipsNotSaved) + " The listing was not published.";
+    // The store's line names the files it could not write, so it is read once the failure has landed.
+    const auto notSaved = [&](bool publishing) {
+        const QString clipsNotSaved = DB::saveFailedMessage(full);
+        return publishing ? reasonSentence(clipsNotSaved) + " The listing was not published." : clipsNotSaved;
+    };
     {
         nubo::test::FileSizeLimit limit(0);
         actions.publishMarketplaceCollection("Work", "Work pack", 0);
@@ -276,20 +279,21 @@ TEST_F(MarketplaceActionsTest, NothingSaysSavedOrPublishedWhatIsNotOnDisk) {
         struct Case {
             const char* name;
             std::function<void()> act;
-            QString said;
+            bool publishing;
         };
         const Case cases[] = {
             {"builder publish", [&] { actions.commitGeneratedCollection({Clip{.key = "/p"}}, "Sales", QString("P"), 5); },
-             notPublished},
+             true},
             {"builder add", [&] { actions.commitGeneratedCollection({Clip{.key = "/q"}}, "Sales", std::nullopt, 0); },
-             clipsNotSaved},
-            {"starter pack", [&] { actions.installMarketplacePack("emoticons"); }, clipsNotSaved},
+             false},
+            {"starter pack", [&] { actions.installMarketplacePack("emoticons"); }, false},
         };
         for (const Case& c : cases) {
             notice.clear();
             section.clear();
             c.act();
-            EXPECT_EQ(notice, c.said) << c.name;
+            EXPECT_EQ(notice, notSaved(c.publishing)) << c.name;
+            EXPECT_TRUE(notice.startsWith("Could not save ") && notice.contains(DB::clipsFile)) << c.name;
         }
         EXPECT_TRUE(store.listings().isEmpty());
         // The builder keeps what it handed over as drafts: the window stays on it, and
@@ -302,7 +306,7 @@ TEST_F(MarketplaceActionsTest, NothingSaysSavedOrPublishedWhatIsNotOnDisk) {
         ASSERT_FALSE(actions.storeGeneratedShortcuts(again, "Sales").isEmpty());
         section.clear();
         actions.showStoredCollection(again, "Sales", QString("P"), 5, before, [&](const QString& why) { heard = why; });
-        EXPECT_EQ(heard, notPublished);
+        EXPECT_EQ(heard, notSaved(true));
         EXPECT_EQ(section, "");
         EXPECT_TRUE(actions.clipsOf(db.clips(), "Sales").isEmpty());
     }

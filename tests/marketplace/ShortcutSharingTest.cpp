@@ -304,7 +304,7 @@ TEST_F(ShortcutSharingTest, ImportedIsSaidOnlyOnceTheStoreHasWrittenTheShortcuts
     QFile::remove(list);
     ASSERT_TRUE(QDir().mkpath(list));   // the store cannot write the list
     import(*zip);
-    EXPECT_TRUE(notices.last().startsWith("Could not save shortcuts: ")) << notices.last().toStdString();
+    EXPECT_TRUE(notices.last().startsWith("Could not save clips.json: ")) << notices.last().toStdString();
 
     ASSERT_TRUE(QDir().rmdir(list));
     import(*zip);

@@ -81,8 +81,8 @@ TEST_F(ShortcutEditorHostTest, SaveAndDeleteWriteTheShortcutsOnceAndNeverClaimAF
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     host.save(Clip{.key = "/b", .text = "B"});
-    EXPECT_TRUE(f.window->notice().startsWith("Could not save shortcuts: ")) << f.window->notice().toStdString();
-    EXPECT_GT(f.window->notice().size(), QString("Could not save shortcuts: ").size());
+    EXPECT_TRUE(f.window->notice().startsWith("Could not save clips.json: ")) << f.window->notice().toStdString();
+    EXPECT_GT(f.window->notice().size(), QString("Could not save clips.json: ").size());
 }
 
 TEST_F(ShortcutEditorHostTest, WithBackgroundWritesSuccessIsToldOnlyOnceTheFileIsWritten) {

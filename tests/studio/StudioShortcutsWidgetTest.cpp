@@ -65,14 +65,15 @@ TEST(StudioShortcuts, SavedAndUpdatedWaitForTheWrite) {
     db.flush();
     StudioShortcuts studio(db, t.app->state());
     QSignalSpy notices(&t.app->state(), &TriggerContext::noticeChanged);
-    const QString notSaved = DB::saveFailedMessage(qt_error_string(EFBIG));
+    // Every file the disk refused, named, as the store's own line names them.
+    const auto notSaved = [] { return DB::saveFailedMessage(qt_error_string(EFBIG)); };
     {
         test::FileSizeLimit full(0);
         EXPECT_TRUE(studio.saveClip(shortcut("/owl")).saved());
-        ASSERT_TRUE(test::waitFor([&] { return t.app->state().notice() == notSaved; }));
+        ASSERT_TRUE(test::waitFor([&] { return t.app->state().notice() == notSaved(); }));
         t.app->state().setNotice(QString());
         studio.replaceMedia(stored, {"/tmp/resized.png"});
-        ASSERT_TRUE(test::waitFor([&] { return t.app->state().notice() == notSaved; }));
+        ASSERT_TRUE(test::waitFor([&] { return t.app->state().notice() == notSaved(); }));
     }
     for (const QList<QVariant>& said : notices) {
         EXPECT_NE(said[0].toString(), "Saved as \\owl");

@@ -115,7 +115,7 @@ TEST_F(BulkMediaSave, ARefusedWriteIsSaidInsteadOfCreated) {
     QFile::remove(list);
     ASSERT_TRUE(QDir().mkpath(list));   // the store cannot write the list
     actions.saveBulkMedia(drafts({"/a"}), "Media files");
-    EXPECT_TRUE(notice.startsWith("Could not save shortcuts: ")) << notice.toStdString();
+    EXPECT_TRUE(notice.startsWith("Could not save clips.json: ")) << notice.toStdString();
 }
 
 }  // namespace

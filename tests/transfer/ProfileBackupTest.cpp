@@ -1,3 +1,4 @@
+#include "core/AtomicFile.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/ParallelJsonArray.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <zip.h>
@@ -457,6 +459,35 @@ TEST_F(ProfileBackupTest, ARestoreEndedAtTheQuestionLeavesNothingAndTheNextStart
 }
 
 // "Restored" used to be said as the list was handed to the store, written or not.
+// A backup taken after a failed write of the list holds what the window
+// shows, once the list could be written first, or says which file it could not save.
+TEST_F(ProfileBackupTest, ABackupAfterAFailedWriteHoldsWhatIsShownOrNamesTheFileNotSaved) {
+    const QString zip = QDir(temp.path()).filePath("after.zip");
+    const auto exportBackup = [&] {
+        bool written = false;
+        backup.exportProfileBackup(zip, [&] { written = true; });
+        return nubo::test::waitFor([&] { return written; }, 10'000);
+    };
+    QList<Clip> clips;
+    for (int i = 0; i < 300; ++i) clips << Clip{.key = QString("/k%1").arg(i), .text = QString(300, 'x')};
+    clips << Clip{.key = "/fulldiskkept"};
+    std::optional<test::FileSizeLimit> full(std::in_place, 64 * 1024);
+    db.setClips(clips);
+    ASSERT_FALSE(readFile(QDir(db.dir()).filePath(DB::clipsFile)).contains("/fulldiskkept"));
+
+    ASSERT_TRUE(exportBackup());
+    EXPECT_EQ(notice, "Backup failed: " + AtomicFile::notSavedMessage(DB::clipsFile, qt_error_string(EFBIG)));
+    EXPECT_FALSE(QFile::exists(zip));
+
+    full.reset();
+    ASSERT_TRUE(exportBackup());
+    EXPECT_EQ(notice, "Backup saved to after.zip");
+    const QString unpacked = QDir(temp.path()).filePath("unpacked");
+    ASSERT_TRUE(ProfileBackup::unpackArchive(zip, unpacked).ok());
+    const QString top = QFileInfo(db.dir()).fileName();
+    EXPECT_TRUE(readFile(QDir(unpacked).filePath(top + "/clips.json")).contains("/fulldiskkept"));
+}
+
 TEST_F(ProfileBackupTest, RestoredIsSaidOnlyOnceTheStoreHasWrittenTheList) {
     const QString zip = QDir(temp.path()).filePath("good.zip");
     writeZip(zip, {{"p/clips.json", oneClip}});
@@ -465,8 +496,8 @@ TEST_F(ProfileBackupTest, RestoredIsSaidOnlyOnceTheStoreHasWrittenTheList) {
     QFile::remove(list);
     ASSERT_TRUE(QDir().mkpath(list));
     EXPECT_FALSE(restore(zip));
-    EXPECT_TRUE(notice.startsWith("Could not save shortcuts: ")) << notice.toStdString();
-    EXPECT_GT(notice.size(), QString("Could not save shortcuts: ").size());
+    EXPECT_TRUE(notice.startsWith("Could not save clips.json: ")) << notice.toStdString();
+    EXPECT_GT(notice.size(), QString("Could not save clips.json: ").size());
     EXPECT_TRUE(restoreFolders().isEmpty());
 
     ASSERT_TRUE(QDir().rmdir(list));

@@ -227,8 +227,8 @@ TEST_F(RowImportTest, ImportedIsSaidOnlyOnceTheStoreHasWrittenTheRows) {
         QFile::remove(list);
         ASSERT_TRUE(QDir().mkpath(list));
         run({{"ty", "Thanks"}}, download);
-        EXPECT_TRUE(notice.startsWith("Could not save shortcuts: ")) << download << ": " << notice.toStdString();
-        EXPECT_GT(notice.size(), QString("Could not save shortcuts: ").size()) << download;
+        EXPECT_TRUE(notice.startsWith("Could not save clips.json: ")) << download << ": " << notice.toStdString();
+        EXPECT_GT(notice.size(), QString("Could not save clips.json: ").size()) << download;
         ASSERT_TRUE(QDir().rmdir(list));
     }
 }
@@ -332,7 +332,7 @@ TEST_F(RowImportTest, ACsvImportSaysImportedOnlyOnceTheRowsAreOnDisk) {
     QFile::remove(list);
     ASSERT_TRUE(QDir().mkpath(list));
     csv.importFile(path);
-    ASSERT_TRUE(nubo::test::waitFor([&] { return notices.last().startsWith("Could not save shortcuts: "); }, 5000))
+    ASSERT_TRUE(nubo::test::waitFor([&] { return notices.last().startsWith("Could not save clips.json: "); }, 5000))
         << notices.join(" | ").toStdString();
     for (const QString& text : std::as_const(notices)) EXPECT_FALSE(text.startsWith("Imported")) << text.toStdString();
     ASSERT_TRUE(QDir().rmdir(list));

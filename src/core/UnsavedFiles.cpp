@@ -1,0 +1,73 @@
+#include "core/UnsavedFiles.h"
+
+#include "core/AtomicFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QList>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace nubo {
+
+namespace {
+
+struct Unsaved {
+    QString path;
+    QString reason;
+};
+
+QMutex lock;
+
+// Never destroyed: a store may still report while the statics go at exit.
+QList<Unsaved>& unsaved() {
+    static auto* const list = new QList<Unsaved>;
+    return *list;
+}
+
+QStringList namesFor(const QString& reason) {
+    QStringList names;
+    const QMutexLocker locker(&lock);
+    for (const Unsaved& file : std::as_const(unsaved())) {
+        const QString name = QFileInfo(file.path).fileName();
+        if (file.reason == reason && !names.contains(name)) names.append(name);
+    }
+    return names;
+}
+
+}  // namespace
+
+void UnsavedFiles::failed(const QString& path, const QString& reason) {
+    const QMutexLocker locker(&lock);
+    for (Unsaved& file : unsaved()) {
+        if (file.path != path) continue;
+        file.reason = reason;   // keeps its place in the line
+        return;
+    }
+    unsaved().append({path, reason});
+}
+
+void UnsavedFiles::cleared(const QString& path) {
+    const QMutexLocker locker(&lock);
+    unsaved().removeIf([&](const Unsaved& file) { return file.path == path; });
+}
+
+QString UnsavedFiles::notice(const QString& reason) {
+    const QStringList names = namesFor(reason);
+    return names.isEmpty() ? QString() : AtomicFile::notSavedMessage(names, reason);
+}
+
+QString UnsavedFiles::notice(const QString& reason, const QString& fileName) {
+    QStringList names = namesFor(reason);
+    if (!names.contains(fileName)) names.append(fileName);
+    return AtomicFile::notSavedMessage(names, reason);
+}
+
+void UnsavedFiles::nameOnExit(const QString& path, const QString& reason) {
+    std::fprintf(stderr, "Nubo: %s\n", qPrintable(AtomicFile::notSavedMessage(QDir::toNativeSeparators(path), reason)));
+}
+
+}  // namespace nubo

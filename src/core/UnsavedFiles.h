@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace nubo {
+
+// The files whose newest write failed, from every store, in the order they
+// failed: the one list the "Could not save …" lines are made from, so the
+// store's own line and the line of the action that waited for the write name
+// the same files. The stores' queues keep it; a queue that goes takes its
+// files with it.
+class UnsavedFiles {
+public:
+    static void failed(const QString& path, const QString& reason);
+    // Written, or no longer anyone's to write.
+    static void cleared(const QString& path);
+    // "Could not save clips.json and defaults.json: <reason>. The last saved
+    // versions are kept.", naming each file not saved for `reason` once; empty
+    // when there is none.
+    static QString notice(const QString& reason);
+    // The same, with `fileName` among the files even when no queue reported it.
+    static QString notice(const QString& reason, const QString& fileName);
+
+    // On a way out, where no window may be told any more: names on stderr the
+    // file that could not be written, as the keys the keyring did not take are.
+    static void nameOnExit(const QString& path, const QString& reason);
+};
+
+}  // namespace nubo

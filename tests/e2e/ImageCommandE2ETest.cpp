@@ -1,6 +1,7 @@
 // "\img" typed in another application: the picker's image studio takes the
 // typed keys, saves its result as a shortcut at once, and Escape gives the
 // keyboard back.
+#include "ai/support/ImageReply.h"
 #include "core/ProfileActivation.h"
 #include "support/AccessibleTree.h"
 #include "support/DesktopTarget.h"
@@ -26,16 +27,6 @@ using namespace nubo::test;
 
 namespace {
 
-QByteArray imageReply() {
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::darkRed);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return R"({"created":1,"data":[{"b64_json":")" + png.toBase64() + R"("}]})";
-}
-
 struct ImageCommandE2E : ::testing::Test {
     NuboApp app;
     DesktopTarget target{QStringLiteral("Image target")};
@@ -49,7 +40,7 @@ struct ImageCommandE2E : ::testing::Test {
         store.write("sk-e2e");
         store.closeWriteChannel();
         ASSERT_TRUE(store.waitForFinished(nubo::test::scaledMs(10000)) && store.exitCode() == 0);
-        provider.handler = [](const RecordedRequest&) { return FakeResponse::json(imageReply()); };
+        provider.handler = [](const RecordedRequest&) { return FakeResponse::json(imageReply(pngOf(QSize(8, 8), Qt::darkRed))); };
         qputenv("NUBO_OPENAI_BASE_URL", provider.baseURL().toUtf8());
         AccessibleTree::enableForChildren();
         ASSERT_TRUE(tree.connected());

@@ -4,6 +4,7 @@
 #include "core/support/FileSizeLimit.h"
 #include "shortcuts/editor/EditSheetModel.h"
 #include "shortcuts/support/EditorFixture.h"
+#include "support/TestImages.h"
 #include "support/TestTime.h"
 
 #include <QBuffer>
@@ -191,14 +192,8 @@ TEST_F(ShortcutEditorHostTest, ClipboardTextSuggestsNameAndFreeCode) {
 }
 
 TEST_F(ShortcutEditorHostTest, ClipboardImageBecomesAnAttachedPng) {
-    QImage image(4, 3, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
     QMimeData data;
-    data.setData("image/png", png);
+    data.setData("image/png", test::pngOf(QSize(4, 3)));
 
     ASSERT_TRUE(host.addClipboardShortcut(data));
     const Clip& clip = *host.chosen();

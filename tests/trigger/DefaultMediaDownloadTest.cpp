@@ -1,3 +1,4 @@
+#include "support/TestImages.h"
 #include "support/TestTime.h"
 #include "trigger/DefaultMediaDownload.h"
 
@@ -35,15 +36,7 @@ FakeHttpServer& encyclopedia() {
     return *server;
 }
 
-QByteArray pngOf(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkGray);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray pngOf(int width, int height) { return test::pngOf(QSize(width, height), Qt::darkGray); }
 
 const QByteArray portrait = pngOf(22, 30);
 

@@ -1,23 +1,17 @@
 #pragma once
 
-#include <QBuffer>
+#include "support/TestImages.h"
+
 #include <QByteArray>
-#include <QImage>
 
 namespace nubo::test {
 
 // A small red PNG.
-inline QByteArray pngBytes() {
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+inline QByteArray pngBytes() { return pngOf(QSize(4, 4)); }
 
-// The image API's answer that holds pngBytes().
-inline QByteArray imageReply() { return R"({"created":1,"data":[{"b64_json":")" + pngBytes().toBase64() + R"("}]})"; }
+// The image API's answer that holds `png`.
+inline QByteArray imageReply(const QByteArray& png = pngBytes()) {
+    return R"({"created":1,"data":[{"b64_json":")" + png.toBase64() + R"("}]})";
+}
 
 }  // namespace nubo::test

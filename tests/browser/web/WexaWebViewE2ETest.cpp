@@ -6,6 +6,7 @@
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
 #include "support/FakeHttpServer.h"
+#include "support/TestImages.h"
 #include "support/TestTime.h"
 
 #include <QApplication>
@@ -36,15 +37,7 @@ QByteArray html(const QByteArray& body, const QByteArray& title = {}) {
            "</head><body>" + body + "</body></html>";
 }
 
-QByteArray pngBytes() {
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray pngBytes() { return test::pngOf(QSize(8, 8)); }
 
 QByteArray pdfBytes() {
     QByteArray bytes;

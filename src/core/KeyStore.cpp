@@ -16,9 +16,14 @@ namespace nubo {
 
 namespace {
 
-// The one lock of the application: it guards the cache and is never held
-// across a keyring call.
-struct Cache {
+// The keyring's thread and everything it touches. Made on first use and never
+// destroyed: a call that waits for an unlock prompt may still be running while
+// the process ends, and nothing it touches may go before it has stopped. The
+// application object, which the answers are posted to, stops the calls as it
+// goes (stopCalls()).
+struct Keyring {
+    // The one lock of the application: it guards the cache and is never held
+    // across a keyring call.
     QMutex lock;
     QHash<QString, QString> values;
     QSet<QString> checked;
@@ -31,31 +36,55 @@ struct Cache {
     };
     QHash<QString, Pending> pending;
     quint64 writes = 0;
+    // Every call queued on the keyring's thread has a number, in order. When a
+    // call there fails (the unlock prompt was cancelled), the reads numbered up
+    // to `failedThrough` were queued while it was asking: they take its answer
+    // instead of prompting again. The next answer the keyring gives clears it.
+    quint64 queued = 0;
+    quint64 failedThrough = 0;
     SecretStore* backend = nullptr;
     // Answers on their way to the main thread, in the order the calls ran; kept
     // here rather than in the event queue so that the quit can still run them
     // once the event loop is over.
     QList<std::function<void()>> answers;
+    // One thread, so calls keep their order and never ask the user to unlock twice at once.
+    QThreadPool thread;
 };
 
-Cache& cache() {
-    static Cache c;
-    return c;
+void stopCalls();
+
+Keyring& keyring() {
+    static Keyring* const made = [] {
+        auto* k = new Keyring;
+        k->thread.setMaxThreadCount(1);
+        qAddPostRoutine(stopCalls);
+        return k;
+    }();
+    return *made;
 }
 
-// One thread, so calls keep their order and never ask the user to unlock twice at once.
-QThreadPool& keyringThread() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;   // outlives every static that could still queue a call
-        p->setMaxThreadCount(1);
-        return p;
-    }();
-    return *pool;
+// The application object is going: the calls not started yet are dropped and
+// the running one is waited for, so that no answer is posted to it as it goes.
+// The application's own quit has finished its calls by now, or ended the
+// process without destructors.
+void stopCalls() {
+    Keyring& k = keyring();
+    k.thread.clear();
+    k.thread.waitForDone();
+}
+
+// Queues `call` on the keyring's thread with its number.
+template <class Call>
+void queueCall(Call call) {
+    Keyring& k = keyring();
+    const QMutexLocker locker(&k.lock);
+    const quint64 number = ++k.queued;
+    k.thread.start([number, call = std::move(call)]() mutable { call(number); });
 }
 
 // Runs the answers that have arrived, in order; main thread.
 void runAnswers() {
-    auto& c = cache();
+    Keyring& c = keyring();
     for (;;) {
         QList<std::function<void()>> ready;
         {
@@ -72,7 +101,7 @@ template <class Deliver>
 void deliverToMainThread(const QPointer<QObject>& context, bool hadContext, Deliver deliver) {
     auto* app = QCoreApplication::instance();
     if (!app) return;
-    auto& c = cache();
+    Keyring& c = keyring();
     {
         QMutexLocker locker(&c.lock);
         c.answers.append([context, hadContext, deliver = std::move(deliver)]() mutable {
@@ -85,7 +114,7 @@ void deliverToMainThread(const QPointer<QObject>& context, bool hadContext, Deli
 
 // What is known of `account` without asking the keyring (a write on its way
 // first, then the cache); `c.lock` is held.
-std::optional<KeyStore::Lookup> knownLocked(const Cache& c, const QString& account) {
+std::optional<KeyStore::Lookup> knownLocked(const Keyring& c, const QString& account) {
     if (const auto pending = c.pending.constFind(account); pending != c.pending.constEnd())
         return pending->value.isEmpty() ? KeyStore::Lookup{SecretStore::Status::NotFound, {}}
                                         : KeyStore::Lookup{SecretStore::Status::Ok, pending->value};
@@ -102,48 +131,33 @@ std::optional<QString> decodeUtf8(const QByteArray& bytes) {
     return text;
 }
 
-}  // namespace
-
-void KeyStore::setBackend(SecretStore* backend) {
-    waitForBackground();   // queued calls belong to the old backend
-    QMutexLocker locker(&cache().lock);
-    cache().backend = backend;
-    cache().values.clear();
-    cache().checked.clear();
-    cache().unreadable.clear();
-    cache().pending.clear();
-}
-
-SecretStore* KeyStore::backend() {
-    QMutexLocker locker(&cache().lock);
-    return cache().backend;
-}
-
-void KeyStore::resetCache() {
-    QMutexLocker locker(&cache().lock);
-    cache().values.clear();
-    cache().checked.clear();
-    cache().unreadable.clear();
-}
-
-KeyStore::Lookup KeyStore::lookup(const QString& account) {
-    auto& c = cache();
+// lookup() as the call numbered `number` on the keyring's thread, or as a call
+// made elsewhere (0).
+KeyStore::Lookup readKey(const QString& account, quint64 number) {
+    Keyring& c = keyring();
     SecretStore* store = nullptr;
     {
         QMutexLocker locker(&c.lock);
         if (auto known = knownLocked(c, account)) return std::move(*known);
+        if (number != 0 && number <= c.failedThrough) {
+            // Queued while the call before it was prompting: the user has answered already.
+            c.unreadable.insert(account);
+            return {SecretStore::Status::Error, {}};
+        }
         store = c.backend;
     }
     const SecretStore::Read read = store ? store->read(account) : SecretStore::Read{SecretStore::Status::Error, {}};
     if (read.status == SecretStore::Status::Error) {
         QMutexLocker locker(&c.lock);
         c.unreadable.insert(account);
+        if (number != 0) c.failedThrough = c.queued;
         return {SecretStore::Status::Error, {}};
     }
 
     const std::optional<QString> text =
         read.status == SecretStore::Status::Ok ? decodeUtf8(read.data) : std::nullopt;
     QMutexLocker locker(&c.lock);
+    c.failedThrough = 0;
     c.checked.insert(account);
     c.unreadable.remove(account);
     if (!text) return {SecretStore::Status::NotFound, {}};
@@ -151,43 +165,78 @@ KeyStore::Lookup KeyStore::lookup(const QString& account) {
     return {SecretStore::Status::Ok, *text};
 }
 
+// save() as the call numbered `number` on the keyring's thread, or as a call
+// made elsewhere (0). A write asks the keyring even behind a failed call: it
+// is what the user chose to do.
+bool writeKey(const QString& value, const QString& account, quint64 number) {
+    Keyring& c = keyring();
+    SecretStore* store = nullptr;
+    {
+        QMutexLocker locker(&c.lock);
+        store = c.backend;
+    }
+    if (!store) return false;
+
+    const bool removal = value.isEmpty();
+    const SecretStore::Status status = removal ? store->remove(account) : store->write(account, value.toUtf8());
+    QMutexLocker locker(&c.lock);
+    // A failed removal leaves the cache with what the keyring still has.
+    if (status == SecretStore::Status::Error || (!removal && status != SecretStore::Status::Ok)) {
+        if (number != 0) c.failedThrough = c.queued;
+        return false;
+    }
+    c.failedThrough = 0;
+    if (removal) c.values.remove(account);
+    else c.values.insert(account, value);
+    c.checked.insert(account);
+    c.unreadable.remove(account);
+    return true;
+}
+
+}  // namespace
+
+void KeyStore::setBackend(SecretStore* backend) {
+    waitForBackground();   // queued calls belong to the old backend
+    QMutexLocker locker(&keyring().lock);
+    keyring().backend = backend;
+    keyring().values.clear();
+    keyring().checked.clear();
+    keyring().unreadable.clear();
+    keyring().pending.clear();
+    keyring().failedThrough = 0;
+}
+
+SecretStore* KeyStore::backend() {
+    QMutexLocker locker(&keyring().lock);
+    return keyring().backend;
+}
+
+void KeyStore::resetCache() {
+    QMutexLocker locker(&keyring().lock);
+    keyring().values.clear();
+    keyring().checked.clear();
+    keyring().unreadable.clear();
+    keyring().failedThrough = 0;
+}
+
+KeyStore::Lookup KeyStore::lookup(const QString& account) { return readKey(account, 0); }
+
 std::optional<QString> KeyStore::load(const QString& account) {
     Lookup found = lookup(account);
     if (found.status != SecretStore::Status::Ok) return std::nullopt;
     return found.value;
 }
 
-bool KeyStore::save(const QString& value, const QString& account) {
-    auto& c = cache();
-    SecretStore* store = backend();
-    if (!store) return false;
-
-    if (value.isEmpty()) {
-        const SecretStore::Status status = store->remove(account);
-        if (status == SecretStore::Status::Error) return false;   // the cache keeps what the keyring still has
-        QMutexLocker locker(&c.lock);
-        c.values.remove(account);
-        c.checked.insert(account);
-        c.unreadable.remove(account);
-        return true;
-    }
-
-    if (store->write(account, value.toUtf8()) != SecretStore::Status::Ok) return false;
-    QMutexLocker locker(&c.lock);
-    c.values.insert(account, value);
-    c.checked.insert(account);
-    c.unreadable.remove(account);
-    return true;
-}
+bool KeyStore::save(const QString& value, const QString& account) { return writeKey(value, account, 0); }
 
 std::optional<KeyStore::Lookup> KeyStore::cached(const QString& account) {
-    auto& c = cache();
+    Keyring& c = keyring();
     QMutexLocker locker(&c.lock);
     return knownLocked(c, account);
 }
 
 bool KeyStore::readFailed(const QString& account) {
-    auto& c = cache();
+    Keyring& c = keyring();
     QMutexLocker locker(&c.lock);
     return c.unreadable.contains(account);
 }
@@ -195,8 +244,8 @@ bool KeyStore::readFailed(const QString& account) {
 void KeyStore::lookupLater(const QString& account, QObject* context, std::function<void(Lookup)> done) {
     const QPointer<QObject> guard(context);
     const bool hadContext = context != nullptr;
-    keyringThread().start([account, guard, hadContext, done = std::move(done)] {
-        Lookup found = lookup(account);
+    queueCall([account, guard, hadContext, done = std::move(done)](quint64 call) {
+        Lookup found = readKey(account, call);
         if (done)
             deliverToMainThread(guard, hadContext, [done, found = std::move(found)] { done(found); });
     });
@@ -213,7 +262,7 @@ bool KeyStore::lookupCachedOrLater(const QString& account, QObject* context, std
 
 void KeyStore::saveLater(const QString& value, const QString& account, QObject* context,
                          std::function<void(bool)> done) {
-    auto& c = cache();
+    Keyring& c = keyring();
     quint64 number = 0;
     {
         QMutexLocker locker(&c.lock);
@@ -222,11 +271,11 @@ void KeyStore::saveLater(const QString& value, const QString& account, QObject* 
     }
     const QPointer<QObject> guard(context);
     const bool hadContext = context != nullptr;
-    keyringThread().start([value, account, number, guard, hadContext, done = std::move(done)] {
-        const bool saved = save(value, account);
+    queueCall([value, account, number, guard, hadContext, done = std::move(done)](quint64 call) {
+        const bool saved = writeKey(value, account, call);
         {
             // A failed write leaves the cache with what the keyring still has.
-            auto& c = cache();
+            Keyring& c = keyring();
             QMutexLocker locker(&c.lock);
             if (c.pending.value(account).number == number) c.pending.remove(account);
         }
@@ -238,26 +287,26 @@ void KeyStore::afterQueuedCalls(QObject* context, std::function<void()> done) {
     const QPointer<QObject> guard(context);
     const bool hadContext = context != nullptr;
     // The keyring's one thread runs calls in order: this one runs after those before it.
-    keyringThread().start([guard, hadContext, done = std::move(done)] { deliverToMainThread(guard, hadContext, done); });
+    queueCall([guard, hadContext, done = std::move(done)](quint64) { deliverToMainThread(guard, hadContext, done); });
 }
 
-bool KeyStore::waitForBackground(int timeoutMs) { return keyringThread().waitForDone(timeoutMs); }
+bool KeyStore::waitForBackground(int timeoutMs) { return keyring().thread.waitForDone(timeoutMs); }
 
 bool KeyStore::finishBackground(int timeoutMs, const std::function<bool()>& giveUp) {
     // Short slices, so that a second signal to quit is heard at once.
     constexpr int sliceMs = 50;
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
-        const bool idle = keyringThread().waitForDone(int(std::min<qint64>(sliceMs, deadline.remainingTime())));
+        const bool idle = keyring().thread.waitForDone(int(std::min<qint64>(sliceMs, deadline.remainingTime())));
         runAnswers();
         // An answer may have queued another call (a read after a write).
-        if (idle && keyringThread().waitForDone(0)) return true;
+        if (idle && keyring().thread.waitForDone(0)) return true;
         if (deadline.hasExpired() || (giveUp && giveUp())) return false;
     }
 }
 
 QList<KeyStore::PendingWrite> KeyStore::pendingWrites() {
-    auto& c = cache();
+    Keyring& c = keyring();
     QMutexLocker locker(&c.lock);
     QList<PendingWrite> writes;
     for (auto it = c.pending.cbegin(); it != c.pending.cend(); ++it)

@@ -21,7 +21,9 @@ namespace nubo {
 // A keyring call may wait for the user to answer an unlock prompt, so the main
 // thread never makes one: it reads the cache, and otherwise goes through the
 // background calls, which run one at a time and in order on the keyring's own
-// thread (a read queued after a write sees it).
+// thread (a read queued after a write sees it). A read queued while the call
+// before it was asking the keyring takes that call's failure (its unlock prompt
+// cancelled) instead of prompting again: one user action meets one prompt.
 class KeyStore {
 public:
     // What a key field shows while its key is on its way from the keyring.

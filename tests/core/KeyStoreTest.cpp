@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 using namespace nubo;
@@ -28,6 +31,94 @@ protected:
     }
 
     MemorySecretStore keyring;
+};
+
+// A locked keyring: a call opens its unlock prompt, which stays open until the
+// test answers it, and the keyring stays locked until a prompt is answered
+// with an unlock. Counts the prompts.
+class LockedKeyring : public SecretStore {
+public:
+    ~LockedKeyring() override { answerEveryPrompt(false); }
+
+    int prompts() {
+        std::lock_guard lock(m_lock);
+        return m_prompts;
+    }
+    bool promptOpen() {
+        std::lock_guard lock(m_lock);
+        return m_open;
+    }
+    // Answers the open prompt: "unlock" or "cancel".
+    void answer(bool unlock) {
+        {
+            std::lock_guard lock(m_lock);
+            m_answer = unlock;
+        }
+        m_answered.notify_all();
+    }
+    // From now on every prompt is answered at once.
+    void answerEveryPrompt(bool unlock) {
+        {
+            std::lock_guard lock(m_lock);
+            m_always = unlock;
+            m_answer = unlock;
+        }
+        m_answered.notify_all();
+    }
+
+    Read read(const QString& account) override {
+        if (!unlocked()) return {Status::Error, {}};
+        std::lock_guard lock(m_lock);
+        const auto it = m_items.constFind(account);
+        return it == m_items.constEnd() ? Read{Status::NotFound, {}} : Read{Status::Ok, *it};
+    }
+    Status write(const QString& account, const QByteArray& data) override {
+        if (!unlocked()) return Status::Error;
+        std::lock_guard lock(m_lock);
+        m_items.insert(account, data);
+        return Status::Ok;
+    }
+    Status remove(const QString& account) override {
+        if (!unlocked()) return Status::Error;
+        std::lock_guard lock(m_lock);
+        return m_items.remove(account) ? Status::Ok : Status::NotFound;
+    }
+
+private:
+    bool unlocked() {
+        std::unique_lock lock(m_lock);
+        if (m_unlocked) return true;
+        ++m_prompts;
+        if (m_always) {
+            m_unlocked = *m_always;
+            return m_unlocked;
+        }
+        m_open = true;
+        m_answered.wait(lock, [this] { return m_answer.has_value(); });
+        m_open = false;
+        m_unlocked = *std::exchange(m_answer, std::nullopt);
+        return m_unlocked;
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_answered;
+    QHash<QString, QByteArray> m_items;
+    int m_prompts = 0;
+    bool m_open = false;
+    bool m_unlocked = false;
+    std::optional<bool> m_answer;
+    std::optional<bool> m_always;
+};
+
+class KeyStoreUnlockPromptTest : public ::testing::Test {
+protected:
+    KeyStoreUnlockPromptTest() { KeyStore::setBackend(&keyring); }
+    ~KeyStoreUnlockPromptTest() override {
+        keyring.answerEveryPrompt(false);
+        KeyStore::setBackend(nullptr);
+    }
+
+    LockedKeyring keyring;
 };
 
 }  // namespace
@@ -121,4 +212,85 @@ TEST_F(KeyStoreBackgroundTest, AFailedReadIsRememberedUntilTheKeyIsReadOrStored)
     KeyStore::lookup("openai");
     KeyStore::setBackend(&keyring);
     EXPECT_FALSE(KeyStore::readFailed("openai"));
+}
+
+// With the keyring locked, a read opens the unlock prompt; the reads asked for
+// while it is open (the builder editor opened meanwhile, another key) take its
+// answer instead of prompting again as soon as it is cancelled. A read asked
+// for afterwards is a new action and prompts again, and once a prompt has
+// unlocked the keyring, the reads queued behind the cancelled one ask it.
+TEST_F(KeyStoreUnlockPromptTest, ReadsQueuedBehindAnOpenPromptTakeItsAnswer) {
+    const auto read = [](const QString& account, std::optional<KeyStore::Lookup>& answer) {
+        KeyStore::lookupLater(account, nullptr, [&answer](const KeyStore::Lookup& found) { answer = found; });
+    };
+    const auto promptOpens = [&](int number) {
+        return test::waitFor([&] { return keyring.prompts() == number && keyring.promptOpen(); });
+    };
+
+    std::optional<KeyStore::Lookup> readAhead, editor, other;
+    read("openai", readAhead);
+    ASSERT_TRUE(promptOpens(1));
+    read("openai", editor);
+    read("gemini", other);
+    keyring.answer(false);
+    ASSERT_TRUE(test::waitFor([&] { return readAhead && editor && other; }));
+    EXPECT_EQ(keyring.prompts(), 1);
+    for (const auto& answer : {readAhead, editor, other}) EXPECT_EQ(answer->status, SecretStore::Status::Error);
+    EXPECT_TRUE(KeyStore::readFailed("openai"));
+    EXPECT_TRUE(KeyStore::readFailed("gemini"));
+
+    std::optional<KeyStore::Lookup> again, behind;
+    read("gemini", again);
+    ASSERT_TRUE(promptOpens(2));
+    std::optional<bool> saved;
+    KeyStore::saveLater("sk-2", "openai", nullptr, [&](bool ok) { saved = ok; });
+    read("gemini", behind);
+    keyring.answer(false);
+    // The save is what the user chose to do: it asks, and this time the keyring is unlocked.
+    ASSERT_TRUE(promptOpens(3));
+    keyring.answer(true);
+    ASSERT_TRUE(test::waitFor([&] { return again && saved && behind; }));
+    EXPECT_EQ(again->status, SecretStore::Status::Error);
+    EXPECT_TRUE(*saved);
+    EXPECT_EQ(behind->status, SecretStore::Status::NotFound);
+    EXPECT_FALSE(KeyStore::readFailed("gemini"));
+    EXPECT_EQ(keyring.prompts(), 3);
+}
+
+namespace {
+
+// Made before the keyring's state and so destroyed after it at exit: only
+// then does the held call go on, as a read waiting for an unlock prompt would
+// when the user answers while the program ends.
+struct AnswerAtExit {
+    MemorySecretStore* keyring = nullptr;
+    ~AnswerAtExit() {
+        if (!keyring) return;
+        keyring->release();
+        KeyStore::waitForBackground();
+    }
+};
+
+}  // namespace
+
+// A call still running on the keyring's thread when the process ends finds
+// everything it touches still there. In its own process, started afresh.
+TEST(KeyStoreExitTest, ACallAnsweredWhileTheProcessEndsTouchesNothingGone) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static AnswerAtExit answerAtExit;
+            auto* keyring = new MemorySecretStore;   // as the application's, it outlives the calls
+            keyring->items.insert("openai", "sk-1");
+            KeyStore::setBackend(keyring);
+            // The cache holds something, as it does once a page has read its key.
+            if (KeyStore::lookup("openai").status != SecretStore::Status::Ok) std::_Exit(100);
+            keyring->hold();
+            answerAtExit.keyring = keyring;
+            KeyStore::lookupLater("gemini", nullptr, {});
+            if (!test::waitFor([&] { return keyring->waiting > 0; })) std::_Exit(101);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, "fast");
 }

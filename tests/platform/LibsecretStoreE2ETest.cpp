@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -13,6 +14,11 @@
 #undef signals
 #include <libsecret/secret.h>
 #pragma pop_macro("signals")
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 
 using namespace nubo;
 
@@ -61,6 +67,37 @@ bool lockKeyring() {
     if (error) g_error_free(error);
     return locked;
 }
+
+// The desktop's keyring, counting the reads that reach it; the first one
+// waits for let() before it goes on, as the user takes a while to answer.
+class HeldKeyring : public LibsecretStore {
+public:
+    std::atomic<int> reads = 0;
+    std::atomic<bool> waiting = false;
+
+    void let() {
+        {
+            std::lock_guard lock(m_lock);
+            m_let = true;
+        }
+        m_go.notify_all();
+    }
+    Read read(const QString& account) override {
+        {
+            std::unique_lock lock(m_lock);
+            waiting = true;
+            m_go.wait(lock, [this] { return m_let; });
+            waiting = false;
+        }
+        ++reads;
+        return LibsecretStore::read(account);
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_go;
+    bool m_let = false;
+};
 
 }  // namespace
 
@@ -192,5 +229,30 @@ TEST(LibsecretStore, KeyStoreKeepsSecretsInTheKeyring) {
     // An item that is not text loads as absent.
     ASSERT_EQ(store.write(QStringLiteral("e2e.nottext"), QByteArray("\xff\xfe", 2)), Status::Ok);
     EXPECT_EQ(KeyStore::lookup(QStringLiteral("e2e.nottext")).status, Status::NotFound);
+    KeyStore::setBackend(nullptr);
+}
+
+// The keyring is locked and the first read's unlock prompt is dismissed: the
+// reads asked for while it was open take that answer and ask the keyring
+// nothing, so the user meets one prompt.
+TEST(LibsecretStore, ReadsQueuedBehindADismissedUnlockPromptPromptNoMore) {
+    HeldKeyring keyring;
+    const QString locked = QStringLiteral("e2e.locked-queued");
+    ASSERT_EQ(keyring.write(locked, "sk-locked"), Status::Ok);
+    ASSERT_TRUE(lockKeyring());
+    KeyStore::setBackend(&keyring);
+
+    std::optional<KeyStore::Lookup> first, again, other;
+    KeyStore::lookupLater(locked, nullptr, [&](const KeyStore::Lookup& found) { first = found; });
+    ASSERT_TRUE(nubo::test::waitFor([&] { return keyring.waiting.load(); }));
+    KeyStore::lookupLater(locked, nullptr, [&](const KeyStore::Lookup& found) { again = found; });
+    KeyStore::lookupLater(QStringLiteral("e2e.other-key"), nullptr,
+                          [&](const KeyStore::Lookup& found) { other = found; });
+    keyring.let();
+    ASSERT_TRUE(nubo::test::waitFor([&] { return first && again && other; }, 15000));
+    EXPECT_EQ(first->status, Status::Error);
+    EXPECT_EQ(again->status, Status::Error);
+    EXPECT_EQ(other->status, Status::Error);
+    EXPECT_EQ(keyring.reads, 1);
     KeyStore::setBackend(nullptr);
 }

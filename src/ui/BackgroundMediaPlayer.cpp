@@ -35,6 +35,9 @@ public:
         connect(player, &QMediaPlayer::durationChanged, this, [this, owner](qint64 ms) {
             report(owner, [owner, ms] { owner->showDuration(ms); });
         });
+        connect(player, &QMediaPlayer::seekableChanged, this, [this, owner](bool seekable) {
+            report(owner, [owner, seekable] { owner->showSeekable(seekable); });
+        });
     }
 
 private:
@@ -88,6 +91,7 @@ void BackgroundMediaPlayer::load(const QUrl& source) {
     showState(QMediaPlayer::StoppedState);
     showPosition(0);
     showDuration(0);
+    showSeekable(false);
     QMetaObject::invokeMethod(
         m_host,
         [host = m_host, source, generation] {
@@ -134,6 +138,12 @@ void BackgroundMediaPlayer::showDuration(qint64 durationMs) {
     if (durationMs == m_duration) return;
     m_duration = durationMs;
     emit durationChanged(durationMs);
+}
+
+void BackgroundMediaPlayer::showSeekable(bool seekable) {
+    if (seekable == m_seekable) return;
+    m_seekable = seekable;
+    emit seekableChanged(seekable);
 }
 
 }  // namespace nubo

@@ -53,11 +53,13 @@ public:
     QMediaPlayer::PlaybackState playbackState() const { return m_state; }
     qint64 position() const { return m_position; }
     qint64 duration() const { return m_duration; }
+    bool isSeekable() const { return m_seekable; }
 
 signals:
     void playbackStateChanged(QMediaPlayer::PlaybackState state);
     void positionChanged(qint64 positionMs);
     void durationChanged(qint64 durationMs);
+    void seekableChanged(bool seekable);
 
 private:
     class Host;
@@ -66,6 +68,7 @@ private:
     void showState(QMediaPlayer::PlaybackState state);
     void showPosition(qint64 positionMs);
     void showDuration(qint64 durationMs);
+    void showSeekable(bool seekable);
 
     QPointer<QVideoSink> m_sink;
     QThread m_thread;
@@ -74,6 +77,7 @@ private:
     QMediaPlayer::PlaybackState m_state = QMediaPlayer::StoppedState;
     qint64 m_position = 0;
     qint64 m_duration = 0;
+    bool m_seekable = false;
 };
 
 }  // namespace nubo

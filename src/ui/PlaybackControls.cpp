@@ -9,6 +9,8 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace nubo {
 
 namespace {
@@ -81,17 +83,18 @@ void PlaybackControls::bind(Player* player) {
             player->setPosition(ms);
         };
         connect(player, &Player::playbackStateChanged, this, &PlaybackControls::showPlaybackState);
-        connect(player, &Player::durationChanged, this, [this](qint64 ms) {
-            m_position->setRange(0, int(ms));
-            m_position->setEnabled(ms > 0);
-        });
+        // The player drops a seek until its media is loaded far enough to take
+        // one, which comes after the length under load: till then the bar is off.
+        const auto showLength = [this, player] {
+            m_position->setRange(0, int(std::max<qint64>(player->duration(), 0)));
+            m_position->setEnabled(player->duration() > 0 && player->isSeekable());
+        };
+        connect(player, &Player::durationChanged, this, showLength);
+        connect(player, &Player::seekableChanged, this, showLength);
         connect(player, &Player::positionChanged, this, [this](qint64 ms) {
             if (!m_position->isSliderDown()) m_position->setValue(int(ms));
         });
-        if (player->duration() > 0) {
-            m_position->setRange(0, int(player->duration()));
-            m_position->setEnabled(true);
-        }
+        showLength();
         m_position->setValue(int(player->position()));
     }
     m_play->setEnabled(player != nullptr);

@@ -16,7 +16,7 @@ class BackgroundMediaPlayer;
 // A play / pause button and a position bar for a media player: the button
 // tells what it will do, the bar follows the playback and seeks where it is
 // clicked or dragged to. The player may come later (or be replaced); without
-// one the controls are off.
+// one the controls are off, and the bar is off until the player can seek.
 class PlaybackControls : public QWidget {
     Q_OBJECT
 public:

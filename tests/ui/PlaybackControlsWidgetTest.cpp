@@ -18,13 +18,16 @@ using namespace nubo;
 
 namespace {
 
-// Clicks the bar three quarters along and says where the player went.
+// Clicks the bar three quarters along once it is on and says where the
+// player went. The bar comes on once the player can seek: a click on it
+// before then was dropped by the player under load.
 template <class Player>
 qint64 positionAfterAClickOnTheBar(PlaybackControls& controls, Player& player) {
     QSlider* bar = controls.positionSlider();
-    if (!test::waitFor([&] { return player.duration() > 0 && bar->isEnabled(); }, 15000)) return -1;
+    if (!test::waitFor([&] { return bar->isEnabled(); }, 15000)) return -1;
+    EXPECT_TRUE(player.isSeekable());
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() * 3 / 4, bar->height() / 2));
-    test::waitFor([&] { return player.position() > 3000; }, 5000);
+    test::waitFor([&] { return player.position() > 4500 && player.position() < 7500; }, 5000);
     return player.position();
 }
 

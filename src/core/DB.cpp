@@ -270,8 +270,9 @@ struct DB::FolderRead {
     // says: a direct child of the profile's own media folder, reached through
     // no link, under a name of the exact shape a copy is given, a file or a
     // folder (no link, never a folder the studio saves into), that no list of
-    // the profile names. A list set aside may name any of them, so then every
-    // one stays; a journal that does not read removes nothing.
+    // the profile names. A list set aside may name any of them (or a
+    // collection the studio saves into), so then every one stays; a journal
+    // that does not read removes nothing.
     void removeUnsavedCopies() {
         const LeftoverJournal journal(joined(folder, unsavedCopiesFile));
         const LeftoverJournal::Earlier earlier = journal.earlier();
@@ -280,7 +281,10 @@ struct DB::FolderRead {
         const QString media = QDir::cleanPath(joined(folder, attachmentsFolder));
         struct stat status {};
         const bool mediaIsAFolder = ::lstat(QFile::encodeName(media).constData(), &status) == 0 && S_ISDIR(status.st_mode);
-        if (mediaIsAFolder && clips.state != Loaded::SetAside && records.state != Loaded::SetAside) {
+        const Loaded lists[] = {clips.state, collections.state, definitions.state, records.state};
+        const bool listsRead =
+            std::none_of(std::begin(lists), std::end(lists), [](Loaded state) { return state == Loaded::SetAside; });
+        if (mediaIsAFolder && listsRead) {
             QSet<QString> named = namedInSettings;
             QSet<QString> studioFolders;
             const auto addCollection = [&](const QString& name) { studioFolders.insert(AttachmentCopy::collectionFolderName(name)); };

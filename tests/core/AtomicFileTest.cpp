@@ -297,7 +297,7 @@ TEST(AtomicFile, AStartRemovesOnlyTheExactUnfinishedPathsNoted) {
     const QList<Entry> entries = {
         {at(".download-Ab12Cd"), {}, false, true},
         {at(".download-Fo1der"), {}, true, true},
-        {at(".download-Us3r0w"), {}, false, false},   // the user's own, never noted
+        {{}, at(".download-Us3r0w"), false, false},   // the user's own, never noted
         {at("photo.gif.part-") + hex, {}, false, false},
         {at(".download-AbCdE"), {}, false, false},
         {at("notes.txt"), {}, false, false},
@@ -315,7 +315,7 @@ TEST(AtomicFile, AStartRemovesOnlyTheExactUnfinishedPathsNoted) {
         else writeBytes(made, "x");
         QFile file(made);
         if (!entry.folder && file.open(QIODevice::ReadWrite)) file.setFileTime(before, QFileDevice::FileModificationTime);
-        noted << entry.noted;
+        if (!entry.noted.isEmpty()) noted << entry.noted;
     }
     // A link under an unfinished name, a file still held by its writer, and one gone already.
     ASSERT_TRUE(QFile::link(at("notes.txt"), at(".download-L1nkXx")));
@@ -335,7 +335,7 @@ TEST(AtomicFile, AStartRemovesOnlyTheExactUnfinishedPathsNoted) {
     QDir::setCurrent(cwd);
     for (const Entry& entry : entries) {
         const QString made = entry.made.isEmpty() ? entry.noted : entry.made;
-        EXPECT_EQ(QFileInfo::exists(made), !entry.goes) << entry.noted.toStdString();
+        EXPECT_EQ(QFileInfo::exists(made), !entry.goes) << made.toStdString();
     }
     EXPECT_TRUE(QFileInfo(at(".download-L1nkXx")).isSymLink());
     EXPECT_EQ(readBytes(at("notes.txt")), "x");

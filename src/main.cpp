@@ -5,6 +5,7 @@
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
 #include "app/TrayIcon.h"
+#include "core/AtomicFile.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
         tray.reset();
         window.reset();
         context.reset();
+        // The notes of unfinished files that went land: a clean quit leaves none.
+        nubo::AtomicFile::noteUnfinishedIn({});
     });
     // A keyring call still waits for its unlock prompt: everything else is written.
     if (!keyringDone) std::_Exit(status);

@@ -29,6 +29,7 @@
 #include "marketplace/MarketplaceActions.h"
 #include "marketplace/MarketplaceGIF.h"
 #include "marketplace/MarketplaceStore.h"
+#include "marketplace/SharePackageFolder.h"
 #include "marketplace/ShortcutSharing.h"
 #include "marketplace/TourSheetHost.h"
 #include "picker/NuboPickerPanel.h"
@@ -63,6 +64,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <malloc.h>
 
@@ -224,8 +226,10 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
       m_browserHandle(std::make_unique<StoreBrowserHandle>(*m_browser)),
       m_privateSiteDataCleanup(removeStoredPrivateSiteData(DB::defaultDataFolder())) {
     // Backups, package exports and Desktop copies are written where the user
-    // chose: the folders are noted so the next start (DB) can clear what a kill left.
+    // chose: each unfinished one is noted so the next start (DB) can clear what a kill left.
     AtomicFile::noteUnfinishedIn(QDir(DB::defaultDataFolder()).filePath(DB::unfinishedWritesFile));
+    // Share packages a killed process left in the temporary folder.
+    m_sharePackageCleanup = QtConcurrent::run([temporary = QDir::tempPath()] { SharePackageFolder::removeAbandoned(temporary); });
     m_delegate->setOwnWindowActive(NuboAppDelegate::activeWindowIsOurs(*platform.workspace));
     m_state->account = m_account.get();
     m_state->db = m_db.get();
@@ -362,7 +366,10 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     addImageCommandStep(*m_expansion, *m_state);
 }
 
-AppContext::~AppContext() { m_privateSiteDataCleanup.waitForFinished(); }
+AppContext::~AppContext() {
+    m_privateSiteDataCleanup.waitForFinished();
+    m_sharePackageCleanup.waitForFinished();
+}
 
 BrowserViews& AppContext::browserViews() const {
     if (!m_browserViews) {

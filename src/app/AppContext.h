@@ -150,6 +150,7 @@ private:
     std::unique_ptr<BrowserHandle> m_browserHandle;
     mutable std::unique_ptr<BrowserViews> m_browserViews;
     QFuture<void> m_privateSiteDataCleanup;
+    QFuture<void> m_sharePackageCleanup;
     std::unique_ptr<ShortcutExpansion> m_expansion;
     std::unique_ptr<DefaultMediaDownload> m_media;
     std::unique_ptr<PickerActions> m_pickerActions;

@@ -9,14 +9,15 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QSet>
+#include <QRandomGenerator>
 #include <QScopeGuard>
-#include <QTemporaryFile>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>   // renameat2
 #include <csignal>
+#include <functional>
 #include <mutex>
 
 #include <fcntl.h>
@@ -92,10 +93,13 @@ const QDateTime processStarted = QDateTime::currentDateTimeUtc();
 // Between creating an unfinished file and taking its lock.
 std::mutex unfinishedFiles;
 
-// Where this process notes the folders of its unfinished writes, and those it noted.
+// Where this process notes its unfinished files and folders. Writes on the
+// pool may end as the process exits, so it is never destroyed.
 std::mutex places;
-QString placesJournal;
-QSet<QString> notedPlaces;
+QString& placesJournal() {
+    static QString* const journal = new QString;
+    return *journal;
+}
 
 const QRegularExpression& unfinishedName() {
     static const QRegularExpression name(QLatin1Char('^') +
@@ -104,14 +108,66 @@ const QRegularExpression& unfinishedName() {
     return name;
 }
 
-// Before anything unfinished is made in `folder`.
-void notePlace(const QString& folder) {
-    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
-    for (const QString& part : clean.split(QLatin1Char('/'), Qt::SkipEmptyParts))
-        if (unfinishedName().match(part).hasMatch()) return;   // goes with the unfinished folder it is in
+// Whether `path` lies inside an unfinished folder: it goes with that one.
+bool insideUnfinished(const QString& path) {
+    const QStringList parts = QFileInfo(path).absolutePath().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return std::any_of(parts.cbegin(), parts.cend(), [](const QString& part) { return unfinishedName().match(part).hasMatch(); });
+}
+
+QString journalOfPlaces() {
     const std::lock_guard lock(places);
-    if (placesJournal.isEmpty() || notedPlaces.contains(clean)) return;
-    if (LeftoverJournal(placesJournal).note({clean})) notedPlaces.insert(clean);
+    return placesJournal();
+}
+
+// Before the unfinished `path` is made: a kill from then on leaves it noted.
+void noteUnfinished(const QString& path) {
+    if (insideUnfinished(path)) return;
+    // Should the note not land, the write still goes ahead: a kill would then leave the file, nothing worse.
+    LeftoverJournal(journalOfPlaces()).note({path});
+}
+
+void forgetUnfinishedPath(const QString& path) {
+    if (insideUnfinished(path)) return;
+    LeftoverJournal(journalOfPlaces()).forgetLater({path});
+}
+
+// A new unfinished name in the folder `place`, noted before anything takes
+// it; `make` makes it and gives an errno, EEXIST to try another name.
+int makeUnfinished(const QString& place, const std::function<int(const QString& path)>& make, QString& made) {
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        QString name = QStringLiteral(".download-");   // unfinishedTemplate's letters chosen here
+        for (int i = 0; i < 6; ++i) name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+        const QString path = place + QLatin1Char('/') + name;
+        struct stat status {};
+        if (::lstat(QFile::encodeName(path).constData(), &status) == 0) continue;
+        noteUnfinished(path);
+        error = make(path);
+        if (error == 0) made = path;
+        else forgetUnfinishedPath(path);
+    }
+    return error;
+}
+
+// Where unfinished things in `folder` are noted: the folder as the system
+// reaches it, so the next start finds the same path through no link.
+QString placeOf(const QString& folder) {
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : canonical;
+}
+
+// Renames `from` to `to`, never replacing what is at `to`: 0 or the errno.
+int renameNoReplace(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return 0;
+    const int error = errno;
+    if (error != EINVAL && error != ENOSYS) return error;
+    // A file system without it: rename(2) would replace a file, or an empty folder, of that name.
+    struct stat status {};
+    if (::lstat(target.constData(), &status) == 0) return EEXIST;
+    return ::rename(source.constData(), target.constData()) == 0 ? 0 : errno;
 }
 
 struct Opened {
@@ -264,7 +320,7 @@ bool AtomicFile::copy(const QString& source, const QString& destination, QString
     // killed process left goes at the next start. Written straight to its
     // descriptor: QFile::copy said only "Failure to write block" on a full disk.
     QString reason;
-    const std::unique_ptr<QTemporaryFile> out = createUnfinished(QFileInfo(destination).absolutePath(), &reason);
+    const std::unique_ptr<UnfinishedFile> out = createUnfinished(QFileInfo(destination).absolutePath(), &reason);
     if (!out) return failed(reason);
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
@@ -323,84 +379,91 @@ void AtomicFile::removeStaleTemporaries(const QString& folder, const QStringList
     }
 }
 
-std::unique_ptr<QTemporaryFile> AtomicFile::createUnfinished(const QString& folder, QString* failure) {
-    notePlace(folder);
-    auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(unfinishedTemplate));
+AtomicFile::UnfinishedFile::~UnfinishedFile() {
+    if (!m_autoRemove) return;
+    const QString path = fileName();
+    // Removed while its lock is still held, so no sweep takes it meanwhile.
+    if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT) forgetUnfinishedPath(path);
+    close();
+}
+
+std::unique_ptr<AtomicFile::UnfinishedFile> AtomicFile::createUnfinished(const QString& folder, QString* failure) {
     // A sweep waits until a new file holds its lock; only this process can
     // sweep meanwhile, as no other instance uses its data folder (SingleInstance).
     const std::lock_guard sweeping(unfinishedFiles);
-    if (!file->open()) {
-        if (failure) *failure = file->errorString();
-        return nullptr;
-    }
-    // Where the file system has no locks, no sweep can take one either.
-    ::flock(file->handle(), LOCK_EX | LOCK_NB);
+    std::unique_ptr<UnfinishedFile> file;
+    QString made;
+    const int error = makeUnfinished(placeOf(folder), [&](const QString& path) {
+        const int created = ::open(QFile::encodeName(path).constData(),
+                                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (created < 0) return errno;
+        ::close(created);   // made; it is written through the file's own descriptor
+        auto opened = std::make_unique<UnfinishedFile>(path);
+        if (!opened->open(QIODevice::ReadWrite)) {
+            ::unlink(QFile::encodeName(path).constData());
+            return EIO;
+        }
+        // Where the file system has no locks, no sweep can take one either.
+        ::flock(opened->handle(), LOCK_EX | LOCK_NB);
+        file = std::move(opened);
+        return 0;
+    }, made);
+    if (!file && failure) *failure = qt_error_string(error);
     return file;
 }
 
-bool AtomicFile::finish(QTemporaryFile& file, const QString& destination, QString* failure) {
-    // A named file is closed before its rename: a duplicate keeps the lock meanwhile.
-    const int lock = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
-    const auto unlocking = qScopeGuard([lock] {
-        if (lock >= 0) ::close(lock);
-    });
-    // A nameless file is linked under the name, a named one renamed onto it;
-    // either fails when the name is taken.
-    if (file.rename(destination)) {
-        file.setAutoRemove(false);   // it goes by the destination's name now
+bool AtomicFile::finish(UnfinishedFile& file, const QString& destination, QString* failure) {
+    const QString path = file.fileName();
+    int error = file.flush() ? renameNoReplace(path, destination) : EIO;
+    if (error == 0) {
+        file.m_autoRemove = false;   // it goes by the destination's name now
+        file.close();
+        forgetUnfinishedPath(path);
         return true;
     }
-    if (failure) *failure = file.errorString();
-    file.remove();
-    return false;
+    if (failure) *failure = error == EIO && file.error() != QFileDevice::NoError ? file.errorString() : qt_error_string(error);
+    return false;   // removed as the file goes
 }
 
 AtomicFile::UnfinishedFolder::~UnfinishedFolder() {
-    if (!m_path.isEmpty()) QDir(m_path).removeRecursively();
+    if (!m_path.isEmpty()) {
+        QDir(m_path).removeRecursively();
+        forgetUnfinishedPath(m_path);
+    }
     if (m_lock >= 0) ::close(m_lock);
 }
 
 bool AtomicFile::UnfinishedFolder::finish(const QString& destination, QString* failure) {
-    const QByteArray from = QFile::encodeName(m_path);
-    const QByteArray to = QFile::encodeName(destination);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
-        m_path.clear();
-        return true;
+    if (const int error = renameNoReplace(m_path, destination); error != 0) {
+        if (failure) *failure = qt_error_string(error);
+        return false;
     }
-    int error = errno;
-    if (error == EINVAL || error == ENOSYS) {
-        // A file system without it: rename(2) would replace an empty folder of that name.
-        struct stat status {};
-        if (::lstat(to.constData(), &status) == 0) error = EEXIST;
-        else if (::rename(from.constData(), to.constData()) == 0) error = 0;
-        else error = errno;
-    }
-    if (error == 0) {
-        m_path.clear();
-        return true;
-    }
-    if (failure) *failure = qt_error_string(error);
-    return false;
+    forgetUnfinishedPath(m_path);
+    m_path.clear();
+    return true;
 }
 
 std::unique_ptr<AtomicFile::UnfinishedFolder> AtomicFile::createUnfinishedFolder(const QString& folder,
                                                                                 QString* failure) {
-    QByteArray path = QFile::encodeName(QDir(folder).filePath(unfinishedTemplate));
-    const auto failed = [&](int error) -> std::unique_ptr<UnfinishedFolder> {
-        if (failure) *failure = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(folder), qt_error_string(error));
-        return nullptr;
-    };
-    notePlace(folder);
     const std::lock_guard sweeping(unfinishedFiles);
-    if (!::mkdtemp(path.data())) return failed(errno);   // mode 0700
-    const int lock = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (lock < 0) {
-        const int error = errno;
-        ::rmdir(path.constData());
-        return failed(error);
-    }
-    ::flock(lock, LOCK_EX | LOCK_NB);
-    return std::make_unique<UnfinishedFolder>(QFile::decodeName(path), lock);
+    std::unique_ptr<UnfinishedFolder> made;
+    QString path;
+    const int error = makeUnfinished(placeOf(folder), [&](const QString& path) {
+        const QByteArray native = QFile::encodeName(path);
+        if (::mkdir(native.constData(), 0700) != 0) return errno;
+        const int lock = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (lock < 0) {
+            const int error = errno;
+            ::rmdir(native.constData());
+            return error == EEXIST ? EIO : error;
+        }
+        ::flock(lock, LOCK_EX | LOCK_NB);
+        made = std::make_unique<UnfinishedFolder>(path, lock);
+        return 0;
+    }, path);
+    if (!made && failure)
+        *failure = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(folder), qt_error_string(error));
+    return made;
 }
 
 bool AtomicFile::removeUnfinished(const QString& folder) {
@@ -436,17 +499,58 @@ bool AtomicFile::removeUnfinished(const QString& folder) {
 }
 
 void AtomicFile::noteUnfinishedIn(const QString& journal) {
+    if (journal.isEmpty()) LeftoverJournal::finishLater();
     const std::lock_guard lock(places);
-    placesJournal = journal;
-    notedPlaces.clear();
+    placesJournal() = journal;
 }
 
-void AtomicFile::removeNotedUnfinished(const QString& journal) {
+void AtomicFile::forgetUnfinished(const QString& path) { forgetUnfinishedPath(path); }
+
+namespace {
+
+enum class Noted { Gone, Held, NotOurs };
+
+// What becomes of one noted path at a start: only an unfinished name that the
+// program could have noted, reached through no link, whose lock nobody holds, goes.
+Noted removeNoted(const QString& path) {
+    if (!QDir::isAbsolutePath(path) || QDir::cleanPath(path) != path) return Noted::NotOurs;
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    if (!unfinishedName().match(info.fileName()).hasMatch() || insideUnfinished(path) ||
+        QFileInfo(folder).canonicalFilePath() != folder)
+        return Noted::NotOurs;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat before {};
+    if (::lstat(native.constData(), &before) != 0) return Noted::Gone;
+    const bool isFolder = S_ISDIR(before.st_mode);
+    if (!isFolder && !S_ISREG(before.st_mode)) return Noted::NotOurs;   // a link, a pipe, a device
+    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (isFolder ? O_DIRECTORY : 0));
+    if (fd < 0) return Noted::NotOurs;
+    const auto closing = qScopeGuard([fd] { ::close(fd); });
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || opened.st_dev != before.st_dev || opened.st_ino != before.st_ino) return Noted::NotOurs;
+    // Its writer holds the lock until the file or folder takes its name or goes;
+    // a killed one holds nothing.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? Noted::Held : Noted::NotOurs;
+    if (isFolder) QDir(path).removeRecursively();
+    else ::unlink(native.constData());
+    return Noted::Gone;
+}
+
+}  // namespace
+
+std::optional<QString> AtomicFile::removeNotedUnfinished(const QString& journal) {
     const LeftoverJournal noted(journal);
-    QStringList cleared;
-    for (const QString& folder : noted.earlier())
-        if (removeUnfinished(folder)) cleared << folder;   // else noted again for the start after
-    noted.forgetEarlier(cleared);
+    const LeftoverJournal::Earlier earlier = noted.earlier();
+    if (earlier.unreadable) return earlier.setAside;
+    QStringList done;
+    {
+        const std::lock_guard sweeping(unfinishedFiles);
+        for (const QString& path : earlier.paths)
+            if (removeNoted(path) != Noted::Held) done << path;   // a held one is looked at again by the start after
+    }
+    noted.forgetEarlier(done);
+    return std::nullopt;
 }
 
 QString AtomicFile::setAside(const QString& path, const QDateTime& now) {

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
-
-class QTemporaryFile;
+#include <optional>
 
 namespace nubo {
 
@@ -86,21 +86,36 @@ public:
     static void removeStaleTemporaries(const QString& folder, const QStringList& names);
 
     // A file written in pieces (a download, a copy) is hidden in its folder
-    // until it is whole: it has no name where the file system allows it (a
-    // killed process then leaves nothing), else and once asked for its name
-    // ".download-" and six letters.
+    // under ".download-" and six letters until it is whole.
     static inline const QString unfinishedTemplate = QStringLiteral(".download-XXXXXX");
 
-    // A new empty file after unfinishedTemplate in `folder`, open for writing.
-    // It holds the file's lock for as long as it, or a descriptor duplicated
-    // from it, stays open: the sign for removeUnfinished() that the file is
-    // still being written. Null on failure, with the reason in `failure`.
-    static std::unique_ptr<QTemporaryFile> createUnfinished(const QString& folder, QString* failure = nullptr);
+    // An unfinished file, open for reading and writing, of mode 0600. It holds
+    // the file's lock for as long as it, or a descriptor duplicated from it,
+    // stays open: the sign for a sweep that the file is still being written.
+    // Unless it took its name (finish()), it goes with this object.
+    class UnfinishedFile : public QFile {
+    public:
+        explicit UnfinishedFile(const QString& path) : QFile(path) {}
+        ~UnfinishedFile() override;
+        UnfinishedFile(const UnfinishedFile&) = delete;
+        UnfinishedFile& operator=(const UnfinishedFile&) = delete;
+
+        // False: the file is the caller's from now on. It stays when this goes,
+        // and the caller calls forgetUnfinished() once it is renamed or removed.
+        void setAutoRemove(bool remove) { m_autoRemove = remove; }
+
+    private:
+        friend class AtomicFile;
+        bool m_autoRemove = true;
+    };
+
+    // A new empty unfinished file in `folder`. Null on failure, with the reason in `failure`.
+    static std::unique_ptr<UnfinishedFile> createUnfinished(const QString& folder, QString* failure = nullptr);
 
     // Gives the whole unfinished `file` the name `destination` in its folder
     // in one step, never replacing what is there; the file is closed. On
-    // failure it is removed and `failure` receives the reason.
-    static bool finish(QTemporaryFile& file, const QString& destination, QString* failure = nullptr);
+    // failure `failure` receives the reason, and the file goes with `file`.
+    static bool finish(UnfinishedFile& file, const QString& destination, QString* failure = nullptr);
 
     // A folder filled in pieces (a pasted folder's copy) is hidden the same
     // way, under a name after unfinishedTemplate, with mode 0700. Its lock is
@@ -129,17 +144,27 @@ public:
     // Nubo's own temporary names, and nothing else: unfinished files and folders
     // whose lock nobody holds, and the parts of generated GIFs ("<name>.gif.part-"
     // and 32 hex digits) older than this process, which writes each in one go.
+    // For the profile's own media folders only.
     // False when an unfinished file or folder is left, its writer still at work.
     static bool removeUnfinished(const QString& folder);
 
-    // From now on, each folder where an unfinished file or folder is made is
-    // noted first (once per process) in the LeftoverJournal at `journal`, so
-    // that the next start finds what a killed write left wherever the user
-    // chose to write. A folder inside an unfinished folder goes with that one.
+    // From now on, the exact path of each unfinished file or folder is noted in
+    // the LeftoverJournal at `journal` before it is made, and forgotten once it
+    // took its name or went, so that the next start finds what a killed write
+    // left wherever the user chose to write. What is made inside an unfinished
+    // folder goes with that one. An empty `journal` ends the noting, once the
+    // forgets on their way are written (the way out).
     static void noteUnfinishedIn(const QString& journal);
-    // Applies removeUnfinished() to every folder that earlier processes noted
-    // in the journal at `journal`, and forgets those it cleared.
-    static void removeNotedUnfinished(const QString& journal);
+    // Forgets the unfinished `path` given up by setAutoRemove(false), now
+    // renamed or removed. Written a moment later, off the caller's thread.
+    static void forgetUnfinished(const QString& path);
+    // Removes each unfinished file or folder that earlier processes noted in
+    // the journal at `journal` and that is still there with nobody holding its
+    // lock. Only an exact absolute path counts, reached through no link and
+    // under an unfinished name; anything else is forgotten untouched. A
+    // journal that does not read removes nothing: it is set aside, and where
+    // it went is returned ("" when it could not be moved).
+    static std::optional<QString> removeNotedUnfinished(const QString& journal);
 
     // Renames `path` to "<path>.unreadable-<UTC time>" (a counter is added when
     // that name is taken) and returns the new path, or an empty string when the

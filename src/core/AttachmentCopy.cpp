@@ -9,8 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStorageInfo>
-#include <QTemporaryFile>
 #include <QThreadPool>
 #include <QUuid>
 
@@ -106,7 +106,7 @@ struct Copier {
         QFile in(source);
         if (!in.open(QIODevice::ReadOnly)) return in.errorString();
         QString failure;
-        const std::unique_ptr<QTemporaryFile> out =
+        const std::unique_ptr<AtomicFile::UnfinishedFile> out =
             AtomicFile::createUnfinished(QFileInfo(destination).absolutePath(), &failure);
         if (!out) return failure;
         QByteArray buffer(std::max<qint64>(options.chunkSize, 1), Qt::Uninitialized);
@@ -255,6 +255,24 @@ QList<AttachmentCopy::Item> AttachmentCopy::into(const QString& folder, const QS
 
 QString AttachmentCopy::importedName(const QString& prefix, const QString& pickedName) {
     return prefix + u'-' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u'-' + pickedName;
+}
+
+bool AttachmentCopy::isCopyName(const QString& fileName) {
+    static const QRegularExpression shape(
+        QStringLiteral("^(?:(?:%1|%2)-)?[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}-[^/]+$")
+            .arg(QRegularExpression::escape(cutterImportPrefix), QRegularExpression::escape(resizerImportPrefix)));
+    return shape.match(fileName).hasMatch();
+}
+
+QString AttachmentCopy::collectionFolderName(const QString& collection) {
+    QString name;
+    for (const QChar c : collection)
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u' ' ||
+            c == u'_' || c == u'-')
+            name += c;
+    name = name.left(48);
+    // A name of spaces only would make a folder that file managers hide badly.
+    return name.trimmed().isEmpty() ? QStringLiteral("CreateImage") : name;
 }
 
 QString AttachmentCopy::pickedName(const QString& prefix, const QString& path) {

@@ -36,6 +36,16 @@ public:
     // An imported file's copy: "<prefix>-<UUID>-<the picked name>", so two
     // files picked under one name never meet in the folder.
     static QString importedName(const QString& prefix, const QString& pickedName);
+    // What the studio's imports are named after: the cutter's, the resizer's.
+    static inline const QString cutterImportPrefix = QStringLiteral("studio");
+    static inline const QString resizerImportPrefix = QStringLiteral("resizer");
+    // Whether `fileName` has the exact shape of a copy's name: "<UUID>-<name>"
+    // (what a sheet attaches: copied, pasted or downloaded) or an import's,
+    // the UUID a new upper-case one.
+    static bool isCopyName(const QString& fileName);
+    // The folder of the attachment folder where the studio saves the images of
+    // `collection`: its letters, digits, spaces, "_" and "-", at most 48.
+    static QString collectionFolderName(const QString& collection);
     // The picked name inside such a copy's file name (`path` may be a whole
     // path); any other file's own name, as a user's file may look alike.
     static QString pickedName(const QString& prefix, const QString& path);

@@ -2,6 +2,7 @@
 #include "core/TextCharacters.h"
 
 #include "core/AtomicFile.h"
+#include "core/AttachmentCopy.h"
 #include "core/ShortcutBatchRequest.h"
 #include "core/BuiltInCollections.h"
 #include "core/ClipArrayReader.h"
@@ -19,6 +20,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFuture>
 #include <QJsonArray>
@@ -30,7 +32,10 @@
 #include <QTextBoundaryFinder>
 #include <QThreadPool>
 
+#include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace nubo {
 
@@ -160,6 +165,34 @@ std::optional<QStringList> stringArray(const QJsonDocument& document) {
     return document.isArray() ? jsonStrings(document.array()) : std::nullopt;
 }
 
+// Every path into `media` that a value of the settings holds: the builder keeps its files' paths there.
+QSet<QString> mediaNamedIn(const Defaults& defaults, const QString& media) {
+    QSet<QString> named;
+    const QString prefix = QDir::cleanPath(media) + QLatin1Char('/');
+    const auto text = [&](const QString& value) {
+        if (!value.contains(DB::attachmentsFolder)) return;   // most values are no path at all
+        const QString path = QDir::cleanPath(value);
+        if (path.startsWith(prefix)) named.insert(path);
+    };
+    const std::function<void(const QVariant&)> visit = [&](const QVariant& value) {
+        switch (value.typeId()) {
+        case QMetaType::QString: text(value.toString()); break;
+        case QMetaType::QStringList:
+            for (const QString& item : value.toStringList()) text(item);
+            break;
+        case QMetaType::QVariantList:
+            for (const QVariant& item : value.toList()) visit(item);
+            break;
+        case QMetaType::QVariantMap:
+            for (const QVariant& item : value.toMap()) visit(item);
+            break;
+        default: break;
+        }
+    };
+    for (const QString& key : defaults.keys()) visit(defaults.value(key));
+    return named;
+}
+
 }  // namespace
 
 // What one read of a folder found, made off the main thread and applied on it.
@@ -179,6 +212,8 @@ struct DB::FolderRead {
     std::optional<QList<Clip>> rootClips;
     QStringList notices;
     QSet<QString> keepOut;
+    // The media the settings name (the builder's files), taken on the window's thread.
+    QSet<QString> namedInSettings;
 
     // Reads `name` in `folder`; a file that exists but does not decode is set aside.
     template <typename T, typename Decode>
@@ -211,7 +246,6 @@ struct DB::FolderRead {
         for (const QString& media : {attachmentsFolder, attachmentsFolder + QStringLiteral("/Generated")})
             AtomicFile::removeUnfinished(joined(folder, media));
         read(clipsFile, AtomicFile::listLimit, decodeClipArray, clips);
-        removeUnsavedCopies();
         shareCollectionNames(clips.items);
         read(collectionsFile, AtomicFile::settingsLimit, [](const QByteArray& data, QList<QString>& out) {
             auto list = stringArray(storedJson(data).value_or(QJsonDocument()));
@@ -219,30 +253,60 @@ struct DB::FolderRead {
             return list.has_value();
         }, collections);
         readLibrary();
+        removeUnsavedCopies();
     }
 
-    // Copies attached to a sheet that an earlier process never saved: what no
-    // saved shortcut names goes. A list set aside may name any of them, so
-    // then every one stays.
+    // "Could not read <name>. It was set aside as <kept> ..." for a list that only names what to remove.
+    void noteSetAsideJournal(const QString& name, const QString& kept) {
+        if (kept.isEmpty())
+            notices << QStringLiteral("Could not read %1 and could not set it aside; nothing it names was removed.").arg(name);
+        else
+            notices << QStringLiteral("Could not read %1. It was set aside as %2 and nothing it names was removed.")
+                           .arg(name, QFileInfo(kept).fileName());
+    }
+
+    // Copies attached to a sheet, or imported into the studio, that an earlier
+    // process never saved. Only what a copy made may go, whatever the journal
+    // says: a direct child of the profile's own media folder, reached through
+    // no link, under a name of the exact shape a copy is given, a file or a
+    // folder (no link, never a folder the studio saves into), that no list of
+    // the profile names. A list set aside may name any of them (or a
+    // collection the studio saves into), so then every one stays; a journal
+    // that does not read removes nothing.
     void removeUnsavedCopies() {
         const LeftoverJournal journal(joined(folder, unsavedCopiesFile));
-        const QStringList copies = journal.earlier();
-        if (copies.isEmpty()) return;
-        if (clips.state != Loaded::SetAside) {
-            QSet<QString> named;
-            for (const Clip& clip : std::as_const(clips.items))
+        const LeftoverJournal::Earlier earlier = journal.earlier();
+        if (earlier.unreadable) return noteSetAsideJournal(unsavedCopiesFile, earlier.setAside);
+        if (earlier.paths.isEmpty()) return;
+        const QString media = QDir::cleanPath(joined(folder, attachmentsFolder));
+        struct stat status {};
+        const bool mediaIsAFolder = ::lstat(QFile::encodeName(media).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+        const Loaded lists[] = {clips.state, collections.state, definitions.state, records.state};
+        const bool listsRead =
+            std::none_of(std::begin(lists), std::end(lists), [](Loaded state) { return state == Loaded::SetAside; });
+        if (mediaIsAFolder && listsRead) {
+            QSet<QString> named = namedInSettings;
+            QSet<QString> studioFolders;
+            const auto addCollection = [&](const QString& name) { studioFolders.insert(AttachmentCopy::collectionFolderName(name)); };
+            for (const Clip& clip : std::as_const(clips.items)) {
                 for (const QString& file : clip.files) named.insert(QDir::cleanPath(file));
-            const QString media = QDir::cleanPath(joined(folder, attachmentsFolder));
-            for (const QString& copy : copies) {
-                const QString path = QDir::cleanPath(copy);
-                // Only the profile's own media, whatever the journal says.
-                if (named.contains(path) || QFileInfo(path).absolutePath() != media) continue;
+                for (const QString& group : clip.allGroups()) addCollection(group);
+            }
+            for (const CollectionRecord& record : std::as_const(records.items))
+                for (const QString& file : record.files) named.insert(QDir::cleanPath(file));
+            for (const QString& name : std::as_const(collections.items)) addCollection(name);
+            for (const CollectionDefinition& definition : std::as_const(definitions.items)) addCollection(definition.name);
+            for (const QString& path : earlier.paths) {
+                if (!QDir::isAbsolutePath(path) || QDir::cleanPath(path) != path || named.contains(path)) continue;
                 const QFileInfo info(path);
-                if (info.isDir() && !info.isSymLink()) QDir(path).removeRecursively();
-                else QFile::remove(path);
+                if (info.absolutePath() != media || !AttachmentCopy::isCopyName(info.fileName())) continue;
+                const QByteArray native = QFile::encodeName(path);
+                if (::lstat(native.constData(), &status) != 0) continue;
+                if (S_ISREG(status.st_mode)) ::unlink(native.constData());
+                else if (S_ISDIR(status.st_mode) && !studioFolders.contains(info.fileName())) QDir(path).removeRecursively();
             }
         }
-        journal.forgetEarlier(copies);
+        journal.forgetEarlier(earlier.paths);
     }
 
     void readLibrary() {
@@ -285,12 +349,14 @@ DB::DB(Defaults& defaults, QString dataFolder, Loading loading, QObject* parent)
     // Settings that had to be set aside are the store's news too: the window shows them with the rest.
     if (!m_defaults.notice().isEmpty()) addNotice(m_defaults.notice());
     const QString folder = m_dir;
-    startRead([folder](FolderRead& read) {
+    startRead([folder, named = mediaNamedIn(m_defaults, joined(folder, attachmentsFolder))](FolderRead& read) {
         read.folder = folder;
+        read.namedInSettings = named;
         // Older versions left the whole data folder readable by every user of the machine.
         AtomicFile::restrictToOwner(folder);
         // What writes cut short left where the user chose to write.
-        AtomicFile::removeNotedUnfinished(joined(folder, unfinishedWritesFile));
+        if (const std::optional<QString> kept = AtomicFile::removeNotedUnfinished(joined(folder, unfinishedWritesFile)))
+            read.noteSetAsideJournal(unfinishedWritesFile, *kept);
         read.readAll();
     }, [this](FolderRead& read) { applyStartUp(read); });
 }
@@ -570,8 +636,10 @@ void DB::activateProfile(const QString& identity, const std::optional<QString>& 
             ? std::optional(joined(joined(root, profilesFolder), wexaProfileSlug(*legacyEmail)))
             : std::nullopt;
     const bool rootUnclaimed = !m_defaults.boolValue(legacyDataClaimedKey).value_or(false);
-    startRead([profile, root, legacyProfile, rootUnclaimed](FolderRead& read) {
+    startRead([profile, root, legacyProfile, rootUnclaimed,
+               named = mediaNamedIn(m_defaults, joined(profile, attachmentsFolder))](FolderRead& read) {
         read.folder = profile;
+        read.namedInSettings = named;
         read.readAll();
         if (read.clips.state != Loaded::Missing) return;   // an existing profile is never migrated into
         if (legacyProfile) read.legacyProfileClips = FolderRead::readSource(*legacyProfile);

@@ -2,24 +2,68 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace nubo {
 
 SharePackageFolder::SharePackageFolder() = default;
 
-SharePackageFolder::~SharePackageFolder() = default;   // QTemporaryDir removes the folder and what is in it
+SharePackageFolder::~SharePackageFolder() {
+    m_folder.reset();   // QTemporaryDir removes the folder and what is in it
+    if (m_lock >= 0) ::close(m_lock);
+}
 
 QString SharePackageFolder::path() {
-    if (!m_folder || !m_folder->isValid())
+    if (!m_folder || !m_folder->isValid()) {
+        if (m_lock >= 0) ::close(m_lock);
+        m_lock = -1;
         // Made with mode 0700.
-        m_folder = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("nubo-share-XXXXXX")));
-    return m_folder->isValid() ? m_folder->path() : QString();
+        m_folder = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(folderTemplate));
+        if (!m_folder->isValid()) return {};
+        // Held until the folder goes: a start meanwhile passes it by. Where the
+        // file system has no locks, the folder stays, as it did before.
+        const QByteArray lock = QFile::encodeName(QDir(m_folder->path()).filePath(lockFile));
+        m_lock = ::open(lock.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_lock >= 0) ::flock(m_lock, LOCK_EX | LOCK_NB);
+    }
+    return m_folder->path();
 }
 
 void SharePackageFolder::offer(const QString& package) {
     if (!m_offered.isEmpty() && m_offered != package) QFile::remove(m_offered);
     m_offered = package;
+}
+
+void SharePackageFolder::removeAbandoned(const QString& temporary) {
+    static const QRegularExpression ours(QLatin1Char('^') + QRegularExpression::escape(folderTemplate.chopped(6)) +
+                                         QStringLiteral("[A-Za-z0-9]{6}$"));
+    const QStringList names = QDir(temporary).entryList({folderTemplate.chopped(6) + u'*'},
+                                                        QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        if (!ours.match(name).hasMatch()) continue;
+        const QString folder = QDir(temporary).filePath(name);
+        const QByteArray native = QFile::encodeName(folder);
+        const int dir = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (dir < 0) continue;
+        const auto closingDir = qScopeGuard([dir] { ::close(dir); });
+        struct stat status {};
+        if (::fstat(dir, &status) != 0 || status.st_uid != ::getuid()) continue;
+        const int lock = ::openat(dir, QFile::encodeName(lockFile).constData(),
+                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (lock < 0) continue;
+        const auto closingLock = qScopeGuard([lock] { ::close(lock); });
+        if (::fstat(lock, &status) != 0 || !S_ISREG(status.st_mode)) continue;
+        // The process that made it holds the lock for as long as it runs.
+        if (::flock(lock, LOCK_EX | LOCK_NB) != 0) continue;
+        QDir(folder).removeRecursively();
+    }
 }
 
 }  // namespace nubo

@@ -419,8 +419,10 @@ struct PendingFile {
     PendingFile& operator=(const PendingFile&) = delete;
     ~PendingFile() {
         if (!path.isEmpty()) QFile::remove(path);
+        if (!unfinished.isEmpty()) AtomicFile::forgetUnfinished(unfinished);   // renamed or removed by now
         if (lock >= 0) ::close(lock);
     }
+    QString unfinished;   // the name it had while unfinished
 };
 
 struct Fetched {
@@ -451,9 +453,9 @@ Fetched fetch(QUrl url, const QString& folder, const DownloadPolicy& policy, QDe
     // the final move is one rename on one file system. What a killed process
     // left there is removed at the next start (AtomicFile::removeUnfinished).
     QString notCreated;
-    const std::unique_ptr<QTemporaryFile> created = AtomicFile::createUnfinished(folder, &notCreated);
+    const std::unique_ptr<AtomicFile::UnfinishedFile> created = AtomicFile::createUnfinished(folder, &notCreated);
     if (!created) return fail(HttpClient::failure(HttpClient::cannotWriteFileCode, notCreated));
-    QTemporaryFile& file = *created;
+    AtomicFile::UnfinishedFile& file = *created;
 
     QUrl previous;
     for (int redirects = 0;; ++redirects) {
@@ -521,6 +523,7 @@ Fetched fetch(QUrl url, const QString& folder, const DownloadPolicy& policy, QDe
         file.close();
         file.setAutoRemove(false);
         fetched.file->path = file.fileName();
+        fetched.file->unfinished = fetched.file->path;
         return fetched;
     }
 }

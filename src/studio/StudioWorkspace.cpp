@@ -53,15 +53,21 @@ const QStringList& studioToolNames() {
 QWidget* studioToolPage(const QString& tool, const StudioInputs& inputs, QWidget* parent) {
     if (tool == studio_tools::imageStudio) return imageStudio(inputs, QStringLiteral("Generate"), parent);
     if (tool == studio_tools::imageEdit) return imageStudio(inputs, ImageStudioModel::editTask, parent);
-    if (tool == studio_tools::resizer)
-        return new MediaResizerPage(inputs.clips, inputs.attachmentDirectory,
-                                    ResizerActions{savedOrNot(inputs), inputs.replaceMedia, inputs.exportToDesktop,
-                                                   inputs.storedKeys},
-                                    *inputs.files, inputs.capturedPath.value_or(QString()), parent);
-    if (tool == studio_tools::cutter)
-        return new VideoCutterPage(inputs.clips, inputs.attachmentDirectory,
-                                   CutterActions{savedOnceWritten(inputs), inputs.exportToDesktop, inputs.storedKeys},
-                                   *inputs.files, QString(), parent);
+    if (tool == studio_tools::resizer) {
+        auto* page = new MediaResizerPage(inputs.clips, inputs.attachmentDirectory,
+                                          ResizerActions{savedOrNot(inputs), inputs.replaceMedia,
+                                                         inputs.exportToDesktop, inputs.storedKeys},
+                                          *inputs.files, inputs.capturedPath.value_or(QString()), parent);
+        page->model().setCopiesJournal(inputs.copiesJournal);
+        return page;
+    }
+    if (tool == studio_tools::cutter) {
+        auto* page = new VideoCutterPage(inputs.clips, inputs.attachmentDirectory,
+                                         CutterActions{savedOnceWritten(inputs), inputs.exportToDesktop, inputs.storedKeys},
+                                         *inputs.files, QString(), parent);
+        page->model().setCopiesJournal(inputs.copiesJournal);
+        return page;
+    }
     return new FileRenamerPage(*inputs.files, parent);
 }
 

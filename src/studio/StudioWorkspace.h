@@ -21,6 +21,10 @@ class FileChooser;
 struct StudioInputs {
     QList<Clip> clips;
     QString attachmentDirectory;
+    // Where imports are noted until a start after this one (a LeftoverJournal):
+    // the tools keep them only while open, so that start removes those no
+    // saved shortcut names.
+    QString copiesJournal;
     std::function<StudioSaveOutcome(const Clip&)> saveClip;
     std::function<void(const Clip&, const QStringList&)> replaceMedia;
     // Copies a tool's output to the Desktop; true once every file is there.

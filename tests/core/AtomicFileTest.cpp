@@ -8,10 +8,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -226,4 +232,130 @@ TEST(AtomicFile, AMappedFileCutShorterWhileDecodedIsUnreadable) {
     EXPECT_TRUE(untouched.intact());
     // A new mapping of the file reads what it holds now.
     EXPECT_EQ(AtomicFile::map(cut, AtomicFile::listLimit).data.size(), 4096);
+}
+
+namespace {
+
+QJsonArray journalNotes(const QString& journal) { return QJsonDocument::fromJson(readBytes(journal)).array(); }
+
+QStringList notedPaths(const QString& journal) {
+    QStringList paths;
+    for (const QJsonValue& note : journalNotes(journal)) paths << note.toObject().value("path").toString();
+    return paths;
+}
+
+}  // namespace
+
+// Each unfinished file or folder is noted by its exact path before it is
+// made and forgotten once it took its name or went; the way out lands the
+// forgets, so a clean run leaves an empty list.
+TEST(AtomicFile, UnfinishedWritesAreNotedByTheirExactPathUntilTheyEnd) {
+    QTemporaryDir data;
+    QTemporaryDir chosen;
+    const QString journal = data.filePath("unfinished-writes.json");
+    AtomicFile::noteUnfinishedIn(journal);
+    const auto ending = qScopeGuard([] { AtomicFile::noteUnfinishedIn({}); });
+
+    QString failure;
+    auto file = AtomicFile::createUnfinished(chosen.path(), &failure);
+    ASSERT_TRUE(file) << failure.toStdString();
+    auto folder = AtomicFile::createUnfinishedFolder(chosen.path(), &failure);
+    ASSERT_TRUE(folder) << failure.toStdString();
+    // What is made inside an unfinished folder goes with it.
+    auto inner = AtomicFile::createUnfinished(folder->path(), &failure);
+    ASSERT_TRUE(inner) << failure.toStdString();
+    EXPECT_EQ(notedPaths(journal), (QStringList{file->fileName(), folder->path()}));
+    EXPECT_TRUE(QFileInfo(file->fileName()).fileName().startsWith(".download-"));
+
+    ASSERT_TRUE(AtomicFile::finish(*file, chosen.filePath("backup.zip"), &failure)) << failure.toStdString();
+    inner.reset();
+    folder.reset();   // given up: removed
+    ASSERT_TRUE(AtomicFile::copy(chosen.filePath("backup.zip"), chosen.filePath("copy.zip"), &failure));
+    AtomicFile::noteUnfinishedIn({});
+    EXPECT_FALSE(QFile::exists(journal)) << readBytes(journal).toStdString();
+    EXPECT_EQ(QDir(chosen.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"backup.zip", "copy.zip"}));
+}
+
+// A start removes only the exact unfinished paths an earlier process noted
+// that are still there and that nobody holds; a folder, a link, a relative
+// entry or one through ".", ".." or a linked folder is forgotten untouched.
+TEST(AtomicFile, AStartRemovesOnlyTheExactUnfinishedPathsNoted) {
+    QTemporaryDir data;
+    QTemporaryDir desktop;
+    const QString journal = data.filePath("unfinished-writes.json");
+    const auto at = [&](const QString& name) { return desktop.filePath(name); };
+    const QString hex(32, u'a');
+    ASSERT_TRUE(QDir().mkpath(at("real")));
+    ASSERT_TRUE(QFile::link(at("real"), at("linked")));
+    struct Entry {
+        QString noted;
+        QString made;   // when it is not `noted`
+        bool folder;
+        bool goes;
+    };
+    const QList<Entry> entries = {
+        {at(".download-Ab12Cd"), {}, false, true},
+        {at(".download-Fo1der"), {}, true, true},
+        {{}, at(".download-Us3r0w"), false, false},   // the user's own, never noted
+        {at("photo.gif.part-") + hex, {}, false, false},
+        {at(".download-AbCdE"), {}, false, false},
+        {at("notes.txt"), {}, false, false},
+        {desktop.path(), {}, true, false},            // a whole folder
+        {at("real/../.download-D0tD0t"), at(".download-D0tD0t"), false, false},
+        {at("./.download-D0tOne"), at(".download-D0tOne"), false, false},
+        {at("linked/.download-L1nked"), at("real/.download-L1nked"), false, false},
+        {".download-Re1at", desktop.filePath(".download-Re1at"), false, false},
+    };
+    QStringList noted;
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    for (const Entry& entry : entries) {
+        const QString made = entry.made.isEmpty() ? entry.noted : entry.made;
+        if (entry.folder) writeBytes(made + "/inside", "x");
+        else writeBytes(made, "x");
+        QFile file(made);
+        if (!entry.folder && file.open(QIODevice::ReadWrite)) file.setFileTime(before, QFileDevice::FileModificationTime);
+        if (!entry.noted.isEmpty()) noted << entry.noted;
+    }
+    // A link under an unfinished name, a file still held by its writer, and one gone already.
+    ASSERT_TRUE(QFile::link(at("notes.txt"), at(".download-L1nkXx")));
+    writeBytes(at(".download-He1dXx"), "x");
+    const int held = ::open(QFile::encodeName(at(".download-He1dXx")).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    const auto closing = qScopeGuard([held] { ::close(held); });
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    noted << at(".download-L1nkXx") << at(".download-He1dXx") << at(".download-G0neXx");
+    QJsonArray notes;
+    for (const QString& path : noted) notes.append(QJsonObject{{"path", path}, {"process", "an earlier process"}});
+    writeBytes(journal, QJsonDocument(notes).toJson());
+
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(desktop.path()));   // where the relative entry would lead
+    AtomicFile::removeNotedUnfinished(journal);
+    QDir::setCurrent(cwd);
+    for (const Entry& entry : entries) {
+        const QString made = entry.made.isEmpty() ? entry.noted : entry.made;
+        EXPECT_EQ(QFileInfo::exists(made), !entry.goes) << made.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(at(".download-L1nkXx")).isSymLink());
+    EXPECT_EQ(readBytes(at("notes.txt")), "x");
+    EXPECT_TRUE(QFile::exists(at(".download-He1dXx")));
+    // Only the held one is looked at again by the start after.
+    EXPECT_EQ(notedPaths(journal), QStringList{at(".download-He1dXx")});
+}
+
+// A list that does not read removes nothing: it is set aside for whoever wants to look.
+TEST(AtomicFile, AnUnreadableListOfUnfinishedWritesRemovesNothingAndIsSetAside) {
+    QTemporaryDir data;
+    const QString journal = data.filePath("unfinished-writes.json");
+    const QString left = data.filePath(".download-Ab12Cd");
+    writeBytes(left, "x");
+    const QByteArray damaged = "[{\"path\": \"" + QFile::encodeName(left) + "\", \"process\": \"p\"}";
+    writeBytes(journal, damaged);
+    AtomicFile::removeNotedUnfinished(journal);
+    const QStringList kept = QDir(data.path()).entryList({"unfinished-writes.json.unreadable-*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readBytes(data.filePath(kept.value(0))), damaged);
+    EXPECT_FALSE(QFile::exists(journal));
+    EXPECT_TRUE(QFile::exists(left));
 }

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTemporaryDir>
@@ -556,7 +557,7 @@ TEST_F(DBTest, UnfinishedFilesAKilledProcessLeftInTheMediaAreRemoved) {
     }
     // Files still being written: a download holds its file's lock, a GIF is newer than this process.
     QString failure;
-    const std::unique_ptr<QTemporaryFile> running = AtomicFile::createUnfinished(path("Attachments"), &failure);
+    const auto running = AtomicFile::createUnfinished(path("Attachments"), &failure);
     ASSERT_TRUE(running) << failure.toStdString();
     const QString runningPath = running->fileName();   // named now, as a download once whole
     const QString writing = "Attachments/marketplace-y.gif.part-" + hex;
@@ -566,6 +567,106 @@ TEST_F(DBTest, UnfinishedFilesAKilledProcessLeftInTheMediaAreRemoved) {
     for (const QString& name : stale) EXPECT_FALSE(QFile::exists(path(name))) << name.toStdString();
     for (const QString& name : kept + QStringList{writing}) EXPECT_TRUE(QFile::exists(path(name))) << name.toStdString();
     EXPECT_TRUE(QFile::exists(runningPath));
+}
+
+// The journal of unsaved copies as an earlier process would have left it.
+void writeEarlierNotes(const QString& journal, const QStringList& paths) {
+    QJsonArray notes;
+    for (const QString& path : paths) notes.append(QJsonObject{{"path", path}, {"process", "an earlier process"}});
+    writeBytes(journal, QJsonDocument(notes).toJson());
+}
+
+// The journal of unsaved attachments can make a start remove only what a copy
+// made: a direct child of the profile's media folder named as a copy is
+// named, a file or a folder and no link, that no list of the profile names.
+TEST_F(DBTest, AStartRemovesOnlyUnsavedCopiesWhateverTheirJournalNames) {
+    const QString media = path("Attachments");
+    const QString id = "0A1B2C3D-4E5F-4A6B-8C7D-8E9F0A1B2C3D";
+    const auto at = [&](const QString& name) { return media + "/" + name; };
+    QTemporaryDir elsewhere;
+    writeBytes(elsewhere.filePath("target.png"), "the user's");
+    struct Entry {
+        QString noted;     // as the journal gives it
+        QString made;      // what is on the disk, when it is not `noted`
+        bool folder;
+        bool goes;
+    };
+    const QList<Entry> entries = {
+        {at(id + "-note.txt"), {}, false, true},                  // a sheet's copy
+        {at(id + "-Pasted"), {}, true, true},                      // a pasted folder's copy
+        {at("studio-" + id + "-clip.mp4"), {}, false, true},       // the cutter's import
+        {at("resizer-" + id + "-photo.png"), {}, false, true},     // the resizer's import
+        {at(id + "-named.png"), {}, false, false},                 // a saved shortcut's
+        {at(id + "-record.png"), {}, false, false},                // a collection record's
+        {at(id + "-logo.png"), {}, false, false},                  // the builder's, in the settings
+        {at("studio-" + id + "-saved.mp4"), {}, false, false},     // an import a shortcut names
+        {at("Generated"), {}, true, false},                        // the builder's generated media
+        {at("CreateImage"), {}, true, false},                      // the image studio's
+        {at(id + "-Designs"), {}, true, false},                    // the image studio's, for a collection
+        {at("Sub"), {}, true, false},                              // the user's own
+        {at("app-icon-" + id + ".png"), {}, false, false},         // the builder's, named otherwise
+        {at(id.toLower() + "-lower.png"), {}, false, false},       // not a UUID we make
+        {at("1A1B2C3D-4E5F-1A6B-8C7D-8E9F0A1B2C3D-v1.png"), {}, false, false},
+        {at("other-" + id + "-x.png"), {}, false, false},
+        {at("Sub/" + id + "-deep.png"), {}, false, false},         // not a direct child
+        {at("Sub/../" + id + "-dots.png"), at(id + "-dots.png"), false, false},
+        {at("./" + id + "-dot.png"), at(id + "-dot.png"), false, false},
+        {"Attachments/" + id + "-relative.png", at(id + "-relative.png"), false, false},
+        {path(id + "-profile.png"), {}, false, false},             // beside the media, not in it
+        {elsewhere.filePath(id + "-away.png"), {}, false, false},
+    };
+    QStringList noted;
+    for (const Entry& entry : entries) {
+        const QString made = entry.made.isEmpty() ? entry.noted : entry.made;
+        if (entry.folder) writeBytes(made + "/inside.png", "x");
+        else writeBytes(made, "x");
+        noted << entry.noted;
+    }
+    // A link of a copy's name, and media reached through a linked folder.
+    const QString link = at(id + "-link.png");
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("target.png"), link));
+    ASSERT_TRUE(QFile::link(media, path("Linked")));
+    writeBytes(at(id + "-through.png"), "x");
+    noted << link << path("Linked/" + id + "-through.png");
+    writeEarlierNotes(path(DB::unsavedCopiesFile), noted);
+
+    writeBytes(path("clips.json"), clipsJson({Clip{.key = "/named", .group = "Work", .files = {at(id + "-named.png"), at("Generated/inside.png")}},
+                                              Clip{.key = "/saved", .files = {at("studio-" + id + "-saved.mp4")}}}));
+    writeBytes(path("collections.json"), QJsonDocument(QJsonArray{"Work", id + "-Designs!"}).toJson());
+    writeBytes(path("collection-records.json"),
+               QJsonDocument(QJsonArray{toJson(CollectionRecord{.collection = "Work", .name = "R", .alias = "r",
+                                                                .files = {at(id + "-record.png")}})})
+                   .toJson());
+    defaults.setStringList("wexaBuilderMediaReferences.Logo App", {at(id + "-logo.png")});
+
+    { DB db(defaults, folder.path()); }
+    for (const Entry& entry : entries) {
+        const QString made = entry.made.isEmpty() ? entry.noted : entry.made;
+        EXPECT_EQ(QFileInfo::exists(made), !entry.goes) << entry.noted.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readBytes(elsewhere.filePath("target.png")), "the user's");
+    EXPECT_TRUE(QFile::exists(at(id + "-through.png")));
+    EXPECT_FALSE(QFile::exists(path(DB::unsavedCopiesFile)));   // every note dealt with
+}
+
+// A journal that does not read removes nothing and is kept aside, as every
+// damaged file of the profile is, and the user hears of it.
+TEST_F(DBTest, AnUnreadableJournalOfUnsavedCopiesRemovesNothingAndIsSetAside) {
+    const QString copy = path("Attachments/0A1B2C3D-4E5F-4A6B-8C7D-8E9F0A1B2C3D-note.txt");
+    writeBytes(copy, "x");
+    for (const QByteArray& damaged : {QByteArray("[{\"path\": \"") + QFile::encodeName(copy) + "\"", QByteArray("{}"),
+                                      QByteArray("[{\"path\": 1, \"process\": \"p\"}]")}) {
+        writeBytes(path(DB::unsavedCopiesFile), damaged);
+        DB db(defaults, folder.path());
+        EXPECT_TRUE(QFile::exists(copy)) << damaged.toStdString();
+        ASSERT_EQ(setAside(DB::unsavedCopiesFile).size(), 1) << damaged.toStdString();
+        EXPECT_EQ(readBytes(path(setAside(DB::unsavedCopiesFile).value(0))), damaged);
+        EXPECT_TRUE(db.notice().contains("Could not read unsaved-attachments.json. It was set aside as "
+                                         "unsaved-attachments.json.unreadable-"))
+            << db.notice().toStdString();
+        QFile::remove(path(setAside(DB::unsavedCopiesFile).value(0)));
+    }
 }
 
 }  // namespace

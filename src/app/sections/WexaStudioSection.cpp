@@ -26,6 +26,7 @@ QWidget* WexaStudioSection::createPage(AppContext& app, QWidget* parent) {
     StudioInputs inputs;
     inputs.clips = app.db().availableClips();
     inputs.attachmentDirectory = QDir(app.db().dir()).filePath(DB::attachmentsFolder);
+    inputs.copiesJournal = app.db().unsavedCopiesJournal();
     inputs.saveClip = [shortcuts](const Clip& clip) mutable { return shortcuts.saveClip(clip); };
     inputs.replaceMedia = [shortcuts](const Clip& clip, const QStringList& paths) mutable {
         shortcuts.replaceMedia(clip, paths);

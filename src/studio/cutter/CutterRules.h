@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AttachmentCopy.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -10,7 +12,7 @@ inline const QStringList mediaFilters{QStringLiteral("Videos"), QStringLiteral("
                                       QStringLiteral("All")};
 inline constexpr int maxImports = 10;
 // What the names of imported copies start with (AttachmentCopy::importedName).
-inline const QString importPrefix = QStringLiteral("studio");
+inline const QString& importPrefix = AttachmentCopy::cutterImportPrefix;
 // Media times are whole ticks of 1/600 s, so every frame rate in use lands on one.
 inline constexpr int timescale = 600;
 

@@ -106,7 +106,7 @@ QStringList VideoCutterModel::candidatePaths() const {
         if (kept.contains(path) || !exists(path))
             continue;
         kept.insert(path);
-        if (!m_search.isEmpty() && !containsIgnoringCase(QFileInfo(path).fileName(), m_search))
+        if (!m_search.isEmpty() && !containsIgnoringCase(AttachmentCopy::pickedName(cutter::importPrefix, path), m_search))
             continue;
         if (cutter::matchesFilter(path, m_filter))
             result.append(path);
@@ -177,7 +177,7 @@ void VideoCutterModel::loadByMediaName() {
     for (const QList<Clip>* list : {&m_loaded, &m_clips}) {
         for (const Clip& clip : *list) {
             for (const QString& path : clip.files)
-                if (containsIgnoringCase(QFileInfo(path).fileName(), text) && cutter::matchesFilter(path, m_filter) &&
+                if (containsIgnoringCase(AttachmentCopy::pickedName(cutter::importPrefix, path), text) && cutter::matchesFilter(path, m_filter) &&
                     exists(path)) {
                     found = path;
                     break;
@@ -193,7 +193,7 @@ void VideoCutterModel::loadByMediaName() {
         std::none_of(m_loaded.begin(), m_loaded.end(), [&](const Clip& c) { return c.id == owner->id; }))
         m_loaded.append(*owner);
     selectMedia(found);
-    setMessage(QStringLiteral("Loaded %1.").arg(QFileInfo(found).fileName()));
+    setMessage(QStringLiteral("Loaded %1.").arg(AttachmentCopy::pickedName(cutter::importPrefix, found)));
 }
 
 void VideoCutterModel::importMedia() {
@@ -211,7 +211,7 @@ void VideoCutterModel::importMedia() {
                               .arg(candidatePaths().size()));
     m_import.start(AttachmentCopy::into(m_attachmentDirectory, chosen.mid(0, room), [](const QString& name) {
         return AttachmentCopy::importedName(cutter::importPrefix, name);
-    }));
+    }), m_copiesJournal);
 }
 
 void VideoCutterModel::finishImport(const AttachmentCopy::Outcome& outcome) {

@@ -37,6 +37,10 @@ public:
     VideoCutterModel(QList<Clip> clips, QString attachmentDirectory, CutterActions actions, FileChooser& files,
                      QObject* parent = nullptr);
 
+    // Where imports are noted (a LeftoverJournal): they live only while the
+    // tool is open, so a later start removes those no saved shortcut names.
+    void setCopiesJournal(const QString& journal) { m_copiesJournal = journal; }
+
     // Fields the page binds to.
     QString command;
     QString outputMode = shortcutMode;
@@ -96,6 +100,7 @@ private:
 
     QList<Clip> m_clips;
     QString m_attachmentDirectory;
+    QString m_copiesJournal;
     CutterActions m_actions;
     FileChooser& m_files;
     VideoTrimmer m_trimmer;

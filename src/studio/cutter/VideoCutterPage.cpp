@@ -452,7 +452,7 @@ void VideoCutterPage::refresh() {
     }
     m_startTime->setText(cutter::timecode(m_model.start()));
     m_durationTime->setText(cutter::timecode(duration));
-    m_fileName->setFullText(QFileInfo(source).fileName());
+    m_fileName->setFullText(AttachmentCopy::pickedName(cutter::importPrefix, source));   // an import reads as picked
 
     m_trimPanel->setVisible(video && duration > 0);
     m_reading->setVisible(video && m_model.probing());
@@ -504,7 +504,7 @@ void VideoCutterPage::rebuildLibrary() {
     const QIcon film = symbolIcon(QStringLiteral("play.rectangle.fill"), theme.color(Theme::Role::BrandInk), 28);
     for (const QString& path : std::as_const(m_listedPaths)) {
         const bool isVideo = cutter::isVideo(path);
-        auto* item = new QListWidgetItem(QFileInfo(path).fileName() + u'\n' +
+        auto* item = new QListWidgetItem(AttachmentCopy::pickedName(cutter::importPrefix, path) + u'\n' +
                                              (isVideo ? QStringLiteral("Video") : QStringLiteral("Image / GIF")),
                                          m_media);
         item->setData(Qt::UserRole, path);

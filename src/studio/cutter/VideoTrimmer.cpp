@@ -100,7 +100,7 @@ void VideoTrimmer::trim(const QString& source, const QString& output, double low
     // the last copy of this pointer, and what a killed Nubo left is removed at
     // the next start. The file stays open here: that holds its lock.
     QString failure;
-    std::shared_ptr<QTemporaryFile> partial = AtomicFile::createUnfinished(QFileInfo(output).absolutePath(), &failure);
+    std::shared_ptr<AtomicFile::UnfinishedFile> partial = AtomicFile::createUnfinished(QFileInfo(output).absolutePath(), &failure);
     if (!partial)
         return done(Failure{cutterDomain, 3, reasonSentence(failure)});
     auto* process = new QProcess(this);

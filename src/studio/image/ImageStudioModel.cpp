@@ -6,6 +6,7 @@
 #include "ai/ProviderEndpoints.h"
 #include "collection_builder/CollectionResearch.h"
 #include "core/AtomicFile.h"
+#include "core/AttachmentCopy.h"
 #include "core/KeyStore.h"
 #include "core/TextCharacters.h"
 #include "core/TriggerGrammar.h"
@@ -321,16 +322,7 @@ QString ImageStudioModel::uniqueShortcut(const QString& base, const QStringList&
     }
 }
 
-QString ImageStudioModel::folderName(const QString& collection) {
-    QString name;
-    for (const QChar c : collection)
-        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u' ' ||
-            c == u'_' || c == u'-')
-            name += c;
-    name = name.left(48);
-    // A name of spaces only would make a folder that file managers hide badly.
-    return name.trimmed().isEmpty() ? QStringLiteral("CreateImage") : name;
-}
+QString ImageStudioModel::folderName(const QString& collection) { return AttachmentCopy::collectionFolderName(collection); }
 
 QString ImageStudioModel::requestText(const QString& appInstructions, const QString& prompt) {
     const QString request = prompt.trimmed();

@@ -186,7 +186,7 @@ void MediaResizerModel::importImages() {
                               .arg(resizer::maxImages));
     m_import.start(AttachmentCopy::into(m_attachmentDirectory, chosen.mid(0, room), [](const QString& name) {
         return AttachmentCopy::importedName(resizer::importPrefix, name);
-    }));
+    }), m_copiesJournal);
 }
 
 void MediaResizerModel::finishImport(const AttachmentCopy::Outcome& outcome) {

@@ -40,6 +40,10 @@ public:
     MediaResizerModel(QList<Clip> clips, QString attachmentDirectory, ResizerActions actions, FileChooser& files,
                       QObject* parent = nullptr);
 
+    // Where imports are noted (a LeftoverJournal): they live only while the
+    // tool is open, so a later start removes those no saved shortcut names.
+    void setCopiesJournal(const QString& journal) { m_copiesJournal = journal; }
+
     // Fields the page binds to.
     QString command;
     QString outputMode = createMode;
@@ -99,6 +103,7 @@ private:
 
     QList<Clip> m_clips;
     QString m_attachmentDirectory;
+    QString m_copiesJournal;
     ResizerActions m_actions;
     FileChooser& m_files;
     QList<Clip> m_loaded;

@@ -349,7 +349,7 @@ void MediaResizerPage::refresh() {
     m_sourceStack->setCurrentIndex(m_model.loadedClips().isEmpty() ? 0 : 1);
     m_list->clear();
     for (const QString& path : paths) {
-        auto* item = new QListWidgetItem(QFileInfo(path).fileName(), m_list);
+        auto* item = new QListWidgetItem(AttachmentCopy::pickedName(resizer::importPrefix, path), m_list);
         const QPixmap thumbnail = scaledPicture(path, Look::thumbnail);
         item->setIcon(thumbnail.isNull() ? symbolIcon(QStringLiteral("photo"), theme.color(Theme::Role::SecondaryText))
                                          : QIcon(thumbnail));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AttachmentCopy.h"
+
 #include <QRect>
 #include <QSize>
 #include <QSet>
@@ -19,7 +21,7 @@ inline constexpr qint64 maxSide = 16384;
 inline constexpr qint64 maxPixels = 100'000'000;
 inline constexpr int maxImages = 10;
 // What the names of imported copies start with (AttachmentCopy::importedName).
-inline const QString importPrefix = QStringLiteral("resizer");
+inline const QString& importPrefix = AttachmentCopy::resizerImportPrefix;
 
 // Height per unit of width, and width per unit of height; none for "Free" and "Original".
 std::optional<double> heightFactor(const QString& ratio);

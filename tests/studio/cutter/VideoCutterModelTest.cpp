@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 #include <QCoreApplication>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -349,6 +352,46 @@ TEST_F(VideoCutterModelTest, AnImportedFileProposesANameAndCodeFromThePickedName
 }
 
 
+
+// The cutter keeps its imports only while it is open: each import of the same
+// file is another copy, which no list shows after the program ends. The copies
+// are noted, so the next start removes those no saved shortcut names. The
+// cutter runs in a child process that imports, then ends as a quit does.
+TEST(VideoCutterImports, ImportsNoSavedShortcutNamesGoAtTheNextStart) {
+    static const char childMarker[] = "NUBO_TEST_CUTTER_IMPORTS";
+    if (const auto job = test::childJob(childMarker)) {
+        test::FakeFilePicker picker;
+        picker.answer = {job->value(2)};
+        VideoCutterModel model({}, job->value(0), CutterActions{}, picker);
+        model.setCopiesJournal(job->value(1));
+        for (int i = 0; i < 3; ++i) {
+            model.importMedia();
+            test::waitFor([&] { return !model.importing(); });
+        }
+        return;
+    }
+    QTemporaryDir profile;
+    const QString media = profile.filePath(DB::attachmentsFolder);
+    ASSERT_TRUE(test::makeTestClip(profile.filePath("clip.mp4"), 0.5));
+    QProcess child;
+    test::startChild(child, childMarker, {media, profile.filePath(DB::unsavedCopiesFile), profile.filePath("clip.mp4")},
+                     "VideoCutterImports.*");
+    ASSERT_TRUE(child.waitForFinished(test::scaledMs(60'000)));
+    const auto left = [&] { return QDir(media).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+    ASSERT_EQ(left().size(), 3);
+    // One of them was saved as a shortcut before the end.
+    const QString kept = QDir(media).filePath(left().value(1));
+    QFile clips(profile.filePath(DB::clipsFile));
+    ASSERT_TRUE(clips.open(QIODevice::WriteOnly));
+    clips.write(QJsonDocument(QJsonArray{toJson(Clip{.key = "/kept", .files = {kept}})}).toJson());
+    clips.close();
+    {
+        Defaults defaults;   // in memory
+        DB db(defaults, profile.path());
+        EXPECT_EQ(db.clips().value(0).files, QStringList{kept});
+    }
+    EXPECT_EQ(left(), QStringList{QFileInfo(kept).fileName()});
+}
 
 // A cut whose Nubo is killed leaves its unfinished file to the next start's
 // clean-up, which keeps it while the cut runs. The cut runs in a child process

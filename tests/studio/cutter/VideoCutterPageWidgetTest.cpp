@@ -7,9 +7,11 @@
 #include "support/TestTime.h"
 #include "support/TestVideoClip.h"
 #include "ui/BackgroundMediaPlayer.h"
+#include "ui/ElidedLabel.h"
 #include "ui/PlaybackControls.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -178,6 +180,27 @@ TEST(VideoCutterPage, TheLibraryKeepsItsRowsWhileTrimmingAndThumbnailsArriveLate
     named<QSlider>(page, "In")->setValue(10);
     named<QSlider>(page, "Out")->setValue(20);
     EXPECT_EQ(media->item(0), photoRow) << "a trim change rebuilt the library";
+}
+
+// The stage and the media list show the name the user picked, never the
+// name of the program's copy of it.
+TEST(VideoCutterPage, AnImportReadsAsThePickedName) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(test::makeTestClip(dir.filePath("clip.mp4"), 0.5));
+    test::FakeFilePicker picker;
+    picker.answer = {dir.filePath("clip.mp4")};
+    VideoCutterPage page({}, dir.filePath("Attachments"), {}, picker);
+    page.resize(920, 660);
+    page.show();
+    page.model().importMedia();
+    ASSERT_TRUE(test::waitFor([&] { return !page.model().importing(); }));
+    ASSERT_TRUE(QFileInfo(page.model().sourcePath()).fileName().startsWith("studio-"));
+    auto* media = named<QListWidget>(page, "Media");
+    ASSERT_EQ(media->count(), 1);
+    EXPECT_EQ(media->item(0)->text().section(u'\n', 0, 0), "clip.mp4");
+    QStringList stage;
+    for (const ElidedLabel* label : page.findChildren<ElidedLabel*>()) stage << label->fullText();
+    EXPECT_TRUE(stage.contains("clip.mp4")) << stage.join(" | ").toStdString();
 }
 
 }  // namespace nubo

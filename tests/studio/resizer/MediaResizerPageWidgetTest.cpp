@@ -199,4 +199,20 @@ TEST_F(MediaResizerPageTest, StartsEmptyWithoutACapture) {
             EXPECT_FALSE(b->isEnabled());
 }
 
+// The list shows an imported image under the name the user picked.
+TEST_F(MediaResizerPageTest, AnImportReadsAsThePickedName) {
+    QImage(32, 24, QImage::Format_RGB32).save(dir.filePath("photo.png"));
+    picker.answer = {dir.filePath("photo.png")};
+    page.model().importImages();
+    auto* list = named<QListWidget>("Images");
+    ASSERT_TRUE(list);
+    QListWidgetItem* row = nullptr;
+    ASSERT_TRUE(test::waitFor([&] {
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->data(Qt::UserRole).toString().contains("resizer-")) row = list->item(i);
+        return row != nullptr;
+    }));
+    EXPECT_EQ(row->text(), "photo.png");
+}
+
 }  // namespace nubo

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     nubo::LiveTokens::shared().setClipboardReader([pasteboard] { return pasteboard->text(); });
     auto context = std::make_unique<nubo::AppContext>(platform, nubo::Defaults::shared());
     auto window = std::make_unique<nubo::MainView>(*context);
-    nubo::QuitSequence quit(nubo::Defaults::shared(), context->db());
+    nubo::QuitSequence quit(nubo::Defaults::shared(), context->db(), &context->marketplace());
 
     // The observer is installed before the window appears, so a desktop that
     // allows it never sees the keyboard sheet flash up at start.

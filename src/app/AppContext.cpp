@@ -274,12 +274,12 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     m_sharing = std::make_unique<ShortcutSharing>(ShortcutSharing::Parts{
         *m_db, *m_selection, *m_shareMenu, *m_files, notice,
         [this](const QString& counter, qint64 amount) { UsageMetrics(*m_state).recordMetric(counter, amount); }});
-    m_marketplace = std::make_unique<MarketplaceStore>();
+    m_marketplace = std::make_unique<MarketplaceStore>(true);
     m_marketplaceActions = std::make_unique<MarketplaceActions>(MarketplaceActions::Parts{
         *m_db, *m_marketplace, *m_shareMenu, [this] { return m_account->currentUsername(); }, notice,
         [this](const QString& section) { m_navigation->setSection(section); },
         [this](const QString& collection) { m_list->setCollectionFilter(collection); },
-        [](const QString& emoji, const QString& path) { return createMarketplaceGIF(emoji, path).ok(); }});
+        [](const QString& emoji, const QString& path) { return createMarketplaceGIF(emoji, path); }});
     // Each profile has its own listings.
     QObject::connect(m_db.get(), &DB::dirChanged, m_marketplace.get(), [this] {
         if (m_db->dir().isEmpty()) m_marketplace->unload();
@@ -307,16 +307,17 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     // names (UnsavedFiles keeps them; an action waiting for the write says the
     // same). Another failure the line already gives the reason of (a full disk
     // refusing a package, then the counter counted beside it) stays: the first
-    // one says what the user was doing.
+    // one says what the user was doing. A line that only names files takes the new one in.
     const auto notSaved = [this, said = std::make_shared<QString>()](const QString& fileName, const QString& reason) {
         const QString shown = m_state->notice();
         const QString why = reason.trimmed();
-        if (shown != *said && !why.isEmpty() && shown.contains(why)) return;
+        if (shown != *said && !why.isEmpty() && shown.contains(why) && !UnsavedFiles::isNotice(shown, reason)) return;
         *said = UnsavedFiles::notice(reason, fileName);
         setNotice(*said);
     };
     QObject::connect(m_db.get(), &DB::writeFailed, m_state.get(), notSaved);
     QObject::connect(&m_defaults, &Defaults::writeFailed, m_state.get(), notSaved);
+    QObject::connect(m_marketplace.get(), &MarketplaceStore::writeFailed, m_state.get(), notSaved);
 
     // The picker's actions that need the window's sheets.
     QObject::connect(m_pickerActions.get(), &PickerActions::manageRequested, m_actions.get(),

@@ -5,6 +5,7 @@
 #include "core/Defaults.h"
 #include "core/HeldWrite.h"
 #include "core/KeyStore.h"
+#include "marketplace/MarketplaceStore.h"
 
 #include <cstdio>
 
@@ -28,11 +29,12 @@ void landKeys() {
 
 }  // namespace
 
-QuitSequence::QuitSequence(Defaults& defaults, DB& library) : m_defaults(defaults) {
+QuitSequence::QuitSequence(Defaults& defaults, DB& library, MarketplaceStore* listings) : m_defaults(defaults) {
     // The library may write some of its state into the settings.
-    ProcessExit::setFlush([&defaults, &library] {
+    ProcessExit::setFlush([&defaults, &library, listings] {
         HeldWrite::writeAll();
         library.finishWrites();
+        if (listings) listings->finishWrites();
         defaults.flush();
         landKeys();
     });

@@ -8,6 +8,7 @@ namespace nubo {
 
 class DB;
 class Defaults;
+class MarketplaceStore;
 
 // The end of the program, the same whatever asked for it: Control+Q, the
 // tray's Quit and the signals of a logout end the event loop, then finish()
@@ -25,8 +26,9 @@ public:
     // named before the process ends.
     static constexpr int keyringExitBoundMs = ProcessExit::flushBoundMs / 2;
 
-    // From here on any way out writes what the two stores still hold.
-    QuitSequence(Defaults& defaults, DB& library);
+    // From here on any way out writes what the stores still hold (the
+    // marketplace's listings too, when given).
+    QuitSequence(Defaults& defaults, DB& library, MarketplaceStore* listings = nullptr);
     ~QuitSequence();
     QuitSequence(const QuitSequence&) = delete;
     QuitSequence& operator=(const QuitSequence&) = delete;

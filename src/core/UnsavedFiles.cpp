@@ -9,6 +9,7 @@
 #include <QMutexLocker>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace nubo {
@@ -64,6 +65,26 @@ QString UnsavedFiles::notice(const QString& reason, const QString& fileName) {
     QStringList names = namesFor(reason);
     if (!names.contains(fileName)) names.append(fileName);
     return AtomicFile::notSavedMessage(names, reason);
+}
+
+bool UnsavedFiles::isNotice(const QString& text, const QString& reason) {
+    // The line's own start and ends, whatever files it names (no name holds a control character).
+    const QString name(QChar(0x01));
+    const QString one = AtomicFile::notSavedMessage(name, reason);
+    const QString two = AtomicFile::notSavedMessage(QStringList{name, name}, reason);
+    const QString start = one.left(one.indexOf(name));
+    const auto endsAs = [&](const QString& line) { return text.endsWith(line.mid(line.lastIndexOf(name) + 1)); };
+    return text.startsWith(start) && (endsAs(one) || endsAs(two));
+}
+
+bool UnsavedFiles::isNotice(const QString& text) {
+    QStringList reasons;
+    {
+        const QMutexLocker locker(&lock);
+        for (const Unsaved& file : std::as_const(unsaved()))
+            if (!reasons.contains(file.reason)) reasons.append(file.reason);
+    }
+    return std::any_of(reasons.cbegin(), reasons.cend(), [&](const QString& reason) { return isNotice(text, reason); });
 }
 
 void UnsavedFiles::nameOnExit(const QString& path, const QString& reason) {

@@ -20,6 +20,11 @@ public:
     static QString notice(const QString& reason);
     // The same, with `fileName` among the files even when no queue reported it.
     static QString notice(const QString& reason, const QString& fileName);
+    // True when `text` is such a line and nothing more: it names files not
+    // saved for `reason` (or, without one, for a reason some file is not saved
+    // for now), not what the user was doing when they failed.
+    static bool isNotice(const QString& text, const QString& reason);
+    static bool isNotice(const QString& text);
 
     // On a way out, where no window may be told any more: names on stderr the
     // file that could not be written, as the keys the keyring did not take are.

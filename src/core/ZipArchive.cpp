@@ -21,7 +21,15 @@ namespace {
 
 Failure failure(int code, const QString& message = {}) { return Failure{ZipArchive::domain, code, message}; }
 
-QString megabytes(qint64 bytes) { return QString::number(bytes >> 20); }
+// An amount as the user reads it, rounded up, never below what it stands for:
+// "300 KB" under a megabyte, "2 MB" from there.
+QString sizeText(qint64 bytes) {
+    constexpr qint64 kilobyte = 1024;
+    constexpr qint64 megabyte = kilobyte * 1024;
+    const qint64 kilobytes = bytes / kilobyte + (bytes % kilobyte > 0);
+    if (kilobytes < 1024) return QObject::tr("%1 KB").arg(kilobytes);
+    return QObject::tr("%1 MB").arg(bytes / megabyte + (bytes % megabyte > 0));
+}
 
 QString openError(int code) {
     zip_error_t details;
@@ -223,7 +231,7 @@ Result<bool> ZipArchive::unpack(const QString& zipPath, const QString& target, c
         Entry entry{index, *path, folder, qint64(std::min<zip_uint64_t>(stat.size, INT64_MAX / 2))};
         total += entry.size;
         if (total > limits.bytes)
-            return failure(overLimit, QObject::tr("The archive unpacks to more than %1 MB.").arg(megabytes(limits.bytes)));
+            return failure(overLimit, QObject::tr("The archive unpacks to more than %1.").arg(sizeText(limits.bytes)));
         // One path may not be a file and a folder, nor be written twice.
         if (!entry.folder && (files.contains(entry.path) || folders.contains(entry.path))) return failure(invalidArchive);
         if (!entry.folder) files.insert(entry.path);
@@ -236,15 +244,15 @@ Result<bool> ZipArchive::unpack(const QString& zipPath, const QString& target, c
         entries.append(std::move(entry));
     }
     if (total > limits.ratioFloor && total / std::max<qint64>(QFileInfo(zipPath).size(), 1) > limits.ratio)
-        return failure(overLimit, QObject::tr("The archive unpacks to %1 MB, far more than an archive of its size.")
-                                      .arg(megabytes(total)));
+        return failure(overLimit, QObject::tr("The archive unpacks to %1, far more than an archive of its size.")
+                                      .arg(sizeText(total)));
 
     const QString root = QDir(target).absolutePath();
     QString reason;
     if (!AtomicFile::makeFolder(root, &reason)) return failure(localError, reason);
-    const qint64 available = QStorageInfo(root).bytesAvailable();
+    const qint64 available = limits.freeSpace ? limits.freeSpace(root) : QStorageInfo(root).bytesAvailable();
     if (available >= 0 && total > available)
-        return failure(localError, QObject::tr("Not enough free disk space: %1 MB are needed.").arg(megabytes(total)));
+        return failure(localError, QObject::tr("Not enough free disk space: %1 are needed.").arg(sizeText(total)));
 
     // Many small files cost more than their bytes: each entry counts 4 KiB.
     const qint64 work = std::max<qint64>(total + qint64(entries.size()) * 4096, 1);
@@ -275,7 +283,7 @@ Result<bool> ZipArchive::unpack(const QString& zipPath, const QString& target, c
             // The bytes really inflated count, whatever the headers said.
             if (written > entry.size) return failure(invalidArchive);
             if (inflated > limits.bytes)
-                return failure(overLimit, QObject::tr("The archive unpacks to more than %1 MB.").arg(megabytes(limits.bytes)));
+                return failure(overLimit, QObject::tr("The archive unpacks to more than %1.").arg(sizeText(limits.bytes)));
             if (out.write(buffer, read) != read)
                 return failure(localError, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(destination), out.errorString()));
             done += read;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,6 +26,8 @@ struct ZipLimits {
     // below this ratio once they hold more than `ratioFloor` bytes.
     qint64 ratio = 200;
     qint64 ratioFloor = qint64(64) << 20;
+    // The bytes free where the archive unpacks; without it, the disk's own.
+    std::function<qint64(const QString& folder)> freeSpace{};
 };
 
 // The one place that reads and writes zip files. An instance writes one

@@ -6,6 +6,7 @@
 #include "core/ReasonText.h"
 #include "core/SayOnceWritten.h"
 #include "core/TriggerGrammar.h"
+#include "core/UnsavedFiles.h"
 #include "core/WhenFinished.h"
 #include "marketplace/MarketplaceStarterPacks.h"
 #include "marketplace/MarketplaceStore.h"
@@ -29,10 +30,11 @@ const QString marketplaceSection = QStringLiteral("Marketplace");
 
 bool containsIgnoringCase(const QStringList& names, const QString& name) { return names.contains(name, Qt::CaseInsensitive); }
 
-// What the user reads when the listing could not be kept: nothing was published.
+// What the user reads when the listing could not be kept: every file not saved
+// for that reason, and that nothing was published.
 QString notPublishedMessage(const QString& reason) {
-    return QStringLiteral("Could not save %1: %2. The listing was not published.")
-        .arg(MarketplaceStore::fileName, reasonText(reason));
+    return reasonSentence(UnsavedFiles::notice(reason, MarketplaceStore::fileName)) +
+           QStringLiteral(" The listing was not published.");
 }
 
 QString addedText(qsizetype count) { return countText(count, QStringLiteral("shortcut")); }
@@ -48,12 +50,14 @@ QList<Clip> MarketplaceActions::clipsOf(const QList<Clip>& clips, const QString&
     return found;
 }
 
-void MarketplaceActions::addMissingCollections(const QStringList& names) {
+QStringList MarketplaceActions::addMissingCollections(const QStringList& names) {
     QStringList collections = m_parts.db.collections();
     const qsizetype before = collections.size();
     for (const QString& name : names)
         if (!containsIgnoringCase(collections, name)) collections.append(name);
-    if (collections.size() != before) m_parts.db.setCollections(std::move(collections));
+    const QStringList added = collections.mid(before);
+    if (!added.isEmpty()) m_parts.db.setCollections(std::move(collections));
+    return added;
 }
 
 void MarketplaceActions::installMarketplacePack(const QString& pack) {
@@ -75,6 +79,7 @@ void MarketplaceActions::installMarketplacePack(const QString& pack) {
     for (const Clip& clip : list) taken.insert(clip.key.toLower());
     int added = 0;
     int failed = 0;
+    QString whyFailed;   // the first failure's reason: the rest are most likely the same
     const auto& rows = emoticons ? MarketplaceStarterPacks::emoticons() : MarketplaceStarterPacks::gifs();
     for (const MarketplaceStarterPacks::Row& row : rows) {
         const QString code = collectionTrigger(u'/' + row.shortcut, collection);
@@ -83,9 +88,13 @@ void MarketplaceActions::installMarketplacePack(const QString& pack) {
         if (!emoticons) {
             const QString path = QDir(media).filePath(QStringLiteral("marketplace-") + row.shortcut + QStringLiteral(".gif"));
             // A GIF left by an earlier install is reused as it is.
-            if (!QFileInfo::exists(path) && !(m_parts.createGIF && m_parts.createGIF(row.emoji, path))) {
-                ++failed;
-                continue;
+            if (!QFileInfo::exists(path)) {
+                const Result<bool> created = m_parts.createGIF ? m_parts.createGIF(row.emoji, path)
+                                                               : Result<bool>(Failure{{}, 0, {}});
+                if (!created) {
+                    if (++failed == 1) whyFailed = created.error();
+                    continue;
+                }
             }
             clip.name = row.name + QStringLiteral(" GIF");
             clip.text.clear();
@@ -101,13 +110,15 @@ void MarketplaceActions::installMarketplacePack(const QString& pack) {
     m_parts.db.setClips(std::move(list));
     m_parts.setSection(collectionsSection);
     m_parts.setCollectionFilter(collection);
+    // What was left out is said with what was added, and why.
+    const QString because = whyFailed.trimmed().isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + reasonSentence(whyFailed);
     QString outcome;
     if (added > 0) {
         outcome = QStringLiteral("Added %1 to your collection.").arg(countText(added, collection + QStringLiteral(" shortcut")));
-        if (failed > 0)   // what was left out is said with what was added
-            outcome += QStringLiteral(" %1 could not be created.").arg(countText(failed, QStringLiteral("GIF file")));
+        if (failed > 0)
+            outcome += QStringLiteral(" %1 could not be created").arg(countText(failed, QStringLiteral("GIF file"))) + because;
     } else if (failed > 0)
-        outcome = QStringLiteral("Some GIF files could not be created. Try again.");
+        outcome = QStringLiteral("Some GIF files could not be created") + because + QStringLiteral(" Try again.");
     else
         outcome = QStringLiteral("This free collection is already in your shortcuts.");
     // "Added" only once the shortcuts are on disk.
@@ -127,13 +138,12 @@ void MarketplaceActions::publishMarketplaceCollection(const QString& collection,
     }
     const MarketplaceListing listing{.title = trimmed, .collection = collection, .priceINR = priceINR,
                                      .seller = m_parts.currentUsername(), .shortcutCount = clips.size()};
-    QString failure;
-    if (!m_parts.store.add(listing, &failure)) {
-        m_parts.setNotice(notPublishedMessage(failure));
-        return;
-    }
-    m_parts.setNotice(QStringLiteral("Listing saved. Preparing a shareable collection package\u2026"));
-    shareMarketplaceListing(listing, clips);
+    // "Listing saved" only once the file holds it.
+    m_parts.store.add(listing, this, [this, listing, clips](const QString& failure) {
+        if (!failure.isEmpty()) return m_parts.setNotice(notPublishedMessage(failure));
+        m_parts.setNotice(QStringLiteral("Listing saved. Preparing a shareable collection package\u2026"));
+        shareMarketplaceListing(listing, clips);
+    });
 }
 
 void MarketplaceActions::shareMarketplaceListing(const MarketplaceListing& listing, std::optional<QList<Clip>> clips) {
@@ -162,7 +172,7 @@ void MarketplaceActions::shareMarketplaceListing(const MarketplaceListing& listi
 }
 
 QStringList MarketplaceActions::storeGeneratedShortcuts(QList<Clip>& clips, const QString& collection,
-                                                        QString* refusal) {
+                                                        QString* refusal, QStringList* newCollections) {
     const auto refuse = [&](const QString& why) {
         m_parts.setNotice(why);
         if (refusal) *refusal = why;
@@ -192,7 +202,8 @@ QStringList MarketplaceActions::storeGeneratedShortcuts(QList<Clip>& clips, cons
         for (const QString& group : clip.allGroups())
             if (!containsIgnoringCase(names, group)) names.append(group);
     }
-    addMissingCollections(names);
+    const QStringList added = addMissingCollections(names);
+    if (newCollections) *newCollections = added;
     QList<Clip> all = clips;
     all.append(m_parts.db.clips());
     m_parts.db.setClips(std::move(all));
@@ -211,27 +222,46 @@ void MarketplaceActions::showAddedShortcuts(qsizetype count, const QString& coll
 QStringList MarketplaceActions::commitGeneratedCollection(QList<Clip> clips, const QString& collection,
                                                           const std::optional<QString>& publishTitle, double priceINR) {
     const FileQueue::Mark before = m_parts.db.writeMark();
-    const QStringList codes = storeGeneratedShortcuts(clips, collection);
-    if (!codes.isEmpty()) showStoredCollection(clips, collection, publishTitle, priceINR, before);
+    QStringList added;
+    const QStringList codes = storeGeneratedShortcuts(clips, collection, nullptr, &added);
+    if (!codes.isEmpty()) showStoredCollection(clips, collection, publishTitle, priceINR, before, {}, added);
     return codes;
 }
 
-void MarketplaceActions::takeBack(const QList<Clip>& clips) {
+void MarketplaceActions::takeBack(const QList<Clip>& clips, const QStringList& newCollections) {
     QSet<QUuid> ids;
     for (const Clip& clip : clips) ids.insert(clip.id);
     QList<Clip> kept = m_parts.db.clips();
-    if (kept.removeIf([&](const Clip& clip) { return ids.contains(clip.id); }) > 0) m_parts.db.setClips(std::move(kept));
+    if (kept.removeIf([&](const Clip& clip) { return ids.contains(clip.id); }) > 0) m_parts.db.setClips(kept);
+    // The names the store added go too, unless something was put in one since:
+    // a shortcut, a record or a definition of the user's.
+    const auto holdsSomething = [&](const QString& name) {
+        const auto same = [&](const QString& other) { return other.compare(name, Qt::CaseInsensitive) == 0; };
+        const QList<CollectionRecord>& records = m_parts.db.collectionRecords();
+        const QList<CollectionDefinition>& definitions = m_parts.db.collectionDefinitions();
+        return std::any_of(kept.cbegin(), kept.cend(),
+                           [&](const Clip& clip) { return containsIgnoringCase(clip.allGroups(), name); }) ||
+               std::any_of(records.cbegin(), records.cend(), [&](const auto& record) { return same(record.collection); }) ||
+               std::any_of(definitions.cbegin(), definitions.cend(), [&](const auto& definition) { return same(definition.name); });
+    };
+    QStringList collections = m_parts.db.collections();
+    const qsizetype before = collections.size();
+    for (const QString& name : newCollections)
+        if (!holdsSomething(name)) collections.removeAll(name);
+    if (collections.size() != before) m_parts.db.setCollections(std::move(collections));
 }
 
 void MarketplaceActions::showStoredCollection(const QList<Clip>& clips, const QString& collection,
                                               const std::optional<QString>& publishTitle, double priceINR,
-                                              FileQueue::Mark since, std::function<void(const QString&)> done) {
+                                              FileQueue::Mark since, std::function<void(const QString&)> done,
+                                              const QStringList& newCollections) {
     const QString name = collection.trimmed();
     // Shown, and published, only with its shortcuts on disk: a package of
     // shortcuts the profile lost would be a listing of nothing after the next start.
-    const auto landed = [this, clips, name, publishTitle, priceINR, since, done](const QString& notSaved, bool written) {
+    const auto landed = [this, clips, name, publishTitle, priceINR, since, done, newCollections](const QString& notSaved,
+                                                                                                 bool written) {
         if (!written) {
-            takeBack(clips);
+            takeBack(clips, newCollections);
             const QString why =
                 publishTitle ? reasonSentence(notSaved) + QStringLiteral(" The listing was not published.") : notSaved;
             if (done) done(why);
@@ -243,19 +273,21 @@ void MarketplaceActions::showStoredCollection(const QList<Clip>& clips, const QS
         const double price = std::isfinite(priceINR) && priceINR >= 0 ? priceINR : 0;
         const MarketplaceListing listing{.title = *publishTitle, .collection = name, .priceINR = price,
                                          .seller = m_parts.currentUsername(), .shortcutCount = clips.size()};
-        QString notKept;
-        if (!m_parts.store.add(listing, &notKept)) {
-            // Nothing published: the shortcuts are on disk all the same, so the
-            // collection shows them beside what went wrong.
-            m_parts.setSection(collectionsSection);
-            m_parts.setCollectionFilter(name);
-            m_parts.setNotice(QStringLiteral("Added %1 to %2. ").arg(addedText(clips.size()), name) +
-                              notPublishedMessage(notKept));
-            return;
-        }
-        m_parts.setSection(marketplaceSection);
-        m_parts.setNotice(QStringLiteral("Added %1 and published the collection package.").arg(addedText(clips.size())));
-        shareMarketplaceListing(listing, clips);
+        m_parts.store.add(listing, this, [this, listing, clips, name](const QString& notKept) {
+            if (!notKept.isEmpty()) {
+                // Nothing published: the shortcuts are on disk all the same, so the
+                // collection shows them beside what went wrong.
+                m_parts.setSection(collectionsSection);
+                m_parts.setCollectionFilter(name);
+                m_parts.setNotice(QStringLiteral("Added %1 to %2. ").arg(addedText(clips.size()), name) +
+                                  notPublishedMessage(notKept));
+                return;
+            }
+            m_parts.setSection(marketplaceSection);
+            m_parts.setNotice(
+                QStringLiteral("Added %1 and published the collection package.").arg(addedText(clips.size())));
+            shareMarketplaceListing(listing, clips);
+        });
     };
     sayOnceWritten(m_parts.db, since, this, QString(), landed);
 }

@@ -14,6 +14,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -42,6 +43,15 @@ const std::array<Frame, 4> frames = {{
 }};
 
 Failure failure(int code, const QString& message) { return Failure{marketplaceDomain, code, message}; }
+
+// The reason a write of the file failed: the system's, read before anything
+// else can change errno, when the file itself could not be written.
+QString writeFailure(int gifError, const QString& otherwise) {
+    const int system = errno;
+    const bool fileError = gifError == E_GIF_ERR_OPEN_FAILED || gifError == E_GIF_ERR_WRITE_FAILED ||
+                           gifError == E_GIF_ERR_DISK_IS_FULL || gifError == E_GIF_ERR_CLOSE_FAILED;
+    return fileError && system != 0 ? qt_error_string(system) : otherwise;
+}
 
 // One frame reduced to a palette: index 0 is transparent, then up to 255
 // colours chosen by popularity among 15-bit colour buckets, each bucket drawn
@@ -144,12 +154,16 @@ Result<bool> createMarketplaceGIF(const QString& emoji, const QString& path) {
     const QString temporary = path + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128);
     auto removeTemporary = qScopeGuard([&] { QFile::remove(temporary); });
     int error = 0;
+    errno = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(EGifOpenFileName(QFile::encodeName(temporary).constData(), true, &error));
-    if (!gif) return failure(1, QStringLiteral("Could not create the GIF file."));
+    if (!gif) return failure(1, writeFailure(error, QStringLiteral("Could not create the GIF file.")));
     const QList<QImage> images = marketplaceGIFFrames(emoji);
     if (images.size() != int(frames.size())) return failure(2, QStringLiteral("Could not prepare the GIF image."));
 
-    const auto finishFailed = [] { return failure(3, QStringLiteral("Could not finish the GIF file.")); };
+    const auto finishFailed = [&gif, &error] {
+        return failure(3, writeFailure(gif ? gif->Error : error, QStringLiteral("Could not finish the GIF file.")));
+    };
+    errno = 0;
     EGifSetGifVersion(gif.get(), true);
     if (EGifPutScreenDesc(gif.get(), side, side, 8, 0, nullptr) == GIF_ERROR) return finishFailed();
     // The NETSCAPE2.0 block with a loop count of 0: the animation repeats without end.
@@ -180,7 +194,7 @@ Result<bool> createMarketplaceGIF(const QString& emoji, const QString& path) {
     const int closed = EGifCloseFile(gif.release(), &error);
     if (closed == GIF_ERROR) return finishFailed();
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
-        return finishFailed();
+        return failure(3, qt_error_string(errno));
     removeTemporary.dismiss();
     return true;
 }

@@ -212,7 +212,7 @@ ClipboardContent::Report BatchPasteContent::prepareBatchClipboard(const QList<Cl
                    : QStringLiteral(" \u00B7 could not combine the media into one file, so they were pasted as they are: ") +
                          mediaFailure)
         : QStringLiteral("Nothing to paste: the shortcuts of this batch have no text and no media on this computer.");
-    m_window.setNotice(report.notice);
+    m_window.setPasteNotice(report.notice);
     return report;
 }
 

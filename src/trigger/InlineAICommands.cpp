@@ -199,7 +199,7 @@ void InlineAICommands::finishRewrite(const Result<QString>& answer, const QStrin
     request.textOverride = rewritten + suffix;
     const auto report = ClipboardContent::prepareClipboard(m_window.pasteboard(), rewriteResultClip(tone, rewritten),
                                                            request);
-    m_window.setNotice(report.notice);
+    m_window.setPasteNotice(report.notice);
     if (m_window.floatingPanel) m_window.floatingPanel->hide();
     m_window.session().endTracking();
     if (!report.pasteable) return;

@@ -126,7 +126,7 @@ void ShortcutExpansion::resendEndingKey(bool returnKey, int waitedMs) {
 bool ShortcutExpansion::deliver(const Clip& clip, const ClipboardRequest& request, int removeCount,
                                 const std::optional<PasteTarget>& waitedFor) {
     const auto report = ClipboardContent::prepareClipboard(m_window.pasteboard(), clip, request);
-    m_window.setNotice(report.notice);
+    m_window.setPasteNotice(report.notice);
     if (!report.pasteable) return false;
     if (waitedFor)
         m_window.pasteBack().pasteAfterWait(*waitedFor, removeCount, PasteBack::typedMeanwhileNotice, report.problem);

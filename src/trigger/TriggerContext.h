@@ -75,6 +75,10 @@ public:
 
     QString notice() const { return m_notice; }
     void setNotice(const QString& notice);
+    // A paste's line: a line naming files that are not saved, shown now (alone
+    // or at the end of the line shown), stays after it. A paste replaces its
+    // own lines quickly; it must not hide that the settings were not saved.
+    void setPasteNotice(const QString& notice);
 
     int metricsRevision() const { return m_metricsRevision; }
     void bumpMetricsRevision();

@@ -192,6 +192,7 @@ TEST_F(ContentPages, ABuilderPublishTheDiskCannotHoldStaysInTheBuilderWithItsDra
     EXPECT_EQ(model.drafts().size(), 2);
     EXPECT_EQ(app->navigation().section(), "Shortcut ideas");
     EXPECT_EQ(keys(), QStringList{"/ty"});
+    EXPECT_FALSE(app->db().collections().contains("Tax terms")) << "the collection it made goes with its shortcuts";
     EXPECT_TRUE(app->marketplace().listings().isEmpty());
 
     // With room again the same drafts go in, once.

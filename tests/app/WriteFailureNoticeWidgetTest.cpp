@@ -1,8 +1,13 @@
 #include "core/AtomicFile.h"
 #include "core/SayOnceWritten.h"
+#include "core/UnsavedFiles.h"
 #include "core/support/FileSizeLimit.h"
+#include "marketplace/MarketplaceStore.h"
 #include "support/TestApplication.h"
 #include "trigger/TriggerContext.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <cerrno>
 
@@ -72,4 +77,31 @@ TEST_F(WriteFailureNotice, EveryFileNotSavedForTheReasonShownIsNamed) {
               AtomicFile::notSavedMessage(files + QStringList{"defaults.json"}, qt_error_string(EFBIG)));
     emit defaults.writeFailed(QStringLiteral("defaults.json"), QStringLiteral("Permission denied"));
     EXPECT_EQ(app->state().notice(), AtomicFile::notSavedMessage(QStringLiteral("defaults.json"), QStringLiteral("Permission denied")));
+}
+
+namespace {
+
+struct NewAccountOnAFullDisk : ::testing::Test, protected test::TestApplication {};
+
+}  // namespace
+
+// A new account on a full disk: the notice named only the marketplace's
+// listings, a file that had never existed (its load wrote it back, and the
+// line then kept the reason it gave), while the library's files had failed
+// too. Nothing unchanged is written, and every file that failed is named.
+TEST_F(NewAccountOnAFullDisk, TheNoticeNamesEveryFileThatFailed) {
+    const QString full = qt_error_string(EFBIG);
+    {
+        nubo::test::FileSizeLimit limit(0);
+        signIn("newcomer");
+        app->db().flush();
+        // The line follows each failure as it lands; it ends naming them all.
+        ASSERT_TRUE(nubo::test::waitFor([&] {
+            return app->state().notice().contains(DB::clipsFile) && app->state().notice() == UnsavedFiles::notice(full);
+        })) << app->state().notice().toStdString();
+    }
+    const QString notice = app->state().notice();
+    EXPECT_TRUE(notice.contains(DB::collectionsFile)) << notice.toStdString();
+    EXPECT_FALSE(notice.contains(MarketplaceStore::fileName)) << notice.toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(app->db().dir()).filePath(MarketplaceStore::fileName)));
 }

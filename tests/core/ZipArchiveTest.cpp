@@ -164,6 +164,30 @@ TEST_F(ZipArchiveTest, HostileArchivesAreRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(ZipArchive::unpack(path("text.zip"), path("target")).failure().code, ZipArchive::invalidArchive);
 }
 
+// A restore on a full disk said "0 MB are needed" for anything under a
+// megabyte: what is needed is rounded up, in KB below a megabyte.
+TEST_F(ZipArchiveTest, TheSpaceAnArchiveNeedsIsNeverSaidAsLess) {
+    struct Case {
+        qint64 bytes;
+        const char* needed;
+    };
+    const Case cases[] = {
+        {1, "1 KB"}, {300 * 1024, "300 KB"}, {300 * 1024 + 1, "301 KB"}, {(1 << 20) - 1, "1 MB"}, {(1 << 20) + 1, "2 MB"},
+    };
+    ZipLimits full;
+    full.freeSpace = [](const QString&) { return qint64(0); };
+    for (const Case& c : cases) {
+        const QString zip = path("restore.zip");
+        writeZip(zip, {{"p/a", QByteArray(c.bytes, 'a')}});
+        const Result<bool> result = ZipArchive::unpack(zip, path("target"), full);
+        ASSERT_FALSE(result.ok()) << c.needed;
+        EXPECT_EQ(result.failure().code, ZipArchive::localError);
+        EXPECT_EQ(result.error(), QString("Not enough free disk space: %1 are needed.").arg(c.needed));
+        EXPECT_TRUE(filesUnder(path("target")).isEmpty()) << c.needed;
+        QDir(path("target")).removeRecursively();
+    }
+}
+
 TEST_F(ZipArchiveTest, SkipsMetadataOfOtherSystemsAndFailsOnAWriteError) {
     const QString zip = path("mac.zip");
     writeZip(zip, {{"p/a.txt", "a"}, {"__MACOSX/p/._a.txt", "meta"}, {"p/._a.txt", "meta"}});

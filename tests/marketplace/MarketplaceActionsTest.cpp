@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +21,7 @@
 
 #include <cerrno>
 #include <limits>
+#include <optional>
 
 using namespace nubo;
 using nubo::test::RecordingShareMenu;
@@ -43,13 +45,14 @@ protected:
     MarketplaceActions actions{MarketplaceActions::Parts{
         db, store, menu, [] { return QStringLiteral("anna"); }, [this](const QString& text) { notice = text; },
         [this](const QString& s) { section = s; }, [this](const QString& c) { filter = c; },
-        [this](const QString& emoji, const QString& path) {
-            if (renderFails || rendersLeft == 0) return false;
+        [this](const QString& emoji, const QString& path) -> Result<bool> {
+            if (renderFails || rendersLeft == 0) return Failure{{}, 0, noRoom};
             if (rendersLeft > 0) --rendersLeft;
             rendered.append(emoji);
             QFile file(path);
             return file.open(QIODevice::WriteOnly) && file.write("GIF89a") == 6;
         }}};
+    static inline const QString noRoom = qt_error_string(ENOSPC);
 
     void SetUp() override {
         qputenv("TMPDIR", temp.path().toUtf8());
@@ -112,14 +115,14 @@ TEST_F(MarketplaceActionsTest, InstallsEachStarterPackOnce) {
     db.setClips({});
     renderFails = true;
     actions.installMarketplacePack("gifs");
-    EXPECT_EQ(notice, "Some GIF files could not be created. Try again.");
+    EXPECT_EQ(notice, "Some GIF files could not be created: " + noRoom + ". Try again.");
 
     // What could not be made is said beside what was added, and a media
     // folder that cannot be made says why before anything is drawn.
     renderFails = false;
     rendersLeft = 5;
     actions.installMarketplacePack("gifs");
-    EXPECT_EQ(notice, "Added 5 GIFs shortcuts to your collection. 3 GIF files could not be created.");
+    EXPECT_EQ(notice, "Added 5 GIFs shortcuts to your collection. 3 GIF files could not be created: " + noRoom + ".");
     for (const QString& name : QDir(media("")).entryList({"marketplace-*.gif"})) QFile::remove(media(name));
     db.setClips({});
     ASSERT_TRUE(QDir(media("")).removeRecursively());
@@ -273,7 +276,8 @@ TEST_F(MarketplaceActionsTest, NothingSaysSavedOrPublishedWhatIsNotOnDisk) {
     {
         nubo::test::FileSizeLimit limit(0);
         actions.publishMarketplaceCollection("Work", "Work pack", 0);
-        EXPECT_EQ(notice, "Could not save marketplace-listings.json: " + full + ". The listing was not published.");
+        EXPECT_EQ(notice, "Could not save marketplace-listings.json: " + full +
+                              ". The last saved version is kept. The listing was not published.");
         EXPECT_TRUE(store.listings().isEmpty());
 
         struct Case {
@@ -310,11 +314,10 @@ TEST_F(MarketplaceActionsTest, NothingSaysSavedOrPublishedWhatIsNotOnDisk) {
         EXPECT_EQ(section, "");
         EXPECT_TRUE(actions.clipsOf(db.clips(), "Sales").isEmpty());
     }
-    EXPECT_EQ(nubo::test::readFile(listings), "[]");
+    EXPECT_FALSE(QFile::exists(listings));
 
     // The builder's shortcuts are kept while the listing is not: the collection
     // shows them, and the notice says the listing was not published.
-    ASSERT_TRUE(QFile::remove(listings));
     ASSERT_TRUE(QDir().mkpath(listings));   // a folder in its place: the write fails
     actions.commitGeneratedCollection({Clip{.key = "/r"}}, "Sales", QString("R"), 5);
     EXPECT_TRUE(notice.startsWith("Added 1 shortcut to Sales. Could not save marketplace-listings.json: "))
@@ -324,4 +327,61 @@ TEST_F(MarketplaceActionsTest, NothingSaysSavedOrPublishedWhatIsNotOnDisk) {
     EXPECT_EQ(filter, "Sales");
     EXPECT_TRUE(store.listings().isEmpty());
     EXPECT_TRUE(keys().contains("/r"));
+}
+
+// A failed Add or Publish of the builder took its shortcuts back but left the
+// collection it had made: the sidebar listed "Ghost Terms \u00B7 0", and a quit
+// saved it. The names it added go with its shortcuts; a collection that was
+// there before, or that holds something else of the user's by then, stays.
+TEST_F(MarketplaceActionsTest, AFailedBuilderAddTakesBackTheCollectionsItMade) {
+    db.setCollections(db.collections() + QStringList{"Work"});
+    struct Case {
+        const char* name;
+        Clip clip;
+        QString collection;
+        std::optional<QString> publish;
+        std::function<void()> meanwhile;   // before the failed write is heard
+        QStringList gone;
+        QStringList kept;
+    };
+    const Case cases[] = {
+        {"add", Clip{.key = "/g1"}, "Ghost Terms", std::nullopt, {}, {"Ghost Terms"}, {}},
+        {"publish", Clip{.key = "/g2"}, "Ghost Pack", QString("Pack"), {}, {"Ghost Pack"}, {}},
+        {"one new, one there before", Clip{.key = "/g3", .group = "Other", .groups = QStringList{"Other", "Work"}},
+         "Work", std::nullopt, {}, {"Other"}, {"Work"}},
+        {"a record put in meanwhile", Clip{.key = "/g4"}, "Clients", std::nullopt,
+         [&] { db.setCollectionRecords({CollectionRecord{.collection = "clients", .name = "Acme"}}); }, {}, {"Clients"}},
+        {"a shortcut put in meanwhile", Clip{.key = "/g5"}, "Notes", std::nullopt,
+         [&] { db.setClips(db.clips() + QList<Clip>{Clip{.key = "/mine", .group = "Notes"}}); }, {}, {"Notes"}},
+    };
+    {
+        nubo::test::FileSizeLimit full(0);
+        for (const Case& c : cases) {
+            QList<Clip> clips{c.clip};
+            QStringList added;
+            const FileQueue::Mark before = db.writeMark();
+            ASSERT_FALSE(actions.storeGeneratedShortcuts(clips, c.collection, nullptr, &added).isEmpty()) << c.name;
+            if (c.meanwhile) c.meanwhile();
+            QString heard;
+            actions.showStoredCollection(clips, c.collection, c.publish, 0, before,
+                                         [&](const QString& why) { heard = why; }, added);
+            EXPECT_TRUE(heard.contains(qt_error_string(EFBIG))) << c.name;
+        }
+    }
+    // With room again, the way out writes what the window shows.
+    db.finishWrites();
+    QStringList written;
+    for (const QJsonValue& name : QJsonDocument::fromJson(nubo::test::readFile(QDir(db.dir()).filePath(DB::collectionsFile))).array())
+        written << name.toString();
+    for (const Case& c : cases) {
+        for (const QString& name : c.gone) {
+            EXPECT_FALSE(db.collections().contains(name)) << c.name;
+            EXPECT_FALSE(written.contains(name)) << c.name;
+        }
+        for (const QString& name : c.kept) {
+            EXPECT_TRUE(db.collections().contains(name)) << c.name;
+            EXPECT_TRUE(written.contains(name)) << c.name;
+        }
+    }
+    EXPECT_TRUE(keys().filter("/g").isEmpty()) << keys().join(", ").toStdString();
 }

@@ -1,8 +1,12 @@
 #include "marketplace/MarketplaceGIF.h"
 
+#include "core/support/FileSizeLimit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cerrno>
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -54,5 +58,31 @@ TEST(MarketplaceGIF, WritesFourLoopingFramesWithTransparentCorners) {
     DGifCloseFile(gif, &error);
 
     EXPECT_EQ(createMarketplaceGIF("x", QDir(temp.path()).filePath("missing/a.gif")).failure().code, 1);
-    EXPECT_EQ(createMarketplaceGIF("x", QDir(temp.path()).filePath("missing/a.gif")).error(), "Could not create the GIF file.");
+}
+
+// The starter pack said "6 GIF files could not be created." on a full disk,
+// with no reason: the writer gives the system's, and leaves nothing behind.
+TEST(MarketplaceGIF, AFileTheDiskCannotTakeGivesTheSystemsReason) {
+    QTemporaryDir temp;
+    struct Case {
+        const char* name;
+        QString path;
+        rlim_t room;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"no folder", QDir(temp.path()).filePath("missing/a.gif"), RLIM_INFINITY, qt_error_string(ENOENT)},
+        {"full from the start", QDir(temp.path()).filePath("none.gif"), 0, qt_error_string(EFBIG)},
+        {"full after its first frame", QDir(temp.path()).filePath("some.gif"), 6000, qt_error_string(EFBIG)},
+    };
+    for (const Case& c : cases) {
+        Result<bool> made = true;
+        {
+            nubo::test::FileSizeLimit full(c.room);
+            made = createMarketplaceGIF(QString::fromUtf8("\U0001F602"), c.path);
+        }
+        ASSERT_FALSE(made.ok()) << c.name;
+        EXPECT_EQ(made.error(), c.reason) << c.name;
+    }
+    EXPECT_TRUE(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }

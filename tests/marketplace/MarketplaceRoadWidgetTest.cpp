@@ -139,6 +139,8 @@ TEST_F(MarketplaceRoad, AddingTheGifPackWritesEightAnimatedGifsAndTheShelfShowsA
 
     // A listing on the shelf, kept in the profile's listings file.
     app->marketplaceActions().publishMarketplaceCollection("GIFs", "Reaction GIFs", 499);
+    // Shown once the file holds it, written in the background.
+    ASSERT_TRUE(nubo::test::waitFor([&] { return app->marketplace().listings().size() == 1; }));
     open("Marketplace");
     marketplace = page<MarketplacePage>();
     ASSERT_NE(marketplace, nullptr);

@@ -1,15 +1,23 @@
 #include "core/support/FileSizeLimit.h"
+#include "core/FileQueue.h"
 #include "marketplace/MarketplaceStore.h"
 #include "support/TestFiles.h"
+#include "support/TestTime.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <optional>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -35,7 +43,9 @@ QStringList titles(const MarketplaceStore& store) {
 TEST(MarketplaceStore, LoadsKeepsOrderAndPutsNewListingsFirst) {
     QTemporaryDir temp;
     MarketplaceStore store;
-    EXPECT_FALSE(store.add(MarketplaceListing{.title = "Early"}));
+    QString early;
+    store.add(MarketplaceListing{.title = "Early"}, nullptr, [&](const QString& failure) { early = failure; });
+    EXPECT_EQ(early, "no profile is open");
     EXPECT_TRUE(store.listings().isEmpty());
     const QString profile = QDir(temp.path()).filePath("Profiles/anna");
     EXPECT_FALSE(QFile::exists(QDir(profile).filePath(MarketplaceStore::fileName))) << "no file before a load";
@@ -43,7 +53,7 @@ TEST(MarketplaceStore, LoadsKeepsOrderAndPutsNewListingsFirst) {
     store.load(profile);
     const QString file = QDir(profile).filePath(MarketplaceStore::fileName);
     EXPECT_TRUE(store.listings().isEmpty());
-    EXPECT_EQ(readFile(file), "[]");
+    EXPECT_FALSE(QFile::exists(file)) << "no listings: nothing to write";
 
     writeFile(file, oneListing);
     store.load(profile);
@@ -83,13 +93,15 @@ TEST(MarketplaceStore, AFileThatDoesNotDecodeIsSetAsideNotOverwritten) {
         ASSERT_EQ(aside.size(), 1) << content.constData();
         EXPECT_EQ(readFile(QDir(temp.path()).filePath(aside[0])), content);
         QFile::remove(QDir(temp.path()).filePath(aside[0]));
-        EXPECT_EQ(readFile(file), "[]");
+        EXPECT_FALSE(QFile::exists(file));
     }
 }
 
 // A full disk used to pass in silence: the listing showed, and was gone at the
 // next start. The store keeps only what is on disk and gives the reason to
-// the caller, which tells the user what was not published.
+// the caller, which tells the user what was not published; the file is named
+// with the others not saved, and a listing said to be lost is never written
+// later, by the way out's second try either.
 TEST(MarketplaceStore, AListingThatCannotBeWrittenIsNotKeptAndTheReasonIsGiven) {
     QTemporaryDir temp;
     const QString file = QDir(temp.path()).filePath(MarketplaceStore::fileName);
@@ -98,31 +110,88 @@ TEST(MarketplaceStore, AListingThatCannotBeWrittenIsNotKeptAndTheReasonIsGiven) 
     store.load(temp.path());
     QSignalSpy notices(&store, &MarketplaceStore::notice);
     QSignalSpy changes(&store, &MarketplaceStore::listingsChanged);
+    QSignalSpy failed(&store, &MarketplaceStore::writeFailed);
     QString failure;
     {
         nubo::test::FileSizeLimit full(0);
-        EXPECT_FALSE(store.add(MarketplaceListing{.title = "Lost"}, &failure));
+        store.add(MarketplaceListing{.title = "Lost"}, nullptr, [&](const QString& why) { failure = why; });
     }
     EXPECT_EQ(failure, qt_error_string(EFBIG));
     EXPECT_EQ(titles(store), QStringList{"Invoice pack"});
     EXPECT_TRUE(changes.isEmpty());
     EXPECT_TRUE(notices.isEmpty()) << "the caller tells, with what the user was doing";
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed[0][0].toString(), MarketplaceStore::fileName);
+    EXPECT_EQ(failed[0][1].toString(), qt_error_string(EFBIG));
+    store.finishWrites();
     EXPECT_EQ(QJsonDocument::fromJson(readFile(file)), QJsonDocument::fromJson(oneListing));
 
     // Without a profile's file nothing can be kept either.
     MarketplaceStore unbound;
-    EXPECT_FALSE(unbound.add(MarketplaceListing{.title = "Nowhere"}, &failure));
+    unbound.add(MarketplaceListing{.title = "Nowhere"}, nullptr, [&](const QString& why) { failure = why; });
     EXPECT_EQ(failure, "no profile is open");
     EXPECT_TRUE(unbound.listings().isEmpty());
 
-    // The write a load makes is still told by the store itself.
+    // A load on a full disk has nothing to write, so nothing to fail.
     {
         nubo::test::FileSizeLimit full(0);
         store.load(temp.path());
     }
-    ASSERT_EQ(notices.size(), 1);
-    EXPECT_EQ(notices[0][0].toString(), "Could not save marketplace-listings.json: " + qt_error_string(EFBIG) +
-                                            ". The last saved version is kept.");
-    EXPECT_TRUE(store.add(MarketplaceListing{.title = "Kept"}));
+    EXPECT_TRUE(notices.isEmpty());
+    EXPECT_EQ(failed.size(), 1);
+    store.add(MarketplaceListing{.title = "Kept"}, nullptr, [&](const QString& why) { failure = why; });
+    EXPECT_EQ(failure, "");
     EXPECT_EQ(titles(store), (QStringList{"Kept", "Invoice pack"}));
+}
+
+// A profile's listings used to be written back, unchanged, at every load.
+TEST(MarketplaceStore, ALoadLeavesTheFileAsItIs) {
+    QTemporaryDir temp;
+    const QString file = QDir(temp.path()).filePath(MarketplaceStore::fileName);
+    writeFile(file, oneListing);
+    const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-3);
+    {
+        QFile stamped(file);
+        ASSERT_TRUE(stamped.open(QIODevice::ReadWrite) && stamped.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    const auto inode = [&] {
+        struct stat status {};
+        return ::stat(QFile::encodeName(file).constData(), &status) == 0 ? status.st_ino : 0;
+    };
+    const auto before = inode();
+    MarketplaceStore store;
+    store.load(temp.path());
+    store.load(temp.path());
+    store.unload();
+    store.finishWrites();
+    EXPECT_EQ(QFileInfo(file).lastModified().toUTC(), old);
+    EXPECT_EQ(inode(), before) << "not replaced by a copy of itself";
+    EXPECT_EQ(readFile(file), oneListing);
+}
+
+// A publish froze the window for the length of a slow fsync: the file is
+// written on the queue's thread, and the listing shows once it is written.
+TEST(MarketplaceStore, WritesOffTheWindowsThreadAndShowsAListingOnceWritten) {
+    QTemporaryDir temp;
+    const QString file = QDir(temp.path()).filePath(MarketplaceStore::fileName);
+    MarketplaceStore store(true);
+    store.load(temp.path());
+    // Holds the queue's thread, as a slow disk would.
+    QSemaphore started, gate;
+    store.files().run([&] {
+        started.release();
+        gate.tryAcquire(1, nubo::test::scaledMs(10000));
+    });
+    started.acquire();
+    std::optional<QString> heard;
+    QObject caller;
+    store.add(MarketplaceListing{.title = "Slow"}, &caller, [&](const QString& failure) { heard = failure; });
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_FALSE(heard.has_value());
+    EXPECT_TRUE(store.listings().isEmpty()) << "not shown before the file holds it";
+    gate.release();
+    ASSERT_TRUE(nubo::test::waitFor([&] { return heard.has_value(); }));
+    EXPECT_EQ(*heard, "");
+    EXPECT_EQ(titles(store), QStringList{"Slow"});
+    EXPECT_EQ(QJsonDocument::fromJson(readFile(file)).array().size(), 1);
 }

@@ -1,6 +1,7 @@
 #include "support/TestTime.h"
 #include "trigger/ShortcutExpansion.h"
 
+#include "core/Defaults.h"
 #include "core/NotificationCenter.h"
 #include "core/support/FileSizeLimit.h"
 #include "trigger/InlineAICommands.h"
@@ -17,6 +18,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace nubo;
 
@@ -294,6 +297,39 @@ TEST_F(ExpansionFixture, WhatAPasteLacksStaysInItsLastNotice) {
     out = expand("\\half", " ", 6);
     EXPECT_EQ(out.notice, QString::fromUtf8("Pasted into Mousepad \u00B7 1 file not found"));
     EXPECT_EQ(out.keys, pasted(6));
+}
+
+// On a full disk the usage counter's settings were not saved, and the batch
+// pasted next replaced that line a moment later: the user never learnt it. A
+// paste's lines keep a shown line of files not saved, whether it was there
+// before the paste or came while the paste went in.
+TEST_F(ExpansionFixture, APastesLinesKeepTheLineOfFilesNotSaved) {
+    Defaults counters(f.temp.filePath("defaults.json"));
+    {
+        nubo::test::FileSizeLimit full(0);
+        counters.setInt("wexa.stats.abc.backslashInvocations", 1);
+        ASSERT_FALSE(counters.flush());
+    }
+    const QString notSaved = counters.saveFailedMessage(qt_error_string(EFBIG));
+    struct Case {
+        const char* name;
+        const char* code;
+        int length;
+        bool whilePasting;
+    };
+    const Case cases[] = {
+        {"batch, shown before", "\\ps!", 5, false},
+        {"batch, landing while it pastes", "\\ps!", 5, true},
+        {"one shortcut", "\\thanks", 8, false},
+    };
+    for (const Case& c : cases) {
+        const QString own = expand(c.code, " ", c.length).notice;
+        f.window->setNotice(c.whilePasting ? QString() : notSaved);
+        expansion.autoExpand(c.code, " ", c.length);
+        if (c.whilePasting) f.window->setNotice(notSaved);
+        ASSERT_TRUE(f.delays.settle()) << c.name;
+        EXPECT_EQ(f.window->notice(), own + QString::fromUtf8(" \u00B7 ") + notSaved) << c.name;
+    }
 }
 
 TEST_F(ExpansionFixture, DefaultMediaPastesOnlyOnceItArrivesAndOnlyWhereTheUserStillIs) {

@@ -76,10 +76,11 @@ QWidget* AppBuilderSection::createPage(AppContext& app, QWidget* parent) {
     const auto commit = [actions, db](QList<Clip> clips, const QString& title, const std::optional<QString>& publishTitle,
                                       double price, CollectionBuilderModel::Done done) {
         QString refusal;
+        QStringList added;
         const FileQueue::Mark before = db->writeMark();
-        if (actions->storeGeneratedShortcuts(clips, title, &refusal).isEmpty()) return done(refusal);
+        if (actions->storeGeneratedShortcuts(clips, title, &refusal, &added).isEmpty()) return done(refusal);
         QMetaObject::invokeMethod(
-            actions, [=] { actions->showStoredCollection(clips, title, publishTitle, price, before, done); },
+            actions, [=] { actions->showStoredCollection(clips, title, publishTitle, price, before, done, added); },
             Qt::QueuedConnection);
     };
     return new AIBuildersWorkspace(

@@ -270,7 +270,7 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
         VoiceSearchActions::Parts{*m_state, *m_navigation, *m_list, *m_db, *m_account, sections().names()});
     m_shareMenu = std::make_unique<DesktopShareMenu>(
         [this](QMimeData* data) { m_platform.pasteboard->write(data); }, *m_files);
-    m_shareMenu->setNotice(notice);
+    m_shareMenu->setNotice(notice, [this] { return m_state->notice(); });
     m_sharing = std::make_unique<ShortcutSharing>(ShortcutSharing::Parts{
         *m_db, *m_selection, *m_shareMenu, *m_files, notice,
         [this](const QString& counter, qint64 amount) { UsageMetrics(*m_state).recordMetric(counter, amount); }});

@@ -2,6 +2,7 @@
 
 #include "collections/CollectionListModel.h"
 #include "collections/CollectionLook.h"
+#include "ui/RowChoice.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -78,6 +79,7 @@ void CollectionListDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     painter->drawText(QRect(x, top + nameHeight + 2, textWidth, categoryHeight), Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(categoryFont)
                           .elidedText(index.data(CollectionListModel::CategoryRole).toString(), Qt::ElideRight, textWidth));
+    paintRowFocus(painter, option, QRectF(rect), Look::radius);
     painter->restore();
 }
 

@@ -7,6 +7,7 @@
 #include "collections/DuplicateAnalyzerView.h"
 #include "core/BuiltInCollections.h"
 #include "ui/Mnemonics.h"
+#include "ui/RowChoice.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -118,10 +119,9 @@ CollectionsSidebar::CollectionsSidebar(CollectionLibraryWorkspace& workspace, QW
     m_list->setSpacing(Look::rowSpacing);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    connect(m_list, &QListView::clicked, this,
-            [this](const QModelIndex& index) { m_workspace.selectCollection(index.data().toString()); });
+    // The chosen collection is filled by the delegate; the keyboard's place is outlined.
+    chooseRowsBy(m_list, [this](const QModelIndex& index) { m_workspace.selectCollection(index.data().toString()); });
     column->addWidget(m_list, 1);
 
     connect(&m_workspace, &CollectionLibraryWorkspace::changed, this, &CollectionsSidebar::showState);

@@ -31,14 +31,22 @@ namespace nubo {
 DesktopShareMenu::DesktopShareMenu(std::function<void(QMimeData*)> copy, FileChooser& files)
     : m_copy(std::move(copy)), m_files(files) {}
 
-DesktopShareMenu::~DesktopShareMenu() = default;
+// The window may outlive this menu's maker: its closing must not reach back here.
+DesktopShareMenu::~DesktopShareMenu() { QObject::disconnect(m_pickerClosing); }
 
 QMenu* DesktopShareMenu::sharingPicker() const { return m_sharingPicker; }
 
-void DesktopShareMenu::setNotice(std::function<void(const QString&)> notice) { m_notice = std::move(notice); }
+void DesktopShareMenu::setNotice(std::function<void(const QString&)> notice, std::function<QString()> shown) {
+    m_notice = std::move(notice);
+    m_shownNotice = std::move(shown);
+}
 
 void DesktopShareMenu::say(const QString& text) const {
     if (m_notice) m_notice(text);
+}
+
+void DesktopShareMenu::endPrompt(const QString& prompt) const {
+    if (!prompt.isEmpty() && m_shownNotice && m_shownNotice() == prompt) say(QString());
 }
 
 void DesktopShareMenu::setWindow(QWidget* window) { m_window = window; }
@@ -47,25 +55,29 @@ void DesktopShareMenu::setPage(QWidget* page) { m_page = page; }
 
 void DesktopShareMenu::share(const QString& file) {
     if (!m_window) return;
-    // The later picker replaces the earlier one.
+    // The later picker replaces the earlier one, and its prompt with it.
+    QObject::disconnect(m_pickerClosing);
     if (m_sharingPicker) m_sharingPicker->deleteLater();
     auto* menu = new QMenu(m_window);
     m_sharingPicker = menu;
     menu->setAccessibleName(QStringLiteral("Share"));
-    // "Choose a sharing option" is answered once one is chosen: a saved or
-    // copied package says so, the others hand the package on and end the prompt.
+    const QString prompt = m_shownNotice ? m_shownNotice() : QString();
+    // "Choose a sharing option" ends as the menu closes, whichever way (a menu
+    // closes before the action chosen in it runs); a saved or copied package
+    // then says so, the other actions hand the package on.
+    m_pickerClosing = QObject::connect(menu, &QMenu::aboutToHide, menu, [this, prompt] { endPrompt(prompt); });
     menu->addAction(saveAsLabel, menu, [this, file] { saveCopy(file); });
-    menu->addAction(showInFolderLabel, menu, [this, file] {
+    menu->addAction(showInFolderLabel, menu, [this, file, prompt] {
         showInFolder(file);
-        say(QString());
+        endPrompt(prompt);
     });
     menu->addAction(copyFileLabel, menu, [this, file] {
         copyFile(file);
         say(QStringLiteral("Package copied."));
     });
-    menu->addAction(emailLabel, menu, [this, file] {
+    menu->addAction(emailLabel, menu, [this, file, prompt] {
         email(file);
-        say(QString());
+        endPrompt(prompt);
     });
     menu->popup(menuPosition(menu->sizeHint()));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QSize>
@@ -39,8 +40,12 @@ public:
     DesktopShareMenu(std::function<void(QMimeData*)> copy, FileChooser& files);
     ~DesktopShareMenu() override;
 
-    // Where a chosen action says what it did: the offer's prompt ends with it.
-    void setNotice(std::function<void(const QString&)> notice);
+    // The status line: `notice` sets it, `shown` reads it. The line's words as
+    // the menu opens are the offer's prompt ("Choose a sharing option"), and
+    // they end with the menu: a chosen action says what it did or clears them,
+    // and a menu closed without a choice (Escape, a click elsewhere) clears
+    // them, unless other words have replaced them meanwhile.
+    void setNotice(std::function<void(const QString&)> notice, std::function<QString()> shown);
     void setWindow(QWidget* window);
     // Where the window shows its pages; the whole window when not set.
     void setPage(QWidget* page);
@@ -61,13 +66,17 @@ private:
     QPoint wantedPosition(QSize menuSize) const;
 
     void say(const QString& text) const;
+    // Clears the line if it still shows `prompt`.
+    void endPrompt(const QString& prompt) const;
 
     std::function<void(QMimeData*)> m_copy;
     std::function<void(const QString&)> m_notice;
+    std::function<QString()> m_shownNotice;
     FileChooser& m_files;
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_page;
     QPointer<QMenu> m_sharingPicker;   // owned by the window
+    QMetaObject::Connection m_pickerClosing;
 };
 
 }  // namespace nubo

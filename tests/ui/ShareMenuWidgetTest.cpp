@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace nubo;
@@ -51,7 +53,7 @@ TEST(DesktopShareMenu, OffersTheFileAndCopiesOrSavesIt) {
     AnsweringFileChooser files;
     DesktopShareMenu menu([&](QMimeData* data) { copied.reset(data); }, files);
     QString notice = "Share package ready. Choose a sharing option.";
-    menu.setNotice([&](const QString& text) { notice = text; });
+    menu.setNotice([&](const QString& text) { notice = text; }, [&] { return notice; });
 
     menu.share(file);
     EXPECT_EQ(menu.sharingPicker(), nullptr) << "no window, no menu";
@@ -193,4 +195,80 @@ TEST(DesktopShareMenu, OpensCentredOnThePageWhenNoButtonOnItAsked) {
     ASSERT_TRUE(nubo::test::waitFor([&] { return menu.sharingPicker()->isVisible(); }, 3000));
     EXPECT_LE((menu.sharingPicker()->pos() - publish->mapToGlobal(QPoint(0, publish->height()))).manhattanLength(), 8);
     menu.sharingPicker()->hide();
+}
+
+// The offer's prompt ends with the menu, whichever way it closes: a choice
+// says what it did (or nothing, for a save given up), Escape or a click
+// elsewhere clears it. Words that replaced the prompt meanwhile stay, and a
+// later offer's prompt is not ended by the earlier menu going.
+TEST(DesktopShareMenu, ThePromptEndsWithTheMenu) {
+    const QString prompt = "Share package ready. Choose a sharing option.";
+    QTemporaryDir temp;
+    const QString file = QDir(temp.path()).filePath("package.zip");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("ZIP");
+    }
+    AnsweringFileChooser files;
+    DesktopShareMenu menu([](QMimeData* data) { delete data; }, files);
+    QString notice;
+    menu.setNotice([&](const QString& text) { notice = text; }, [&] { return notice; });
+    QWidget window;
+    window.resize(700, 500);
+    menu.setWindow(&window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, nubo::test::scaledMs(5000)));
+
+    const auto offer = [&] {
+        notice = prompt;
+        menu.share(file);
+        return nubo::test::waitFor([&] { return menu.sharingPicker() && menu.sharingPicker()->isVisible(); }, 3000);
+    };
+    // Moves the menu's keyboard place to `label` and presses Return, as a user choosing by keys does.
+    const auto choose = [&](const QString& label) {
+        QMenu* picker = menu.sharingPicker();
+        for (int step = 0; step < picker->actions().size() && picker->activeAction() != action(picker, label); ++step)
+            QTest::keyClick(picker, Qt::Key_Down);
+        ASSERT_EQ(picker->activeAction(), action(picker, label));
+        QTest::keyClick(picker, Qt::Key_Return);
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> close;
+        QString saveAnswer;
+        QString after;
+    };
+    const QList<Case> cases{
+        {"Escape", [&] { QTest::keyClick(menu.sharingPicker(), Qt::Key_Escape); }, {}, ""},
+        {"a click elsewhere", [&] { QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(690, 490)); }, {}, ""},
+        {"Copy file", [&] { choose("Copy file"); }, {}, "Package copied."},
+        {"a save given up", [&] { choose(DesktopShareMenu::saveAsLabel); }, {}, ""},
+        {"a save", [&] { choose(DesktopShareMenu::saveAsLabel); }, QDir(temp.path()).filePath("saved.zip"),
+         "Package saved to saved.zip."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        files.answer = c.saveAnswer;
+        ASSERT_TRUE(offer());
+        EXPECT_EQ(notice, prompt);
+        c.close();
+        EXPECT_TRUE(nubo::test::waitFor([&] { return !menu.sharingPicker()->isVisible(); }, 3000));
+        EXPECT_EQ(notice, c.after);
+    }
+
+    ASSERT_TRUE(offer());
+    notice = "Imported 2 shortcuts.";
+    QTest::keyClick(menu.sharingPicker(), Qt::Key_Escape);
+    EXPECT_TRUE(nubo::test::waitFor([&] { return !menu.sharingPicker()->isVisible(); }, 3000));
+    EXPECT_EQ(notice, "Imported 2 shortcuts.") << "other words are not the menu's to end";
+
+    ASSERT_TRUE(offer());
+    QPointer<QMenu> earlier = menu.sharingPicker();
+    ASSERT_TRUE(offer());
+    EXPECT_TRUE(nubo::test::waitFor([&] { return earlier.isNull(); }, 3000));
+    EXPECT_EQ(notice, prompt) << "the earlier menu going leaves the later offer's prompt";
+    QTest::keyClick(menu.sharingPicker(), Qt::Key_Escape);
+    EXPECT_EQ(notice, "");
 }

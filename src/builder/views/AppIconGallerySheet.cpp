@@ -1,6 +1,7 @@
 #include "builder/views/AppIconGallerySheet.h"
 
 #include "core/BuiltInCollections.h"
+#include "ui/RowChoice.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -38,7 +39,8 @@ struct Look {
     static constexpr int titlePoints = 17;
 };
 
-// One cell: the symbol in purple on a rounded tile, outlined when it is the app's symbol.
+// One cell: the symbol in purple on a rounded tile, edged when it is the app's symbol
+// and outlined where the keyboard is.
 class IconCellDelegate : public QStyledItemDelegate {
 public:
     IconCellDelegate(QString selected, QListView* view)
@@ -61,6 +63,7 @@ public:
         painter->setFont(symbolFont(Look::symbolPixels));
         painter->setPen(purple);
         painter->drawText(tile, Qt::AlignCenter, symbolGlyph(symbol));
+        paintRowFocus(painter, option, tile, Look::cornerRadius);
         painter->restore();
     }
 
@@ -119,7 +122,6 @@ AppIconGallerySheet::AppIconGallerySheet(const QString& appName, const QString& 
     m_grid->setMovement(QListView::Static);
     m_grid->setResizeMode(QListView::Adjust);
     m_grid->setUniformItemSizes(true);
-    m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     m_grid->setFrameShape(QFrame::NoFrame);
     m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -138,7 +140,7 @@ AppIconGallerySheet::AppIconGallerySheet(const QString& appName, const QString& 
     column->addStretch(1);
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& query) { m_model->setStringList(icons(query)); });
-    connect(m_grid, &QListView::clicked, this, [this](const QModelIndex& index) { pick(index.data().toString()); });
+    chooseRowsBy(m_grid, [this](const QModelIndex& index) { pick(index.data().toString()); });
     connect(autoPick, &QPushButton::clicked, this, [this] { pick(automaticAppIcon(m_appName)); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     layOutGrid();

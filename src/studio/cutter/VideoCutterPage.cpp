@@ -420,8 +420,7 @@ QWidget* VideoCutterPage::buildLibrary() {
             m_model.loadByMediaName();
     });
     connect(m_search, &QLineEdit::returnPressed, &m_model, &VideoCutterModel::loadByMediaName);
-    connect(m_media, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { m_model.selectMedia(item->data(Qt::UserRole).toString()); });
+    chooseFilesBy(m_media, [this](const QString& path) { m_model.selectMedia(path); });
     return panel;
 }
 
@@ -500,6 +499,7 @@ void VideoCutterPage::refresh() {
 
 void VideoCutterPage::rebuildLibrary() {
     const Theme theme = Theme::of(this);
+    const QString current = currentFile(m_media);
     m_media->clear();
     const QIcon film = symbolIcon(QStringLiteral("play.rectangle.fill"), theme.color(Theme::Role::BrandInk), 28);
     for (const QString& path : std::as_const(m_listedPaths)) {
@@ -512,6 +512,7 @@ void VideoCutterPage::rebuildLibrary() {
         if (path == m_listedSource)
             item->setBackground(theme.color(Theme::Role::Brand, 0.12));
     }
+    setCurrentFile(m_media, current);
 }
 
 QIcon VideoCutterPage::thumbnailIcon(const QString& path) {

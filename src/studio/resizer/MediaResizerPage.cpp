@@ -164,8 +164,7 @@ QWidget* MediaResizerPage::buildSources() {
     column->addWidget(m_count);
 
     connect(import, &QToolButton::clicked, &m_model, &MediaResizerModel::importImages);
-    connect(m_list, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { m_model.setSelectedPath(item->data(Qt::UserRole).toString()); });
+    chooseFilesBy(m_list, [this](const QString& path) { m_model.setSelectedPath(path); });
     return panel;
 }
 
@@ -347,6 +346,7 @@ void MediaResizerPage::refresh() {
     const QStringList paths = m_model.allPaths();
     m_load->setEnabled(!m_model.matchedClips().isEmpty());
     m_sourceStack->setCurrentIndex(m_model.loadedClips().isEmpty() ? 0 : 1);
+    const QString current = currentFile(m_list);
     m_list->clear();
     for (const QString& path : paths) {
         auto* item = new QListWidgetItem(AttachmentCopy::pickedName(resizer::importPrefix, path), m_list);
@@ -354,11 +354,9 @@ void MediaResizerPage::refresh() {
         item->setIcon(thumbnail.isNull() ? symbolIcon(QStringLiteral("photo"), theme.color(Theme::Role::SecondaryText))
                                          : QIcon(thumbnail));
         item->setData(Qt::UserRole, path);
-        if (path == m_model.selectedPath()) {
-            item->setSelected(true);
-            item->setBackground(theme.color(Theme::Role::Selection, 0.14));
-        }
+        if (path == m_model.selectedPath()) item->setBackground(theme.color(Theme::Role::Selection, 0.14));
     }
+    setCurrentFile(m_list, current);
     m_count->setText(QStringLiteral("Count: %1").arg(paths.size()));
 
     const QStringList outputs = m_model.outputPaths();

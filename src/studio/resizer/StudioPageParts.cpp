@@ -2,6 +2,7 @@
 
 #include "core/TriggerGrammar.h"
 #include "ui/Mnemonics.h"
+#include "ui/RowChoice.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 
 namespace nubo {
@@ -76,6 +78,26 @@ void fitFileNames(QListWidget* list) {
     list->setTextElideMode(Qt::ElideMiddle);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setResizeMode(QListView::Adjust);
+}
+
+void chooseFilesBy(QListWidget* list, std::function<void(const QString& path)> choose) {
+    list->setItemDelegate(outlinedRowDelegate(list));
+    chooseRowsBy(list, [choose = std::move(choose)](const QModelIndex& row) { choose(row.data(Qt::UserRole).toString()); });
+}
+
+QString currentFile(const QListWidget* list) {
+    const QListWidgetItem* item = list->currentItem();
+    return item ? item->data(Qt::UserRole).toString() : QString();
+}
+
+void setCurrentFile(QListWidget* list, const QString& path) {
+    if (path.isEmpty()) return;
+    for (int row = 0; row < list->count(); ++row) {
+        if (QListWidgetItem* item = list->item(row); item->data(Qt::UserRole).toString() == path) {
+            list->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+            return;
+        }
+    }
 }
 
 void attachShortcutMenu(QToolButton* button, std::function<QList<Clip>()> shortcuts,

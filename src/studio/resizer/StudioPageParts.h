@@ -31,6 +31,14 @@ QPixmap scaledPicture(const QString& path, QSize box);
 // Keeps `list`'s rows within its width: a long file name is cut in the middle
 // with "…", as the editor's attachment names are, so its extension stays in view.
 void fitFileNames(QListWidget* list);
+// Makes the rows of a list of files (each row's path in Qt::UserRole) chosen by
+// a click, the keys and assistive technology alike, the keyboard's place
+// outlined (chooseRowsBy); `choose` gets the row's path.
+void chooseFilesBy(QListWidget* list, std::function<void(const QString& path)> choose);
+// The path of `list`'s current row, none without one: a list rebuilt after a
+// choice puts the keyboard's place back on that path's row (setCurrentFile).
+QString currentFile(const QListWidget* list);
+void setCurrentFile(QListWidget* list, const QString& path);
 // Gives `button` a menu of shortcuts filled each time it opens (the list can
 // hold thousands); choosing one calls `pick`.
 void attachShortcutMenu(QToolButton* button, std::function<QList<Clip>()> shortcuts,

@@ -1,0 +1,229 @@
+#include "ui/RowChoice.h"
+
+#include "ui/AccessibleControls.h"
+#include "ui/Theme.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QPainter>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace nubo {
+
+namespace {
+
+struct Look {
+    static constexpr qreal focusWidth = 2;
+    static constexpr qreal stockRadius = 4;
+};
+
+constexpr char choosableProperty[] = "nuboChoosableRows";
+
+// Holds the view's choice and hears its keys; a child of the view, so it lives
+// exactly as long as the view.
+class RowChooser final : public QObject {
+public:
+    RowChooser(QAbstractItemView* view, std::function<void(const QModelIndex&)> choose)
+        : QObject(view), m_view(view), m_choose(std::move(choose)) {}
+
+    static RowChooser* of(const QAbstractItemView* view) {
+        return view ? view->findChild<RowChooser*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    }
+
+    void choose(const QModelIndex& index) {
+        if (!index.isValid() || index.model() != m_view->model() || !(index.flags() & Qt::ItemIsEnabled)) return;
+        // The keyboard's place goes to the row chosen, whichever way it was chosen.
+        if (m_view->currentIndex() != index && m_view->selectionModel())
+            m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        m_choose(index);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() != Qt::NoModifier && key->modifiers() != Qt::KeypadModifier) return false;
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && key->key() != Qt::Key_Space) return false;
+        const QModelIndex current = m_view->currentIndex();
+        // Without a current row, Return goes on to the window (a dialog's default button).
+        if (!current.isValid()) return false;
+        choose(current);
+        return true;
+    }
+
+private:
+    QAbstractItemView* m_view;
+    std::function<void(const QModelIndex&)> m_choose;
+};
+
+// One row, read afresh from the view each time it is asked, so rows rebuilt
+// or filtered leave no stale words behind.
+class AccessibleChoosableRow final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    AccessibleChoosableRow(QAbstractItemView* view, int row) : m_view(view), m_row(row) {}
+
+    bool isValid() const override { return m_view && m_view->model() && m_row < m_view->model()->rowCount(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_view.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (!isValid()) return {};
+        if (kind == QAccessible::Description) return index().data(Qt::AccessibleDescriptionRole).toString();
+        if (kind != QAccessible::Name) return {};
+        const QString name = index().data(Qt::AccessibleTextRole).toString();
+        return name.isEmpty() ? index().data(Qt::DisplayRole).toString() : name;
+    }
+
+    QRect rect() const override {
+        if (!isValid()) return {};
+        const QRect shown = m_view->visualRect(index());
+        return {m_view->viewport()->mapToGlobal(shown.topLeft()), shown.size()};
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        state.focusable = true;
+        state.focused = m_view->hasFocus() && m_view->currentIndex() == index();
+        if (!(index().flags() & Qt::ItemIsEnabled)) state.disabled = true;
+        const QRect viewport(m_view->viewport()->mapToGlobal(QPoint(0, 0)), m_view->viewport()->size());
+        if (!viewport.intersects(rect())) state.invisible = state.offscreen = true;
+        return state;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override {
+        if (!isValid() || !(index().flags() & Qt::ItemIsEnabled)) return {};
+        return {pressAction()};
+    }
+
+    void doAction(const QString& name) override {
+        if (name != pressAction() || !isValid()) return;
+        if (RowChooser* chooser = RowChooser::of(m_view)) chooser->choose(index());
+    }
+
+    QStringList keyBindingsForAction(const QString& name) const override {
+        if (name != pressAction()) return {};
+        return {QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText)};
+    }
+
+private:
+    QModelIndex index() const { return m_view->model()->index(m_row, 0, m_view->rootIndex()); }
+
+    QPointer<QAbstractItemView> m_view;
+    int m_row = 0;
+};
+
+// The list: its rows are its children, each with the press above (Qt's own
+// reading gives cells whose only action toggles a selection).
+class AccessibleChoosableList final : public QAccessibleWidget {
+public:
+    explicit AccessibleChoosableList(QAbstractItemView* view) : QAccessibleWidget(view, QAccessible::List) {}
+    ~AccessibleChoosableList() override {
+        for (const QAccessible::Id id : std::as_const(m_rows)) QAccessible::deleteAccessibleInterface(id);
+    }
+
+    QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(object()); }
+
+    int childCount() const override { return view()->model() ? view()->model()->rowCount(view()->rootIndex()) : 0; }
+
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= childCount()) return nullptr;
+        if (const auto known = m_rows.constFind(index); known != m_rows.constEnd())
+            return QAccessible::accessibleInterface(*known);
+        auto* row = new AccessibleChoosableRow(view(), index);
+        m_rows.insert(index, QAccessible::registerAccessibleInterface(row));
+        return row;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+            if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
+        return -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const QModelIndex index = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
+        return index.isValid() ? child(index.row()) : nullptr;
+    }
+
+    QAccessibleInterface* focusChild() const override {
+        const QModelIndex current = view()->currentIndex();
+        return view()->hasFocus() && current.isValid() ? child(current.row()) : nullptr;
+    }
+
+private:
+    mutable QHash<int, QAccessible::Id> m_rows;   // made when first asked for, kept with the list
+};
+
+NUBO_QT_INTERNAL_OBJECTS QAccessibleInterface* choosableRowsFactory(const QString&, QObject* object) {
+    if (!object || !object->isWidgetType() || !object->property(choosableProperty).toBool()) return nullptr;
+    auto* view = qobject_cast<QAbstractItemView*>(object);
+    return view ? new AccessibleChoosableList(view) : nullptr;
+}
+
+class OutlinedRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem stock = option;
+        stock.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(painter, stock, index);
+        paintRowFocus(painter, option, QRectF(option.rect), Look::stockRadius);
+    }
+};
+
+}  // namespace
+
+void chooseRowsBy(QAbstractItemView* view, std::function<void(const QModelIndex&)> choose) {
+    auto* chooser = new RowChooser(view, std::move(choose));
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->installEventFilter(chooser);
+    QObject::connect(view, &QAbstractItemView::clicked, chooser, [chooser](const QModelIndex& index) { chooser->choose(index); });
+    view->setProperty(choosableProperty, true);
+    // Installing twice is harmless: Qt keeps one copy of a factory.
+    QAccessible::installFactory(&choosableRowsFactory);
+    // Qt keeps the first interface it made for a widget (setting an accessible
+    // name makes one while a reader listens): that one would read stock cells.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(view))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+void paintRowFocus(QPainter* painter, const QStyleOptionViewItem& option, const QRectF& shape, qreal radius) {
+    if (!(option.state & QStyle::State_HasFocus)) return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(Theme::of(option.widget).color(Theme::Role::BrandInk), Look::focusWidth));
+    painter->setBrush(Qt::NoBrush);
+    // Drawn inside the shape: the next row's drawing never covers half of it.
+    const qreal inset = Look::focusWidth / 2;
+    const qreal corner = std::max<qreal>(0, radius - inset);
+    painter->drawRoundedRect(shape.adjusted(inset, inset, -inset, -inset), corner, corner);
+    painter->restore();
+}
+
+QStyledItemDelegate* outlinedRowDelegate(QObject* parent) { return new OutlinedRowDelegate(parent); }
+
+}  // namespace nubo

@@ -3,9 +3,9 @@
 #include "app/BrandImage.h"
 #include "app/SidebarModel.h"
 #include "ui/SymbolIcons.h"
-#include "ui/ElidedLabel.h"
 #include "ui/Theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace nubo {
 
@@ -28,9 +30,6 @@ struct Look {
     static constexpr double hoverOpacity = 0.15;
     static constexpr double sectionOpacity = 0.95;
     static constexpr double hintOpacity = 0.8;
-    // What the brand's two lines keep before the image and the button's words
-    // give way; the hint goes before they shorten at all.
-    static constexpr int titlesRoom = 150;
     // What a push button adds for words beside its symbol.
     static constexpr int buttonTextGap = 4;
 };
@@ -90,18 +89,22 @@ WorkspaceTopBar::WorkspaceTopBar(SidebarModel& model, QWidget* parent) : QWidget
         row->addWidget(m_logo);
     }
 
-    auto* titles = m_titles = new QVBoxLayout;
+    auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    // Both lines give way first when the bar is narrow: shortened with "…", whole in a tooltip.
+    // Both lines show whole or not at all (fitToWidth): a brand line cut short reads as a fault.
     const Theme theme = Theme::of(this);
-    auto* titleLabel = new ElidedLabel(title, this);
-    titleLabel->setStyleSheet(
+    m_title = new QLabel(title, this);
+    m_title->setObjectName(QStringLiteral("topBarTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setStyleSheet(
         QStringLiteral("color: %1; font-weight: bold; font-size: 16px;").arg(theme.css(Role::ChromeText)));
-    auto* sloganLabel = new ElidedLabel(sloganText, this);
-    sloganLabel->setStyleSheet(
+    m_slogan = new QLabel(sloganText, this);
+    m_slogan->setObjectName(QStringLiteral("topBarSlogan"));
+    m_slogan->setTextFormat(Qt::PlainText);
+    m_slogan->setStyleSheet(
         QStringLiteral("color: %1; font-weight: 600; font-size: 12px;").arg(theme.css(Role::Slogan)));
-    titles->addWidget(titleLabel);
-    titles->addWidget(sloganLabel);
+    titles->addWidget(m_title);
+    titles->addWidget(m_slogan);
     row->addLayout(titles, 1);
 
     m_sectionLabel = new QLabel(this);
@@ -145,32 +148,63 @@ void WorkspaceTopBar::resizeEvent(QResizeEvent* event) {
     fitToWidth();
 }
 
-// A narrow bar (an open browser panel in a small window) gives way in steps
-// rather than clipping: first the hint goes, before the brand's two lines
-// shorten; then the brand image, then the browser button keeps only its symbol
-// (its words in the tooltip); the brand's lines shorten with "…" in what is
-// left. The section's name stays whole.
+void WorkspaceTopBar::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The parts' widths follow the font and the style sheets.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fitToWidth();
+}
+
+namespace {
+
+// The width a box layout gives `widget` when there is room, shown or not.
+int hintedWidth(const QWidget* widget) {
+    return widget->sizeHint().expandedTo(widget->minimumSize()).boundedTo(widget->maximumSize()).width();
+}
+
+}  // namespace
+
+// A narrow bar (an open browser panel in a small window) gives way in steps,
+// each part whole or not shown, never cut: first the hint goes, then the brand
+// image, then the browser button keeps only its symbol (its words in the
+// tooltip), then the slogan, and last the title. The toggles, the section's
+// name and the button's symbol always stay.
 void WorkspaceTopBar::fitToWidth() {
-    // Worked out from the parts' sizes rather than by showing and hiding them
-    // to try: each change resizes the page below, which would ask again.
-    const QString title = m_model.browserPanelButtonTitle();
+    // Worked out from the bar's width and the parts' own widths, never from
+    // where the layout put them: showing or hiding one resizes the bar's parts
+    // and the page below, which would ask again.
+    const QString words = m_model.browserPanelButtonTitle();
     const QFontMetrics metrics = m_browserButton->fontMetrics();
-    const int wordsWidth = metrics.horizontalAdvance(title) + Look::buttonTextGap;
     const QString shownWords = m_browserButton->text();
-    const int hintWidth = m_hint->sizeHint().width() + Look::spacing;
-    const int logoWidth = m_logo ? m_logo->sizeHint().width() + Look::spacing : 0;
-    const int titles = m_titles->sizeHint().width();
-    // The bar without the hint, the image and the button's words, its titles at the room they keep.
-    const int bare = layout()->sizeHint().width() - titles + std::min(titles, Look::titlesRoom) -
-                     (m_hint->isHidden() ? 0 : hintWidth) - (m_logo && !m_logo->isHidden() ? logoWidth : 0) -
-                     (shownWords.isEmpty() ? 0 : metrics.horizontalAdvance(shownWords) + Look::buttonTextGap);
-    const bool words = width() >= bare + wordsWidth;
-    const bool logo = words && width() >= bare + wordsWidth + logoWidth;
-    const bool hint = logo && width() >= bare + wordsWidth + logoWidth + hintWidth + titles - std::min(titles, Look::titlesRoom);
-    if (m_browserButton->text() != (words ? title : QString())) m_browserButton->setText(words ? title : QString());
-    m_browserButton->setToolTip(words ? QString() : title);
-    if (m_logo && m_logo->isHidden() == logo) m_logo->setVisible(logo);
-    if (m_hint->isHidden() == hint) m_hint->setVisible(hint);
+    const int wordsWidth = metrics.horizontalAdvance(words) + Look::buttonTextGap;
+    const int symbolButton = hintedWidth(m_browserButton) -
+                             (shownWords.isEmpty() ? 0 : metrics.horizontalAdvance(shownWords) + Look::buttonTextGap);
+    const QMargins margins = layout()->contentsMargins();
+    const int title = hintedWidth(m_title);
+    const int slogan = hintedWidth(m_slogan);
+
+    // Each step keeps the ones before it; the first that does not fit ends them.
+    int needed = margins.left() + margins.right() + hintedWidth(m_collapseToggle) + hintedWidth(m_visibilityToggle) +
+                 hintedWidth(m_sectionLabel) + symbolButton + 3 * Look::spacing;
+    const auto fits = [&](int more) {
+        if (needed + more > width()) return false;
+        needed += more;
+        return true;
+    };
+    const bool showTitle = fits(Look::spacing + title);
+    const bool showSlogan = showTitle && fits(std::max(0, slogan - title));
+    const bool showWords = showSlogan && fits(wordsWidth);
+    const bool showLogo = showWords && m_logo && fits(Look::spacing + hintedWidth(m_logo));
+    const bool showHint = (m_logo ? showLogo : showWords) && fits(Look::spacing + hintedWidth(m_hint));
+
+    if (m_browserButton->text() != (showWords ? words : QString())) m_browserButton->setText(showWords ? words : QString());
+    m_browserButton->setToolTip(showWords ? QString() : words);
+    const auto show = [](QWidget* part, bool shown) {
+        if (part && part->isHidden() == shown) part->setVisible(shown);
+    };
+    show(m_title, showTitle);
+    show(m_slogan, showSlogan);
+    show(m_logo, showLogo);
+    show(m_hint, showHint);
 }
 
 void WorkspaceTopBar::paintEvent(QPaintEvent*) {

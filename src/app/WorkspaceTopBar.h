@@ -5,7 +5,6 @@
 class QLabel;
 class QPushButton;
 class QToolButton;
-class QVBoxLayout;
 
 namespace nubo {
 
@@ -22,6 +21,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void refresh();
@@ -31,7 +31,8 @@ private:
     QToolButton* m_collapseToggle = nullptr;
     QToolButton* m_visibilityToggle = nullptr;
     QLabel* m_logo = nullptr;
-    QVBoxLayout* m_titles = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_slogan = nullptr;
     QLabel* m_sectionLabel = nullptr;
     QPushButton* m_browserButton = nullptr;
     QLabel* m_hint = nullptr;

@@ -321,19 +321,19 @@ void CollectionContentPane::showState() {
     m_plainNewShortcut->setVisible(shortcuts);
     m_selectSwitch->setVisible(shortcuts);
     const bool selecting = m_workspace.selectingShortcuts();
-    m_selectSwitch->setText(selecting ? QStringLiteral("Done selecting") : QStringLiteral("Select"));
+    setButtonTitle(m_selectSwitch, selecting ? QStringLiteral("Done selecting") : QStringLiteral("Select"));
     setSymbol(m_selectSwitch, selecting ? QStringLiteral("checkmark") : QStringLiteral("checkmark.circle"),
               theme.color(Theme::Role::SecondaryText));
 
     m_toolbar->setVisible(shortcuts && selecting);
     const bool fullPage = m_workspace.currentPageFullySelected();
-    m_pageSwitch->setText(fullPage ? QStringLiteral("Clear page") : QStringLiteral("Select page"));
+    setButtonTitle(m_pageSwitch, fullPage ? QStringLiteral("Clear page") : QStringLiteral("Select page"));
     setSymbol(m_pageSwitch, fullPage ? QStringLiteral("minus.circle") : QStringLiteral("checkmark.circle"),
               theme.color(Theme::Role::SecondaryText));
     m_selectedCount->setText(QString::number(m_workspace.selectedShortcutIDs().size()) + QStringLiteral(" selected"));
     for (QWidget* action : m_selectionActions) action->setEnabled(!m_workspace.selectedShortcutIDs().isEmpty());
-    m_move->setText(m_workspace.bulkAssignmentMode == CollectionLibraryWorkspace::moveMode ? QStringLiteral("Move")
-                                                                                          : QStringLiteral("Add to"));
+    setButtonTitle(m_move, m_workspace.bulkAssignmentMode == CollectionLibraryWorkspace::moveMode ? QStringLiteral("Move")
+                                                                                                  : QStringLiteral("Add to"));
 
     if (m_workspace.collectionLoading()) {
         m_loading->setText(records ? QStringLiteral("Loading records…") : QStringLiteral("Loading shortcuts…"));

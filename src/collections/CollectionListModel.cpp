@@ -2,6 +2,7 @@
 
 #include "collections/CollectionLibraryWorkspace.h"
 #include "core/BuiltInCollections.h"
+#include "core/CountText.h"
 #include "ui/SheetLook.h"
 
 namespace nubo {
@@ -70,6 +71,13 @@ QVariant CollectionListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole: return name;
+    // The rest of what the row shows: its category and how many shortcuts it holds.
+    case Qt::AccessibleDescriptionRole: {
+        QStringList parts{decoration(index.row()).category,
+                          countText(m_workspace.shortcutCount(name), QStringLiteral("shortcut"))};
+        parts.removeAll(QString());
+        return parts.join(QStringLiteral(" · "));
+    }
     case CategoryRole: return decoration(index.row()).category;
     case SymbolRole: return decoration(index.row()).symbol;
     case AccentRole: return decoration(index.row()).accent;

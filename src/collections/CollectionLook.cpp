@@ -62,10 +62,15 @@ void setSymbol(QAbstractButton* button, const QString& symbol, const QColor& col
     button->setProperty("symbol", symbol);
 }
 
+void setButtonTitle(QPushButton* button, const QString& title) {
+    button->setText(QString(title).replace(u'&', QStringLiteral("&&")));   // "&" is shown, not a mnemonic
+    button->setAccessibleName(title);
+}
+
 QPushButton* symbolButton(const QString& symbol, const QString& title, QWidget* parent, bool prominent) {
     const Theme theme = Theme::of(parent);
-    auto* button = new QPushButton(QString(title).replace(u'&', QStringLiteral("&&")), parent);   // "&" is shown, not a mnemonic
-    button->setAccessibleName(title);
+    auto* button = new QPushButton(parent);
+    setButtonTitle(button, title);
     button->setAutoDefault(false);
     setSymbol(button, symbol, prominent ? theme.color(Theme::Role::OnAccent) : theme.color(Theme::Role::SecondaryText));
     if (prominent) {

@@ -36,6 +36,9 @@ QFont collectionFont(double pointSize, QFont::Weight weight = QFont::Normal);
 int paintedWidth(const QPainter* painter, const QFont& font, const QString& text);
 // A button with a symbol and a title; `prominent` fills it with purple.
 QPushButton* symbolButton(const QString& symbol, const QString& title, QWidget* parent, bool prominent = false);
+// Shows `title` on such a button and names it so: a screen reader hears the
+// words on it, with "&" read once.
+void setButtonTitle(QPushButton* button, const QString& title);
 // An icon-only button; the tooltip doubles as its accessible name.
 QToolButton* symbolToolButton(const QString& symbol, const QColor& color, const QString& tooltip, QWidget* parent,
                               int pixelSize = 16);

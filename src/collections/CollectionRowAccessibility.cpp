@@ -40,8 +40,10 @@ public:
     void setText(QAccessible::Text, const QString&) override {}
 
     QString text(QAccessible::Text kind) const override {
-        if (kind != QAccessible::Name || !isValid()) return {};
-        return index().data(Qt::AccessibleTextRole).toString();
+        if (!isValid()) return {};
+        if (kind == QAccessible::Name) return index().data(Qt::AccessibleTextRole).toString();
+        if (kind == QAccessible::Description) return index().data(Qt::AccessibleDescriptionRole).toString();
+        return {};
     }
 
     QRect rect() const override {

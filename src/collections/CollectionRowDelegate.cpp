@@ -166,7 +166,9 @@ bool CollectionRowDelegate::eventFilter(QObject* watched, QEvent* event) {
     switch (key->key()) {
     case Qt::Key_Space: part = Part::Mark; break;
     case Qt::Key_Return: case Qt::Key_Enter: part = Part::Edit; break;
-    case Qt::Key_Delete: case Qt::Key_Backspace: part = Part::Delete; break;
+    // Delete alone: a record goes without a question, and Backspace is too
+    // easily pressed by a hand that meant to type into the search.
+    case Qt::Key_Delete: part = Part::Delete; break;
     default: return false;
     }
     return press(part, view->currentIndex());

@@ -1,6 +1,8 @@
 #include "collections/CollectionRowsModel.h"
 
 #include "collections/CollectionLibraryWorkspace.h"
+#include "collections/CollectionRowText.h"
+#include "core/TriggerGrammar.h"
 
 namespace nubo {
 
@@ -71,6 +73,20 @@ QVariant CollectionRowsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return m_records ? m_recordList[index.row()].name : m_clips[index.row()].name;
+    if (role == Qt::AccessibleDescriptionRole) {
+        // What the row shows beside its name, read in the order it is drawn.
+        QStringList parts;
+        if (m_records) {
+            const CollectionRecord& record = m_recordList[index.row()];
+            parts << record.alias << recordValuesLine(record);
+            if (!record.files.isEmpty()) parts << attachmentCountText(record.files.size());
+        } else {
+            const Clip& clip = m_clips[index.row()];
+            parts << displayTrigger(clip.key) << m_categories.value(index.row()) << shortcutPreview(clip).simplified();
+        }
+        parts.removeAll(QString());
+        return parts.join(QStringLiteral(" · "));
+    }
     return {};
 }
 

@@ -64,6 +64,18 @@ bool isControl(QAccessible::Role role) {
     }
 }
 
+// The words a button shows: its text without the mnemonic marks ("&&" shows "&").
+QString shownWords(const QString& text) {
+    QString words;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) ++i;
+        words += text[i];
+    }
+    // A title shortened to fit shows the start of its name.
+    if (words.endsWith(u'…')) words.chop(1);
+    return words;
+}
+
 // The faults a walk finds on the shown part of `root`.
 QStringList faultsUnder(QWidget* root) {
     QStringList faults;
@@ -74,6 +86,10 @@ QStringList faultsUnder(QWidget* root) {
         // icon gallery's cells are the names shown and picked there.)
         if (qobject_cast<QLabel*>(node->object()) && !symbolGlyph(name).isEmpty())
             faults << QStringLiteral("symbol name \"%1\" as a name: ").arg(name) + describe(node);
+        // A screen reader hears at least the words a button shows, whatever they changed to.
+        if (auto* button = qobject_cast<QAbstractButton*>(node->object());
+            button && !shownWords(button->text()).isEmpty() && !name.contains(shownWords(button->text())))
+            faults << QStringLiteral("reads \"%1\" but shows \"%2\": ").arg(name, button->text()) + describe(node);
         // "&&" only escapes an ampersand in a button's text; read aloud it is two.
         if (name.contains(QLatin1String("&&"))) faults << QStringLiteral("\"&&\" in a name: ") + describe(node);
         if (isControl(node->role()) && node->state().focusable && name.trimmed().isEmpty())
@@ -262,6 +278,11 @@ TEST_F(AccessibilityWalk, TheSheetsOfACollectionAndItsTickedShortcutsReadWithNam
     workspace.setSelectingShortcuts(true);
     workspace.toggleShortcutSelection(workspace.pageShortcuts().first().id);
     QCoreApplication::processEvents();
+
+    // The page's one shortcut ticked: the selecting controls read what they now
+    // show ("Done selecting", "Clear page").
+    const QStringList selecting = faultsUnder(view.get());
+    EXPECT_TRUE(selecting.isEmpty()) << "selecting:\n  " << selecting.join(QStringLiteral("\n  ")).toStdString();
 
     for (const char* opener : {"Rename collection", "Rename", "Move", "Delete"}) {
         const QStringList faults = pressAndWalk([&] { return pressNamed(view.get(), QString::fromUtf8(opener)); });

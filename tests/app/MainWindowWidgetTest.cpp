@@ -377,27 +377,55 @@ TEST_F(MainWindow, ScrollingPagesEndWhereTheirContentEnds) {
     for (const QString& section : SidebarModel::sections()) check(section, QSize(1400, 860));
 }
 
-// The top bar's hint gives way before the brand's two lines shorten: at any
-// width it shows only beside the brand whole.
-TEST_F(MainWindow, TheTopBarShowsTheBrandWholeBeforeItKeepsTheHint) {
+// The top bar's lines are whole or not shown, at every width of every
+// section, beside the browser panel or not: never cut, never elided. The hint
+// shows only beside both of them.
+TEST_F(MainWindow, TheTopBarShowsItsTitleAndSloganWholeOrNotAtAll) {
+    view->resize(MainView::minimumWidth, MainView::minimumHeight);
     view->show();
     signIn();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), nubo::test::scaledMs(5000)));
-    QWidget* bar = named("workspaceTopBar");
+    auto* title = view->findChild<QLabel*>(QStringLiteral("topBarTitle"));
+    auto* slogan = view->findChild<QLabel*>(QStringLiteral("topBarSlogan"));
     QWidget* hint = named("topBarHint");
-    ASSERT_TRUE(bar && hint);
-    const QList<ElidedLabel*> lines = bar->findChildren<ElidedLabel*>();
-    ASSERT_EQ(lines.size(), 2);
-    int hinted = 0;
-    for (int width = MainView::minimumWidth; width <= 1600; width += 10) {
-        view->resize(width, 860);
-        view->layout()->activate();
-        QCoreApplication::processEvents();
-        if (!hint->isVisible()) continue;
-        ++hinted;
-        for (ElidedLabel* line : lines) EXPECT_EQ(line->text(), line->fullText()) << "at " << width;
+    ASSERT_TRUE(title && slogan && hint);
+    const QString titleText = title->text(), sloganText = slogan->text();
+    // Whole: all of its words, in the room the layout gave it.
+    const auto whole = [](QLabel* label, const QString& text) {
+        return label->text() == text && label->fontMetrics().horizontalAdvance(text) <= label->contentsRect().width();
+    };
+    QList<int> widths{MainView::minimumWidth + 1, 1599};
+    for (int width = MainView::minimumWidth; width <= 1600; width += 20) widths << width;
+    int withSlogan = 0, withoutSlogan = 0;
+    for (const bool panel : {false, true}) {
+        app->navigation().setBrowserSidePanelVisible(panel);
+        for (const QString& section : SidebarModel::sections()) {
+            // The browser has a bar of its own, without the brand.
+            if (section == SidebarModel::browserSection) continue;
+            app->navigation().setSection(section);
+            for (const int width : widths) {
+                view->resize(width, MainView::minimumHeight);
+                // The sidebar and the panel slide to their widths first.
+                ASSERT_TRUE(nubo::test::waitFor([&] {
+                    view->layout()->activate();
+                    const int side = sidebar()->shownCollapsed() ? SidebarModel::collapsedWidth : SidebarModel::expandedWidth;
+                    QWidget* sidePanel = named("browserSidePanel");
+                    return sidebar()->width() == side &&
+                           (!panel || (sidePanel && sidePanel->width() == BrowserSection::panelWidth));
+                }, 3000));
+                QCoreApplication::processEvents();
+                const std::string at = section.toStdString() + " at " + std::to_string(width) +
+                                       (panel ? " beside the panel" : "");
+                EXPECT_TRUE(title->isVisible()) << at;
+                if (title->isVisible()) EXPECT_TRUE(whole(title, titleText)) << at;
+                if (slogan->isVisible()) EXPECT_TRUE(whole(slogan, sloganText)) << at;
+                if (hint->isVisible()) EXPECT_TRUE(slogan->isVisible()) << at;
+                ++(slogan->isVisible() ? withSlogan : withoutSlogan);
+            }
+        }
     }
-    EXPECT_GT(hinted, 0);
+    EXPECT_GT(withSlogan, 0);
+    EXPECT_GT(withoutSlogan, 0);
 }
 
 // The smallest window with the browser panel open: the top bar shows the

@@ -16,6 +16,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QMap>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QLabel>
@@ -33,6 +34,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace nubo {
 namespace {
@@ -294,6 +297,10 @@ TEST_F(CollectionsPageTest, RowButtonsAnswerKeysAndAccessibleActions) {
     EXPECT_EQ(workspace.editingRecord->name, "Bo");
     ASSERT_TRUE(page->openSheet());
     page->openSheet()->reject();
+    // Backspace is no key of the trash: a record goes only by Delete, the key the row names.
+    focusRow(0);
+    QTest::keyClick(list, Qt::Key_Backspace);
+    EXPECT_EQ(db.collectionRecords().size(), 2);
     focusRow(0);
     QTest::keyClick(list, Qt::Key_Delete);
     ASSERT_EQ(db.collectionRecords().size(), 1);
@@ -301,6 +308,80 @@ TEST_F(CollectionsPageTest, RowButtonsAnswerKeysAndAccessibleActions) {
     ASSERT_TRUE(nubo::test::waitFor([&] { return list->model()->rowCount() == 1; }));   // the page reloads behind
     actionsOf(0)->doAction("Delete record");
     EXPECT_TRUE(db.collectionRecords().isEmpty());
+}
+
+// A row reads its name, and the rest of what it shows as its description:
+// a shortcut's code, category and text; a record's alias, field values and
+// attachments; a collection's category and count.
+TEST_F(CollectionsPageTest, RowsReadWhatTheyShowBesideTheirName) {
+    db.setClips({Clip{.key = "/hi", .name = "Greeting", .text = "Hello\nthere", .group = "Leads"},
+                 Clip{.key = "/logo", .name = "Logo", .group = "Leads", .files = {"/media/a.png", "/media/b.png"}}});
+    db.setCollectionRecords(
+        {CollectionRecord{.collection = "Leads", .name = "Ada", .alias = "ada", .values = {{"Email", "ada@example.com"}, {"City", "Oslo"}}},
+         CollectionRecord{.collection = "Leads", .name = "Bo", .alias = "bo", .files = {"/media/card.pdf"}}});
+    auto page = makePage();
+    Workspace& workspace = page->workspace();
+    workspace.selectCollection("Leads");
+    settle(*page);
+    const QString category = workspace.categoryOf("Leads");
+    ASSERT_FALSE(category.isEmpty());
+    // Name -> description of every item `list` reads.
+    const auto read = [](QListView* list) {
+        QMap<QString, QString> rows;
+        QAccessibleInterface* items = QAccessible::queryAccessibleInterface(list);
+        for (int i = 0; items && i < items->childCount(); ++i)
+            if (QAccessibleInterface* item = items->child(i))
+                rows.insert(item->text(QAccessible::Name), item->text(QAccessible::Description));
+        return rows;
+    };
+    QListView* rows = page->contentPane()->rowList();
+    const struct {
+        const char* mode;
+        QMap<QString, QString> read;
+    } cases[] = {
+        {"Shortcuts", {{"Greeting", "\\hi · " + category + " · Hello there"}, {"Logo", "\\logo · " + category + " · 2 attachments"}}},
+        {"Records", {{"Ada", "ada · City: Oslo · Email: ada@example.com"}, {"Bo", "bo · 1 attachment"}}},
+    };
+    for (const auto& c : cases) {
+        workspace.setMode(c.mode);
+        settle(*page);
+        EXPECT_EQ(read(rows), c.read) << c.mode;
+    }
+    const QMap<QString, QString> collections = read(page->findChild<CollectionsSidebar*>()->collectionList());
+    EXPECT_EQ(collections.value("Leads"), category + " · 2 shortcuts");
+}
+
+// In selecting mode the toolbar's buttons change their words; a screen reader
+// hears the words they show.
+TEST_F(CollectionsPageTest, SelectingButtonsReadTheWordsTheyShow) {
+    db.setClips(numberedClips(3));
+    auto page = makePage();
+    Workspace& workspace = page->workspace();
+    QWidget* pane = page->contentPane();
+    const auto nameOf = [&](const char* object) {
+        return QAccessible::queryAccessibleInterface(pane->findChild<QPushButton*>(object))->text(QAccessible::Name);
+    };
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        const char* selectSwitch;
+        const char* pageSwitch;
+        const char* move;
+    } cases[] = {
+        {"browsing", [] {}, "Select", "Select page", "Move"},
+        {"selecting", [&] { workspace.setSelectingShortcuts(true); }, "Done selecting", "Select page", "Move"},
+        {"page selected", [&] { workspace.toggleCurrentPageSelection(); }, "Done selecting", "Clear page", "Move"},
+        {"adding", [&] { workspace.openBulkMove(Workspace::addMode); }, "Done selecting", "Clear page", "Add to"},
+    };
+    for (const auto& c : cases) {
+        c.act();
+        if (page->openSheet()) page->openSheet()->reject();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(nameOf("selectSwitch"), c.selectSwitch) << c.step;
+        EXPECT_EQ(nameOf("pageSwitch"), c.pageSwitch) << c.step;
+        EXPECT_EQ(nameOf("moveButton"), c.move) << c.step;
+        EXPECT_EQ(nameOf("moveButton"), pane->findChild<QPushButton*>("moveButton")->text()) << c.step;
+    }
 }
 
 TEST_F(CollectionsPageTest, SelectionToolbarEnablesWithASelectionAndDeletesIt) {

@@ -208,7 +208,6 @@ void EditSheet::build() {
     m_mediaURL = field(QStringLiteral("Paste media URL"), content);
     connect(m_mediaURL, &QLineEdit::textEdited, m_model, &EditSheetModel::setMediaURL);
     m_download = new QPushButton(content);
-    m_download->setAccessibleName(QStringLiteral("Download & attach"));   // read as shown, not as the mnemonic-escaped text
     connect(m_download, &QPushButton::clicked, this, &EditSheet::downloadMediaURL);
     mediaRow->addWidget(m_mediaURL, 1);
     mediaRow->addWidget(m_download);
@@ -268,8 +267,11 @@ void EditSheet::refresh() {
     m_dropdown->setText(m_model->dropdownTitle());
     m_dropdown->setAccessibleName(m_model->dropdownTitle());
     m_counter->setText(m_model->attachmentCounter());
+    m_counter->setAccessibleDescription(m_counter->text());   // named for what it counts; the count itself
     m_attach->setEnabled(m_model->canAttach());
-    m_download->setText(m_model->downloadingURL() ? QStringLiteral("Downloading…") : QStringLiteral("Download && attach"));   // "&&": a single "&" would be a mnemonic
+    const QString download = m_model->downloadingURL() ? QStringLiteral("Downloading…") : QStringLiteral("Download & attach");
+    m_download->setText(escapeMnemonics(download));
+    m_download->setAccessibleName(download);   // read as shown, not as the mnemonic-escaped text
     m_download->setEnabled(m_model->canDownload());
     m_mediaNotice->setText(m_model->mediaNotice());
     m_mediaNotice->setVisible(!m_model->mediaNotice().isEmpty());

@@ -146,6 +146,7 @@ void AIModelPanel::updateCost() {
     const auto generation = ++m_costGeneration;
     const auto show = [this](qsizetype characters) {
         m_cost->setText(modelCostText(selectedModel(m_state.values()), characters));
+        m_cost->setAccessibleDescription(m_cost->text());   // its name says what it is, this what it shows
     };
     if (prompt.size() <= inlineCountLimit) return show(characterCount(prompt));
     // Counting the characters of a long prompt with many records takes longer than a frame.

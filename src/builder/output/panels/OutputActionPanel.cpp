@@ -51,7 +51,7 @@ OutputActionPanel::OutputActionPanel(AIUtilityBuilderState& state, const Builder
     m_destinations->setAccessibleName(QStringLiteral("Destination collections"));
     body()->addWidget(m_destinations);
 
-    m_generateButton->setAccessibleName(QStringLiteral("Generate Output"));
+    m_generateButton->setObjectName(QStringLiteral("generateOutput"));
     m_generateButton->setCursor(Qt::PointingHandCursor);
     m_generateButton->setMinimumHeight(34);
     m_generateButton->setStyleSheet(
@@ -61,8 +61,9 @@ OutputActionPanel::OutputActionPanel(AIUtilityBuilderState& state, const Builder
                  theme.css(Theme::Role::OnAccent, 0.85)));
     body()->addWidget(m_generateButton);
 
+    // No name of its own: the words it shows are what a screen reader reads.
     m_hint = panelLabel(QString(), PanelText::Caption2, this);
-    m_hint->setAccessibleName(QStringLiteral("Generate hint"));
+    m_hint->setObjectName(QStringLiteral("generateHint"));
     m_hint->setWordWrap(true);
     body()->addWidget(m_hint);
 
@@ -92,7 +93,10 @@ QString OutputActionPanel::badge() const { return m_badge->text(); }
 void OutputActionPanel::refresh() {
     const auto& v = m_state.values();
     const auto theme = Theme::of(this);
-    m_badge->setText(outputAction::fileKindBadge(v.outputFormat));
+    if (const QString badge = outputAction::fileKindBadge(v.outputFormat); badge != m_badge->text()) {
+        m_badge->setText(badge);
+        m_badge->setAccessibleDescription(badge);   // its name says what it is, this what it shows
+    }
     // A stored format of elsewhere marks no entry.
     m_format->setCurrentIndex(m_format->findText(v.outputFormat, Qt::MatchExactly | Qt::MatchCaseSensitive));
 
@@ -162,6 +166,7 @@ void OutputActionPanel::refresh() {
     if (m_shown.busy != v.busy) {
         m_shown.busy = v.busy;
         m_generateButton->setText(v.busy ? QStringLiteral("Generating\u2026") : QStringLiteral("Generate Output"));
+        m_generateButton->setAccessibleName(m_generateButton->text());
         m_generateButton->setIcon(symbolIcon(v.busy ? QStringLiteral("hourglass") : QStringLiteral("sparkles"),
                                              theme.color(Theme::Role::OnAccent), 16));
     }

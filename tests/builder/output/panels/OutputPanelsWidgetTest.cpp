@@ -14,6 +14,7 @@
 #include "support/FakeFilePicker.h"
 #include "support/TestTime.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -29,6 +30,9 @@
 using namespace nubo;
 
 namespace {
+
+// What a screen reader reads for `widget`.
+QString readAloud(QWidget* widget) { return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name); }
 
 template <typename T>
 T* child(QWidget* root, const QString& accessibleName) {
@@ -81,7 +85,7 @@ protected:
         KeyStore::waitForBackground();
         QCoreApplication::processEvents();
     }
-    QPushButton* generateButton() { return child<QPushButton>(view.get(), "Generate Output"); }
+    QPushButton* generateButton() { return view->findChild<QPushButton*>("generateOutput"); }
 
     QTemporaryDir folder;
     MemorySecretStore keyring;
@@ -135,7 +139,8 @@ TEST_F(OutputPanelsWidgetTest, TheKeyFieldWritesOnlyWhatTheUserTypes) {
     EXPECT_EQ(key->text(), "");
     EXPECT_EQ(state().values().status, "Could not read the API key from the system keyring.");
     // The generate hint does not ask for a key as if there were none.
-    EXPECT_EQ(child<QLabel>(&reopened, "Generate hint")->text(), "Could not read the API key from the system keyring.");
+    EXPECT_EQ(reopened.findChild<QLabel*>("generateHint")->text(), "Could not read the API key from the system keyring.");
+    EXPECT_EQ(readAloud(reopened.findChild<QLabel*>("generateHint")), "Could not read the API key from the system keyring.");
     keyring.failing = false;
     QTest::qWait(AIModelPanelModel::keyStoreDelayMs + 100);
     settle();
@@ -151,8 +156,9 @@ TEST_F(OutputPanelsWidgetTest, AnAppOpensAtOnceWhileTheKeyringWaitsToBeUnlocked)
     EXPECT_EQ(key->placeholderText(), "Loading key\u2026");
     EXPECT_EQ(key->text(), "");
     // The hint does not ask for a key the keyring is still to give.
-    auto* hint = child<QLabel>(&editor, "Generate hint");
+    auto* hint = editor.findChild<QLabel*>("generateHint");
     EXPECT_EQ(hint->text(), "Reading the API key from the system keyring\u2026");
+    EXPECT_EQ(readAloud(hint), "Reading the API key from the system keyring\u2026");
 
     // The rest of the editor takes clicks and typing meanwhile.
     auto* modelID = child<QLineEdit>(&editor, "Model ID");
@@ -228,7 +234,7 @@ TEST_F(OutputPanelsWidgetTest, GenerateOutputRunsTheEditorsGeneration) {
     settle();   // the keyring has answered: no key stored
     auto* button = generateButton();
     ASSERT_NE(button, nullptr);
-    auto* hint = child<QLabel>(&editor, "Generate hint");
+    auto* hint = editor.findChild<QLabel*>("generateHint");
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(hint->text(), "Add an API key for the selected model in API configuration.");
 
@@ -240,12 +246,14 @@ TEST_F(OutputPanelsWidgetTest, GenerateOutputRunsTheEditorsGeneration) {
                             "details refine it.");
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(button->text(), "Generating\u2026");
+    EXPECT_EQ(readAloud(button), "Generating\u2026");
     EXPECT_FALSE(button->isEnabled());
     ASSERT_TRUE(nubo::test::waitFor([&] { return !state().values().busy; }, 15000));
     EXPECT_EQ(state().values().status, OutputGenerator::readyStatus);
     EXPECT_EQ(state().values().output, "Invoice for Acme");
     EXPECT_TRUE(QFileInfo::exists(state().values().outputPath));
     EXPECT_EQ(button->text(), "Generate Output");
+    EXPECT_EQ(readAloud(button), "Generate Output");
     EXPECT_TRUE(button->isEnabled());
 }
 
@@ -271,7 +279,7 @@ TEST_F(OutputPanelsWidgetTest, TheOutputCardFollowsTheFormat) {
     EXPECT_EQ(imageModel->currentText(), "Profile gem \u00B7 Google Gemini");
     emit imageModel->activated(0);
     EXPECT_EQ(child<QLineEdit>(media, "Image model ID")->text(), "gemini-3.1-flash-image");
-    EXPECT_EQ(child<QLabel>(panel, "Generate hint")->text(),
+    EXPECT_EQ(panel->findChild<QLabel*>("generateHint")->text(),
               "Add an OpenAI or Gemini API key in API configuration to generate an image.");
 
     // A locked keyring is not asked again at every keystroke elsewhere in the editor.
@@ -283,7 +291,7 @@ TEST_F(OutputPanelsWidgetTest, TheOutputCardFollowsTheFormat) {
     for (int i = 0; i < 10; ++i) state().edit([](BuilderEditorValues& v) { v.prompt += u'x'; });
     settle();
     EXPECT_EQ(keyring.reads, reads);
-    EXPECT_EQ(child<QLabel>(panel, "Generate hint")->text(), "Could not read the API key from the system keyring.");
+    EXPECT_EQ(panel->findChild<QLabel*>("generateHint")->text(), "Could not read the API key from the system keyring.");
     keyring.failing = false;
 
     // A key typed for the image profile enables the button once it is stored.

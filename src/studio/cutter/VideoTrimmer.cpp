@@ -1,6 +1,7 @@
 #include "studio/cutter/VideoTrimmer.h"
 
 #include "core/AtomicFile.h"
+#include "core/ChildProcess.h"
 #include "core/ReasonText.h"
 #include "studio/cutter/CutterRules.h"
 
@@ -78,6 +79,7 @@ double VideoTrimmer::probeDuration(const QString& path, int timeoutMs) {
     if (ffprobe.isEmpty())
         return 0;
     QProcess probe;
+    endsWithNubo(probe);
     probe.start(ffprobe, {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
                           QStringLiteral("file:") + path});
     if (!probe.waitForFinished(timeoutMs)) {
@@ -108,7 +110,7 @@ void VideoTrimmer::trim(const QString& source, const QString& output, double low
     // The encoder fills every core for seconds; below the window's priority,
     // the window still gets the processor at once when it has work. What it
     // writes lands in the profile: for the owner only.
-    process->setChildProcessModifier([] {
+    endsWithNubo(*process, [] {
         [[maybe_unused]] const int niceness = ::nice(10);
         ::umask(077);
     });

@@ -1,5 +1,6 @@
 #include "builder/output/template/DocumentText.h"
 
+#include "core/ChildProcess.h"
 #include "core/RtfCodec.h"
 
 #include <QByteArray>
@@ -83,6 +84,7 @@ QString antiwordText(const QString& path) {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("antiword"));
     if (program.isEmpty()) return {};
     QProcess process;
+    endsWithNubo(process);
     // No wrapping (-w 0), so paragraphs stay whole; UTF-8 out.
     process.start(program, {QStringLiteral("-w"), QStringLiteral("0"), QStringLiteral("-m"), QStringLiteral("UTF-8.txt"),
                             QStringLiteral("--"), path});

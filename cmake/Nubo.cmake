@@ -67,7 +67,7 @@ set(NUBO_E2E_TEST_TIMEOUT 900 CACHE STRING "Seconds before CTest ends a hanging 
 # only races inside libraries built without the detector (see the file);
 # add log_path=<prefix> through NUBO_TSAN_EXTRA_OPTIONS to gather the reports.
 set(NUBO_TSAN_EXTRA_OPTIONS "" CACHE STRING "More ThreadSanitizer options for the tests, separated by colons")
-set(NUBO_TSAN_OPTIONS "halt_on_error=0:second_deadlock_stack=1:report_signal_unsafe=0:history_size=4:suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
+set(NUBO_TSAN_OPTIONS "halt_on_error=0:second_deadlock_stack=1:report_signal_unsafe=0:history_size=7:suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
 if(NUBO_TSAN_EXTRA_OPTIONS)
   string(APPEND NUBO_TSAN_OPTIONS ":${NUBO_TSAN_EXTRA_OPTIONS}")
 endif()

@@ -14,13 +14,21 @@ function(nubo_pch name)
   target_precompile_headers(${name} PRIVATE ${ARG_HEADERS} ${NUBO_PCH_CORE})
 endfunction()
 
-# The calling folder's own sources are compiled without sanitizer
+# The calling folder's own sources are compiled without AddressSanitizer
 # instrumentation; the libraries they link keep it (the link still names the
 # sanitizers, so their runtimes come along).
 function(nubo_uninstrumented_sources)
   if(NUBO_SANITIZE)
     get_directory_property(options COMPILE_OPTIONS)
     list(REMOVE_ITEM options -fsanitize=address,undefined)
+    set_directory_properties(PROPERTIES COMPILE_OPTIONS "${options}")
+  endif()
+  # The race detector keeps its instrumentation: it must see the test body's
+  # own accesses (a list it shares with a worker, the reference it drops),
+  # or it takes them for races. Only the optimisation goes, for build time.
+  if(NUBO_TSAN)
+    get_directory_property(options COMPILE_OPTIONS)
+    list(REMOVE_ITEM options -O1)
     set_directory_properties(PROPERTIES COMPILE_OPTIONS "${options}")
   endif()
 endfunction()
@@ -55,6 +63,14 @@ endfunction()
 # these limits only end a test that hangs.
 set(NUBO_TEST_TIMEOUT 300 CACHE STRING "Seconds before CTest ends a hanging unit or widget test")
 set(NUBO_E2E_TEST_TIMEOUT 900 CACHE STRING "Seconds before CTest ends a hanging end-to-end case")
+# The race detector's settings for every test program: the suppressions hold
+# only races inside libraries built without the detector (see the file);
+# add log_path=<prefix> through NUBO_TSAN_EXTRA_OPTIONS to gather the reports.
+set(NUBO_TSAN_EXTRA_OPTIONS "" CACHE STRING "More ThreadSanitizer options for the tests, separated by colons")
+set(NUBO_TSAN_OPTIONS "halt_on_error=0:second_deadlock_stack=1:report_signal_unsafe=0:history_size=7:suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
+if(NUBO_TSAN_EXTRA_OPTIONS)
+  string(APPEND NUBO_TSAN_OPTIONS ":${NUBO_TSAN_EXTRA_OPTIONS}")
+endif()
 function(nubo_tests dir)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   string(REPLACE "/" "_" stem ${dir})
@@ -81,6 +97,9 @@ function(nubo_tests dir)
     target_precompile_headers(${target} REUSE_FROM nubo_pch_tests)
     # The web engine frees some of its own objects with a mismatched delete.
     set(env "LANG=C.UTF-8;TZ=UTC;ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0")
+    if(NUBO_TSAN)
+      list(APPEND env "TSAN_OPTIONS=${NUBO_TSAN_OPTIONS}")
+    endif()
     set(timeout ${NUBO_TEST_TIMEOUT})
     set(launcher "")
     if(kind STREQUAL "widget")

@@ -1,11 +1,11 @@
 #include "core/ParallelJsonArray.h"
 
-#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <cstring>
+#include <latch>
 
 namespace nubo {
 
@@ -40,14 +40,16 @@ void ParallelJsonArray::run(int parts, const std::function<void(int)>& job) {
         job(0);
         return;
     }
-    QSemaphore done;
+    // A standard latch rather than QSemaphore: the same hand-over, and one a
+    // race detector sees without an instrumented Qt.
+    std::latch done(parts - 1);
     for (int part = 1; part < parts; ++part)
         pool().start([&job, &done, part] {
             job(part);
-            done.release();
+            done.count_down();
         });
     job(0);
-    done.acquire(parts - 1);
+    done.wait();
 }
 
 std::optional<QList<QByteArrayView>> ParallelJsonArray::split(QByteArrayView text, int parts) {

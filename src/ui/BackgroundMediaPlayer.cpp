@@ -35,9 +35,13 @@ public:
         connect(player, &QMediaPlayer::durationChanged, this, [this, owner](qint64 ms) {
             report(owner, [owner, ms] { owner->showDuration(ms); });
         });
-        connect(player, &QMediaPlayer::seekableChanged, this, [this, owner](bool seekable) {
-            report(owner, [owner, seekable] { owner->showSeekable(seekable); });
-        });
+        // Also at each step of loading: a new source that can seek as the last
+        // one could leaves the player's own signal silent.
+        const auto reportSeekable = [this, owner] {
+            report(owner, [owner, seekable = player->isSeekable()] { owner->showSeekable(seekable); });
+        };
+        connect(player, &QMediaPlayer::seekableChanged, this, reportSeekable);
+        connect(player, &QMediaPlayer::mediaStatusChanged, this, reportSeekable);
     }
 
 private:

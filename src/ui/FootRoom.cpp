@@ -1,5 +1,6 @@
 #include "ui/FootRoom.h"
 
+#include <QAbstractScrollArea>
 #include <QWidget>
 
 #include <algorithm>
@@ -15,22 +16,31 @@ const QWidget* floatingWindowOf(const QWidget* widget) {
     return top && top != widget && top->windowType() == Qt::Window ? top : nullptr;
 }
 
-}  // namespace
-
-int below(const QWidget* viewport) {
-    const QWidget* top = floatingWindowOf(viewport);
-    if (!top) return 0;
-    // Only the part of the corner the viewport actually reaches into.
-    const QPoint end = viewport->mapTo(top, QPoint(viewport->width(), viewport->height()));
-    if (end.x() < top->width() - floatingButtonsWidth) return 0;
-    return qMax(0, floatingButtonsHeight - (top->height() - end.y()));
+// Whether `widget` lies in the content another view scrolls, below `top`.
+bool scrollsInsideAnother(const QWidget* widget, const QWidget* top) {
+    for (const QWidget* at = widget->parentWidget(); at && at != top; at = at->parentWidget())
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(at->parentWidget()); area && area->viewport() == at)
+            return true;
+    return false;
 }
 
-int beside(const QWidget* widget) {
-    const QWidget* top = floatingWindowOf(widget);
-    if (!top) return 0;
-    const int end = widget->mapTo(top, QPoint(widget->width(), 0)).x();
-    return std::clamp(floatingButtonsWidth - (top->width() - end), 0, widget->width());
+}  // namespace
+
+Room roomFor(const QAbstractScrollArea* area) {
+    const QWidget* top = floatingWindowOf(area);
+    if (!top) return {};
+    const QRect frame(area->mapTo(top, QPoint()), area->size());
+    const int column = top->width() - floatingButtonsWidth;
+    if (frame.right() < column) return {};
+    Room room;
+    room.beside = std::min(frame.right() + 1 - column, frame.width() / 2);
+    // Moved by the view around it, such an area passes under the buttons at any height.
+    if (scrollsInsideAnother(area, top)) return room;
+    const int band = top->height() - floatingButtonsHeight;
+    const int seenBottom = std::min(frame.bottom(), top->height() - 1);
+    if (seenBottom < band) return {};
+    room.below = std::min(seenBottom + 1 - band, frame.height() / 2);
+    return room;
 }
 
 int coveredFoot(const QWidget* widget) {

@@ -1,12 +1,14 @@
 #pragma once
 
+class QAbstractScrollArea;
 class QWidget;
 
 namespace nubo {
 
-// Room at the end of the scrolling views that reach into the main window's
-// lower trailing corner, where its floating "+" and voice buttons sit: such a
-// view scrolls on past its end until its last controls are above them.
+// Room in the scrolling views that reach into the main window's lower trailing
+// corner, where its floating "+" and voice buttons sit: such a view keeps its
+// content out of the buttons' column, so no control passes under them at any
+// scroll position, and scrolls on past its end until its last line is above them.
 namespace footRoom {
 
 // The floating "+" above the voice button: their height, inset and a gap.
@@ -14,15 +16,18 @@ inline constexpr int floatingButtonsHeight = 160;
 // Their width, inset and a gap.
 inline constexpr int floatingButtonsWidth = 100;
 
-// How far past its end a view whose viewport is `viewport` must scroll, where
-// the viewport is now in its window: none unless it reaches into the corner.
-int below(const QWidget* viewport);
+struct Room {
+    int below = 0;    // how far past its end the content scrolls
+    int beside = 0;   // how much of the area's trailing side the content keeps free
+    bool operator==(const Room&) const = default;
+};
 
-// How far `widget`'s trailing edge reaches into the column of the window's
-// floating buttons, where the widget is now in its window: a page that
-// scrolls under them keeps its controls out of that column by as much, so
-// scrolling never leaves one under them.
-int beside(const QWidget* widget);
+// The room of `area`, from where the area itself now sits in its window: never
+// from its viewport or its content, which its scroll bar and the room itself
+// change, so a view that takes the room gets the same answer again. An area
+// inside another one's scrolling content takes no room below (the outer one
+// scrolls it clear), only beside. Neither room takes more than half the area.
+Room roomFor(const QAbstractScrollArea* area);
 
 // How much of `widget`'s foot lies in the band at the window's foot that its
 // floating controls may cover, where the widget is now in its window: the

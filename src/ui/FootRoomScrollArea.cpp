@@ -1,64 +1,26 @@
 #include "ui/FootRoomScrollArea.h"
 
 #include "ui/FootRoom.h"
+#include "ui/FootRoomWatch.h"
 
-#include <QEvent>
+#include <QLayout>
+
+#include <algorithm>
 
 namespace nubo {
 
-bool FootRoomScrollArea::event(QEvent* event) {
-    if (event->type() == QEvent::ParentChange) watchAncestors();
-    return QScrollArea::event(event);
-}
-
-bool FootRoomScrollArea::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Move:
-    case QEvent::Resize:
-        leaveFootRoom();
-        break;
-    case QEvent::ParentChange:
-        watchAncestors();
-        leaveFootRoom();
-        break;
-    default:
-        break;
-    }
-    return QScrollArea::eventFilter(watched, event);
-}
-
-void FootRoomScrollArea::resizeEvent(QResizeEvent* event) {
-    QScrollArea::resizeEvent(event);
-    leaveFootRoom();
-}
-
-void FootRoomScrollArea::moveEvent(QMoveEvent* event) {
-    QScrollArea::moveEvent(event);
-    leaveFootRoom();
-}
-
-void FootRoomScrollArea::showEvent(QShowEvent* event) {
-    QScrollArea::showEvent(event);
-    watchAncestors();
-    leaveFootRoom();
-}
-
-void FootRoomScrollArea::watchAncestors() {
-    QList<QPointer<QWidget>> ancestors;
-    for (QWidget* at = parentWidget(); at; at = at->isWindow() ? nullptr : at->parentWidget()) ancestors << at;
-    if (ancestors == m_ancestors) return;
-    for (const QPointer<QWidget>& old : std::as_const(m_ancestors))
-        if (old) old->removeEventFilter(this);
-    for (QWidget* ancestor : std::as_const(ancestors)) ancestor->installEventFilter(this);
-    m_ancestors = std::move(ancestors);
-}
+FootRoomScrollArea::FootRoomScrollArea(QWidget* parent)
+    : QScrollArea(parent), m_watch(new FootRoomWatch(this, [this] { leaveFootRoom(); })) {}
 
 void FootRoomScrollArea::leaveFootRoom() {
     QWidget* content = widget();
     if (!content) return;
-    const QMargins margins = content->contentsMargins();
-    const int room = footRoom::below(viewport());
-    if (margins.bottom() != room) content->setContentsMargins(margins.left(), margins.top(), margins.right(), room);
+    const footRoom::Room room = footRoom::roomFor(this);
+    // The content's own trailing padding already keeps that much of the column free.
+    const int padding = content->layout() ? content->layout()->contentsMargins().right() : 0;
+    const QMargins now = content->contentsMargins();
+    const QMargins wanted(now.left(), now.top(), std::max(0, room.beside - padding), room.below);
+    if (now != wanted) content->setContentsMargins(wanted);
 }
 
 }  // namespace nubo

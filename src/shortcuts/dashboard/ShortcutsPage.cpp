@@ -8,7 +8,6 @@
 #include "shortcuts/list/ShortcutRows.h"
 #include "shortcuts/list/ShortcutSelection.h"
 #include "ui/FlowLayout.h"
-#include "ui/FootRoom.h"
 #include "ui/MonospaceFont.h"
 #include "ui/RowThumbnailCache.h"
 #include "ui/SymbolIcons.h"
@@ -79,14 +78,6 @@ ShortcutsPage::ShortcutsPage(ShortcutListModel& list, ShortcutSelection& selecti
 }
 
 ShortcutsPage::~ShortcutsPage() = default;
-
-void ShortcutsPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    // The page scrolls under the window's floating buttons: its rows' trash
-    // buttons and its actions keep out of their column, so none sits under them.
-    const int gutter = footRoom::beside(this);
-    if (layout()->contentsMargins().right() != gutter) layout()->setContentsMargins(0, 0, gutter, 0);
-}
 
 QWidget* ShortcutsPage::buildStats() {
     auto* block = new QWidget(this);

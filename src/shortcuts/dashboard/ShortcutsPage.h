@@ -46,9 +46,6 @@ signals:
     void shareSelectedRequested();
     void moveSelectedRequested();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     QWidget* buildStats();
     QWidget* buildLiveValues();

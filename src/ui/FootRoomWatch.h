@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QWidget;
+
+namespace nubo {
+
+// Watches where a scrolling view sits in its window (its own and every
+// ancestor's moves and resizes, a new parent) and places its foot room again
+// once, at the next turn of the event loop: a window resize moves many
+// ancestors at once, and placing inside their events would run the view's
+// layout again from within its own resize.
+class FootRoomWatch : public QObject {
+    Q_OBJECT
+public:
+    FootRoomWatch(QWidget* view, std::function<void()> place);
+
+    // Places the room at once (the view is about to be shown).
+    void placeNow();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void schedule();
+    void watchAncestors();
+
+    QWidget* m_view = nullptr;
+    std::function<void()> m_place;
+    QList<QPointer<QWidget>> m_ancestors;
+    bool m_pending = false;
+};
+
+}  // namespace nubo

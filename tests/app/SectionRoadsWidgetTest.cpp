@@ -1,0 +1,328 @@
+// Every section reached from every other one in the real window, at the sizes
+// a desktop gives it, with the browser panel closed and open: no road ends
+// the program, each page settles in a few resizes, and no control or painted
+// row button lies under the floating buttons at any scroll position.
+//
+// Each size and panel state walks in a child run of this program, so a crash
+// fails the test and names the road it was on instead of ending the suite.
+#include "app/AppContext.h"
+#include "app/QuickAddMenu.h"
+#include "app/RegularWorkspace.h"
+#include "app/SidebarModel.h"
+#include "browser/WexaBrowserTabs.h"
+#include "collections/CollectionLibraryPage.h"
+#include "collections/CollectionLibraryWorkspace.h"
+#include "collections/CollectionRowDelegate.h"
+#include "core/CollectionRecord.h"
+#include "core/DB.h"
+#include "speech/VoiceSearchAssistant.h"
+#include "support/TestApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegion>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace nubo::sectionRoads {
+namespace {
+
+constexpr const char* childMarker = "NUBO_SECTION_ROADS_JOB";
+
+// The job handed to this process when it runs as a walk's child, else no value.
+std::optional<QStringList> childJob() {
+    if (!qEnvironmentVariableIsSet(childMarker)) return std::nullopt;
+    return qEnvironmentVariable(childMarker).split(u'\n');
+}
+
+// Runs this program again on this test alone, as the child that walks `job`.
+void startChild(QProcess& child, const QStringList& job) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(childMarker), job.join(u'\n'));
+    child.setProcessEnvironment(env);
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SectionRoads.*")});
+}
+// A page that takes more resizes than this to settle after a switch is
+// chasing its own layout.
+constexpr int settledResizes = 10;
+
+// An order of sections that takes every road from one section to another
+// exactly once: a closed walk through every edge of the complete directed
+// graph, which exists since every section has as many roads in as out.
+std::vector<int> everyRoad(int sections) {
+    std::vector<int> next(size_t(sections), 0), stack{0}, walk;
+    while (!stack.empty()) {
+        const int at = stack.back();
+        int& to = next[size_t(at)];
+        if (to == at) ++to;
+        if (to < sections) {
+            stack.push_back(to++);
+        } else {
+            walk.push_back(at);
+            stack.pop_back();
+        }
+    }
+    return {walk.rbegin(), walk.rend()};
+}
+
+bool isFloatingControl(const QWidget* widget) {
+    for (const QWidget* at = widget; at; at = at->parentWidget())
+        if (qobject_cast<const QuickAddMenu*>(at) || qobject_cast<const VoiceSearchAssistant*>(at)) return true;
+    return false;
+}
+
+// The floating round buttons, in window coordinates.
+QRegion floatingButtons(QWidget* window) {
+    QRegion covered;
+    for (auto* button : window->findChildren<QToolButton*>())
+        if (button->isVisible() && isFloatingControl(button)) covered += QRect(button->mapTo(window, QPoint()), button->size());
+    return covered;
+}
+
+// The part of `widget` that its parents do not clip away, in window coordinates.
+QRect unclippedInWindow(const QWidget* widget, QRect area = {}) {
+    const QWidget* window = widget->window();
+    area = area.isNull() ? QRect(widget->mapTo(window, QPoint()), widget->size())
+                         : area.translated(widget->mapTo(window, QPoint())) & QRect(widget->mapTo(window, QPoint()), widget->size());
+    for (const QWidget* at = widget->parentWidget(); at && at != window; at = at->parentWidget())
+        area &= QRect(at->mapTo(window, QPoint()), at->size());
+    return area & window->rect();
+}
+
+QString nameOf(const QWidget* widget) {
+    QString name = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty()) name += u'#' + widget->objectName();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        name += QStringLiteral(" \"") + (button->text().isEmpty() ? button->accessibleName() : button->text()) + u'"';
+    return name;
+}
+
+// What a click or a key acts on: buttons, fields, lists' rows, bars.
+bool isControl(const QWidget* widget) {
+    if (qobject_cast<const QAbstractScrollArea*>(widget) && !qobject_cast<const QAbstractItemView*>(widget) &&
+        !qobject_cast<const QTextEdit*>(widget) && !qobject_cast<const QPlainTextEdit*>(widget))
+        return false;   // a page's scroller: its content is judged, not its frame
+    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QComboBox*>(widget) ||
+           qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+           qobject_cast<const QAbstractSlider*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+           qobject_cast<const QPlainTextEdit*>(widget);
+}
+
+// Every shown, enabled control and every painted row button that the floating
+// buttons cover where the window now stands.
+QStringList controlsUnderTheFloatingButtons(QWidget* window) {
+    QStringList faults;
+    const QRegion covered = floatingButtons(window);
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || !widget->isEnabled() || isFloatingControl(widget)) continue;
+        // An item view's rows are where it takes clicks: its viewport, and painted buttons in it.
+        if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
+            if (covered.intersects(unclippedInWindow(view->viewport())) && !view->itemDelegate())
+                faults << nameOf(view) + QStringLiteral(" rows");
+            if (auto* rows = qobject_cast<CollectionRowDelegate*>(view->itemDelegate()); rows && view->model()) {
+                for (int row = 0; row < view->model()->rowCount(); ++row) {
+                    const QModelIndex index = view->model()->index(row, 0);
+                    const QRect item = view->visualRect(index).adjusted(1, 1, -1, -1);
+                    for (const CollectionRowDelegate::Part part : CollectionRowDelegate::parts(index)) {
+                        const QRect button = unclippedInWindow(view->viewport(), CollectionRowDelegate::partRect(part, item, index));
+                        if (!button.isEmpty() && covered.intersects(button))
+                            faults << nameOf(view) + QStringLiteral(" row %1 \"%2\"").arg(row).arg(CollectionRowDelegate::partName(part));
+                    }
+                }
+            }
+            continue;
+        }
+        if (!isControl(widget)) continue;
+        if (covered.intersects(unclippedInWindow(widget))) faults << nameOf(widget);
+    }
+    return faults;
+}
+
+// Each scroller of the window at its top, middle and end, checked at each.
+QStringList sweep(QWidget* window) {
+    QStringList faults;
+    const auto check = [&](const QString& where) {
+        QCoreApplication::processEvents();
+        for (const QString& fault : controlsUnderTheFloatingButtons(window)) faults << fault + QStringLiteral(" (") + where + u')';
+    };
+    check(QStringLiteral("as it opens"));
+    QList<QPointer<QAbstractScrollArea>> areas;
+    for (QAbstractScrollArea* area : window->findChildren<QAbstractScrollArea*>())
+        if (area->isVisible() && !isFloatingControl(area) && area->verticalScrollBar()->maximum() > 0) areas << area;
+    for (const QPointer<QAbstractScrollArea>& area : areas) {
+        if (!area) continue;
+        QScrollBar* bar = area->verticalScrollBar();
+        const QString name = nameOf(area);
+        for (const auto& [at, value] : {std::pair{"top", 0}, std::pair{"middle", bar->maximum() / 2}, std::pair{"end", bar->maximum()}}) {
+            if (!area) break;
+            bar->setValue(value);
+            check(name + u' ' + QString::fromLatin1(at));
+        }
+        if (area) bar->setValue(0);
+    }
+    faults.removeDuplicates();
+    return faults;
+}
+
+// Counts the resizes of the widget it watches.
+class ResizeCounter : public QObject {
+public:
+    void watch(QWidget* widget) {
+        if (m_watched) m_watched->removeEventFilter(this);
+        m_watched = widget;
+        m_count = 0;
+        if (widget) widget->installEventFilter(this);
+    }
+    int count() const { return m_count; }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) ++m_count;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_watched;
+    int m_count = 0;
+};
+
+// The child's walk: the job names the window size, the panel and the file
+// that takes each road before it is taken and each fault found.
+void walkEveryRoad(const QStringList& job) {
+    const QSize size(job.value(0).toInt(), job.value(1).toInt());
+    const bool panel = job.value(2) == QLatin1String("panel");
+    QFile out(job.value(3));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered));
+    const auto note = [&](const QString& line) { out.write((line + u'\n').toUtf8()); };
+
+    test::TestApplication t;
+    t.signIn();
+    // Enough shortcuts, records and favourites that the pages scroll.
+    DB& db = t.app->db();
+    db.setCollections(db.collections() + QStringList{QStringLiteral("Team notes"), QStringLiteral("Customers")});
+    QList<Clip> clips = db.clips();
+    for (int i = 0; i < 60; ++i)
+        clips << Clip{.key = QStringLiteral("/note%1").arg(i), .name = QStringLiteral("Note %1").arg(i),
+                      .text = QStringLiteral("A reusable phrase for the team, number %1.").arg(i),
+                      .group = QStringLiteral("Team notes")};
+    db.setClips(clips);
+    QList<CollectionRecord> records;
+    for (int i = 0; i < 40; ++i)
+        records << CollectionRecord{.collection = QStringLiteral("Customers"), .name = QStringLiteral("Customer %1").arg(i),
+                                    .alias = QStringLiteral("c%1").arg(i), .values = {{"City", "Oslo"}}};
+    db.setCollectionRecords(records);
+    for (int i = 0; i < 24; ++i)
+        t.app->browser().saveCurrent(QStringLiteral("Site %1").arg(i), QStringLiteral("https://site%1.example/").arg(i), {},
+                                     QString(), QStringLiteral("Favorites"));
+
+    t.view->resize(size);
+    t.view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(t.view.get(), test::scaledMs(5000)));
+    t.app->navigation().setBrowserSidePanelVisible(panel);
+    QCoreApplication::processEvents();
+
+    const QStringList& sections = SidebarModel::sections();
+    QStringList swept;
+    ResizeCounter resizes;
+    const std::vector<int> walk = everyRoad(int(sections.size()));
+    for (size_t step = 0; step < walk.size(); ++step) {
+        const QString& to = sections.at(walk[step]);
+        if (step > 0) note(QStringLiteral("road %1 -> %2").arg(sections.at(walk[step - 1]), to));
+        t.app->navigation().setSection(to);
+        auto* workspace = t.view->findChild<RegularWorkspace*>();
+        const bool regular = to != SidebarModel::browserSection && workspace;
+        resizes.watch(regular ? workspace->page() : nullptr);
+        // A fixed number of turns, not a time: a page that is still resizing
+        // after them is chasing its own layout.
+        for (int turn = 0; turn < 3 * settledResizes; ++turn) QCoreApplication::processEvents();
+        if (step > 0 && resizes.count() > settledResizes)
+            note(QStringLiteral("fault %1 -> %2: the page resized %3 times")
+                     .arg(sections.at(walk[step - 1]), to)
+                     .arg(resizes.count()));
+        resizes.watch(nullptr);
+
+        // Each page once, in each size, with the panel closed: the floating buttons lie over the page.
+        if (panel || swept.contains(to)) continue;
+        swept << to;
+        const auto report = [&](const QString& where, const QStringList& faults) {
+            for (const QString& fault : faults) note(QStringLiteral("fault %1: %2 under the floating buttons").arg(where, fault));
+        };
+        report(to, sweep(t.view.get()));
+        if (to == QLatin1String("Collections")) {
+            auto* page = t.view->findChild<CollectionLibraryPage*>();
+            ASSERT_TRUE(page);
+            page->workspace().selectCollection(QStringLiteral("Team notes"));
+            test::waitFor([&] { return !page->workspace().collectionShortcuts().isEmpty(); });
+            report(QStringLiteral("Collections (shortcuts)"), sweep(t.view.get()));
+            page->workspace().selectCollection(QStringLiteral("Customers"));
+            page->workspace().setMode(CollectionLibraryWorkspace::recordsMode);
+            QCoreApplication::processEvents();
+            report(QStringLiteral("Collections (records)"), sweep(t.view.get()));
+        }
+    }
+    note(QStringLiteral("done"));
+}
+
+}  // namespace
+}  // namespace nubo::sectionRoads
+
+using namespace nubo;
+using namespace nubo::sectionRoads;
+
+TEST(SectionRoads, EverySectionReachesEveryOtherSettledAndClearOfTheFloatingButtons) {
+    if (const auto job = childJob()) return walkEveryRoad(*job);
+
+    QTemporaryDir logs;
+    struct Walk { QSize size; bool panel; QProcess child; QString file; };
+    std::vector<std::unique_ptr<Walk>> walks;
+    for (const QSize size : {QSize(920, 660), QSize(1280, 810), QSize(1400, 860)})
+        for (const bool panel : {false, true}) {
+            auto walk = std::make_unique<Walk>();
+            walk->size = size;
+            walk->panel = panel;
+            walk->file = logs.filePath(QStringLiteral("%1x%2-%3").arg(size.width()).arg(size.height()).arg(panel));
+            walks.push_back(std::move(walk));
+        }
+    // Two walks at a time: each is a whole application.
+    for (size_t first = 0; first < walks.size(); first += 2) {
+        for (size_t i = first; i < std::min(first + 2, walks.size()); ++i) {
+            Walk& walk = *walks[i];
+            startChild(walk.child, {QString::number(walk.size.width()), QString::number(walk.size.height()),
+                                    walk.panel ? QStringLiteral("panel") : QStringLiteral("closed"), walk.file});
+        }
+        for (size_t i = first; i < std::min(first + 2, walks.size()); ++i) {
+            Walk& walk = *walks[i];
+            const std::string at = std::to_string(walk.size.width()) + "x" + std::to_string(walk.size.height()) +
+                                   (walk.panel ? " with the browser panel" : "");
+            ASSERT_TRUE(walk.child.waitForFinished(test::scaledMs(150'000))) << at;
+            QFile file(walk.file);
+            const QStringList lines =
+                file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts) : QStringList();
+            QString lastRoad = QStringLiteral("the start");
+            for (const QString& line : lines) {
+                if (line.startsWith(QLatin1String("road "))) lastRoad = line.mid(5);
+                if (line.startsWith(QLatin1String("fault "))) ADD_FAILURE() << at << ": " << line.mid(6).toStdString();
+            }
+            EXPECT_TRUE(walk.child.exitStatus() == QProcess::NormalExit && walk.child.exitCode() == 0 &&
+                        lines.value(lines.size() - 1) == QLatin1String("done"))
+                << at << ": the program ended on the road " << lastRoad.toStdString()
+                << (walk.child.exitStatus() == QProcess::CrashExit ? " (crashed)" : "");
+        }
+    }
+}

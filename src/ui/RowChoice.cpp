@@ -33,10 +33,13 @@ constexpr char choosableProperty[] = "nuboChoosableRows";
 class RowChooser final : public QObject {
 public:
     RowChooser(QAbstractItemView* view, std::function<void(const QModelIndex&)> choose)
-        : QObject(view), m_view(view), m_choose(std::move(choose)) {}
+        : QObject(view), m_view(view), m_choose(std::move(choose)) {
+        setObjectName(name);
+    }
 
+    // Found by its name: without a meta-object of its own, a search by type would take any child.
     static RowChooser* of(const QAbstractItemView* view) {
-        return view ? view->findChild<RowChooser*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+        return view ? static_cast<RowChooser*>(view->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) : nullptr;
     }
 
     void choose(const QModelIndex& index) {
@@ -60,6 +63,8 @@ public:
     }
 
 private:
+    static inline const QString name = QStringLiteral("nuboRowChooser");
+
     QAbstractItemView* m_view;
     std::function<void(const QModelIndex&)> m_choose;
 };

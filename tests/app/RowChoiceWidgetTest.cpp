@@ -191,10 +191,11 @@ TEST(RowChoice, TheRowsAccessiblePressChoosesIt) {
         Subject subject = kind.make();
         ASSERT_NE(subject.view, nullptr);
         subject.window->show();
-        const int last = subject.view->model()->rowCount() - 1;
-        ASSERT_GT(last, 0);
+        // The last row not chosen yet.
+        int last = subject.view->model()->rowCount() - 1;
+        while (last >= 0 && keyOf(subject, subject.view->model()->index(last, 0)) == subject.chosen()) --last;
+        ASSERT_GE(last, 0);
         const QString wanted = keyOf(subject, subject.view->model()->index(last, 0));
-        ASSERT_NE(wanted, subject.chosen());
         QAccessibleInterface* list = QAccessible::queryAccessibleInterface(subject.view);
         ASSERT_NE(list, nullptr);
         QAccessibleInterface* row = list->child(last);

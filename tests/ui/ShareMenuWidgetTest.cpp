@@ -242,7 +242,13 @@ TEST(DesktopShareMenu, ThePromptEndsWithTheMenu) {
     };
     const QList<Case> cases{
         {"Escape", [&] { QTest::keyClick(menu.sharingPicker(), Qt::Key_Escape); }, {}, ""},
-        {"a click elsewhere", [&] { QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(690, 490)); }, {}, ""},
+        // An open menu takes the pointer: a press elsewhere reaches it outside its own box.
+        {"a click elsewhere",
+         [&] {
+             QMenu* picker = menu.sharingPicker();
+             QTest::mouseClick(picker, Qt::LeftButton, {}, picker->mapFromGlobal(window.mapToGlobal(QPoint(690, 490))));
+         },
+         {}, ""},
         {"Copy file", [&] { choose("Copy file"); }, {}, "Package copied."},
         {"a save given up", [&] { choose(DesktopShareMenu::saveAsLabel); }, {}, ""},
         {"a save", [&] { choose(DesktopShareMenu::saveAsLabel); }, QDir(temp.path()).filePath("saved.zip"),

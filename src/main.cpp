@@ -14,7 +14,6 @@
 #include "trigger/LiveTokens.h"
 #include "trigger/NuboAppDelegate.h"
 #include "ui/AccessibleControls.h"
-#include "ui/BackgroundMediaPlayer.h"
 #include "ui/WheelGuard.h"
 
 #include <QApplication>
@@ -74,8 +73,6 @@ int main(int argc, char** argv) {
     context->delegate().applicationDidFinishLaunching();
     window->placement().restore();
     window->show();
-    // While the window waits for its user, so a video's first preview opens at once.
-    nubo::BackgroundMediaPlayer::warmUpBackend();
     const auto bringBack = [view = window.get()] {
         if (view->isMinimized()) view->setWindowState(view->windowState() & ~Qt::WindowMinimized);
         view->bringForward();

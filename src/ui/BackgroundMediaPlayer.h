@@ -35,8 +35,10 @@ public:
 
     // Starts the media backend on a worker thread, once a session: the first
     // video sink or player made on the window's thread would otherwise load
-    // the backend's plugins there and hold the window for seconds. Later
-    // calls return the same warm-up.
+    // the backend's plugins there and hold the window for seconds. Called as
+    // soon as something that plays video on a hover appears, never at start:
+    // the backend brings the GL libraries with it, tens of MB that a session
+    // showing no video never needs. Later calls return the same warm-up.
     static QFuture<void> warmUpBackend();
 
     // Where the frames go from now on.

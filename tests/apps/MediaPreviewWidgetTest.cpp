@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QMediaPlayer>
 #include <QScreen>
@@ -136,4 +137,21 @@ TEST(MediaPreview, APictureThatCannotBeReadIsDrawnAsAFile) {
     EXPECT_GT(middle.red(), middle.blue()) << middle.name().toStdString();
     const QImage picture = goodThumb.grab().toImage();
     EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2), QColor(Qt::red));
+}
+
+// The media backend loads on a worker thread as soon as a video's tile
+// appears, so that its first hover opens at once; a session that shows no
+// video never loads it (it brings the GL libraries with it).
+TEST(MediaPreview, AVideosTileStartsTheMediaBackendBeforeItsFirstHover) {
+    const auto backendLoaded = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/plugins/multimedia/");
+    };
+    if (backendLoaded()) GTEST_SKIP() << "an earlier case of this program loaded the media backend";
+    QTemporaryDir temp;
+    const QString clip = temp.filePath("take.mp4");
+    ASSERT_TRUE(test::makeTestClip(clip));
+    MediaThumb thumb(clip);
+    EXPECT_FALSE(thumb.player());
+    EXPECT_TRUE(nubo::test::waitFor(backendLoaded));
 }

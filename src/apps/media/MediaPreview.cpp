@@ -77,6 +77,8 @@ MediaPreview::MediaPreview(const QString& path, Delays& delays, QWidget* parent)
       m_hover(new MediaHover(m_kind == MediaKind::Video, delays, this)) {
     setAccessibleName(QFileInfo(path).fileName());
     setAttribute(Qt::WA_Hover);
+    // While the pointer is still on its way, so the first hover's video opens at once.
+    if (m_kind == MediaKind::Video) BackgroundMediaPlayer::warmUpBackend();
     connect(m_hover, &MediaHover::hoveringChanged, this, &MediaPreview::showPopup);
     m_hover->setPlayer(MediaHover::Player{
         [this] {

@@ -71,6 +71,8 @@ QString shownWords(const QString& text) {
         if (text[i] == u'&' && i + 1 < text.size()) ++i;
         words += text[i];
     }
+    // A symbol before the words ("+ Attach…") is no word to read.
+    while (!words.isEmpty() && !words.front().isLetterOrNumber()) words.remove(0, 1);
     // A title shortened to fit shows the start of its name.
     if (words.endsWith(u'…')) words.chop(1);
     return words;

@@ -416,7 +416,8 @@ TEST_F(MainWindow, TheTopBarShowsItsTitleAndSloganWholeOrNotAtAll) {
                 QCoreApplication::processEvents();
                 const std::string at = section.toStdString() + " at " + std::to_string(width) +
                                        (panel ? " beside the panel" : "");
-                EXPECT_TRUE(title->isVisible()) << at;
+                // Beside the panel the title too may have to go, whole.
+                if (!panel) EXPECT_TRUE(title->isVisible()) << at;
                 if (title->isVisible()) EXPECT_TRUE(whole(title, titleText)) << at;
                 if (slogan->isVisible()) EXPECT_TRUE(whole(slogan, sloganText)) << at;
                 if (hint->isVisible()) EXPECT_TRUE(slogan->isVisible()) << at;

@@ -58,7 +58,6 @@ BulkSheet::BulkSheet(BulkSheetModel& model, QWidget* parent) : QDialog(parent), 
     column->addWidget(heading);
 
     m_collections = new QToolButton(this);
-    m_collections->setAccessibleName(QStringLiteral("Collections"));
     m_collections->setPopupMode(QToolButton::InstantPopup);
     const Theme theme = Theme::of(this);
     const QColor tint = theme.color(Theme::Role::Selection);
@@ -171,6 +170,8 @@ void BulkSheet::rebuildMenu() {
 void BulkSheet::refresh() {
     const bool busy = m_model.importing();
     m_collections->setText(escapeMnemonics(m_model.collectionLabel()));
+    // Read as the field it is, then what it shows now.
+    m_collections->setAccessibleName(QStringLiteral("Collections: %1").arg(m_model.collectionLabel()));
     m_collections->setEnabled(!busy);
     rebuildMenu();
     m_download->setChecked(m_model.downloadMediaURLs());

@@ -158,6 +158,8 @@ namespace {
 
 // The width a box layout gives `widget` when there is room, shown or not.
 int hintedWidth(const QWidget* widget) {
+    // A part that has never been shown has not taken its style sheet's font yet.
+    widget->ensurePolished();
     return widget->sizeHint().expandedTo(widget->minimumSize()).boundedTo(widget->maximumSize()).width();
 }
 

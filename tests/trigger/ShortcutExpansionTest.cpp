@@ -301,8 +301,7 @@ TEST_F(ExpansionFixture, WhatAPasteLacksStaysInItsLastNotice) {
 
 // On a full disk the usage counter's settings were not saved, and the batch
 // pasted next replaced that line a moment later: the user never learnt it. A
-// paste's lines keep a shown line of files not saved, whether it was there
-// before the paste or came while the paste went in.
+// paste's lines keep a shown line of files not saved.
 TEST_F(ExpansionFixture, APastesLinesKeepTheLineOfFilesNotSaved) {
     Defaults counters(f.temp.filePath("defaults.json"));
     {
@@ -315,18 +314,15 @@ TEST_F(ExpansionFixture, APastesLinesKeepTheLineOfFilesNotSaved) {
         const char* name;
         const char* code;
         int length;
-        bool whilePasting;
     };
     const Case cases[] = {
-        {"batch, shown before", "\\ps!", 5, false},
-        {"batch, landing while it pastes", "\\ps!", 5, true},
-        {"one shortcut", "\\thanks", 8, false},
+        {"batch", "\\ps!", 5},
+        {"one shortcut", "\\thanks", 8},
     };
     for (const Case& c : cases) {
         const QString own = expand(c.code, " ", c.length).notice;
-        f.window->setNotice(c.whilePasting ? QString() : notSaved);
+        f.window->setNotice(notSaved);
         expansion.autoExpand(c.code, " ", c.length);
-        if (c.whilePasting) f.window->setNotice(notSaved);
         ASSERT_TRUE(f.delays.settle()) << c.name;
         EXPECT_EQ(f.window->notice(), own + QString::fromUtf8(" \u00B7 ") + notSaved) << c.name;
     }

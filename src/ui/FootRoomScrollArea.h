@@ -15,8 +15,17 @@ class FootRoomScrollArea : public QScrollArea {
 public:
     explicit FootRoomScrollArea(QWidget* parent = nullptr);
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void leaveFootRoom();
+
+    // How deep the content's resizes nest inside one another right now.
+    int m_contentResizes = 0;
+    bool m_barHeld = false;
 
     FootRoomWatch* m_watch = nullptr;
 };

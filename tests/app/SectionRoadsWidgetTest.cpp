@@ -52,13 +52,13 @@ std::optional<QStringList> childJob() {
 }
 
 // Runs this program again on this test alone, as the child that walks `job`.
-void startChild(QProcess& child, const QStringList& job) {
+void startChild(QProcess& child, const QStringList& job, const QString& testName) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(childMarker), job.join(u'\n'));
     child.setProcessEnvironment(env);
     child.setStandardOutputFile(QProcess::nullDevice());
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SectionRoads.*")});
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testName});
 }
 // A page that takes more resizes than this to settle after a switch is
 // chasing its own layout.
@@ -285,44 +285,52 @@ void walkEveryRoad(const QStringList& job) {
 using namespace nubo;
 using namespace nubo::sectionRoads;
 
-TEST(SectionRoads, EverySectionReachesEveryOtherSettledAndClearOfTheFloatingButtons) {
+// One case a size and panel state, so CTest runs the walks side by side.
+struct RoadsCase {
+    QSize size;
+    bool panel;
+};
+
+void PrintTo(const RoadsCase& c, std::ostream* out) {
+    *out << c.size.width() << 'x' << c.size.height() << (c.panel ? " panel open" : " panel closed");
+}
+
+class SectionRoads : public ::testing::TestWithParam<RoadsCase> {};
+
+TEST_P(SectionRoads, EverySectionReachesEveryOtherSettledAndClearOfTheFloatingButtons) {
     if (const auto job = childJob()) return walkEveryRoad(*job);
 
+    const RoadsCase& c = GetParam();
+    const std::string at = std::to_string(c.size.width()) + "x" + std::to_string(c.size.height()) +
+                           (c.panel ? " with the browser panel" : "");
     QTemporaryDir logs;
-    struct Walk { QSize size; bool panel; QProcess child; QString file; };
-    std::vector<std::unique_ptr<Walk>> walks;
-    for (const QSize size : {QSize(920, 660), QSize(1280, 810), QSize(1400, 860)})
-        for (const bool panel : {false, true}) {
-            auto walk = std::make_unique<Walk>();
-            walk->size = size;
-            walk->panel = panel;
-            walk->file = logs.filePath(QStringLiteral("%1x%2-%3").arg(size.width()).arg(size.height()).arg(panel));
-            walks.push_back(std::move(walk));
-        }
-    // Two walks at a time: each is a whole application.
-    for (size_t first = 0; first < walks.size(); first += 2) {
-        for (size_t i = first; i < std::min(first + 2, walks.size()); ++i) {
-            Walk& walk = *walks[i];
-            startChild(walk.child, {QString::number(walk.size.width()), QString::number(walk.size.height()),
-                                    walk.panel ? QStringLiteral("panel") : QStringLiteral("closed"), walk.file});
-        }
-        for (size_t i = first; i < std::min(first + 2, walks.size()); ++i) {
-            Walk& walk = *walks[i];
-            const std::string at = std::to_string(walk.size.width()) + "x" + std::to_string(walk.size.height()) +
-                                   (walk.panel ? " with the browser panel" : "");
-            ASSERT_TRUE(walk.child.waitForFinished(test::scaledMs(150'000))) << at;
-            QFile file(walk.file);
-            const QStringList lines =
-                file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts) : QStringList();
-            QString lastRoad = QStringLiteral("the start");
-            for (const QString& line : lines) {
-                if (line.startsWith(QLatin1String("road "))) lastRoad = line.mid(5);
-                if (line.startsWith(QLatin1String("fault "))) ADD_FAILURE() << at << ": " << line.mid(6).toStdString();
-            }
-            EXPECT_TRUE(walk.child.exitStatus() == QProcess::NormalExit && walk.child.exitCode() == 0 &&
-                        lines.value(lines.size() - 1) == QLatin1String("done"))
-                << at << ": the program ended on the road " << lastRoad.toStdString()
-                << (walk.child.exitStatus() == QProcess::CrashExit ? " (crashed)" : "");
-        }
+    const QString file = logs.filePath(QStringLiteral("walk"));
+    QProcess child;
+    startChild(child, {QString::number(c.size.width()), QString::number(c.size.height()),
+                       c.panel ? QStringLiteral("panel") : QStringLiteral("closed"), file},
+               QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) + u'.' +
+                   QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    ASSERT_TRUE(child.waitForFinished(test::scaledMs(300'000))) << at;
+    QFile log(file);
+    const QStringList lines =
+        log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts) : QStringList();
+    QString lastRoad = QStringLiteral("the start");
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1String("road "))) lastRoad = line.mid(5);
+        if (line.startsWith(QLatin1String("fault "))) ADD_FAILURE() << at << ": " << line.mid(6).toStdString();
     }
+    EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
+                lines.value(lines.size() - 1) == QLatin1String("done"))
+        << at << ": the program ended on the road " << lastRoad.toStdString()
+        << (child.exitStatus() == QProcess::CrashExit ? " (crashed)" : "");
 }
+
+INSTANTIATE_TEST_SUITE_P(SizesAndPanel, SectionRoads,
+                         ::testing::Values(RoadsCase{{920, 660}, false}, RoadsCase{{920, 660}, true},
+                                           RoadsCase{{1280, 810}, false}, RoadsCase{{1280, 810}, true},
+                                           RoadsCase{{1400, 860}, false}, RoadsCase{{1400, 860}, true}),
+                         [](const ::testing::TestParamInfo<RoadsCase>& info) {
+                             return std::to_string(info.param.size.width()) + "x" +
+                                    std::to_string(info.param.size.height()) +
+                                    (info.param.panel ? "PanelOpen" : "PanelClosed");
+                         });

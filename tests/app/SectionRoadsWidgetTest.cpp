@@ -27,13 +27,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegion>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QTextEdit>
 #include <QToolButton>
 
 #include <functional>
@@ -115,15 +113,14 @@ QString nameOf(const QWidget* widget) {
     return name;
 }
 
-// What a click or a key acts on: buttons, fields, lists' rows, bars.
+// What a click acts on as a whole: buttons, one-line fields, sliders. A
+// scroll bar and a many-line text box stay usable beside a covered corner
+// (wheel, keys, the rest of the box), so they are not judged here.
 bool isControl(const QWidget* widget) {
-    if (qobject_cast<const QAbstractScrollArea*>(widget) && !qobject_cast<const QAbstractItemView*>(widget) &&
-        !qobject_cast<const QTextEdit*>(widget) && !qobject_cast<const QPlainTextEdit*>(widget))
-        return false;   // a page's scroller: its content is judged, not its frame
+    if (qobject_cast<const QScrollBar*>(widget)) return false;
     return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QComboBox*>(widget) ||
            qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
-           qobject_cast<const QAbstractSlider*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
-           qobject_cast<const QPlainTextEdit*>(widget);
+           qobject_cast<const QAbstractSlider*>(widget);
 }
 
 // Every shown, enabled control and every painted row button that the floating

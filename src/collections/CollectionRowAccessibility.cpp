@@ -3,6 +3,7 @@
 #include "collections/CollectionRowDelegate.h"
 #include "collections/CollectionRowsModel.h"
 #include "ui/AccessibleControls.h"
+#include "ui/AccessibleRowList.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -108,50 +109,12 @@ private:
 
 // The list itself: its rows are its children (Qt's own reading would give its
 // cells, which know nothing of the painted buttons).
-class AccessibleRowList : public QAccessibleWidget {
-public:
-    explicit AccessibleRowList(QAbstractItemView* view) : QAccessibleWidget(view, QAccessible::List) {}
-    ~AccessibleRowList() override {
-        for (const QAccessible::Id id : std::as_const(m_rows)) QAccessible::deleteAccessibleInterface(id);
-    }
-
-    QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(object()); }
-
-    int childCount() const override { return view()->model() ? view()->model()->rowCount() : 0; }
-
-    QAccessibleInterface* child(int index) const override {
-        if (index < 0 || index >= childCount()) return nullptr;
-        if (const auto known = m_rows.constFind(index); known != m_rows.constEnd())
-            return QAccessible::accessibleInterface(*known);
-        auto* row = new AccessibleRow(view(), index);
-        m_rows.insert(index, QAccessible::registerAccessibleInterface(row));
-        return row;
-    }
-
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
-            if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
-        return -1;
-    }
-
-    QAccessibleInterface* childAt(int x, int y) const override {
-        const QModelIndex index = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
-        return index.isValid() ? child(index.row()) : nullptr;
-    }
-
-    QAccessibleInterface* focusChild() const override {
-        const QModelIndex current = view()->currentIndex();
-        return view()->hasFocus() && current.isValid() ? child(current.row()) : nullptr;
-    }
-
-private:
-    mutable QHash<int, QAccessible::Id> m_rows;   // made when first asked for, kept with the list
-};
+using AccessibleRows = AccessibleRowList<AccessibleRow>;
 
 NUBO_QT_INTERNAL_OBJECTS QAccessibleInterface* rowsFactory(const QString&, QObject* object) {
     if (!object || !object->isWidgetType() || !object->property(rowsProperty).toBool()) return nullptr;
     auto* view = qobject_cast<QAbstractItemView*>(object);
-    return view ? new AccessibleRowList(view) : nullptr;
+    return view ? new AccessibleRows(view) : nullptr;
 }
 
 }  // namespace

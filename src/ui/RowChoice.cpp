@@ -1,6 +1,7 @@
 #include "ui/RowChoice.h"
 
 #include "ui/AccessibleControls.h"
+#include "ui/AccessibleRowList.h"
 #include "ui/Theme.h"
 
 #include <QAbstractItemView>
@@ -142,45 +143,7 @@ private:
 
 // The list: its rows are its children, each with the press above (Qt's own
 // reading gives cells whose only action toggles a selection).
-class AccessibleChoosableList final : public QAccessibleWidget {
-public:
-    explicit AccessibleChoosableList(QAbstractItemView* view) : QAccessibleWidget(view, QAccessible::List) {}
-    ~AccessibleChoosableList() override {
-        for (const QAccessible::Id id : std::as_const(m_rows)) QAccessible::deleteAccessibleInterface(id);
-    }
-
-    QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(object()); }
-
-    int childCount() const override { return view()->model() ? view()->model()->rowCount(view()->rootIndex()) : 0; }
-
-    QAccessibleInterface* child(int index) const override {
-        if (index < 0 || index >= childCount()) return nullptr;
-        if (const auto known = m_rows.constFind(index); known != m_rows.constEnd())
-            return QAccessible::accessibleInterface(*known);
-        auto* row = new AccessibleChoosableRow(view(), index);
-        m_rows.insert(index, QAccessible::registerAccessibleInterface(row));
-        return row;
-    }
-
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
-            if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
-        return -1;
-    }
-
-    QAccessibleInterface* childAt(int x, int y) const override {
-        const QModelIndex index = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
-        return index.isValid() ? child(index.row()) : nullptr;
-    }
-
-    QAccessibleInterface* focusChild() const override {
-        const QModelIndex current = view()->currentIndex();
-        return view()->hasFocus() && current.isValid() ? child(current.row()) : nullptr;
-    }
-
-private:
-    mutable QHash<int, QAccessible::Id> m_rows;   // made when first asked for, kept with the list
-};
+using AccessibleChoosableList = AccessibleRowList<AccessibleChoosableRow>;
 
 NUBO_QT_INTERNAL_OBJECTS QAccessibleInterface* choosableRowsFactory(const QString&, QObject* object) {
     if (!object || !object->isWidgetType() || !object->property(choosableProperty).toBool()) return nullptr;

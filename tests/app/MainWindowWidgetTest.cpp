@@ -413,7 +413,10 @@ TEST_F(MainWindow, TheTopBarShowsItsTitleAndSloganWholeOrNotAtAll) {
                     return sidebar()->width() == side &&
                            (!panel || (sidePanel && sidePanel->width() == BrowserSection::panelWidth));
                 }, 3000));
-                QCoreApplication::processEvents();
+                // Then the bar's own layout places what its fit chose to show.
+                nubo::test::waitFor([&] {
+                    return (title->isHidden() || whole(title, titleText)) && (slogan->isHidden() || whole(slogan, sloganText));
+                }, 1000);
                 const std::string at = section.toStdString() + " at " + std::to_string(width) +
                                        (panel ? " beside the panel" : "");
                 // Beside the panel the title too may have to go, whole.

@@ -10,6 +10,7 @@
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
 #include "support/TestTime.h"
+#include "ui/FootRoom.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -175,10 +176,12 @@ TEST(BrowserWorkspace, NarrowPagesKeepEveryControlInsideWithoutOverlaps) {
         holder.show();
         QApplication::processEvents();
         EXPECT_LE(page.minimumSizeHint().width(), holder.width());
-        // Both split panes show a start page no wider than one column of cards and its padding.
+        // Both split panes show a start page no wider than one column of cards, its
+        // padding and the room it keeps beside the floating buttons.
         for (auto* start : page.findChildren<QScrollArea*>("browserStartPage")) {
             ASSERT_TRUE(start->isVisible());
-            EXPECT_LE(start->widget()->minimumSizeHint().width(), BrowserFavoritesHome::cardMinimumWidth + 2 * 22);
+            EXPECT_LE(start->widget()->minimumSizeHint().width(),
+                      BrowserFavoritesHome::cardMinimumWidth + 2 * 22 + footRoom::roomFor(start).beside);
         }
 
         for (const char* rowName : {"browserAddressBar", "browserTools"}) {

@@ -23,22 +23,10 @@ using Part = CollectionRowDelegate::Part;
 
 constexpr char rowsProperty[] = "nuboAccessibleCollectionRows";
 
-// One row, read afresh from the view each time it is asked: a page turned or
-// reloaded leaves no stale words or actions behind.
-class AccessibleRow : public QAccessibleInterface, public QAccessibleActionInterface {
+// One row: its words from the model, and an action for each of its painted buttons.
+class AccessibleRow : public AccessibleListRow {
 public:
-    AccessibleRow(QAbstractItemView* view, int row) : m_view(view), m_row(row) {}
-
-    bool isValid() const override { return m_view && m_view->model() && m_row < m_view->model()->rowCount(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_view.data()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
-    void setText(QAccessible::Text, const QString&) override {}
+    using AccessibleListRow::AccessibleListRow;
 
     QString text(QAccessible::Text kind) const override {
         if (!isValid()) return {};
@@ -47,32 +35,14 @@ public:
         return {};
     }
 
-    QRect rect() const override {
-        if (!isValid()) return {};
-        const QRect shown = m_view->visualRect(index());
-        return {m_view->viewport()->mapToGlobal(shown.topLeft()), shown.size()};
-    }
-
     QAccessible::State state() const override {
-        QAccessible::State state;
-        if (!isValid()) {
-            state.invalid = true;
-            return state;
-        }
-        state.focusable = true;
-        state.focused = m_view->hasFocus() && m_view->currentIndex() == index();
-        const QRect viewport(m_view->viewport()->mapToGlobal(QPoint(0, 0)), m_view->viewport()->size());
-        if (!viewport.intersects(rect())) state.invisible = state.offscreen = true;
-        if (CollectionRowDelegate::parts(index()).contains(Part::Mark)) {
-            const auto* rows = qobject_cast<const CollectionRowsModel*>(m_view->model());
+        QAccessible::State state = AccessibleListRow::state();
+        if (isValid() && CollectionRowDelegate::parts(index()).contains(Part::Mark)) {
+            const auto* rows = qobject_cast<const CollectionRowsModel*>(view()->model());
             state.checkable = true;
-            state.checked = rows && rows->isSelected(m_row);
+            state.checked = rows && rows->isSelected(row());
         }
         return state;
-    }
-
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
     }
 
     QStringList actionNames() const override {
@@ -83,7 +53,7 @@ public:
     }
 
     void doAction(const QString& name) override {
-        auto* delegate = m_view ? qobject_cast<CollectionRowDelegate*>(m_view->itemDelegate()) : nullptr;
+        auto* delegate = view() ? qobject_cast<CollectionRowDelegate*>(view()->itemDelegate()) : nullptr;
         if (const auto part = partNamed(name); delegate && part) delegate->press(*part, index());
     }
 
@@ -94,17 +64,12 @@ public:
     }
 
 private:
-    QModelIndex index() const { return m_view->model()->index(m_row, 0); }
-
     std::optional<Part> partNamed(const QString& name) const {
         if (!isValid()) return std::nullopt;
         for (const Part part : CollectionRowDelegate::parts(index()))
             if (CollectionRowDelegate::partName(part) == name) return part;
         return std::nullopt;
     }
-
-    QPointer<QAbstractItemView> m_view;
-    int m_row = 0;
 };
 
 // The list itself: its rows are its children (Qt's own reading would give its

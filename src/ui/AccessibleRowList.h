@@ -1,10 +1,68 @@
 #pragma once
 
 #include <QAbstractItemView>
+#include <QAccessibleActionInterface>
 #include <QAccessibleWidget>
 #include <QHash>
+#include <QPointer>
+#include <QWindow>
 
 namespace nubo {
+
+// One row of a list, read afresh from the view each time it is asked, so rows
+// rebuilt, filtered or paged leave no stale words or actions behind. What a
+// row is called and what it does are its subclass's.
+class AccessibleListRow : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    AccessibleListRow(QAbstractItemView* view, int row) : m_view(view), m_row(row) {}
+
+    bool isValid() const override {
+        return m_view && m_view->model() && m_row < m_view->model()->rowCount(m_view->rootIndex());
+    }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_view.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QRect rect() const override {
+        if (!isValid()) return {};
+        const QRect shown = m_view->visualRect(index());
+        return {m_view->viewport()->mapToGlobal(shown.topLeft()), shown.size()};
+    }
+
+    // Focusable, focused while it is the view's current row, off screen while
+    // scrolled out of the viewport.
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        state.focusable = true;
+        state.focused = m_view->hasFocus() && m_view->currentIndex() == index();
+        const QRect viewport(m_view->viewport()->mapToGlobal(QPoint(0, 0)), m_view->viewport()->size());
+        if (!viewport.intersects(rect())) state.invisible = state.offscreen = true;
+        return state;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+protected:
+    QAbstractItemView* view() const { return m_view; }
+    int row() const { return m_row; }
+    QModelIndex index() const { return m_view->model()->index(m_row, 0, m_view->rootIndex()); }
+
+private:
+    QPointer<QAbstractItemView> m_view;
+    int m_row = 0;
+};
 
 // A list whose rows are its accessible children, each a `Row(view, row)` made
 // when first asked for and kept with the list (Qt's own reading gives cells,

@@ -70,22 +70,10 @@ private:
     std::function<void(const QModelIndex&)> m_choose;
 };
 
-// One row, read afresh from the view each time it is asked, so rows rebuilt
-// or filtered leave no stale words behind.
-class AccessibleChoosableRow final : public QAccessibleInterface, public QAccessibleActionInterface {
+// One row: its words from the model, and one press that chooses it.
+class AccessibleChoosableRow final : public AccessibleListRow {
 public:
-    AccessibleChoosableRow(QAbstractItemView* view, int row) : m_view(view), m_row(row) {}
-
-    bool isValid() const override { return m_view && m_view->model() && m_row < m_view->model()->rowCount(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_view.data()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
-    void setText(QAccessible::Text, const QString&) override {}
+    using AccessibleListRow::AccessibleListRow;
 
     QString text(QAccessible::Text kind) const override {
         if (!isValid()) return {};
@@ -95,28 +83,10 @@ public:
         return name.isEmpty() ? index().data(Qt::DisplayRole).toString() : name;
     }
 
-    QRect rect() const override {
-        if (!isValid()) return {};
-        const QRect shown = m_view->visualRect(index());
-        return {m_view->viewport()->mapToGlobal(shown.topLeft()), shown.size()};
-    }
-
     QAccessible::State state() const override {
-        QAccessible::State state;
-        if (!isValid()) {
-            state.invalid = true;
-            return state;
-        }
-        state.focusable = true;
-        state.focused = m_view->hasFocus() && m_view->currentIndex() == index();
-        if (!(index().flags() & Qt::ItemIsEnabled)) state.disabled = true;
-        const QRect viewport(m_view->viewport()->mapToGlobal(QPoint(0, 0)), m_view->viewport()->size());
-        if (!viewport.intersects(rect())) state.invisible = state.offscreen = true;
+        QAccessible::State state = AccessibleListRow::state();
+        if (isValid() && !(index().flags() & Qt::ItemIsEnabled)) state.disabled = true;
         return state;
-    }
-
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
     }
 
     QStringList actionNames() const override {
@@ -126,19 +96,13 @@ public:
 
     void doAction(const QString& name) override {
         if (name != pressAction() || !isValid()) return;
-        if (RowChooser* chooser = RowChooser::of(m_view)) chooser->choose(index());
+        if (RowChooser* chooser = RowChooser::of(view())) chooser->choose(index());
     }
 
     QStringList keyBindingsForAction(const QString& name) const override {
         if (name != pressAction()) return {};
         return {QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText)};
     }
-
-private:
-    QModelIndex index() const { return m_view->model()->index(m_row, 0, m_view->rootIndex()); }
-
-    QPointer<QAbstractItemView> m_view;
-    int m_row = 0;
 };
 
 // The list: its rows are its children, each with the press above (Qt's own

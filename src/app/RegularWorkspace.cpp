@@ -4,6 +4,7 @@
 #include "app/WorkspaceTopBar.h"
 #include "app/sections/SectionRegistry.h"
 #include "ui/FootRoomScrollArea.h"
+#include "ui/SidewaysScrollArea.h"
 #include "ui/Theme.h"
 
 #include <QScrollArea>
@@ -45,22 +46,25 @@ void RegularWorkspace::setBackground(const QColor& color) {
         }, Qt::QueuedConnection);
 }
 
-bool RegularWorkspace::pageScrolls() const { return qobject_cast<QScrollArea*>(m_holder.data()) != nullptr; }
+bool RegularWorkspace::pageScrolls() const { return qobject_cast<FootRoomScrollArea*>(m_holder.data()) != nullptr; }
 
 void RegularWorkspace::rebuildPage() {
     delete m_holder;
     const QString section = m_model.section();
+    // Beside the browser panel the column may be narrower than a page can be:
+    // the page then scrolls sideways rather than lose its trailing controls.
     if (!SectionRegistry::shared().scrolls(section)) {
         // Such a page (the builder) fills the rest of the window itself.
-        m_page = m_pages(section, this);
-        m_holder = m_page;
+        auto* sideways = new SidewaysScrollArea(this);
+        sideways->setObjectName(QStringLiteral("pageSideways"));
+        m_page = m_pages(section, sideways);
+        sideways->setWidget(m_page);
+        m_holder = sideways;
     } else {
         auto* scroll = new FootRoomScrollArea(this);
         scroll->setObjectName(QStringLiteral("pageScroll"));
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        // Pages wrap or shorten their texts to the window; they never scroll sideways.
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto* content = new QWidget(scroll);
         content->setAutoFillBackground(false);
         auto* padded = new QVBoxLayout(content);

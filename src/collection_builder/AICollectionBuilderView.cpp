@@ -401,7 +401,8 @@ AICollectionBuilderView::AICollectionBuilderView(CollectionBuilderModel* model, 
     auto* scroll = new FootRoomScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Beside the browser panel its column can be narrower than the form: it scrolls sideways.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget#builderCanvas "
                                          "{ background: transparent; }"));
     outer->addWidget(scroll);

@@ -16,10 +16,12 @@ const QWidget* floatingWindowOf(const QWidget* widget) {
     return top && top != widget && top->windowType() == Qt::Window ? top : nullptr;
 }
 
-// Whether `widget` lies in the content another view scrolls, below `top`.
+// Whether `widget` lies in the content another view scrolls up and down,
+// below `top` (one that only scrolls sideways leaves its foot where it is).
 bool scrollsInsideAnother(const QWidget* widget, const QWidget* top) {
     for (const QWidget* at = widget->parentWidget(); at && at != top; at = at->parentWidget())
-        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(at->parentWidget()); area && area->viewport() == at)
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(at->parentWidget());
+            area && area->viewport() == at && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
             return true;
     return false;
 }

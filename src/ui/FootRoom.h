@@ -25,8 +25,9 @@ struct Room {
 // The room of `area`, from where the area itself now sits in its window: never
 // from its viewport or its content, which its scroll bar and the room itself
 // change, so a view that takes the room gets the same answer again. An area
-// inside another one's scrolling content takes no room below (the outer one
-// scrolls it clear), only beside. Neither room takes more than half the area.
+// inside content another one scrolls up and down takes no room below (the
+// outer one scrolls it clear), only beside. Neither room takes more than half
+// the area.
 Room roomFor(const QAbstractScrollArea* area);
 
 // How much of `widget`'s foot lies in the band at the window's foot that its

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
@@ -33,9 +34,12 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace nubo::sectionRoads {
@@ -153,12 +157,101 @@ QStringList controlsUnderTheFloatingButtons(QWidget* window) {
     return faults;
 }
 
-// Each scroller of the window at its top, middle and end, checked at each.
+// Moves `span` (one axis of a control, in a viewport's coordinates) into
+// `seen` (the viewport's) as far as `bar` can scroll the content that way;
+// what the bar cannot bring in stays out. A control longer than the viewport
+// counts as in when the bar brings each of its ends in.
+std::pair<int, int> scrolledIn(std::pair<int, int> span, std::pair<int, int> seen, const QScrollBar* bar, bool pixels) {
+    const auto [from, to] = span;
+    // In a scroll area the bar counts pixels: the content moves no further than its range.
+    const auto movable = [&](int by) {
+        return pixels ? std::clamp(by, bar->value() - bar->maximum(), bar->value() - bar->minimum()) : by;
+    };
+    if (to - from > seen.second - seen.first) {
+        const bool starts = from + movable(std::max(0, seen.first - from)) >= seen.first;
+        const bool ends = to + movable(std::min(0, seen.second - to)) <= seen.second;
+        return starts && ends ? seen : span;
+    }
+    const int by = movable(from < seen.first ? seen.first - from : to > seen.second ? seen.second - to : 0);
+    return {from + by, to + by};
+}
+
+// Whether an ordinary mouse wheel turned over `area` moves `bar`; both bars
+// are put back.
+bool wheelMoves(QAbstractScrollArea* area, QScrollBar* bar) {
+    QScrollBar* across = area->horizontalScrollBar();
+    QScrollBar* down = area->verticalScrollBar();
+    const int acrossWas = across->value(), downWas = down->value(), was = bar->value();
+    const QPoint at = area->viewport()->rect().center();
+    QWheelEvent turn(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, was < bar->maximum() ? -120 : 120),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(area->viewport(), &turn);
+    const bool moved = bar->value() != was;
+    across->setValue(acrossWas);
+    down->setValue(downWas);
+    return moved;
+}
+
+// Whether the user can scroll `area` along `bar`: the bar has a range, and
+// shows or the wheel moves it.
+bool scrollsAlong(QAbstractScrollArea* area, QScrollBar* bar, Qt::ScrollBarPolicy policy) {
+    return bar->maximum() > bar->minimum() && (policy != Qt::ScrollBarAlwaysOff || wheelMoves(area, bar));
+}
+
+// Whether all of `widget` lies in the part of the window that shows, or every
+// view around it that the user can scroll brings it there; nothing else may
+// clip any of it.
+bool withinReach(QWidget* widget) {
+    const QWidget* window = widget->window();
+    QRect rect(QPoint(), widget->size());
+    for (QWidget* at = widget; at != window; at = at->parentWidget()) {
+        QWidget* parent = at->parentWidget();
+        if (!parent) return false;
+        rect.translate(at->pos());
+        const QRect seen = parent->rect();
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(parent->parentWidget()); area && area->viewport() == parent) {
+            const bool pixels = qobject_cast<const QScrollArea*>(area) != nullptr;
+            QScrollBar* across = area->horizontalScrollBar();
+            if (scrollsAlong(area, across, area->horizontalScrollBarPolicy())) {
+                const auto [left, right] = scrolledIn({rect.left(), rect.right()}, {seen.left(), seen.right()}, across, pixels);
+                rect.setLeft(left);
+                rect.setRight(right);
+            }
+            QScrollBar* down = area->verticalScrollBar();
+            if (scrollsAlong(area, down, area->verticalScrollBarPolicy())) {
+                const auto [top, bottom] = scrolledIn({rect.top(), rect.bottom()}, {seen.top(), seen.bottom()}, down, pixels);
+                rect.setTop(top);
+                rect.setBottom(bottom);
+            }
+        }
+        if (!seen.contains(rect)) return false;
+    }
+    return true;
+}
+
+// Every shown, enabled control of the window's page column (the top bar over
+// the page, the page) that is cut where it stands and cannot be scrolled whole
+// into view.
+QStringList controlsOutOfReach(QWidget* window) {
+    QStringList faults;
+    auto* column = window->findChild<QWidget*>(QStringLiteral("workspaceLayouts"));
+    if (!column) return {QStringLiteral("no page column")};
+    for (QWidget* widget : column->findChildren<QWidget*>())
+        if (widget->isVisible() && widget->isEnabled() && isControl(widget) && !isFloatingControl(widget) && !withinReach(widget))
+            faults << nameOf(widget);
+    return faults;
+}
+
+// Each scroller of the window at its top, middle and end, checked at each:
+// against the floating buttons, and that every control can be reached.
 QStringList sweep(QWidget* window) {
     QStringList faults;
     const auto check = [&](const QString& where) {
         QCoreApplication::processEvents();
-        for (const QString& fault : controlsUnderTheFloatingButtons(window)) faults << fault + QStringLiteral(" (") + where + u')';
+        for (const QString& fault : controlsUnderTheFloatingButtons(window))
+            faults << fault + QStringLiteral(" under the floating buttons (") + where + u')';
+        for (const QString& fault : controlsOutOfReach(window))
+            faults << fault + QStringLiteral(" cut and out of reach (") + where + u')';
     };
     check(QStringLiteral("as it opens"));
     QList<QPointer<QAbstractScrollArea>> areas;
@@ -179,7 +272,17 @@ QStringList sweep(QWidget* window) {
     return faults;
 }
 
-// Counts the resizes of the widget it watches.
+// Whether an animation of the window (a column sliding in or out) still runs:
+// its steps come with the clock, so a busy machine takes more of them.
+bool animating(const QWidget* window) {
+    const QList<QAbstractAnimation*> animations = window->findChildren<QAbstractAnimation*>();
+    return std::any_of(animations.begin(), animations.end(), [](const QAbstractAnimation* animation) {
+        return animation->state() == QAbstractAnimation::Running && animation->loopCount() > 0;
+    });
+}
+
+// Counts the resizes of the widget it watches that its layout makes, not an
+// animation's steps.
 class ResizeCounter : public QObject {
 public:
     void watch(QWidget* widget) {
@@ -190,7 +293,7 @@ public:
     }
     int count() const { return m_count; }
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Resize) ++m_count;
+        if (event->type() == QEvent::Resize && !animating(m_watched->window())) ++m_count;
         return false;
     }
 
@@ -232,7 +335,7 @@ void walkEveryRoad(const QStringList& job) {
     t.view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(t.view.get(), test::scaledMs(5000)));
     t.app->navigation().setBrowserSidePanelVisible(panel);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::waitFor([&] { return !animating(t.view.get()); })) << "the panel never ended its slide";
 
     const QStringList& sections = SidebarModel::sections();
     QStringList swept;
@@ -246,19 +349,28 @@ void walkEveryRoad(const QStringList& job) {
         const bool regular = to != SidebarModel::browserSection && workspace;
         resizes.watch(regular ? workspace->page() : nullptr);
         // A fixed number of turns, not a time: a page that is still resizing
-        // after them is chasing its own layout.
-        for (int turn = 0; turn < 3 * settledResizes; ++turn) QCoreApplication::processEvents();
+        // after them is chasing its own layout. A slide's steps come with the
+        // clock: the turns start again once it has ended.
+        const auto settle = [] {
+            for (int turn = 0; turn < 3 * settledResizes; ++turn) QCoreApplication::processEvents();
+        };
+        settle();
+        if (animating(t.view.get())) {
+            if (!test::waitFor([&] { return !animating(t.view.get()); }))
+                note(QStringLiteral("fault %1: a slide never ended").arg(to));
+            settle();
+        }
         if (step > 0 && resizes.count() > settledResizes)
             note(QStringLiteral("fault %1 -> %2: the page resized %3 times")
                      .arg(sections.at(walk[step - 1]), to)
                      .arg(resizes.count()));
         resizes.watch(nullptr);
 
-        // Each page once, in each size, with the panel closed: the floating buttons lie over the page.
-        if (panel || swept.contains(to)) continue;
+        // Each page once, in each size and panel state.
+        if (swept.contains(to)) continue;
         swept << to;
         const auto report = [&](const QString& where, const QStringList& faults) {
-            for (const QString& fault : faults) note(QStringLiteral("fault %1: %2 under the floating buttons").arg(where, fault));
+            for (const QString& fault : faults) note(QStringLiteral("fault %1: %2").arg(where, fault));
         };
         report(to, sweep(t.view.get()));
         if (to == QLatin1String("Collections")) {

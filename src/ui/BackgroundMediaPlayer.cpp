@@ -1,11 +1,18 @@
 #include "ui/BackgroundMediaPlayer.h"
 
+#include "core/WhenFinished.h"
+
 #include <QAudioDevice>
 #include <QAudioOutput>
+#include <QCoreApplication>
 #include <QMediaDevices>
+#include <QPromise>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QVideoFrame>
 #include <QVideoSink>
+
+#include <memory>
 
 namespace nubo {
 
@@ -58,6 +65,13 @@ private:
     }
 };
 
+namespace {
+
+// However long a sample takes to open, the warm-up lets go of it after this.
+constexpr int warmUpLimitMs = 10'000;
+
+}  // namespace
+
 BackgroundMediaPlayer::BackgroundMediaPlayer(QVideoSink* sink, QObject* parent, Sound sound)
     : QObject(parent), m_sink(sink), m_host(new Host) {
     // The media devices are made on this thread first, so they belong to it
@@ -70,9 +84,34 @@ BackgroundMediaPlayer::BackgroundMediaPlayer(QVideoSink* sink, QObject* parent, 
     QMetaObject::invokeMethod(m_host, [host = m_host, this, sound] { host->build(this, sound); }, Qt::QueuedConnection);
 }
 
-QFuture<void> BackgroundMediaPlayer::warmUpBackend() {
-    // A sink made and dropped here starts the backend; later ones find it running.
-    static const QFuture<void> warmUp = QtConcurrent::run([] { QVideoSink sink; });
+QFuture<void> BackgroundMediaPlayer::warmUpBackend(const QUrl& sample) {
+    static const QFuture<void> warmUp = [&sample] {
+        auto done = std::make_shared<QPromise<void>>();
+        done->start();
+        // A sink made and dropped there starts the backend; later ones find it running.
+        whenFinished(QtConcurrent::run([] { QVideoSink sink; }), QCoreApplication::instance(), [done, sample] {
+            if (sample.isEmpty()) {
+                done->finish();
+                return;
+            }
+            // Opened as a hover's video is, up to its first frame, then dropped.
+            auto* player = new BackgroundMediaPlayer(nullptr, QCoreApplication::instance(), Sound::Silent);
+            auto* frames = new QVideoSink(player);
+            player->setVideoSink(frames);
+            const auto finish = [done, player] {
+                if (done->future().isFinished()) return;
+                done->finish();
+                player->deleteLater();
+            };
+            connect(frames, &QVideoSink::videoFrameChanged, player, [finish](const QVideoFrame& frame) {
+                if (frame.isValid()) finish();
+            });
+            // However long the file takes to open, the warm-up lets go of it in the end.
+            QTimer::singleShot(warmUpLimitMs, player, finish);
+            player->load(sample);
+        });
+        return done->future();
+    }();
     return warmUp;
 }
 

@@ -33,13 +33,18 @@ public:
     // Waits for the player to stop and be taken down.
     ~BackgroundMediaPlayer() override;
 
-    // Starts the media backend on a worker thread, once a session: the first
-    // video sink or player made on the window's thread would otherwise load
-    // the backend's plugins there and hold the window for seconds. Called as
-    // soon as something that plays video on a hover appears, never at start:
-    // the backend brings the GL libraries with it, tens of MB that a session
-    // showing no video never needs. Later calls return the same warm-up.
-    static QFuture<void> warmUpBackend();
+    // Starts the media backend on a worker thread, once a session, then opens
+    // `sample` silently with a player of its own up to its first frame: the
+    // first video sink or player made on the window's thread would otherwise
+    // load the backend's plugins there and hold the window for seconds, and
+    // the session's first player would load its file's demuxer and decoder
+    // while its preview stays black (seconds on a busy machine). Called as soon
+    // as something that plays video on a hover appears, with that video, never
+    // at start: the backend brings the GL libraries with it, tens of MB that a
+    // session showing no video never needs. Finished once the sample's first
+    // frame has come or the warm-up has given up on it; later calls return
+    // the same warm-up.
+    static QFuture<void> warmUpBackend(const QUrl& sample);
 
     // Where the frames go from now on.
     void setVideoSink(QVideoSink* sink);

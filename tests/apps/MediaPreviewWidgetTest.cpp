@@ -2,6 +2,7 @@
 #include "apps/media/MediaPreview.h"
 #include "support/TestTime.h"
 #include "support/TestVideoClip.h"
+#include "trigger/Delays.h"
 #include "ui/BackgroundMediaPlayer.h"
 #include "ui/PlaybackControls.h"
 #include "ui/VideoFrameView.h"
@@ -18,6 +19,28 @@
 #include <QToolButton>
 
 using namespace nubo;
+
+namespace {
+
+// The files of the shared libraries this program has mapped.
+QStringList mappedLibraries() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return {};
+    QStringList libraries;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype path = line.indexOf('/');
+        if (path >= 0 && line.contains(".so")) libraries << QString::fromUtf8(line.mid(path));
+    }
+    libraries.removeDuplicates();
+    return libraries;
+}
+
+// Runs none of the hover's waits: the video never starts playing and the preview never hides.
+struct HeldDelays : Delays {
+    void after(int, const QObject*, std::function<void()>) override {}
+};
+
+}  // namespace
 
 TEST(MediaPreview, TheEnlargedPreviewFloatsBesideTheTileAndGoesAfterTheLeave) {
     QTemporaryDir temp;
@@ -140,18 +163,34 @@ TEST(MediaPreview, APictureThatCannotBeReadIsDrawnAsAFile) {
 }
 
 // The media backend loads on a worker thread as soon as a video's tile
-// appears, so that its first hover opens at once; a session that shows no
-// video never loads it (it brings the GL libraries with it).
-TEST(MediaPreview, AVideosTileStartsTheMediaBackendBeforeItsFirstHover) {
+// appears, and opens that video there up to its first frame, so that the
+// session's first hover has nothing left to load and shows the picture as soon
+// as a later hover would; a session that shows no video never loads it (it
+// brings the GL libraries with it).
+TEST(MediaPreview, AVideosTileLoadsWhatItsFirstHoverNeedsBeforeTheHover) {
     const auto backendLoaded = [] {
-        QFile maps(QStringLiteral("/proc/self/maps"));
-        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/plugins/multimedia/");
+        return mappedLibraries().join(QLatin1Char('\n')).contains(QStringLiteral("/plugins/multimedia/"));
     };
     if (backendLoaded()) GTEST_SKIP() << "an earlier case of this program loaded the media backend";
     QTemporaryDir temp;
     const QString clip = temp.filePath("take.mp4");
     ASSERT_TRUE(test::makeTestClip(clip));
-    MediaThumb thumb(clip);
-    EXPECT_FALSE(thumb.player());
-    EXPECT_TRUE(nubo::test::waitFor(backendLoaded));
+    HeldDelays held;   // the video is not played: the preview shows its first frame paused
+    QWidget window;
+    window.resize(300, 200);
+    MediaPreview tile(clip, held, &window);
+    tile.setGeometry(100, 60, MediaThumb::side, MediaThumb::side);
+    window.show();
+    EXPECT_FALSE(tile.player());
+    ASSERT_TRUE(nubo::test::waitFor(backendLoaded));
+    ASSERT_TRUE(nubo::test::waitFor([] { return BackgroundMediaPlayer::warmUpBackend({}).isFinished(); }));
+
+    const QStringList before = mappedLibraries();
+    tile.hover().updateHover(true);
+    ASSERT_TRUE(tile.popup());
+    ASSERT_TRUE(nubo::test::waitFor([&] { return tile.popup()->videoView()->hasFrame(); }));
+    QStringList loadedByHover;
+    for (const QString& library : mappedLibraries())
+        if (!before.contains(library)) loadedByHover << library;
+    EXPECT_TRUE(loadedByHover.isEmpty()) << loadedByHover.join(", ").toStdString();
 }

@@ -77,8 +77,8 @@ MediaPreview::MediaPreview(const QString& path, Delays& delays, QWidget* parent)
       m_hover(new MediaHover(m_kind == MediaKind::Video, delays, this)) {
     setAccessibleName(QFileInfo(path).fileName());
     setAttribute(Qt::WA_Hover);
-    // While the pointer is still on its way, so the first hover's video opens at once.
-    if (m_kind == MediaKind::Video) BackgroundMediaPlayer::warmUpBackend();
+    // While the pointer is still on its way, so the first hover's video shows as soon as a later one's.
+    if (m_kind == MediaKind::Video) BackgroundMediaPlayer::warmUpBackend(QUrl::fromLocalFile(path));
     connect(m_hover, &MediaHover::hoveringChanged, this, &MediaPreview::showPopup);
     m_hover->setPlayer(MediaHover::Player{
         [this] {

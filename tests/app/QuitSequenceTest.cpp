@@ -258,7 +258,10 @@ TEST_F(QuitSequenceTest, ASigtermWhileTheKeyringPromptsEndsTheProgramWithNothing
         std::fflush(stdout);
         if (!keyringDone) std::_Exit(2);
         KeyStore::setBackend(nullptr);
-        std::exit(0);   // the static objects go too, as when main() returns
+        // The application object goes, then the static objects, as when main()
+        // returns; main() here is the test program's, which never returns now.
+        QCoreApplication::instance()->~QCoreApplication();
+        std::exit(0);
     }
 
     qputenv(parentFolder, base().toUtf8());

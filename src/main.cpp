@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
         // The notes of unfinished files that went land: a clean quit leaves none.
         nubo::AtomicFile::noteUnfinishedIn({});
     });
-    // A keyring call still waits for its unlock prompt: everything else is written.
+    // A keyring call did not end even when dismissed: everything else is written.
     if (!keyringDone) std::_Exit(status);
     nubo::KeyStore::setBackend(nullptr);
     return status;

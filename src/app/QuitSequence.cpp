@@ -20,11 +20,20 @@ void nameUnsavedKeys() {
                      qPrintable(write.account), write.removal ? "deleted" : "saved");
 }
 
+// The calls still waiting on the keyring end: their unlock prompt leaves the
+// screen with the program. The keys they held are named first.
+void dismissKeyring() {
+    nameUnsavedKeys();
+    KeyStore::dismissCalls();
+}
+
 // The keys already on their way to the keyring, on a way out that may not
 // touch the windows: their answers are not run, since pages and widgets may
 // still be on a display that has gone.
 void landKeys() {
-    if (!KeyStore::waitForBackground(QuitSequence::keyringExitBoundMs)) nameUnsavedKeys();
+    if (KeyStore::waitForBackground(QuitSequence::keyringExitBoundMs)) return;
+    dismissKeyring();
+    KeyStore::waitForBackground(QuitSequence::dismissBoundMs);
 }
 
 }  // namespace
@@ -56,10 +65,12 @@ bool QuitSequence::finish(const std::function<void()>& closeDown, int keyringWai
     // A second signal cuts the wait for an unlock prompt short, but the keys on
     // their way still get the time any other way out gives them.
     if (!keyringDone && QuitSignals::repeated()) keyringDone = KeyStore::finishBackground(keyringExitBoundMs);
+    if (!keyringDone) {
+        dismissKeyring();
+        keyringDone = KeyStore::finishBackground(dismissBoundMs);
+    }
     m_defaults.flush();
-    if (keyringDone) return true;
-    nameUnsavedKeys();
-    return false;
+    return keyringDone;
 }
 
 }  // namespace nubo

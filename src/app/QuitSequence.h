@@ -19,8 +19,12 @@ class MarketplaceStore;
 // the settings and the keyring; what still fails is named on stderr.
 class QuitSequence {
 public:
-    // An unlock prompt of the keyring may never be answered.
-    static constexpr int keyringBoundMs = 10000;
+    // How long the quit waits for the keyring's calls (the key typed last on its
+    // way) before it dismisses those still waiting: an unlock prompt nobody
+    // answers keeps neither the program nor itself on the screen.
+    static constexpr int keyringBoundMs = 1000;
+    // How long a dismissed call may take to end before the process ends without it.
+    static constexpr int dismissBoundMs = 500;
     // What the keyring gets on the other ways out, after the library and the
     // settings: short of ProcessExit's bound, so the keys it still holds are
     // named before the process ends.
@@ -37,11 +41,11 @@ public:
     // first; then `closeDown` destroys the window and the long-lived objects:
     // no more input is taken and the library lands its writes. Then the keyring's
     // calls are finished and their answers applied (a model added or removed
-    // reaches the stored list), and the settings are written. True when the
-    // keyring is done and may be released; false when it did not answer in
-    // time (a second signal shortens the wait to keyringExitBoundMs): the keys
-    // it still holds are named on stderr, and the caller ends the process
-    // without waiting for it.
+    // reaches the stored list), and the settings are written. The calls that
+    // have not answered in time (a second signal shortens the wait to
+    // keyringExitBoundMs) are dismissed, and the keys they held named on
+    // stderr. True when the keyring is done and may be released; false when a
+    // call did not end even so: the caller ends the process without waiting for it.
     bool finish(const std::function<void()>& closeDown, int keyringWaitMs = keyringBoundMs);
 
 private:

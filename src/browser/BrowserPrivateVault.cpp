@@ -151,6 +151,7 @@ BrowserPrivateVault::Opened BrowserPrivateVault::open(const QString& passcode,
     if (pin.status == SecretStore::Status::Error || key.status == SecretStore::Status::Error)
         return outcome(Outcome::KeyringUnreadable);
 
+    bool settingUp = false;   // this call stored the verifier
     if (pin.status == SecretStore::Status::NotFound) {
         if (!confirmation || *confirmation != passcode) return outcome(Outcome::Refused);
         // A key without a verifier opens only with the passcode it was sealed under.
@@ -162,6 +163,7 @@ BrowserPrivateVault::Opened BrowserPrivateVault::open(const QString& passcode,
         const auto verifier = makeVerifier(passcode);
         if (!verifier || !KeyStore::save(*verifier, pinAccount)) return outcome(Outcome::KeyringUnreadable);
         if (existing) return opened(*existing);
+        settingUp = true;
     } else if (!verifies(pin.value, passcode)) {
         return refuse();
     } else if (key.status == SecretStore::Status::Ok) {
@@ -172,7 +174,12 @@ BrowserPrivateVault::Opened BrowserPrivateVault::open(const QString& passcode,
 
     const auto fresh = secureRandomBytes(keyBytes);
     const auto wrapped = fresh ? wrapKey(*fresh, passcode) : std::nullopt;
-    if (!wrapped || !KeyStore::save(*wrapped, keyAccount)) return outcome(Outcome::KeyringUnreadable);
+    if (!wrapped || !KeyStore::save(*wrapped, keyAccount)) {
+        // A passcode without its key is no private mode: the setup is undone,
+        // so the next try starts it afresh.
+        if (settingUp) KeyStore::save(QString(), pinAccount);
+        return outcome(Outcome::KeyringUnreadable);
+    }
     return opened(*fresh);
 }
 

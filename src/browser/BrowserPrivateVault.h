@@ -49,7 +49,9 @@ public:
     std::optional<bool> hasPasscode() const;
 
     // Checks the passcode (first use: sets it up, with a matching confirmation)
-    // and gives the workspace key, making one when none exists yet.
+    // and gives the workspace key, making one when none exists yet; unlocked
+    // only once the keyring holds the key. Blocks on the keyring: the
+    // application runs it in the keyring's turn (KeyStore::runLater).
     Opened open(const QString& passcode, const std::optional<QString>& confirmation);
 
     // AES-256-GCM: a fresh 12-byte nonce, the ciphertext, the 16-byte tag.

@@ -511,12 +511,15 @@ void WexaBrowserTabs::unlockPrivateModeInBackground(const QString& passcode, con
     m_unlocking = true;
     auto vault = m_vault;
     QPointer<QObject> alive(context);
-    whenFinished(QtConcurrent::run([vault, passcode, confirmation] { return vault->open(passcode, confirmation); }), this,
-                 [this, alive, done = std::move(done)](BrowserPrivateVault::Opened opened) {
-                     m_unlocking = false;
-                     const auto result = m_isPrivateMode ? BrowserPrivateVault::Opened{} : enterPrivateMode(std::move(opened));
-                     if (alive) done(result);
-                 });
+    // In the keyring's turn, as one action: one unlock prompt at most, and the
+    // quit can dismiss it. Its answer is dropped with this object.
+    KeyStore::runLater<BrowserPrivateVault::Opened>(
+        this, [vault, passcode, confirmation] { return vault->open(passcode, confirmation); },
+        [this, alive, done = std::move(done)](BrowserPrivateVault::Opened opened) {
+            m_unlocking = false;
+            const auto result = m_isPrivateMode ? BrowserPrivateVault::Opened{} : enterPrivateMode(std::move(opened));
+            if (alive) done(result);
+        });
 }
 
 BrowserPrivateVault::Opened WexaBrowserTabs::enterPrivateMode(BrowserPrivateVault::Opened opened) {

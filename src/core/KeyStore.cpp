@@ -11,6 +11,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <future>
 
 namespace nubo {
 
@@ -73,13 +74,36 @@ void stopCalls() {
     k.thread.waitForDone();
 }
 
+// The number of the call running on this thread: nonzero on the keyring's
+// thread only, while a call runs there.
+thread_local quint64 runningCall = 0;
+
 // Queues `call` on the keyring's thread with its number.
 template <class Call>
 void queueCall(Call call) {
     Keyring& k = keyring();
     const QMutexLocker locker(&k.lock);
     const quint64 number = ++k.queued;
-    k.thread.start([number, call = std::move(call)]() mutable { call(number); });
+    k.thread.start([number, call = std::move(call)]() mutable {
+        runningCall = number;
+        call(number);
+        runningCall = 0;
+    });
+}
+
+// `call`'s answer, asked with its number on the keyring's thread: at once from
+// a call running there, else in its turn while the caller waits.
+template <class Result, class Call>
+Result inTurn(Call call, Result dropped) {
+    if (runningCall != 0) return call(runningCall);
+    auto promise = std::make_shared<std::promise<Result>>();
+    std::future<Result> answer = promise->get_future();
+    queueCall([promise, call = std::move(call)](quint64 number) { promise->set_value(call(number)); });
+    try {
+        return answer.get();
+    } catch (const std::future_error&) {
+        return dropped;   // the application went before its turn came
+    }
 }
 
 // Runs the answers that have arrived, in order; main thread.
@@ -131,15 +155,14 @@ std::optional<QString> decodeUtf8(const QByteArray& bytes) {
     return text;
 }
 
-// lookup() as the call numbered `number` on the keyring's thread, or as a call
-// made elsewhere (0).
+// lookup() as the call numbered `number` on the keyring's thread.
 KeyStore::Lookup readKey(const QString& account, quint64 number) {
     Keyring& c = keyring();
     SecretStore* store = nullptr;
     {
         QMutexLocker locker(&c.lock);
         if (auto known = knownLocked(c, account)) return std::move(*known);
-        if (number != 0 && number <= c.failedThrough) {
+        if (number <= c.failedThrough) {
             // Queued while the call before it was prompting: the user has answered already.
             c.unreadable.insert(account);
             return {SecretStore::Status::Error, {}};
@@ -150,7 +173,7 @@ KeyStore::Lookup readKey(const QString& account, quint64 number) {
     if (read.status == SecretStore::Status::Error) {
         QMutexLocker locker(&c.lock);
         c.unreadable.insert(account);
-        if (number != 0) c.failedThrough = c.queued;
+        c.failedThrough = c.queued;
         return {SecretStore::Status::Error, {}};
     }
 
@@ -165,9 +188,8 @@ KeyStore::Lookup readKey(const QString& account, quint64 number) {
     return {SecretStore::Status::Ok, *text};
 }
 
-// save() as the call numbered `number` on the keyring's thread, or as a call
-// made elsewhere (0). A write asks the keyring even behind a failed call: it
-// is what the user chose to do.
+// save() as the call numbered `number` on the keyring's thread. A write asks
+// the keyring even behind a failed call: it is what the user chose to do.
 bool writeKey(const QString& value, const QString& account, quint64 number) {
     Keyring& c = keyring();
     SecretStore* store = nullptr;
@@ -182,7 +204,7 @@ bool writeKey(const QString& value, const QString& account, quint64 number) {
     QMutexLocker locker(&c.lock);
     // A failed removal leaves the cache with what the keyring still has.
     if (status == SecretStore::Status::Error || (!removal && status != SecretStore::Status::Ok)) {
-        if (number != 0) c.failedThrough = c.queued;
+        c.failedThrough = c.queued;
         return false;
     }
     c.failedThrough = 0;
@@ -219,7 +241,10 @@ void KeyStore::resetCache() {
     keyring().failedThrough = 0;
 }
 
-KeyStore::Lookup KeyStore::lookup(const QString& account) { return readKey(account, 0); }
+KeyStore::Lookup KeyStore::lookup(const QString& account) {
+    return inTurn([account](quint64 number) { return readKey(account, number); },
+                  Lookup{SecretStore::Status::Error, {}});
+}
 
 std::optional<QString> KeyStore::load(const QString& account) {
     Lookup found = lookup(account);
@@ -227,7 +252,9 @@ std::optional<QString> KeyStore::load(const QString& account) {
     return found.value;
 }
 
-bool KeyStore::save(const QString& value, const QString& account) { return writeKey(value, account, 0); }
+bool KeyStore::save(const QString& value, const QString& account) {
+    return inTurn([value, account](quint64 number) { return writeKey(value, account, number); }, false);
+}
 
 std::optional<KeyStore::Lookup> KeyStore::cached(const QString& account) {
     Keyring& c = keyring();
@@ -290,6 +317,15 @@ void KeyStore::afterQueuedCalls(QObject* context, std::function<void()> done) {
     queueCall([guard, hadContext, done = std::move(done)](quint64) { deliverToMainThread(guard, hadContext, done); });
 }
 
+void KeyStore::queueWork(QObject* context, std::function<void()> work, std::function<void()> done) {
+    const QPointer<QObject> guard(context);
+    const bool hadContext = context != nullptr;
+    queueCall([guard, hadContext, work = std::move(work), done = std::move(done)](quint64) {
+        work();
+        deliverToMainThread(guard, hadContext, done);
+    });
+}
+
 bool KeyStore::waitForBackground(int timeoutMs) { return keyring().thread.waitForDone(timeoutMs); }
 
 bool KeyStore::finishBackground(int timeoutMs, const std::function<bool()>& giveUp) {
@@ -303,6 +339,10 @@ bool KeyStore::finishBackground(int timeoutMs, const std::function<bool()>& give
         if (idle && keyring().thread.waitForDone(0)) return true;
         if (deadline.hasExpired() || (giveUp && giveUp())) return false;
     }
+}
+
+void KeyStore::dismissCalls() {
+    if (SecretStore* store = backend()) store->dismissCalls();
 }
 
 QList<KeyStore::PendingWrite> KeyStore::pendingWrites() {

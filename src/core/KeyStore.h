@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QObject;
@@ -21,9 +22,11 @@ namespace nubo {
 // A keyring call may wait for the user to answer an unlock prompt, so the main
 // thread never makes one: it reads the cache, and otherwise goes through the
 // background calls, which run one at a time and in order on the keyring's own
-// thread (a read queued after a write sees it). A read queued while the call
-// before it was asking the keyring takes that call's failure (its unlock prompt
-// cancelled) instead of prompting again: one user action meets one prompt.
+// thread (a read queued after a write sees it). Every call reaches the keyring
+// from that thread, so two prompts are never open at once. A read queued while
+// the call before it was asking the keyring takes that call's failure (its
+// unlock prompt cancelled) instead of prompting again: one user action meets
+// one prompt.
 class KeyStore {
 public:
     // What a key field shows while its key is on its way from the keyring.
@@ -40,6 +43,8 @@ public:
     // Forgets every cached value (tests, and a change of backend).
     static void resetCache();
 
+    // These three block until the keyring has answered: inside runLater()'s
+    // work they ask it at once, elsewhere they wait for their turn on its thread.
     static std::optional<QString> load(const QString& account);
     // Like load(), but tells a keyring error apart from "no item".
     static Lookup lookup(const QString& account);
@@ -62,6 +67,18 @@ public:
     static bool lookupCachedOrLater(const QString& account, QObject* context, std::function<void(Lookup)> done);
     static void saveLater(const QString& value, const QString& account, QObject* context = nullptr,
                           std::function<void(bool)> done = {});
+    // `work` on the keyring's thread in its turn, as one action: its lookup()s
+    // and save()s ask the keyring there, and once one of them has failed (the
+    // unlock prompt cancelled) its later reads take that failure instead of
+    // prompting again. `done` gets the result on the main thread, and not at
+    // all once `context` is gone. `work` may also run at the quit, after the
+    // windows have gone: it touches only what it holds.
+    template <class Result>
+    static void runLater(QObject* context, std::function<Result()> work, std::function<void(Result)> done) {
+        auto result = std::make_shared<std::optional<Result>>();
+        queueWork(context, [work = std::move(work), result] { result->emplace(work()); },
+                  [done = std::move(done), result] { done(std::move(**result)); });
+    }
     // `done` on the main thread once every call queued so far has answered (an
     // unlock prompt open now has been answered), and not at all once `context`
     // is gone. Asks the keyring nothing itself.
@@ -82,6 +99,13 @@ public:
     // never be answered; false then.
     static bool finishBackground(int timeoutMs, const std::function<bool()>& giveUp = {});
     static QList<PendingWrite> pendingWrites();
+    // The quit: ends the call waiting on the keyring (its unlock prompt leaves
+    // the screen) and fails every later one at once, so the keyring's thread
+    // stops. A backend that cannot do so goes on.
+    static void dismissCalls();
+
+private:
+    static void queueWork(QObject* context, std::function<void()> work, std::function<void()> done);
 };
 
 }  // namespace nubo

@@ -11,7 +11,8 @@
 namespace nubo {
 
 // An in-memory keyring for tests; `failing` makes every call an error. While
-// held, every call waits for release(), like a keyring showing its unlock prompt.
+// held, every call waits for release(), like a keyring showing its unlock
+// prompt; dismissCalls() ends the waiting calls and every later one with an error.
 class MemorySecretStore : public SecretStore {
 public:
     QHash<QString, QByteArray> items;
@@ -32,8 +33,16 @@ public:
         m_gate.notify_all();
     }
 
+    void dismissCalls() override {
+        {
+            std::lock_guard lock(m_gateLock);
+            m_dismissed = true;
+        }
+        m_gate.notify_all();
+    }
+
     Read read(const QString& account) override {
-        passGate();
+        if (!passGate()) return {Status::Error, {}};
         ++reads;
         if (failing) return {Status::Error, {}};
         const auto it = items.constFind(account);
@@ -41,29 +50,33 @@ public:
         return {Status::Ok, *it};
     }
     Status write(const QString& account, const QByteArray& data) override {
-        passGate();
+        if (!passGate()) return Status::Error;
         if (failing) return Status::Error;
         items.insert(account, data);
         return Status::Ok;
     }
     Status remove(const QString& account) override {
-        passGate();
+        if (!passGate()) return Status::Error;
         if (failing) return Status::Error;
         return items.remove(account) ? Status::Ok : Status::NotFound;
     }
 
 private:
-    void passGate() {
+    // False when the call was dismissed.
+    bool passGate() {
         std::unique_lock lock(m_gateLock);
-        if (!m_held) return;
-        ++waiting;
-        m_gate.wait(lock, [this] { return !m_held; });
-        --waiting;
+        if (m_held && !m_dismissed) {
+            ++waiting;
+            m_gate.wait(lock, [this] { return !m_held || m_dismissed; });
+            --waiting;
+        }
+        return !m_dismissed;
     }
 
     std::mutex m_gateLock;
     std::condition_variable m_gate;
     bool m_held = false;
+    bool m_dismissed = false;
 };
 
 }  // namespace nubo

@@ -24,6 +24,10 @@ public:
     virtual Status write(const QString& account, const QByteArray& data) = 0;
     // NotFound when there was nothing to delete.
     virtual Status remove(const QString& account) = 0;
+    // From any thread: the call waiting on the keyring now ends with an error,
+    // its unlock prompt leaving the screen, and so does every later call. For
+    // the quit. A keyring that cannot be interrupted ignores it.
+    virtual void dismissCalls() {}
 };
 
 }  // namespace nubo

@@ -4,15 +4,8 @@
 #include "core/KeyStore.h"
 #include "core/PasswordHash.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
-
-#include <atomic>
-#include <memory>
-#include <thread>
 
 namespace nubo {
 
@@ -67,8 +60,7 @@ std::optional<QByteArray> WexaAccountStore::derive(const QString& password, cons
     return pbkdf2HmacSha256(password.toUtf8(), salt, iterations, keyLength);
 }
 
-WexaAccountStore::Outcome WexaAccountStore::perform(Attempt kind, const QString& name, const QString& password,
-                                                   const std::atomic<bool>& abandoned) {
+WexaAccountStore::Outcome WexaAccountStore::perform(Attempt kind, const QString& name, const QString& password) {
     if (kind == Attempt::Register) {
         // A keyring that cannot be read must not look like a free name: writing
         // anyway would replace another person's password hash.
@@ -79,8 +71,6 @@ WexaAccountStore::Outcome WexaAccountStore::perform(Attempt kind, const QString&
         const std::optional<QByteArray> salt = secureRandomBytes(saltLength);
         const std::optional<QByteArray> key = salt ? derive(password, *salt) : std::nullopt;
         if (!key) return {false, cannotSecureMessage};
-        // An attempt the screen already gave up on must not create the account behind its back.
-        if (abandoned) return {false, keyringUnreachableMessage};
         const QString stored = QString::fromLatin1(salt->toBase64() + '.' + key->toBase64());
         if (!KeyStore::save(stored, accountName(name))) return {false, cannotSaveMessage};
         return {true, readyMessage};
@@ -121,12 +111,12 @@ bool WexaAccountStore::registerAccount(const QString& username, const QString& p
         setMessage(invalidUsernameMessage);
         return false;
     }
-    return finish(Attempt::Register, name, perform(Attempt::Register, name, password, std::atomic<bool>(false)));
+    return finish(Attempt::Register, name, perform(Attempt::Register, name, password));
 }
 
 bool WexaAccountStore::signIn(const QString& username, const QString& password) {
     const QString name = normalizedUsername(username);
-    return finish(Attempt::SignIn, name, perform(Attempt::SignIn, name, password, std::atomic<bool>(false)));
+    return finish(Attempt::SignIn, name, perform(Attempt::SignIn, name, password));
 }
 
 void WexaAccountStore::startRegistration(const QString& username, const QString& password) {
@@ -147,25 +137,16 @@ void WexaAccountStore::start(Attempt kind, const QString& username, const QStrin
     }
     const quint64 attempt = ++m_attempt;
     setBusy(true);
-    // Its own thread, left behind if the keyring never answers: a pool would
-    // keep the application from quitting while the call hangs.
-    QPointer<WexaAccountStore> self(this);
-    auto abandoned = std::make_shared<std::atomic<bool>>(false);
-    std::thread([self, attempt, kind, name, password, abandoned] {
-        const Outcome outcome = perform(kind, name, password, *abandoned);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, attempt, kind, name, outcome] {
-            if (!self || attempt != self->m_attempt) return;   // timed out, or the store is gone
-            self->setBusy(false);
-            emit self->attemptFinished(self->finish(kind, name, outcome));
-        }, Qt::QueuedConnection);
-    }).detach();
-    QTimer::singleShot(m_keyringTimeout, this, [this, attempt, abandoned] {
-        if (attempt != m_attempt || !m_busy) return;
-        *abandoned = true;
-        ++m_attempt;
-        setBusy(false);
-        setMessage(keyringUnreachableMessage);
-        emit attemptFinished(false);
+    // In the keyring's turn, with no time limit: the user may be answering its
+    // unlock prompt. The account exists once the keyring has its password.
+    KeyStore::runLater<Outcome>(
+        this, [kind, name, password] { return perform(kind, name, password); },
+        [this, kind, name](const Outcome& outcome) {
+            setBusy(false);
+            emit attemptFinished(finish(kind, name, outcome));
+        });
+    QTimer::singleShot(waitingNoticeMs, this, [this, attempt] {
+        if (attempt == m_attempt && m_busy) setMessage(waitingMessage);
     });
 }
 

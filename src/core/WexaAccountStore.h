@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <optional>
 
 namespace nubo {
@@ -14,7 +13,7 @@ class Defaults;
 // The keyring holds a salted PBKDF2 hash of each password; the signed-in state
 // and the last username live in the user defaults, so a signed-in user stays
 // signed in across restarts. Main thread only; the start...() operations do
-// their keyring calls and key derivation on a thread of their own.
+// their keyring calls and key derivation in the keyring's turn.
 class WexaAccountStore : public QObject {
     Q_OBJECT
 public:
@@ -50,15 +49,15 @@ public:
     bool signIn(const QString& username, const QString& password);
     void signOut();
 
-    // The same, without blocking: the store is busy until `attemptFinished`.
-    // A keyring that has not answered after keyringTimeoutMs (it may be waiting
-    // for an unlock prompt, or gone) ends the attempt with the keyring message;
-    // its late answer is then ignored. Ignored while busy.
+    // The same, without blocking: the store is busy until `attemptFinished`,
+    // however long the keyring takes (its unlock prompt may be open). Once it
+    // has not answered for waitingNoticeMs, the message says the attempt waits
+    // for it. Ignored while busy.
     void startRegistration(const QString& username, const QString& password);
     void startSignIn(const QString& username, const QString& password);
     bool isBusy() const { return m_busy; }
-    static constexpr int keyringTimeoutMs = 30000;
-    void setKeyringTimeout(int ms) { m_keyringTimeout = ms; }
+    static inline const QString waitingMessage = QStringLiteral("Waiting for the system keyring\u2026");
+    static constexpr int waitingNoticeMs = 700;
 
     static QString normalizedUsername(const QString& entered);
     static bool validUsername(const QString& normalized);
@@ -81,8 +80,7 @@ private:
         QString message;
     };
     // The keyring and derivation part of an attempt: no settings, any thread.
-    static Outcome perform(Attempt kind, const QString& normalized, const QString& password,
-                           const std::atomic<bool>& abandoned);
+    static Outcome perform(Attempt kind, const QString& normalized, const QString& password);
     bool finish(Attempt kind, const QString& normalized, const Outcome& outcome);
     void start(Attempt kind, const QString& username, const QString& password);
     void setBusy(bool busy);
@@ -95,7 +93,6 @@ private:
     std::optional<QString> m_legacyEmailToMigrate;
     bool m_busy = false;
     quint64 m_attempt = 0;
-    int m_keyringTimeout = keyringTimeoutMs;
 };
 
 }  // namespace nubo

@@ -3,6 +3,7 @@
 #include "ai/AIModelProfileStore.h"
 #include "ai/support/ProfileLists.h"
 #include "app/QuitSignals.h"
+#include "browser/WexaBrowserTabs.h"
 #include "builder/editor/AIUtilityBuilderState.h"
 #include "builder/output/panels/AIModelPanelModel.h"
 #include "collection_builder/CollectionBuilderModel.h"
@@ -11,6 +12,7 @@
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
 #include "core/ProcessExit.h"
+#include "core/WexaAccountStore.h"
 #include "core/support/FileSizeLimit.h"
 #include "studio/image/ImageStudioModel.h"
 #include "support/TestTime.h"
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -33,6 +36,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+
+#include <signal.h>
 
 using namespace nubo;
 
@@ -138,6 +143,21 @@ protected:
                Defaults(defaultsPath()).stringValue("lastSetting") == "on disk";
     }
 
+    // A death test's child as main() wires it: the settings, the library, the
+    // quit, and a signal to quit ending the event loop.
+    struct Running {
+        explicit Running(const QuitSequenceTest& test)
+            : settings(test.defaultsPath()), library(test.openLibrary(settings)) {
+            if (!library) std::_Exit(100);
+            quit.emplace(settings, *library);
+            QObject::connect(&signals_, &QuitSignals::received, [] { QCoreApplication::exit(0); });
+        }
+        Defaults settings;
+        std::unique_ptr<DB> library;
+        std::optional<QuitSequence> quit;
+        QuitSignals signals_;
+    };
+
     static constexpr const char* parentFolder = "NUBO_QUIT_TEST_FOLDER";
     const std::unique_ptr<QTemporaryDir> folder =
         qEnvironmentVariableIsSet(parentFolder) ? nullptr : std::make_unique<QTemporaryDir>();
@@ -166,8 +186,9 @@ TEST_F(QuitSequenceTest, AQuitKeepsTheChangesAndKeysOfTheLastMoment) {
     EXPECT_TRUE(bothOnDisk());
 }
 
-// An unlock prompt nobody answers: the quit ends anyway, with the settings
-// written and the key that is lost named by its account, never by its value.
+// An unlock prompt nobody answers: the quit ends anyway, the prompt dismissed,
+// with the settings written and the key that is lost named by its account,
+// never by its value.
 TEST_F(QuitSequenceTest, AKeyringThatDoesNotAnswerIsNamedAndHoldsNothingElseUp) {
     ASSERT_NO_FATAL_FAILURE(openApplication());
     keyring.hold();
@@ -177,10 +198,104 @@ TEST_F(QuitSequenceTest, AKeyringThatDoesNotAnswerIsNamedAndHoldsNothingElseUp) 
     const bool keyringDone = finishQuit(100);
     const std::string said = testing::internal::GetCapturedStderr();
 
-    EXPECT_FALSE(keyringDone);
+    EXPECT_TRUE(keyringDone) << "the dismissed call ends";
+    EXPECT_EQ(keyring.waiting, 0);
+    EXPECT_FALSE(keyring.items.contains(CollectionAIModelProfile::starter().keyAccount));
     EXPECT_NE(said.find(CollectionAIModelProfile::starter().keyAccount.toStdString()), std::string::npos) << said;
     EXPECT_EQ(said.find("sk-secret-typed"), std::string::npos) << said;
     EXPECT_TRUE(bothOnDisk());
+}
+
+// SIGTERM while an action waits for the keyring's unlock prompt (Browser,
+// Private, "Create passcode"; "Create local account"; a key typed last): the
+// program ends at once, the prompt dismissed, and what the action would have
+// made is not there by halves: no private mode without its key, no account
+// without its password. In a child process, as the application runs.
+TEST_F(QuitSequenceTest, ASigtermWhileTheKeyringPromptsEndsTheProgramWithNothingHalfMade) {
+    using Start = void (*)(Defaults&, QObject& window);
+    struct Road {
+        const char* name;
+        Start start;
+        const char* named;   // the key the quit says it could not save
+    };
+    const Road roads[] = {
+        {"Browser, Private, Create passcode",
+         [](Defaults& settings, QObject& window) {
+             auto* tabs = new WexaBrowserTabs(settings, &window);
+             tabs->unlockPrivateModeInBackground("123456", QString("123456"), &window,
+                                                 [](const BrowserPrivateVault::Opened&) {});
+         },
+         nullptr},
+        {"Create local account",
+         [](Defaults& settings, QObject& window) {
+             (new WexaAccountStore(settings, &window))->startRegistration("ann", "correct horse");
+         },
+         nullptr},
+        {"a key typed last", [](Defaults&, QObject&) { KeyStore::saveLater("sk-typed-last", "acc-typed-last"); },
+         "account \"acc-typed-last\" was not saved"},
+    };
+    constexpr const char* roadMarker = "NUBO_QUIT_ROAD";
+    if (qEnvironmentVariableIsSet(roadMarker)) {
+        const Road& road = roads[qEnvironmentVariableIntValue(roadMarker)];
+        auto* prompting = new MemorySecretStore;   // as the application's, it outlives the calls
+        prompting->hold();
+        KeyStore::setBackend(prompting);
+        Running app(*this);
+        auto window = std::make_unique<QObject>();
+        road.start(app.settings, *window);
+        if (!test::waitFor([&] { return prompting->waiting > 0; })) std::_Exit(101);
+        std::printf("prompting\n");
+        std::fflush(stdout);
+        QEventLoop().exec();
+        // As main() goes on.
+        const bool keyringDone = app.quit->finish([&] {
+            window.reset();
+            app.library.reset();
+        });
+        std::printf("stored: [%s] signed in: %d private: %d\n", qPrintable(QStringList(prompting->items.keys()).join(',')),
+                    int(app.settings.boolValue(WexaAccountStore::signedInKey).value_or(false)),
+                    int(app.settings.contains(WexaBrowserTabs::privateWorkspaceKey)));
+        std::fflush(stdout);
+        if (!keyringDone) std::_Exit(2);
+        KeyStore::setBackend(nullptr);
+        // The application object goes, then the static objects, as when main()
+        // returns; main() here is the test program's, which never returns now.
+        QCoreApplication::instance()->~QCoreApplication();
+        std::exit(0);
+    }
+
+    qputenv(parentFolder, base().toUtf8());
+    for (int i = 0; i < int(std::size(roads)); ++i) {
+        const Road& road = roads[i];
+        QFile::remove(defaultsPath());
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(roadMarker, QString::number(i));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=QuitSequenceTest.ASigtermWhileTheKeyringPromptsEndsTheProgramWithNothingHalfMade"});
+        QByteArray output;
+        test::waitFor([&] {
+            output += child.readAll();
+            return output.contains("prompting\n") || child.state() == QProcess::NotRunning;
+        }, 30000);
+        ASSERT_TRUE(output.contains("prompting\n")) << road.name << "\n" << output.constData();
+
+        ::kill(pid_t(child.processId()), SIGTERM);
+        const bool ended = child.waitForFinished(test::scaledMs(2000));
+        if (!ended) {
+            child.kill();
+            child.waitForFinished();
+        }
+        output += child.readAll();
+        EXPECT_TRUE(ended) << road.name << ": still running with the prompt open\n" << output.constData();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << road.name;
+        EXPECT_EQ(child.exitCode(), 0) << road.name << "\n" << output.constData();
+        EXPECT_TRUE(output.contains("stored: [] signed in: 0 private: 0")) << road.name << "\n" << output.constData();
+        if (road.named) EXPECT_TRUE(output.contains(road.named)) << road.name << "\n" << output.constData();
+    }
+    qunsetenv(parentFolder);
 }
 
 // The ways out that cannot wait for the ordinary quit land the same writes,
@@ -294,12 +409,8 @@ TEST_F(QuitSequenceTest, AListWhoseWriteFailedIsWrittenAgainOnEveryWayOut) {
     };
     // The child: the application's stores, a save the disk cannot take, then the way out.
     const auto saveOnFullDiskThenLeave = [this](const WayOut& way) {
-        Defaults settings(defaultsPath());
-        auto library = openLibrary(settings);
-        if (!library) std::_Exit(100);
-        QuitSequence quit(settings, *library);
-        QuitSignals signals_;
-        QObject::connect(&signals_, &QuitSignals::received, [] { QCoreApplication::exit(0); });
+        Running app(*this);
+        std::unique_ptr<DB>& library = app.library;
         library->flush();   // what the start wrote lands first
         // Room for the settings and what the test says, not for a list of 300 shortcuts.
         std::optional<test::FileSizeLimit> full(std::in_place, 64 * 1024);
@@ -313,7 +424,7 @@ TEST_F(QuitSequenceTest, AListWhoseWriteFailedIsWrittenAgainOnEveryWayOut) {
         library->whenWritten(before, &context, [&](const QString& reason) { failure = reason; });
         if (!test::waitFor([&] { return failure.has_value(); }) || failure->isEmpty()) std::_Exit(101);
         if (way.roomAgain) full.reset();
-        way.leave(quit, library);
+        way.leave(*app.quit, library);
         for (;;) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
             QThread::yieldCurrentThread();

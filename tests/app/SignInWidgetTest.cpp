@@ -14,13 +14,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QSignalSpy>
-#include <QThread>
 #include <QTest>
 
 #include <algorithm>
-#include <atomic>
 
 using namespace nubo;
 
@@ -187,51 +184,33 @@ TEST_F(SignInScreen, UnreachableKeyringIsShownAndNobodyIsSignedIn) {
     EXPECT_FALSE(account.isAuthenticated());
 }
 
-// A keyring that never answers (an unlock prompt nobody sees, a hung service).
-class SilentKeyring : public MemorySecretStore {
-public:
-    QSemaphore answer;
-    std::atomic<bool> onMainThread{false};
-    std::atomic<int> answered{0};
-    Read read(const QString& account) override {
-        if (QThread::currentThread() == QCoreApplication::instance()->thread()) onMainThread = true;
-        answer.acquire();
-        ++answered;
-        return MemorySecretStore::read(account);
-    }
-};
-
-TEST_F(SignInScreen, AKeyringThatDoesNotAnswerNeverFreezesTheScreen) {
-    SilentKeyring silent;
-    KeyStore::setBackend(&silent);
-    account.setKeyringTimeout(300);
+// The keyring shows its unlock prompt and the user takes a while to answer:
+// the screen never freezes, says what it waits for, and waits as long as the
+// prompt is open; the account exists once the keyring has its password.
+TEST_F(SignInScreen, ASignUpWaitingForTheKeyringSaysSoAndWaitsForItsAnswer) {
+    keyring.hold();
     QSignalSpy succeeded(&view, &WexaRegistrationView::succeeded);
     type("usernameField", QStringLiteral("alice"));
     type("passwordField", QStringLiteral("password1"));
     type("confirmPasswordField", QStringLiteral("password1"));
 
-    // The keyring never answers by itself: a screen that asked it on this
-    // thread would hang here instead of showing that it is busy.
+    // A screen that asked the keyring on this thread would hang here.
     QTest::mouseClick(find<QPushButton>("primaryButton"), Qt::LeftButton);
     EXPECT_TRUE(account.isBusy());
     EXPECT_FALSE(find<QPushButton>("primaryButton")->isEnabled());
     EXPECT_FALSE(find<QLineEdit>("usernameField")->isEnabled());
-
-    ASSERT_TRUE(nubo::test::waitFor([this] { return !account.isBusy(); }, 5000));
-    EXPECT_EQ(message(), QStringLiteral("Could not reach the system keyring. Make sure it is running and unlocked, "
-                                        "then try again."));
-    EXPECT_TRUE(find<QPushButton>("primaryButton")->isEnabled());
-    EXPECT_TRUE(find<QLineEdit>("usernameField")->isEnabled());
-
-    // The late answer changes nothing: no account appears behind the user's back.
-    silent.answer.release(2);
-    ASSERT_TRUE(nubo::test::waitFor([&] { return silent.answered >= 1; }));
-    QTest::qWait(200);   // the answers reach this thread through its event loop
-    EXPECT_FALSE(silent.onMainThread);
+    EXPECT_TRUE(nubo::test::waitFor([this] { return message() == QStringLiteral("Waiting for the system keyring\u2026"); }, 10000))
+        << message().toStdString();
+    EXPECT_TRUE(account.isBusy());
     EXPECT_FALSE(account.isAuthenticated());
-    EXPECT_EQ(succeeded.count(), 0);
-    EXPECT_TRUE(silent.items.isEmpty());
-    KeyStore::setBackend(&keyring);
+
+    keyring.release();
+    ASSERT_TRUE(nubo::test::waitFor([this] { return !account.isBusy(); }));
+    EXPECT_TRUE(account.isAuthenticated());
+    EXPECT_EQ(succeeded.count(), 1);
+    EXPECT_EQ(message(), WexaAccountStore::readyMessage);
+    EXPECT_TRUE(keyring.items.contains(WexaAccountStore::accountName("alice")));
+    EXPECT_TRUE(find<QLineEdit>("usernameField")->isEnabled());
 }
 
 TEST_F(SignInScreen, EveryInputAndButtonIsNamed) {

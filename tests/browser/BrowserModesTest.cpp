@@ -279,6 +279,30 @@ TEST_F(ModesFixture, ABackgroundUnlockEntersPrivateModeOnTheStoresThread) {
     EXPECT_TRUE(keyring.items.contains(pin));
 }
 
+// The keyring takes the passcode's verifier, then fails the key (its prompt
+// dismissed, the service gone): the setup is undone, so no passcode is left
+// that opens nothing, and the next try sets private mode up afresh.
+TEST(BrowserPrivateVault, ASetupWhoseKeyTheKeyringFailsLeavesNoPasscode) {
+    struct KeyFailing : MemorySecretStore {
+        bool failKey = true;
+        Status write(const QString& account, const QByteArray& data) override {
+            if (failKey && account == BrowserPrivateVault::keyAccount) return Status::Error;
+            return MemorySecretStore::write(account, data);
+        }
+    } keyring;
+    KeyStore::setBackend(&keyring);
+    BrowserPrivateVault vault;
+    EXPECT_EQ(vault.open("123456", QString("123456")).outcome, Outcome::KeyringUnreadable);
+    EXPECT_FALSE(keyring.items.contains(pin));
+    EXPECT_FALSE(keyring.items.contains(keyItem));
+
+    keyring.failKey = false;
+    EXPECT_EQ(vault.open("654321", QString("654321")).outcome, Outcome::Unlocked);
+    EXPECT_TRUE(keyring.items.contains(pin));
+    EXPECT_TRUE(keyring.items.contains(keyItem));
+    KeyStore::setBackend(nullptr);
+}
+
 TEST_F(ModesFixture, ThePrivateWebsiteDataIdStaysOnceValid) {
     defaults.setString(WexaBrowserTabs::privateDataStoreKey, "not a uuid");
     const QString made = store->privateWebsiteDataStoreID();

@@ -1,5 +1,6 @@
 #include "core/KeyStore.h"
 #include "platform/linux/LibsecretStore.h"
+#include "support/DesktopKeyring.h"
 #include "support/TestTime.h"
 
 #include <gtest/gtest.h>
@@ -9,95 +10,20 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
-// GLib names a struct member "signals", which Qt defines as a keyword.
-#pragma push_macro("signals")
-#undef signals
-#include <libsecret/secret.h>
-#pragma pop_macro("signals")
-
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 
 using namespace nubo;
+using nubo::test::HeldKeyring;
+using nubo::test::itemCount;
+using nubo::test::lockKeyring;
+using nubo::test::secretTool;
+using nubo::test::attributes;
 
 namespace {
 
 using Status = SecretStore::Status;
 
-// Runs secret-tool (the Secret Service's own command-line client) so the
-// items are checked by something other than the code under test.
-QByteArray secretTool(const QStringList& arguments, const QByteArray& input = {}, int* exitCode = nullptr) {
-    QProcess tool;
-    tool.start(QStringLiteral("secret-tool"), arguments);
-    if (!tool.waitForStarted(nubo::test::scaledMs(5000))) return {};
-    tool.write(input);
-    tool.closeWriteChannel();
-    tool.waitForFinished(nubo::test::scaledMs(15000));
-    if (exitCode) *exitCode = tool.exitCode();
-    return tool.readAllStandardOutput();
-}
-
-QStringList attributes(const QString& account) {
-    return {QStringLiteral("service"), QStringLiteral("com.nubo.mac"), QStringLiteral("account"), account};
-}
-
-int itemCount(const QString& account) {
-    const QByteArray out = secretTool(QStringList{QStringLiteral("search"), QStringLiteral("--all")} +
-                                      attributes(account));
-    return int(out.count("\nlabel = ") + (out.startsWith("label = ") ? 1 : 0));
-}
-
 constexpr const char* childMarker = "NUBO_LIBSECRET_NO_BUS_CHILD";
-
-// Locks the default keyring, as a session does after a while or at a lock of
-// the screen; locking asks nothing of the user.
-bool lockKeyring() {
-    GError* error = nullptr;
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
-    SecretCollection* keyring =
-        service ? secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error)
-                : nullptr;
-    GList* objects = keyring ? g_list_append(nullptr, keyring) : nullptr;
-    const bool locked = objects && secret_service_lock_sync(service, objects, nullptr, nullptr, &error) >= 0 && !error;
-    g_list_free(objects);
-    if (keyring) g_object_unref(keyring);
-    if (service) g_object_unref(service);
-    if (error) g_error_free(error);
-    return locked;
-}
-
-// The desktop's keyring, counting the reads that reach it; the first one
-// waits for let() before it goes on, as the user takes a while to answer.
-class HeldKeyring : public LibsecretStore {
-public:
-    std::atomic<int> reads = 0;
-    std::atomic<bool> waiting = false;
-
-    void let() {
-        {
-            std::lock_guard lock(m_lock);
-            m_let = true;
-        }
-        m_go.notify_all();
-    }
-    Read read(const QString& account) override {
-        {
-            std::unique_lock lock(m_lock);
-            waiting = true;
-            m_go.wait(lock, [this] { return m_let; });
-            waiting = false;
-        }
-        ++reads;
-        return LibsecretStore::read(account);
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_go;
-    bool m_let = false;
-};
 
 }  // namespace
 

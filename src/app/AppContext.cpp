@@ -305,14 +305,16 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     // A file that could not be written is named: the user knows what is not saved,
     // and one more file failing for the reason the line gives joins the files it
     // names (UnsavedFiles keeps them; an action waiting for the write says the
-    // same). Another failure the line already gives the reason of (a full disk
-    // refusing a package, then the counter counted beside it) stays: the first
-    // one says what the user was doing. A line that only names files takes the new one in.
+    // same), whatever the line says around them ("The listing was not
+    // published."). Another failure the line already gives the reason of, in a
+    // line naming no file (a full disk refusing a package, then the counter
+    // counted beside it), stays: the first one says what the user was doing.
     const auto notSaved = [this, said = std::make_shared<QString>()](const QString& fileName, const QString& reason) {
         const QString shown = m_state->notice();
         const QString why = reason.trimmed();
-        if (shown != *said && !why.isEmpty() && shown.contains(why) && !UnsavedFiles::isNotice(shown, reason)) return;
-        *said = UnsavedFiles::notice(reason, fileName);
+        QString joined = why.isEmpty() || !shown.contains(why) ? QString() : UnsavedFiles::withFileNamed(shown, reason, fileName);
+        if (joined.isEmpty() && shown != *said && !why.isEmpty() && shown.contains(why)) return;
+        *said = joined.isEmpty() ? UnsavedFiles::notice(reason, fileName) : std::move(joined);
         setNotice(*said);
     };
     QObject::connect(m_db.get(), &DB::writeFailed, m_state.get(), notSaved);

@@ -131,23 +131,67 @@ void forgetUnfinishedPath(const QString& path) {
     LeftoverJournal(journalOfPlaces()).forgetLater({path});
 }
 
-// A new unfinished name in the folder `place`, noted before anything takes
-// it; `make` makes it and gives an errno, EEXIST to try another name.
-int makeUnfinished(const QString& place, const std::function<int(const QString& path)>& make, QString& made) {
+// A name for something unfinished in the folder `place`, free a moment ago.
+QString freeUnfinishedName(const QString& place) {
     static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    int error = EEXIST;
-    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+    for (;;) {
         QString name = QStringLiteral(".download-");   // unfinishedTemplate's letters chosen here
         for (int i = 0; i < 6; ++i) name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
         const QString path = place + QLatin1Char('/') + name;
         struct stat status {};
-        if (::lstat(QFile::encodeName(path).constData(), &status) == 0) continue;
+        if (::lstat(QFile::encodeName(path).constData(), &status) != 0) return path;
+    }
+}
+
+constexpr int unfinishedAttempts = 100;
+
+// A new unfinished name in the folder `place`, noted before anything takes
+// it; `make` makes it and gives an errno, EEXIST to try another name.
+int makeUnfinished(const QString& place, const std::function<int(const QString& path)>& make, QString& made) {
+    int error = EEXIST;
+    for (int attempt = 0; attempt < unfinishedAttempts && error == EEXIST; ++attempt) {
+        const QString path = freeUnfinishedName(place);
         noteUnfinished(path);
         error = make(path);
         if (error == 0) made = path;
         else forgetUnfinishedPath(path);
     }
     return error;
+}
+
+// Makes the unfinished file `path` and takes its lock: 0 or the errno.
+int openUnfinished(const QString& path, std::unique_ptr<AtomicFile::UnfinishedFile>& file) {
+    // A sweep waits until a new file holds its lock; only this process can
+    // sweep meanwhile, as no other instance uses its data folder (SingleInstance).
+    const std::lock_guard sweeping(unfinishedFiles);
+    const int created = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (created < 0) return errno;
+    ::close(created);   // made; it is written through the file's own descriptor
+    auto opened = std::make_unique<AtomicFile::UnfinishedFile>(path);
+    if (!opened->open(QIODevice::ReadWrite)) {
+        ::unlink(QFile::encodeName(path).constData());
+        return EIO;
+    }
+    // Where the file system has no locks, no sweep can take one either.
+    ::flock(opened->handle(), LOCK_EX | LOCK_NB);
+    file = std::move(opened);
+    return 0;
+}
+
+// createUnfinishedLater() at `place`, with `attempts` names left to try.
+void makeUnfinishedFileLater(const QString& place, QObject* context, AtomicFile::MadeUnfinished made, int attempts) {
+    const QString path = freeUnfinishedName(place);
+    auto make = [place, path, context, made = std::move(made), attempts]() mutable {
+        std::unique_ptr<AtomicFile::UnfinishedFile> file;
+        const int error = openUnfinished(path, file);
+        if (error == 0) return made(std::move(file), QString());
+        forgetUnfinishedPath(path);
+        if (error == EEXIST && attempts > 1) return makeUnfinishedFileLater(place, context, std::move(made), attempts - 1);
+        made(nullptr, qt_error_string(error));
+    };
+    if (insideUnfinished(path)) return make();   // it goes with its folder: nothing to note
+    // Should the note not land, the file is still made, as in noteUnfinished().
+    LeftoverJournal(journalOfPlaces()).noteLater({path}, context, std::move(make));
 }
 
 // Where unfinished things in `folder` are noted: the folder as the system
@@ -388,28 +432,15 @@ AtomicFile::UnfinishedFile::~UnfinishedFile() {
 }
 
 std::unique_ptr<AtomicFile::UnfinishedFile> AtomicFile::createUnfinished(const QString& folder, QString* failure) {
-    // A sweep waits until a new file holds its lock; only this process can
-    // sweep meanwhile, as no other instance uses its data folder (SingleInstance).
-    const std::lock_guard sweeping(unfinishedFiles);
     std::unique_ptr<UnfinishedFile> file;
     QString made;
-    const int error = makeUnfinished(placeOf(folder), [&](const QString& path) {
-        const int created = ::open(QFile::encodeName(path).constData(),
-                                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (created < 0) return errno;
-        ::close(created);   // made; it is written through the file's own descriptor
-        auto opened = std::make_unique<UnfinishedFile>(path);
-        if (!opened->open(QIODevice::ReadWrite)) {
-            ::unlink(QFile::encodeName(path).constData());
-            return EIO;
-        }
-        // Where the file system has no locks, no sweep can take one either.
-        ::flock(opened->handle(), LOCK_EX | LOCK_NB);
-        file = std::move(opened);
-        return 0;
-    }, made);
+    const int error = makeUnfinished(placeOf(folder), [&](const QString& path) { return openUnfinished(path, file); }, made);
     if (!file && failure) *failure = qt_error_string(error);
     return file;
+}
+
+void AtomicFile::createUnfinishedLater(const QString& folder, QObject* context, MadeUnfinished made) {
+    makeUnfinishedFileLater(placeOf(folder), context, std::move(made), unfinishedAttempts);
 }
 
 bool AtomicFile::finish(UnfinishedFile& file, const QString& destination, QString* failure) {

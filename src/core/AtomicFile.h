@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -111,6 +112,12 @@ public:
 
     // A new empty unfinished file in `folder`. Null on failure, with the reason in `failure`.
     static std::unique_ptr<UnfinishedFile> createUnfinished(const QString& folder, QString* failure = nullptr);
+    // The same for the window's thread, which must not wait for the disk: the
+    // note (noteUnfinishedIn) is written on the worker pool, and the file is
+    // made on `context`'s thread only once it landed. `made` gets the file, or
+    // null and the reason; it never runs once `context` is gone.
+    using MadeUnfinished = std::function<void(std::unique_ptr<UnfinishedFile> file, const QString& failure)>;
+    static void createUnfinishedLater(const QString& folder, QObject* context, MadeUnfinished made);
 
     // Gives the whole unfinished `file` the name `destination` in its folder
     // in one step, never replacing what is there; the file is closed. On

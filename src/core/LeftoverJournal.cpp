@@ -1,6 +1,7 @@
 #include "core/LeftoverJournal.h"
 
 #include "core/AtomicFile.h"
+#include "core/WhenFinished.h"
 #include "core/WorkerPool.h"
 
 #include <QFile>
@@ -10,11 +11,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QPromise>
 #include <QSet>
 #include <QThreadPool>
 #include <QUuid>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 namespace nubo {
@@ -119,6 +122,17 @@ void LeftoverJournal::forget(const QStringList& paths) const { drop(m_path, path
 void LeftoverJournal::noteLater(const QStringList& paths) const {
     if (m_path.isEmpty() || paths.isEmpty()) return;
     later([journal = *this, paths] { journal.note(paths); });
+}
+
+void LeftoverJournal::noteLater(const QStringList& paths, QObject* context, std::function<void()> noted) const {
+    // The worker holds only the promise; the answer goes through a watcher that goes with `context`.
+    auto written = std::make_shared<QPromise<void>>();
+    written->start();
+    whenFinished(written->future(), context, std::move(noted));
+    later([journal = *this, paths, written] {
+        journal.note(paths);
+        written->finish();
+    });
 }
 
 void LeftoverJournal::forgetLater(const QStringList& paths) const {

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QObject;
+
 namespace nubo {
 
 // A short list, kept in a file, of what this process makes that must not
@@ -30,6 +34,10 @@ public:
     // that wait together are written in one go.
     void noteLater(const QStringList& paths) const;
     void forgetLater(const QStringList& paths) const;
+    // noteLater(), then `noted` on `context`'s thread once the note is written
+    // (or could not be): what it names is made only then. Never called once
+    // `context` is gone.
+    void noteLater(const QStringList& paths, QObject* context, std::function<void()> noted) const;
     // Waits until what noteLater() and forgetLater() were given is written:
     // the way out, so a clean quit leaves no note of what was finished.
     static void finishLater();

@@ -39,6 +39,35 @@ QStringList namesFor(const QString& reason) {
     return names;
 }
 
+// The start of a not-saved line for `reason` and its two endings (one file,
+// several), whatever files it names (no name holds a control character).
+struct NoticeShape {
+    QString start;
+    QStringList ends;
+};
+
+NoticeShape noticeShape(const QString& reason) {
+    const QString name(QChar(0x01));
+    const QString one = AtomicFile::notSavedMessage(name, reason);
+    const QString two = AtomicFile::notSavedMessage(QStringList{name, name}, reason);
+    return {one.left(one.indexOf(name)), {one.mid(one.lastIndexOf(name) + 1), two.mid(two.lastIndexOf(name) + 1)}};
+}
+
+// The names in the names part of a not-saved line, split where
+// notSavedMessage() puts its separators.
+QStringList namesIn(const QString& listed) {
+    const QChar first(0x01), second(0x02), third(0x03);
+    const QString three = AtomicFile::notSavedMessage(QStringList{first, second, third}, QString());
+    const auto between = [&](QChar from, QChar to) {
+        const qsizetype at = three.indexOf(from) + 1;
+        return three.mid(at, three.indexOf(to) - at);
+    };
+    const QString last = between(second, third);
+    const qsizetype at = listed.lastIndexOf(last);
+    if (at < 0) return {listed};
+    return listed.left(at).split(between(first, second)) << listed.mid(at + last.size());
+}
+
 }  // namespace
 
 void UnsavedFiles::failed(const QString& path, const QString& reason) {
@@ -68,13 +97,24 @@ QString UnsavedFiles::notice(const QString& reason, const QString& fileName) {
 }
 
 bool UnsavedFiles::isNotice(const QString& text, const QString& reason) {
-    // The line's own start and ends, whatever files it names (no name holds a control character).
-    const QString name(QChar(0x01));
-    const QString one = AtomicFile::notSavedMessage(name, reason);
-    const QString two = AtomicFile::notSavedMessage(QStringList{name, name}, reason);
-    const QString start = one.left(one.indexOf(name));
-    const auto endsAs = [&](const QString& line) { return text.endsWith(line.mid(line.lastIndexOf(name) + 1)); };
-    return text.startsWith(start) && (endsAs(one) || endsAs(two));
+    const NoticeShape shape = noticeShape(reason);
+    return text.startsWith(shape.start) &&
+           std::any_of(shape.ends.cbegin(), shape.ends.cend(), [&](const QString& end) { return text.endsWith(end); });
+}
+
+QString UnsavedFiles::withFileNamed(const QString& text, const QString& reason, const QString& fileName) {
+    const NoticeShape shape = noticeShape(reason);
+    for (const QString& ending : shape.ends) {
+        const qsizetype end = text.indexOf(ending);
+        const qsizetype start = end < 0 ? -1 : text.lastIndexOf(shape.start, end);
+        if (start < 0) continue;
+        // The files the line names stay named, even one written since.
+        QStringList names = namesIn(text.mid(start + shape.start.size(), end - start - shape.start.size()));
+        for (const QString& name : namesFor(reason) + QStringList{fileName})
+            if (!names.contains(name)) names.append(name);
+        return text.left(start) + AtomicFile::notSavedMessage(names, reason) + text.mid(end + ending.size());
+    }
+    return {};
 }
 
 bool UnsavedFiles::isNotice(const QString& text) {

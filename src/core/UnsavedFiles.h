@@ -25,6 +25,10 @@ public:
     // for now), not what the user was doing when they failed.
     static bool isNotice(const QString& text, const QString& reason);
     static bool isNotice(const QString& text);
+    // `text` with its not-saved line for `reason` naming `fileName` too, and
+    // what the text says before and after that line ("… The listing was not
+    // published.") kept; empty when `text` holds no such line.
+    static QString withFileNamed(const QString& text, const QString& reason, const QString& fileName);
 
     // On a way out, where no window may be told any more: names on stderr the
     // file that could not be written, as the keys the keyring did not take are.

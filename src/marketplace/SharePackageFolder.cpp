@@ -6,17 +6,75 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace nubo {
+
+namespace {
+
+// Removes what the folder open as `dir` holds, except an entry named `kept`,
+// never following a link; false when something could not go.
+bool emptied(int dir, const char* kept) {
+    const int listed = ::dup(dir);
+    DIR* const listing = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (!listing) {
+        if (listed >= 0) ::close(listed);
+        return false;
+    }
+    bool all = true;
+    while (const dirent* entry = ::readdir(listing)) {
+        const char* const name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 || (kept && std::strcmp(name, kept) == 0))
+            continue;
+        if (::unlinkat(dir, name, 0) == 0) continue;
+        if (errno != EISDIR && errno != EPERM) {
+            all = errno == ENOENT && all;
+            continue;
+        }
+        const int inner = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (inner < 0) {
+            all = false;
+            continue;
+        }
+        const bool innerEmptied = emptied(inner, nullptr);
+        ::close(inner);
+        if (!innerEmptied || ::unlinkat(dir, name, AT_REMOVEDIR) != 0) all = false;
+    }
+    ::closedir(listing);
+    return all;
+}
+
+// Removes the share folder at `path`, open as `dir`: its lock file goes last,
+// so a process killed midway leaves a folder the next start still knows as
+// abandoned and finishes.
+void removeFolder(const QString& path, int dir) {
+    const QByteArray lock = QFile::encodeName(SharePackageFolder::lockFile);
+    if (!emptied(dir, lock.constData())) return;   // the lock file stays: a later start tries again
+    ::unlinkat(dir, lock.constData(), 0);
+    ::rmdir(QFile::encodeName(path).constData());
+}
+
+}  // namespace
 
 SharePackageFolder::SharePackageFolder() = default;
 
 SharePackageFolder::~SharePackageFolder() {
-    m_folder.reset();   // QTemporaryDir removes the folder and what is in it
+    if (m_folder && m_folder->isValid()) {
+        // Still holding the lock, so no start takes the folder meanwhile.
+        const QString folder = m_folder->path();
+        const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (dir >= 0) {
+            removeFolder(folder, dir);
+            ::close(dir);
+        }
+    }
     if (m_lock >= 0) ::close(m_lock);
 }
 
@@ -27,6 +85,7 @@ QString SharePackageFolder::path() {
         // Made with mode 0700.
         m_folder = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(folderTemplate));
         if (!m_folder->isValid()) return {};
+        m_folder->setAutoRemove(false);   // removed here, its lock file last
         // Held until the folder goes: a start meanwhile passes it by. Where the
         // file system has no locks, the folder stays, as it did before.
         const QByteArray lock = QFile::encodeName(QDir(m_folder->path()).filePath(lockFile));
@@ -62,7 +121,7 @@ void SharePackageFolder::removeAbandoned(const QString& temporary) {
         if (::fstat(lock, &status) != 0 || !S_ISREG(status.st_mode)) continue;
         // The process that made it holds the lock for as long as it runs.
         if (::flock(lock, LOCK_EX | LOCK_NB) != 0) continue;
-        QDir(folder).removeRecursively();
+        removeFolder(folder, dir);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "core/SayOnceWritten.h"
 #include "core/UnsavedFiles.h"
 #include "core/support/FileSizeLimit.h"
+#include "marketplace/MarketplaceActions.h"
 #include "marketplace/MarketplaceStore.h"
 #include "support/TestApplication.h"
 #include "trigger/TriggerContext.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +79,56 @@ TEST_F(WriteFailureNotice, EveryFileNotSavedForTheReasonShownIsNamed) {
               AtomicFile::notSavedMessage(files + QStringList{"defaults.json"}, qt_error_string(EFBIG)));
     emit defaults.writeFailed(QStringLiteral("defaults.json"), QStringLiteral("Permission denied"));
     EXPECT_EQ(app->state().notice(), AtomicFile::notSavedMessage(QStringLiteral("defaults.json"), QStringLiteral("Permission denied")));
+}
+
+// A builder Publish on a full disk named the shortcuts' files but not the
+// settings that failed after them: its line ends "The listing was not
+// published.", so it did not read as a line that only names files. Whatever
+// the line says around them, every file that failed is named.
+TEST(WriteFailureNoticeRoads, EveryFileThatFailedIsNamedWhateverTheLineSaysAroundThem) {
+    const QString full = qt_error_string(EFBIG);
+    const QString notPublished = QStringLiteral(" The listing was not published.");
+    const QString kept = QStringLiteral(" kept.");
+    struct Road {
+        const char* name;
+        std::function<void(MarketplaceActions&)> act;
+        QStringList files;   // what the road itself fails to write
+        QString ending;
+    };
+    const Road roads[] = {
+        {"builder add", [](MarketplaceActions& a) { a.commitGeneratedCollection({Clip{.key = "/q"}}, "Sales", std::nullopt, 0); },
+         {DB::clipsFile, DB::collectionsFile}, kept},
+        {"builder publish", [](MarketplaceActions& a) { a.commitGeneratedCollection({Clip{.key = "/p"}}, "Sales", QString("P"), 5); },
+         {DB::clipsFile, DB::collectionsFile}, notPublished},
+        {"marketplace publish", [](MarketplaceActions& a) { a.publishMarketplaceCollection("Work", "Work pack", 0); },
+         {MarketplaceStore::fileName}, notPublished},
+        {"starter pack", [](MarketplaceActions& a) { a.installMarketplacePack("emoticons"); },
+         {DB::clipsFile}, kept},
+    };
+    for (const Road& road : roads) {
+        test::TestApplication run(/*withWindow=*/false, /*settingsOnDisk=*/true);
+        run.waitUntilLoaded();
+        DB& db = run.app->db();
+        run.app->marketplace().load(db.dir());   // what the window does for the profile it opens
+        db.setClips({Clip{.key = "/a", .group = "Work"}});
+        db.flush();
+        ASSERT_TRUE(run.defaults.flush());
+        QCoreApplication::processEvents();
+        run.app->state().setNotice({});
+        const auto notice = [&] { return run.app->state().notice(); };
+        nubo::test::FileSizeLimit limit(0);
+        road.act(run.app->marketplaceActions());
+        ASSERT_TRUE(nubo::test::waitFor([&] { return notice().endsWith(road.ending); })) << road.name << ": " << notice().toStdString();
+        // The settings written a moment later fail for the same reason.
+        run.defaults.setString(QStringLiteral("probe"), QStringLiteral("after"));
+        EXPECT_FALSE(run.defaults.flush()) << road.name;
+        QCoreApplication::processEvents();
+        for (const QString& file : road.files + QStringList{QStringLiteral("defaults.json")})
+            EXPECT_TRUE(notice().contains(file)) << road.name << ": " << file.toStdString() << " in " << notice().toStdString();
+        EXPECT_TRUE(notice().startsWith(QStringLiteral("Could not save ")) && notice().contains(full) &&
+                    notice().endsWith(road.ending))
+            << road.name << ": " << notice().toStdString();
+    }
 }
 
 namespace {

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -60,6 +62,54 @@ TEST(SharePackageFolder, WhatAKilledProcessLeftGoesAtTheNextStartNeverWhileItRun
     ASSERT_TRUE(child.waitForFinished(test::scaledMs(10'000)));
     SharePackageFolder::removeAbandoned(temporary.path());
     EXPECT_EQ(shareFolders(temporary.path()), QStringList());
+}
+
+// A start killed while it removes a large abandoned folder leaves that folder
+// with its lock file, and the next start finishes it. The lock file comes
+// first in the folder's listing, where a removal in listing order reaches it
+// first; the folder's parts come after it, and how many are left shows how far
+// the sweep went.
+TEST(SharePackageFolder, ASweepKilledMidwayIsFinishedByTheNextStart) {
+    static const char childMarker[] = "NUBO_TEST_KILLED_SWEEP";
+    if (const auto job = test::childJob(childMarker)) {
+        SharePackageFolder::removeAbandoned(job->value(0));
+        test::waitFor([] { return false; }, 600'000);
+        return;
+    }
+    constexpr int partCount = 6;
+    constexpr int filesPerPart = 3000;
+    QTemporaryDir temporary;
+    const QDir folder(temporary.filePath("nubo-share-K1lled"));
+    writeBytes(folder.filePath(".lock"), "");
+    const auto listing = [&] {
+        return folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
+    };
+    for (int made = 0; listing().mid(listing().indexOf(".lock") + 1).size() < partCount; ++made) {
+        ASSERT_LT(made, 1000);
+        ASSERT_TRUE(folder.mkdir(QStringLiteral("part-%1").arg(made)));
+    }
+    const QStringList all = listing();
+    for (const QString& before : all.mid(0, all.indexOf(".lock"))) ASSERT_TRUE(folder.rmdir(before));
+    const QStringList parts = all.mid(all.indexOf(".lock") + 1);
+    for (const QString& part : parts)
+        for (int i = 0; i < filesPerPart; ++i) writeBytes(folder.filePath(QStringLiteral("%1/%2").arg(part).arg(i)), "");
+    const auto partsLeft = [&] {
+        return std::count_if(parts.cbegin(), parts.cend(), [&](const QString& part) { return folder.exists(part); });
+    };
+
+    QProcess child;
+    test::startChild(child, childMarker, {temporary.path()}, "SharePackageFolder.ASweepKilled*");
+    const auto closing = qScopeGuard([&] {
+        child.kill();
+        child.waitForFinished();
+    });
+    ASSERT_TRUE(test::waitFor([&] { return partsLeft() < partCount; }, 30'000));
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(test::scaledMs(10'000)));
+    ASSERT_GT(partsLeft(), 0) << "the sweep ended before the kill";
+
+    SharePackageFolder::removeAbandoned(temporary.path());
+    EXPECT_FALSE(folder.exists()) << listing().join(",").toStdString();
 }
 
 // Only folders of our exact name whose lock file nobody holds go; nothing is

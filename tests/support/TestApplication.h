@@ -28,7 +28,9 @@ namespace nubo::test {
 // temporary data folder and fake desktop services, with its main window
 // (never shown unless a test shows it, so no picker exists by default).
 struct TestApplication {
-    explicit TestApplication(bool withWindow = true) {
+    // `settingsOnDisk`: the settings are kept in defaults.json in the data folder.
+    explicit TestApplication(bool withWindow = true, bool settingsOnDisk = false)
+        : defaults(settingsOnDisk ? data.filePath(QStringLiteral("defaults.json")) : QString()) {
         platform.keyTap = std::make_unique<FakeKeyTap>();
         platform.keySender = std::make_unique<RecordingKeySender>();
         platform.workspace = std::make_unique<FakeWorkspace>();

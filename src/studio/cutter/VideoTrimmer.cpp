@@ -100,11 +100,20 @@ void VideoTrimmer::trim(const QString& source, const QString& output, double low
     // the output's name only once it is whole: a full disk, a failure or a
     // cutter closed meanwhile leaves nothing behind, as the temporary goes with
     // the last copy of this pointer, and what a killed Nubo left is removed at
-    // the next start. The file stays open here: that holds its lock.
-    QString failure;
-    std::shared_ptr<AtomicFile::UnfinishedFile> partial = AtomicFile::createUnfinished(QFileInfo(output).absolutePath(), &failure);
-    if (!partial)
-        return done(Failure{cutterDomain, 3, reasonSentence(failure)});
+    // the next start. Its note is written off the window's thread, and the file
+    // made once the note is on disk.
+    AtomicFile::createUnfinishedLater(
+        QFileInfo(output).absolutePath(), this,
+        [this, ffmpeg, source, output, lower, upper, done](std::unique_ptr<AtomicFile::UnfinishedFile> made,
+                                                           const QString& failure) {
+            if (!made) return done(Failure{cutterDomain, 3, reasonSentence(failure)});
+            cut(ffmpeg, source, output, lower, upper, std::move(made), done);
+        });
+}
+
+void VideoTrimmer::cut(const QString& ffmpeg, const QString& source, const QString& output, double lower, double upper,
+                       std::shared_ptr<AtomicFile::UnfinishedFile> partial, const Done& done) {
+    // The file stays open here: that holds its lock.
     auto* process = new QProcess(this);
     process->setProcessChannelMode(QProcess::SeparateChannels);
     // The encoder fills every core for seconds; below the window's priority,

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/AtomicFile.h"
 #include "core/Result.h"
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace nubo {
@@ -33,6 +35,11 @@ public:
     // A failed cut leaves nothing at `output` and names the system's reason
     // where there is one (a full disk: "No space left on device.").
     void trim(const QString& source, const QString& output, double lower, double upper, Done done);
+
+private:
+    // Runs ffmpeg into `partial`, which becomes `output` once the cut is whole.
+    void cut(const QString& ffmpeg, const QString& source, const QString& output, double lower, double upper,
+             std::shared_ptr<AtomicFile::UnfinishedFile> partial, const Done& done);
 };
 
 }  // namespace nubo

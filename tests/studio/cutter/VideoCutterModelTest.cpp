@@ -18,7 +18,11 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QDeadlineTimer>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QThread>
 #include <QCoreApplication>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -209,10 +213,10 @@ TEST_F(VideoCutterModelTest, AFullDiskGivesTheSystemsReasonAndLeavesNoOutput) {
     select(*m, source);
     for (const rlim_t room : {rlim_t(0), rlim_t(8192)}) {
         {
-            test::FileSizeLimit full(room);   // ffmpeg inherits it when it starts
+            test::FileSizeLimit full(room);   // ffmpeg inherits it when it starts, once its file is made
             m->cut();
+            waitWhileBusy(*m);
         }
-        waitWhileBusy(*m);
         EXPECT_EQ(m->message(), "Could not cut video: " + qt_error_string(EFBIG) + ".") << room;
         EXPECT_TRUE(saved.isEmpty()) << room;
         EXPECT_EQ(m->sourcePath(), source) << room;
@@ -391,6 +395,39 @@ TEST(VideoCutterImports, ImportsNoSavedShortcutNamesGoAtTheNextStart) {
         EXPECT_EQ(db.clips().value(0).files, QStringList{kept});
     }
     EXPECT_EQ(left(), QStringList{QFileInfo(kept).fileName()});
+}
+
+// A cut's unfinished file is noted before it exists, and the note, synced to
+// disk, is written off the window's thread: when trim() returns nothing is
+// made yet, and the note lands while the window's thread runs none of its events.
+TEST(VideoCutNote, TheNoteLandsOffTheWindowsThreadBeforeTheUnfinishedFileExists) {
+    QTemporaryDir dir;
+    const QString journal = dir.filePath("unfinished-writes.json");
+    AtomicFile::noteUnfinishedIn(journal);
+    const auto ending = qScopeGuard([] { AtomicFile::noteUnfinishedIn({}); });
+    const QString media = dir.filePath("Attachments");
+    ASSERT_TRUE(QDir().mkpath(media));
+    const QString pipe = dir.filePath("source.mp4");   // ffmpeg waits on it: the file stays unfinished
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const auto unfinished = [&] { return QDir(media).entryList({".download-*"}, QDir::Files | QDir::Hidden); };
+    const auto noted = [&] {
+        QStringList paths;
+        QFile file(journal);
+        if (file.open(QIODevice::ReadOnly))
+            for (const QJsonValue& note : QJsonDocument::fromJson(file.readAll()).array())
+                paths << note.toObject().value("path").toString();
+        return paths;
+    };
+
+    VideoTrimmer trimmer;
+    trimmer.trim(pipe, QDir(media).filePath("cut.mp4"), 0, 1, [](std::optional<Failure>) {});
+    EXPECT_EQ(unfinished(), QStringList());
+    QDeadlineTimer deadline(test::scaledMs(5000));
+    while (noted().isEmpty() && !deadline.hasExpired()) QThread::msleep(1);
+    ASSERT_EQ(noted().size(), 1);
+    EXPECT_EQ(unfinished(), QStringList());
+    ASSERT_TRUE(test::waitFor([&] { return !unfinished().isEmpty(); }));
+    EXPECT_EQ(noted(), QStringList{QDir(QFileInfo(media).canonicalFilePath()).filePath(unfinished().value(0))});
 }
 
 // A cut whose Nubo is killed leaves its unfinished file to the next start's

@@ -53,7 +53,7 @@ protected:
         QPainter painter(this);
         auto* button = qobject_cast<QAbstractButton*>(m_owner.data());
         const Theme theme = Theme::of(m_owner);
-        const QColor color = button && button->isChecked() ? theme.color(Theme::Role::OnAccent)
+        const QColor color = button && button->isChecked() ? theme.color(Theme::Role::Text)
                                                             : theme.color(Theme::Role::BrandInk);
         paintFocusOutline(&painter, QRectF(rect()), m_radius, color);
     }

@@ -16,7 +16,7 @@ void paintFocusOutline(QPainter* painter, const QRectF& shape, qreal radius, con
 // Outlines `widget` while it has the keyboard focus: a child drawn over it,
 // where its own style (a style sheet's border, or a style that draws no focus
 // at all) shows nothing. The outline takes the brand's ink, or the colour of
-// words on the accent over a chosen (checked) button, which is filled with it.
+// text around a chosen (checked) button, whose accent fill would swallow the ink.
 void outlineFocus(QWidget* widget, qreal radius);
 
 }  // namespace nubo

@@ -287,7 +287,7 @@ TEST_F(KeyboardControls, EveryConfirmationOfARemovalOpensOnCancel) {
         QPointer<QMessageBox> watched = box;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_TRUE(test::waitFor([&] { return !watched || !watched->isVisible(); })) << what;
-        EXPECT_EQ(app->db().clips().size(), clips) << what;
+        ASSERT_EQ(app->db().clips().size(), clips) << what;
         if (watched) watched->close();
         QCoreApplication::processEvents();
     }

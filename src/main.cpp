@@ -14,6 +14,8 @@
 #include "trigger/LiveTokens.h"
 #include "trigger/NuboAppDelegate.h"
 #include "ui/AccessibleControls.h"
+#include "ui/ManyLineBoxes.h"
+#include "ui/ReturnPresses.h"
 #include "ui/WheelGuard.h"
 
 #include <QApplication>
@@ -35,6 +37,8 @@ int main(int argc, char** argv) {
     nubo::installAccessibleControls();
     // Before the first widget is polished: value controls no longer take the wheel's focus.
     nubo::installWheelGuard();
+    nubo::installManyLineBoxes();
+    nubo::installReturnPresses();
     QApplication::setApplicationName(QStringLiteral("Nubo"));
     QApplication::setOrganizationName(QStringLiteral("Nubo"));
     QApplication::setDesktopFileName(QStringLiteral("nubo"));

@@ -18,6 +18,8 @@
 #include "ui/DesktopColorScheme.h"
 #include "ui/Theme.h"
 #include "ui/ThemeChanges.h"
+#include "ui/ManyLineBoxes.h"
+#include "ui/ReturnPresses.h"
 #include "ui/WheelGuard.h"
 
 #include <QAction>
@@ -35,6 +37,8 @@ namespace nubo {
 MainView::MainView(AppContext& app, QWidget* parent) : QWidget(parent), m_app(app) {
     installAccessibleControls();
     installWheelGuard();
+    installManyLineBoxes();
+    installReturnPresses();
     setWindowTitle(QStringLiteral("Nubo"));
     setMinimumSize(minimumWidth, minimumHeight);
     m_placement = new WindowPlacement(*this, m_app.defaults());

@@ -9,6 +9,7 @@
 #include "shortcuts/sheets/BulkShortcutRenameSheet.h"
 #include "shortcuts/sheets/CollectionAssignmentSheet.h"
 #include "shortcuts/sheets/CollectionCategoryManagerSheet.h"
+#include "ui/RemovalConfirmation.h"
 #include "ui/Theme.h"
 
 #include <QFrame>
@@ -86,9 +87,9 @@ QDialog* CollectionLibraryPage::makeSheet(bool Workspace::*flag) {
     }
     if (flag == &Workspace::showBulkDelete) {
         auto* confirm = new QMessageBox(QMessageBox::Warning, QStringLiteral("Delete selected shortcuts?"),
-                                        QStringLiteral("Delete selected shortcuts?"), QMessageBox::Cancel, this);
+                                        QStringLiteral("Delete selected shortcuts?"), QMessageBox::NoButton, this);
         confirm->setWindowModality(Qt::WindowModal);
-        QPushButton* remove = confirm->addButton(w.bulkDeleteLabel(), QMessageBox::DestructiveRole);
+        QPushButton* remove = addRemovalAnswers(confirm, w.bulkDeleteLabel());
         connect(remove, &QPushButton::clicked, &w, [&w] { w.deleteSelectedShortcuts(); });
         return confirm;
     }

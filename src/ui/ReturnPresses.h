@@ -15,4 +15,11 @@ namespace nubo {
 // or Return would press it twice.
 void pressOnReturn(QPushButton* button, const QList<QLineEdit*>& fields);
 
+// Return or keypad Enter presses the push or tool button that has the focus
+// outside a dialog, as Space does; Qt's buttons take neither there. In a
+// dialog Qt's own rule stays: Return presses the focused push button or the
+// dialog's default button. Installed once, on the application, before the
+// first window is built.
+void installReturnPresses();
+
 }  // namespace nubo

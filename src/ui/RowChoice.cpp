@@ -2,6 +2,7 @@
 
 #include "ui/AccessibleControls.h"
 #include "ui/AccessibleRowList.h"
+#include "ui/FocusRing.h"
 #include "ui/Theme.h"
 
 #include <QAbstractItemView>
@@ -16,14 +17,11 @@
 #include <QStyledItemDelegate>
 #include <QWindow>
 
-#include <algorithm>
-
 namespace nubo {
 
 namespace {
 
 struct Look {
-    static constexpr qreal focusWidth = 2;
     static constexpr qreal stockRadius = 4;
 };
 
@@ -145,15 +143,7 @@ void chooseRowsBy(QAbstractItemView* view, std::function<void(const QModelIndex&
 
 void paintRowFocus(QPainter* painter, const QStyleOptionViewItem& option, const QRectF& shape, qreal radius) {
     if (!(option.state & QStyle::State_HasFocus)) return;
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(Theme::of(option.widget).color(Theme::Role::BrandInk), Look::focusWidth));
-    painter->setBrush(Qt::NoBrush);
-    // Drawn inside the shape: the next row's drawing never covers half of it.
-    const qreal inset = Look::focusWidth / 2;
-    const qreal corner = std::max<qreal>(0, radius - inset);
-    painter->drawRoundedRect(shape.adjusted(inset, inset, -inset, -inset), corner, corner);
-    painter->restore();
+    paintFocusOutline(painter, shape, radius, Theme::of(option.widget).color(Theme::Role::BrandInk));
 }
 
 QStyledItemDelegate* outlinedRowDelegate(QObject* parent) { return new OutlinedRowDelegate(parent); }

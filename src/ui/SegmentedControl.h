@@ -15,7 +15,9 @@ enum class SegmentPadding { Regular, Narrow };
 // segmented control: joined edges, and the chosen segment filled with the
 // accent, its words bold, so it stands out from the others in either theme.
 // Drawn again after every theme change. Assistive technology reads the
-// segments as radio buttons of one group, the chosen one checked.
+// segments as radio buttons of one group, the chosen one checked. The keys
+// meet the control as one Tab stop whose Left and Right move along the
+// segments and choose; the focused segment is outlined.
 void styleSegments(const QList<QAbstractButton*>& segments, SegmentPadding padding = SegmentPadding::Regular);
 
 // Gives a segment whose words turn bold when chosen the width the bold words

@@ -9,6 +9,7 @@
 #include "shortcuts/editor/EditSheet.h"
 #include "shortcuts/editor/EditSheetModel.h"
 #include "trigger/TriggerContext.h"
+#include "ui/RemovalConfirmation.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -298,8 +299,7 @@ void ShortcutEditorHost::presentDeleteConfirmation() {
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Delete shortcut?"), deleteMessage(),
                                 QMessageBox::NoButton, m_dialogParent);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton* remove = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-    box->addButton(QMessageBox::Cancel);
+    QPushButton* remove = addRemovalAnswers(box, QStringLiteral("Delete"));
     connect(box, &QMessageBox::finished, this, [this, box, remove] {
         if (box->clickedButton() == remove)
             confirmDelete();

@@ -4,6 +4,7 @@
 #include "shortcuts/list/ShortcutListModel.h"
 #include "shortcuts/list/ShortcutSelection.h"
 #include "ui/FlowLayout.h"
+#include "ui/RemovalConfirmation.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -78,11 +79,11 @@ void ShortcutManagementToolbar::update() {
 void ShortcutManagementToolbar::confirmDeleteSelected() {
     if (m_selection.selectedShortcutIDs().isEmpty()) return;
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Delete selected shortcuts?"),
-                                QStringLiteral("Delete selected shortcuts?"), QMessageBox::Cancel, this);
+                                QStringLiteral("Delete selected shortcuts?"), QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("deleteSelectedConfirmation"));
     // The count is of ticked identifiers, filtered out or not: all of them go.
-    auto* confirm = box->addButton(QStringLiteral("Delete ") + countText(m_selection.selectedShortcutIDs().size(), QStringLiteral("shortcut")),
-                                   QMessageBox::DestructiveRole);
+    auto* confirm = addRemovalAnswers(
+        box, QStringLiteral("Delete ") + countText(m_selection.selectedShortcutIDs().size(), QStringLiteral("shortcut")));
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, this, [this, box, confirm] {
         if (box->clickedButton() == confirm) m_selection.deleteSelected();

@@ -123,8 +123,10 @@ void WorkspaceRow::keepBrowserPanelWhole(bool panel) {
     fitSidebar();
 }
 
+// Folded by the window and the panel setting alone, never by the section: a
+// sidebar that changed with the section would move its rows under the pointer.
 void WorkspaceRow::fitSidebar() {
-    m_sidebar->setNarrowed(m_navigation.showsBrowserSidePanel() &&
+    m_sidebar->setNarrowed(m_navigation.browserSidePanelVisible() &&
                            width() < SidebarModel::expandedWidth + BrowserSection::panelWidth + Look::pageBesidePanel);
 }
 

@@ -1,7 +1,14 @@
 #include "ui/FootRoomWatch.h"
 
+#include "ui/FootRoom.h"
+
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QWheelEvent>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace nubo {
 
@@ -32,10 +39,36 @@ bool FootRoomWatch::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Resize:
         schedule();
         break;
+    case QEvent::Wheel:
+        // An ancestor sees the wheel only once everything under the pointer let it go.
+        if (watched != m_view && passWheelOn(static_cast<QWidget*>(watched), static_cast<QWheelEvent*>(event))) return true;
+        break;
     default:
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+// A view that reaches the buttons' band is the page's scroller there: the
+// wheel over the margin between its foot and the window's foot scrolls it, as
+// it would over the view itself, unless another scroller lies under the pointer.
+bool FootRoomWatch::passWheelOn(QWidget* at, QWheelEvent* wheel) {
+    auto* area = qobject_cast<QAbstractScrollArea*>(m_view);
+    if (!area || !area->isVisible() || footRoom::roomFor(area).below == 0) return false;
+    const QPoint point = wheel->position().toPoint();
+    const QPoint inView = area->mapFrom(at, point);
+    if (inView.y() < area->height() || inView.x() < 0 || inView.x() >= area->width()) return false;
+    for (QWidget* under = at->childAt(point); under && under != at; under = under->parentWidget())
+        if (qobject_cast<QAbstractScrollArea*>(under)) return false;
+    QWidget* viewport = area->viewport();
+    const QPoint inViewport = viewport->mapFrom(area, inView);
+    const QPointF landing(std::clamp(inViewport.x(), 0, std::max(0, viewport->width() - 1)),
+                          std::max(0, viewport->height() - 1));
+    QWheelEvent passed(landing, wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(),
+                       wheel->modifiers(), wheel->phase(), wheel->inverted(), wheel->source(), wheel->pointingDevice());
+    QCoreApplication::sendEvent(viewport, &passed);
+    wheel->setAccepted(passed.isAccepted());
+    return passed.isAccepted();
 }
 
 void FootRoomWatch::schedule() {

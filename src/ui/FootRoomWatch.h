@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QWheelEvent;
 class QWidget;
 
 namespace nubo {
@@ -14,7 +15,8 @@ namespace nubo {
 // ancestor's moves and resizes, a new parent) and places its foot room again
 // once, at the next turn of the event loop: a window resize moves many
 // ancestors at once, and placing inside their events would run the view's
-// layout again from within its own resize.
+// layout again from within its own resize. It also hands the view a wheel
+// that lands in the margin below it, where the window's foot leaves room.
 class FootRoomWatch : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +29,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool passWheelOn(QWidget* at, QWheelEvent* wheel);
     void schedule();
     void watchAncestors();
 

@@ -18,6 +18,8 @@
 #include "support/ButtonFit.h"
 #include "support/TestApplication.h"
 #include "ui/FootRoom.h"
+#include "ui/FootRoomListView.h"
+#include "ui/FootRoomScrollArea.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,7 @@
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -170,6 +173,53 @@ QStringList charactersWithoutGlyphs(QWidget* root) {
     return faults;
 }
 
+// The shown views of `window` that reach down to the floating buttons' band
+// and so keep foot room below their content.
+QList<QAbstractScrollArea*> footRoomViews(QWidget* window) {
+    QList<QAbstractScrollArea*> views;
+    for (auto* area : window->findChildren<QAbstractScrollArea*>())
+        if ((qobject_cast<FootRoomScrollArea*>(area) || qobject_cast<FootRoomListView*>(area)) && area->isVisible() &&
+            footRoom::roomFor(area).below > 0)
+            views << area;
+    return views;
+}
+
+// A notch of the wheel toward the user at `point` of `window`, passed as the
+// desktop's wheel is: to the widget under the pointer, then on to each parent
+// while none takes it (a sent event stays where it is sent).
+void turnWheelAt(QWidget* window, QPoint point) {
+    QWidget* at = window->childAt(point);
+    for (at = at ? at : window; at; at = at->isWindow() ? nullptr : at->parentWidget()) {
+        const QPointF local = at->mapFrom(window, point);
+        QWheelEvent wheel(local, window->mapToGlobal(point), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        wheel.ignore();
+        if (QApplication::sendEvent(at, &wheel) && wheel.isAccepted()) break;
+    }
+    QCoreApplication::processEvents();
+}
+
+// Every view with foot room, scrolled to its top, moves on a wheel turned in the
+// last 10 pixels of the window under it: the room is part of what it scrolls.
+QStringList footRoomsDeafToTheWheel(QWidget* window, int& checked) {
+    QStringList faults;
+    for (QAbstractScrollArea* area : footRoomViews(window)) {
+        QScrollBar* bar = area->verticalScrollBar();
+        if (bar->maximum() == 0) continue;
+        const QRect seen = unclippedInWindow(area);
+        for (const int y : {window->height() - 1, window->height() - 9}) {
+            bar->setValue(0);
+            turnWheelAt(window, QPoint(seen.center().x(), y));
+            if (bar->value() == 0)
+                faults << layoutWalkName(area) + QStringLiteral(" (ends at %1) stays at its top for a wheel at y %2")
+                                                     .arg(seen.bottom())
+                                                     .arg(y);
+        }
+        ++checked;
+    }
+    return faults;
+}
+
 class LayoutWalk : public ::testing::Test, protected test::TestApplication {
 protected:
     void SetUp() override {
@@ -240,6 +290,32 @@ TEST_F(LayoutWalk, EveryButtonScrollsClearOfTheFloatingOnes) {
                                           << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
         }
     }
+}
+
+// The wheel scrolls a page wherever the pointer is over it, in the room its
+// view keeps below its content too: on every page with foot room, the
+// builder's home, its collection builder and an app's editor included.
+TEST_F(LayoutWalk, TheWheelScrollsEveryPageDownToTheWindowsFoot) {
+    for (int i = 0; i < 24; ++i)
+        app->browser().saveCurrent(QStringLiteral("Site %1").arg(i), QStringLiteral("https://site%1.example/").arg(i), {},
+                                   QString(), QStringLiteral("Favorites"));
+    int editorViews = 0;
+    for (const QSize& size : {QSize(MainView::minimumWidth, MainView::minimumHeight), QSize(1280, 810), QSize(1400, 860)}) {
+        view->resize(size);
+        int checked = 0;
+        everyPage([&](QWidget* window) { return footRoomsDeafToTheWheel(window, checked); }, {size});
+        for (const QString& builderApp : {BuilderAppRegistry::home, BuilderAppRegistry::collectionBuilder, QStringLiteral("Bill")}) {
+            showBuilderApp(builderApp);
+            const int before = checked;
+            const QStringList faults = footRoomsDeafToTheWheel(view.get(), checked);
+            EXPECT_TRUE(faults.isEmpty()) << builderApp.toStdString() << " at " << size.width() << "x" << size.height()
+                                          << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+            if (builderApp == QStringLiteral("Bill")) editorViews += checked - before;
+        }
+        EXPECT_GT(checked, 3) << size.width() << "x" << size.height();
+    }
+    // The editor's steps scroll at every size: the walk is not blind there.
+    EXPECT_GE(editorViews, 3);
 }
 
 // The live preview's own scrolling ends where its card does, wherever the

@@ -330,6 +330,49 @@ TEST_F(MainWindow, TheBrowserPanelLeavesThePageReadableInTheSmallestWindow) {
     EXPECT_TRUE(nubo::test::waitFor([&] { return sidebar()->width() == SidebarModel::expandedWidth; }, 3000));
 }
 
+// The sidebar stands still under the pointer: its width and every row's place
+// follow the window and the panel setting, never the section shown (the
+// browser layout has no panel beside it, yet the setting still folds the sidebar).
+TEST_F(MainWindow, TheSidebarRowsKeepTheirPlaceInEverySection) {
+    view->show();
+    signIn();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), nubo::test::scaledMs(5000)));
+    const auto places = [&] {
+        QStringList rows{QStringLiteral("sidebar %1").arg(sidebar()->width())};
+        for (const QString& section : SidebarModel::sections()) {
+            QAbstractButton* row = sidebar()->rowButton(section);
+            const QRect at(row->mapTo(view.get(), QPoint()), row->size());
+            rows << QStringLiteral("%1 %2,%3 %4x%5").arg(section).arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height());
+        }
+        return rows;
+    };
+    for (const QSize size : {QSize(MainView::minimumWidth, MainView::minimumHeight), QSize(1280, 810), QSize(1400, 860)}) {
+        view->resize(size);
+        for (const bool panel : {false, true}) {
+            app->navigation().setBrowserSidePanelVisible(panel);
+            QStringList first;
+            for (const QString& section : SidebarModel::sections()) {
+                app->navigation().setSection(section);
+                // The sidebar and the panel slide to their widths first.
+                ASSERT_TRUE(nubo::test::waitFor([&] {
+                    view->layout()->activate();
+                    const int side = sidebar()->shownCollapsed() ? SidebarModel::collapsedWidth : SidebarModel::expandedWidth;
+                    QWidget* sidePanel = named("browserSidePanel");
+                    return sidebar()->width() == side && (!app->navigation().showsBrowserSidePanel() ||
+                                                          (sidePanel && sidePanel->width() == BrowserSection::panelWidth));
+                }, 3000));
+                QCoreApplication::processEvents();
+                const QStringList now = places();
+                if (first.isEmpty()) first = now;
+                EXPECT_EQ(now, first) << section.toStdString() << " at " << size.width() << "x" << size.height()
+                                      << (panel ? " with the panel" : "") << ":\n  " << now.join(QStringLiteral("\n  ")).toStdString()
+                                      << "\nwhere " << SidebarModel::sections().first().toStdString() << " has\n  "
+                                      << first.join(QStringLiteral("\n  ")).toStdString();
+            }
+        }
+    }
+}
+
 namespace {
 
 // The lowest point of what `page` shows, in `content`'s coordinates: views

@@ -1,7 +1,8 @@
 // Every section reached from every other one in the real window, at the sizes
 // a desktop gives it, with the browser panel closed and open: no road ends
-// the program, each page settles in a few resizes, and no control or painted
-// row button lies under the floating buttons at any scroll position.
+// the program, each page settles in a few resizes, no control or painted row
+// button lies under the floating buttons at any scroll position, and every
+// control of the page column is whole in view or can be scrolled there.
 //
 // Each size and panel state walks in a child run of this program, so a crash
 // fails the test and names the road it was on instead of ending the suite.

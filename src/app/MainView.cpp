@@ -16,6 +16,7 @@
 #include "trigger/TriggerContext.h"
 #include "ui/AccessibleControls.h"
 #include "ui/DesktopColorScheme.h"
+#include "ui/FocusInSight.h"
 #include "ui/Theme.h"
 #include "ui/ThemeChanges.h"
 #include "ui/WheelGuard.h"
@@ -35,6 +36,7 @@ namespace nubo {
 MainView::MainView(AppContext& app, QWidget* parent) : QWidget(parent), m_app(app) {
     installAccessibleControls();
     installWheelGuard();
+    installFocusInSight();
     setWindowTitle(QStringLiteral("Nubo"));
     setMinimumSize(minimumWidth, minimumHeight);
     m_placement = new WindowPlacement(*this, m_app.defaults());

@@ -17,6 +17,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <memory>
 
 namespace nubo {
 
@@ -154,6 +155,21 @@ void paintRowFocus(QPainter* painter, const QStyleOptionViewItem& option, const 
     const qreal corner = std::max<qreal>(0, radius - inset);
     painter->drawRoundedRect(shape.adjusted(inset, inset, -inset, -inset), corner, corner);
     painter->restore();
+}
+
+void keepCurrentRowPlace(QAbstractItemView* view) {
+    QAbstractItemModel* model = view->model();
+    if (!model) return;
+    auto place = std::make_shared<int>(-1);
+    QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, view,
+                     [view, place] { *place = view->currentIndex().row(); });
+    QObject::connect(model, &QAbstractItemModel::modelReset, view, [view, place] {
+        const int rows = view->model()->rowCount(view->rootIndex());
+        if (*place >= 0 && rows > 0 && view->selectionModel())
+            view->selectionModel()->setCurrentIndex(view->model()->index(std::min(*place, rows - 1), 0, view->rootIndex()),
+                                                    QItemSelectionModel::NoUpdate);
+        *place = -1;
+    });
 }
 
 QStyledItemDelegate* outlinedRowDelegate(QObject* parent) { return new OutlinedRowDelegate(parent); }

@@ -2,8 +2,13 @@
 
 class QLabel;
 class QString;
+class QWidget;
 
 namespace nubo {
+
+// Scrolls each scroll area around `widget` the least that shows it, clear of
+// the window's floating buttons, innermost area first.
+void bringIntoView(QWidget* widget);
 
 // Puts `text` on a page's status line, shown while it has text and hidden
 // while it has none. A new, non-empty status is brought into view in each
@@ -12,7 +17,9 @@ namespace nubo {
 // status lines often sit below the fold. `posting` counts the times the owner
 // set its status: a count that moved brings even the same text into view again
 // (the user tried again and looks for the answer), while a page refreshing for
-// another reason, with the same text and count, moves nothing.
+// another reason, with the same text and count, moves nothing. Where the
+// status and the control with the keyboard do not both fit, the control stays
+// in view (the status is announced all the same).
 void showStatus(QLabel* label, const QString& text, int posting = 0);
 
 }  // namespace nubo

@@ -2,7 +2,6 @@
 
 #include "ui/FootRoom.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QScrollArea>
@@ -60,8 +59,6 @@ void showStatus(QLabel* label, const QString& text, int posting) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (!label->isVisible()) return;
         bringIntoView(label);
-        // The keyboard's place stays in sight: shown after the status, it wins where both do not fit.
-        if (QWidget* focused = QApplication::focusWidget(); focused && focused->window() == label->window()) bringIntoView(focused);
     });
 }
 

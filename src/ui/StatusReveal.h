@@ -17,9 +17,7 @@ void bringIntoView(QWidget* widget);
 // status lines often sit below the fold. `posting` counts the times the owner
 // set its status: a count that moved brings even the same text into view again
 // (the user tried again and looks for the answer), while a page refreshing for
-// another reason, with the same text and count, moves nothing. Where the
-// status and the control with the keyboard do not both fit, the control stays
-// in view (the status is announced all the same).
+// another reason, with the same text and count, moves nothing.
 void showStatus(QLabel* label, const QString& text, int posting = 0);
 
 }  // namespace nubo

@@ -23,7 +23,6 @@
 #include <QButtonGroup>
 #include <QDialog>
 #include <QImage>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -31,7 +30,6 @@
 #include <QTest>
 #include <QTextEdit>
 
-#include <algorithm>
 #include <iostream>
 
 using namespace nubo;
@@ -225,45 +223,6 @@ TEST_F(FocusWalk, CreateAppGivesTheKeyboardToTheNewAppsFirstControl) {
     ASSERT_TRUE(test::waitFor([&] { return editor->isAncestorOf(QApplication::focusWidget()); }))
         << "the keyboard is on " << (QApplication::focusWidget() ? nameOf(QApplication::focusWidget()).toStdString() : "nothing");
     EXPECT_TRUE(test::shownWhole(QApplication::focusWidget()));
-}
-
-// A sheet that closes gives the keyboard back to its opener in sight, though
-// the page's status line, far below, tells what the sheet did.
-TEST_F(FocusWalk, TheIconGalleryButtonStaysInSightOnceAnIconIsChosen) {
-    openSection(QStringLiteral("AppBuilder"));
-    builderSettings::currentApp.write(defaults, QStringLiteral("Rewrite"));
-    QAbstractButton* gallery = nullptr;
-    ASSERT_TRUE(test::waitFor([&] {
-        for (auto* button : view->findChildren<QAbstractButton*>())
-            if (button->text() == QLatin1String("Icon gallery") && button->isVisible()) gallery = button;
-        return gallery != nullptr;
-    }));
-    gallery->setFocus(Qt::TabFocusReason);
-    settle();
-    ASSERT_TRUE(test::shownWhole(gallery));
-    QTest::keyClick(gallery, Qt::Key_Space);
-    QDialog* sheet = nullptr;
-    ASSERT_TRUE(test::waitFor([&] { return (sheet = qobject_cast<QDialog*>(QApplication::activeWindow())) != nullptr; }));
-    auto* grid = sheet->findChild<QAbstractItemView*>();
-    ASSERT_NE(grid, nullptr);
-    grid->setFocus(Qt::TabFocusReason);
-    grid->setCurrentIndex(grid->model()->index(3, 0));
-    QTest::keyClick(grid, Qt::Key_Return);
-    QPointer<QDialog> open = sheet;
-    ASSERT_TRUE(test::waitFor([&] { return !open || !open->isVisible(); }));
-    // As the window manager does once a sheet closes.
-    view->activateWindow();
-    ASSERT_TRUE(test::waitUntilActiveItself(view.get()));
-    ASSERT_TRUE(test::waitFor([&] { return gallery->hasFocus(); }));
-    // Until the status has been shown and the page has had its turns.
-    ASSERT_TRUE(test::waitFor([&] {
-        return std::ranges::any_of(view->findChildren<QLabel*>(), [](QLabel* label) {
-            return label->isVisible() && label->text() == QLatin1String("App icon updated.");
-        });
-    }));
-    settle();
-    EXPECT_TRUE(gallery->hasFocus());
-    EXPECT_TRUE(test::shownWhole(gallery));
 }
 
 // Delete on the current record removes it; the keyboard's place moves to the

@@ -16,10 +16,11 @@
 #include "trigger/TriggerContext.h"
 #include "ui/AccessibleControls.h"
 #include "ui/DesktopColorScheme.h"
-#include "ui/Theme.h"
-#include "ui/ThemeChanges.h"
+#include "ui/FocusInSight.h"
 #include "ui/ManyLineBoxes.h"
 #include "ui/ReturnPresses.h"
+#include "ui/Theme.h"
+#include "ui/ThemeChanges.h"
 #include "ui/WheelGuard.h"
 
 #include <QAction>
@@ -39,6 +40,7 @@ MainView::MainView(AppContext& app, QWidget* parent) : QWidget(parent), m_app(ap
     installWheelGuard();
     installManyLineBoxes();
     installReturnPresses();
+    installFocusInSight();
     setWindowTitle(QStringLiteral("Nubo"));
     setMinimumSize(minimumWidth, minimumHeight);
     m_placement = new WindowPlacement(*this, m_app.defaults());

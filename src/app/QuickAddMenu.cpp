@@ -1,5 +1,6 @@
 #include "app/QuickAddMenu.h"
 
+#include "ui/SheetLook.h"
 #include "ui/ShownPartsMask.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -62,10 +63,12 @@ QuickAddMenu::QuickAddMenu(QWidget* parent) : QWidget(parent) {
     m_button->setFixedSize(Look::button, Look::button);
     m_button->setIconSize(QSize(Look::buttonSymbol, Look::buttonSymbol));
     m_button->setCursor(Qt::PointingHandCursor);
+    // The keyboard's ring sits inside the round fill, in the colour of its symbol.
     m_button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: %1px; background: "
                                            "qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %2, stop:1 %3); }")
-                                .arg(Look::button / 2)
-                                .arg(theme.css(Theme::Role::Brand), theme.css(Theme::Role::Accent)));
+                                    .arg(Look::button / 2)
+                                    .arg(theme.css(Theme::Role::Brand), theme.css(Theme::Role::Accent)) +
+                                focusRingRule(QStringLiteral("QToolButton"), theme.color(Theme::Role::OnAccent)));
     connect(m_button, &QToolButton::clicked, this, [this] { setQuickAddExpanded(!m_expanded); });
     column->addWidget(m_button, 0, Qt::AlignRight);
     showButtonSymbol();
@@ -93,13 +96,17 @@ QPushButton* QuickAddMenu::buildEntry(const Item& item) {
     font.setWeight(QFont::DemiBold);
     entry->setFont(font);
     const int height = QFontMetrics(font).height() + 2 * Look::entryVertical;
+    // Focused, the outline thickens inward: the capsule keeps its size.
     entry->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; "
                                         "border-radius: %4px; padding: %5px %6px; }")
-                             .arg(theme.css(Theme::Role::Text), theme.css(Theme::Role::Panel),
-                                  theme.css(Theme::Role::Accent, Look::entryOutline))
-                             .arg(height / 2)
-                             .arg(Look::entryVertical)
-                             .arg(Look::entryHorizontal));
+                                 .arg(theme.css(Theme::Role::Text), theme.css(Theme::Role::Panel),
+                                      theme.css(Theme::Role::Accent, Look::entryOutline))
+                                 .arg(height / 2)
+                                 .arg(Look::entryVertical)
+                                 .arg(Look::entryHorizontal) +
+                             focusRingRule(QStringLiteral("QPushButton"), theme.color(Theme::Role::BrandInk),
+                                           QStringLiteral("%1px %2px").arg(Look::entryVertical + 1 - focusRingWidth)
+                                               .arg(Look::entryHorizontal + 1 - focusRingWidth)));
     const Action action = item.action;
     connect(entry, &QPushButton::clicked, this, [this, action] {
         // The menu folds before the work starts, so a crop never catches it.

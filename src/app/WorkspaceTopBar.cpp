@@ -2,6 +2,7 @@
 
 #include "app/BrandImage.h"
 #include "app/SidebarModel.h"
+#include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -49,9 +50,10 @@ QToolButton* makeSidebarToggle(SidebarModel& model, bool collapseToggle, QWidget
     button->setFixedSize(Look::toggleSize, Look::toggleSize);
     button->setIconSize(QSize(Look::toggleSymbol, Look::toggleSymbol));
     const Theme theme = Theme::of(parent);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
-                                         "QToolButton:hover { background: %1; border-radius: 6px; }")
-                              .arg(theme.css(Role::ChromeText, Look::hoverOpacity)));
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; border-radius: 6px; }"
+                                         "QToolButton:hover { background: %1; }")
+                              .arg(theme.css(Role::ChromeText, Look::hoverOpacity)) +
+                          focusRingRule(QStringLiteral("QToolButton"), theme.color(Role::ChromeText)));
     auto refresh = [&model, button, collapseToggle, chromeText = theme.color(Role::ChromeText)] {
         const QString symbol = collapseToggle ? model.collapseSymbol() : model.visibilitySymbol();
         const QString tip = collapseToggle ? model.collapseToolTip() : model.visibilityToolTip();

@@ -12,6 +12,7 @@
 #include "ui/ElidedLabel.h"
 #include "ui/FlowLayout.h"
 #include "ui/FootRoomListView.h"
+#include "ui/RowChoice.h"
 #include "ui/SegmentedControl.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
@@ -245,6 +246,7 @@ QWidget* CollectionContentPane::buildContent() {
     m_list->setModel(m_rows);
     m_list->setItemDelegate(m_delegate);
     m_delegate->takeKeysOf(m_list);
+    keepCurrentRowPlace(m_list);
     m_list->setUniformItemSizes(true);
     m_list->setSpacing(Look::rowGap);
     m_list->setFrameShape(QFrame::NoFrame);

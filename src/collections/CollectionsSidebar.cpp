@@ -8,6 +8,7 @@
 #include "core/BuiltInCollections.h"
 #include "ui/Mnemonics.h"
 #include "ui/RowChoice.h"
+#include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -58,7 +59,8 @@ CollectionsSidebar::CollectionsSidebar(CollectionLibraryWorkspace& workspace, QW
                                          QStringLiteral("Manage categories"), this, 15);
     gear->setFixedSize(28, 28);
     gear->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 14px; border: none; }")
-                            .arg(Theme::css(tinted(collectionAccent(theme), Look::gearFill))));
+                            .arg(Theme::css(tinted(collectionAccent(theme), Look::gearFill))) +
+                        focusRingRule(QStringLiteral("QToolButton"), collectionAccent(theme)));
     connect(gear, &QToolButton::clicked, this,
             [this] { m_workspace.present(&CollectionLibraryWorkspace::showCategoryManager); });
     QToolButton* create = symbolToolButton(QStringLiteral("plus.circle.fill"), collectionAccent(theme),

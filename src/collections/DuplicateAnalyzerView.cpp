@@ -38,7 +38,8 @@ QToolButton* disclosure(const QString& symbol, QWidget* parent) {
     button->setCheckable(true);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setFont(collectionFont(Look::caption, QFont::DemiBold));
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; border-radius: 6px; }") +
+                          focusRingRule(QStringLiteral("QToolButton"), collectionAccent(theme)));
     setSymbol(button, symbol, collectionAccent(theme), 14);
     return button;
 }

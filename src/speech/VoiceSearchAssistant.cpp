@@ -2,6 +2,7 @@
 
 #include "core/TriggerGrammar.h"
 #include "ui/MonospaceFont.h"
+#include "ui/SheetLook.h"
 #include "ui/ShownPartsMask.h"
 #include "ui/SymbolIcons.h"
 #include "speech/DictationErrorAlert.h"
@@ -232,10 +233,12 @@ void VoiceSearchAssistant::showListening() {
     m_button->setToolTip(listening ? QStringLiteral("Stop voice search") : QStringLiteral("Search Nubo by voice"));
     const QColor from = theme.color(listening ? Theme::Role::Danger : Theme::Role::Selection);
     const QColor to = listening ? theme.named(AccentColor::pink) : theme.color(Theme::Role::AccentFill);
+    // Focused, the white rim turns to the brand's ink.
     m_button->setStyleSheet(QStringLiteral("QToolButton { border: 2px solid rgba(255,255,255,0.82); border-radius: %1px;"
                                            " background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %2, stop:1 %3); }")
                                 .arg(Look::buttonSize / 2)
-                                .arg(from.name(), to.name()));
+                                .arg(from.name(), to.name()) +
+                            focusRingRule(QStringLiteral("QToolButton"), theme.color(Theme::Role::BrandInk)));
 }
 
 void VoiceSearchAssistant::showQuery() {

@@ -17,6 +17,9 @@
 #include <QStyledItemDelegate>
 #include <QWindow>
 
+#include <algorithm>
+#include <memory>
+
 namespace nubo {
 
 namespace {
@@ -144,6 +147,21 @@ void chooseRowsBy(QAbstractItemView* view, std::function<void(const QModelIndex&
 void paintRowFocus(QPainter* painter, const QStyleOptionViewItem& option, const QRectF& shape, qreal radius) {
     if (!(option.state & QStyle::State_HasFocus)) return;
     paintFocusOutline(painter, shape, radius, Theme::of(option.widget).color(Theme::Role::BrandInk));
+}
+
+void keepCurrentRowPlace(QAbstractItemView* view) {
+    QAbstractItemModel* model = view->model();
+    if (!model) return;
+    auto place = std::make_shared<int>(-1);
+    QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, view,
+                     [view, place] { *place = view->currentIndex().row(); });
+    QObject::connect(model, &QAbstractItemModel::modelReset, view, [view, place] {
+        const int rows = view->model()->rowCount(view->rootIndex());
+        if (*place >= 0 && rows > 0 && view->selectionModel())
+            view->selectionModel()->setCurrentIndex(view->model()->index(std::min(*place, rows - 1), 0, view->rootIndex()),
+                                                    QItemSelectionModel::NoUpdate);
+        *place = -1;
+    });
 }
 
 QStyledItemDelegate* outlinedRowDelegate(QObject* parent) { return new OutlinedRowDelegate(parent); }

@@ -31,6 +31,13 @@ void chooseRowsBy(QAbstractItemView* view, std::function<void(const QModelIndex&
 // current one and the view has the keyboard, nothing otherwise.
 void paintRowFocus(QPainter* painter, const QStyleOptionViewItem& option, const QRectF& shape, qreal radius);
 
+// Keeps the keyboard's place in `view` when its rows are built anew (a model
+// reset, such as the one a removal brings): the row at the same place becomes
+// current, or the last one when fewer are left. A Delete on the current row
+// so leaves the next row current, or the one before it at the end. Call once
+// the view has its model.
+void keepCurrentRowPlace(QAbstractItemView* view);
+
 // The stock drawing of a row with paintRowFocus's outline in place of the
 // style's own focus frame, which is faint and shown only after a Tab.
 QStyledItemDelegate* outlinedRowDelegate(QObject* parent);

@@ -1,16 +1,22 @@
 #include "ui/SheetLook.h"
 
 #include "core/BuiltInCollections.h"
+#include "ui/FocusInSight.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <algorithm>
+#include <utility>
 
 namespace nubo {
 
@@ -78,7 +84,28 @@ QLabel* titleText(const QString& text, QWidget* parent, int pointSize) {
     return label;
 }
 
+QString focusRingRule(const QString& selector, const QColor& ring, const QString& padding) {
+    return QStringLiteral(" %1:focus { border: %2px solid %3; %4 }")
+        .arg(selector)
+        .arg(focusRingWidth)
+        .arg(Theme::css(ring), padding.isEmpty() ? QString() : QStringLiteral("padding: ") + padding + u';');
+}
+
+namespace {
+
+// Where the keyboard is among the rows of `layout`: the row, and the control within it.
+std::pair<int, int> keyboardPlace(QLayout* layout) {
+    QWidget* focused = QApplication::focusWidget();
+    for (int i = 0; focused && i < layout->count(); ++i)
+        if (QWidget* row = layout->itemAt(i)->widget(); row && (row == focused || row->isAncestorOf(focused)))
+            return {i, int(tabStopsIn(row).indexOf(focused))};
+    return {-1, -1};
+}
+
+}  // namespace
+
 void clearRows(QLayout* layout) {
+    const auto [row, control] = keyboardPlace(layout);
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
@@ -87,6 +114,16 @@ void clearRows(QLayout* layout) {
         }
         delete item;
     }
+    if (row < 0) return;
+    // Hiding the focused row moved the keyboard on; it comes back once the
+    // new rows are shown, unless the user has moved it meanwhile.
+    QMetaObject::invokeMethod(layout, [layout, row, control, movedTo = QPointer<QWidget>(QApplication::focusWidget())] {
+        if (QApplication::focusWidget() != movedTo.data() || layout->count() == 0) return;
+        QWidget* place = layout->itemAt(std::min(row, layout->count() - 1))->widget();
+        const QList<QWidget*> stops = place ? tabStopsIn(place) : QList<QWidget*>();
+        if (stops.isEmpty()) return;
+        giveKeyboardBack(stops.value(std::max(0, std::min(control, int(stops.size()) - 1))));
+    }, Qt::QueuedConnection);
 }
 
 QVBoxLayout* sheetColumn(QWidget* sheet, int spacing, const QString& title, const QString& explanation,

@@ -28,16 +28,23 @@ void scrollToShow(QScrollBar* bar, int start, int end, int clearEnd) {
         bar->setValue(std::min(end - clearEnd + margin, start - margin));
 }
 
-void reveal(QLabel* label, QScrollArea* area) {
+void reveal(QWidget* widget, QScrollArea* area) {
     QWidget* viewport = area->viewport();
-    const QRect placed(label->mapTo(area->widget(), QPoint()), label->size());
-    // The floating controls may cover the viewport's foot: the status ends above them.
+    const QRect placed(widget->mapTo(area->widget(), QPoint()), widget->size());
+    // The floating controls may cover the viewport's foot: the widget ends above them.
     const int clearBottom = viewport->height() - footRoom::coveredFoot(viewport);
     scrollToShow(area->verticalScrollBar(), placed.top(), placed.bottom() + 1, clearBottom);
     scrollToShow(area->horizontalScrollBar(), placed.left(), placed.right() + 1, viewport->width());
 }
 
 }  // namespace
+
+void bringIntoView(QWidget* widget) {
+    // Innermost first, so an outer area scrolls to where the inner one put it.
+    for (QWidget* around = widget->parentWidget(); around; around = around->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(around); area && area->widget() && area->widget()->isAncestorOf(widget))
+            reveal(widget, area);
+}
 
 void showStatus(QLabel* label, const QString& text, int posting) {
     label->setVisible(!text.isEmpty());
@@ -51,10 +58,7 @@ void showStatus(QLabel* label, const QString& text, int posting) {
     QTimer::singleShot(0, label, [label] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (!label->isVisible()) return;
-        // Innermost first, so an outer area scrolls to where the inner one put it.
-        for (QWidget* around = label->parentWidget(); around; around = around->parentWidget())
-            if (auto* area = qobject_cast<QScrollArea*>(around); area && area->widget() && area->widget()->isAncestorOf(label))
-                reveal(label, area);
+        bringIntoView(label);
     });
 }
 

@@ -2,8 +2,13 @@
 
 class QLabel;
 class QString;
+class QWidget;
 
 namespace nubo {
+
+// Scrolls each scroll area around `widget` the least that shows it, clear of
+// the window's floating buttons, innermost area first.
+void bringIntoView(QWidget* widget);
 
 // Puts `text` on a page's status line, shown while it has text and hidden
 // while it has none. A new, non-empty status is brought into view in each

@@ -223,7 +223,8 @@ QWidget* AppsLinksView::card(const WexaAppLink& link) {
     more->setIcon(symbolIcon(QStringLiteral("ellipsis"), theme.color(Theme::Role::SecondaryText), 16));
     more->setFixedSize(30, 28);
     more->setPopupMode(QToolButton::InstantPopup);
-    more->setStyleSheet(QStringLiteral("QToolButton { border: none; } QToolButton::menu-indicator { image: none; }"));
+    more->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 6px; } QToolButton::menu-indicator { image: none; }") +
+                        focusRingRule(QStringLiteral("QToolButton"), theme.color(Theme::Role::BrandInk)));
     auto* menu = new QMenu(more);
     connect(menu->addAction(QStringLiteral("Edit")), &QAction::triggered, this, [this, link] { startEditing(link); });
     const QString id = link.id;

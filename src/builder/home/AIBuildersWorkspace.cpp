@@ -7,8 +7,10 @@
 #include "core/BuilderSettings.h"
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
+#include "ui/FocusInSight.h"
 #include "ui/FootRoomScrollArea.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QFrame>
 #include <QScrollArea>
@@ -68,7 +70,21 @@ void AIBuildersWorkspace::scheduleRebuild() {
     // The click that changed the selection may come from a card or tab that
     // the rebuild deletes: rebuild once that click is over.
     if (std::exchange(m_rebuildPending, true)) return;
-    QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] {
+        // What the user chose to open takes the keyboard from the control
+        // that opened it, which the rebuild deletes.
+        QWidget* focused = QApplication::focusWidget();
+        const bool keyboardHere = !focused || isAncestorOf(focused);
+        const QString before = m_shown;
+        rebuild();
+        if (keyboardHere && m_shown != before) {
+            QWidget* opened = m_shown == BuilderAppRegistry::home ? static_cast<QWidget*>(this) : m_content.data();
+            // Once the new widgets show, at the next turn.
+            QMetaObject::invokeMethod(this, [opened = QPointer<QWidget>(opened)] {
+                if (opened) focusFirstControl(opened);
+            }, Qt::QueuedConnection);
+        }
+    }, Qt::QueuedConnection);
 }
 
 void AIBuildersWorkspace::clear() {

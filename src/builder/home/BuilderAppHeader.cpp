@@ -5,6 +5,7 @@
 #include "builder/home/BuilderAppRegistry.h"
 #include "builder/home/HomeLook.h"
 #include "core/BuiltInCollections.h"
+#include "ui/SheetLook.h"
 #include "ui/SidewaysWheel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -65,6 +66,12 @@ protected:
         painter.setPen(theme.color(Theme::Role::OnAccent));
         painter.setFont(symbolFont(20));
         painter.drawText(tile, Qt::AlignCenter, symbolGlyph(QStringLiteral("plus")));
+        // The keyboard's ring, inside the tile in the colour of its plus.
+        if (hasFocus()) {
+            painter.setPen(QPen(theme.color(Theme::Role::OnAccent), focusRingWidth));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(tile.adjusted(3, 3, -3, -3), 10, 10);
+        }
     }
 };
 

@@ -5,6 +5,7 @@
 #include "builder/home/BuilderAppRegistry.h"
 #include "core/BuiltInCollections.h"
 #include "ui/EmptyStateView.h"
+#include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -99,7 +100,9 @@ QWidget* createAppButton(BuilderAppRegistry& registry, QWidget* parent) {
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px;"
                                          " padding: 6px 12px; font-weight: 600; }")
-                              .arg(theme.css(Theme::Role::AccentFill), theme.css(Theme::Role::OnAccent)));
+                              .arg(theme.css(Theme::Role::AccentFill), theme.css(Theme::Role::OnAccent)) +
+                          focusRingRule(QStringLiteral("QPushButton"), theme.color(Theme::Role::OnAccent),
+                                        QStringLiteral("%1px %2px").arg(6 - focusRingWidth).arg(12 - focusRingWidth)));
     QObject::connect(button, &QPushButton::clicked, button, [&registry] { registry.startNewAction(); });
     return button;
 }

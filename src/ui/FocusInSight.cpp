@@ -1,0 +1,107 @@
+#include "ui/FocusInSight.h"
+
+#include "ui/StatusReveal.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QPointer>
+#include <QScrollArea>
+
+namespace nubo {
+
+namespace {
+
+void showInEveryScrollArea(QWidget* widget) {
+    // A compound control (a spin box) hands the keyboard to a part of itself: the whole shows.
+    while (widget->parentWidget() && !widget->isWindow() && widget->parentWidget()->focusProxy() == widget)
+        widget = widget->parentWidget();
+    bringIntoView(widget);
+}
+
+class FocusInSight final : public QObject {
+public:
+    explicit FocusInSight(QApplication* app) : QObject(app) {
+        connect(app, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            // A control disabled while it had the keyboard (a button busy with
+            // its work) passes it on to the next one; the keyboard comes back
+            // when the control does, unless the user has moved it meanwhile.
+            if (old && !old->isEnabled() && now && old->window() == now->window()) {
+                m_disabled = old;
+                m_standIn = now;
+            } else if (now != m_disabled) {
+                m_disabled = nullptr;
+                m_standIn = nullptr;
+            }
+        });
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange && watched == m_disabled) {
+            QWidget* control = m_disabled;
+            if (control->isEnabled() && control->isVisible() && m_standIn && m_standIn->hasFocus()) {
+                giveKeyboardBack(control);
+            }
+            return false;
+        }
+        if (event->type() == QEvent::Polish) {
+            // Only a plain area of widgets: lists and text boxes are worked by their keys.
+            if (auto* area = qobject_cast<QScrollArea*>(watched); area && area->focusPolicy() == Qt::StrongFocus)
+                area->setFocusPolicy(Qt::NoFocus);
+            return false;
+        }
+        if (event->type() != QEvent::FocusIn || !watched->isWidgetType()) return false;
+        // A click lands where the pointer is: the page stays under it.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::MouseFocusReason) return false;
+        // Coming back to the window or from a menu leaves a page where the
+        // pointer left it, unless the keyboard is what moves about in it.
+        auto* widget = static_cast<QWidget*>(watched);
+        if ((reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) &&
+            !widget->window()->testAttribute(Qt::WA_KeyboardFocusChange))
+            return false;
+        // At the next turn: a page built or changed with the focus still lays
+        // itself out first.
+        QMetaObject::invokeMethod(this, [focused = QPointer<QWidget>(widget)] {
+            if (!focused || !focused->hasFocus()) return;
+            // The scroll areas learn new heights from layout requests still queued.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            if (focused && focused->isVisible()) showInEveryScrollArea(focused);
+        }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_disabled;
+    QPointer<QWidget> m_standIn;
+};
+
+}  // namespace
+
+void installFocusInSight() {
+    static QPointer<FocusInSight> watcher;
+    if (!watcher && qApp) qApp->installEventFilter(watcher = new FocusInSight(qApp));
+}
+
+QList<QWidget*> tabStopsIn(QWidget* root) {
+    QList<QWidget*> stops;
+    // A widget made later joins the chain's end, wherever its parent is.
+    for (QWidget* at = root->nextInFocusChain(); at && at != root; at = at->nextInFocusChain())
+        if (root->isAncestorOf(at) && !at->focusProxy() && (at->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+            at->isVisibleTo(root) && at->isEnabled())
+            stops << at;
+    return stops;
+}
+
+bool focusFirstControl(QWidget* root) {
+    const QList<QWidget*> stops = tabStopsIn(root);
+    if (stops.isEmpty() || !root->isVisible()) return false;
+    stops.first()->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+void giveKeyboardBack(QWidget* control) {
+    control->setFocus(control->window()->testAttribute(Qt::WA_KeyboardFocusChange) ? Qt::TabFocusReason
+                                                                                    : Qt::OtherFocusReason);
+}
+
+}  // namespace nubo

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+
+class QWidget;
+
+namespace nubo {
+
+// Keeps the keyboard's place where the user sees it:
+// - a scroll area of widgets is no stop of its own: Tab goes on to the
+//   controls it holds, which show the focus themselves (it would be a stop
+//   that shows nothing and takes keys nobody sees going);
+// - a control that takes the focus other than by a click (Tab, a shortcut, a
+//   sheet closing, the program) is scrolled into view in every scroll area
+//   around it, once its page has laid it out.
+// Installed once, on the application, before the first window is built.
+void installFocusInSight();
+
+// Gives the focus to the first control under `root` in the Tab order, as a
+// Tab into it would; false when `root` holds none that can take it now.
+bool focusFirstControl(QWidget* root);
+
+// The controls under `root` that Tab stops at, in Tab order, counting those
+// not yet shown along with `root`.
+QList<QWidget*> tabStopsIn(QWidget* root);
+
+// Gives the keyboard back to `control` after the program moved it away, drawn
+// as the keyboard last moved: ringed after a Tab, plain after a click.
+void giveKeyboardBack(QWidget* control);
+
+}  // namespace nubo

@@ -1,0 +1,263 @@
+// The keyboard's road through the real window: at every Tab stop of every
+// section the focused control is in sight and drawn as focused; what opens
+// takes the keyboard; a removal leaves the keyboard's place on a row.
+#include "app/AppContext.h"
+#include "app/SidebarModel.h"
+#include "builder/editor/AIUtilityBuilderView.h"
+#include "builder/home/BuilderHomeLanding.h"
+#include "collections/CollectionLibraryPage.h"
+#include "collections/CollectionLibraryWorkspace.h"
+#include "core/BuilderSettings.h"
+#include "core/CollectionRecord.h"
+#include "core/DB.h"
+#include "support/ScrollVisibility.h"
+#include "support/TestApplication.h"
+#include "support/WindowActivation.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDialog>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QTextEdit>
+
+#include <iostream>
+
+using namespace nubo;
+
+namespace {
+
+// Two kinds of stop are being reworked on their own: the segments of a
+// segmented control (one stop, arrows, an outline of their own) and many-line
+// text boxes (Tab moves on, focus shown). Their faults are listed, not failed,
+// while this holds.
+constexpr bool segmentsAndTextBoxesReworkedElsewhere = false;
+
+bool isSegment(const QWidget* widget) {
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    if (!button || !button->group() || !button->group()->exclusive()) return false;
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(const_cast<QAbstractButton*>(button));
+    return node && node->role() == QAccessible::RadioButton;
+}
+
+bool isManyLineBox(const QWidget* widget) {
+    const auto* text = qobject_cast<const QTextEdit*>(widget);
+    const auto* plain = qobject_cast<const QPlainTextEdit*>(widget);
+    return (text && !text->isReadOnly()) || (plain && !plain->isReadOnly());
+}
+
+bool reworkedElsewhere(const QWidget* widget) {
+    return segmentsAndTextBoxesReworkedElsewhere && (isSegment(widget) || isManyLineBox(widget));
+}
+
+QString nameOf(const QWidget* widget) {
+    QString name = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty()) name += u'#' + widget->objectName();
+    QString words = widget->accessibleName();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget); button && words.isEmpty()) words = button->text();
+    if (!words.isEmpty()) name += QStringLiteral(" \"") + words + u'"';
+    return name;
+}
+
+// The widget that draws a stop: a compound control (a spin box, an editable
+// combo box) hands the keyboard to a part of it and draws the focus as a whole.
+QWidget* drawnBy(QWidget* focused) {
+    QWidget* owner = focused;
+    while (owner->parentWidget() && !owner->isWindow() && owner->parentWidget()->focusProxy() == owner)
+        owner = owner->parentWidget();
+    return owner;
+}
+
+// The next control in the Tab order, as Tab would take it.
+QWidget* nextStop(QWidget* from) {
+    for (QWidget* at = from->nextInFocusChain(); at && at != from; at = at->nextInFocusChain())
+        if (at->window() == from->window() && !at->focusProxy() && (at->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+            at->isVisible() && at->isEnabled())
+            return at;
+    return nullptr;
+}
+
+void settle() {
+    // A fixed number of turns, not a time: what a stop starts (a scroll into
+    // view, a layout) is queued at once.
+    for (int turn = 0; turn < 4; ++turn) QCoreApplication::processEvents();
+}
+
+struct Faults {
+    int stops = 0;
+    QStringList failed;
+    QStringList elsewhere;
+    void add(const QWidget* widget, const QString& fault) {
+        (reworkedElsewhere(widget) ? elsewhere : failed) << fault + QStringLiteral(": ") + nameOf(widget);
+    }
+};
+
+// Tabs once round the window from where the keyboard is, checking each stop:
+// - in sight: whole inside every scroll area's viewport around it and the
+//   window, or, where larger than that room, filling it;
+// - drawn with focus: the stop looks different while it has the focus than
+//   once the next Tab has taken it on. A grab of the widget as it paints
+//   itself, so a focus ring, a changed border or a shown text cursor count,
+//   while a stop that paints the same either way (a bare scroll area, a
+//   button styled without a focus look) is found.
+Faults tabRoundTheWindow(QWidget* window) {
+    Faults faults;
+    if (!QApplication::focusWidget() || QApplication::focusWidget()->window() != window)
+        QTest::keyClick(window, Qt::Key_Tab);
+    settle();
+    QWidget* start = QApplication::focusWidget();
+    if (!start) {
+        faults.failed << QStringLiteral("Tab finds no control");
+        return faults;
+    }
+    QList<QPointer<QWidget>> seen;
+    QPointer<QWidget> previous;
+    QImage previousFocused;
+    for (int stop = 0; stop < 500; ++stop) {
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused || focused->window() != window) {
+            faults.failed << QStringLiteral("the keyboard left the window after ") + (previous ? nameOf(previous) : QString());
+            break;
+        }
+        QWidget* owner = drawnBy(focused);
+        // The stop before, now that the keyboard has left it.
+        if (previous && previous != owner && previous->isVisible() && previous->grab().toImage() == previousFocused)
+            faults.add(previous, QStringLiteral("shows no focus"));
+        if (stop > 0 && (focused == start || seen.contains(owner))) break;
+        seen << owner;
+        ++faults.stops;
+        if (qobject_cast<QScrollArea*>(owner)) faults.add(owner, QStringLiteral("a scroll area as a stop"));
+        if (!test::shownWhole(owner)) faults.add(owner, QStringLiteral("out of sight"));
+        previous = owner;
+        previousFocused = owner->grab().toImage();
+
+        QTest::keyClick(focused, Qt::Key_Tab);
+        settle();
+        if (QApplication::focusWidget() == focused) {
+            faults.add(owner, QStringLiteral("Tab stays in"));
+            if (QWidget* next = nextStop(focused)) next->setFocus(Qt::TabFocusReason);
+            settle();
+        }
+    }
+    faults.failed.removeDuplicates();
+    faults.elsewhere.removeDuplicates();
+    return faults;
+}
+
+class FocusWalk : public ::testing::Test, protected test::TestApplication {
+protected:
+    void SetUp() override {
+        // A text cursor shows focus; steady, it shows in every grab.
+        flashTime = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+        signIn();
+        view->resize(MainView::minimumWidth, MainView::minimumHeight);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), test::scaledMs(5000)));
+        closeSheets();
+        view->activateWindow();
+        ASSERT_TRUE(test::waitUntilActiveItself(view.get()));
+    }
+    void TearDown() override { QApplication::setCursorFlashTime(flashTime); }
+
+    static void closeSheets() {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* sheet = qobject_cast<QDialog*>(window); sheet && sheet->isVisible()) sheet->reject();
+    }
+
+    void openSection(const QString& section) {
+        app->navigation().setSection(section);
+        settle();
+    }
+
+    int flashTime = 0;
+};
+
+}  // namespace
+
+TEST_F(FocusWalk, EveryStopOfEverySectionIsInSightAndDrawnFocused) {
+    // Enough rows that the pages scroll.
+    QList<Clip> clips = app->db().clips();
+    for (int i = 0; i < 30; ++i)
+        clips << Clip{.key = QStringLiteral("/note%1").arg(i), .name = QStringLiteral("Note %1").arg(i),
+                      .text = QStringLiteral("A reusable phrase, number %1.").arg(i)};
+    app->db().setClips(clips);
+    QStringList elsewhere;
+    for (const QString& section : SidebarModel::sections()) {
+        openSection(section);
+        const Faults faults = tabRoundTheWindow(view.get());
+        // The sidebar's sections alone are more stops than this: a walk that saw fewer went nowhere.
+        EXPECT_GT(faults.stops, SidebarModel::sections().size()) << section.toStdString();
+        EXPECT_TRUE(faults.failed.isEmpty()) << section.toStdString() << ":\n  "
+                                             << faults.failed.join(QStringLiteral("\n  ")).toStdString();
+        for (const QString& fault : faults.elsewhere) elsewhere << section + QStringLiteral(": ") + fault;
+    }
+    elsewhere.removeDuplicates();
+    if (!elsewhere.isEmpty())
+        std::cout << "Segments and many-line boxes, being reworked elsewhere:\n  "
+                  << elsewhere.join(QStringLiteral("\n  ")).toStdString() << '\n';
+}
+
+TEST_F(FocusWalk, CreateAppGivesTheKeyboardToTheNewAppsFirstControl) {
+    openSection(QStringLiteral("AppBuilder"));
+    builderSettings::currentApp.write(defaults, BuilderAppRegistry::home);
+    QPushButton* create = nullptr;
+    ASSERT_TRUE(test::waitFor([&] {
+        for (auto* button : view->findChildren<QPushButton*>())
+            if (button->text() == QLatin1String("Create app") && button->isVisible()) create = button;
+        return create != nullptr;
+    }));
+    create->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(create, Qt::Key_Space);
+    AIUtilityBuilderView* editor = nullptr;
+    ASSERT_TRUE(test::waitFor([&] { return (editor = view->findChild<AIUtilityBuilderView*>()) && editor->isVisible(); }));
+    ASSERT_TRUE(test::waitFor([&] { return editor->isAncestorOf(QApplication::focusWidget()); }))
+        << "the keyboard is on " << (QApplication::focusWidget() ? nameOf(QApplication::focusWidget()).toStdString() : "nothing");
+    EXPECT_TRUE(test::shownWhole(QApplication::focusWidget()));
+}
+
+// Delete on the current record removes it; the keyboard's place moves to the
+// row that took its place, or to the one before when the last went.
+TEST_F(FocusWalk, DeletingTheCurrentRecordLeavesTheNextOneCurrent) {
+    app->db().setCollections(app->db().collections() + QStringList{QStringLiteral("Customers")});
+    QList<CollectionRecord> records;
+    for (int i = 0; i < 4; ++i)
+        records << CollectionRecord{.collection = QStringLiteral("Customers"), .name = QStringLiteral("Customer %1").arg(i),
+                                    .alias = QStringLiteral("c%1").arg(i)};
+    app->db().setCollectionRecords(records);
+    openSection(QStringLiteral("Collections"));
+    auto* page = view->findChild<CollectionLibraryPage*>();
+    ASSERT_NE(page, nullptr);
+    page->workspace().selectCollection(QStringLiteral("Customers"));
+    page->workspace().setMode(CollectionLibraryWorkspace::recordsMode);
+    QAbstractItemView* rows = nullptr;
+    for (auto* list : view->findChildren<QAbstractItemView*>())
+        if (list->objectName() == QLatin1String("collectionRows")) rows = list;
+    ASSERT_NE(rows, nullptr);
+    ASSERT_TRUE(test::waitFor([&] { return rows->isVisible() && rows->model()->rowCount() == 4; }));
+
+    const struct {
+        int current;
+        const char* becomesCurrent;
+    } cases[] = {{1, "Customer 2"}, {2, "Customer 2"}, {0, "Customer 2"}};
+    int left = 4;
+    for (const auto& c : cases) {
+        rows->setFocus(Qt::TabFocusReason);
+        rows->setCurrentIndex(rows->model()->index(c.current, 0));
+        QTest::keyClick(rows, Qt::Key_Delete);
+        --left;
+        ASSERT_TRUE(test::waitFor([&] { return rows->model()->rowCount() == left; })) << c.becomesCurrent;
+        settle();
+        EXPECT_EQ(rows->currentIndex().data().toString().toStdString(), c.becomesCurrent) << "after deleting row " << c.current;
+        EXPECT_TRUE(rows->hasFocus());
+    }
+}

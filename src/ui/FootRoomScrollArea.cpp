@@ -57,7 +57,13 @@ void FootRoomScrollArea::leaveFootRoom() {
     // The content's own trailing padding already keeps that much of the column free.
     const int padding = content->layout() ? content->layout()->contentsMargins().right() : 0;
     const QMargins now = content->contentsMargins();
-    const QMargins wanted(now.left(), now.top(), std::max(0, room.beside - padding), room.below);
+    // The room beside takes only what the content can spare: a page that needs
+    // the column's width keeps it rather than scroll sideways for empty room.
+    // Measured as if the vertical bar showed, which the room's own answer changes.
+    const int column = maximumViewportSize().width() - verticalScrollBar()->sizeHint().width();
+    const int spare = std::max(0, column - (content->minimumSizeHint().width() - now.right()));
+    const int beside = std::min(std::max(0, room.beside - padding), spare);
+    const QMargins wanted(now.left(), now.top(), beside, room.below);
     if (now != wanted) content->setContentsMargins(wanted);
 }
 

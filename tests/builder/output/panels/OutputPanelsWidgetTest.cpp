@@ -383,5 +383,7 @@ TEST_F(OutputPanelsWidgetTest, AddingAModelUsesTheSharedSheet) {
     EXPECT_EQ(state().values().model, "gpt-mine");
     EXPECT_EQ(child<QComboBox>(panel, "Shared model")->currentText(), "Mine \u00B7 OpenAI");
     EXPECT_EQ(child<QLineEdit>(panel, "API key")->text(), "sk-mine");
+    // The key is written on the keyring's thread, after the sheet has gone.
+    settle();
     EXPECT_EQ(keyring.items.value(state().values().modelProfiles.last().keyAccount), "sk-mine");
 }

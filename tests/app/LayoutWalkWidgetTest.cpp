@@ -201,16 +201,20 @@ void turnWheelAt(QWidget* window, QPoint point) {
 
 // Every view with foot room, scrolled to its top, moves on a wheel turned in the
 // last 10 pixels of the window under it: the room is part of what it scrolls.
+// A page too wide for its column has its sideways bar there, which the wheel
+// moves as it does anywhere.
 QStringList footRoomsDeafToTheWheel(QWidget* window, int& checked) {
     QStringList faults;
     for (QAbstractScrollArea* area : footRoomViews(window)) {
         QScrollBar* bar = area->verticalScrollBar();
+        QScrollBar* sideways = area->horizontalScrollBar();
         if (bar->maximum() == 0) continue;
         const QRect seen = unclippedInWindow(area);
         for (const int y : {window->height() - 1, window->height() - 9}) {
             bar->setValue(0);
+            sideways->setValue(0);
             turnWheelAt(window, QPoint(seen.center().x(), y));
-            if (bar->value() == 0)
+            if (bar->value() == 0 && sideways->value() == 0)
                 faults << layoutWalkName(area) + QStringLiteral(" (ends at %1) stays at its top for a wheel at y %2")
                                                      .arg(seen.bottom())
                                                      .arg(y);

@@ -49,13 +49,16 @@ public:
                 area->setFocusPolicy(Qt::NoFocus);
             return false;
         }
-        if (event->type() != QEvent::FocusIn || !watched->isWidgetType()) return false;
+        if (event->type() != QEvent::FocusIn) return false;
+        // Only the widget that now has the keyboard, found without asking
+        // `watched`: a web page's own objects get focus events too.
+        QWidget* widget = QApplication::focusWidget();
+        if (!widget || static_cast<QObject*>(widget) != watched) return false;
         // A click lands where the pointer is: the page stays under it.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::MouseFocusReason) return false;
         // Coming back to the window or from a menu leaves a page where the
         // pointer left it, unless the keyboard is what moves about in it.
-        auto* widget = static_cast<QWidget*>(watched);
         if ((reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) &&
             !widget->window()->testAttribute(Qt::WA_KeyboardFocusChange))
             return false;

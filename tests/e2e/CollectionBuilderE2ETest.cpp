@@ -113,9 +113,9 @@ TEST_F(CollectionBuilderE2E, DraftsAreAddedAndASecondRunIsPublished) {
     EXPECT_EQ(sent.json()["tool_choice"].toString(), "required");
     EXPECT_EQ(sent.json()["max_output_tokens"].toInt(), 18000);
 
-    // The run disabled the create button, which sent the keyboard on to "Save
-    // as draft"; back past create, publish and price is "Add to My Shortcuts".
-    ASSERT_TRUE(keys("shift+Tab", 4) && NuboApp::key("space"));
+    // The run disabled the create button, and the keyboard came back to it
+    // when the run was over; back past publish and price is "Add to My Shortcuts".
+    ASSERT_TRUE(keys("shift+Tab", 3) && NuboApp::key("space"));
     ASSERT_TRUE(waitUntil([&] { return readAll(NuboApp::profileClipsFile(slug)).contains("Tax Terms"); }, 8000));
     const QJsonArray clips = QJsonDocument::fromJson(readAll(NuboApp::profileClipsFile(slug))).array();
     int added = 0;
@@ -130,7 +130,7 @@ TEST_F(CollectionBuilderE2E, DraftsAreAddedAndASecondRunIsPublished) {
 
     // Second run with the stored key; the price is typed and the listing published.
     research(QString());
-    ASSERT_TRUE(keys("shift+Tab", 3) && NuboApp::key("ctrl+a") && NuboApp::type("250"));
+    ASSERT_TRUE(keys("shift+Tab", 2) && NuboApp::key("ctrl+a") && NuboApp::type("250"));
     ASSERT_TRUE(NuboApp::key("Tab") && NuboApp::key("space"));   // "Publish to Marketplace"
     QTest::qWait(nubo::test::scaledMs(800));
     ASSERT_TRUE(NuboApp::key("Return"));                         // "Publish" in the confirmation

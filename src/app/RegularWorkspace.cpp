@@ -3,11 +3,14 @@
 #include "app/SidebarModel.h"
 #include "app/WorkspaceTopBar.h"
 #include "app/sections/SectionRegistry.h"
+#include "ui/FocusInSight.h"
 #include "ui/FootRoomScrollArea.h"
 #include "ui/SidewaysScrollArea.h"
 #include "ui/Theme.h"
 
+#include <QApplication>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace nubo {
@@ -42,8 +45,30 @@ void RegularWorkspace::setBackground(const QColor& color) {
     // the theme may still be running inside the page.
     if (changed && m_page)
         QMetaObject::invokeMethod(this, [this] {
-            if (m_model.section() != SidebarModel::browserSection) rebuildPage();
+            if (m_model.section() != SidebarModel::browserSection) rebuildKeepingPlace();
         }, Qt::QueuedConnection);
+}
+
+void RegularWorkspace::rebuildKeepingPlace() {
+    // The same page built again has the same Tab stops in the same order: the
+    // keyboard goes back to the stop it was on, and the page to where it was
+    // scrolled, once the new page is shown and laid out.
+    auto* area = qobject_cast<QScrollArea*>(m_holder.data());
+    const QPoint scrolled = area ? QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value()) : QPoint();
+    QWidget* focused = QApplication::focusWidget();
+    const qsizetype stop = focused && m_holder && m_holder->isAncestorOf(focused) ? tabStopsIn(m_holder).indexOf(focused) : -1;
+    rebuildPage();
+    // Removing the page moved the keyboard on; it comes back unless the user has moved it meanwhile.
+    QMetaObject::invokeMethod(this, [this, holder = m_holder, scrolled, stop, movedTo = QPointer<QWidget>(QApplication::focusWidget())] {
+        if (!holder || holder != m_holder) return;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (auto* area = qobject_cast<QScrollArea*>(holder.data())) {
+            area->horizontalScrollBar()->setValue(scrolled.x());
+            area->verticalScrollBar()->setValue(scrolled.y());
+        }
+        const QList<QWidget*> stops = tabStopsIn(holder);
+        if (stop >= 0 && stop < stops.size() && QApplication::focusWidget() == movedTo.data()) giveKeyboardBack(stops.at(stop));
+    }, Qt::QueuedConnection);
 }
 
 bool RegularWorkspace::pageScrolls() const { return qobject_cast<FootRoomScrollArea*>(m_holder.data()) != nullptr; }

@@ -41,6 +41,8 @@ public:
     void rebuildPage();
 
 private:
+    void rebuildKeepingPlace();
+
     SidebarModel& m_model;
     PageFactory m_pages;
     QVBoxLayout* m_layout = nullptr;

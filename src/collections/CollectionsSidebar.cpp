@@ -6,6 +6,7 @@
 #include "collections/CollectionLook.h"
 #include "collections/DuplicateAnalyzerView.h"
 #include "core/BuiltInCollections.h"
+#include "ui/FocusRing.h"
 #include "ui/Mnemonics.h"
 #include "ui/RowChoice.h"
 #include "ui/SheetLook.h"

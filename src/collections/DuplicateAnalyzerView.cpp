@@ -3,6 +3,7 @@
 #include "collections/CollectionLibraryWorkspace.h"
 #include "collections/CollectionLook.h"
 #include "core/CountText.h"
+#include "ui/FocusRing.h"
 #include "ui/MonospaceFont.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"

@@ -1,6 +1,7 @@
 #include "speech/VoiceSearchAssistant.h"
 
 #include "core/TriggerGrammar.h"
+#include "ui/FocusRing.h"
 #include "ui/MonospaceFont.h"
 #include "ui/SheetLook.h"
 #include "ui/ShownPartsMask.h"

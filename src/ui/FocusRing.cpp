@@ -16,10 +16,6 @@ namespace nubo {
 
 namespace {
 
-struct Look {
-    static constexpr qreal width = 2;
-};
-
 const QString ringName = QStringLiteral("focusRing");
 
 // A child over the whole of its owner that only draws: the pointer passes
@@ -77,12 +73,19 @@ private:
 void paintFocusOutline(QPainter* painter, const QRectF& shape, qreal radius, const QColor& color) {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(color, Look::width));
+    painter->setPen(QPen(color, focusRingWidth));
     painter->setBrush(Qt::NoBrush);
-    const qreal inset = Look::width / 2;
+    const qreal inset = focusRingWidth / 2.0;
     const qreal corner = std::max<qreal>(0, radius - inset);
     painter->drawRoundedRect(shape.adjusted(inset, inset, -inset, -inset), corner, corner);
     painter->restore();
+}
+
+QString focusRingRule(const QString& selector, const QColor& ring, const QString& padding) {
+    return QStringLiteral(" %1:focus { border: %2px solid %3; %4 }")
+        .arg(selector)
+        .arg(focusRingWidth)
+        .arg(Theme::css(ring), padding.isEmpty() ? QString() : QStringLiteral("padding: ") + padding + u';');
 }
 
 void outlineFocus(QWidget* widget, qreal radius) {

@@ -2,11 +2,22 @@
 
 #include <QColor>
 #include <QRectF>
+#include <QString>
 
 class QPainter;
 class QWidget;
 
 namespace nubo {
+
+// The keyboard's ring is drawn one way everywhere, by whichever of these the
+// control's own drawing leaves room for.
+inline constexpr int focusRingWidth = 2;
+
+// A style-sheet rule that rings `selector` in `ring` while it has the keyboard,
+// for a control drawn by its style sheet. The ring takes the place of a border
+// of up to its width; `padding`, where given, is the control's own less that
+// width, so its words stay put.
+QString focusRingRule(const QString& selector, const QColor& ring, const QString& padding = QString());
 
 // The outline that marks where the keys act: a line of the focus width drawn
 // just inside `shape` (corners of `radius`), so nothing drawn beside it covers

@@ -84,13 +84,6 @@ QLabel* titleText(const QString& text, QWidget* parent, int pointSize) {
     return label;
 }
 
-QString focusRingRule(const QString& selector, const QColor& ring, const QString& padding) {
-    return QStringLiteral(" %1:focus { border: %2px solid %3; %4 }")
-        .arg(selector)
-        .arg(focusRingWidth)
-        .arg(Theme::css(ring), padding.isEmpty() ? QString() : QStringLiteral("padding: ") + padding + u';');
-}
-
 namespace {
 
 // Where the keyboard is among the rows of `layout`: the row, and the control within it.

@@ -24,12 +24,6 @@ QLabel* capsuleBadge(const QString& text, const QColor& color, double fillOpacit
                      int verticalInset, QWidget* parent);
 QLabel* secondaryText(const QString& text, QWidget* parent, double scale = 1.0);
 QLabel* titleText(const QString& text, QWidget* parent, int pointSize);
-// A style-sheet rule that rings `selector` in `ring` while it has the keyboard,
-// for a control whose own style draws no focus. The ring takes the place of a
-// border of up to its width; `padding`, where given, is the control's own less
-// that width, so its words stay put.
-QString focusRingRule(const QString& selector, const QColor& ring, const QString& padding = QString());
-inline constexpr int focusRingWidth = 2;
 
 // Detaches and later deletes every item of `layout`, so a row's own button may trigger the rebuild.
 // When the keyboard was on a control of a row, it goes, once the new rows

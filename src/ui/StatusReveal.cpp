@@ -2,7 +2,7 @@
 
 #include "ui/FootRoom.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -10,6 +10,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace nubo {
 
@@ -18,33 +20,65 @@ namespace {
 constexpr int margin = 16;
 constexpr const char* postingProperty = "nuboStatusPosting";
 
-// Scrolls `bar` the least that shows [start, end) between `margin` and
-// `clearEnd - margin` of a view; the start wins when both do not fit.
-void scrollToShow(QScrollBar* bar, int start, int end, int clearEnd) {
+// The value of `bar` that shows [start, end) between `margin` and
+// `clearEnd - margin` of a view, moving the least; the start wins when both do
+// not fit.
+int valueShowing(const QScrollBar* bar, int start, int end, int clearEnd) {
     const int value = bar->value();
-    if (start - value < margin)
-        bar->setValue(start - margin);
-    else if (end - value > clearEnd - margin)
-        bar->setValue(std::min(end - clearEnd + margin, start - margin));
+    if (start - value < margin) return start - margin;
+    if (end - value > clearEnd - margin) return std::min(end - clearEnd + margin, start - margin);
+    return value;
 }
 
-void reveal(QWidget* widget, QScrollArea* area) {
+// Scrolls `bar` to show [start, end) as above, while [keptStart, keptEnd),
+// when given and whole in view now, stays whole in view: the status comes as
+// near as it can without taking the keyboard's place out of sight.
+void scrollToShow(QScrollBar* bar, int start, int end, int clearEnd, std::optional<std::pair<int, int>> kept) {
+    int value = valueShowing(bar, start, end, clearEnd);
+    if (kept) {
+        const auto [keptStart, keptEnd] = *kept;
+        const int lowest = keptEnd - clearEnd;   // the kept part's end at the view's clear end
+        const int highest = keptStart;           // its start at the view's top
+        const bool inViewNow = bar->value() <= highest && bar->value() >= lowest;
+        if (inViewNow) value = std::clamp(value, lowest, highest);
+    }
+    bar->setValue(value);
+}
+
+void reveal(QWidget* widget, QScrollArea* area, const QWidget* keep = nullptr) {
     QWidget* viewport = area->viewport();
     const QRect placed(widget->mapTo(area->widget(), QPoint()), widget->size());
+    std::optional<std::pair<int, int>> keptRows, keptColumns;
+    if (keep && area->widget()->isAncestorOf(keep)) {
+        const QRect kept(keep->mapTo(area->widget(), QPoint()), keep->size());
+        keptRows = std::pair{kept.top(), kept.bottom() + 1};
+        keptColumns = std::pair{kept.left(), kept.right() + 1};
+    }
     // The floating controls may cover the viewport's foot: the widget ends above them.
     const int clearBottom = viewport->height() - footRoom::coveredFoot(viewport);
-    scrollToShow(area->verticalScrollBar(), placed.top(), placed.bottom() + 1, clearBottom);
-    scrollToShow(area->horizontalScrollBar(), placed.left(), placed.right() + 1, viewport->width());
+    scrollToShow(area->verticalScrollBar(), placed.top(), placed.bottom() + 1, clearBottom, keptRows);
+    scrollToShow(area->horizontalScrollBar(), placed.left(), placed.right() + 1, viewport->width(), keptColumns);
+}
+
+// The control the keyboard is on, when the user moves about by keys in
+// `label`'s window: a status shown there keeps it in sight.
+const QWidget* keyboardPlace(const QLabel* label) {
+    const QWidget* focused = QApplication::focusWidget();
+    if (!focused || focused->window() != label->window() || !label->window()->testAttribute(Qt::WA_KeyboardFocusChange))
+        return nullptr;
+    return focused;
+}
+
+void revealInEveryArea(QWidget* widget, const QWidget* keep) {
+    // Innermost first, so an outer area scrolls to where the inner one put it.
+    for (QWidget* around = widget->parentWidget(); around; around = around->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(around); area && area->widget() && area->widget()->isAncestorOf(widget))
+            reveal(widget, area, keep);
 }
 
 }  // namespace
 
-void bringIntoView(QWidget* widget) {
-    // Innermost first, so an outer area scrolls to where the inner one put it.
-    for (QWidget* around = widget->parentWidget(); around; around = around->parentWidget())
-        if (auto* area = qobject_cast<QScrollArea*>(around); area && area->widget() && area->widget()->isAncestorOf(widget))
-            reveal(widget, area);
-}
+void bringIntoView(QWidget* widget) { revealInEveryArea(widget, nullptr); }
 
 void showStatus(QLabel* label, const QString& text, int posting) {
     label->setVisible(!text.isEmpty());
@@ -58,7 +92,7 @@ void showStatus(QLabel* label, const QString& text, int posting) {
     QTimer::singleShot(0, label, [label] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (!label->isVisible()) return;
-        bringIntoView(label);
+        revealInEveryArea(label, keyboardPlace(label));
     });
 }
 

@@ -14,9 +14,11 @@ void bringIntoView(QWidget* widget);
 // while it has none. A new, non-empty status is brought into view in each
 // scroll area around it once the layout has placed it, clear of the window's
 // floating buttons and notice: a result must be seen where it was caused, and
-// status lines often sit below the fold. `posting` counts the times the owner
-// set its status: a count that moved brings even the same text into view again
-// (the user tried again and looks for the answer), while a page refreshing for
+// status lines often sit below the fold. While the user moves about by keys,
+// the control the keyboard is on stays in sight, and the status comes as near
+// as that leaves room for. `posting` counts the times the owner set its
+// status: a count that moved brings even the same text into view again (the
+// user tried again and looks for the answer), while a page refreshing for
 // another reason, with the same text and count, moves nothing.
 void showStatus(QLabel* label, const QString& text, int posting = 0);
 

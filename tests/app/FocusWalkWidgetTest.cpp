@@ -3,13 +3,17 @@
 // takes the keyboard; a removal leaves the keyboard's place on a row.
 #include "app/AppContext.h"
 #include "app/SidebarModel.h"
+#include "builder/editor/AIUtilityBuilderState.h"
 #include "builder/editor/AIUtilityBuilderView.h"
 #include "builder/home/BuilderHomeLanding.h"
+#include "builder/views/AppIconGallerySheet.h"
 #include "collections/CollectionLibraryPage.h"
 #include "collections/CollectionLibraryWorkspace.h"
 #include "core/BuilderSettings.h"
 #include "core/CollectionRecord.h"
 #include "core/DB.h"
+#include "support/Animations.h"
+#include "support/KeyboardTab.h"
 #include "support/ScrollVisibility.h"
 #include "support/TestApplication.h"
 #include "support/WindowActivation.h"
@@ -23,41 +27,20 @@
 #include <QButtonGroup>
 #include <QDialog>
 #include <QImage>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolButton>
 
-#include <iostream>
 
 using namespace nubo;
 
 namespace {
-
-// Two kinds of stop are being reworked on their own: the segments of a
-// segmented control (one stop, arrows, an outline of their own) and many-line
-// text boxes (Tab moves on, focus shown). Their faults are listed, not failed,
-// while this holds.
-constexpr bool segmentsAndTextBoxesReworkedElsewhere = false;
-
-bool isSegment(const QWidget* widget) {
-    const auto* button = qobject_cast<const QAbstractButton*>(widget);
-    if (!button || !button->group() || !button->group()->exclusive()) return false;
-    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(const_cast<QAbstractButton*>(button));
-    return node && node->role() == QAccessible::RadioButton;
-}
-
-bool isManyLineBox(const QWidget* widget) {
-    const auto* text = qobject_cast<const QTextEdit*>(widget);
-    const auto* plain = qobject_cast<const QPlainTextEdit*>(widget);
-    return (text && !text->isReadOnly()) || (plain && !plain->isReadOnly());
-}
-
-bool reworkedElsewhere(const QWidget* widget) {
-    return segmentsAndTextBoxesReworkedElsewhere && (isSegment(widget) || isManyLineBox(widget));
-}
 
 QString nameOf(const QWidget* widget) {
     QString name = QString::fromLatin1(widget->metaObject()->className());
@@ -95,10 +78,7 @@ void settle() {
 struct Faults {
     int stops = 0;
     QStringList failed;
-    QStringList elsewhere;
-    void add(const QWidget* widget, const QString& fault) {
-        (reworkedElsewhere(widget) ? elsewhere : failed) << fault + QStringLiteral(": ") + nameOf(widget);
-    }
+    void add(const QWidget* widget, const QString& fault) { failed << fault + QStringLiteral(": ") + nameOf(widget); }
 };
 
 // Tabs once round the window from where the keyboard is, checking each stop:
@@ -149,7 +129,6 @@ Faults tabRoundTheWindow(QWidget* window) {
         }
     }
     faults.failed.removeDuplicates();
-    faults.elsewhere.removeDuplicates();
     return faults;
 }
 
@@ -191,20 +170,19 @@ TEST_F(FocusWalk, EveryStopOfEverySectionIsInSightAndDrawnFocused) {
         clips << Clip{.key = QStringLiteral("/note%1").arg(i), .name = QStringLiteral("Note %1").arg(i),
                       .text = QStringLiteral("A reusable phrase, number %1.").arg(i)};
     app->db().setClips(clips);
-    QStringList elsewhere;
-    for (const QString& section : SidebarModel::sections()) {
-        openSection(section);
-        const Faults faults = tabRoundTheWindow(view.get());
-        // The sidebar's sections alone are more stops than this: a walk that saw fewer went nowhere.
-        EXPECT_GT(faults.stops, SidebarModel::sections().size()) << section.toStdString();
-        EXPECT_TRUE(faults.failed.isEmpty()) << section.toStdString() << ":\n  "
-                                             << faults.failed.join(QStringLiteral("\n  ")).toStdString();
-        for (const QString& fault : faults.elsewhere) elsewhere << section + QStringLiteral(": ") + fault;
+    // The narrowest column there is: the smallest window with the browser panel beside the page.
+    for (const bool panel : {false, true}) {
+        app->navigation().setBrowserSidePanelVisible(panel);
+        ASSERT_TRUE(test::waitFor([&] { return !test::animating(view.get()); })) << "the panel never ended its slide";
+        for (const QString& section : SidebarModel::sections()) {
+            openSection(section);
+            const Faults faults = tabRoundTheWindow(view.get());
+            const std::string where = section.toStdString() + (panel ? ", browser panel open" : "");
+            // The sidebar's sections alone are more stops than this: a walk that saw fewer went nowhere.
+            EXPECT_GT(faults.stops, SidebarModel::sections().size()) << where;
+            EXPECT_TRUE(faults.failed.isEmpty()) << where << ":\n  " << faults.failed.join(QStringLiteral("\n  ")).toStdString();
+        }
     }
-    elsewhere.removeDuplicates();
-    if (!elsewhere.isEmpty())
-        std::cout << "Segments and many-line boxes, being reworked elsewhere:\n  "
-                  << elsewhere.join(QStringLiteral("\n  ")).toStdString() << '\n';
 }
 
 TEST_F(FocusWalk, CreateAppGivesTheKeyboardToTheNewAppsFirstControl) {
@@ -260,4 +238,75 @@ TEST_F(FocusWalk, DeletingTheCurrentRecordLeavesTheNextOneCurrent) {
         EXPECT_EQ(rows->currentIndex().data().toString().toStdString(), c.becomesCurrent) << "after deleting row " << c.current;
         EXPECT_TRUE(rows->hasFocus());
     }
+}
+
+// Choosing a theme by keys builds the page again in the new colours; the
+// keyboard stays on the segment it chose, and the page where it was scrolled.
+TEST_F(FocusWalk, AThemeChosenByKeysKeepsTheKeyboardAndThePageInPlace) {
+    openSection(QStringLiteral("Settings"));
+    const auto segment = [this](const QString& text) {
+        for (auto* button : view->findChildren<QAbstractButton*>(QStringLiteral("themeSegment")))
+            if (button->text() == text) return button;
+        return static_cast<QAbstractButton*>(nullptr);
+    };
+    const auto pageScroll = [this] { return view->findChild<QScrollArea*>(QStringLiteral("pageScroll"))->verticalScrollBar(); };
+    QAbstractButton* light = segment(QStringLiteral("Light"));
+    ASSERT_NE(light, nullptr);
+    test::tabInto(light);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), light);
+    ASSERT_TRUE(test::shownWhole(light));
+    // Some way down, as the page's foot would leave it.
+    const int placed = pageScroll()->value();
+    ASSERT_GT(placed, 0);
+
+    const QPointer<QAbstractButton> before = segment(QStringLiteral("Dark"));
+    QTest::keyClick(light, Qt::Key_Right);
+    ASSERT_TRUE(test::waitFor([&] { return !before; })) << "the page was not built again";
+    EXPECT_TRUE(test::waitFor([&] { return segment(QStringLiteral("Dark")) && QApplication::focusWidget() == segment(QStringLiteral("Dark")); }))
+        << "the keyboard is on " << (QApplication::focusWidget() ? nameOf(QApplication::focusWidget()).toStdString() : "nothing");
+    settle();
+    EXPECT_TRUE(segment(QStringLiteral("Dark"))->isChecked());
+    EXPECT_EQ(pageScroll()->value(), placed);
+    EXPECT_TRUE(test::shownWhole(QApplication::focusWidget()));
+    EXPECT_TRUE(view->testAttribute(Qt::WA_KeyboardFocusChange)) << "the segment is not drawn as the keyboard's";
+}
+
+// An icon chosen by keys in the gallery sheet: the keyboard comes back to
+// "Icon gallery", and the status the choice sets, which lands once the choice
+// is on disk and may come after the keyboard is back, does not scroll the
+// button out of sight on its way to the steps' foot.
+TEST_F(FocusWalk, AnIconChosenByKeysLeavesTheGalleryButtonInSight) {
+    openSection(QStringLiteral("AppBuilder"));
+    builderSettings::currentApp.write(defaults, QStringLiteral("Bill"));
+    QToolButton* gallery = nullptr;
+    ASSERT_TRUE(test::waitFor([&] {
+        for (auto* button : view->findChildren<QToolButton*>())
+            if (button->text() == QLatin1String("Icon gallery") && button->isVisible()) gallery = button;
+        return gallery != nullptr;
+    }));
+    auto* editor = view->findChild<AIUtilityBuilderView*>();
+    ASSERT_NE(editor, nullptr);
+    test::tabInto(gallery);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), gallery);
+    ASSERT_TRUE(test::shownWhole(gallery));
+    QTest::keyClick(gallery, Qt::Key_Space);
+    QPointer<AppIconGallerySheet> sheet;
+    ASSERT_TRUE(test::waitFor([&] { return (sheet = view->findChild<AppIconGallerySheet*>()) && sheet->isActiveWindow(); }));
+    sheet->grid()->setFocus(Qt::TabFocusReason);
+    sheet->grid()->setCurrentIndex(sheet->grid()->model()->index(5, 0));
+    QTest::keyClick(sheet->grid(), Qt::Key_Return);
+    // The window manager gives the window back its activation as the sheet goes.
+    ASSERT_TRUE(test::waitFor([&] { return !sheet; }));
+    view->activateWindow();
+    ASSERT_TRUE(test::waitFor([&] { return editor->state().values().status == QLatin1String("App icon updated."); }));
+    ASSERT_TRUE(test::waitFor([&] { return QApplication::focusWidget() == gallery; }))
+        << "the keyboard is on " << (QApplication::focusWidget() ? nameOf(QApplication::focusWidget()).toStdString() : "nothing");
+    settle();
+    EXPECT_TRUE(test::shownWhole(gallery));
+    // The same status again, as a slower disk would post it: after the keyboard came back.
+    editor->state().setStatus(QStringLiteral("App icon updated."));
+    settle();
+    EXPECT_TRUE(test::shownWhole(gallery));
 }

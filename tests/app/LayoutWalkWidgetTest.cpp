@@ -15,6 +15,7 @@
 #include "shortcuts/dashboard/ShortcutsPage.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
 #include "speech/VoiceSearchAssistant.h"
+#include "support/Animations.h"
 #include "support/ButtonFit.h"
 #include "support/TestApplication.h"
 #include "ui/FootRoom.h"
@@ -304,22 +305,29 @@ TEST_F(LayoutWalk, TheWheelScrollsEveryPageDownToTheWindowsFoot) {
         app->browser().saveCurrent(QStringLiteral("Site %1").arg(i), QStringLiteral("https://site%1.example/").arg(i), {},
                                    QString(), QStringLiteral("Favorites"));
     int editorViews = 0;
-    for (const QSize& size : {QSize(MainView::minimumWidth, MainView::minimumHeight), QSize(1280, 810), QSize(1400, 860)}) {
-        view->resize(size);
-        int checked = 0;
-        everyPage([&](QWidget* window) { return footRoomsDeafToTheWheel(window, checked); }, {size});
-        for (const QString& builderApp : {BuilderAppRegistry::home, BuilderAppRegistry::collectionBuilder, QStringLiteral("Bill")}) {
-            showBuilderApp(builderApp);
-            const int before = checked;
-            const QStringList faults = footRoomsDeafToTheWheel(view.get(), checked);
-            EXPECT_TRUE(faults.isEmpty()) << builderApp.toStdString() << " at " << size.width() << "x" << size.height()
-                                          << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
-            if (builderApp == QStringLiteral("Bill")) editorViews += checked - before;
+    for (const bool panel : {false, true}) {
+        app->navigation().setBrowserSidePanelVisible(panel);
+        for (const QSize& size : {QSize(MainView::minimumWidth, MainView::minimumHeight), QSize(1280, 810), QSize(1400, 860)}) {
+            view->resize(size);
+            ASSERT_TRUE(test::waitFor([&] { return !test::animating(view.get()); })) << "the panel never ended its slide";
+            const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+                                   (panel ? ", browser panel open" : "");
+            SCOPED_TRACE(at);
+            int checked = 0;
+            everyPage([&](QWidget* window) { return footRoomsDeafToTheWheel(window, checked); }, {size});
+            for (const QString& builderApp : {BuilderAppRegistry::home, BuilderAppRegistry::collectionBuilder, QStringLiteral("Bill")}) {
+                showBuilderApp(builderApp);
+                const int before = checked;
+                const QStringList faults = footRoomsDeafToTheWheel(view.get(), checked);
+                EXPECT_TRUE(faults.isEmpty()) << builderApp.toStdString() << " at " << at << ":\n  "
+                                              << faults.join(QStringLiteral("\n  ")).toStdString();
+                if (builderApp == QStringLiteral("Bill")) editorViews += checked - before;
+            }
+            EXPECT_GT(checked, 3) << at;
         }
-        EXPECT_GT(checked, 3) << size.width() << "x" << size.height();
     }
     // The editor's steps scroll at every size: the walk is not blind there.
-    EXPECT_GE(editorViews, 3);
+    EXPECT_GE(editorViews, 6);
 }
 
 // The live preview's own scrolling ends where its card does, wherever the

@@ -17,6 +17,7 @@
 #include "core/CollectionRecord.h"
 #include "core/DB.h"
 #include "speech/VoiceSearchAssistant.h"
+#include "support/Animations.h"
 #include "support/TestApplication.h"
 
 #include <gtest/gtest.h>
@@ -273,15 +274,6 @@ QStringList sweep(QWidget* window) {
     return faults;
 }
 
-// Whether an animation of the window (a column sliding in or out) still runs:
-// its steps come with the clock, so a busy machine takes more of them.
-bool animating(const QWidget* window) {
-    const QList<QAbstractAnimation*> animations = window->findChildren<QAbstractAnimation*>();
-    return std::any_of(animations.begin(), animations.end(), [](const QAbstractAnimation* animation) {
-        return animation->state() == QAbstractAnimation::Running && animation->loopCount() > 0;
-    });
-}
-
 // Counts the resizes of the widget it watches that its layout makes, not an
 // animation's steps.
 class ResizeCounter : public QObject {
@@ -294,7 +286,7 @@ public:
     }
     int count() const { return m_count; }
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Resize && !animating(m_watched->window())) ++m_count;
+        if (event->type() == QEvent::Resize && !test::animating(m_watched->window())) ++m_count;
         return false;
     }
 
@@ -336,7 +328,7 @@ void walkEveryRoad(const QStringList& job) {
     t.view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(t.view.get(), test::scaledMs(5000)));
     t.app->navigation().setBrowserSidePanelVisible(panel);
-    ASSERT_TRUE(test::waitFor([&] { return !animating(t.view.get()); })) << "the panel never ended its slide";
+    ASSERT_TRUE(test::waitFor([&] { return !test::animating(t.view.get()); })) << "the panel never ended its slide";
 
     const QStringList& sections = SidebarModel::sections();
     QStringList swept;
@@ -356,8 +348,8 @@ void walkEveryRoad(const QStringList& job) {
             for (int turn = 0; turn < 3 * settledResizes; ++turn) QCoreApplication::processEvents();
         };
         settle();
-        if (animating(t.view.get())) {
-            if (!test::waitFor([&] { return !animating(t.view.get()); }))
+        if (test::animating(t.view.get())) {
+            if (!test::waitFor([&] { return !test::animating(t.view.get()); }))
                 note(QStringLiteral("fault %1: a slide never ended").arg(to));
             settle();
         }

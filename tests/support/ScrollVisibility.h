@@ -30,6 +30,8 @@ inline bool shownWhole(const QWidget* widget) {
     for (const QWidget* around = widget->parentWidget(); around && around != window; around = around->parentWidget())
         room &= QRect(around->mapTo(window, QPoint(0, 0)), around->size());
     const QRect shown = rect & room;
+    // Wholly scrolled away, the room around it may be empty too.
+    if (shown.isEmpty()) return false;
     const auto enough = [](int shown, int whole, int room) { return whole <= room ? shown == whole : shown * 4 >= room * 3; };
     return enough(shown.width(), rect.width(), room.width()) && enough(shown.height(), rect.height(), room.height());
 }

@@ -3,6 +3,7 @@
 #include "core/Result.h"
 #include "ui/AccessibleControls.h"
 #include "ui/AdaptiveGridLayout.h"
+#include "ui/FocusRing.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"

@@ -5,6 +5,7 @@
 #include "builder/home/BuilderAppRegistry.h"
 #include "builder/home/HomeLook.h"
 #include "core/BuiltInCollections.h"
+#include "ui/FocusRing.h"
 #include "ui/SheetLook.h"
 #include "ui/SidewaysWheel.h"
 #include "ui/SymbolIcons.h"
@@ -67,11 +68,7 @@ protected:
         painter.setFont(symbolFont(20));
         painter.drawText(tile, Qt::AlignCenter, symbolGlyph(QStringLiteral("plus")));
         // The keyboard's ring, inside the tile in the colour of its plus.
-        if (hasFocus()) {
-            painter.setPen(QPen(theme.color(Theme::Role::OnAccent), focusRingWidth));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(tile.adjusted(3, 3, -3, -3), 10, 10);
-        }
+        if (hasFocus()) paintFocusOutline(&painter, tile.adjusted(2, 2, -2, -2), 11, theme.color(Theme::Role::OnAccent));
     }
 };
 
@@ -177,7 +174,10 @@ BuilderAppHeader::BuilderAppHeader(BuilderAppRegistry& registry, QWidget* parent
     auto* back = new QPushButton(symbolIcon(QStringLiteral("chevron.left"), theme.named(AccentColor::purple)),
                                  QStringLiteral("AppBuilder"), this);
     back->setFixedSize(112, 58);
-    back->setStyleSheet(QStringLiteral("font-weight: 600; color: %1;").arg(Theme::css(theme.named(AccentColor::purple))));
+    // The dark purple ink is made for dark grounds; the button's lighter face
+    // needs a paler one for its words to read.
+    const QColor words = theme.isDark() ? theme.named(AccentColor::purple).lighter(125) : theme.named(AccentColor::purple);
+    back->setStyleSheet(QStringLiteral("font-weight: 600; color: %1;").arg(Theme::css(words)));
     connect(back, &QPushButton::clicked, this, [this] { m_registry.select(BuilderAppRegistry::home); });
     m_back = back;
     row->addWidget(back);

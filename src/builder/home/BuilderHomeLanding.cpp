@@ -5,6 +5,7 @@
 #include "builder/home/BuilderAppRegistry.h"
 #include "core/BuiltInCollections.h"
 #include "ui/EmptyStateView.h"
+#include "ui/FocusRing.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"

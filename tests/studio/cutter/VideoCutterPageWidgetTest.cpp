@@ -1,13 +1,17 @@
 #include "studio/cutter/VideoCutterPage.h"
 
 #include "support/FakeFilePicker.h"
+#include "support/KeyboardTab.h"
 #include "support/MnemonicText.h"
 #include "support/PaintedRows.h"
 #include "support/QtLog.h"
+#include "support/ScrollVisibility.h"
 #include "support/TestTime.h"
 #include "support/TestVideoClip.h"
+#include "support/WindowActivation.h"
 #include "ui/BackgroundMediaPlayer.h"
 #include "ui/ElidedLabel.h"
+#include "ui/FocusInSight.h"
 #include "ui/PlaybackControls.h"
 
 #include <QComboBox>
@@ -17,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
@@ -201,6 +206,42 @@ TEST(VideoCutterPage, AnImportReadsAsThePickedName) {
     QStringList stage;
     for (const ElidedLabel* label : page.findChildren<ElidedLabel*>()) stage << label->fullText();
     EXPECT_TRUE(stage.contains("clip.mp4")) << stage.join(" | ").toStdString();
+}
+
+}  // namespace nubo
+
+namespace nubo {
+
+// "Import media…" is busy while it copies, and the keyboard moves on meanwhile;
+// an import started by keys gives the keyboard back to it once it ends, in sight
+// in the scroll area the page sits in, however far down the imported media and
+// the status land.
+TEST(VideoCutterPage, AnImportByKeysGivesTheKeyboardBackToImportInSight) {
+    installFocusInSight();
+    QTemporaryDir dir;
+    ASSERT_TRUE(test::makeTestClip(dir.filePath("clip.mp4"), 0.5));
+    test::FakeFilePicker picker;
+    picker.answer = {dir.filePath("clip.mp4")};
+    QScrollArea window;
+    window.setWidgetResizable(true);
+    auto* page = new VideoCutterPage({}, dir.filePath("Attachments"), {}, picker);
+    window.setWidget(page);
+    window.resize(700, 420);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(test::waitUntilActiveItself(&window));
+    QPushButton* import = nullptr;
+    for (QPushButton* button : page->findChildren<QPushButton*>())
+        if (shownText(button->text()) == QStringLiteral("Import media…")) import = button;
+    ASSERT_NE(import, nullptr);
+    test::tabInto(import);
+    ASSERT_EQ(QApplication::focusWidget(), import);
+    QTest::keyClick(import, Qt::Key_Space);
+    ASSERT_TRUE(test::waitFor([&] { return !page->model().importing() && !page->model().message().isEmpty(); }));
+    ASSERT_TRUE(test::waitFor([&] { return QApplication::focusWidget() == import; }))
+        << "the keyboard is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    for (int turn = 0; turn < 4; ++turn) QCoreApplication::processEvents();
+    EXPECT_TRUE(test::shownWhole(import));
 }
 
 }  // namespace nubo

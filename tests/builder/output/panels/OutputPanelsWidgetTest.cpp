@@ -279,19 +279,30 @@ TEST_F(OutputPanelsWidgetTest, TheOutputCardFollowsTheFormat) {
     EXPECT_EQ(imageModel->currentText(), "Profile gem \u00B7 Google Gemini");
     emit imageModel->activated(0);
     EXPECT_EQ(child<QLineEdit>(media, "Image model ID")->text(), "gemini-3.1-flash-image");
-    EXPECT_EQ(panel->findChild<QLabel*>("generateHint")->text(),
-              "Add an OpenAI or Gemini API key in API configuration to generate an image.");
+    // Once the keyring, read in the background, has answered that it holds no key.
+    auto* hint = panel->findChild<QLabel*>("generateHint");
+    EXPECT_TRUE(nubo::test::waitFor([&] {
+        settle();
+        return hint->text() == "Add an OpenAI or Gemini API key in API configuration to generate an image.";
+    })) << hint->text().toStdString();
 
     // A locked keyring is not asked again at every keystroke elsewhere in the editor.
     keyring.failing = true;
     KeyStore::resetCache();
-    state().edit([](BuilderEditorValues& v) { v.imageModelProfileID = "gem"; });
+    // Away from images and back: the card reads the image profile's key again.
+    emit format->activated(format->findText("PDF"));
+    emit format->activated(format->findText("Image"));
+    // That read has answered once the hint says so.
+    EXPECT_TRUE(nubo::test::waitFor([&] {
+        settle();
+        return hint->text() == "Could not read the API key from the system keyring.";
+    }));
     settle();
     const int reads = keyring.reads;
     for (int i = 0; i < 10; ++i) state().edit([](BuilderEditorValues& v) { v.prompt += u'x'; });
     settle();
     EXPECT_EQ(keyring.reads, reads);
-    EXPECT_EQ(panel->findChild<QLabel*>("generateHint")->text(), "Could not read the API key from the system keyring.");
+    EXPECT_EQ(hint->text(), "Could not read the API key from the system keyring.");
     keyring.failing = false;
 
     // A key typed for the image profile enables the button once it is stored.

@@ -1,21 +1,43 @@
 #include "ui/FocusInSight.h"
 
+#include "ui/FocusRing.h"
 #include "ui/StatusReveal.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace nubo {
 
 namespace {
+
+struct Look {
+    static constexpr qreal ringRadius = 6;
+};
 
 void showInEveryScrollArea(QWidget* widget) {
     // A compound control (a spin box) hands the keyboard to a part of itself: the whole shows.
     while (widget->parentWidget() && !widget->isWindow() && widget->parentWidget()->focusProxy() == widget)
         widget = widget->parentWidget();
     bringIntoView(widget);
+}
+
+// A plain scroll area is a stop of its own only while it scrolls and holds
+// no control: then nothing else would bring its far end into view by keys
+// (pages of text), and it shows a ring while it has them.
+void takeKeysOnlyWhereNoControlDoes(QScrollArea* area) {
+    const auto fit = [area] {
+        const bool scrolls = area->verticalScrollBar()->maximum() > 0 || area->horizontalScrollBar()->maximum() > 0;
+        const bool stop = scrolls && area->widget() && tabStopsIn(area->widget()).isEmpty();
+        area->setFocusPolicy(stop ? Qt::StrongFocus : Qt::NoFocus);
+        if (stop) outlineFocus(area, Look::ringRadius);
+    };
+    fit();
+    // The range changes once the content is laid out, and with every change of it.
+    QObject::connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, area, fit);
+    QObject::connect(area->horizontalScrollBar(), &QScrollBar::rangeChanged, area, fit);
 }
 
 class FocusInSight final : public QObject {
@@ -46,7 +68,7 @@ public:
         if (event->type() == QEvent::Polish) {
             // Only a plain area of widgets: lists and text boxes are worked by their keys.
             if (auto* area = qobject_cast<QScrollArea*>(watched); area && area->focusPolicy() == Qt::StrongFocus)
-                area->setFocusPolicy(Qt::NoFocus);
+                takeKeysOnlyWhereNoControlDoes(area);
             return false;
         }
         if (event->type() != QEvent::FocusIn) return false;

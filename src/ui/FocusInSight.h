@@ -8,8 +8,10 @@ namespace nubo {
 
 // Keeps the keyboard's place where the user sees it:
 // - a scroll area of widgets is no stop of its own: Tab goes on to the
-//   controls it holds, which show the focus themselves (it would be a stop
-//   that shows nothing and takes keys nobody sees going);
+//   controls it holds, which show the focus themselves, and Page Up / Page
+//   Down on them scroll it. Only an area that scrolls and holds no control
+//   (a page of text) is a stop, outlined while it has the keyboard, so its
+//   keys can scroll it;
 // - a control that takes the focus other than by a click (Tab, a shortcut, a
 //   sheet closing, the program) is scrolled into view in every scroll area
 //   around it, once its page has laid it out.

@@ -17,6 +17,7 @@
 #include "support/ScrollVisibility.h"
 #include "support/TestApplication.h"
 #include "support/WindowActivation.h"
+#include "ui/FocusInSight.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,8 @@ Faults tabRoundTheWindow(QWidget* window) {
         if (stop > 0 && (focused == start || seen.contains(owner))) break;
         seen << owner;
         ++faults.stops;
-        if (qobject_cast<QScrollArea*>(owner)) faults.add(owner, QStringLiteral("a scroll area as a stop"));
+        if (auto* area = qobject_cast<QScrollArea*>(owner); area && area->widget() && !tabStopsIn(area->widget()).isEmpty())
+            faults.add(owner, QStringLiteral("a scroll area of controls as a stop"));
         if (!test::shownWhole(owner)) faults.add(owner, QStringLiteral("out of sight"));
         previous = owner;
         previousFocused = owner->grab().toImage();
@@ -309,4 +311,22 @@ TEST_F(FocusWalk, AnIconChosenByKeysLeavesTheGalleryButtonInSight) {
     editor->state().setStatus(QStringLiteral("App icon updated."));
     settle();
     EXPECT_TRUE(test::shownWhole(gallery));
+}
+
+// The one scroll area the keyboard stops at is one that holds no control,
+// such as the User guide's cards: Tab reaches it, and its keys scroll it to
+// its end.
+TEST_F(FocusWalk, AnAreaOfTextAloneIsReachedAndScrolledByKeys) {
+    openSection(QStringLiteral("User guide"));
+    auto* cards = view->findChild<QScrollArea*>(QStringLiteral("guideCards"));
+    ASSERT_NE(cards, nullptr);
+    QScrollBar* bar = cards->verticalScrollBar();
+    ASSERT_TRUE(test::waitFor([&] { return bar->maximum() > 0; }));
+    ASSERT_TRUE(tabStopsIn(view.get()).contains(cards)) << "Tab never reaches the cards";
+    test::tabInto(cards);
+    ASSERT_EQ(QApplication::focusWidget(), cards);
+    for (int page = 0; page < 100 && bar->value() < bar->maximum(); ++page) QTest::keyClick(cards, Qt::Key_PageDown);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    QTest::keyClick(cards, Qt::Key_Up);
+    EXPECT_LT(bar->value(), bar->maximum());
 }

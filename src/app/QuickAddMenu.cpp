@@ -1,7 +1,6 @@
 #include "app/QuickAddMenu.h"
 
 #include "ui/FocusRing.h"
-#include "ui/SheetLook.h"
 #include "ui/ShownPartsMask.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"

@@ -58,17 +58,15 @@ void RegularWorkspace::rebuildKeepingPlace() {
     QWidget* focused = QApplication::focusWidget();
     const qsizetype stop = focused && m_holder && m_holder->isAncestorOf(focused) ? tabStopsIn(m_holder).indexOf(focused) : -1;
     rebuildPage();
-    // Removing the page moved the keyboard on; it comes back unless the user has moved it meanwhile.
-    QMetaObject::invokeMethod(this, [this, holder = m_holder, scrolled, stop, movedTo = QPointer<QWidget>(QApplication::focusWidget())] {
-        if (!holder || holder != m_holder) return;
+    QMetaObject::invokeMethod(m_holder, [holder = m_holder.data(), scrolled] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        if (auto* area = qobject_cast<QScrollArea*>(holder.data())) {
+        if (auto* area = qobject_cast<QScrollArea*>(holder)) {
             area->horizontalScrollBar()->setValue(scrolled.x());
             area->verticalScrollBar()->setValue(scrolled.y());
         }
-        const QList<QWidget*> stops = tabStopsIn(holder);
-        if (stop >= 0 && stop < stops.size() && QApplication::focusWidget() == movedTo.data()) giveKeyboardBack(stops.at(stop));
     }, Qt::QueuedConnection);
+    // Removing the page moved the keyboard on.
+    if (stop >= 0) giveKeyboardBackLater(m_holder, [holder = m_holder.data(), stop] { return tabStopsIn(holder).value(stop); });
 }
 
 bool RegularWorkspace::pageScrolls() const { return qobject_cast<FootRoomScrollArea*>(m_holder.data()) != nullptr; }

@@ -3,7 +3,6 @@
 #include "app/BrandImage.h"
 #include "app/SidebarModel.h"
 #include "ui/FocusRing.h"
-#include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 

@@ -9,7 +9,6 @@
 #include "ui/FocusRing.h"
 #include "ui/Mnemonics.h"
 #include "ui/RowChoice.h"
-#include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 

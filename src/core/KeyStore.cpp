@@ -311,10 +311,8 @@ void KeyStore::saveLater(const QString& value, const QString& account, QObject* 
 }
 
 void KeyStore::afterQueuedCalls(QObject* context, std::function<void()> done) {
-    const QPointer<QObject> guard(context);
-    const bool hadContext = context != nullptr;
     // The keyring's one thread runs calls in order: this one runs after those before it.
-    queueCall([guard, hadContext, done = std::move(done)](quint64) { deliverToMainThread(guard, hadContext, done); });
+    queueWork(context, [] {}, std::move(done));
 }
 
 void KeyStore::queueWork(QObject* context, std::function<void()> work, std::function<void()> done) {

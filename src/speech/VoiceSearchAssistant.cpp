@@ -3,7 +3,6 @@
 #include "core/TriggerGrammar.h"
 #include "ui/FocusRing.h"
 #include "ui/MonospaceFont.h"
-#include "ui/SheetLook.h"
 #include "ui/ShownPartsMask.h"
 #include "ui/SymbolIcons.h"
 #include "speech/DictationErrorAlert.h"

@@ -1,5 +1,7 @@
 #include "ui/AccessibleControls.h"
 
+#include "ui/ApplicationFilter.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QAbstractItemView>
@@ -318,8 +320,7 @@ void markAsNotice(QLabel* label) {
 void installAccessibleControls() {
     // Installing twice is harmless: Qt keeps one copy of a factory.
     QAccessible::installFactory(&controlsFactory);
-    static QPointer<MenuNamer> namer;
-    if (!namer && qApp) qApp->installEventFilter(namer = new MenuNamer(qApp));
+    installApplicationFilter<MenuNamer>();
 }
 
 }  // namespace nubo

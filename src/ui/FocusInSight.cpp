@@ -1,5 +1,6 @@
 #include "ui/FocusInSight.h"
 
+#include "ui/ApplicationFilter.h"
 #include "ui/FocusRing.h"
 #include "ui/StatusReveal.h"
 
@@ -103,8 +104,7 @@ private:
 }  // namespace
 
 void installFocusInSight() {
-    static QPointer<FocusInSight> watcher;
-    if (!watcher && qApp) qApp->installEventFilter(watcher = new FocusInSight(qApp));
+    installApplicationFilter<FocusInSight>();
 }
 
 QList<QWidget*> tabStopsIn(QWidget* root) {
@@ -127,6 +127,13 @@ bool focusFirstControl(QWidget* root) {
 void giveKeyboardBack(QWidget* control) {
     control->setFocus(control->window()->testAttribute(Qt::WA_KeyboardFocusChange) ? Qt::TabFocusReason
                                                                                     : Qt::OtherFocusReason);
+}
+
+void giveKeyboardBackLater(QObject* context, std::function<QWidget*()> place) {
+    QMetaObject::invokeMethod(context, [place = std::move(place), movedTo = QPointer<QWidget>(QApplication::focusWidget())] {
+        if (QApplication::focusWidget() != movedTo.data()) return;
+        if (QWidget* control = place()) giveKeyboardBack(control);
+    }, Qt::QueuedConnection);
 }
 
 }  // namespace nubo

@@ -2,6 +2,9 @@
 
 #include <QList>
 
+#include <functional>
+
+class QObject;
 class QWidget;
 
 namespace nubo {
@@ -29,5 +32,10 @@ QList<QWidget*> tabStopsIn(QWidget* root);
 // Gives the keyboard back to `control` after the program moved it away, drawn
 // as the keyboard last moved: ringed after a Tab, plain after a click.
 void giveKeyboardBack(QWidget* control);
+
+// The same at the next turn, once what was built meanwhile shows, to the
+// control `place` names then (none: the keyboard stays), unless the user has
+// moved the keyboard since this call. Not at all once `context` is gone.
+void giveKeyboardBackLater(QObject* context, std::function<QWidget*()> place);
 
 }  // namespace nubo

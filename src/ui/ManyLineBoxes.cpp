@@ -1,11 +1,11 @@
 #include "ui/ManyLineBoxes.h"
 
+#include "ui/ApplicationFilter.h"
 #include "ui/FocusRing.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QTextBrowser>
 #include <QTextEdit>
 
@@ -38,8 +38,7 @@ protected:
 }  // namespace
 
 void installManyLineBoxes() {
-    static QPointer<ManyLineBoxes> boxes;
-    if (!boxes && qApp) qApp->installEventFilter(boxes = new ManyLineBoxes(qApp));
+    installApplicationFilter<ManyLineBoxes>();
 }
 
 }  // namespace nubo

@@ -1,12 +1,12 @@
 #include "ui/ReturnPresses.h"
 
 #include "ui/AccessibleControls.h"
+#include "ui/ApplicationFilter.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -40,8 +40,7 @@ protected:
 }  // namespace
 
 void installReturnPresses() {
-    static QPointer<FocusedButtonPresser> presser;
-    if (!presser && qApp) qApp->installEventFilter(presser = new FocusedButtonPresser(qApp));
+    installApplicationFilter<FocusedButtonPresser>();
 }
 
 void pressOnReturn(QPushButton* button, const QList<QLineEdit*>& fields) {

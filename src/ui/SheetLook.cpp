@@ -10,7 +10,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
-#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -108,15 +107,14 @@ void clearRows(QLayout* layout) {
         delete item;
     }
     if (row < 0) return;
-    // Hiding the focused row moved the keyboard on; it comes back once the
-    // new rows are shown, unless the user has moved it meanwhile.
-    QMetaObject::invokeMethod(layout, [layout, row, control, movedTo = QPointer<QWidget>(QApplication::focusWidget())] {
-        if (QApplication::focusWidget() != movedTo.data() || layout->count() == 0) return;
+    // Hiding the focused row moved the keyboard on; it comes back once the new rows are shown.
+    giveKeyboardBackLater(layout, [layout, row, control]() -> QWidget* {
+        if (layout->count() == 0) return nullptr;
         QWidget* place = layout->itemAt(std::min(row, layout->count() - 1))->widget();
         const QList<QWidget*> stops = place ? tabStopsIn(place) : QList<QWidget*>();
-        if (stops.isEmpty()) return;
-        giveKeyboardBack(stops.value(std::max(0, std::min(control, int(stops.size()) - 1))));
-    }, Qt::QueuedConnection);
+        if (stops.isEmpty()) return nullptr;
+        return stops.value(std::max(0, std::min(control, int(stops.size()) - 1)));
+    });
 }
 
 QVBoxLayout* sheetColumn(QWidget* sheet, int spacing, const QString& title, const QString& explanation,

@@ -62,7 +62,7 @@ void reveal(QWidget* widget, QScrollArea* area, const QWidget* keep = nullptr) {
 
 // The control the keyboard is on, when the user moves about by keys in
 // `label`'s window: a status shown there keeps it in sight.
-const QWidget* keyboardPlace(const QLabel* label) {
+const QWidget* keyboardControl(const QLabel* label) {
     const QWidget* focused = QApplication::focusWidget();
     if (!focused || focused->window() != label->window() || !label->window()->testAttribute(Qt::WA_KeyboardFocusChange))
         return nullptr;
@@ -92,7 +92,7 @@ void showStatus(QLabel* label, const QString& text, int posting) {
     QTimer::singleShot(0, label, [label] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (!label->isVisible()) return;
-        revealInEveryArea(label, keyboardPlace(label));
+        revealInEveryArea(label, keyboardControl(label));
     });
 }
 

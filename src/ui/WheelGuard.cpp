@@ -1,12 +1,13 @@
 #include "ui/WheelGuard.h"
 
+#include "ui/ApplicationFilter.h"
+
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QScrollBar>
 #include <QTextEdit>
 
@@ -58,8 +59,7 @@ public:
 }  // namespace
 
 void installWheelGuard() {
-    static QPointer<WheelGuard> guard;
-    if (!guard && qApp) qApp->installEventFilter(guard = new WheelGuard(qApp));
+    installApplicationFilter<WheelGuard>();
 }
 
 }  // namespace nubo

@@ -6,7 +6,6 @@
 #include "builder/home/HomeLook.h"
 #include "core/BuiltInCollections.h"
 #include "ui/FocusRing.h"
-#include "ui/SheetLook.h"
 #include "ui/SidewaysWheel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"

@@ -6,7 +6,6 @@
 #include "core/BuiltInCollections.h"
 #include "ui/EmptyStateView.h"
 #include "ui/FocusRing.h"
-#include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 

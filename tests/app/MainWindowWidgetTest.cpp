@@ -32,6 +32,7 @@
 #include "shortcuts/editor/ShortcutEditorHost.h"
 #include "shortcuts/list/ShortcutSelection.h"
 #include "speech/VoiceSearchAssistant.h"
+#include "support/Animations.h"
 #include "support/ButtonFit.h"
 #include "support/TestApplication.h"
 #include "support/TestTime.h"
@@ -490,6 +491,8 @@ TEST_F(MainWindow, TheSmallestWindowBesideTheBrowserPanelCutsNothing) {
         view->layout()->activate();
         return panel->width() == BrowserSection::panelWidth;
     }, 3000));
+    // The sidebar folds beside the panel in a slide of its own: the page is measured once it ends.
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !test::animating(view.get()); })) << "a slide never ended";
     QCoreApplication::processEvents();
 
     QWidget* bar = named("workspaceTopBar");
@@ -518,7 +521,11 @@ TEST_F(MainWindow, TheSmallestWindowBesideTheBrowserPanelCutsNothing) {
     auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("pageScroll"));
     ASSERT_TRUE(scroll);
     const int seenRight = scroll->viewport()->mapTo(view.get(), QPoint(scroll->viewport()->width(), 0)).x();
-    EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+    // The room beside the floating buttons is placed at the turn after a resize: once it has been.
+    EXPECT_TRUE(nubo::test::waitFor([&] {
+        view->layout()->activate();
+        return scroll->widget()->width() <= scroll->viewport()->width();
+    }, 3000)) << scroll->widget()->width() << " > " << scroll->viewport()->width();
     auto* dashboard = page<ZindlePerformanceDashboard>();
     ASSERT_TRUE(dashboard);
     for (QWidget* card : dashboard->findChildren<QWidget*>()) {

@@ -71,8 +71,20 @@ void RegularWorkspace::rebuildKeepingPlace() {
 
 bool RegularWorkspace::pageScrolls() const { return qobject_cast<FootRoomScrollArea*>(m_holder.data()) != nullptr; }
 
+void RegularWorkspace::retirePage() {
+    if (!m_holder) return;
+    // The control that asked for the change may still be running inside the
+    // old page (a button's click, a sheet's own code after it): the page leaves
+    // the screen and the window now and is destroyed once that event returns.
+    QWidget* old = m_holder;
+    m_layout->removeWidget(old);
+    old->hide();
+    old->setParent(nullptr);
+    old->deleteLater();
+}
+
 void RegularWorkspace::rebuildPage() {
-    delete m_holder;
+    retirePage();
     const QString section = m_model.section();
     // Beside the browser panel the column may be narrower than a page can be:
     // the page then scrolls sideways rather than lose its trailing controls.

@@ -38,9 +38,11 @@ public:
     void setBackground(const QColor& color);
 
     // Builds the current section's page again (its data changed beneath it).
+    // Safe from any caller, the old page's own controls included.
     void rebuildPage();
 
 private:
+    void retirePage();
     void rebuildKeepingPlace();
 
     SidebarModel& m_model;

@@ -22,6 +22,8 @@
 #include "app/sections/BrowserSection.h"
 #include "browser/page/BrowserWorkspace.h"
 #include "app/sections/SectionRegistry.h"
+#include "collection_builder/AICollectionBuilderView.h"
+#include "collections/CollectionDefinitionEditor.h"
 #include "collections/CollectionLibraryPage.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
@@ -163,6 +165,38 @@ TEST_F(MainWindow, SidebarRowsSwitchTheSectionAndThePage) {
     EXPECT_TRUE(shown(regular()));
     EXPECT_TRUE(page<CollectionLibraryPage>());
     EXPECT_TRUE(app->navigation().isCurrent(QStringLiteral("Collections")));
+}
+
+// A control deep inside a page may change the section: the page it runs in
+// leaves the window at once and is destroyed only once its click returned.
+// Here the collection form's builder button: the collection is made and
+// chosen, the builder opens, then the form closes.
+TEST_F(MainWindow, ASectionChangeFromInsideThePageLetsItsControlFinish) {
+    signIn();
+    view->show();
+    app->navigation().setSection(QStringLiteral("Collections"));
+    QPointer<CollectionLibraryPage> collections = page<CollectionLibraryPage>();
+    ASSERT_TRUE(collections);
+    for (auto* button : collections->findChildren<QToolButton*>())
+        if (button->accessibleName() == QStringLiteral("Create a collection")) button->click();
+    QPointer<CollectionDefinitionEditor> form = collections->findChild<CollectionDefinitionEditor*>();
+    ASSERT_TRUE(form && form->isVisible());
+    QTest::keyClicks(form->findChild<QLineEdit*>(), QStringLiteral("Suppliers"));
+    QPushButton* build = nullptr;
+    for (auto* button : form->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Build with Collection Builder")) build = button;
+    ASSERT_TRUE(build && build->isEnabled());
+
+    QTest::mouseClick(build, Qt::LeftButton);
+    EXPECT_EQ(app->navigation().section(), SidebarModel::appBuilderSection);
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("wexaAIBuilderApp")), QStringLiteral("Collection Builder"));
+    EXPECT_TRUE(app->db().collections().contains(QStringLiteral("Suppliers")));
+    EXPECT_TRUE(!form || !form->isVisible());
+    ASSERT_TRUE(collections) << "the page outlives the click that left it";
+    EXPECT_FALSE(collections->isVisible());
+    EXPECT_FALSE(view->isAncestorOf(collections));
+    EXPECT_TRUE(test::waitFor([&] { return !collections; })) << "the page left behind is destroyed after the click";
+    EXPECT_TRUE(page<AICollectionBuilderView>());
 }
 
 TEST_F(MainWindow, DashboardCardsFollowTheUsageCountersWithoutRebuilding) {

@@ -98,6 +98,17 @@ TEST_F(LinksPage, TheSheetAddsAWebAddressAndSaysWhyItRefusesOthers) {
     EXPECT_EQ(opened, QStringList{"https://example.org"});
 }
 
+// A sheet closed by Cancel is gone; the next "Add link" opens a new one.
+TEST_F(LinksPage, TheSheetOpensAgainAfterACancel) {
+    for (int round = 0; round < 2; ++round) {
+        QTest::mouseClick(button(&page, "Add link"), Qt::LeftButton);
+        ASSERT_TRUE(page.sheet() && page.sheet()->isVisible()) << round;
+        QTest::mouseClick(button(page.sheet(), "Cancel"), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(page.sheet()) << round;
+    }
+}
+
 TEST_F(LinksPage, EditReplacesInPlaceAndEditingADeletedLinkAddsNothing) {
     store.setItems({WexaAppLink{.id = "1", .name = "One", .url = "https://1.example"},
                     WexaAppLink{.id = "2", .name = "Two", .url = "https://2.example"}});

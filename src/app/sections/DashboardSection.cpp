@@ -3,7 +3,6 @@
 #include "app/AppContext.h"
 #include "app/BrandImage.h"
 #include "app/SidebarModel.h"
-#include "app/sections/ShowSectionSoon.h"
 #include "core/BuilderSettings.h"
 #include "marketplace/DashboardInputsModel.h"
 #include "marketplace/ZindlePerformanceDashboard.h"
@@ -17,7 +16,7 @@ std::function<void()> openBuilder(AppContext& app, const QString& builderApp) {
     return [&app, builderApp] {
         builderSettings::currentApp.write(app.defaults(), builderApp);
         builderSettings::hasSeenHome.write(app.defaults(), true);
-        showSectionSoon(app.navigation(), SidebarModel::appBuilderSection);
+        app.navigation().setSection(SidebarModel::appBuilderSection);
     };
 }
 
@@ -34,7 +33,7 @@ QWidget* DashboardSection::createPage(AppContext& app, QWidget* parent) {
         [&app] { app.editor().newShortcut(QString()); },
         openBuilder(app, QStringLiteral("Collection Builder")),
         openBuilder(app, QStringLiteral("Home")),
-        [&app] { showSectionSoon(app.navigation(), QStringLiteral("Marketplace")); },
+        [&app] { app.navigation().setSection(QStringLiteral("Marketplace")); },
     };
     auto* page = new ZindlePerformanceDashboard(model->inputs(), std::move(callbacks), wexaBrandImage(), parent);
     model->setParent(page);

@@ -2,7 +2,7 @@
 
 #include "app/AppContext.h"
 #include "app/RegularWorkspace.h"
-#include "app/sections/ShowSectionSoon.h"
+#include "app/SidebarModel.h"
 #include "marketplace/HelpGuideView.h"
 #include "marketplace/TourSheetHost.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
@@ -25,7 +25,7 @@ QWidget* UserGuideSection::createPage(AppContext& app, QWidget* parent) {
         HelpGuideView::Callbacks{
             [&app] { app.tour().setShowTour(true); },
             [&app] { app.editor().newShortcut(QString()); },
-            [&app] { showSectionSoon(app.navigation(), QStringLiteral("Shortcut ideas")); },
+            [&app] { app.navigation().setSection(QStringLiteral("Shortcut ideas")); },
         },
         padded));
     return padded;

@@ -3,6 +3,7 @@
 #include "apps/links/WexaAppLinks.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -73,7 +74,7 @@ private:
     QWidget* m_grid = nullptr;
     std::optional<WexaAppLink> m_editing;   // none while adding
     WexaAppLink m_fields;
-    AppLinkSheet* m_sheet = nullptr;
+    QPointer<AppLinkSheet> m_sheet;   // closes itself: deleted on close
 };
 
 }  // namespace nubo

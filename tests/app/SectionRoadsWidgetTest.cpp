@@ -18,6 +18,7 @@
 #include "core/DB.h"
 #include "speech/VoiceSearchAssistant.h"
 #include "support/Animations.h"
+#include "support/ChildRun.h"
 #include "support/TestApplication.h"
 
 #include <gtest/gtest.h>
@@ -48,21 +49,6 @@ namespace {
 
 constexpr const char* childMarker = "NUBO_SECTION_ROADS_JOB";
 
-// The job handed to this process when it runs as a walk's child, else no value.
-std::optional<QStringList> childJob() {
-    if (!qEnvironmentVariableIsSet(childMarker)) return std::nullopt;
-    return qEnvironmentVariable(childMarker).split(u'\n');
-}
-
-// Runs this program again on this test alone, as the child that walks `job`.
-void startChild(QProcess& child, const QStringList& job, const QString& testName) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(childMarker), job.join(u'\n'));
-    child.setProcessEnvironment(env);
-    child.setStandardOutputFile(QProcess::nullDevice());
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testName});
-}
 // A page that takes more resizes than this to settle after a switch is
 // chasing its own layout.
 constexpr int settledResizes = 10;
@@ -399,7 +385,7 @@ void PrintTo(const RoadsCase& c, std::ostream* out) {
 class SectionRoads : public ::testing::TestWithParam<RoadsCase> {};
 
 TEST_P(SectionRoads, EverySectionReachesEveryOtherSettledAndClearOfTheFloatingButtons) {
-    if (const auto job = childJob()) return walkEveryRoad(*job);
+    if (const auto job = test::childJob(childMarker)) return walkEveryRoad(*job);
 
     const RoadsCase& c = GetParam();
     const std::string at = std::to_string(c.size.width()) + "x" + std::to_string(c.size.height()) +
@@ -407,21 +393,17 @@ TEST_P(SectionRoads, EverySectionReachesEveryOtherSettledAndClearOfTheFloatingBu
     QTemporaryDir logs;
     const QString file = logs.filePath(QStringLiteral("walk"));
     QProcess child;
-    startChild(child, {QString::number(c.size.width()), QString::number(c.size.height()),
-                       c.panel ? QStringLiteral("panel") : QStringLiteral("closed"), file},
-               QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) + u'.' +
-                   QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    test::startChild(child, childMarker,
+                     {QString::number(c.size.width()), QString::number(c.size.height()),
+                      c.panel ? QStringLiteral("panel") : QStringLiteral("closed"), file});
     ASSERT_TRUE(child.waitForFinished(test::scaledMs(300'000))) << at;
-    QFile log(file);
-    const QStringList lines =
-        log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts) : QStringList();
+    const QStringList lines = test::childLog(file);
     QString lastRoad = QStringLiteral("the start");
     for (const QString& line : lines) {
         if (line.startsWith(QLatin1String("road "))) lastRoad = line.mid(5);
         if (line.startsWith(QLatin1String("fault "))) ADD_FAILURE() << at << ": " << line.mid(6).toStdString();
     }
-    EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
-                lines.value(lines.size() - 1) == QLatin1String("done"))
+    EXPECT_TRUE(test::childFinished(child, lines))
         << at << ": the program ended on the road " << lastRoad.toStdString()
         << (child.exitStatus() == QProcess::CrashExit ? " (crashed)" : "");
 }

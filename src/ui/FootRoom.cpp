@@ -26,23 +26,36 @@ bool scrollsInsideAnother(const QWidget* widget, const QWidget* top) {
     return false;
 }
 
+// How far `frame` (in `top`) reaches down into the buttons' band at its foot.
+int depthInBand(const QRect& frame, const QWidget* top) {
+    const int band = top->height() - floatingButtonsHeight;
+    const int seenBottom = std::min(frame.bottom(), top->height() - 1);
+    return std::max(0, seenBottom + 1 - band);
+}
+
+QRect frameIn(const QAbstractScrollArea* area, const QWidget* top) { return {area->mapTo(top, QPoint()), area->size()}; }
+
 }  // namespace
 
 Room roomFor(const QAbstractScrollArea* area) {
     const QWidget* top = floatingWindowOf(area);
     if (!top) return {};
-    const QRect frame(area->mapTo(top, QPoint()), area->size());
+    const QRect frame = frameIn(area, top);
     const int column = top->width() - floatingButtonsWidth;
     if (frame.right() < column) return {};
     Room room;
     room.beside = std::min(frame.right() + 1 - column, frame.width() / 2);
     // Moved by the view around it, such an area passes under the buttons at any height.
     if (scrollsInsideAnother(area, top)) return room;
-    const int band = top->height() - floatingButtonsHeight;
-    const int seenBottom = std::min(frame.bottom(), top->height() - 1);
-    if (seenBottom < band) return {};
-    room.below = std::min(seenBottom + 1 - band, frame.height() / 2);
+    const int depth = depthInBand(frame, top);
+    if (depth == 0) return {};
+    room.below = std::min(depth, frame.height() / 2);
     return room;
+}
+
+bool endsAtWindowFoot(const QAbstractScrollArea* area) {
+    const QWidget* top = floatingWindowOf(area);
+    return top && !scrollsInsideAnother(area, top) && depthInBand(frameIn(area, top), top) > 0;
 }
 
 int coveredFoot(const QWidget* widget) {

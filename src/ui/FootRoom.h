@@ -30,6 +30,12 @@ struct Room {
 // the area.
 Room roomFor(const QAbstractScrollArea* area);
 
+// Whether `area` is the page's scroller at the window's foot: it reaches down
+// into the buttons' band and no other view scrolls it up and down. The wheel
+// in the margin between its foot and the window's foot is its own, wherever
+// the area sits across the window: beside the buttons' column or not.
+bool endsAtWindowFoot(const QAbstractScrollArea* area);
+
 // How much of `widget`'s foot lies in the band at the window's foot that its
 // floating controls may cover, where the widget is now in its window: the
 // buttons in the trailing corner, and the notice capsule lower down, centred

@@ -49,12 +49,13 @@ bool FootRoomWatch::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-// A view that reaches the buttons' band is the page's scroller there: the
+// A view that reaches the buttons' band is the page's scroller there, whether
+// or not it takes room from them (beside the browser panel it does not): the
 // wheel over the margin between its foot and the window's foot scrolls it, as
 // it would over the view itself, unless another scroller lies under the pointer.
 bool FootRoomWatch::passWheelOn(QWidget* at, QWheelEvent* wheel) {
     auto* area = qobject_cast<QAbstractScrollArea*>(m_view);
-    if (!area || !area->isVisible() || footRoom::roomFor(area).below == 0) return false;
+    if (!area || !area->isVisible() || !footRoom::endsAtWindowFoot(area)) return false;
     const QPoint point = wheel->position().toPoint();
     const QPoint inView = area->mapFrom(at, point);
     if (inView.y() < area->height() || inView.x() < 0 || inView.x() >= area->width()) return false;

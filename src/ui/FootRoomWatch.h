@@ -16,7 +16,7 @@ namespace nubo {
 // once, at the next turn of the event loop: a window resize moves many
 // ancestors at once, and placing inside their events would run the view's
 // layout again from within its own resize. It also hands the view a wheel
-// that lands in the margin below it, where the window's foot leaves room.
+// that lands in the margin below it, down to the window's foot.
 class FootRoomWatch : public QObject {
     Q_OBJECT
 public:

@@ -41,6 +41,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <functional>
 
 using namespace nubo;
@@ -174,14 +175,25 @@ QStringList charactersWithoutGlyphs(QWidget* root) {
     return faults;
 }
 
-// The shown views of `window` that reach down to the floating buttons' band
-// and so keep foot room below their content.
-QList<QAbstractScrollArea*> footRoomViews(QWidget* window) {
+// The shown views that scroll a page at the window's foot: those that keep
+// foot room, have something to scroll, reach down into the floating buttons'
+// band and are not scrolled up and down by a view around them. Chosen by where
+// they sit, not by the room they take: beside the browser panel they take none
+// and still end above the window's foot.
+QList<QAbstractScrollArea*> viewsAtTheWindowsFoot(QWidget* window) {
     QList<QAbstractScrollArea*> views;
-    for (auto* area : window->findChildren<QAbstractScrollArea*>())
-        if ((qobject_cast<FootRoomScrollArea*>(area) || qobject_cast<FootRoomListView*>(area)) && area->isVisible() &&
-            footRoom::roomFor(area).below > 0)
-            views << area;
+    for (auto* area : window->findChildren<QAbstractScrollArea*>()) {
+        if (!(qobject_cast<FootRoomScrollArea*>(area) || qobject_cast<FootRoomListView*>(area)) || !area->isVisible() ||
+            area->verticalScrollBar()->maximum() == 0)
+            continue;
+        if (unclippedInWindow(area).bottom() < window->height() - footRoom::floatingButtonsHeight) continue;
+        bool inner = false;
+        for (QWidget* at = area->parentWidget(); at && at != window; at = at->parentWidget())
+            if (auto* outer = qobject_cast<QAbstractScrollArea*>(at->parentWidget());
+                outer && outer->viewport() == at && outer->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+                inner = true;
+        if (!inner) views << area;
+    }
     return views;
 }
 
@@ -200,27 +212,29 @@ void turnWheelAt(QWidget* window, QPoint point) {
     QCoreApplication::processEvents();
 }
 
-// Every view with foot room, scrolled to its top, moves on a wheel turned in the
-// last 10 pixels of the window under it: the room is part of what it scrolls.
-// A page too wide for its column has its sideways bar there, which the wheel
-// moves as it does anywhere.
-QStringList footRoomsDeafToTheWheel(QWidget* window, int& checked) {
+// Every view at the window's foot, scrolled to its top, moves on a wheel turned
+// anywhere from its last lines down through the margin below it to the
+// window's last pixel: the margin is part of what it scrolls. Something else
+// that scrolls there (a page's sideways bar) may take the wheel instead.
+QStringList footsDeafToTheWheel(QWidget* window, QStringList& checked) {
     QStringList faults;
-    for (QAbstractScrollArea* area : footRoomViews(window)) {
-        QScrollBar* bar = area->verticalScrollBar();
-        QScrollBar* sideways = area->horizontalScrollBar();
-        if (bar->maximum() == 0) continue;
+    for (QAbstractScrollArea* area : viewsAtTheWindowsFoot(window)) {
+        QList<QScrollBar*> scrollers{area->verticalScrollBar(), area->horizontalScrollBar()};
+        for (QWidget* at = area->parentWidget(); at; at = at->parentWidget())
+            if (auto* outer = qobject_cast<QAbstractScrollArea*>(at))
+                scrollers << outer->verticalScrollBar() << outer->horizontalScrollBar();
         const QRect seen = unclippedInWindow(area);
-        for (const int y : {window->height() - 1, window->height() - 9}) {
-            bar->setValue(0);
-            sideways->setValue(0);
+        for (int y = window->height() - 1; y > seen.bottom() - 10; y -= 3) {
+            for (QScrollBar* bar : scrollers) bar->setValue(0);
             turnWheelAt(window, QPoint(seen.center().x(), y));
-            if (bar->value() == 0 && sideways->value() == 0)
-                faults << layoutWalkName(area) + QStringLiteral(" (ends at %1) stays at its top for a wheel at y %2")
-                                                     .arg(seen.bottom())
-                                                     .arg(y);
+            if (std::all_of(scrollers.begin(), scrollers.end(), [](QScrollBar* bar) { return bar->value() == 0; }))
+                faults << layoutWalkName(area) + QStringLiteral(" (ends %1 px above the window's foot) stays at its top for a "
+                                                                "wheel %2 px above it")
+                                                     .arg(window->height() - 1 - seen.bottom())
+                                                     .arg(window->height() - 1 - y);
         }
-        ++checked;
+        for (QScrollBar* bar : scrollers) bar->setValue(0);
+        checked << layoutWalkName(area);
     }
     return faults;
 }
@@ -297,14 +311,14 @@ TEST_F(LayoutWalk, EveryButtonScrollsClearOfTheFloatingOnes) {
     }
 }
 
-// The wheel scrolls a page wherever the pointer is over it, in the room its
-// view keeps below its content too: on every page with foot room, the
-// builder's home, its collection builder and an app's editor included.
+// The wheel scrolls a page wherever the pointer is over it, in the margin
+// between its view and the window's foot too: on every page, the builder's
+// home, its collection builder and an app's editor included, with the browser
+// panel closed and open.
 TEST_F(LayoutWalk, TheWheelScrollsEveryPageDownToTheWindowsFoot) {
     for (int i = 0; i < 24; ++i)
         app->browser().saveCurrent(QStringLiteral("Site %1").arg(i), QStringLiteral("https://site%1.example/").arg(i), {},
                                    QString(), QStringLiteral("Favorites"));
-    int editorViews = 0;
     for (const bool panel : {false, true}) {
         app->navigation().setBrowserSidePanelVisible(panel);
         for (const QSize& size : {QSize(MainView::minimumWidth, MainView::minimumHeight), QSize(1280, 810), QSize(1400, 860)}) {
@@ -313,21 +327,28 @@ TEST_F(LayoutWalk, TheWheelScrollsEveryPageDownToTheWindowsFoot) {
             const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height()) +
                                    (panel ? ", browser panel open" : "");
             SCOPED_TRACE(at);
-            int checked = 0;
-            everyPage([&](QWidget* window) { return footRoomsDeafToTheWheel(window, checked); }, {size});
+            QStringList guide;
+            everyPage(
+                [&](QWidget* window) {
+                    QStringList checked;
+                    const QStringList faults = footsDeafToTheWheel(window, checked);
+                    if (app->navigation().section() == QStringLiteral("User guide")) guide = checked;
+                    return faults;
+                },
+                {size});
+            // The walk is not blind where the pages end above the window's foot.
+            EXPECT_FALSE(guide.isEmpty()) << "the User guide's cards were not walked";
             for (const QString& builderApp : {BuilderAppRegistry::home, BuilderAppRegistry::collectionBuilder, QStringLiteral("Bill")}) {
                 showBuilderApp(builderApp);
-                const int before = checked;
-                const QStringList faults = footRoomsDeafToTheWheel(view.get(), checked);
+                QStringList checked;
+                const QStringList faults = footsDeafToTheWheel(view.get(), checked);
                 EXPECT_TRUE(faults.isEmpty()) << builderApp.toStdString() << " at " << at << ":\n  "
                                               << faults.join(QStringLiteral("\n  ")).toStdString();
-                if (builderApp == QStringLiteral("Bill")) editorViews += checked - before;
+                // The editor's steps scroll at every size: the walk is not blind there.
+                if (builderApp == QStringLiteral("Bill")) EXPECT_FALSE(checked.isEmpty()) << "the editor's steps were not walked";
             }
-            EXPECT_GT(checked, 3) << at;
         }
     }
-    // The editor's steps scroll at every size: the walk is not blind there.
-    EXPECT_GE(editorViews, 6);
 }
 
 // The live preview's own scrolling ends where its card does, wherever the

@@ -29,14 +29,23 @@ struct Keyring {
     QHash<QString, QString> values;
     QSet<QString> checked;
     QSet<QString> unreadable;   // accounts whose last read failed
-    // Writes queued on the keyring's thread, by account: the value and the
-    // number of the latest one, so an older write finishing does not clear it.
-    struct Pending {
-        QString value;
-        quint64 number = 0;
+    // Who hears how a write ended: `done` on the main thread, unless
+    // `context` went meanwhile. `owner` only tells callers apart.
+    struct Answer {
+        QPointer<QObject> context;
+        const QObject* owner = nullptr;
+        std::function<void(bool)> done;
     };
-    QHash<QString, Pending> pending;
-    quint64 writes = 0;
+    // One account's writes, as one: at most one asking the keyring and at most
+    // one waiting behind it, which the newest value replaces. Kept until the
+    // last of them has answered.
+    struct Writes {
+        std::optional<QString> running;
+        std::optional<QString> waiting;
+        QList<Answer> waitingAnswers;
+        QString newest() const { return waiting ? *waiting : running.value_or(QString()); }
+    };
+    QHash<QString, Writes> writing;
     // Every call queued on the keyring's thread has a number, in order. When a
     // call there fails (the unlock prompt was cancelled), the reads numbered up
     // to `failedThrough` were queued while it was asking: they take its answer
@@ -139,9 +148,11 @@ void deliverToMainThread(const QPointer<QObject>& context, bool hadContext, Deli
 // What is known of `account` without asking the keyring (a write on its way
 // first, then the cache); `c.lock` is held.
 std::optional<KeyStore::Lookup> knownLocked(const Keyring& c, const QString& account) {
-    if (const auto pending = c.pending.constFind(account); pending != c.pending.constEnd())
-        return pending->value.isEmpty() ? KeyStore::Lookup{SecretStore::Status::NotFound, {}}
-                                        : KeyStore::Lookup{SecretStore::Status::Ok, pending->value};
+    if (const auto writes = c.writing.constFind(account); writes != c.writing.constEnd()) {
+        const QString value = writes->newest();
+        return value.isEmpty() ? KeyStore::Lookup{SecretStore::Status::NotFound, {}}
+                               : KeyStore::Lookup{SecretStore::Status::Ok, value};
+    }
     if (!c.checked.contains(account)) return std::nullopt;
     const auto it = c.values.constFind(account);
     if (it == c.values.constEnd()) return KeyStore::Lookup{SecretStore::Status::NotFound, {}};
@@ -215,6 +226,52 @@ bool writeKey(const QString& value, const QString& account, quint64 number) {
     return true;
 }
 
+// Adds `answer` to those of one write. An owner that asked again hears only
+// its newest answer: one action, one message.
+void addAnswer(QList<Keyring::Answer>& answers, Keyring::Answer answer) {
+    if (!answer.done) return;
+    if (answer.owner)
+        answers.removeIf([&](const Keyring::Answer& earlier) { return earlier.owner == answer.owner; });
+    answers.append(std::move(answer));
+}
+
+// The waiting write of `account` as the call numbered `number`: nothing when
+// an earlier turn took it, or a refusal dropped it.
+void runWaitingWrite(const QString& account, quint64 number) {
+    Keyring& c = keyring();
+    QString value;
+    QList<Keyring::Answer> answers;
+    {
+        QMutexLocker locker(&c.lock);
+        const auto writes = c.writing.find(account);
+        if (writes == c.writing.end() || !writes->waiting) return;
+        value = *std::exchange(writes->waiting, std::nullopt);
+        answers = std::exchange(writes->waitingAnswers, {});
+        writes->running = value;
+    }
+    const bool saved = writeKey(value, account, number);
+    {
+        QMutexLocker locker(&c.lock);
+        if (const auto writes = c.writing.find(account); writes != c.writing.end()) {
+            writes->running.reset();
+            // The user has just refused the keyring this key (cancelled its unlock
+            // prompt): what was typed behind it is not asked again, and is told
+            // in the same answer. Their next edit asks anew.
+            if (!saved && writes->waiting) {
+                for (Keyring::Answer& answer : writes->waitingAnswers) addAnswer(answers, std::move(answer));
+                writes->waiting.reset();
+                writes->waitingAnswers.clear();
+            }
+            if (!writes->waiting) c.writing.erase(writes);
+        }
+    }
+    if (answers.isEmpty()) return;
+    deliverToMainThread({}, false, [answers = std::move(answers), saved] {
+        for (const Keyring::Answer& answer : answers)
+            if (!answer.owner || answer.context) answer.done(saved);
+    });
+}
+
 }  // namespace
 
 void KeyStore::setBackend(SecretStore* backend) {
@@ -224,7 +281,7 @@ void KeyStore::setBackend(SecretStore* backend) {
     keyring().values.clear();
     keyring().checked.clear();
     keyring().unreadable.clear();
-    keyring().pending.clear();
+    keyring().writing.clear();
     keyring().failedThrough = 0;
 }
 
@@ -290,24 +347,14 @@ bool KeyStore::lookupCachedOrLater(const QString& account, QObject* context, std
 void KeyStore::saveLater(const QString& value, const QString& account, QObject* context,
                          std::function<void(bool)> done) {
     Keyring& c = keyring();
-    quint64 number = 0;
     {
         QMutexLocker locker(&c.lock);
-        number = ++c.writes;
-        c.pending.insert(account, {value, number});
+        Keyring::Writes& writes = c.writing[account];
+        addAnswer(writes.waitingAnswers, {context, context, std::move(done)});
+        // A write already waiting in line takes the newer value in its place.
+        if (std::exchange(writes.waiting, value)) return;
     }
-    const QPointer<QObject> guard(context);
-    const bool hadContext = context != nullptr;
-    queueCall([value, account, number, guard, hadContext, done = std::move(done)](quint64 call) {
-        const bool saved = writeKey(value, account, call);
-        {
-            // A failed write leaves the cache with what the keyring still has.
-            Keyring& c = keyring();
-            QMutexLocker locker(&c.lock);
-            if (c.pending.value(account).number == number) c.pending.remove(account);
-        }
-        if (done) deliverToMainThread(guard, hadContext, [done, saved] { done(saved); });
-    });
+    queueCall([account](quint64 call) { runWaitingWrite(account, call); });
 }
 
 void KeyStore::afterQueuedCalls(QObject* context, std::function<void()> done) {
@@ -347,8 +394,8 @@ QList<KeyStore::PendingWrite> KeyStore::pendingWrites() {
     Keyring& c = keyring();
     QMutexLocker locker(&c.lock);
     QList<PendingWrite> writes;
-    for (auto it = c.pending.cbegin(); it != c.pending.cend(); ++it)
-        writes.append({it.key(), it->value.isEmpty()});
+    for (auto it = c.writing.cbegin(); it != c.writing.cend(); ++it)
+        writes.append({it.key(), it->newest().isEmpty()});
     return writes;
 }
 

@@ -65,6 +65,12 @@ public:
     static void lookupLater(const QString& account, QObject* context, std::function<void(Lookup)> done);
     // `done` at once with what is cached (true), else lookupLater() (false).
     static bool lookupCachedOrLater(const QString& account, QObject* context, std::function<void(Lookup)> done);
+    // The writes of one account go as one: while one asks the keyring, the
+    // newest value waits behind it in place of any before it, and is written
+    // next once the keyring has said yes. When it says no (its unlock prompt
+    // cancelled), the waiting value is not asked again: only a later call is.
+    // Every `done` runs, with the answer of the write that carried or dropped
+    // its value; a context that asked several times hears only its newest.
     static void saveLater(const QString& value, const QString& account, QObject* context = nullptr,
                           std::function<void(bool)> done = {});
     // `work` on the keyring's thread in its turn, as one action: its lookup()s

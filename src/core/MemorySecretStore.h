@@ -12,14 +12,17 @@ namespace nubo {
 
 // An in-memory keyring for tests; `failing` makes every call an error. While
 // held, every call waits for release(), like a keyring showing its unlock
-// prompt; dismissCalls() ends the waiting calls and every later one with an error.
+// prompt (counted in `prompts`); cancel() ends the waiting calls with an error,
+// as a cancelled prompt does, and the keyring stays held for the next call;
+// dismissCalls() ends the waiting calls and every later one with an error.
 class MemorySecretStore : public SecretStore {
 public:
     QHash<QString, QByteArray> items;
     bool failing = false;
     std::atomic<int> reads = 0;
-    // Calls that are waiting for release() right now.
+    // Calls that are waiting for release() right now, and all that ever did.
     std::atomic<int> waiting = 0;
+    std::atomic<int> prompts = 0;
 
     void hold() {
         std::lock_guard lock(m_gateLock);
@@ -29,6 +32,14 @@ public:
         {
             std::lock_guard lock(m_gateLock);
             m_held = false;
+        }
+        m_gate.notify_all();
+    }
+
+    void cancel() {
+        {
+            std::lock_guard lock(m_gateLock);
+            ++m_cancels;
         }
         m_gate.notify_all();
     }
@@ -62,13 +73,16 @@ public:
     }
 
 private:
-    // False when the call was dismissed.
+    // False when the call was dismissed or cancelled.
     bool passGate() {
         std::unique_lock lock(m_gateLock);
         if (m_held && !m_dismissed) {
+            const int cancels = m_cancels;
             ++waiting;
-            m_gate.wait(lock, [this] { return !m_held || m_dismissed; });
+            ++prompts;
+            m_gate.wait(lock, [&] { return !m_held || m_dismissed || m_cancels != cancels; });
             --waiting;
+            if (m_cancels != cancels) return false;
         }
         return !m_dismissed;
     }
@@ -77,6 +91,7 @@ private:
     std::condition_variable m_gate;
     bool m_held = false;
     bool m_dismissed = false;
+    int m_cancels = 0;
 };
 
 }  // namespace nubo

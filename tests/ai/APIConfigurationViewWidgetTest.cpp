@@ -9,6 +9,7 @@
 #include "core/MemorySecretStore.h"
 #include "core/NotificationCenter.h"
 #include "core/support/FileSizeLimit.h"
+#include "support/LockedKeyField.h"
 #include "support/TestTime.h"
 #include "ui/SymbolIcons.h"
 
@@ -224,6 +225,31 @@ TEST_F(APIConfigurationViewTest, KeyFieldSavesLiveAndSharedAccountsFollow) {
 
     EXPECT_FALSE(view.model()->setKey(view.model()->profiles().front(), "sk\nsplit"));
     EXPECT_FALSE(keyring.items.contains("openai"));
+}
+
+// Typed quickly into a card with the keyring locked: the first key opens the
+// unlock prompt and the rest wait behind it as one write. Cancelled, the page
+// says so once, and only the next key typed asks again.
+TEST_F(APIConfigurationViewTest, KeysTypedBehindACancelledUnlockPromptAskOnceAndAreToldOnce) {
+    APIConfigurationView view;
+    settle();   // the cards' keys arrive from the keyring
+    auto* key = card(view, "openai-gpt41")->findChild<QLineEdit*>("keyField");
+    key->setFocus();
+    int said = 0;
+    QObject::connect(view.model(), &APIConfigurationModel::messageChanged, &view, [&] { ++said; });
+    test::LockedKeyField field(keyring, [&](const QString& piece) { QTest::keyClicks(key, piece); });
+
+    ASSERT_TRUE(field.typeAndCancel({"s", "k-live-1"}));
+    EXPECT_EQ(keyring.prompts, 1);
+    EXPECT_EQ(said, 1);
+    EXPECT_EQ(status(view), "The API key of GPT-4.1 could not be stored in the system keyring.");
+    EXPECT_EQ(key->text(), "sk-live-1");
+    EXPECT_FALSE(keyring.items.contains("openai"));
+
+    ASSERT_TRUE(field.typeAndUnlock("2"));
+    EXPECT_EQ(keyring.prompts, 2);
+    EXPECT_EQ(keyring.items.value("openai"), "sk-live-12");
+    EXPECT_EQ(status(view), "");
 }
 
 // A key typed while a locked keyring has not answered yet is kept, written,

@@ -8,6 +8,7 @@
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
 #include "core/support/FileSizeLimit.h"
+#include "support/LockedKeyField.h"
 #include "support/TestTime.h"
 
 #include <QJsonArray>
@@ -342,6 +343,31 @@ TEST_F(CollectionBuilderModelTest, RefusedKeyringWritesAreReportedAndChangeNothi
     EXPECT_EQ(model->status(), "Could not remove Custom y: its API key could not be deleted from the system keyring.");
     EXPECT_EQ(ids(model->profiles()), QStringList({CollectionAIModelProfile::starter().id, "y"}));
     keyring.failing = false;
+}
+
+// Typing paused more than once while the unlock prompt was open: one prompt,
+// one refusal said, and only the next edit asks again.
+TEST_F(CollectionBuilderModelTest, AKeyTypedBehindACancelledUnlockPromptIsAskedForOnce) {
+    auto model = make();
+    model->appear();
+    settle();
+    QString typed;
+    test::LockedKeyField field(keyring, [&](const QString& piece) {
+        model->editAPIKey(typed += piece);
+        model->storePendingKey();
+    });
+    const int said = model->statusCount();
+
+    ASSERT_TRUE(field.typeAndCancel({"sk", "-li", "ve"}));
+    EXPECT_EQ(keyring.prompts, 1);
+    EXPECT_EQ(model->statusCount(), said + 1);
+    EXPECT_TRUE(model->statusIsFailure());
+    EXPECT_FALSE(keyring.items.contains("openai"));
+
+    ASSERT_TRUE(field.typeAndUnlock("-2"));
+    EXPECT_EQ(keyring.prompts, 2);
+    EXPECT_EQ(keyring.items.value("openai"), "sk-live-2");
+    EXPECT_EQ(model->status(), "");
 }
 
 // A keyring waiting for its unlock prompt holds nothing up: the list changes

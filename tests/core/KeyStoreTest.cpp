@@ -44,6 +44,14 @@ public:
         std::lock_guard lock(m_lock);
         return m_prompts;
     }
+    int writes() {
+        std::lock_guard lock(m_lock);
+        return m_writes;
+    }
+    QByteArray item(const QString& account) {
+        std::lock_guard lock(m_lock);
+        return m_items.value(account);
+    }
     bool promptOpen() {
         std::lock_guard lock(m_lock);
         return m_open;
@@ -75,6 +83,7 @@ public:
     Status write(const QString& account, const QByteArray& data) override {
         if (!unlocked()) return Status::Error;
         std::lock_guard lock(m_lock);
+        ++m_writes;
         m_items.insert(account, data);
         return Status::Ok;
     }
@@ -104,6 +113,7 @@ private:
     std::condition_variable m_answered;
     QHash<QString, QByteArray> m_items;
     int m_prompts = 0;
+    int m_writes = 0;
     bool m_open = false;
     bool m_unlocked = false;
     std::optional<bool> m_answer;
@@ -255,6 +265,64 @@ TEST_F(KeyStoreUnlockPromptTest, ReadsQueuedBehindAnOpenPromptTakeItsAnswer) {
     EXPECT_EQ(behind->status, SecretStore::Status::NotFound);
     EXPECT_FALSE(KeyStore::readFailed("gemini"));
     EXPECT_EQ(keyring.prompts(), 3);
+}
+
+// A key typed into a field with the keyring locked: the first keystroke's
+// write opens the unlock prompt, and the keystrokes typed while it is open
+// wait behind it as one write of the newest value.
+TEST_F(KeyStoreUnlockPromptTest, TheWritesOfOneKeyWaitBehindItsPromptAsOne) {
+    QObject field;
+    QList<bool> fieldAnswers;
+    const auto type = [&](const QString& value) {
+        KeyStore::saveLater(value, "openai", &field, [&](bool saved) { fieldAnswers << saved; });
+    };
+    type("s");
+    ASSERT_TRUE(test::waitFor([&] { return keyring.promptOpen(); }));
+    for (const QString value : {"sk", "sk-", "sk-l", "sk-li", "sk-live"}) type(value);
+    EXPECT_EQ(KeyStore::cached("openai")->value, "sk-live");
+
+    // Unlocked: nothing typed is lost, the newest value comes last.
+    keyring.answer(true);
+    ASSERT_TRUE(test::waitFor([&] { return fieldAnswers.size() == 2; }));
+    EXPECT_EQ(fieldAnswers, QList<bool>({true, true}));
+    EXPECT_EQ(keyring.prompts(), 1);
+    EXPECT_EQ(keyring.writes(), 2);
+    EXPECT_EQ(keyring.item("openai"), "sk-live");
+    EXPECT_TRUE(KeyStore::pendingWrites().isEmpty());
+}
+
+// The prompt cancelled: the field's waiting writes end with it, in one answer
+// to the field (and one to every other caller waiting), and only the user's
+// next edit asks the keyring again.
+TEST_F(KeyStoreUnlockPromptTest, ACancelledPromptEndsTheKeysWaitingWritesWithOneAnswer) {
+    QObject field;
+    QList<bool> fieldAnswers;
+    const auto type = [&](const QString& value) {
+        KeyStore::saveLater(value, "openai", &field, [&](bool saved) { fieldAnswers << saved; });
+    };
+    type("s");
+    ASSERT_TRUE(test::waitFor([&] { return keyring.promptOpen(); }));
+    for (const QString value : {"sk", "sk-", "sk-l"}) type(value);
+    std::optional<bool> profileAdded;   // a caller without a context also hears the end
+    KeyStore::saveLater("sk-li", "openai", nullptr, [&](bool saved) { profileAdded = saved; });
+    type("sk-live");
+
+    keyring.answer(false);
+    ASSERT_TRUE(KeyStore::waitForBackground(test::scaledMs(5000)));
+    ASSERT_TRUE(test::waitFor([&] { return profileAdded.has_value(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(keyring.prompts(), 1);
+    EXPECT_EQ(fieldAnswers, QList<bool>({false}));
+    EXPECT_FALSE(*profileAdded);
+    EXPECT_FALSE(KeyStore::cached("openai"));
+    EXPECT_TRUE(KeyStore::pendingWrites().isEmpty());
+
+    type("sk-live-2");
+    ASSERT_TRUE(test::waitFor([&] { return keyring.prompts() == 2 && keyring.promptOpen(); }));
+    keyring.answer(true);
+    ASSERT_TRUE(test::waitFor([&] { return fieldAnswers.size() == 2; }));
+    EXPECT_TRUE(fieldAnswers.last());
+    EXPECT_EQ(keyring.item("openai"), "sk-live-2");
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "core/SayOnceWritten.h"
 #include "core/support/FileBytes.h"
 #include "core/support/FileSizeLimit.h"
+#include "support/LockedKeyField.h"
 #include "support/TestTime.h"
 
 #include <QDir>
@@ -412,6 +413,31 @@ TEST_F(ImageStudioModelTest, ARefusedKeyWriteIsTheMessageAndIsTriedAgain) {
     model->flushKey();
     settle();
     EXPECT_EQ(keyring.items.value("openai"), "sk-kept");
+    EXPECT_EQ(model->message(), "");
+}
+
+// Typing paused more than once while the unlock prompt was open: one prompt,
+// one refusal said, and only the next edit asks again.
+TEST_F(ImageStudioModelTest, AKeyTypedBehindACancelledUnlockPromptIsAskedForOnce) {
+    auto model = studio(false);
+    model->flushKey();
+    settle();
+    const int said = model->messageCount();
+    QString typed;
+    test::LockedKeyField field(keyring, [&](const QString& piece) {
+        model->setKey(typed += piece);
+        model->flushKey();
+    });
+
+    ASSERT_TRUE(field.typeAndCancel({"sk", "-li", "ve"}));
+    EXPECT_EQ(keyring.prompts, 1);
+    EXPECT_EQ(model->messageCount(), said + 1);
+    EXPECT_EQ(model->message(), ImageStudioModel::keyRefusedMessage);
+    EXPECT_EQ(keyring.items.value("openai"), "sk-test");
+
+    ASSERT_TRUE(field.typeAndUnlock("-2"));
+    EXPECT_EQ(keyring.prompts, 2);
+    EXPECT_EQ(keyring.items.value("openai"), "sk-live-2");
     EXPECT_EQ(model->message(), "");
 }
 

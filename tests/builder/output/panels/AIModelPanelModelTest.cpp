@@ -7,6 +7,7 @@
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
 #include "core/NotificationCenter.h"
+#include "support/LockedKeyField.h"
 #include "support/TestTime.h"
 
 #include <QCoreApplication>
@@ -136,6 +137,28 @@ TEST_F(AIModelPanelModelTest, TypedKeysReachTheKeyringOnceTypingPauses) {
     settle();
     EXPECT_EQ(values().status, "Could not save the API key to the system keyring.");
     EXPECT_EQ(values().apiKey, "sk-3");
+}
+
+// Typing paused more than once while the unlock prompt was open: one prompt,
+// one answer to the panel, and only the next edit asks again.
+TEST_F(AIModelPanelModelTest, AKeyTypedBehindACancelledUnlockPromptIsAskedForOnce) {
+    QString typed;
+    test::LockedKeyField field(keyring, [&](const QString& piece) {
+        model.editAPIKey(typed += piece);
+        model.storePendingKey();
+    });
+    const int revision = values().storedKeyRevision;
+
+    ASSERT_TRUE(field.typeAndCancel({"sk", "-li", "ve"}));
+    EXPECT_EQ(keyring.prompts, 1);
+    EXPECT_EQ(values().storedKeyRevision, revision + 1);
+    EXPECT_EQ(values().status, "Could not save the API key to the system keyring.");
+    EXPECT_EQ(values().apiKey, "sk-live");
+    EXPECT_FALSE(keyring.items.contains("acct.a"));
+
+    ASSERT_TRUE(field.typeAndUnlock("-2"));
+    EXPECT_EQ(keyring.prompts, 2);
+    EXPECT_EQ(keyring.items.value("acct.a"), "sk-live-2");
 }
 
 TEST_F(AIModelPanelModelTest, AKeyStillOnItsWayNeverReplacesANewerChoice) {

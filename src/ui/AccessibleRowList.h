@@ -4,6 +4,7 @@
 #include <QAccessibleActionInterface>
 #include <QAccessibleWidget>
 #include <QHash>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QWindow>
 
@@ -72,25 +73,32 @@ class AccessibleRowList : public QAccessibleWidget {
 public:
     explicit AccessibleRowList(QAbstractItemView* view) : QAccessibleWidget(view, QAccessible::List) {}
     ~AccessibleRowList() override {
-        for (const QAccessible::Id id : std::as_const(m_rows)) QAccessible::deleteAccessibleInterface(id);
+        for (const Known& known : std::as_const(m_rows)) QAccessible::deleteAccessibleInterface(known.id);
     }
 
     QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(object()); }
 
     int childCount() const override { return view()->model() ? view()->model()->rowCount(view()->rootIndex()) : 0; }
 
+    // A row object stands for one item as long as it stays in its place:
+    // once the model is reset or rows move, the place gets a new object.
+    // Readers keep what they heard of an object (its name above all), so an
+    // object reused for another item would go on reading the old one.
     QAccessibleInterface* child(int index) const override {
         if (index < 0 || index >= childCount()) return nullptr;
-        if (const auto known = m_rows.constFind(index); known != m_rows.constEnd())
-            return QAccessible::accessibleInterface(*known);
+        const QModelIndex item = view()->model()->index(index, 0, view()->rootIndex());
+        if (const auto known = m_rows.constFind(index); known != m_rows.constEnd()) {
+            if (known->item == item) return QAccessible::accessibleInterface(known->id);
+            QAccessible::deleteAccessibleInterface(known->id);
+        }
         auto* row = new Row(view(), index);
-        m_rows.insert(index, QAccessible::registerAccessibleInterface(row));
+        m_rows.insert(index, {QAccessible::registerAccessibleInterface(row), QPersistentModelIndex(item)});
         return row;
     }
 
     int indexOfChild(const QAccessibleInterface* child) const override {
         for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
-            if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
+            if (QAccessible::accessibleInterface(it->id) == child) return it.key();
         return -1;
     }
 
@@ -105,7 +113,11 @@ public:
     }
 
 private:
-    mutable QHash<int, QAccessible::Id> m_rows;
+    struct Known {
+        QAccessible::Id id;
+        QPersistentModelIndex item;   // invalid after a reset, elsewhere after a move
+    };
+    mutable QHash<int, Known> m_rows;
 };
 
 }  // namespace nubo

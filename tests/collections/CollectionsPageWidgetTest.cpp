@@ -351,6 +351,57 @@ TEST_F(CollectionsPageTest, RowsReadWhatTheyShowBesideTheirName) {
     EXPECT_EQ(collections.value("Leads"), category + " · 2 shortcuts");
 }
 
+// The view's names follow its mode at once, and a row object read out before
+// the list was reloaded never stands for another item afterwards: a reader
+// keeps what it heard of an object, so the focused record would be announced
+// with the shortcut's words that object once had.
+TEST_F(CollectionsPageTest, RecordsReadAsRecordsFromTheSwitchAndAfterASave) {
+    db.setClips(numberedClips(3));
+    auto page = makePage();
+    Workspace& workspace = page->workspace();
+    workspace.selectCollection("Leads");
+    settle(*page);
+    QWidget* pane = page->contentPane();
+    QListView* list = page->contentPane()->rowList();
+    auto* search = pane->findChild<QLineEdit*>("collectionSearch");
+    const auto nameOf = [](QWidget* widget) { return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name); };
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(list)->focusChild();
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(heard->text(QAccessible::Name), "Clip 0");
+    const QAccessible::Id heardID = QAccessible::uniqueId(heard);
+
+    QTest::mouseClick(buttonNamed(pane, "Records"), Qt::LeftButton);
+    EXPECT_EQ(search->placeholderText(), "Search records…");
+    EXPECT_EQ(nameOf(search), "Search records");
+    EXPECT_EQ(nameOf(list), "Records");
+
+    workspace.addRecord();
+    ASSERT_TRUE(page->openSheet());
+    int filled = 0;
+    for (auto* field : page->openSheet()->findChildren<QLineEdit*>()) {
+        if (field->accessibleName() == "Record name") field->setText("Grace Hopper"), ++filled;
+        if (field->accessibleName() == "Shortcut alias") field->setText("grace"), ++filled;
+    }
+    ASSERT_EQ(filled, 2);
+    QPushButton* save = buttonNamed(page->openSheet(), "Save record");
+    ASSERT_TRUE(save);
+    save->click();
+    ASSERT_TRUE(nubo::test::waitFor([&] { return list->model()->rowCount() == 1 && !workspace.collectionLoading(); }));
+    page->activateWindow();   // back from the sheet
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QAccessibleInterface* focused = QAccessible::queryAccessibleInterface(list)->focusChild();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused->text(QAccessible::Name), "Grace Hopper");
+    EXPECT_NE(QAccessible::uniqueId(focused), heardID) << "the shortcut's row object now reads a record";
+    EXPECT_EQ(nameOf(list), "Records");
+}
+
 // In selecting mode the toolbar's buttons change their words; a screen reader
 // hears the words they show.
 TEST_F(CollectionsPageTest, SelectingButtonsReadTheWordsTheyShow) {

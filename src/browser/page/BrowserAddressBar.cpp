@@ -168,6 +168,7 @@ BrowserAddressBar::BrowserAddressBar(BrowserWorkspaceModel& model, std::function
 
     m_secondTab = new QComboBox(this);
     m_secondTab->setAccessibleName(QStringLiteral("Second tab"));
+    m_secondTab->setPlaceholderText(QStringLiteral("Choose a tab"));
     m_secondTab->setMaximumWidth(m_model.compact() ? Look::compactPickerMaximum : Look::pickerMaximum);
     connect(m_secondTab, &QComboBox::activated, this, [this](int index) {
         m_model.state().setSecondaryID(m_secondTab->itemData(index).toString());
@@ -223,10 +224,10 @@ void BrowserAddressBar::sync() {
     m_secondTab->setVisible(state.splitEnabled());
     if (state.splitEnabled()) {
         m_secondTab->clear();
-        for (const auto& tab : m_model.secondTabChoices()) {
-            m_secondTab->addItem(tab.title, tab.id);
-            if (tab.id == state.secondaryID()) m_secondTab->setCurrentIndex(m_secondTab->count() - 1);
-        }
+        for (const auto& tab : m_model.secondTabChoices()) m_secondTab->addItem(tab.title, tab.id);
+        // The picker names the tab the second pane shows; while one pane
+        // shows (its tab is gone or is the selected one) it names none.
+        m_secondTab->setCurrentIndex(m_model.webArea().split ? m_secondTab->findData(state.secondaryID()) : -1);
     }
 }
 

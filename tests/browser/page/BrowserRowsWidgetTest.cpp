@@ -293,6 +293,48 @@ TEST(BrowserAddressBar, CompactFormHidesThePanelAndSplitViewPicksTheSecondTab) {
     EXPECT_EQ(picker->itemData(0).toString(), WexaBrowserTabs::homeTabID);
 }
 
+// Split view as the person left it: the start tab took a page, a second tab
+// another, and split view put them side by side. A restart builds the store,
+// the page's model and the bar anew from the same settings.
+TEST(BrowserAddressBar, SplitViewComesBackAfterARestartAndThePickerNamesTheSecondPane) {
+    const QString home = WexaBrowserTabs::homeTabID;
+    Defaults defaults;
+    QString b;
+    {
+        WexaBrowserTabs store(defaults);
+        store.open("https://a.test/a.html");
+        store.update(home, "Page A", "https://a.test/a.html");
+        store.newTab("https://a.test/b.html");
+        b = store.selectedID();
+        store.update(b, "Page B", "https://a.test/b.html");
+        BrowserWorkspaceModel model(store, defaults, false);
+        model.toggleSplit();
+        ASSERT_EQ(store.secondaryID(), home);
+    }
+    WexaBrowserTabs store(defaults);
+    BrowserWorkspaceModel model(store, defaults, false);
+    BrowserAddressBar bar(model, {});
+    EXPECT_EQ(store.selectedID(), b);
+    EXPECT_EQ(store.address(), "https://a.test/b.html");
+    const auto area = model.webArea();
+    ASSERT_TRUE(area.split);
+    EXPECT_EQ(area.left->title, "Page B");
+    EXPECT_EQ(area.right->title, "Page A");
+    EXPECT_EQ(area.right->url, "https://a.test/a.html");
+    auto* picker = named<QComboBox>(&bar, "Second tab");
+    ASSERT_TRUE(picker);
+    EXPECT_FALSE(picker->isHidden());
+    EXPECT_EQ(picker->currentText(), "Page A");
+
+    // The second pane's tab selected in the strip leaves one pane: the picker
+    // names no tab then, and the pane's tab again once another is selected.
+    store.select(home);
+    EXPECT_FALSE(model.webArea().split);
+    EXPECT_EQ(picker->currentIndex(), -1);
+    store.select(b);
+    EXPECT_EQ(picker->currentText(), "Page A");
+}
+
 TEST(BrowserAddressBar, MenusListCollectionsAndSearchableBookmarks) {
     installAccessibleControls();   // as the application does at start, before any window
     Rows rows;

@@ -64,7 +64,6 @@ void WexaBrowserTabs::load() {
 
     QList<WexaBrowserTab> tabs;
     QList<WexaSavedSite> saved;
-    QString storedSelection;
     if (const auto stored = document(tabsKey)) {
         const QJsonObject object = stored->object();
         const QJsonValue storedTabs = object.value(QLatin1String("tabs"));
@@ -76,18 +75,13 @@ void WexaBrowserTabs::load() {
             if (decodedTabs.skipped + decodedSaved.skipped > 0) setAside(tabsKey);
             tabs = std::move(decodedTabs.items);
             saved = std::move(decodedSaved.items);
-            storedSelection = object.value(QLatin1String("selectedID")).toString();
         } else {
             setAside(tabsKey);
         }
     }
-    // The home tab always leads; it comes back as the start page unless it
-    // showed a page of the web at the quit, which it shows again.
-    const auto storedHome = std::find_if(tabs.cbegin(), tabs.cend(), [](const auto& tab) { return tab.id == homeTabID; });
-    const WexaBrowserTab home = storedHome != tabs.cend() && storedHome->url != homeURL ? *storedHome : homeTab();
     tabs.removeIf([](const WexaBrowserTab& tab) { return tab.id == homeTabID; });
     saved.removeIf([](const WexaSavedSite& site) { return site.id == homeTabID; });
-    tabs.prepend(home);
+    tabs.prepend(homeTab());
     saved.prepend(defaultFavorite());
     m_tabs = std::move(tabs);
     m_saved = std::move(saved);
@@ -119,12 +113,8 @@ void WexaBrowserTabs::load() {
     }
     m_splitEnabled = m_defaults.boolValue(splitEnabledKey).value_or(false);
     m_secondaryID = m_defaults.stringValue(splitSecondaryKey).value_or(QString());
-    // The browser opens on the tab that was selected at the quit, so split
-    // view shows the same two panes; the start page when that tab is gone.
-    const auto selected = std::find_if(m_tabs.cbegin(), m_tabs.cend(),
-                                       [&](const auto& tab) { return tab.id == storedSelection; });
-    m_selectedID = selected != m_tabs.cend() ? selected->id : homeTabID;
-    m_address = selected != m_tabs.cend() ? selected->url : homeURL;
+    m_selectedID = homeTabID;
+    m_address = homeURL;
     m_loading = false;
     persist();
 }

@@ -114,14 +114,14 @@ Place studioPlace(const char* name, Name tool) {
 const QList<Place>& places() {
     static const QList<Place> list{
         sectionPlace("Dashboard"),
-        sectionPlace("My shortcuts", 3),
+        sectionPlace("My shortcuts", 4),
         {"My shortcuts in select mode",
          [](test::TestApplication& t) {
              showSection(t, QStringLiteral("My shortcuts"));
              if (!t.app->selection().selectingShortcuts()) t.app->selection().toggleMode();
              QCoreApplication::processEvents();
          },
-         3},
+         5},
         sectionPlace("Collections", 2),
         {"Collections with records",
          [](test::TestApplication& t) {

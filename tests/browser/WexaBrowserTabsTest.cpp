@@ -64,7 +64,7 @@ TEST(WexaBrowserTabs, FirstStartSeedsTheStartPageAndWritesAllSixKeysOnce) {
     EXPECT_EQ(store.persistCount(), 1);
 }
 
-TEST(WexaBrowserTabs, LoadingPutsTheStartPageFirstKeepsTheSelectionAndFillsMissingFields) {
+TEST(WexaBrowserTabs, LoadingPutsTheStartPageFirstSelectedAndFillsMissingFields) {
     Defaults defaults;
     QJsonArray saved{QJsonObject{{"id", "S1"}, {"url", "https://a.example/"}},
                      QJsonObject{{"id", home}, {"title", "Edited"}, {"url", "https://edited.example/"}}};
@@ -81,8 +81,7 @@ TEST(WexaBrowserTabs, LoadingPutsTheStartPageFirstKeepsTheSelectionAndFillsMissi
     EXPECT_EQ(ids(store.tabs()), (QStringList{home, "A", "B", "C"}));
     EXPECT_EQ(store.tabs()[0].title, "Home");
     EXPECT_EQ(store.tabs()[3].url, "nubo://home") << "saved at the start page's former address";
-    EXPECT_EQ(store.selectedID(), "B");
-    EXPECT_EQ(store.address(), "https://b.example/");
+    EXPECT_EQ(store.selectedID(), home);
     ASSERT_EQ(store.saved().size(), 2);
     EXPECT_EQ(store.saved()[0], defaultFavorite());
     const WexaSavedSite& site = store.saved()[1];

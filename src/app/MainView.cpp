@@ -139,6 +139,13 @@ void MainView::showEvent(QShowEvent* event) {
     m_app.shortcutList().refreshVisibleClips();
 }
 
+// Every Tab and Shift+Tab of the window ends here: the workspace's order is
+// put right first, whatever was built since the last one.
+bool MainView::focusNextPrevChild(bool next) {
+    m_workspace->orderTabStops();
+    return QWidget::focusNextPrevChild(next);
+}
+
 void MainView::signedInChanged(bool signedIn) {
     if (!signedIn) {
         // Sheets and alerts of the account that left go with it, and so does what

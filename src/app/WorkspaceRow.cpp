@@ -12,6 +12,8 @@
 #include <QHBoxLayout>
 #include <QStackedWidget>
 
+#include <iterator>
+
 namespace nubo {
 
 namespace {
@@ -62,6 +64,35 @@ WorkspaceRow::WorkspaceRow(AppContext& app, QWidget* parent)
 QWidget* WorkspaceRow::pageArea() const { return m_layouts; }
 
 void WorkspaceRow::setBackground(const QColor& color) { m_regular->setBackground(color); }
+
+// A widget joins the window's Tab order at its end when it is made: a page
+// built after the browser panel, or a row a page adds later, would otherwise
+// follow the panel's stops though it is drawn left of them. The window's own
+// stops (the floating buttons over its corner) come last.
+void WorkspaceRow::orderTabStops() {
+    QWidget* const regions[] = {m_sidebar, m_layouts, m_browserPanel};
+    constexpr int outside = int(std::size(regions));
+    QList<QWidget*> stops[outside + 1];
+    bool ordered = true;
+    int last = 0;
+    QWidget* const top = window();
+    for (QWidget* at = top->nextInFocusChain(); at && at != top; at = at->nextInFocusChain()) {
+        if (at->focusPolicy() == Qt::NoFocus) continue;
+        int region = outside;
+        for (int i = 0; i < outside && region == outside; ++i)
+            if (regions[i] && regions[i]->isAncestorOf(at)) region = i;
+        ordered = ordered && region >= last;
+        last = region;
+        stops[region] << at;
+    }
+    if (ordered) return;
+    QWidget* previous = nullptr;
+    for (const QList<QWidget*>& region : stops)
+        for (QWidget* stop : region) {
+            if (previous) QWidget::setTabOrder(previous, stop);
+            previous = stop;
+        }
+}
 
 void WorkspaceRow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

@@ -24,6 +24,10 @@ public:
     // Where the sections' pages show.
     QWidget* pageArea() const;
     void setBackground(const QColor& color);
+    // Puts the window's Tab order in the screen's: the sidebar, the page under
+    // its top bar, the browser panel, then the floating buttons. Cheap when it
+    // already is.
+    void orderTabStops();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

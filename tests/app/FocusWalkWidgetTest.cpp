@@ -2,7 +2,9 @@
 // section the focused control is in sight and drawn as focused; what opens
 // takes the keyboard; a removal leaves the keyboard's place on a row.
 #include "app/AppContext.h"
+#include "app/RegularWorkspace.h"
 #include "app/SidebarModel.h"
+#include "app/WorkspaceTopBar.h"
 #include "builder/editor/AIUtilityBuilderState.h"
 #include "builder/editor/AIUtilityBuilderView.h"
 #include "builder/home/BuilderHomeLanding.h"
@@ -37,6 +39,8 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+
+#include <iterator>
 
 
 using namespace nubo;
@@ -184,6 +188,56 @@ TEST_F(FocusWalk, EveryStopOfEverySectionIsInSightAndDrawnFocused) {
             EXPECT_GT(faults.stops, SidebarModel::sections().size()) << where;
             EXPECT_TRUE(faults.failed.isEmpty()) << where << ":\n  " << faults.failed.join(QStringLiteral("\n  ")).toStdString();
         }
+    }
+}
+
+// With the browser panel open, Tab from the window's start goes as the eye
+// does: the sidebar, the top bar, the page, then the panel beside it (and
+// the floating buttons over its corner last), on every page the panel shows
+// beside.
+TEST_F(FocusWalk, TabFollowsTheScreenWithTheBrowserPanelOpen) {
+    app->navigation().setBrowserSidePanelVisible(true);
+    ASSERT_TRUE(test::waitFor([&] { return !test::animating(view.get()); })) << "the panel never ended its slide";
+    const QStringList places{QStringLiteral("sidebar"), QStringLiteral("top bar"), QStringLiteral("page"),
+                             QStringLiteral("browser panel"), QStringLiteral("window")};
+    QStringList sections = SidebarModel::sections();
+    sections.removeAll(SidebarModel::browserSection);
+    // The first page again: it was built before the panel, the others after it.
+    sections << sections.first();
+    for (const QString& section : sections) {
+        openSection(section);
+        const QWidget* regions[] = {view->findChild<QWidget*>(QStringLiteral("sidebar")), view->findChild<WorkspaceTopBar*>(),
+                                    view->findChild<RegularWorkspace*>(), view->findChild<QWidget*>(QStringLiteral("browserSidePanel"))};
+        for (const QWidget* region : regions) ASSERT_TRUE(region && region->isVisible()) << section.toStdString();
+        const auto placeOf = [&](const QWidget* widget) {
+            for (int i = 0; i < int(std::size(regions)); ++i)
+                if (regions[i]->isAncestorOf(widget)) return i;
+            return int(std::size(regions));
+        };
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+        QTest::keyClick(view.get(), Qt::Key_Tab);
+        QWidget* const first = QApplication::focusWidget();
+        ASSERT_TRUE(first) << section.toStdString() << ": Tab finds no control";
+        QList<int> seen;
+        QStringList faults;
+        QString before;
+        for (QWidget* at = first; at && (seen.isEmpty() || at != first) && seen.size() < 500; at = QApplication::focusWidget()) {
+            const int place = placeOf(at);
+            if (!seen.isEmpty() && place < seen.last())
+                faults << QStringLiteral("stop %1, %2 of the %3, after %4 of the %5")
+                              .arg(seen.size() + 1)
+                              .arg(nameOf(at), places.at(place), before, places.at(seen.last()));
+            seen << place;
+            before = nameOf(at);
+            QTest::keyClick(at, Qt::Key_Tab);
+            if (QApplication::focusWidget() == at) {
+                faults << QStringLiteral("Tab stays in ") + nameOf(at);
+                break;
+            }
+        }
+        for (int place = 0; place < int(std::size(regions)); ++place)
+            EXPECT_TRUE(seen.contains(place)) << section.toStdString() << ": Tab never reaches the " << places.at(place).toStdString();
+        EXPECT_TRUE(faults.isEmpty()) << section.toStdString() << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
     }
 }
 

@@ -14,6 +14,7 @@
 #include "core/BuilderSettings.h"
 #include "shortcuts/dashboard/ShortcutsPage.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
+#include "shortcuts/list/ShortcutSelection.h"
 #include "speech/VoiceSearchAssistant.h"
 #include "support/Animations.h"
 #include "support/ButtonFit.h"
@@ -387,22 +388,35 @@ TEST_F(LayoutWalk, TheLivePreviewScrollsToItsEndAndNoFurther) {
 }
 
 // My shortcuts scrolls its rows under the floating buttons: their trash and
-// the page's actions keep out of the buttons' column, so none is ever under them.
+// the page's actions keep out of the buttons' column, so none is ever under
+// them, in select mode too, where the selection bar's buttons wrap in the
+// column and each row has its tick.
 TEST_F(LayoutWalk, MyShortcutsKeepsItsControlsBesideTheFloatingButtons) {
-    for (const QSize& size : {QSize(MainView::minimumWidth, MainView::minimumHeight), QSize(1400, 860)}) {
-        view->resize(size);
-        showSection(QStringLiteral("My shortcuts"));
-        auto* page = view->findChild<ShortcutsPage*>();
-        ASSERT_TRUE(page);
-        const int column = floatingButtons(view.get()).boundingRect().left();
-        int buttons = 0;
-        for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
-            if (!button->isVisible()) continue;
-            ++buttons;
-            EXPECT_LE(button->mapTo(view.get(), QPoint(button->width(), 0)).x(), column)
-                << layoutWalkName(button).toStdString() << " at " << size.width() << "x" << size.height();
+    for (const bool selecting : {false, true}) {
+        for (const QSize& size : {QSize(MainView::minimumWidth, MainView::minimumHeight), QSize(1400, 860)}) {
+            view->resize(size);
+            showSection(QStringLiteral("My shortcuts"));
+            if (app->selection().selectingShortcuts() != selecting) app->selection().toggleMode();
+            QCoreApplication::processEvents();
+            view->layout()->activate();
+            QCoreApplication::processEvents();
+            auto* page = view->findChild<ShortcutsPage*>();
+            ASSERT_TRUE(page);
+            const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height()) + (selecting ? ", select mode" : "");
+            const int column = floatingButtons(view.get()).boundingRect().left();
+            int buttons = 0;
+            for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+                if (!button->isVisible()) continue;
+                ++buttons;
+                EXPECT_LE(button->mapTo(view.get(), QPoint(button->width(), 0)).x(), column)
+                    << layoutWalkName(button).toStdString() << " at " << at;
+            }
+            EXPECT_GT(buttons, 10) << at;
+            // Nothing of the page lies beyond its column, to be scrolled to sideways.
+            auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("pageScroll"));
+            ASSERT_TRUE(scroll) << at;
+            EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << at;
         }
-        EXPECT_GT(buttons, 10);
     }
 }
 

@@ -2,7 +2,8 @@
 // a desktop gives it, with the browser panel closed and open: no road ends
 // the program, each page settles in a few resizes, no control or painted row
 // button lies under the floating buttons at any scroll position, and every
-// control of the page column is whole in view or can be scrolled there.
+// control of the page column is whole in view or can be scrolled there, My
+// shortcuts in select mode and Collections in its records too.
 //
 // Each size and panel state walks in a child run of this program, so a crash
 // fails the test and names the road it was on instead of ending the suite.
@@ -16,6 +17,7 @@
 #include "collections/CollectionRowDelegate.h"
 #include "core/CollectionRecord.h"
 #include "core/DB.h"
+#include "shortcuts/list/ShortcutSelection.h"
 #include "speech/VoiceSearchAssistant.h"
 #include "support/Animations.h"
 #include "support/ChildRun.h"
@@ -351,6 +353,14 @@ void walkEveryRoad(const QStringList& job) {
             for (const QString& fault : faults) note(QStringLiteral("fault %1: %2").arg(where, fault));
         };
         report(to, sweep(t.view.get()));
+        if (to == QLatin1String("My shortcuts")) {
+            // Select mode brings the selection bar's buttons and a tick on each row.
+            t.app->selection().toggleMode();
+            QCoreApplication::processEvents();
+            report(QStringLiteral("My shortcuts (select mode)"), sweep(t.view.get()));
+            t.app->selection().toggleMode();
+            QCoreApplication::processEvents();
+        }
         if (to == QLatin1String("Collections")) {
             auto* page = t.view->findChild<CollectionLibraryPage*>();
             ASSERT_TRUE(page);

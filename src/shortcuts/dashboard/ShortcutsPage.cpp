@@ -174,17 +174,17 @@ QWidget* ShortcutsPage::buildFilterPanel() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Look::filterSpacing);
 
-    auto* first = new FlowLayout(nullptr, Look::filterSpacing);
     m_toolbar = new ShortcutManagementToolbar(m_list, m_selection, panel);
     connect(m_toolbar, &ShortcutManagementToolbar::renameSelectedRequested, this, &ShortcutsPage::renameSelectedRequested);
     connect(m_toolbar, &ShortcutManagementToolbar::shareSelectedRequested, this, &ShortcutsPage::shareSelectedRequested);
     connect(m_toolbar, &ShortcutManagementToolbar::moveSelectedRequested, this, &ShortcutsPage::moveSelectedRequested);
-    first->addWidget(m_toolbar);
     m_showHidden = new QCheckBox(QStringLiteral("Show hidden collections"), panel);
     m_showHidden->setToolTip(QStringLiteral("Include shortcuts assigned to hidden collections in this list"));
     connect(m_showHidden, &QCheckBox::clicked, &m_list, &ShortcutListModel::setShowHiddenInShortcuts);
-    first->addWidget(m_showHidden);
-    column->addLayout(first);
+    // In the bar's own flow: the selection mode's buttons wrap in the column
+    // rather than widen the page past it.
+    m_toolbar->addTrailing(m_showHidden);
+    column->addWidget(m_toolbar);
 
     auto* second = new QFrame(panel);
     second->setObjectName(QStringLiteral("filterRow"));

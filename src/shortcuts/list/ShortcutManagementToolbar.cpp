@@ -33,7 +33,7 @@ ShortcutManagementToolbar::ShortcutManagementToolbar(ShortcutListModel& list, Sh
                                                      QWidget* parent)
     : QWidget(parent), m_list(list), m_selection(selection) {
     // In selection mode the buttons wrap rather than widen a narrow page.
-    auto* row = new FlowLayout(this, Look::spacing);
+    auto* row = m_row = new FlowLayout(this, Look::spacing);
     row->setContentsMargins(0, 0, 0, 0);
     m_mode = new QPushButton(this);
     m_count = new QLabel(this);
@@ -58,6 +58,10 @@ ShortcutManagementToolbar::ShortcutManagementToolbar(ShortcutListModel& list, Sh
     connect(&m_selection, &ShortcutSelection::changed, this, &ShortcutManagementToolbar::update);
     connect(&m_list, &ShortcutListModel::sectionChanged, this, &ShortcutManagementToolbar::update);
     update();
+}
+
+void ShortcutManagementToolbar::addTrailing(QWidget* control) {
+    m_row->addWidget(control);
 }
 
 void ShortcutManagementToolbar::update() {

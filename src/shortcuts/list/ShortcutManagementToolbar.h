@@ -7,6 +7,7 @@ class QPushButton;
 
 namespace nubo {
 
+class FlowLayout;
 class ShortcutListModel;
 class ShortcutSelection;
 
@@ -17,6 +18,10 @@ class ShortcutManagementToolbar : public QWidget {
     Q_OBJECT
 public:
     ShortcutManagementToolbar(ShortcutListModel& list, ShortcutSelection& selection, QWidget* parent = nullptr);
+
+    // A control of the page's own at the bar's end, which wraps with the bar's
+    // buttons: a bar placed beside it in a row of its own could not wrap.
+    void addTrailing(QWidget* control);
 
     // Asks "Delete selected shortcuts?"; confirming deletes every ticked shortcut.
     void confirmDeleteSelected();
@@ -31,6 +36,7 @@ private:
 
     ShortcutListModel& m_list;
     ShortcutSelection& m_selection;
+    FlowLayout* m_row = nullptr;
     QPushButton* m_mode = nullptr;
     QLabel* m_count = nullptr;
     QPushButton* m_rename = nullptr;

@@ -363,6 +363,8 @@ TEST_F(FocusWalk, ThePageStaysWhereTheWheelLeftItWhenTheWindowTakesTheKeysBack) 
              QMessageBox box(QMessageBox::Warning, QStringLiteral("Delete shortcut?"), QString(), QMessageBox::NoButton, view.get());
              addRemovalAnswers(&box, QStringLiteral("Delete"));
              box.exec();
+             // As the window manager gives the window back its activation.
+             view->activateWindow();
          }},
         {"another window and back", [&] {
              QWidget other;

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+class QFileDialog;
+
 namespace nubo {
 
 // Asks the user for a file to open or a place to save. Features take this
@@ -23,9 +25,16 @@ public:
     }
 };
 
-// The desktop's file dialogs, over a parent window that may go away.
+// The desktop's file dialogs, over a parent window that may go away. Every
+// file dialog of the program is run through it: once it closes, the window
+// takes keys again and the keyboard is back on the control that opened it.
 class DialogFileChooser : public FileChooser {
 public:
+    // Runs `dialog` modally and answers its result; a dialog of a caller's own
+    // making (its own labels) goes through here too. `parent`'s window takes the
+    // keys again when no control had them.
+    static int run(QFileDialog& dialog, QWidget* parent);
+
     explicit DialogFileChooser(QWidget* parent = nullptr) : m_parent(parent) {}
     void setParent(QWidget* parent) { m_parent = parent; }
 

@@ -41,6 +41,69 @@ void takeKeysOnlyWhereNoControlDoes(QScrollArea* area) {
     QObject::connect(area->horizontalScrollBar(), &QScrollBar::rangeChanged, area, fit);
 }
 
+// At the next turn: a page built or changed with the focus still lays itself
+// out first.
+void showOnceLaidOut(QWidget* widget) {
+    QMetaObject::invokeMethod(widget, [focused = QPointer<QWidget>(widget)] {
+        if (!focused || !focused->hasFocus()) return;
+        // The scroll areas learn new heights from layout requests still queued.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (focused && focused->isVisible()) showInEveryScrollArea(focused);
+    }, Qt::QueuedConnection);
+}
+
+// Waits, after a dialog closed, until the control that opened it can take the
+// keyboard again. Meanwhile Qt may have passed the keyboard on in a window
+// that was not active (the control disabled by the work the answer started, a
+// window the window manager had not reactivated), where no focus change is
+// told to anyone: the window's own focus widget is read instead.
+class KeyboardReturn final : public QObject {
+public:
+    explicit KeyboardReturn(QWidget* opener)
+        : QObject(opener), m_opener(opener), m_window(opener->window()), m_atClose(m_window->focusWidget()) {
+        qApp->installEventFilter(this);
+        QMetaObject::invokeMethod(this, &KeyboardReturn::tryNow, Qt::QueuedConnection);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+            // The user goes on from here.
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == m_window) deleteLater();
+            break;
+        case QEvent::EnabledChange:
+            if (watched != m_opener) break;
+            if (m_opener->isEnabled()) tryNow();
+            else m_standIn = m_window->focusWidget();   // where Qt passed the keyboard on
+            break;
+        case QEvent::WindowActivate:
+            if (watched == m_window) tryNow();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void tryNow() {
+        if (!m_opener || !m_window) return deleteLater();
+        QWidget* now = m_window->focusWidget();
+        // What the answer opened took the keyboard.
+        if (now && now != m_opener && now != m_standIn && now != m_atClose) return deleteLater();
+        if (!m_window->isActiveWindow() || !m_opener->isVisible() || !m_opener->isEnabled()) return;
+        if (!m_opener->hasFocus()) giveKeyboardBack(m_opener);
+        showOnceLaidOut(m_opener);
+        deleteLater();
+    }
+
+    QPointer<QWidget> m_opener;
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_atClose;
+    QPointer<QWidget> m_standIn;
+};
+
 class FocusInSight final : public QObject {
 public:
     explicit FocusInSight(QApplication* app) : QObject(app) {
@@ -77,22 +140,13 @@ public:
         // `watched`: a web page's own objects get focus events too.
         QWidget* widget = QApplication::focusWidget();
         if (!widget || static_cast<QObject*>(widget) != watched) return false;
-        // A click lands where the pointer is: the page stays under it.
+        // A click lands where the pointer is: the page stays under it. Coming
+        // back to the window, from a dialog or from a menu, the keyboard has
+        // not moved: the page stays where the user may have scrolled it since.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::MouseFocusReason) return false;
-        // Coming back to the window or from a menu leaves a page where the
-        // pointer left it, unless the keyboard is what moves about in it.
-        if ((reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) &&
-            !widget->window()->testAttribute(Qt::WA_KeyboardFocusChange))
+        if (reason == Qt::MouseFocusReason || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
             return false;
-        // At the next turn: a page built or changed with the focus still lays
-        // itself out first.
-        QMetaObject::invokeMethod(this, [focused = QPointer<QWidget>(widget)] {
-            if (!focused || !focused->hasFocus()) return;
-            // The scroll areas learn new heights from layout requests still queued.
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            if (focused && focused->isVisible()) showInEveryScrollArea(focused);
-        }, Qt::QueuedConnection);
+        showOnceLaidOut(widget);
         return false;
     }
 
@@ -134,6 +188,13 @@ void giveKeyboardBackLater(QObject* context, std::function<QWidget*()> place) {
         if (QApplication::focusWidget() != movedTo.data()) return;
         if (QWidget* control = place()) giveKeyboardBack(control);
     }, Qt::QueuedConnection);
+}
+
+void giveKeyboardBackAfterDialog(QWidget* opener) {
+    // One wait per control: a second dialog from it starts afresh.
+    for (QObject* child : opener->children())
+        if (auto* earlier = dynamic_cast<KeyboardReturn*>(child)) earlier->deleteLater();
+    new KeyboardReturn(opener);
 }
 
 }  // namespace nubo

@@ -15,9 +15,11 @@ namespace nubo {
 //   Down on them scroll it. Only an area that scrolls and holds no control
 //   (a page of text) is a stop, outlined while it has the keyboard, so its
 //   keys can scroll it;
-// - a control that takes the focus other than by a click (Tab, a shortcut, a
-//   sheet closing, the program) is scrolled into view in every scroll area
-//   around it, once its page has laid it out.
+// - a control the keyboard moves to other than by a click (Tab, a shortcut,
+//   the program) is scrolled into view in every scroll area around it, once its
+//   page has laid it out; not one the keyboard comes back to when the window
+//   is activated again or a dialog or menu closes: the page stays where the
+//   user scrolled it meanwhile.
 // Installed once, on the application, before the first window is built.
 void installFocusInSight();
 
@@ -37,5 +39,12 @@ void giveKeyboardBack(QWidget* control);
 // control `place` names then (none: the keyboard stays), unless the user has
 // moved the keyboard since this call. Not at all once `context` is gone.
 void giveKeyboardBackLater(QObject* context, std::function<QWidget*()> place);
+
+// After a modal dialog closed: gives the keyboard back to `opener`, the
+// control that opened it, whole in view, as soon as it can take it (its window
+// is active again, the control shown and enabled again after the work the
+// answer started), unless the user or what the answer opened has put the
+// keyboard elsewhere meanwhile.
+void giveKeyboardBackAfterDialog(QWidget* opener);
 
 }  // namespace nubo

@@ -2,7 +2,7 @@
 
 #include "ui/FootRoom.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -61,12 +61,12 @@ void reveal(QWidget* widget, QScrollArea* area, const QWidget* keep = nullptr) {
 }
 
 // The control the keyboard is on, when the user moves about by keys in
-// `label`'s window: a status shown there keeps it in sight.
+// `label`'s window: a status shown there keeps it in sight. Also while a
+// dialog over the window has the keys: they come back to it once it closes.
 const QWidget* keyboardControl(const QLabel* label) {
-    const QWidget* focused = QApplication::focusWidget();
-    if (!focused || focused->window() != label->window() || !label->window()->testAttribute(Qt::WA_KeyboardFocusChange))
-        return nullptr;
-    return focused;
+    const QWidget* window = label->window();
+    if (!window->testAttribute(Qt::WA_KeyboardFocusChange)) return nullptr;
+    return window->focusWidget();
 }
 
 void revealInEveryArea(QWidget* widget, const QWidget* keep) {

@@ -20,6 +20,7 @@
 #include "support/TestApplication.h"
 #include "support/WindowActivation.h"
 #include "ui/FocusInSight.h"
+#include "ui/RemovalConfirmation.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QListView>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -38,7 +40,11 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
+
+#include <functional>
 
 #include <iterator>
 
@@ -383,4 +389,64 @@ TEST_F(FocusWalk, AnAreaOfTextAloneIsReachedAndScrolledByKeys) {
     EXPECT_EQ(bar->value(), bar->maximum());
     QTest::keyClick(cards, Qt::Key_Up);
     EXPECT_LT(bar->value(), bar->maximum());
+}
+
+// The keyboard on "New shortcut", the page then scrolled on by the wheel: a
+// confirmation closed by Escape, or another window and back, gives the window
+// its keyboard again where it was, and the page stays where the user scrolled it.
+TEST_F(FocusWalk, ThePageStaysWhereTheWheelLeftItWhenTheWindowTakesTheKeysBack) {
+    QList<Clip> clips = app->db().clips();
+    for (int i = 0; i < 30; ++i)
+        clips << Clip{.key = QStringLiteral("/row%1").arg(i), .name = QStringLiteral("Row %1").arg(i), .text = QStringLiteral("Text")};
+    app->db().setClips(clips);
+    openSection(QStringLiteral("My shortcuts"));
+    auto* create = view->findChild<QPushButton*>(QStringLiteral("newShortcutButton"));
+    ASSERT_NE(create, nullptr);
+    auto* page = view->findChild<QScrollArea*>(QStringLiteral("pageScroll"));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->isAncestorOf(create));
+    QScrollBar* bar = page->verticalScrollBar();
+    ASSERT_TRUE(test::waitFor([&] { return bar->maximum() > 0; }));
+
+    const std::pair<const char*, std::function<void()>> roads[] = {
+        {"a confirmation closed by Escape", [&] {
+             QTimer::singleShot(0, view.get(), [] {
+                 ASSERT_TRUE(test::waitFor([] { return QApplication::activeModalWidget() != nullptr; }));
+                 QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+             });
+             QMessageBox box(QMessageBox::Warning, QStringLiteral("Delete shortcut?"), QString(), QMessageBox::NoButton, view.get());
+             addRemovalAnswers(&box, QStringLiteral("Delete"));
+             box.exec();
+             // As the window manager gives the window back its activation.
+             view->activateWindow();
+         }},
+        {"another window and back", [&] {
+             QWidget other;
+             other.resize(200, 100);
+             other.show();
+             other.activateWindow();
+             ASSERT_TRUE(test::waitUntilActiveItself(&other));
+             view->activateWindow();
+             ASSERT_TRUE(test::waitUntilActiveItself(view.get()));
+         }},
+    };
+    for (const auto& [road, take] : roads) {
+        bar->setValue(0);
+        test::tabInto(create);
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), create);
+        ASSERT_TRUE(test::shownWhole(create));
+        for (int notch = 0; notch < 10 && test::shownWhole(create); ++notch) {
+            QWheelEvent wheel(QPointF(20, 20), page->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(page->viewport(), &wheel);
+        }
+        ASSERT_FALSE(test::shownWhole(create)) << "the wheel left the button in sight";
+        const int scrolled = bar->value();
+        take();
+        ASSERT_TRUE(test::waitUntilActiveItself(view.get())) << road;
+        settle();
+        EXPECT_EQ(QApplication::focusWidget(), create) << road;
+        EXPECT_EQ(bar->value(), scrolled) << road;
+    }
 }

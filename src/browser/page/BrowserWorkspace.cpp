@@ -13,6 +13,7 @@
 #include "browser/BrowserViews.h"
 #include "core/BuiltInCollections.h"
 #include "ui/EmptyStateView.h"
+#include "ui/FileChooser.h"
 #include "ui/ShareMenu.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -480,7 +481,7 @@ void BrowserWorkspace::importChromeBookmarks() {
     dialog.setLabelText(QFileDialog::FileName, QStringLiteral("File:"));
     dialog.setToolTip(
         QStringLiteral("Choose Chrome’s exported bookmarks HTML, or a Chrome profile’s Bookmarks file."));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    if (DialogFileChooser::run(dialog, this) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     m_state.importChromeFile(dialog.selectedFiles().first());
 }
 

@@ -2,10 +2,10 @@
 
 #include "browser/WexaBrowserTabs.h"
 #include "browser/web/BrowserProfiles.h"
+#include "ui/FileChooser.h"
 
 #include <QChildEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
@@ -41,8 +41,9 @@ protected:
     }
 
     QStringList chooseFiles(FileSelectionMode mode, const QStringList&, const QStringList&) override {
-        if (mode == FileSelectOpenMultiple) return QFileDialog::getOpenFileNames(m_view, WexaWebView::uploadTitle);
-        const QString file = QFileDialog::getOpenFileName(m_view, WexaWebView::uploadTitle);
+        DialogFileChooser files(m_view);
+        if (mode == FileSelectOpenMultiple) return files.openFiles(WexaWebView::uploadTitle, QString(), QString());
+        const QString file = files.openFile(WexaWebView::uploadTitle, QString(), QString());
         return file.isEmpty() ? QStringList() : QStringList{file};
     }
 

@@ -1,6 +1,7 @@
 #include "shortcuts/editor/EditSheet.h"
 
 #include "apps/media/MediaPreview.h"
+#include "ui/FileChooser.h"
 #include "ui/Mnemonics.h"
 #include "ui/SidewaysWheel.h"
 #include "ui/SymbolIcons.h"
@@ -11,7 +12,6 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -77,8 +77,8 @@ QStringList localFiles(const QMimeData* data) {
 EditSheet::EditSheet(EditSheetModel* model, QWidget* parent) : QDialog(parent), m_model(model) {
     m_model->setParent(this);
     m_pickFiles = [this] {
-        return QFileDialog::getOpenFileNames(
-            this, QStringLiteral("Attach files"), QString(),
+        return DialogFileChooser(this).openFiles(
+            QStringLiteral("Attach files"), QString(),
             QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.tif *.tiff *.heic);;"
                            "Movies (*.mp4 *.mov *.m4v *.webm *.mkv *.avi);;"
                            "Audio (*.mp3 *.m4a *.wav *.aac *.ogg *.flac);;PDF (*.pdf);;All files (*)"));

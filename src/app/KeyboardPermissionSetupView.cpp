@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -62,9 +63,22 @@ QString prominentStyle(const Theme& theme) {
         .arg(theme.css(Role::Accent), theme.css(Role::OnAccent), theme.css(Role::Accent, 0.35));
 }
 
+// The folder that holds the program.
+QString programFolder() { return QFileInfo(QCoreApplication::applicationFilePath()).absolutePath(); }
+
 }  // namespace
 
-KeyboardPermissionSetupView::KeyboardPermissionSetupView(NuboAppDelegate& delegate, std::function<void()> revealWexa,
+bool KeyboardPermissionSetupView::revealProgramFolder() {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(programFolder()));
+}
+
+// A desktop without a file manager opens nothing and says nothing: the sheet
+// says it, and where the program is.
+QString KeyboardPermissionSetupView::noFileManagerMessage() {
+    return QStringLiteral("No file manager opened. Nubo is in the folder %1.").arg(QDir::toNativeSeparators(programFolder()));
+}
+
+KeyboardPermissionSetupView::KeyboardPermissionSetupView(NuboAppDelegate& delegate, std::function<bool()> revealWexa,
                                                          QWidget* parent)
     : QDialog(parent), m_delegate(delegate), m_tap(delegate.keyTap()), m_revealWexa(std::move(revealWexa)) {
     setWindowTitle(QStringLiteral("Enable Nubo shortcuts"));
@@ -115,11 +129,7 @@ KeyboardPermissionSetupView::KeyboardPermissionSetupView(NuboAppDelegate& delega
     setThemedSymbol(reveal, QStringLiteral("finder"), Role::BrandInk);
     reveal->setObjectName(QStringLiteral("revealButton"));
     connect(reveal, &QPushButton::clicked, this, [this] {
-        if (m_revealWexa) {
-            m_revealWexa();
-            return;
-        }
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(QCoreApplication::applicationFilePath()).absolutePath()));
+        if (!(m_revealWexa ? m_revealWexa() : revealProgramFolder())) setStatusMessage(noFileManagerMessage());
     });
     auto* tools = new QHBoxLayout;
     tools->addWidget(reveal);

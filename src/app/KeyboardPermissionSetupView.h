@@ -22,10 +22,14 @@ class KeyboardPermissionSetupView : public QDialog {
 public:
     static constexpr int sheetWidth = 570;
 
-    // `revealWexa` shows the program in the file manager; without one the
-    // program's folder is opened.
-    explicit KeyboardPermissionSetupView(NuboAppDelegate& delegate, std::function<void()> revealWexa = {},
+    // `revealWexa` shows the program in the file manager and says whether
+    // anything opened it; without one the program's folder is opened
+    // (revealProgramFolder). When nothing opened it, the sheet says so.
+    explicit KeyboardPermissionSetupView(NuboAppDelegate& delegate, std::function<bool()> revealWexa = {},
                                          QWidget* parent = nullptr);
+
+    static bool revealProgramFolder();
+    static QString noFileManagerMessage();
 
     bool accessibilityGranted() const { return m_accessibilityGranted; }
     bool inputMonitoringGranted() const { return m_inputMonitoringGranted; }
@@ -51,7 +55,7 @@ private:
 
     NuboAppDelegate& m_delegate;
     KeyTap& m_tap;
-    std::function<void()> m_revealWexa;
+    std::function<bool()> m_revealWexa;
     bool m_accessibilityGranted = false;
     bool m_inputMonitoringGranted = false;
     QString m_statusMessage;

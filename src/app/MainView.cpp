@@ -27,10 +27,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QStackedWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace nubo {
@@ -161,10 +158,7 @@ void MainView::signedInChanged(bool signedIn) {
 
 void MainView::showPermissionSheet() {
     if (m_permissionSheet) return;
-    auto reveal = [] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(QCoreApplication::applicationFilePath()).absolutePath()));
-    };
-    m_permissionSheet = new KeyboardPermissionSetupView(m_app.delegate(), reveal, this);
+    m_permissionSheet = new KeyboardPermissionSetupView(m_app.delegate(), {}, this);
     m_permissionSheet->setAttribute(Qt::WA_DeleteOnClose);
     m_permissionSheet->open();
 }

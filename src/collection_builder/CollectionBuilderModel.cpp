@@ -7,6 +7,7 @@
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/SayOnceWritten.h"
+#include "core/UnsavedFiles.h"
 
 #include <QPointer>
 
@@ -89,6 +90,8 @@ CollectionBuilderModel::CollectionBuilderModel(Defaults& defaults, QString attac
     m_keyTimer.setSingleShot(true);
     m_keyTimer.setInterval(keyStoreDelayMs);
     connect(&m_keyTimer, &QTimer::timeout, this, &CollectionBuilderModel::storePendingKey);
+    // A line naming the files not saved names those that fail after it too, as the notice does.
+    UnsavedFiles::keepNamed(this, [this] { return m_status; }, [this](const QString& named) { setStatus(named); });
 }
 
 // Nobody reads the status line any more.

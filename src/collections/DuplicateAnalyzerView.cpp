@@ -186,9 +186,12 @@ void DuplicateAnalyzerView::fillShortcutCards() {
         }
         for (const Clip& clip : group.clips) {
             auto* row = new QHBoxLayout;
-            row->addWidget(captionLabel(clip.name.isEmpty() ? clip.key : clip.name, frame, false, Look::caption), 1);
+            const QString label = clip.name.isEmpty() ? clip.key : clip.name;
+            row->addWidget(captionLabel(label, frame, false, Look::caption), 1);
             QToolButton* edit = symbolToolButton(QStringLiteral("pencil"), theme.color(Theme::Role::SecondaryText),
                                                  QStringLiteral("Edit this repeated shortcut"), frame, 13);
+            // The copies share their code, and often their name: the collections tell them apart.
+            edit->setAccessibleName(QStringLiteral("Edit %1 in %2").arg(label, clip.allGroups().join(QStringLiteral(", "))));
             connect(edit, &QToolButton::clicked, this, [this, clip] {
                 if (m_workspace.callbacks().onEditShortcut) m_workspace.callbacks().onEditShortcut(clip);
             });

@@ -2,11 +2,13 @@
 
 #include "core/AtomicFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QStringList>
 
 #include <algorithm>
@@ -68,16 +70,67 @@ QStringList namesIn(const QString& listed) {
     return listed.left(at).split(between(first, second)) << listed.mid(at + last.size());
 }
 
+// The status lines that keep naming the files not saved (keepNamed): used on
+// the application's thread only.
+struct Follower {
+    QPointer<QObject> context;
+    std::function<void()> update;
+};
+
+QList<Follower>& followers() {
+    static auto* const list = new QList<Follower>;
+    return *list;
+}
+
+// Tells the followers, on the application's thread, once the failing write's own reports are out.
+void tellFollowers() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+            followers().removeIf([](const Follower& follower) { return !follower.context; });
+            const QList<Follower> now = followers();
+            for (const Follower& follower : now)
+                if (follower.context) follower.update();
+        },
+        Qt::QueuedConnection);
+}
+
 }  // namespace
 
 void UnsavedFiles::failed(const QString& path, const QString& reason) {
-    const QMutexLocker locker(&lock);
-    for (Unsaved& file : unsaved()) {
-        if (file.path != path) continue;
-        file.reason = reason;   // keeps its place in the line
-        return;
+    {
+        const QMutexLocker locker(&lock);
+        const auto known = std::find_if(unsaved().begin(), unsaved().end(), [&](const Unsaved& file) { return file.path == path; });
+        if (known != unsaved().end()) known->reason = reason;   // keeps its place in the line
+        else unsaved().append({path, reason});
     }
-    unsaved().append({path, reason});
+    tellFollowers();
+}
+
+QString UnsavedFiles::withEveryFileNamed(const QString& text) {
+    QStringList reasons;
+    {
+        const QMutexLocker locker(&lock);
+        for (const Unsaved& file : std::as_const(unsaved()))
+            if (!reasons.contains(file.reason)) reasons.append(file.reason);
+    }
+    QString named = text;
+    for (const QString& reason : std::as_const(reasons)) {
+        const QStringList names = namesFor(reason);
+        if (names.isEmpty()) continue;
+        if (const QString joined = withFileNamed(named, reason, names.constFirst()); !joined.isEmpty()) named = joined;
+    }
+    return named;
+}
+
+void UnsavedFiles::keepNamed(QObject* context, std::function<QString()> shown, std::function<void(const QString&)> say) {
+    followers().append({context, [shown = std::move(shown), say = std::move(say)] {
+                            const QString now = shown();
+                            const QString named = withEveryFileNamed(now);
+                            if (named != now) say(named);
+                        }});
 }
 
 void UnsavedFiles::cleared(const QString& path) {

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 namespace nubo {
 
 // The files whose newest write failed, from every store, in the order they
@@ -29,6 +33,15 @@ public:
     // what the text says before and after that line ("… The listing was not
     // published.") kept; empty when `text` holds no such line.
     static QString withFileNamed(const QString& text, const QString& reason, const QString& fileName);
+
+    // `text` with each not-saved line it holds naming every file not saved
+    // for that line's reason now, as the window's notice names them; `text`
+    // itself when it holds none.
+    static QString withEveryFileNamed(const QString& text);
+    // Keeps a status line (read by `shown`, set by `say`) naming every file
+    // not saved, as the notice does, while `context` lives: each file that
+    // fails later for the reason its line gives joins it.
+    static void keepNamed(QObject* context, std::function<QString()> shown, std::function<void(const QString&)> say);
 
     // On a way out, where no window may be told any more: names on stderr the
     // file that could not be written, as the keys the keyring did not take are.

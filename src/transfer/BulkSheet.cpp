@@ -1,6 +1,7 @@
 #include "transfer/BulkSheet.h"
 
 #include "transfer/BulkSheetModel.h"
+#include "ui/ManyLineBoxes.h"
 #include "ui/Mnemonics.h"
 #include "ui/MonospaceFont.h"
 #include "ui/SheetLook.h"
@@ -91,6 +92,7 @@ BulkSheet::BulkSheet(BulkSheetModel& model, QWidget* parent) : QDialog(parent), 
 
     m_editor = new QPlainTextEdit(this);
     m_editor->setAccessibleName(QStringLiteral("Rows to import"));
+    splitsAtTabs(m_editor);   // rows pasted from a spreadsheet come tab-separated
     m_editor->setFont(monospaceFont());
     m_editor->setFixedHeight(Look::editorHeight);
     m_editor->setPlainText(m_model.text());

@@ -80,9 +80,9 @@ struct RestoreProgress {
 // restore nobody agreed to leaves the profile as it was.
 QString stagingRoot() { return QDir(DB::defaultDataFolder()).filePath(QStringLiteral(".restore-staging")); }
 
-void removeOffThread(const QString& folder) {
-    workerPool()->start([folder] { QDir(folder).removeRecursively(); });
-}
+// The staging root goes once no restore stages in it: only that folder, and
+// only while it is empty.
+void removeEmptyStagingRoot() { QDir().rmdir(stagingRoot()); }
 
 void rollBack(const Placed& placed) {
     for (const QString& path : placed.placed) QFile::remove(QDir(placed.profile).filePath(path));
@@ -250,8 +250,18 @@ ProfileBackup::ProfileBackup(DB& db, std::function<void(const QString&)> setNoti
     // A restore the process did not live to finish (killed at the question or
     // while unpacking) left its staging folder; no restore runs yet.
     const QDir root(stagingRoot());
-    for (const QString& name : root.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-        removeOffThread(root.filePath(name));
+    const QStringList leftovers = root.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (leftovers.isEmpty()) {
+        removeEmptyStagingRoot();
+        return;
+    }
+    whenFinished(QtConcurrent::run(workerPool(),
+                                   [root, leftovers] {
+                                       for (const QString& name : leftovers) QDir(root.filePath(name)).removeRecursively();
+                                   }),
+                 this, [this] {
+                     if (!m_restoring) removeEmptyStagingRoot();   // else the restore's end takes it
+                 });
 }
 
 ProfileBackup::~ProfileBackup() {
@@ -376,7 +386,13 @@ void ProfileBackup::startRestore(const QString& zipPath, std::function<void(bool
             const bool replace =
                 m_confirm(restoreQuestion(staged.clips.size(), m_db.clips().size(), QFileInfo(kept).fileName()));
             // Closed while the question was open: the staged backup goes, the profile never changed.
-            if (!self) return removeOffThread(staged.folder);
+            if (!self) {
+                workerPool()->start([folder = staged.folder] {
+                    QDir(folder).removeRecursively();
+                    removeEmptyStagingRoot();
+                });
+                return;
+            }
             if (movedOn()) return discard(staged, done);
             if (!replace) {
                 m_setNotice(restoreDeclined);
@@ -450,6 +466,8 @@ void ProfileBackup::endRestore(const QString& staging, std::function<void(bool)>
 
 void ProfileBackup::finishRestore(const std::function<void(bool)>& done, bool restored) {
     m_restoring = false;
+    // Every way out ends here, its staged folder already gone, before the next restore stages.
+    removeEmptyStagingRoot();
     m_cancelled.reset();
     if (done) done(restored);
     if (!m_restoring && !m_waiting.isEmpty()) {

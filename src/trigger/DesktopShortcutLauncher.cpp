@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
@@ -29,6 +30,38 @@ QString openFailedMessage(const Clip& clip, const QString& reason) {
 }
 
 QString nonEmpty(const std::optional<QString>& value) { return value.value_or(QString()); }
+
+QString noTerminalMessage(const Clip& clip) {
+    return openFailedMessage(clip, QStringLiteral("it runs in a terminal, and no terminal was found on this computer. "
+                                                  "Install one (for example xterm), then try again."));
+}
+
+// Terminals in the order they are looked for on PATH, each with the argument
+// after which it takes a program and that program's own arguments, one by one.
+struct Terminal {
+    const char* program;
+    const char* runs;
+};
+constexpr Terminal terminals[] = {
+    {"x-terminal-emulator", "-e"},   // the desktop's chosen terminal, where the system keeps one
+    {"gnome-terminal", "--"},
+    {"konsole", "-e"},
+    {"xfce4-terminal", "-x"},
+    {"mate-terminal", "-x"},
+    {"terminator", "-x"},
+    {"alacritty", "-e"},
+    {"urxvt", "-e"},
+    {"xterm", "-e"},
+};
+
+// `command` run inside the desktop's terminal; nothing when none is installed.
+std::optional<QStringList> inTerminal(const QStringList& command) {
+    for (const Terminal& terminal : terminals) {
+        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(terminal.program));
+        if (!path.isEmpty()) return QStringList{path, QString::fromLatin1(terminal.runs)} + command;
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -104,8 +137,15 @@ void DesktopShortcutLauncher::launchDesktopShortcut(const Clip& clip, int remove
         return;
     }
 
+    // A program that talks to a terminal (Terminal=true) gets one of its own.
+    const auto run = entry->terminal ? inTerminal(*arguments) : arguments;
+    if (!run) {
+        m_window.setNotice(noTerminalMessage(clip));
+        return;
+    }
+
     const QString workingDirectory = entry->workingDirectory;
-    const QStringList command = *arguments;
+    const QStringList command = *run;
     QPointer<TriggerContext> window(&m_window);
     removeThen(removeCount, launchAfterRemovalMs, [window, clip, command, workingDirectory] {
         if (!window) return;

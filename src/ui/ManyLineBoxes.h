@@ -1,5 +1,7 @@
 #pragma once
 
+class QWidget;
+
 namespace nubo {
 
 // Every many-line text box lets Tab move on to the next control, as a one-line
@@ -8,5 +10,10 @@ namespace nubo {
 // A rich text viewer (QTextBrowser) keeps Tab for walking its links. Installed
 // once, on the application, before the first window is built.
 void installManyLineBoxes();
+
+// Marks `box` (a QPlainTextEdit or QTextEdit) as one whose text is split at
+// tabs: there Ctrl+Tab types the tab that Tab no longer does, and the box's
+// accessible description says so.
+void splitsAtTabs(QWidget* box);
 
 }  // namespace nubo

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -89,6 +90,26 @@ TEST_F(PermissionSheet, CheckWhenTheListenerCannotStartStaysOpen) {
     QTest::mouseClick(button("checkButton"), Qt::LeftButton);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(sheet->statusMessage().startsWith("Nubo could not start listening"));
+}
+
+// "Show Nubo in the file manager" opened nothing on a desktop without a file
+// manager, and said nothing: the sheet says so, and where Nubo is.
+TEST_F(PermissionSheet, ShowingNuboSaysSoWhenNoFileManagerOpens) {
+    tap.ready = everythingReady();
+    for (const bool opens : {true, false}) {
+        int asked = 0;
+        sheet = std::make_unique<KeyboardPermissionSetupView>(*delegate, [&asked, opens] {
+            ++asked;
+            return opens;
+        });
+        sheet->show();
+        QTest::mouseClick(sheet->findChild<QPushButton*>("revealButton"), Qt::LeftButton);
+        EXPECT_EQ(asked, 1) << opens;
+        EXPECT_EQ(label("statusLabel")->isVisibleTo(sheet.get()), !opens) << opens;
+        if (!opens)
+            EXPECT_EQ(label("statusLabel")->text(),
+                      "No file manager opened. Nubo is in the folder " + QCoreApplication::applicationDirPath() + ".");
+    }
 }
 
 TEST_F(PermissionSheet, NotNowClosesWithoutChecking) {

@@ -4,17 +4,21 @@
 #include "ai/APIKeyText.h"
 #include "ai/support/FakeProviderServer.h"
 #include "ai/support/ProfileLists.h"
+#include "core/AtomicFile.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
+#include "core/UnsavedFiles.h"
 #include "core/support/FileSizeLimit.h"
 #include "support/LockedKeyField.h"
 #include "support/TestTime.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cerrno>
@@ -607,6 +611,42 @@ TEST_F(CollectionBuilderModelTest, AddedIsSaidOnceOnDiskAndAFailedWriteKeepsTheD
         }
     }
     EXPECT_EQ(saved.calls, 4);
+}
+
+// On a full disk the status named the shortcuts' files, and not the settings
+// that failed a moment later, which the window's notice named: the status
+// names every file that fails for its reason, as the notice does.
+TEST_F(CollectionBuilderModelTest, ANotSavedStatusNamesEveryFileThatFailsForItsReason) {
+    auto model = make();
+    model->setDrafts({{QUuid::createUuid(), "gst.e", "GST", "Goods and services tax", {}}});
+    const QString full = qt_error_string(EFBIG);
+    const QString folder = QDir::temp().filePath("nubo-not-saved");
+    const QStringList files{"clips.json", "collections.json", "defaults.json"};
+    const auto clear = qScopeGuard([&] {
+        for (const QString& file : files) UnsavedFiles::cleared(QDir(folder).filePath(file));
+    });
+    holdAnswers = true;
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        QString ending;
+    };
+    const Case cases[] = {
+        {"add", [&] { model->addToMyShortcuts(); }, ""},
+        {"publish", [&] { model->requestPublish(); model->answerPublish(true); }, " The listing was not published."},
+    };
+    for (const Case& c : cases) {
+        for (const QString& file : files) UnsavedFiles::cleared(QDir(folder).filePath(file));
+        c.act();
+        ASSERT_EQ(held.size(), 1) << c.name;
+        UnsavedFiles::failed(QDir(folder).filePath(files[0]), full);
+        UnsavedFiles::failed(QDir(folder).filePath(files[1]), full);
+        held.takeFirst()(UnsavedFiles::notice(full) + c.ending);
+        EXPECT_EQ(model->status(), AtomicFile::notSavedMessage(files.mid(0, 2), full) + c.ending) << c.name;
+        UnsavedFiles::failed(QDir(folder).filePath(files[2]), full);   // the settings, written a moment later
+        EXPECT_TRUE(nubo::test::waitFor([&] { return model->status() == AtomicFile::notSavedMessage(files, full) + c.ending; }))
+            << c.name << ": " << model->status().toStdString();
+    }
 }
 
 }  // namespace

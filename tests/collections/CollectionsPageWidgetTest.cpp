@@ -608,10 +608,17 @@ TEST_F(CollectionsPageTest, AnalyserCountsCopiesAndOpensACollectionWithoutTheSea
     EXPECT_EQ(page->workspace().mode(), Workspace::shortcutsMode);
     EXPECT_EQ(page->contentPane()->findChild<QLineEdit*>("collectionSearch")->text(), "");
 
-    ASSERT_TRUE(nubo::test::waitFor([&] { return shown(buttonNamed<QToolButton>(page->sidebar(), "Edit this repeated shortcut")); }));
-    QTest::mouseClick(buttonNamed<QToolButton>(page->sidebar(), "Edit this repeated shortcut"), Qt::LeftButton);
+    // Each pencil names the copy it edits, not only "this repeated shortcut".
+    ASSERT_TRUE(nubo::test::waitFor([&] { return shown(buttonNamed<QToolButton>(page->sidebar(), "Edit X in Leads")); }));
+    QStringList pencils;
+    for (QToolButton* pencil : page->sidebar()->findChildren<QToolButton*>())
+        if (pencil->toolTip() == "Edit this repeated shortcut") pencils << pencil->accessibleName();
+    pencils.sort();
+    EXPECT_EQ(pencils, QStringList({"Edit X in Clients", "Edit X in Leads", "Edit Y in Work"}));
+    QTest::mouseClick(buttonNamed<QToolButton>(page->sidebar(), "Edit X in Leads"), Qt::LeftButton);
     ASSERT_EQ(edited.size(), 1);
     EXPECT_EQ(edited[0].key, "/x");
+    EXPECT_EQ(edited[0].group, "Leads");
 }
 
 TEST_F(CollectionsPageTest, ARefreshKeepsTheRowsOnScreenAndRedrawsOnlyWhatChanged) {

@@ -6,11 +6,17 @@
 #include "shortcuts/list/ShortcutListModel.h"
 #include "shortcuts/list/ShortcutRow.h"
 #include "shortcuts/list/ShortcutSelection.h"
+#include "support/TestTime.h"
+#include "ui/FocusRing.h"
+#include "ui/Theme.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -153,6 +159,43 @@ TEST_F(ShortcutsPageTest, RowActionsAndNewShortcutDrawTheirSymbols) {
     EXPECT_FALSE(create->icon().isNull());
     const QFontMetrics metrics(create->font());
     for (QChar c : create->text()) EXPECT_TRUE(metrics.inFont(c)) << QString(c).toStdString();
+}
+
+// The row's buttons showed the style's own 1 px outline, at about 1.7:1, when
+// focused: they take the 2 px ring in the brand's ink that every control has.
+TEST_F(ShortcutsPageTest, RowActionsShowTheKeyboardsRingWhenFocused) {
+    ShortcutRow* row = nullptr;
+    ASSERT_TRUE(test::waitFor([&] {
+        for (ShortcutRow* shownRow : rows(page))
+            if (shownRow->isVisible()) row = shownRow;
+        return row != nullptr;
+    }));
+    QApplication::setActiveWindow(&page);
+    const QColor ink = Theme::of(row).color(Theme::Role::BrandInk);
+    // Pixels of the ring's colour down the button's left edge, its width wide.
+    const auto ringPixels = [&](QAbstractButton* shown) {
+        const QImage image = shown->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        int count = 0;
+        for (int x = 0; x < int(focusRingWidth * ratio); ++x)
+            for (int y = 0; y < image.height(); ++y) {
+                const QColor seen = image.pixelColor(x, y);
+                if (std::abs(seen.red() - ink.red()) + std::abs(seen.green() - ink.green()) +
+                        std::abs(seen.blue() - ink.blue()) < 40)
+                    ++count;
+            }
+        return count;
+    };
+    for (const ShortcutRow::Action& action : ShortcutRow::actions()) {
+        QAbstractButton* shown = button(*row, action.tip + " " + row->clip().name);
+        ASSERT_NE(shown, nullptr) << action.tip.toStdString();
+        shown->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(test::waitFor([&] { return shown->hasFocus(); })) << action.tip.toStdString();
+        const int straight = shown->height() - 2 * 6;   // between the rounded corners
+        EXPECT_GE(ringPixels(shown), focusRingWidth * straight) << action.tip.toStdString();
+        shown->clearFocus();
+        EXPECT_LT(ringPixels(shown), straight) << action.tip.toStdString();
+    }
 }
 
 TEST_F(ShortcutsPageTest, StatCardsCountEveryShortcutAtOnce) {

@@ -2,11 +2,16 @@
 
 #include "support/MnemonicText.h"
 #include "transfer/BulkSheetModel.h"
+#include "ui/ManyLineBoxes.h"
 
 #include <QAction>
 #include <QImage>
+#include <QLayout>
+#include <QApplication>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -41,6 +46,39 @@ TEST(BulkSheetWidget, CollectionMenuDrawsItsSymbolsAndNamesAsWritten) {
     EXPECT_TRUE(showsLiterally(collections->text(), "Websites & URLs")) << collections->text().toStdString();
     EXPECT_EQ(entries()[2]->text(), "Clear selection");
     EXPECT_FALSE(entries()[2]->icon().isNull());
+}
+
+// The rows split at tabs, but Tab moves on from every many-line box: Ctrl+Tab
+// types the tab there, and the box says so; a box that splits at nothing types none.
+TEST(BulkSheetWidget, CtrlTabTypesATabInTheRowsAndTabStillMovesOn) {
+    installManyLineBoxes();
+    BulkSheetModel model(QString(), {}, [](const QList<QStringList>&, bool, const QStringList&, std::function<void()> done) {
+        done();
+    });
+    BulkSheet sheet(model);
+    auto* other = new QPlainTextEdit(&sheet);
+    sheet.layout()->addWidget(other);
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    auto* rows = sheet.findChild<QPlainTextEdit*>();
+    ASSERT_NE(rows, nullptr);
+    ASSERT_NE(rows, other);
+    EXPECT_TRUE(rows->accessibleDescription().contains("Ctrl+Tab types a tab")) << rows->accessibleDescription().toStdString();
+    EXPECT_TRUE(other->accessibleDescription().isEmpty());
+
+    rows->setFocus();
+    QTest::keyClicks(rows, "ty");
+    QTest::keyClick(rows, Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClicks(rows, "Thanks");
+    EXPECT_EQ(rows->toPlainText(), "ty\tThanks");
+    EXPECT_EQ(BulkSheetModel::rowsFromText(rows->toPlainText()), (QList<QStringList>{{"ty", "Thanks"}}));
+    QTest::keyClick(rows, Qt::Key_Tab);
+    EXPECT_FALSE(rows->hasFocus());
+    EXPECT_EQ(rows->toPlainText(), "ty\tThanks");
+
+    other->setFocus();
+    QTest::keyClick(other, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(other->toPlainText().isEmpty());
 }
 
 }  // namespace

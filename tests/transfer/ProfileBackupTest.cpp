@@ -70,6 +70,8 @@ protected:
     QStringList restoreFolders() const {
         return QDir(stagingRoot()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
+    // Nothing of a restore is left, not even the empty folder they stage in.
+    bool nothingStaged() const { return !QFileInfo::exists(stagingRoot()); }
 };
 
 }  // namespace
@@ -110,7 +112,7 @@ TEST_F(ProfileBackupTest, RestoresShortcutsMediaAndCollectionsFromItsOwnBackup) 
     EXPECT_EQ(readFile(QDir(otherMedia).filePath("logo.png")), "LOGO");
     EXPECT_EQ(readFile(QDir(otherMedia).filePath("keep.png")), "KEEP");
     EXPECT_EQ(other.collections(), (QStringList{"Work", "Backed up"}));
-    EXPECT_TRUE(restoreFolders().isEmpty());
+    EXPECT_TRUE(nothingStaged());
 
     // What the restore replaced is kept in the profile, and the notice names where.
     const QStringList kept = QDir(other.dir()).entryList({"Replaced by restore *"}, QDir::Dirs);
@@ -144,7 +146,7 @@ TEST_F(ProfileBackupTest, ARestoreSaysWhatItBringsFirstAndKeepsWhatItReplaces) {
     EXPECT_EQ(db.clips().size(), 3);
     EXPECT_EQ(readFile(QDir(media()).filePath("logo.png")), "OLD");
     EXPECT_TRUE(QDir(db.dir()).entryList({"Replaced by restore *"}, QDir::Dirs).isEmpty());
-    EXPECT_TRUE(restoreFolders().isEmpty());
+    EXPECT_TRUE(nothingStaged());
 
     answer = true;
     ASSERT_TRUE(restore(zip));
@@ -216,7 +218,7 @@ TEST_F(ProfileBackupTest, RefusesHostileOrForeignArchivesWithoutTouchingTheProfi
         EXPECT_FALSE(restore(zip)) << name;
         EXPECT_EQ(notice, ProfileBackup::notValidBackup) << name;
         EXPECT_EQ(db.clips().size(), 1) << name;
-        EXPECT_TRUE(restoreFolders().isEmpty()) << name;
+        EXPECT_TRUE(nothingStaged()) << name;
         EXPECT_FALSE(QFile::exists(QDir(temp.path()).filePath("evil.txt"))) << name;
     }
     EXPECT_FALSE(restore(QDir(temp.path()).filePath("missing.zip")));
@@ -299,7 +301,7 @@ TEST_F(ProfileBackupTest, LocalFailuresSayRestoreFailedAndChangeNothing) {
         ASSERT_EQ(db.clips().size(), 1) << c.name;
         EXPECT_EQ(db.clips()[0].key, "/mine") << c.name;
         EXPECT_EQ(readFile(QDir(media()).filePath("logo.png")), "OLD") << c.name;
-        EXPECT_TRUE(restoreFolders().isEmpty()) << c.name;
+        EXPECT_TRUE(nothingStaged()) << c.name;
     }
     EXPECT_TRUE(restore(zip)) << notice.toStdString();
 }
@@ -347,7 +349,7 @@ TEST_F(ProfileBackupTest, ArchivesBeyondTheLimitsAreRefusedBeforeTheyFillTheDisk
         EXPECT_FALSE(restore(zip)) << c.name;
         EXPECT_TRUE(notice.startsWith(ProfileBackup::restoreFailed)) << c.name << ": " << notice.toStdString();
         EXPECT_EQ(db.clips().size(), 1) << c.name;
-        EXPECT_TRUE(restoreFolders().isEmpty()) << c.name;
+        EXPECT_TRUE(nothingStaged()) << c.name;
         EXPECT_FALSE(QFile::exists(QDir(media()).filePath("big.png"))) << c.name;
     }
 }
@@ -372,7 +374,7 @@ TEST_F(ProfileBackupTest, ARestoreOvertakenByAProfileSwitchChangesNeitherProfile
             << afterStaging;
         EXPECT_EQ(readFile(QDir(first).filePath("Attachments/logo.png")), "OLD") << afterStaging;
         EXPECT_TRUE(QDir(first).entryList({"Replaced by restore *"}, QDir::Dirs).isEmpty()) << afterStaging;
-        EXPECT_TRUE(restoreFolders().isEmpty()) << afterStaging;
+        EXPECT_TRUE(nothingStaged()) << afterStaging;
     }
 }
 
@@ -425,7 +427,7 @@ TEST_F(ProfileBackupTest, NothingOfTheProfileChangesBeforeTheUserSaysYes) {
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(notice, ProfileBackup::restoreDeclined);
     EXPECT_EQ(filesBelowProfile(db.dir()), before);
-    EXPECT_TRUE(restoreFolders().isEmpty());
+    EXPECT_TRUE(nothingStaged());
 }
 
 TEST_F(ProfileBackupTest, ARestoreEndedAtTheQuestionLeavesNothingAndTheNextStartClearsAKillsLeftovers) {
@@ -446,7 +448,7 @@ TEST_F(ProfileBackupTest, ARestoreEndedAtTheQuestionLeavesNothingAndTheNextStart
     });
     closing->importProfileBackup(zip, [&](bool) { finished = true; });
     ASSERT_TRUE(nubo::test::waitFor([&] { return !closing; }, 20'000));
-    EXPECT_TRUE(nubo::test::waitFor([&] { return restoreFolders().isEmpty(); }));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return nothingStaged(); }));
     EXPECT_FALSE(finished);
     EXPECT_EQ(filesBelowProfile(db.dir()), before);
 
@@ -454,7 +456,7 @@ TEST_F(ProfileBackupTest, ARestoreEndedAtTheQuestionLeavesNothingAndTheNextStart
     writeFile(QDir(stagingRoot()).filePath("killed/p/Attachments/logo.png"), QByteArray(64 * 1024, 'x'));
     writeFile(QDir(stagingRoot()).filePath("killed/p/clips.json"), oneClip);
     ProfileBackup nextStart(db, [](const QString&) {});
-    EXPECT_TRUE(nubo::test::waitFor([&] { return restoreFolders().isEmpty(); }));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return nothingStaged(); }));
     EXPECT_EQ(filesBelowProfile(db.dir()), before);
 }
 
@@ -498,7 +500,7 @@ TEST_F(ProfileBackupTest, RestoredIsSaidOnlyOnceTheStoreHasWrittenTheList) {
     EXPECT_FALSE(restore(zip));
     EXPECT_TRUE(notice.startsWith("Could not save clips.json: ")) << notice.toStdString();
     EXPECT_GT(notice.size(), QString("Could not save clips.json: ").size());
-    EXPECT_TRUE(restoreFolders().isEmpty());
+    EXPECT_TRUE(nothingStaged());
 
     ASSERT_TRUE(QDir().rmdir(list));
     EXPECT_TRUE(restore(zip));

@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "support/TestTime.h"
 #include "trigger/DesktopShortcutLauncher.h"
 
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -140,6 +142,53 @@ TEST_F(LaunchFixture, RefusesAnythingButALauncherAndReportsMissingOrFailingAppli
     ASSERT_TRUE(f.waitForNotice());
     EXPECT_TRUE(f.window->notice().startsWith("Could not open Broken: ")) << f.window->notice().toStdString();
     EXPECT_EQ(f.keys.sent, QStringList(3, "backspace"));
+}
+
+// An entry that asks for a terminal (Terminal=true, as Vim's does) ran with
+// none: it runs in the desktop's terminal, given its program and arguments one
+// by one, or the user is told that no terminal was found.
+TEST_F(LaunchFixture, ATerminalProgramRunsInTheDesktopsTerminal) {
+    const QByteArray path = qgetenv("PATH");
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+    const QString entry = writeFile(f.temp.filePath("apps/vim.desktop"),
+                                    "[Desktop Entry]\nType=Application\nName=Vim\nTerminal=true\nExec=vim -R \"my notes\" %F\n");
+    struct Case { QStringList installed; QStringList ran; };
+    const Case cases[] = {
+        {{"xterm", "x-terminal-emulator", "gnome-terminal"}, {"x-terminal-emulator", "-e", "vim", "-R", "my notes"}},
+        {{"xterm", "gnome-terminal"}, {"gnome-terminal", "--", "vim", "-R", "my notes"}},
+        {{"xterm"}, {"xterm", "-e", "vim", "-R", "my notes"}},
+        {{}, {}},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        const QString bin = f.temp.filePath(QStringLiteral("bin%1").arg(++run));
+        QDir().mkpath(bin);
+        // Each stub terminal writes its name and the arguments it was given, one a line.
+        for (const QString& name : c.installed) {
+            const QString stub = writeFile(QDir(bin).filePath(name), "#!/bin/sh\n{ echo " + name.toUtf8() +
+                                                                         "; printf '%s\\n' \"$@\"; } > \"" +
+                                                                         marker().toUtf8() + "\"\n");
+            QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", bin.toUtf8());
+        QFile::remove(marker());
+        f.window->setNotice({});
+        f.keys.sent.clear();
+        launcher.launchDesktopShortcut(Clip{.name = "Vim", .appPath = entry}, 2);
+        if (c.ran.isEmpty()) {
+            EXPECT_EQ(f.window->notice(), "Could not open Vim: it runs in a terminal, and no terminal was found on this "
+                                          "computer. Install one (for example xterm), then try again.");
+            settle();
+            EXPECT_TRUE(f.keys.sent.isEmpty());   // nothing deleted in the other window
+            EXPECT_FALSE(QFile::exists(marker()));
+            continue;
+        }
+        ASSERT_TRUE(nubo::test::waitFor([&] {
+            return QString::fromUtf8(nubo::test::readFile(marker())).split('\n', Qt::SkipEmptyParts) == c.ran;
+        })) << c.ran.join(' ').toStdString() << " ran as: " << nubo::test::readFile(marker()).toStdString();
+        EXPECT_TRUE(f.window->notice().isEmpty()) << f.window->notice().toStdString();
+        EXPECT_EQ(f.keys.sent, QStringList(2, "backspace"));
+    }
 }
 
 TEST_F(LaunchFixture, AShortcutForThisApplicationOnlyBringsItForward) {

@@ -11,6 +11,7 @@
 #include "core/KeyStore.h"
 #include "core/RtfCodec.h"
 #include "core/SayOnceWritten.h"
+#include "core/UnsavedFiles.h"
 
 #include <QTimer>
 
@@ -27,6 +28,8 @@ AIUtilityBuilderState::AIUtilityBuilderState(QString name, Defaults& defaults,
     m_seenSettings = settingsFingerprint();
     m_seenCollections = m_values.selectedCollections;
     m_seenTokens = formulaTokens(m_values);
+    // A line naming the files not saved names those that fail after it too, as the notice does.
+    UnsavedFiles::keepNamed(this, [this] { return m_values.status; }, [this](const QString& named) { setStatus(named); });
 }
 
 void AIUtilityBuilderState::edit(const std::function<void(BuilderEditorValues&)>& change) {

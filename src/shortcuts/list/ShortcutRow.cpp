@@ -7,6 +7,7 @@
 #include "ui/SymbolIcons.h"
 #include "shortcuts/list/ShortcutRowText.h"
 #include "ui/ElidedLabel.h"
+#include "ui/FocusRing.h"
 #include "ui/Theme.h"
 
 #include <QHBoxLayout>
@@ -29,6 +30,8 @@ struct Look {
     static constexpr int badgePadding = 7;
     static constexpr int markSize = 20;
     static constexpr int iconSize = 16;
+    static constexpr int buttonPadding = 4;
+    static constexpr int buttonRadius = 6;
 };
 
 // Every row has the same buttons: each one's accessible name says which shortcut it acts on.
@@ -36,6 +39,17 @@ QToolButton* actionButton(const QString& symbol, const QColor& color, const QStr
                           QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
+    // The keyboard's ring of every other control, not the style's faint 1 px
+    // one; the focused padding gives up the ring's width, so the symbol stays put.
+    const Theme theme = Theme::of(parent);
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; border-radius: %1px; padding: %2px; background: transparent; }"
+                       " QToolButton:hover { background: %3; }")
+            .arg(Look::buttonRadius)
+            .arg(Look::buttonPadding)
+            .arg(theme.css(Theme::Role::Separator)) +
+        focusRingRule(QStringLiteral("QToolButton"), theme.color(Theme::Role::BrandInk),
+                      QStringLiteral("%1px").arg(Look::buttonPadding - focusRingWidth)));
     button->setIcon(symbolIcon(symbol, color, Look::iconSize));
     button->setToolTip(tip);
     const QString name = clip.name.trimmed();

@@ -160,7 +160,8 @@ QWidget* VideoCutterPage::buildHeader() {
     m_fromShortcut->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     attachShortcutMenu(
         m_fromShortcut, [this] { return m_model.filteredShortcutClips(); },
-        [this](const Clip& shortcut) { m_model.loadShortcut(shortcut); });
+        [this](const Clip& shortcut) { m_model.loadShortcut(shortcut); },
+        QStringLiteral("No shortcut holds media of the chosen type. Choose another type, or import media."));
     flow->addWidget(m_fromShortcut);
     auto* filters = new QWidget(header);
     filters->setFixedWidth(Look::filterWidth);

@@ -145,7 +145,8 @@ QWidget* MediaResizerPage::buildSources() {
     m_fromShortcut->setFixedSize(28, 28);
     attachShortcutMenu(
         m_fromShortcut, [this] { return m_model.candidateShortcuts(); },
-        [this](const Clip& shortcut) { m_model.loadShortcut(shortcut); });
+        [this](const Clip& shortcut) { m_model.loadShortcut(shortcut); },
+        QStringLiteral("No shortcut holds images yet. Attach an image to a shortcut, or import files."));
     top->addWidget(m_fromShortcut);
     column->addLayout(top);
 

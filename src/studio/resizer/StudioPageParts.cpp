@@ -101,14 +101,16 @@ void setCurrentFile(QListWidget* list, const QString& path) {
 }
 
 void attachShortcutMenu(QToolButton* button, std::function<QList<Clip>()> shortcuts,
-                        std::function<void(const Clip&)> pick) {
+                        std::function<void(const Clip&)> pick, const QString& none) {
     auto* menu = new QMenu(button);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setMenu(menu);
-    QObject::connect(menu, &QMenu::aboutToShow, button, [button, menu, shortcuts, pick] {
+    QObject::connect(menu, &QMenu::aboutToShow, button, [button, menu, shortcuts, pick, none] {
         menu->clear();
+        const QList<Clip> listed = shortcuts();
+        if (listed.isEmpty()) menu->addAction(escapeMnemonics(none))->setEnabled(false);
         const QIcon clip = symbolIcon(QStringLiteral("paperclip"), Theme::of(button).color(Theme::Role::Text));
-        for (const Clip& shortcut : shortcuts())
+        for (const Clip& shortcut : listed)
             menu->addAction(clip, escapeMnemonics(displayTrigger(shortcut.key) + QStringLiteral(" · ") + shortcut.name), button,
                             [pick, shortcut] { pick(shortcut); });
     });

@@ -40,8 +40,9 @@ void chooseFilesBy(QListWidget* list, std::function<void(const QString& path)> c
 QString currentFile(const QListWidget* list);
 void setCurrentFile(QListWidget* list, const QString& path);
 // Gives `button` a menu of shortcuts filled each time it opens (the list can
-// hold thousands); choosing one calls `pick`.
+// hold thousands); choosing one calls `pick`. Without shortcuts the menu says
+// `none` in an entry that does nothing, rather than opening empty.
 void attachShortcutMenu(QToolButton* button, std::function<QList<Clip>()> shortcuts,
-                        std::function<void(const Clip&)> pick);
+                        std::function<void(const Clip&)> pick, const QString& none);
 
 }  // namespace nubo

@@ -18,6 +18,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -213,6 +214,34 @@ TEST_F(MediaResizerPageTest, AnImportReadsAsThePickedName) {
         return row != nullptr;
     }));
     EXPECT_EQ(row->text(), "photo.png");
+}
+
+// "Add images from a shortcut" opened an empty menu, which showed nothing,
+// when no shortcut held an image: it says so; with one, it lists that one.
+TEST_F(MediaResizerPageTest, TheShortcutMenuSaysWhenNoShortcutHoldsImages) {
+    const QString photo = dir.filePath("photo.png");
+    QImage(32, 24, QImage::Format_RGB32).save(photo);
+    struct Case { QList<Clip> clips; QStringList entries; bool enabled; };
+    const Case cases[] = {
+        {{}, {"No shortcut holds images yet. Attach an image to a shortcut, or import files."}, false},
+        {{Clip{.key = "/note", .name = "Note", .text = "words"}},
+         {"No shortcut holds images yet. Attach an image to a shortcut, or import files."}, false},
+        {{Clip{.key = "/photo", .name = "Photo", .files = {photo}}}, {"\\photo · Photo"}, true},
+    };
+    for (const Case& c : cases) {
+        MediaResizerPage shown{c.clips, dir.filePath("Attachments"), {}, picker};
+        QToolButton* add = nullptr;
+        for (QToolButton* b : shown.findChildren<QToolButton*>())
+            if (b->accessibleName() == "Add images from a shortcut") add = b;
+        ASSERT_TRUE(add && add->menu());
+        emit add->menu()->aboutToShow();
+        QStringList entries;
+        for (QAction* action : add->menu()->actions()) {
+            entries << shownText(action->text());
+            EXPECT_EQ(action->isEnabled(), c.enabled) << action->text().toStdString();
+        }
+        EXPECT_EQ(entries, c.entries);
+    }
 }
 
 }  // namespace nubo

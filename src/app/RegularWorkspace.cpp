@@ -60,7 +60,9 @@ void RegularWorkspace::rebuildKeepingPlace() {
     rebuildPage();
     QMetaObject::invokeMethod(m_holder, [holder = m_holder.data(), scrolled] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        if (auto* area = qobject_cast<QScrollArea*>(holder)) {
+        if (auto* sideways = qobject_cast<SidewaysScrollArea*>(holder)) {
+            sideways->scrollTo(scrolled.x());
+        } else if (auto* area = qobject_cast<QScrollArea*>(holder)) {
             area->horizontalScrollBar()->setValue(scrolled.x());
             area->verticalScrollBar()->setValue(scrolled.y());
         }
@@ -100,6 +102,7 @@ void RegularWorkspace::rebuildPage() {
         scroll->setObjectName(QStringLiteral("pageScroll"));
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
+        showSidewaysThumb(scroll->horizontalScrollBar());
         auto* content = new QWidget(scroll);
         content->setAutoFillBackground(false);
         auto* padded = new QVBoxLayout(content);

@@ -22,6 +22,7 @@
 #include "ui/FootRoom.h"
 #include "ui/FootRoomListView.h"
 #include "ui/FootRoomScrollArea.h"
+#include "ui/Theme.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -37,12 +39,15 @@
 #include <QRegion>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 using namespace nubo;
@@ -240,6 +245,40 @@ QStringList footsDeafToTheWheel(QWidget* window, QStringList& checked) {
     return faults;
 }
 
+// Where `bar`'s style lays out one of its parts, as it draws it and takes clicks there.
+struct LayoutWalkBarPart : QScrollBar {
+    static QRect of(const QScrollBar* bar, QStyle::SubControl part) {
+        QStyleOptionSlider option;
+        (bar->*(&LayoutWalkBarPart::initStyleOption))(&option);
+        return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
+    }
+};
+
+// Presses the thumb of `bar` and drags it by `dx` in small steps, as a hand does.
+void dragThumb(QScrollBar* bar, int dx) {
+    const QPoint from = LayoutWalkBarPart::of(bar, QStyle::SC_ScrollBarSlider).center();
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint at = from + QPoint(dx * step / 4, 0);
+        QMouseEvent move(QEvent::MouseMove, at, bar->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &move);
+    }
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, from + QPoint(dx, 0));
+    QCoreApplication::processEvents();
+}
+
+// How far `color` lies from `ground` in lightness: how much it stands out there.
+int standsOut(const QColor& color, const QColor& ground) { return std::abs(color.lightness() - ground.lightness()); }
+
+// The scroll area that holds the shown section page.
+QScrollArea* pageHolder(QWidget* window) {
+    for (auto* area : window->findChildren<QScrollArea*>())
+        if ((area->objectName() == QStringLiteral("pageSideways") || area->objectName() == QStringLiteral("pageScroll")) &&
+            area->isVisible())
+            return area;
+    return nullptr;
+}
+
 class LayoutWalk : public ::testing::Test, protected test::TestApplication {
 protected:
     void SetUp() override {
@@ -350,6 +389,67 @@ TEST_F(LayoutWalk, TheWheelScrollsEveryPageDownToTheWindowsFoot) {
             }
         }
     }
+}
+
+// Beside the browser panel in the smallest window a page scrolls sideways in
+// its holder. It opens at its left edge and stays there while it builds its
+// parts; the bar's thumb is the part that stands out, at the left end then;
+// dragging it right and left moves the page the same way. The builder's
+// landing, opened by the editor's back button after the window was made
+// narrow, opens at its left edge too.
+TEST_F(LayoutWalk, ThePagesSidewaysBarReadsAndMovesAsAnyOther) {
+    app->navigation().setBrowserSidePanelVisible(true);
+    view->resize(1400, 860);
+    showBuilderApp(QStringLiteral("Bill"));
+    ASSERT_TRUE(test::waitFor([&] { return !test::animating(view.get()); })) << "the panel never ended its slide";
+    view->resize(MainView::minimumWidth, MainView::minimumHeight);
+    QCoreApplication::processEvents();
+    QPushButton* back = nullptr;
+    for (auto* button : view->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("AppBuilder") && button->isVisible()) back = button;
+    ASSERT_TRUE(back);
+    QTest::mouseClick(back, Qt::LeftButton);
+
+    const auto readsAndMoves = [&](const char* page) {
+        SCOPED_TRACE(page);
+        QScrollArea* holder = pageHolder(view.get());
+        ASSERT_TRUE(holder && holder->widget());
+        QScrollBar* bar = holder->horizontalScrollBar();
+        // The page's width settles: its range stays the same for a while.
+        int range = -1;
+        int unchanged = 0;
+        ASSERT_TRUE(test::waitFor([&] {
+            unchanged = bar->maximum() == range ? unchanged + 1 : 0;
+            range = bar->maximum();
+            return bar->isVisible() && range > 0 && unchanged >= 10;
+        })) << "the page fits its column, or its width never settles";
+        EXPECT_EQ(bar->value(), 0);
+        EXPECT_EQ(holder->widget()->x(), 0);
+
+        // The thumb at the left end, standing out from the page more than its track does.
+        const QRect thumb = LayoutWalkBarPart::of(bar, QStyle::SC_ScrollBarSlider);
+        EXPECT_LT(thumb.center().x(), bar->width() / 2);
+        // As the window shows it: the bar may draw its track over the page.
+        const QImage drawn = view->grab(QRect(bar->mapTo(view.get(), QPoint()), bar->size())).toImage();
+        const qreal ratio = drawn.devicePixelRatio();
+        const auto colorAt = [&](QPoint at) { return drawn.pixelColor((QPointF(at) * ratio).toPoint()); };
+        const QColor ground = Theme::of(holder).color(Theme::Role::WorkspaceBackground);
+        const QPoint track = LayoutWalkBarPart::of(bar, QStyle::SC_ScrollBarAddPage).center();
+        EXPECT_GT(standsOut(colorAt(thumb.center()), ground), standsOut(colorAt(track), ground) + 20)
+            << "thumb " << colorAt(thumb.center()).name().toStdString() << ", track "
+            << colorAt(track).name().toStdString() << ", page " << ground.name().toStdString();
+
+        dragThumb(bar, bar->width());
+        EXPECT_EQ(bar->value(), bar->maximum());
+        EXPECT_EQ(holder->widget()->x(), -bar->maximum());
+        EXPECT_GT(LayoutWalkBarPart::of(bar, QStyle::SC_ScrollBarSlider).center().x(), bar->width() / 2);
+        dragThumb(bar, -bar->width());
+        EXPECT_EQ(bar->value(), 0);
+        EXPECT_EQ(holder->widget()->x(), 0);
+    };
+    readsAndMoves("builder landing after the back button");
+    showSection(QStringLiteral("Desktop apps"));
+    readsAndMoves("Desktop apps");
 }
 
 // The live preview's own scrolling ends where its card does, wherever the

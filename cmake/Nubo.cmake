@@ -61,7 +61,10 @@ endfunction()
 #                       gets fresh folders and keyring (tests/support/FreshTestFolders.h)
 # Deadlines inside the tests scale with NUBO_TEST_TIME_SCALE (tests/support/TestTime.h);
 # these limits only end a test that hangs.
-set(NUBO_TEST_TIMEOUT 300 CACHE STRING "Seconds before CTest ends a hanging unit or widget test")
+set(NUBO_TEST_TIMEOUT 300 CACHE STRING "Seconds before CTest ends a hanging unit test")
+# The widget walks (every section at every size, every control pressed) run
+# whole windows in child runs and share the machine with the rest of the suite.
+set(NUBO_WIDGET_TEST_TIMEOUT 900 CACHE STRING "Seconds before CTest ends a hanging widget test")
 set(NUBO_E2E_TEST_TIMEOUT 900 CACHE STRING "Seconds before CTest ends a hanging end-to-end case")
 # The race detector's settings for every test program: the suppressions hold
 # only races inside libraries built without the detector (see the file);
@@ -103,6 +106,7 @@ function(nubo_tests dir)
     set(timeout ${NUBO_TEST_TIMEOUT})
     set(launcher "")
     if(kind STREQUAL "widget")
+      set(timeout ${NUBO_WIDGET_TEST_TIMEOUT})
       list(APPEND env "QT_QPA_PLATFORM=offscreen")
       target_compile_definitions(${target} PRIVATE NUBO_TEST_GUI)
       target_link_libraries(${target} PRIVATE Qt6::Widgets)

@@ -1,10 +1,11 @@
 // Every control a user can press, pressed once in the real window: each
 // section, the builder's editor of an app and its collection builder, each
 // studio tool, Collections with its records and My shortcuts in select mode.
-// Each button, toggle, segment, link, menu entry and painted row button is
-// pressed on a page built afresh, and one level deeper each control of the
-// sheet, dialog, menu or popup that press opened. The program must live
-// through every press with the sanitizers silent.
+// Each button, toggle, segment, link, list's first row and painted row button
+// is pressed where the presses before left the page (built afresh once it was
+// left or the control went), and one level deeper each control of the sheet,
+// dialog, menu or popup that press opened, its empty fields filled first. The
+// program must live through every press with the sanitizers silent.
 //
 // Outside effects are fakes: the keyring lives in memory, every network
 // request goes to a closed local port, a file dialog is cancelled, and the

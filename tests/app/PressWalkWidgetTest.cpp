@@ -246,11 +246,19 @@ QList<Target> targetsIn(QWidget* root, const std::function<bool(const QWidget*)>
     return targets;
 }
 
+// A press and a release at `at`, as a pointer makes them: the release goes
+// nowhere when what the press started (a menu, a dialog, a page built anew)
+// destroyed the widget meanwhile.
+void click(const QPointer<QWidget>& widget, QPoint at) {
+    if (widget) QTest::mousePress(widget, Qt::LeftButton, {}, at);
+    if (widget) QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+}
+
 void press(const Target& target) {
     if (!target.widget) return;
     switch (target.kind) {
     case Target::Kind::Button:
-        QTest::mouseClick(target.widget, Qt::LeftButton, {}, target.widget->rect().center());
+        click(target.widget, target.widget->rect().center());
         break;
     case Target::Kind::Link:
         emit static_cast<QLabel*>(target.widget.data())->linkActivated(target.href);
@@ -258,7 +266,7 @@ void press(const Target& target) {
     case Target::Kind::RowButton:
     case Target::Kind::FirstRow:
     case Target::Kind::MenuEntry:
-        QTest::mouseClick(target.widget, Qt::LeftButton, {}, target.at);
+        click(target.widget, target.at);
         break;
     }
 }
@@ -499,7 +507,10 @@ void walkPlace(const QStringList& job) {
             note(QStringLiteral("press ") + road);
             bool found = false;
             {
-                OpenWatch watch(main, [&](QWidget* window) {
+                OpenWatch watch(main, [&](QWidget* opened) {
+                    // The press may close the window and destroy it (a menu
+                    // deleted on close) before it returns.
+                    const QPointer<QWidget> window = opened;
                     fillEmptyFields(window);
                     if (const std::optional<Target> control = find(targetsIn(window), deeper)) {
                         found = true;
@@ -508,7 +519,7 @@ void walkPlace(const QStringList& job) {
                     }
                     // A press that leaves its window open (a toggle, a field's
                     // button) is followed by closing it, as a user would.
-                    if (window->isVisible()) closeWindow(window);
+                    if (window && window->isVisible()) closeWindow(window);
                 });
                 press(*target);
                 settle();

@@ -128,7 +128,14 @@ protected:
         KeyStore::setBackend(nullptr);
     }
 
+    // A key field: each keystroke saves the whole key, and the field hears each answer.
+    void type(const QString& value) {
+        KeyStore::saveLater(value, "openai", &field, [this](bool saved) { fieldAnswers << saved; });
+    }
+
     LockedKeyring keyring;
+    QObject field;
+    QList<bool> fieldAnswers;
 };
 
 }  // namespace
@@ -271,11 +278,6 @@ TEST_F(KeyStoreUnlockPromptTest, ReadsQueuedBehindAnOpenPromptTakeItsAnswer) {
 // write opens the unlock prompt, and the keystrokes typed while it is open
 // wait behind it as one write of the newest value.
 TEST_F(KeyStoreUnlockPromptTest, TheWritesOfOneKeyWaitBehindItsPromptAsOne) {
-    QObject field;
-    QList<bool> fieldAnswers;
-    const auto type = [&](const QString& value) {
-        KeyStore::saveLater(value, "openai", &field, [&](bool saved) { fieldAnswers << saved; });
-    };
     type("s");
     ASSERT_TRUE(test::waitFor([&] { return keyring.promptOpen(); }));
     for (const QString value : {"sk", "sk-", "sk-l", "sk-li", "sk-live"}) type(value);
@@ -295,11 +297,6 @@ TEST_F(KeyStoreUnlockPromptTest, TheWritesOfOneKeyWaitBehindItsPromptAsOne) {
 // to the field (and one to every other caller waiting), and only the user's
 // next edit asks the keyring again.
 TEST_F(KeyStoreUnlockPromptTest, ACancelledPromptEndsTheKeysWaitingWritesWithOneAnswer) {
-    QObject field;
-    QList<bool> fieldAnswers;
-    const auto type = [&](const QString& value) {
-        KeyStore::saveLater(value, "openai", &field, [&](bool saved) { fieldAnswers << saved; });
-    };
     type("s");
     ASSERT_TRUE(test::waitFor([&] { return keyring.promptOpen(); }));
     for (const QString value : {"sk", "sk-", "sk-l"}) type(value);

@@ -365,11 +365,15 @@ TEST_F(CollectionsPageTest, RecordsReadAsRecordsFromTheSwitchAndAfterASave) {
     QListView* list = page->contentPane()->rowList();
     auto* search = pane->findChild<QLineEdit*>("collectionSearch");
     const auto nameOf = [](QWidget* widget) { return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name); };
-    page->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
-    list->setFocus();
-    list->setCurrentIndex(list->model()->index(0, 0));
-    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(list)->focusChild();
+    // The first row with the keyboard, as a reader hears it.
+    const auto firstRowHeard = [&]() -> QAccessibleInterface* {
+        page->activateWindow();
+        if (!QTest::qWaitForWindowActive(page.get())) return nullptr;
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(0, 0));
+        return QAccessible::queryAccessibleInterface(list)->focusChild();
+    };
+    QAccessibleInterface* heard = firstRowHeard();
     ASSERT_TRUE(heard);
     EXPECT_EQ(heard->text(QAccessible::Name), "Clip 0");
     const QAccessible::Id heardID = QAccessible::uniqueId(heard);
@@ -391,11 +395,7 @@ TEST_F(CollectionsPageTest, RecordsReadAsRecordsFromTheSwitchAndAfterASave) {
     ASSERT_TRUE(save);
     save->click();
     ASSERT_TRUE(nubo::test::waitFor([&] { return list->model()->rowCount() == 1 && !workspace.collectionLoading(); }));
-    page->activateWindow();   // back from the sheet
-    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
-    list->setFocus();
-    list->setCurrentIndex(list->model()->index(0, 0));
-    QAccessibleInterface* focused = QAccessible::queryAccessibleInterface(list)->focusChild();
+    QAccessibleInterface* focused = firstRowHeard();   // back from the sheet
     ASSERT_TRUE(focused);
     EXPECT_EQ(focused->text(QAccessible::Name), "Grace Hopper");
     EXPECT_NE(QAccessible::uniqueId(focused), heardID) << "the shortcut's row object now reads a record";

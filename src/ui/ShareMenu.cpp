@@ -57,7 +57,9 @@ void DesktopShareMenu::share(const QString& file) {
     if (!m_window) return;
     // The later picker replaces the earlier one, and its prompt with it.
     QObject::disconnect(m_pickerClosing);
-    if (m_sharingPicker) m_sharingPicker->deleteLater();
+    // One whose chosen action still runs (a save waiting on its file dialog)
+    // goes once that action is done: the menu's own code is beneath it.
+    if (m_sharingPicker && !m_runningPickers.contains(m_sharingPicker)) m_sharingPicker->deleteLater();
     auto* menu = new QMenu(m_window);
     m_sharingPicker = menu;
     menu->setAccessibleName(QStringLiteral("Share"));
@@ -66,16 +68,25 @@ void DesktopShareMenu::share(const QString& file) {
     // closes before the action chosen in it runs); a saved or copied package
     // then says so, the other actions hand the package on.
     m_pickerClosing = QObject::connect(menu, &QMenu::aboutToHide, menu, [this, prompt] { endPrompt(prompt); });
-    menu->addAction(saveAsLabel, menu, [this, file] { saveCopy(file); });
-    menu->addAction(showInFolderLabel, menu, [this, file, prompt] {
+    const auto offer = [this, menu](const QString& label, std::function<void()> act) {
+        menu->addAction(label, menu, [this, picker = QPointer<QMenu>(menu), act = std::move(act)] {
+            m_runningPickers.append(picker);
+            act();
+            m_runningPickers.removeOne(picker);
+            // Replaced by a later package meanwhile: it goes now, once its event is over.
+            if (picker && picker != m_sharingPicker && !m_runningPickers.contains(picker)) picker->deleteLater();
+        });
+    };
+    offer(saveAsLabel, [this, file] { saveCopy(file); });
+    offer(showInFolderLabel, [this, file, prompt] {
         showInFolder(file);
         endPrompt(prompt);
     });
-    menu->addAction(copyFileLabel, menu, [this, file] {
+    offer(copyFileLabel, [this, file] {
         copyFile(file);
         say(QStringLiteral("Package copied."));
     });
-    menu->addAction(emailLabel, menu, [this, file, prompt] {
+    offer(emailLabel, [this, file, prompt] {
         email(file);
         endPrompt(prompt);
     });

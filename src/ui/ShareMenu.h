@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -76,6 +77,7 @@ private:
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_page;
     QPointer<QMenu> m_sharingPicker;   // owned by the window
+    QList<QPointer<QMenu>> m_runningPickers;   // whose chosen action has not returned yet
     QMetaObject::Connection m_pickerClosing;
 };
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -277,4 +279,76 @@ TEST(DesktopShareMenu, ThePromptEndsWithTheMenu) {
     EXPECT_EQ(notice, prompt) << "the earlier menu going leaves the later offer's prompt";
     QTest::keyClick(menu.sharingPicker(), Qt::Key_Escape);
     EXPECT_EQ(notice, "");
+}
+
+namespace {
+
+// Asks where to save as a modal file dialog does, in an event loop of its
+// own, and meanwhile lets `meanwhile` run as a package made in the
+// background arrives.
+struct AskingFileChooser : FileChooser {
+    QString answer;
+    std::function<void()> meanwhile;
+    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&, const QString&) override {
+        QEventLoop asking;
+        QTimer::singleShot(0, &asking, [&] {
+            if (meanwhile) meanwhile();
+            QTimer::singleShot(0, &asking, &QEventLoop::quit);
+        });
+        asking.exec();
+        return answer;
+    }
+};
+
+}  // namespace
+
+// A later package arriving while "Save package as…" asks where to save
+// replaced the menu beneath the running save: the menu was destroyed inside
+// the dialog's event loop with its own click still on the stack, and the
+// program crashed as the dialog closed. The save finishes, the later menu
+// shows, and the earlier one goes once its click is over.
+TEST(DesktopShareMenu, ALaterPackageWaitsForTheSaveChosenInTheEarlierMenu) {
+    QTemporaryDir temp;
+    const auto package = [&](const QString& name) {
+        const QString file = QDir(temp.path()).filePath(name);
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("ZIP");
+        return file;
+    };
+    const QString first = package("first.zip");
+    const QString second = package("second.zip");
+    AskingFileChooser files;
+    files.answer = QDir(temp.path()).filePath("saved.zip");
+    DesktopShareMenu menu([](QMimeData* data) { delete data; }, files);
+    QString notice;
+    menu.setNotice([&](const QString& text) { notice = text; }, [&] { return notice; });
+    QWidget window;
+    window.resize(700, 500);
+    menu.setWindow(&window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, nubo::test::scaledMs(5000)));
+
+    menu.share(first);
+    const QPointer<QMenu> earlier = menu.sharingPicker();
+    ASSERT_TRUE(nubo::test::waitFor([&] { return earlier && earlier->isVisible(); }, 3000));
+    bool aliveWhileAsking = false;
+    files.meanwhile = [&] {
+        menu.share(second);
+        QTimer::singleShot(0, [&] { aliveWhileAsking = !earlier.isNull(); });   // while the dialog's loop still runs
+    };
+    QAction* save = action(earlier, DesktopShareMenu::saveAsLabel);
+    QTest::mouseClick(earlier, Qt::LeftButton, {}, earlier->actionGeometry(save).center());
+
+    EXPECT_TRUE(aliveWhileAsking);
+    EXPECT_EQ(notice, "Package saved to saved.zip.");
+    QFile saved(files.answer);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), "ZIP");
+    ASSERT_NE(menu.sharingPicker(), nullptr);
+    EXPECT_NE(menu.sharingPicker(), earlier.data());
+    EXPECT_TRUE(nubo::test::waitFor([&] { return earlier.isNull(); }, 3000));
+    EXPECT_TRUE(menu.sharingPicker()->isVisible());
 }

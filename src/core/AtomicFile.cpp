@@ -101,11 +101,12 @@ QString& placesJournal() {
     return *journal;
 }
 
+// Never destroyed either: a write on the pool may still ask while the process exits.
 const QRegularExpression& unfinishedName() {
-    static const QRegularExpression name(QLatin1Char('^') +
-                                         QRegularExpression::escape(AtomicFile::unfinishedTemplate.chopped(6)) +
-                                         QStringLiteral("[A-Za-z0-9]{6}$"));
-    return name;
+    static const auto* const name = new QRegularExpression(
+        QLatin1Char('^') + QRegularExpression::escape(AtomicFile::unfinishedTemplate.chopped(6)) +
+        QStringLiteral("[A-Za-z0-9]{6}$"));
+    return *name;
 }
 
 // Whether `path` lies inside an unfinished folder: it goes with that one.

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 
@@ -118,13 +119,17 @@ TEST(WriteFailureNoticeRoads, EveryFileThatFailedIsNamedWhateverTheLineSaysAroun
         const auto notice = [&] { return run.app->state().notice(); };
         nubo::test::FileSizeLimit limit(0);
         road.act(run.app->marketplaceActions());
-        ASSERT_TRUE(nubo::test::waitFor([&] { return notice().endsWith(road.ending); })) << road.name << ": " << notice().toStdString();
+        // The road's files land one by one, each joining the line as it fails.
+        const auto namesAll = [&](const QStringList& files) {
+            return notice().endsWith(road.ending) &&
+                   std::all_of(files.cbegin(), files.cend(), [&](const QString& file) { return notice().contains(file); });
+        };
+        EXPECT_TRUE(nubo::test::waitFor([&] { return namesAll(road.files); })) << road.name << ": " << notice().toStdString();
         // The settings written a moment later fail for the same reason.
         run.defaults.setString(QStringLiteral("probe"), QStringLiteral("after"));
         EXPECT_FALSE(run.defaults.flush()) << road.name;
-        QCoreApplication::processEvents();
-        for (const QString& file : road.files + QStringList{QStringLiteral("defaults.json")})
-            EXPECT_TRUE(notice().contains(file)) << road.name << ": " << file.toStdString() << " in " << notice().toStdString();
+        EXPECT_TRUE(nubo::test::waitFor([&] { return namesAll(road.files + QStringList{QStringLiteral("defaults.json")}); }))
+            << road.name << ": " << notice().toStdString();
         EXPECT_TRUE(notice().startsWith(QStringLiteral("Could not save ")) && notice().contains(full) &&
                     notice().endsWith(road.ending))
             << road.name << ": " << notice().toStdString();

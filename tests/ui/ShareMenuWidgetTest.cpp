@@ -35,6 +35,15 @@ struct AnsweringFileChooser : FileChooser {
     QString saveFile(const QString&, const QString&, const QString&) override { return answer; }
 };
 
+// The menu's window, shown and active as the user's window is.
+bool showActiveWindow(QWidget& window, DesktopShareMenu& menu) {
+    window.resize(700, 500);
+    menu.setWindow(&window);
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window, nubo::test::scaledMs(5000));
+}
+
 QAction* action(QMenu* menu, const QString& text) {
     for (QAction* item : menu->actions())
         if (item->text() == text) return item;
@@ -217,11 +226,7 @@ TEST(DesktopShareMenu, ThePromptEndsWithTheMenu) {
     QString notice;
     menu.setNotice([&](const QString& text) { notice = text; }, [&] { return notice; });
     QWidget window;
-    window.resize(700, 500);
-    menu.setWindow(&window);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, nubo::test::scaledMs(5000)));
+    ASSERT_TRUE(showActiveWindow(window, menu));
 
     const auto offer = [&] {
         notice = prompt;
@@ -325,11 +330,7 @@ TEST(DesktopShareMenu, ALaterPackageWaitsForTheSaveChosenInTheEarlierMenu) {
     QString notice;
     menu.setNotice([&](const QString& text) { notice = text; }, [&] { return notice; });
     QWidget window;
-    window.resize(700, 500);
-    menu.setWindow(&window);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, nubo::test::scaledMs(5000)));
+    ASSERT_TRUE(showActiveWindow(window, menu));
 
     menu.share(first);
     const QPointer<QMenu> earlier = menu.sharingPicker();

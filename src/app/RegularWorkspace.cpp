@@ -3,6 +3,7 @@
 #include "app/SidebarModel.h"
 #include "app/WorkspaceTopBar.h"
 #include "app/sections/SectionRegistry.h"
+#include "ui/DeleteOutsideLoops.h"
 #include "ui/FocusInSight.h"
 #include "ui/FootRoomScrollArea.h"
 #include "ui/SidewaysScrollArea.h"
@@ -76,17 +77,19 @@ bool RegularWorkspace::pageScrolls() const { return qobject_cast<FootRoomScrollA
 void RegularWorkspace::retirePage() {
     if (!m_holder) return;
     // The control that asked for the change may still be running inside the
-    // old page (a button's click, a sheet's own code after it): the page leaves
-    // the screen and the window now and is destroyed once that event returns.
+    // old page (a button's click, a sheet's own code after it, a file dialog
+    // it opened): the page leaves the screen and the window now and is
+    // destroyed once that event, and any loop opened from it, has returned.
     QWidget* old = m_holder;
     m_layout->removeWidget(old);
     old->hide();
     old->setParent(nullptr);
-    old->deleteLater();
+    deleteOutsideLoops(old, m_pageDepth);
 }
 
 void RegularWorkspace::rebuildPage() {
     retirePage();
+    m_pageDepth = eventLoopDepth();
     const QString section = m_model.section();
     // Beside the browser panel the column may be narrower than a page can be:
     // the page then scrolls sideways rather than lose its trailing controls.

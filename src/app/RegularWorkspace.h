@@ -51,6 +51,7 @@ private:
     WorkspaceTopBar* m_topBar = nullptr;
     QPointer<QWidget> m_holder;
     QPointer<QWidget> m_page;
+    int m_pageDepth = 0;   // the event loops running as the page was made
 };
 
 }  // namespace nubo

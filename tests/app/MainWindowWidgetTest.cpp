@@ -199,6 +199,31 @@ TEST_F(MainWindow, ASectionChangeFromInsideThePageLetsItsControlFinish) {
     EXPECT_TRUE(page<AICollectionBuilderView>());
 }
 
+// A file dialog opened from a page runs an event loop of its own; a result
+// arriving meanwhile (a built collection, an installed pack) may change the
+// section. The page that opened the dialog leaves the window at once but
+// outlives that loop: its code after the dialog still runs on it.
+TEST_F(MainWindow, APageOutlivesTheDialogItOpenedWhenTheSectionChangesMeanwhile) {
+    signIn();
+    view->show();
+    app->navigation().setSection(QStringLiteral("Nubo Studio"));
+    QPointer<QWidget> studio = regular()->page();
+    ASSERT_TRUE(studio);
+    bool aliveInTheDialog = false;
+    QEventLoop dialog;
+    QTimer::singleShot(0, &dialog, [&] {
+        app->navigation().setSection(QStringLiteral("Collections"));
+        QTimer::singleShot(0, &dialog, [&] {
+            aliveInTheDialog = studio && !view->isAncestorOf(studio);
+            dialog.quit();
+        });
+    });
+    dialog.exec();
+    EXPECT_TRUE(aliveInTheDialog) << "destroyed inside the dialog's loop, beneath the code that opened it";
+    EXPECT_TRUE(page<CollectionLibraryPage>());
+    EXPECT_TRUE(test::waitFor([&] { return !studio; })) << "the page left behind is destroyed once the dialog is over";
+}
+
 TEST_F(MainWindow, DashboardCardsFollowTheUsageCountersWithoutRebuilding) {
     signIn();
     auto* dashboard = page<ZindlePerformanceDashboard>();

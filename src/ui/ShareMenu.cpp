@@ -1,6 +1,7 @@
 #include "ui/ShareMenu.h"
 
 #include "core/FileReferences.h"
+#include "ui/DeleteOutsideLoops.h"
 #include "ui/FileChooser.h"
 
 #include <QAbstractButton>
@@ -59,34 +60,26 @@ void DesktopShareMenu::share(const QString& file) {
     QObject::disconnect(m_pickerClosing);
     // One whose chosen action still runs (a save waiting on its file dialog)
     // goes once that action is done: the menu's own code is beneath it.
-    if (m_sharingPicker && !m_runningPickers.contains(m_sharingPicker)) m_sharingPicker->deleteLater();
+    if (m_sharingPicker) deleteOutsideLoops(m_sharingPicker, m_pickerDepth);
     auto* menu = new QMenu(m_window);
     m_sharingPicker = menu;
+    m_pickerDepth = eventLoopDepth();
     menu->setAccessibleName(QStringLiteral("Share"));
     const QString prompt = m_shownNotice ? m_shownNotice() : QString();
     // "Choose a sharing option" ends as the menu closes, whichever way (a menu
     // closes before the action chosen in it runs); a saved or copied package
     // then says so, the other actions hand the package on.
     m_pickerClosing = QObject::connect(menu, &QMenu::aboutToHide, menu, [this, prompt] { endPrompt(prompt); });
-    const auto offer = [this, menu](const QString& label, std::function<void()> act) {
-        menu->addAction(label, menu, [this, picker = QPointer<QMenu>(menu), act = std::move(act)] {
-            m_runningPickers.append(picker);
-            act();
-            m_runningPickers.removeOne(picker);
-            // Replaced by a later package meanwhile: it goes now, once its event is over.
-            if (picker && picker != m_sharingPicker && !m_runningPickers.contains(picker)) picker->deleteLater();
-        });
-    };
-    offer(saveAsLabel, [this, file] { saveCopy(file); });
-    offer(showInFolderLabel, [this, file, prompt] {
+    menu->addAction(saveAsLabel, menu, [this, file] { saveCopy(file); });
+    menu->addAction(showInFolderLabel, menu, [this, file, prompt] {
         showInFolder(file);
         endPrompt(prompt);
     });
-    offer(copyFileLabel, [this, file] {
+    menu->addAction(copyFileLabel, menu, [this, file] {
         copyFile(file);
         say(QStringLiteral("Package copied."));
     });
-    offer(emailLabel, [this, file, prompt] {
+    menu->addAction(emailLabel, menu, [this, file, prompt] {
         email(file);
         endPrompt(prompt);
     });

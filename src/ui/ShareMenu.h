@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -77,7 +76,7 @@ private:
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_page;
     QPointer<QMenu> m_sharingPicker;   // owned by the window
-    QList<QPointer<QMenu>> m_runningPickers;   // whose chosen action has not returned yet
+    int m_pickerDepth = 0;   // the event loops running as it was made
     QMetaObject::Connection m_pickerClosing;
 };
 

@@ -332,24 +332,32 @@ TEST(DesktopShareMenu, ALaterPackageWaitsForTheSaveChosenInTheEarlierMenu) {
     QWidget window;
     ASSERT_TRUE(showActiveWindow(window, menu));
 
-    menu.share(first);
-    const QPointer<QMenu> earlier = menu.sharingPicker();
-    ASSERT_TRUE(nubo::test::waitFor([&] { return earlier && earlier->isVisible(); }, 3000));
+    QPointer<QMenu> earlier;
     bool aliveWhileAsking = false;
+    bool aliveAfterTheClick = false;
     files.meanwhile = [&] {
         menu.share(second);
         QTimer::singleShot(0, [&] { aliveWhileAsking = !earlier.isNull(); });   // while the dialog's loop still runs
     };
-    QAction* save = action(earlier, DesktopShareMenu::saveAsLabel);
-    QTest::mouseClick(earlier, Qt::LeftButton, {}, earlier->actionGeometry(save).center());
+    const bool gone = nubo::test::inApplicationLoop(
+        [&] {
+            menu.share(first);
+            earlier = menu.sharingPicker();
+            ASSERT_TRUE(nubo::test::waitFor([&] { return earlier && earlier->isVisible(); }, 3000));
+            QAction* save = action(earlier, DesktopShareMenu::saveAsLabel);
+            QTest::mouseClick(earlier, Qt::LeftButton, {}, earlier->actionGeometry(save).center());
+            aliveAfterTheClick = !earlier.isNull();
+        },
+        [&] { return aliveAfterTheClick && earlier.isNull(); });
 
     EXPECT_TRUE(aliveWhileAsking);
+    EXPECT_TRUE(aliveAfterTheClick);
+    EXPECT_TRUE(gone) << "the earlier menu goes once its click is over";
     EXPECT_EQ(notice, "Package saved to saved.zip.");
     QFile saved(files.answer);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), "ZIP");
     ASSERT_NE(menu.sharingPicker(), nullptr);
     EXPECT_NE(menu.sharingPicker(), earlier.data());
-    EXPECT_TRUE(nubo::test::waitFor([&] { return earlier.isNull(); }, 3000));
     EXPECT_TRUE(menu.sharingPicker()->isVisible());
 }

@@ -49,6 +49,12 @@ bool framed(QWidget& page) {
     return std::any_of(views.begin(), views.end(), [](VideoFrameView* view) { return view->hasFrame(); });
 }
 
+// Ready at its first frame.
+OpenedPage untilFramed(std::unique_ptr<QWidget> page) {
+    QWidget* shown = page.get();
+    return {std::move(page), [shown] { return framed(*shown); }};
+}
+
 OpenedPage openPage(const QString& name, const QString& clip, test::FakeFilePicker& files) {
     if (name == "cutter") {
         // Nubo Studio → Video Cutter with nothing chosen yet: ready once its player can show a video.
@@ -56,27 +62,12 @@ OpenedPage openPage(const QString& name, const QString& clip, test::FakeFilePick
         VideoFrameView* view = page->findChild<VideoFrameView*>();
         return {std::move(page), [view] { return view->videoSink() != nullptr; }};
     }
-    if (name == "cutterWithVideo") {
-        // The cutter opened on a fresh screen capture: ready at its first frame.
-        auto page = std::make_unique<VideoCutterPage>(QList<Clip>{}, QDir::tempPath(), CutterActions{}, files, clip);
-        QWidget* shown = page.get();
-        return {std::move(page), [shown] { return framed(*shown); }};
-    }
-    if (name == "builderLivePreview") {
-        auto page = std::make_unique<BuilderLiveMediaPreview>(clip);
-        QWidget* shown = page.get();
-        return {std::move(page), [shown] { return framed(*shown); }};
-    }
-    if (name == "outputVideo") {
-        auto page = std::make_unique<VideoFilePreview>(clip);
-        QWidget* shown = page.get();
-        return {std::move(page), [shown] { return framed(*shown); }};
-    }
-    if (name == "coverVideoSheet") {
-        auto page = std::make_unique<AppCoverPreviewSheet>(clip);
-        QWidget* shown = page.get();
-        return {std::move(page), [shown] { return framed(*shown); }};
-    }
+    // The cutter opened on a fresh screen capture.
+    if (name == "cutterWithVideo")
+        return untilFramed(std::make_unique<VideoCutterPage>(QList<Clip>{}, QDir::tempPath(), CutterActions{}, files, clip));
+    if (name == "builderLivePreview") return untilFramed(std::make_unique<BuilderLiveMediaPreview>(clip));
+    if (name == "outputVideo") return untilFramed(std::make_unique<VideoFilePreview>(clip));
+    if (name == "coverVideoSheet") return untilFramed(std::make_unique<AppCoverPreviewSheet>(clip));
     // A shortcut row's video tile in My shortcuts: ready once its warm-up has opened the video.
     auto page = std::make_unique<MediaThumb>(clip);
     return {std::move(page), [] { return BackgroundMediaPlayer::warmUpBackend(QUrl()).isFinished(); }};

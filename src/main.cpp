@@ -15,6 +15,7 @@
 #include "trigger/NuboAppDelegate.h"
 #include "ui/AccessibleControls.h"
 #include "ui/ManyLineBoxes.h"
+#include "ui/MediaFramework.h"
 #include "ui/ReturnPresses.h"
 #include "ui/WheelGuard.h"
 
@@ -61,6 +62,11 @@ int main(int argc, char** argv) {
         QMessageBox::warning(nullptr, QStringLiteral("Nubo"), instance.message());
         return 1;
     }
+
+    // A new home's first start of the media framework scans every plugin for
+    // seconds: begun now beside the window, it has mostly ended before a page
+    // plays media, and such a page waits for it without holding the window.
+    nubo::MediaFramework::startInBackground();
 
     nubo::LibsecretStore keyring;
     nubo::KeyStore::setBackend(&keyring);

@@ -1,6 +1,6 @@
 #include "ui/BackgroundMediaPlayer.h"
 
-#include "core/WhenFinished.h"
+#include "ui/MediaFramework.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
@@ -8,7 +8,6 @@
 #include <QMediaDevices>
 #include <QPromise>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QVideoFrame>
 #include <QVideoSink>
 
@@ -80,16 +79,19 @@ BackgroundMediaPlayer::BackgroundMediaPlayer(QVideoSink* sink, QObject* parent, 
     m_thread.setObjectName(QStringLiteral("media player"));
     m_host->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_host, &QObject::deleteLater);
-    m_thread.start();
     QMetaObject::invokeMethod(m_host, [host = m_host, this, sound] { host->build(this, sound); }, Qt::QueuedConnection);
+    // Once the media framework has started: a player made while it starts
+    // would wait for it, and so would this object's end. What is asked of the
+    // player meanwhile waits in the thread's queue, behind the build.
+    MediaFramework::whenReady(this, [this] { m_thread.start(); });
 }
 
 QFuture<void> BackgroundMediaPlayer::warmUpBackend(const QUrl& sample) {
     static const QFuture<void> warmUp = [&sample] {
         auto done = std::make_shared<QPromise<void>>();
         done->start();
-        // A sink made and dropped there starts the backend; later ones find it running.
-        whenFinished(QtConcurrent::run([] { QVideoSink sink; }), QCoreApplication::instance(), [done, sample] {
+        MediaFramework::startInBackground();
+        MediaFramework::whenReady(QCoreApplication::instance(), [done, sample] {
             if (sample.isEmpty()) {
                 done->finish();
                 return;
@@ -115,8 +117,13 @@ QFuture<void> BackgroundMediaPlayer::warmUpBackend(const QUrl& sample) {
     return warmUp;
 }
 
-// The host, and with it the player, goes once the thread's loop has ended.
+// The host, and with it the player, goes once the thread's loop has ended;
+// with the thread never started, nothing was built on it.
 BackgroundMediaPlayer::~BackgroundMediaPlayer() {
+    if (!m_thread.isRunning() && !m_thread.isFinished()) {
+        delete m_host;
+        return;
+    }
     m_thread.quit();
     m_thread.wait();
 }

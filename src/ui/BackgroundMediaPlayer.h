@@ -29,21 +29,19 @@ class BackgroundMediaPlayer : public QObject {
 public:
     enum class Sound { Played, Silent };
 
+    // The player's thread starts once the media framework has (MediaFramework).
     explicit BackgroundMediaPlayer(QVideoSink* sink, QObject* parent = nullptr, Sound sound = Sound::Played);
     // Waits for the player to stop and be taken down.
     ~BackgroundMediaPlayer() override;
 
-    // Starts the media backend on a worker thread, once a session, then opens
-    // `sample` silently with a player of its own up to its first frame: the
-    // first video sink or player made on the window's thread would otherwise
-    // load the backend's plugins there and hold the window for seconds, and
-    // the session's first player would load its file's demuxer and decoder
-    // while its preview stays black (seconds on a busy machine). Called as soon
-    // as something that plays video on a hover appears, with that video, never
-    // at start: the backend brings the GL libraries with it, tens of MB that a
-    // session showing no video never needs. Finished once the sample's first
-    // frame has come or the warm-up has given up on it; later calls return
-    // the same warm-up.
+    // Begins the media framework's start off the window's thread if nothing
+    // has (MediaFramework), once a session, then opens `sample` silently with
+    // a player of its own up to its first frame: the session's first player
+    // would load its file's demuxer and decoder while its preview stays black
+    // (seconds on a busy machine). Called as soon as something that plays
+    // video on a hover appears, with that video. Finished once the sample's
+    // first frame has come or the warm-up has given up on it; later calls
+    // return the same warm-up.
     static QFuture<void> warmUpBackend(const QUrl& sample);
 
     // Where the frames go from now on.

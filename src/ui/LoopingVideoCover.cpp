@@ -29,6 +29,15 @@ void LoopingVideoCover::hideEvent(QHideEvent* event) {
 
 void LoopingVideoCover::start() {
     if (m_player || !m_url.isLocalFile() || !QFileInfo(m_url.toLocalFile()).isFile()) return;
+    if (!videoSink()) {
+        if (m_waiting) return;
+        m_waiting = true;
+        whenSinkReady([this](QVideoSink*) {
+            m_waiting = false;
+            if (isVisible()) start();
+        });
+        return;
+    }
     // No audio output is attached, which is what keeps the cover silent.
     m_player = new QMediaPlayer(this);
     m_player->setVideoSink(videoSink());

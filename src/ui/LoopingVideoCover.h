@@ -21,7 +21,8 @@ public:
     QUrl url() const { return m_url; }
     // A different URL drops the old player first.
     void setUrl(const QUrl& url);
-    // The player while the view is shown and the file exists; otherwise none.
+    // The player while the view is shown and the file exists, from the media
+    // framework's start on; otherwise none.
     QMediaPlayer* player() const { return m_player; }
 
 protected:
@@ -34,6 +35,7 @@ private:
 
     QUrl m_url;
     QPointer<QMediaPlayer> m_player;
+    bool m_waiting = false;   // for the media framework's start, to start then if still shown
 };
 
 }  // namespace nubo

@@ -1,6 +1,8 @@
 #include "ui/VideoFrameView.h"
 
 #include "core/WhenFinished.h"
+#include "ui/MediaFramework.h"
+#include "ui/Theme.h"
 #include "ui/VideoFrameImage.h"
 
 #include <QPainter>
@@ -9,19 +11,36 @@
 
 namespace nubo {
 
-VideoFrameView::VideoFrameView(Scaling scaling, QWidget* parent)
-    : QWidget(parent), m_scaling(scaling), m_sink(new QVideoSink(this)) {
+VideoFrameView::VideoFrameView(Scaling scaling, QWidget* parent) : QWidget(parent), m_scaling(scaling) {
+    MediaFramework::whenReady(this, [this] { makeSink(); });
+}
+
+// A player that outlives the view may still hand the sink a frame while the
+// view is being taken apart.
+VideoFrameView::~VideoFrameView() {
+    if (m_sink) disconnect(m_sink, nullptr, this, nullptr);
+}
+
+void VideoFrameView::whenSinkReady(std::function<void(QVideoSink*)> use) {
+    MediaFramework::whenReady(this, [this, use = std::move(use)] {
+        makeSink();
+        use(m_sink);
+    });
+}
+
+// Only once the media framework has started: the session's first sink would
+// start it on this thread.
+void VideoFrameView::makeSink() {
+    if (m_sink) return;
+    m_sink = new QVideoSink(this);
     connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
         m_frame = frame;
         if (!m_frame.isValid()) m_image = QImage();
         convertFrame();
         emit frameArrived();
     });
+    update();   // the loading note goes
 }
-
-// A player that outlives the view may still hand the sink a frame while the
-// view is being taken apart.
-VideoFrameView::~VideoFrameView() { disconnect(m_sink, nullptr, this, nullptr); }
 
 void VideoFrameView::clearFrame() {
     m_frame = QVideoFrame();
@@ -77,6 +96,12 @@ void VideoFrameView::showEvent(QShowEvent* event) {
 }
 
 void VideoFrameView::paintEvent(QPaintEvent*) {
+    if (!m_sink) {
+        QPainter painter(this);
+        painter.setPen(Theme::of(this).color(Theme::Role::SecondaryText));
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("Loading the media player…"));
+        return;
+    }
     if (m_image.isNull()) return;
     QPainter painter(this);
     painter.setClipRect(rect());

@@ -4,6 +4,8 @@
 #include <QVideoFrame>
 #include <QWidget>
 
+#include <functional>
+
 class QVideoSink;
 
 namespace nubo {
@@ -20,7 +22,12 @@ public:
     explicit VideoFrameView(Scaling scaling, QWidget* parent = nullptr);
     ~VideoFrameView() override;
 
-    // Hand this to a QMediaPlayer; its frames show here.
+    // Hands `use` the sink to give a player, whose frames then show here:
+    // at once if the media framework has started (MediaFramework), otherwise
+    // once it has, the view saying meanwhile that the player is loading;
+    // never if the view goes first.
+    void whenSinkReady(std::function<void(QVideoSink*)> use);
+    // None until the media framework has started.
     QVideoSink* videoSink() const { return m_sink; }
     Scaling scaling() const { return m_scaling; }
     bool hasFrame() const { return m_frame.isValid(); }
@@ -37,11 +44,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void makeSink();
     QRectF drawnRect(QSizeF frameSize) const;
     void convertFrame();
 
     Scaling m_scaling;
-    QVideoSink* m_sink;
+    QVideoSink* m_sink = nullptr;
     QVideoFrame m_frame;
     QImage m_image;   // the newest converted frame, at the size it is drawn
     bool m_converting = false;

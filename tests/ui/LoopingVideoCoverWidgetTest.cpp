@@ -1,6 +1,8 @@
 #include "support/TestTime.h"
 #include "support/TestVideoClip.h"
 #include "ui/LoopingVideoCover.h"
+#include "ui/MediaFramework.h"
+#include "ui/support/HeldMediaStart.h"
 
 #include <QMediaPlayer>
 #include <QSignalSpy>
@@ -58,4 +60,34 @@ TEST(LoopingVideoCover, AMissingFileOrAnotherUrlReplacesThePlayer) {
     EXPECT_EQ(first->source(), QUrl::fromLocalFile(clip));
     cover.setUrl(QUrl::fromLocalFile(clip));   // the same URL keeps its player
     EXPECT_EQ(cover.player(), first);
+}
+
+// Shown while a new home's media framework still scans its plugins, a cover
+// says it is loading and plays once the start has ended; one hidden meanwhile
+// stays still.
+TEST(LoopingVideoCover, PlaysOnceTheMediaFrameworkHasStartedIfStillShown) {
+    test::HeldMediaStart start;
+    ASSERT_TRUE(start.held());
+    QTemporaryDir folder;
+    const QString clip = folder.filePath(QStringLiteral("cover.mp4"));
+    ASSERT_TRUE(test::makeTestClip(clip));
+    MediaFramework::startInBackground();   // as the program does at its start
+
+    LoopingVideoCover shown(QUrl::fromLocalFile(clip));
+    LoopingVideoCover hidden(QUrl::fromLocalFile(clip));
+    for (LoopingVideoCover* cover : {&shown, &hidden}) {
+        cover->resize(160, 90);
+        cover->show();
+    }
+    hidden.hide();
+    ASSERT_FALSE(start.gaveUp()) << "the window's thread waited for the media framework";
+    EXPECT_EQ(shown.player(), nullptr);
+    EXPECT_EQ(shown.videoSink(), nullptr);
+
+    start.letGo();
+    QSignalSpy frames(&shown, &VideoFrameView::frameArrived);
+    ASSERT_TRUE(nubo::test::waitFor([&] { return frames.count() > 0; }, 30000));
+    ASSERT_NE(shown.player(), nullptr);
+    EXPECT_EQ(shown.player()->playbackState(), QMediaPlayer::PlayingState);
+    EXPECT_EQ(hidden.player(), nullptr);
 }

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -237,7 +238,9 @@ MediaPreviewPopup::MediaPreviewPopup(const QString& path, MediaKind kind, MediaH
 
 void MediaPreviewPopup::setPlayer(BackgroundMediaPlayer* player) {
     if (!m_video) return;
-    player->setVideoSink(m_video->videoSink());
+    m_video->whenSinkReady([player = QPointer(player)](QVideoSink* sink) {
+        if (player) player->setVideoSink(sink);
+    });
     m_controls->setPlayer(player);
 }
 

@@ -128,13 +128,18 @@ void AppCoverPreviewSheet::startVideo() {
     // Every appearance starts over with a new player; the cover plays once, with sound.
     delete m_player;
     m_view->clearFrame();
-    m_player = new QMediaPlayer(this);
-    m_player->setAudioOutput(new QAudioOutput(m_player));
-    m_player->setVideoSink(m_view->videoSink());
-    m_controls->setPlayer(m_player);
-    m_player->setSource(QUrl::fromLocalFile(m_path));
-    m_player->play();
-    m_videoPages->setCurrentIndex(1);
+    // The sheet says the video is opening until the media framework has started.
+    m_view->whenSinkReady([this](QVideoSink* sink) {
+        if (!isVisible()) return;
+        delete m_player;   // of an earlier appearance that also waited
+        m_player = new QMediaPlayer(this);
+        m_player->setAudioOutput(new QAudioOutput(m_player));
+        m_player->setVideoSink(sink);
+        m_controls->setPlayer(m_player);
+        m_player->setSource(QUrl::fromLocalFile(m_path));
+        m_player->play();
+        m_videoPages->setCurrentIndex(1);
+    });
 }
 
 }  // namespace nubo

@@ -124,7 +124,9 @@ VideoCutterPage::VideoCutterPage(QList<Clip> clips, QString attachmentDirectory,
     body->addWidget(buildLibrary());
     column->addLayout(body, 1);
 
-    m_player = new BackgroundMediaPlayer(m_video->videoSink(), this);
+    // The stage shows the player is loading until the media framework has started.
+    m_player = new BackgroundMediaPlayer(nullptr, this);
+    m_video->whenSinkReady([this](QVideoSink* sink) { m_player->setVideoSink(sink); });
     m_controls->setPlayer(m_player);
     m_thumbnails = new RowThumbnailCache(Look::thumbnail, this);
     connect(m_thumbnails, &RowThumbnailCache::thumbnailReady, this, [this](const QString& path) {

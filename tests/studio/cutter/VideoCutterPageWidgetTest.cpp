@@ -12,7 +12,10 @@
 #include "ui/BackgroundMediaPlayer.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FocusInSight.h"
+#include "ui/MediaFramework.h"
 #include "ui/PlaybackControls.h"
+#include "ui/VideoFrameView.h"
+#include "ui/support/HeldMediaStart.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -30,6 +33,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace nubo {
 
@@ -141,6 +146,39 @@ TEST(VideoCutterPage, TheStagePlaysTheVideoUnderPlaybackControls) {
     ASSERT_TRUE(test::waitFor([&] { return page.player()->playbackState() == QMediaPlayer::PlayingState; }, 5000));
     EXPECT_EQ(controls->playButton()->accessibleName(), "Pause");
     EXPECT_TRUE(test::waitFor([&] { return bar->value() > 0; }, 5000)) << "the bar follows the playback";
+}
+
+// Opened while a new home's media framework still scans its plugins, the page
+// comes at once and answers, says its player is loading, and plays the
+// capture once the start has ended; a page left meanwhile goes at once too.
+TEST(VideoCutterPage, OpensAndAnswersWhileTheMediaFrameworkFirstStarts) {
+    test::HeldMediaStart start;
+    ASSERT_TRUE(start.held());
+    QTemporaryDir dir;
+    ASSERT_TRUE(test::makeTestClip(dir.filePath("capture.mp4"), 6));
+    test::FakeFilePicker picker;
+    MediaFramework::startInBackground();   // as the program does at its start
+
+    auto left = std::make_unique<VideoCutterPage>(QList<Clip>{}, dir.filePath("Attachments"), CutterActions{}, picker,
+                                                  dir.filePath("capture.mp4"));
+    left->show();
+    left.reset();
+    VideoCutterPage page({}, dir.filePath("Attachments"), {}, picker, dir.filePath("capture.mp4"));
+    page.resize(1280, 810);
+    page.show();
+    QTest::keyClicks(named<QLineEdit>(page, "Shortcut command"), "clip1");
+    EXPECT_EQ(named<QLineEdit>(page, "Library command")->text(), "clip1");
+    ASSERT_FALSE(start.gaveUp()) << "the window's thread waited for the media framework";
+    auto* video = named<VideoFrameView>(page, "Video");
+    EXPECT_TRUE(video->isVisible());
+    EXPECT_FALSE(video->videoSink());   // it says the player is loading
+    EXPECT_FALSE(MediaFramework::isReady());
+
+    start.letGo();
+    ASSERT_TRUE(test::waitFor([&] { return video->hasFrame(); }, 30000));
+    EXPECT_TRUE(MediaFramework::isReady());
+    page.playbackControls()->playButton()->click();
+    EXPECT_TRUE(test::waitFor([&] { return page.player()->playbackState() == QMediaPlayer::PlayingState; }, 5000));
 }
 
 TEST(VideoCutterPage, TheLibraryKeepsItsRowsWhileTrimmingAndThumbnailsArriveLater) {

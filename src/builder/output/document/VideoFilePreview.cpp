@@ -21,7 +21,7 @@ struct Look {
 
 VideoFilePreview::VideoFilePreview(const QString& path, QWidget* parent)
     : QWidget(parent), m_path(path), m_frames(new VideoFrameView(VideoFrameView::Scaling::Fit, this)),
-      m_player(new QMediaPlayer(this)), m_controls(new PlaybackControls(this)) {
+      m_controls(new PlaybackControls(this)) {
     setObjectName(QStringLiteral("outputVideoPreview"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -30,11 +30,15 @@ VideoFilePreview::VideoFilePreview(const QString& path, QWidget* parent)
     m_controls->setContentsMargins(Look::controlSpacing, 0, Look::controlSpacing, Look::controlSpacing);
     column->addWidget(m_controls);
 
-    m_player->setAudioOutput(new QAudioOutput(m_player));
-    m_player->setVideoSink(m_frames->videoSink());
-    m_controls->setPlayer(m_player);
-    m_player->setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
-    m_player->play();
+    // The frames say the player is loading until the media framework has started.
+    m_frames->whenSinkReady([this](QVideoSink* sink) {
+        m_player = new QMediaPlayer(this);
+        m_player->setAudioOutput(new QAudioOutput(m_player));
+        m_player->setVideoSink(sink);
+        m_controls->setPlayer(m_player);
+        m_player->setSource(QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath()));
+        m_player->play();
+    });
 }
 
 QToolButton* VideoFilePreview::playButton() const { return m_controls->playButton(); }

@@ -20,6 +20,7 @@ public:
     explicit VideoFilePreview(const QString& path, QWidget* parent = nullptr);
 
     QString path() const { return m_path; }
+    // None until the media framework has started.
     QMediaPlayer* player() const { return m_player; }
     QToolButton* playButton() const;
     QSlider* positionSlider() const;
@@ -27,7 +28,7 @@ public:
 private:
     QString m_path;
     VideoFrameView* m_frames;
-    QMediaPlayer* m_player;
+    QMediaPlayer* m_player = nullptr;
     PlaybackControls* m_controls;
 };
 

@@ -30,7 +30,8 @@ public:
             const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CLOEXEC);
             const QByteArray chunk(64 << 10, 'x');
             while (!m_end.load() && std::chrono::steady_clock::now() < deadline &&
-                   ::write(fd, chunk.constData(), size_t(chunk.size())) > 0) {}
+                   ::write(fd, chunk.constData(), size_t(chunk.size())) > 0)
+                m_fed.fetch_add(chunk.size());
             ::close(fd);
             m_ended.store(true);
         });
@@ -47,11 +48,14 @@ public:
     void end() { m_end.store(true); }
     // The source has come to its end (end() or the deadline).
     bool ended() const { return m_ended.load(); }
+    // The bytes the reader has taken so far.
+    qint64 fed() const { return m_fed.load(); }
 
 private:
     QString m_path;
     std::atomic<bool> m_end{false};
     std::atomic<bool> m_ended{false};
+    std::atomic<qint64> m_fed{0};
     std::thread m_feeder;
 };
 

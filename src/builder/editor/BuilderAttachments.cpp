@@ -51,4 +51,13 @@ void copyLater(const QList<Copy>& copies, QObject* context, Copied done) {
                  context, std::move(done));
 }
 
+QString listCopies(QStringList& paths, qsizetype limit, const QList<Result<QString>>& copies) {
+    QString failure;
+    for (const Result<QString>& copy : copies) {
+        if (!copy) failure = copy.failure().message;
+        else if (paths.size() < limit) paths.append(*copy);
+    }
+    return failure;
+}
+
 }  // namespace nubo::builderAttachments

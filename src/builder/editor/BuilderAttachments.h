@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <utility>
@@ -32,6 +33,9 @@ Result<QString> copyTo(const QString& source, const QString& target, RunningWrit
 using Copy = std::pair<QString, QString>;
 using Copied = std::function<void(const QList<Result<QString>>& copies)>;
 void copyLater(const QList<Copy>& copies, QObject* context, Copied done);
+// Lists each made copy in `paths` while they are fewer than `limit` (another
+// choice may have filled them meanwhile); why the last failed one failed, or "".
+QString listCopies(QStringList& paths, qsizetype limit, const QList<Result<QString>>& copies);
 
 }  // namespace builderAttachments
 }  // namespace nubo

@@ -51,10 +51,8 @@ void choose(AIUtilityBuilderState& state, FileChooser& chooser, const QString& a
                                                            u'.' + QFileInfo(source).suffix())});
     builderAttachments::copyLater(copies, &state, [&state](const QList<Result<QString>>& copied) {
         state.edit([&](BuilderEditorValues& v) {
-            for (const Result<QString>& copy : copied) {
-                if (!copy) v.status = QStringLiteral("Could not add reference image: ") + copy.failure().message;
-                else if (v.mediaReferencePaths.size() < limit) v.mediaReferencePaths << *copy;   // another choice filled it meanwhile
-            }
+            const QString failure = builderAttachments::listCopies(v.mediaReferencePaths, limit, copied);
+            if (!failure.isEmpty()) v.status = QStringLiteral("Could not add reference image: ") + failure;
         });
         store(state);
     });

@@ -171,10 +171,8 @@ void addReferenceFiles(AIUtilityBuilderState& state, const QString& attachmentDi
                                                          u'-' + QFileInfo(file).fileName())});
     builderAttachments::copyLater(copies, &state, [&state](const QList<Result<QString>>& copied) {
         state.edit([&](BuilderEditorValues& v) {
-            for (const Result<QString>& copy : copied) {
-                if (!copy) v.status = addFailedPrefix + copy.failure().message;
-                else if (v.referenceTemplatePaths.size() < maxReferences) v.referenceTemplatePaths.append(*copy);   // another choice filled it meanwhile
-            }
+            const QString failure = builderAttachments::listCopies(v.referenceTemplatePaths, maxReferences, copied);
+            if (!failure.isEmpty()) v.status = addFailedPrefix + failure;
         });
         storeReferences(state);
     });

@@ -5,6 +5,7 @@
 #include "core/Defaults.h"
 #include "core/HeldWrite.h"
 #include "core/KeyStore.h"
+#include "core/RunningWrite.h"
 #include "marketplace/MarketplaceStore.h"
 
 #include <cstdio>
@@ -41,6 +42,7 @@ void landKeys() {
 QuitSequence::QuitSequence(Defaults& defaults, DB& library, MarketplaceStore* listings) : m_defaults(defaults) {
     // The library may write some of its state into the settings.
     ProcessExit::setFlush([&defaults, &library, listings] {
+        RunningWrite::finishAll();
         HeldWrite::writeAll();
         library.finishWrites();
         if (listings) listings->finishWrites();
@@ -54,10 +56,14 @@ QuitSequence::~QuitSequence() { ProcessExit::setFlush({}); }
 bool QuitSequence::finish(const std::function<void()>& closeDown, int keyringWaitMs) {
     // The library goes with the objects; it lands its writes as it goes.
     ProcessExit::setFlush([&defaults = m_defaults] {
+        RunningWrite::finishAll();
         HeldWrite::writeAll();
         defaults.flush();
         landKeys();
     });
+    // The copies and exports under way end, or stop and are named, before
+    // the objects that wait for them go.
+    RunningWrite::finishAll();
     // What the pages still hold back goes on its way while they are all there.
     HeldWrite::writeAll();
     closeDown();

@@ -16,7 +16,9 @@ class MarketplaceStore;
 // that comes again) land the same pending writes, the keys on their way to the
 // keyring and those a page still holds back (HeldWrite) included, through ProcessExit.
 // Every way out writes a library file whose last write failed once more, before
-// the settings and the keyring; what still fails is named on stderr.
+// the settings and the keyring; what still fails is named on stderr. Every way
+// out first lets the copies and exports under way end (RunningWrite) or stops
+// them, and names those not saved.
 class QuitSequence {
 public:
     // How long the quit waits for the keyring's calls (the key typed last on its

@@ -3,6 +3,7 @@
 #include "core/CountText.h"
 #include "core/LeftoverJournal.h"
 #include "core/ReasonText.h"
+#include "core/RunningWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -353,7 +354,8 @@ QString AtomicFile::writeAll(int fd, QByteArrayView bytes) {
     return {};
 }
 
-bool AtomicFile::copy(const QString& source, const QString& destination, QString* failure) {
+bool AtomicFile::copy(const QString& source, const QString& destination, QString* failure, RunningWrite* write,
+                      Existing existing) {
     const auto failed = [&](const QString& reason) {
         if (failure) *failure = reason.isEmpty() ? QStringLiteral("The file could not be copied.") : reason;
         return false;
@@ -367,16 +369,22 @@ bool AtomicFile::copy(const QString& source, const QString& destination, QString
     QString reason;
     const std::unique_ptr<UnfinishedFile> out = createUnfinished(QFileInfo(destination).absolutePath(), &reason);
     if (!out) return failed(reason);
+    const qint64 size = in.size();
+    qint64 done = 0;
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
+        if (write && write->stopped()) return failed(QStringLiteral("The copy was stopped."));
         const qint64 got = in.read(buffer.data(), buffer.size());
         if (got < 0) return failed(in.errorString());
         if (got == 0) break;
         if (const QString reason = writeAll(out->handle(), QByteArrayView(buffer.constData(), got)); !reason.isEmpty())
             return failed(reason);
+        done += got;
+        if (write && size > 0) write->setPercent(int(std::min<qint64>(100, done * 100 / size)));
     }
-    // Never over a file of that name.
-    return finish(*out, destination, failure);
+    // What it replaces goes only once the copy is on the disk.
+    if (existing == Existing::replace && ::fsync(out->handle()) != 0) return failed(qt_error_string(errno));
+    return finish(*out, destination, failure, existing);
 }
 
 void AtomicFile::restrictToOwner(const QString& path, Depth depth) {
@@ -444,9 +452,13 @@ void AtomicFile::createUnfinishedLater(const QString& folder, QObject* context, 
     makeUnfinishedFileLater(placeOf(folder), context, std::move(made), unfinishedAttempts);
 }
 
-bool AtomicFile::finish(UnfinishedFile& file, const QString& destination, QString* failure) {
+bool AtomicFile::finish(UnfinishedFile& file, const QString& destination, QString* failure, Existing existing) {
     const QString path = file.fileName();
-    int error = file.flush() ? renameNoReplace(path, destination) : EIO;
+    const auto rename = [&] {
+        if (existing == Existing::keep) return renameNoReplace(path, destination);
+        return ::rename(QFile::encodeName(path).constData(), QFile::encodeName(destination).constData()) == 0 ? 0 : errno;
+    };
+    int error = file.flush() ? rename() : EIO;
     if (error == 0) {
         file.m_autoRemove = false;   // it goes by the destination's name now
         file.close();

@@ -12,6 +12,8 @@
 
 namespace nubo {
 
+class RunningWrite;
+
 // Whole-file reads and writes, for the stores and for every file Nubo saves.
 // Writes go through QSaveFile, so a crash or a full disk never leaves half a
 // file behind; a file that exists but cannot be used is moved aside before
@@ -64,11 +66,18 @@ public:
     // fails the write itself: empty, or the system's reason.
     static QString writeAll(int fd, QByteArrayView bytes);
 
+    // What a finished file does to one already at its name.
+    enum class Existing { keep, replace };
+
     // Copies `source` to the new file `destination` (an existing one is never
-    // replaced) as a file of mode 0600, whatever the source's mode. A failed
-    // copy leaves nothing at `destination`; `failure` receives the reason (the
-    // system's, for a write the disk could not take: "No space left on device").
-    static bool copy(const QString& source, const QString& destination, QString* failure = nullptr);
+    // replaced, unless `existing` says so) as a file of mode 0600, whatever the
+    // source's mode. A failed copy leaves nothing at `destination` and the file
+    // that was there as it was; `failure` receives the reason (the system's,
+    // for a write the disk could not take: "No space left on device"). With
+    // `write`, the copy reports its progress there and ends, leaving nothing,
+    // once the write is stopped.
+    static bool copy(const QString& source, const QString& destination, QString* failure = nullptr,
+                     RunningWrite* write = nullptr, Existing existing = Existing::keep);
 
     // Takes the group's and others' access away from `path` and, with
     // Depth::tree, from everything below it (links are not followed). For data
@@ -120,9 +129,11 @@ public:
     static void createUnfinishedLater(const QString& folder, QObject* context, MadeUnfinished made);
 
     // Gives the whole unfinished `file` the name `destination` in its folder
-    // in one step, never replacing what is there; the file is closed. On
-    // failure `failure` receives the reason, and the file goes with `file`.
-    static bool finish(UnfinishedFile& file, const QString& destination, QString* failure = nullptr);
+    // in one step, never replacing what is there unless `existing` says so;
+    // the file is closed. On failure `failure` receives the reason, and the
+    // file goes with `file`.
+    static bool finish(UnfinishedFile& file, const QString& destination, QString* failure = nullptr,
+                       Existing existing = Existing::keep);
 
     // A folder filled in pieces (a pasted folder's copy) is hidden the same
     // way, under a name after unfinishedTemplate, with mode 0700. Its lock is

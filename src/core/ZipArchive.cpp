@@ -137,6 +137,13 @@ void ZipArchive::reportProgress(std::atomic<int>* percent) {
     if (m_archive && percent) zip_register_progress_callback_with_state(m_archive, 0.01, reportArchiveProgress, nullptr, percent);
 }
 
+void ZipArchive::cancelWhen(const std::atomic<bool>* cancelled) {
+    if (!m_archive || !cancelled) return;
+    zip_register_cancel_callback_with_state(
+        m_archive, [](zip_t*, void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+        nullptr, const_cast<std::atomic<bool>*>(cancelled));
+}
+
 bool ZipArchive::commit() {
     if (!m_archive) return false;
     const auto discarded = [&] {

@@ -63,6 +63,8 @@ public:
     bool addPath(const QString& path, const QString& entry, Links links);
     // 0-100 while commit() writes.
     void reportProgress(std::atomic<int>* percent);
+    // commit() gives up, writing nothing, once `cancelled` is set.
+    void cancelWhen(const std::atomic<bool>* cancelled);
     // Writes the archive, hidden beside its path, and renames it into place:
     // in Mode::exclusive only while nothing has that name.
     bool commit();

@@ -3,6 +3,7 @@
 #include "core/AtomicFile.h"
 #include "core/CountText.h"
 #include "core/DB.h"
+#include "core/RunningWrite.h"
 #include "core/WhenFinished.h"
 #include "core/WorkerPool.h"
 #include "transfer/RowImport.h"
@@ -13,6 +14,8 @@
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <memory>
+
 namespace nubo {
 
 CsvTransfer::CsvTransfer(DB& db, RowImport& rows, std::function<void(const QString&)> setNotice, QObject* parent)
@@ -20,12 +23,17 @@ CsvTransfer::CsvTransfer(DB& db, RowImport& rows, std::function<void(const QStri
 
 // Encoding and writing every shortcut of a large library takes a while: it
 // runs on the worker pool with a copy of the list, and the notice follows.
+// A quit lets it end, or names the file as not saved.
 void CsvTransfer::exportCSV(const QString& path) {
-    whenFinished(QtConcurrent::run(workerPool(), [clips = m_db.clips(), path]() -> QString {
-                     const QByteArray data = ShortcutCsv::exportText(clips).toUtf8();
-                     QString failure;
-                     if (!AtomicFile::write(path, data, &failure)) return QStringLiteral("Export failed: ") + failure;
-                     return QStringLiteral("Exported %1 to %2").arg(countText(clips.size(), QStringLiteral("shortcut")), QFileInfo(path).fileName());
+    whenFinished(QtConcurrent::run(workerPool(), [clips = m_db.clips(), write = std::make_shared<RunningWrite>(path)] {
+                     QString failure = QStringLiteral("Nubo quit before the file was whole.");
+                     const bool written = write->run([&] {
+                         const QByteArray data = ShortcutCsv::exportText(clips).toUtf8();
+                         return !write->stopped() && AtomicFile::write(write->path(), data, &failure);
+                     });
+                     if (!written) return QStringLiteral("Export failed: ") + failure;
+                     return QStringLiteral("Exported %1 to %2").arg(countText(clips.size(), QStringLiteral("shortcut")),
+                                                                   QFileInfo(write->path()).fileName());
                  }),
                  this, [this](const QString& notice) { m_setNotice(notice); });
 }

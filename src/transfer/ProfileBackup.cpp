@@ -6,6 +6,7 @@
 #include "core/CountText.h"
 #include "core/DB.h"
 #include "core/ParallelJsonArray.h"
+#include "core/RunningWrite.h"
 #include "core/SayOnceWritten.h"
 #include "core/StoredJson.h"
 #include "core/WhenFinished.h"
@@ -272,12 +273,14 @@ QString ProfileBackup::suggestedFileName(const QString& username) {
     return QStringLiteral("Nubo-Backup-") + username + QStringLiteral(".zip");
 }
 
-Result<bool> ProfileBackup::writeArchive(const QString& folder, const QString& zipPath, std::atomic<int>* percent) {
+Result<bool> ProfileBackup::writeArchive(const QString& folder, const QString& zipPath, std::atomic<int>* percent,
+                                         const std::atomic<bool>* cancelled) {
     const QFileInfo source(folder);
     if (!source.isDir()) return failure(1, QObject::tr("The profile folder does not exist."));
     ZipArchive archive(zipPath);
     if (!archive.isOpen()) return failure(2, archive.errorString());
     archive.reportProgress(percent);
+    archive.cancelWhen(cancelled);
     if (!archive.addPath(source.absoluteFilePath(), source.fileName(), ZipArchive::Links::skip) || !archive.commit())
         return failure(3, archive.errorString());
     return true;
@@ -311,24 +314,35 @@ void ProfileBackup::exportProfileBackup(const QString& zipPath, std::function<vo
         return;
     }
     m_setNotice(QStringLiteral("Creating your backup\u2026"));
+    // A quit from here on lets the archive end, or names it as not saved.
+    auto write = std::make_shared<RunningWrite>(zipPath);
     // The archive starts once every change made so far is on disk. A file whose
     // last write failed is written again first: the backup holds what the window
     // shows, or names the file it could not save.
-    m_db.whenWritten(0, this, [this, folder, zipPath, done](const QString&) {
+    m_db.whenWritten(0, this, [this, folder, write, done](const QString&) {
         const FileQueue::Mark before = m_db.writeMark();
         m_db.writeFailedAgain();
-        m_db.whenWritten(before, this, [this, folder, zipPath, done](const QString& failure) {
-            if (failure.isEmpty()) return writeBackup(folder, zipPath, done);
+        m_db.whenWritten(before, this, [this, folder, write, done](const QString& failure) {
+            if (failure.isEmpty()) return writeBackup(folder, write, done);
             m_setNotice(QStringLiteral("Backup failed: ") + DB::saveFailedMessage(failure));
             if (done) done();
         });
     });
 }
 
-void ProfileBackup::writeBackup(const QString& folder, const QString& zipPath, std::function<void()> done) {
+void ProfileBackup::writeBackup(const QString& folder, const std::shared_ptr<RunningWrite>& write,
+                                std::function<void()> done) {
+    const QString zipPath = write->path();
     auto percent = std::make_shared<std::atomic<int>>(0);
     QTimer* timer = watchProgress([percent] { return percent->load(); }, {});
-    whenFinished(QtConcurrent::run(workerPool(), [folder, zipPath, percent] { return writeArchive(folder, zipPath, percent.get()); }),
+    whenFinished(QtConcurrent::run(workerPool(), [folder, write, percent] {
+                     Result<bool> result = failure(cancelledCode, QObject::tr("Nubo quit before the backup was whole."));
+                     write->run([&] {
+                         result = writeArchive(folder, write->path(), percent.get(), &write->stopped());
+                         return result.ok();
+                     });
+                     return result;
+                 }),
                  this, [this, zipPath, done, timer](Result<bool> result) {
                      delete timer;
                      if (result.ok())

@@ -16,6 +16,7 @@ class QTimer;
 namespace nubo {
 
 class DB;
+class RunningWrite;
 struct StagedRestore;
 
 using BackupLimits = ZipLimits;
@@ -58,9 +59,11 @@ public:
     // A second restore waits for the first.
     void importProfileBackup(const QString& zipPath, std::function<void(bool)> done = {});
 
-    // The archive is committed in one rename: a failure leaves no half file.
+    // The archive is committed in one rename: a failure, or `cancelled` set
+    // while it is written, leaves no half file.
     static Result<bool> writeArchive(const QString& folder, const QString& zipPath,
-                                     std::atomic<int>* percent = nullptr);
+                                     std::atomic<int>* percent = nullptr,
+                                     const std::atomic<bool>* cancelled = nullptr);
     // ZipArchive::unpack with the backup's limits.
     static Result<bool> unpackArchive(const QString& zipPath, const QString& target, const Limits& limits = {},
                                       std::atomic<int>* percent = nullptr,
@@ -84,7 +87,7 @@ signals:
     void progress(int percent);
 
 private:
-    void writeBackup(const QString& folder, const QString& zipPath, std::function<void()> done);
+    void writeBackup(const QString& folder, const std::shared_ptr<RunningWrite>& write, std::function<void()> done);
     void startRestore(const QString& zipPath, std::function<void(bool)> done);
     // After the user's yes: moves the staged media into `profile` off the main
     // thread, then hands the lists to the store and reports its answer.

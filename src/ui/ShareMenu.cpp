@@ -1,6 +1,10 @@
 #include "ui/ShareMenu.h"
 
+#include "core/AtomicFile.h"
 #include "core/FileReferences.h"
+#include "core/RunningWrite.h"
+#include "core/WhenFinished.h"
+#include "core/WorkerPool.h"
 #include "ui/ApplicationFilter.h"
 #include "ui/DeleteOutsideLoops.h"
 #include "ui/FileChooser.h"
@@ -19,14 +23,12 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
-#include <QTemporaryFile>
+#include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-
-#include <unistd.h>
+#include <memory>
 
 namespace nubo {
 
@@ -152,43 +154,38 @@ void DesktopShareMenu::copyFile(const QString& file) {
     m_copy(data);
 }
 
-bool DesktopShareMenu::saveCopy(const QString& file) {
+void DesktopShareMenu::saveCopy(const QString& file) {
     const QString target = m_files.saveFile(saveAsLabel, QDir::home().filePath(QFileInfo(file).fileName()),
                                             QStringLiteral("Zip archives (*.zip)"));
-    if (target.isEmpty()) return false;
-    QString failure;
-    if (copyOver(file, target, &failure)) {
-        say(QStringLiteral("Package saved to %1.").arg(QFileInfo(target).fileName()));
-        return true;
-    }
-    if (m_window)
-        QMessageBox::warning(m_window, saveAsLabel, QStringLiteral("Could not save the package: ") + failure);
-    return false;
-}
-
-bool DesktopShareMenu::copyOver(const QString& file, const QString& target, QString* failure) {
-    // Copied beside the target and renamed over it only once whole, so a full
-    // disk or a vanished package never costs the file that was there before.
-    QFile source(file);
-    QTemporaryFile part(target + QStringLiteral(".XXXXXX"));
-    const auto fail = [&](const QFile& which) {
-        *failure = which.errorString();
-        return false;
-    };
-    if (!source.open(QIODevice::ReadOnly)) return fail(source);
-    if (!part.open()) return fail(part);
-    QByteArray chunk;
-    while (!(chunk = source.read(1 << 20)).isEmpty())
-        if (part.write(chunk) != chunk.size()) return fail(part);
-    if (source.error() != QFileDevice::NoError) return fail(source);
-    if (!part.flush() || ::fsync(part.handle()) != 0) return fail(part);
-    part.close();
-    if (::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
-        *failure = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    part.setAutoRemove(false);
-    return true;
+    if (target.isEmpty()) return;
+    // A package may be large: it is copied on the worker pool, beside the
+    // target, and takes the target's name only once whole, so a full disk or
+    // a vanished package never costs the file that was there before. A quit
+    // meanwhile lets it end, or stops it and names it.
+    auto write = std::make_shared<RunningWrite>(target);
+    const QString saving = QStringLiteral("Saving the package\u2026");
+    say(saving);
+    QTimer* progress = write->watch(&m_saves, [this, saving](int percent) { say(saving + QStringLiteral(" %1%").arg(percent)); });
+    whenFinished(QtConcurrent::run(workerPool(), [file, write] {
+                     QString failure = QStringLiteral("Nubo quit before the copy was whole.");
+                     const bool saved = write->run([&] {
+                         return AtomicFile::copy(file, write->path(), &failure, write.get(), AtomicFile::Existing::replace);
+                     });
+                     return saved ? QString() : failure;
+                 }),
+                 // The write lives as long as its progress is watched.
+                 &m_saves, [this, write, progress, saving](const QString& failure) {
+                     delete progress;
+                     if (failure.isEmpty()) return say(QStringLiteral("Package saved to %1.").arg(QFileInfo(write->path()).fileName()));
+                     if (m_shownNotice && m_shownNotice().startsWith(saving)) say(QString());
+                     if (!m_window) return;
+                     // Opened, not run: a loop of its own here would run beneath this menu's answer.
+                     auto* box = new QMessageBox(QMessageBox::Warning, saveAsLabel,
+                                                 QStringLiteral("Could not save the package: ") + failure,
+                                                 QMessageBox::Ok, m_window);
+                     box->setAttribute(Qt::WA_DeleteOnClose);
+                     box->open();
+                 });
 }
 
 void DesktopShareMenu::showInFolder(const QString& file) {

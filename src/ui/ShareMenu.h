@@ -55,13 +55,12 @@ public:
 
     // The menu's actions, one by one.
     void copyFile(const QString& file);
-    bool saveCopy(const QString& file);
+    // Asks where, then copies in the background; the status line follows it.
+    void saveCopy(const QString& file);
     static void showInFolder(const QString& file);
     static bool email(const QString& file);
 
 private:
-    // Replaces `target` with a copy of `file` in one step; the reason in `failure` otherwise.
-    static bool copyOver(const QString& file, const QString& target, QString* failure);
     QPoint menuPosition(QSize menuSize) const;
     QPoint wantedPosition(QSize menuSize) const;
 
@@ -78,6 +77,7 @@ private:
     QPointer<QMenu> m_sharingPicker;   // owned by the window
     int m_pickerDepth = 0;   // the event loops running as it was made
     QMetaObject::Connection m_pickerClosing;
+    QObject m_saves;   // what the copies under way report to; their answers go with it
 };
 
 }  // namespace nubo

@@ -7,12 +7,15 @@
 #include "builder/editor/AIUtilityBuilderState.h"
 #include "builder/output/panels/AIModelPanelModel.h"
 #include "collection_builder/CollectionBuilderModel.h"
+#include "core/AtomicFile.h"
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
 #include "core/ProcessExit.h"
+#include "core/RunningWrite.h"
 #include "core/WexaAccountStore.h"
+#include "core/support/EndlessSource.h"
 #include "core/support/FileSizeLimit.h"
 #include "studio/image/ImageStudioModel.h"
 #include "support/TestTime.h"
@@ -22,6 +25,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -183,6 +187,34 @@ TEST_F(QuitSequenceTest, AQuitKeepsTheChangesAndKeysOfTheLastMoment) {
     EXPECT_EQ(keyring.items.value("acc-added"), "sk-added");
     const Defaults stored(defaultsPath());
     EXPECT_TRUE(test::ids(*AIModelProfileStore::storedList(stored, AIModelProfileStore::key)).contains("added"));
+    EXPECT_TRUE(bothOnDisk());
+}
+
+// A quit while a file the user chose is still being copied (a package saved
+// elsewhere, an export) ends within its bound: the copy stops, nothing is
+// left beside its target, the file is named on the way out, and the
+// library's and the settings' writes land as ever.
+TEST_F(QuitSequenceTest, AQuitStopsACopyStillUnderWayAndNamesIt) {
+    ASSERT_NO_FATAL_FAILURE(openApplication());
+    QTemporaryDir chosen;
+    const QString package = base() + "/package.zip";
+    test::EndlessSource coming(package);
+    auto write = std::make_shared<RunningWrite>(chosen.filePath("saved.zip"));
+    std::thread copying([&] { write->run([&] { return AtomicFile::copy(package, write->path(), nullptr, write.get()); }); });
+    const auto joining = qScopeGuard([&] {
+        coming.end();
+        if (copying.joinable()) copying.join();
+    });
+    const auto left = [&] { return QDir(chosen.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+    ASSERT_TRUE(test::waitFor([&] { return !left().isEmpty(); })) << "under way";
+    changeBoth(*db, *defaults);
+
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(finishQuit());
+    const std::string said = testing::internal::GetCapturedStderr();
+    copying.join();   // the source still flows: only the stop ends the copy
+    EXPECT_NE(said.find("saved.zip was not saved"), std::string::npos) << said;
+    EXPECT_EQ(left(), QStringList());
     EXPECT_TRUE(bothOnDisk());
 }
 

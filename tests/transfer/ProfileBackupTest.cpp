@@ -2,6 +2,7 @@
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/ParallelJsonArray.h"
+#include "core/RunningWrite.h"
 #include "core/WorkerPool.h"
 #include "core/AtomicFile.h"
 #include "core/support/KilledChild.h"
@@ -34,6 +35,7 @@
 #include <zip.h>
 
 #include <optional>
+#include <string>
 
 using namespace nubo;
 using nubo::test::writeZip;
@@ -229,6 +231,29 @@ TEST_F(ProfileBackupTest, ReportsAnArchiveThatCannotBeWritten) {
     bool written = false;
     backup.exportProfileBackup(QDir(temp.path()).filePath("no/such/folder/b.zip"), [&] { written = true; });
     ASSERT_TRUE(nubo::test::waitFor([&] { return written; }, 10'000));
+    EXPECT_TRUE(notice.startsWith("Backup failed: ")) << notice.toStdString();
+}
+
+// A quit while a backup is written stops it: nothing stays in the chosen
+// folder, not even hidden, and the backup is named on the way out. The
+// profile holds a large file of holes, which takes minutes to pack.
+TEST_F(ProfileBackupTest, AQuitDuringAnExportLeavesNothingAndNamesTheBackup) {
+    QTemporaryDir chosen;
+    {
+        QFile holes(QDir(db.dir()).filePath("holes.bin"));
+        ASSERT_TRUE(holes.open(QIODevice::WriteOnly) && holes.resize(qint64(64) << 30));
+    }
+    const auto left = [&] { return QDir(chosen.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+    bool finished = false;
+    backup.exportProfileBackup(chosen.filePath("Nubo-Backup-me.zip"), [&] { finished = true; });
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !left().isEmpty(); }, 10'000)) << "under way";
+
+    testing::internal::CaptureStderr();
+    RunningWrite::finishAll(0, nubo::test::scaledMs(5000));
+    const std::string named = testing::internal::GetCapturedStderr();
+    EXPECT_NE(named.find("Nubo-Backup-me.zip was not saved"), std::string::npos) << named;
+    EXPECT_EQ(left(), QStringList());
+    EXPECT_TRUE(nubo::test::waitFor([&] { return finished; }));
     EXPECT_TRUE(notice.startsWith("Backup failed: ")) << notice.toStdString();
 }
 

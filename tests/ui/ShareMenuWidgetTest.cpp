@@ -18,6 +18,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "core/RunningWrite.h"
+#include "core/support/EndlessSource.h"
 #include "core/support/FileSizeLimit.h"
 #include "support/ApplicationLoop.h"
 #include "support/TestTime.h"
@@ -26,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 using namespace nubo;
 
@@ -90,10 +93,11 @@ TEST(DesktopShareMenu, OffersTheFileAndCopiesOrSavesIt) {
 
     files.answer = QDir(temp.path()).filePath("saved.zip");
     action(menu.sharingPicker(), QString::fromUtf8("Save package as\u2026"))->trigger();
+    EXPECT_TRUE(nubo::test::waitFor([&] { return notice == "Package saved to saved.zip."; }))
+        << "the offer's prompt ends once the copy is whole: " << notice.toStdString();
     QFile saved(files.answer);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), "ZIP");
-    EXPECT_EQ(notice, "Package saved to saved.zip.") << "the offer's prompt ends once the copy is whole";
 }
 
 // Saving over an earlier copy replaces it only once the new one is whole: a
@@ -110,18 +114,22 @@ TEST(DesktopShareMenu, ASavedCopyReplacesTheEarlierOneOnlyWhenWhole) {
     AnsweringFileChooser files;
     files.answer = target;
     DesktopShareMenu menu([](QMimeData* data) { delete data; }, files);
+    QString notice;
+    menu.setNotice([&](const QString& text) { notice = text; }, [&] { return notice; });
     const auto savedBytes = [&] {
         QFile saved(target);
         return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
     };
     {
         nubo::test::FileSizeLimit full(1024);
-        EXPECT_FALSE(menu.saveCopy(file));
+        menu.saveCopy(file);
+        EXPECT_TRUE(nubo::test::waitFor([&] { return notice.isEmpty(); })) << "the progress goes with a failure";
     }
     EXPECT_EQ(savedBytes(), "OLD");
-    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 
-    EXPECT_TRUE(menu.saveCopy(file));
+    menu.saveCopy(file);
+    EXPECT_TRUE(nubo::test::waitFor([&] { return notice == "Package saved to saved.zip."; }));
     EXPECT_EQ(savedBytes(), QByteArray(4096, 'Z'));
     EXPECT_EQ(QFile::permissions(target) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files).size(), 2);
@@ -300,7 +308,7 @@ TEST(DesktopShareMenu, ThePromptEndsWithTheMenu) {
         EXPECT_EQ(notice, prompt);
         c.close();
         EXPECT_TRUE(nubo::test::waitFor([&] { return !menu.sharingPicker()->isVisible(); }, 3000));
-        EXPECT_EQ(notice, c.after);
+        EXPECT_TRUE(nubo::test::waitFor([&] { return notice == c.after; }, 3000)) << notice.toStdString();
     }
 
     ASSERT_TRUE(offer());
@@ -385,11 +393,39 @@ TEST(DesktopShareMenu, ALaterPackageWaitsForTheSaveChosenInTheEarlierMenu) {
     EXPECT_TRUE(aliveWhileAsking);
     EXPECT_TRUE(aliveAfterTheClick);
     EXPECT_TRUE(gone) << "the earlier menu goes once its click is over";
-    EXPECT_EQ(notice, "Package saved to saved.zip.");
+    EXPECT_TRUE(nubo::test::waitFor([&] { return notice == "Package saved to saved.zip."; }));
     QFile saved(files.answer);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), "ZIP");
     ASSERT_NE(menu.sharingPicker(), nullptr);
     EXPECT_NE(menu.sharingPicker(), earlier.data());
     EXPECT_TRUE(menu.sharingPicker()->isVisible());
+}
+
+// A large package is copied off the window's thread: the save returns while
+// the package is still coming, and says so on the status line. A quit
+// meanwhile stops the copy, leaves nothing beside the chosen file, and names
+// it on the way out.
+TEST(DesktopShareMenu, ASaveUnderWayLeavesTheWindowFreeAndAQuitStopsIt) {
+    QTemporaryDir from;
+    QTemporaryDir to;
+    const QString package = QDir(from.path()).filePath("package.zip");
+    AnsweringFileChooser files;
+    files.answer = QDir(to.path()).filePath("saved.zip");
+    DesktopShareMenu menu([](QMimeData* data) { delete data; }, files);
+    QString notice;
+    menu.setNotice([&](const QString& text) { notice = text; }, [&] { return notice; });
+    const auto left = [&] { return QDir(to.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+
+    nubo::test::EndlessSource coming(package);
+    menu.saveCopy(package);
+    EXPECT_FALSE(coming.ended()) << "the window waited for the whole package";
+    EXPECT_EQ(notice, QString::fromUtf8("Saving the package\u2026"));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !left().isEmpty(); })) << "under way";
+
+    testing::internal::CaptureStderr();
+    RunningWrite::finishAll(0, nubo::test::scaledMs(5000));
+    const std::string named = testing::internal::GetCapturedStderr();
+    EXPECT_NE(named.find("saved.zip was not saved"), std::string::npos) << named;
+    EXPECT_EQ(left(), QStringList());
 }

@@ -45,16 +45,17 @@ void choose(AIUtilityBuilderState& state, FileChooser& chooser, const QString& a
     const auto chosen = chooser.openFiles(QStringLiteral("Choose reference images"), {}, imageFilter);
     if (chosen.isEmpty()) return;
     const auto room = std::max<qsizetype>(0, limit - state.values().mediaReferencePaths.size());
-    for (const auto& source : chosen.mid(0, room)) {
-        const auto copy = builderAttachments::copyTo(
-            source, builderAttachments::newPath(attachmentDirectory, QStringLiteral("media-reference-"),
-                                                u'.' + QFileInfo(source).suffix()));
+    QList<builderAttachments::Copy> copies;
+    for (const auto& source : chosen.mid(0, room))
+        copies.append({source, builderAttachments::newPath(attachmentDirectory, QStringLiteral("media-reference-"),
+                                                           u'.' + QFileInfo(source).suffix())});
+    builderAttachments::copyLater(copies, &state, [&state](const QList<Result<QString>>& copied) {
         state.edit([&](BuilderEditorValues& v) {
-            if (!copy) v.status = QStringLiteral("Could not add reference image: ") + copy.failure().message;
-            else v.mediaReferencePaths << *copy;
+            const QString failure = builderAttachments::listCopies(v.mediaReferencePaths, limit, copied);
+            if (!failure.isEmpty()) v.status = QStringLiteral("Could not add reference image: ") + failure;
         });
-    }
-    store(state);
+        store(state);
+    });
 }
 
 void remove(AIUtilityBuilderState& state, const QString& path) {

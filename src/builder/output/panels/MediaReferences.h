@@ -23,9 +23,10 @@ const QList<Choice>& aspectRatios(bool image);
 const QList<Choice>& resolutions();
 
 // Asks for images and copies the first ones that fit under the limit into
-// `attachmentDirectory` as "media-reference-<UUID>.<extension>"; each failed
-// copy says why in the status and the others go on. The list is stored once
-// the user chose (also when nothing fitted); a cancel changes nothing.
+// `attachmentDirectory` as "media-reference-<UUID>.<extension>", off the
+// window's thread; each failed copy says why in the status and the others go
+// on. The list is stored once the copies are done (also when nothing
+// fitted); a cancel changes nothing.
 void choose(AIUtilityBuilderState& state, FileChooser& chooser, const QString& attachmentDirectory);
 // Takes `path` off the list and stores it; the copy stays on disk.
 void remove(AIUtilityBuilderState& state, const QString& path);

@@ -25,16 +25,16 @@ QString chooserFilter() {
                           "*.svg *.pdf *.txt *.text *.rtf *.doc *.docx)");
 }
 
-bool addAppAsset(BuilderEditorValues& v, const QString& app, Defaults& defaults, const QString& attachmentDirectory,
-                 const QString& chosenPath) {
-    const auto fail = [&](const QString& reason) {
-        v.status = QStringLiteral("Could not add the reference: ") + reason;
+builderAttachments::Copy assetCopy(const QString& attachmentDirectory, const QString& chosenPath) {
+    return {chosenPath, builderAttachments::newPath(attachmentDirectory, QStringLiteral("app-asset-"),
+                                                    u'-' + QFileInfo(chosenPath).fileName())};
+}
+
+bool takeAppAsset(BuilderEditorValues& v, const QString& app, Defaults& defaults, const Result<QString>& copy) {
+    if (!copy) {
+        v.status = QStringLiteral("Could not add the reference: ") + copy.failure().message;
         return false;
-    };
-    const auto copy = builderAttachments::copyTo(
-        chosenPath, builderAttachments::newPath(attachmentDirectory, QStringLiteral("app-asset-"),
-                                                u'-' + QFileInfo(chosenPath).fileName()));
-    if (!copy) return fail(copy.failure().message);
+    }
     v.assetPath = *copy;
     defaults.setString(assetKey(app), *copy);
     return true;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "builder/editor/BuilderAttachments.h"
 #include "builder/editor/BuilderEditorValues.h"
+#include "core/Result.h"
 
 #include <QString>
 
@@ -15,11 +17,11 @@ namespace brandLogo {
 // What the open panel offers: images, PDF, plain text, RTF and Word files.
 QString chooserFilter();
 
-// Copies `chosenPath` into `attachmentDirectory` as "app-asset-<UUID>-<name>"
-// and makes the copy the asset; false when it could not, and only the status
-// says why.
-bool addAppAsset(BuilderEditorValues& values, const QString& app, Defaults& defaults,
-                 const QString& attachmentDirectory, const QString& chosenPath);
+// Where `chosenPath` is copied in `attachmentDirectory`: "app-asset-<UUID>-<name>".
+builderAttachments::Copy assetCopy(const QString& attachmentDirectory, const QString& chosenPath);
+// Makes the finished `copy` the asset; false when the copy failed, and only
+// the status says why.
+bool takeAppAsset(BuilderEditorValues& values, const QString& app, Defaults& defaults, const Result<QString>& copy);
 // Whether an added file's text seeds the template: .txt, .rtf, .doc and .docx, in any letter case.
 bool isTemplateDocument(const QString& path);
 // The document's text becomes the template text, as read; blank text changes nothing.

@@ -162,22 +162,20 @@ void addBundledReference(AIUtilityBuilderState& state, const QString& attachment
     if (listed) storeReferences(state);
 }
 
+// The copies run off the window's thread; the list takes them once all are done.
 void addReferenceFiles(AIUtilityBuilderState& state, const QString& attachmentDirectory, const QStringList& files) {
     const qsizetype room = std::max<qsizetype>(0, maxReferences - state.values().referenceTemplatePaths.size());
-    QStringList added;
-    QString failure;
-    for (const QString& file : files.mid(0, room)) {
-        const auto copy = builderAttachments::copyTo(
-            file, builderAttachments::newPath(attachmentDirectory, QStringLiteral("template-reference-"),
-                                              u'-' + QFileInfo(file).fileName()));
-        if (copy) added.append(*copy);
-        else failure = addFailedPrefix + copy.failure().message;
-    }
-    state.edit([&](BuilderEditorValues& v) {
-        v.referenceTemplatePaths.append(added);
-        if (!failure.isEmpty()) v.status = failure;
+    QList<builderAttachments::Copy> copies;
+    for (const QString& file : files.mid(0, room))
+        copies.append({file, builderAttachments::newPath(attachmentDirectory, QStringLiteral("template-reference-"),
+                                                         u'-' + QFileInfo(file).fileName())});
+    builderAttachments::copyLater(copies, &state, [&state](const QList<Result<QString>>& copied) {
+        state.edit([&](BuilderEditorValues& v) {
+            const QString failure = builderAttachments::listCopies(v.referenceTemplatePaths, maxReferences, copied);
+            if (!failure.isEmpty()) v.status = addFailedPrefix + failure;
+        });
+        storeReferences(state);
     });
-    storeReferences(state);
 }
 
 void chooseReferenceTemplates(AIUtilityBuilderState& state, const QString& attachmentDirectory, FileChooser& chooser) {

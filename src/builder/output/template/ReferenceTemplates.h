@@ -65,8 +65,9 @@ QFuture<ReferenceMaterial> readReferenceMaterial(const QStringList& templatePath
 void storeReferences(AIUtilityBuilderState& state);
 // Copies a bundled sample (once) and lists it while there is room; closes the menu.
 void addBundledReference(AIUtilityBuilderState& state, const QString& attachmentDirectory, const QString& resource);
-// Copies as many chosen files as there is room for, each under a new name, and
-// stores the list; a failed copy is named in the status and skipped.
+// Copies as many chosen files as there is room for, each under a new name, off
+// the window's thread, and stores the list once they are done; a failed copy
+// is named in the status and skipped.
 void addReferenceFiles(AIUtilityBuilderState& state, const QString& attachmentDirectory, const QStringList& files);
 // Asks for files with `chooser`, adds them and closes the menu.
 void chooseReferenceTemplates(AIUtilityBuilderState& state, const QString& attachmentDirectory, FileChooser& chooser);

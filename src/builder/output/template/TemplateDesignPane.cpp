@@ -1,6 +1,7 @@
 #include "builder/output/template/TemplateDesignPane.h"
 
 #include "builder/editor/AIUtilityBuilderState.h"
+#include "builder/editor/BuilderAttachments.h"
 #include "builder/editor/BuilderEditorWidgets.h"
 #include "builder/editor/BuilderOutputMembers.h"
 #include "builder/editor/FormulaOrderModel.h"
@@ -440,16 +441,20 @@ void TemplateDesignPane::chooseAppAsset() {
     FileChooser& chooser = m_host.fileChooser ? *m_host.fileChooser : dialogs;
     const auto path = chooser.openFile(QStringLiteral("Add logo"), QString(), brandLogo::chooserFilter());
     if (path.isEmpty()) return;
-    bool added = false;
-    m_state.edit([&](BuilderEditorValues& v) {
-        added = brandLogo::addAppAsset(v, m_state.name(), m_state.defaults(), m_host.attachmentDirectory, path);
-    });
-    if (!added || !brandLogo::isTemplateDocument(path)) return;
-    // A long document must not stall the window; its text lands once read.
-    const auto copy = m_state.values().assetPath;
-    whenFinished(QtConcurrent::run(&documentText, copy), this, [this, copy](const QString& text) {
-        if (m_state.values().assetPath != copy) return;   // a newer asset came meanwhile
-        m_state.edit([&](BuilderEditorValues& v) { brandLogo::seedTemplateText(v, text); });
+    // A large file must not stall the window: it is copied, and a document's
+    // text read, off the window's thread; each lands once done.
+    builderAttachments::copyLater({brandLogo::assetCopy(m_host.attachmentDirectory, path)}, this,
+                                  [this, path](const QList<Result<QString>>& copies) {
+        bool added = false;
+        m_state.edit([&](BuilderEditorValues& v) {
+            added = brandLogo::takeAppAsset(v, m_state.name(), m_state.defaults(), copies.first());
+        });
+        if (!added || !brandLogo::isTemplateDocument(path)) return;
+        const auto copy = m_state.values().assetPath;
+        whenFinished(QtConcurrent::run(&documentText, copy), this, [this, copy](const QString& text) {
+            if (m_state.values().assetPath != copy) return;   // a newer asset came meanwhile
+            m_state.edit([&](BuilderEditorValues& v) { brandLogo::seedTemplateText(v, text); });
+        });
     });
 }
 

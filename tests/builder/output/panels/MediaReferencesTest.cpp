@@ -2,13 +2,18 @@
 
 #include "builder/editor/AIUtilityBuilderState.h"
 #include "core/Defaults.h"
+#include "core/WorkerPool.h"
+#include "core/support/EndlessSource.h"
 
 #include "support/FakeFilePicker.h"
+#include "support/TestTime.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +37,12 @@ protected:
         state.edit([&](BuilderEditorValues& v) { v.mediaReferencePaths = paths; });
     }
     std::optional<QStringList> stored() const { return defaults.stringList("wexaBuilderMediaReferences.Invoice"); }
+    // Chooses, and lets the copies, made on the worker pool, land.
+    void chooseAndWait(const QString& folder) {
+        mediaReferences::choose(state, chooser, folder);
+        workerPool()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+    }
     QString attachments() const { return dir.filePath("Attachments"); }
 
     QTemporaryDir dir;
@@ -50,7 +61,7 @@ TEST_F(MediaReferencesTest, OnlyThreeReferencesAreKeptAndTheListIsStoredEachTime
     for (const Case c : {Case{0, 3}, Case{2, 1}, Case{3, 0}}) {
         haveReferences(c.before);
         chooser.answer = {source("one.png"), source("two.jpg"), source("three.webp"), source("four.png")};
-        mediaReferences::choose(state, chooser, attachments());
+        chooseAndWait(attachments());
         const auto& paths = state.values().mediaReferencePaths;
         ASSERT_EQ(paths.size(), c.before + c.copied) << c.before;
         EXPECT_EQ(stored(), paths) << c.before;
@@ -74,7 +85,7 @@ TEST_F(MediaReferencesTest, CancellingChangesNothingAndFailuresSayWhy) {
 
     // A missing file fails alone; a file without an extension keeps the final dot.
     chooser.answer = {dir.filePath("picked/missing.png"), source("README")};
-    mediaReferences::choose(state, chooser, attachments());
+    chooseAndWait(attachments());
     ASSERT_EQ(state.values().mediaReferencePaths.size(), 1);
     EXPECT_TRUE(state.values().mediaReferencePaths.first().endsWith('.'));
     EXPECT_TRUE(state.values().status.startsWith("Could not add reference image: ")) << state.values().status.toStdString();
@@ -85,7 +96,7 @@ TEST_F(MediaReferencesTest, CancellingChangesNothingAndFailuresSayWhy) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     state.setStatus({});
     chooser.answer = {source("five.png")};
-    mediaReferences::choose(state, chooser, dir.filePath("blocked/Attachments"));
+    chooseAndWait(dir.filePath("blocked/Attachments"));
     EXPECT_EQ(state.values().mediaReferencePaths.size(), 1);
     EXPECT_EQ(state.values().status,
               "Could not add reference image: " + dir.filePath("blocked") + ": " + qt_error_string(EEXIST) + ".");
@@ -93,10 +104,26 @@ TEST_F(MediaReferencesTest, CancellingChangesNothingAndFailuresSayWhy) {
 
 TEST_F(MediaReferencesTest, RemovingKeepsTheCopyAndTheOthersOrder) {
     chooser.answer = {source("one.png"), source("two.png"), source("three.png")};
-    mediaReferences::choose(state, chooser, attachments());
+    chooseAndWait(attachments());
     const auto before = state.values().mediaReferencePaths;
     mediaReferences::remove(state, before.at(1));
     EXPECT_EQ(state.values().mediaReferencePaths, (QStringList{before.at(0), before.at(2)}));
     EXPECT_EQ(stored(), state.values().mediaReferencePaths);
     EXPECT_TRUE(QFileInfo::exists(before.at(1)));
+}
+
+// A large image is copied off the window's thread: choosing returns while the
+// file is still coming, and the list takes the copy once it is whole.
+TEST_F(MediaReferencesTest, ALargeImageIsCopiedOffTheWindowsThread) {
+    QDir().mkpath(dir.filePath("picked"));
+    const QString large = dir.filePath("picked/large.png");
+    test::EndlessSource coming(large);
+    chooser.answer = {large};
+    mediaReferences::choose(state, chooser, attachments());
+    EXPECT_FALSE(coming.ended()) << "the window waited for the whole file";
+    ASSERT_TRUE(test::waitFor([&] { return coming.fed() > 0; }));
+    coming.end();
+    ASSERT_TRUE(test::waitFor([&] { return state.values().mediaReferencePaths.size() == 1; }));
+    EXPECT_GT(QFileInfo(state.values().mediaReferencePaths.first()).size(), 0);
+    EXPECT_EQ(stored(), state.values().mediaReferencePaths);
 }

@@ -365,6 +365,7 @@ TEST_F(OutputPanelsWidgetTest, ReferenceTilesShowTheCopiesAndRemoveThem) {
     chooser.answer = {picture, broken};
     for (auto* button : media->findChildren<QPushButton*>())
         if (button->text() == "Add reference images\u2026") QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(nubo::test::waitFor([&] { return media->shownReferences().size() == 2; })) << "the copies landed";
     const auto names = media->shownReferences();
     ASSERT_EQ(names.size(), 2);
     for (const auto& name : names) EXPECT_TRUE(name.startsWith("media-reference-")) << name.toStdString();

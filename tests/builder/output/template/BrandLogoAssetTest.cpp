@@ -28,9 +28,15 @@ QByteArray docx(const QByteArray& paragraphs) {
     return readFile(path);
 }
 
+// The copy the logo button makes (off the window's thread), taken as the asset.
+bool addAsset(BuilderEditorValues& v, Defaults& defaults, const QString& folder, const QString& chosen) {
+    const builderAttachments::Copy copy = brandLogo::assetCopy(folder, chosen);
+    return brandLogo::takeAppAsset(v, app, defaults, builderAttachments::copyTo(copy.first, copy.second));
+}
+
 // What the logo button does: the copy, then its text when it is a document.
 bool add(BuilderEditorValues& v, Defaults& defaults, const QString& folder, const QString& chosen) {
-    if (!brandLogo::addAppAsset(v, app, defaults, folder, chosen)) return false;
+    if (!addAsset(v, defaults, folder, chosen)) return false;
     if (brandLogo::isTemplateDocument(chosen)) brandLogo::seedTemplateText(v, documentText(v.assetPath));
     return true;
 }
@@ -92,17 +98,17 @@ TEST(BrandLogoAsset, EachAddMakesANewCopyAndFailuresChangeOnlyTheStatus) {
     writeFile(dir.filePath("blocker"), "a file where the folder should be");
     Defaults defaults{QString()};
     BuilderEditorValues v;
-    brandLogo::addAppAsset(v, app, defaults, dir.filePath("Attachments"), dir.filePath("logo.png"));
+    addAsset(v, defaults, dir.filePath("Attachments"), dir.filePath("logo.png"));
     const auto first = v.assetPath;
-    brandLogo::addAppAsset(v, app, defaults, dir.filePath("Attachments"), dir.filePath("logo.png"));
+    addAsset(v, defaults, dir.filePath("Attachments"), dir.filePath("logo.png"));
     EXPECT_NE(v.assetPath, first);
     EXPECT_TRUE(QFileInfo::exists(first));
 
     const auto kept = v.assetPath;
-    EXPECT_FALSE(brandLogo::addAppAsset(v, app, defaults, dir.filePath("blocker/Attachments"), dir.filePath("logo.png")));
+    EXPECT_FALSE(addAsset(v, defaults, dir.filePath("blocker/Attachments"), dir.filePath("logo.png")));
     EXPECT_TRUE(v.status.startsWith("Could not add the reference: ")) << v.status.toStdString();
     v.status.clear();
-    EXPECT_FALSE(brandLogo::addAppAsset(v, app, defaults, dir.filePath("Attachments"), dir.filePath("missing.png")));
+    EXPECT_FALSE(addAsset(v, defaults, dir.filePath("Attachments"), dir.filePath("missing.png")));
     EXPECT_TRUE(v.status.startsWith("Could not add the reference: ")) << v.status.toStdString();
     EXPECT_EQ(v.assetPath, kept);
     EXPECT_EQ(defaults.stringValue(assetKey), kept);

@@ -3,10 +3,12 @@
 #include "builder/commands/BuilderStoreKeys.h"
 #include "builder/editor/AIUtilityBuilderState.h"
 #include "core/Defaults.h"
+#include "core/WorkerPool.h"
 #include "support/TestFiles.h"
 
 #include "support/FakeFilePicker.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -16,6 +18,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -126,6 +129,8 @@ TEST_F(ReferenceTemplatesTest, OwnFilesAreCopiedWhileThereIsRoom) {
         test::FakeFilePicker chooser;
         chooser.answer = c.chosen;
         chooseReferenceTemplates(state, attachments, chooser);
+        workerPool()->waitForDone();   // the copies, made there, land
+        QCoreApplication::sendPostedEvents();
         const QStringList paths = state.values().referenceTemplatePaths;
         EXPECT_EQ(paths.mid(0, c.listed.size()), c.listed);
         QStringList addedNames;

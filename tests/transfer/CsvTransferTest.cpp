@@ -1,0 +1,42 @@
+#include "core/DB.h"
+#include "core/Defaults.h"
+#include "core/RunningWrite.h"
+#include "support/TestTime.h"
+#include "transfer/CsvTransfer.h"
+#include "transfer/RowImport.h"
+#include "transfer/ShortcutCsv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace nubo;
+
+// An export of a large library still under way as the program quits is
+// finished before it ends: the whole file, and nothing else, is in the
+// chosen folder.
+TEST(CsvTransfer, AQuitFinishesAnExportUnderWay) {
+    QTemporaryDir profile;
+    QTemporaryDir chosen;
+    Defaults defaults;   // in memory
+    DB db(defaults, profile.path());
+    QList<Clip> clips;
+    for (int i = 0; i < 5'000; ++i)
+        clips << Clip{.key = QStringLiteral("/s%1").arg(i), .name = QStringLiteral("Shortcut %1").arg(i), .text = "Text"};
+    db.setClips(clips);
+    RowImport rows(db, [](const QString&) {});
+    CsvTransfer csv(db, rows, [](const QString&) {});
+    const QString path = QDir(chosen.path()).filePath("shortcuts.csv");
+
+    csv.exportCSV(path);
+    RunningWrite::finishAll(test::scaledMs(30'000), test::scaledMs(5000));
+    EXPECT_EQ(QDir(chosen.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"shortcuts.csv"});
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const auto text = CsvTransfer::decodeFile(written.readAll());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(ShortcutCsv::parseCSV(*text).size(), db.clips().size() + 1) << "the header and every shortcut";
+}

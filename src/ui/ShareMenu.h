@@ -56,7 +56,11 @@ public:
     // The menu's actions, one by one.
     void copyFile(const QString& file);
     bool saveCopy(const QString& file);
-    static void showInFolder(const QString& file);
+    // Shows `file` in the file manager, or opens its folder where no file
+    // manager service answers; when nothing opened that either, `failed`
+    // hears the words that say so, while `context` lives.
+    static void showInFolder(const QString& file, QObject* context = nullptr,
+                             std::function<void(const QString&)> failed = {});
     static bool email(const QString& file);
 
 private:

@@ -2,19 +2,17 @@
 
 #include "platform/KeyTap.h"
 #include "trigger/NuboAppDelegate.h"
+#include "ui/DesktopOpen.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 #include "ui/ThemeChanges.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
-#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace nubo {
@@ -68,16 +66,6 @@ QString programFolder() { return QFileInfo(QCoreApplication::applicationFilePath
 
 }  // namespace
 
-bool KeyboardPermissionSetupView::revealProgramFolder() {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(programFolder()));
-}
-
-// A desktop without a file manager opens nothing and says nothing: the sheet
-// says it, and where the program is.
-QString KeyboardPermissionSetupView::noFileManagerMessage() {
-    return QStringLiteral("No file manager opened. Nubo is in the folder %1.").arg(QDir::toNativeSeparators(programFolder()));
-}
-
 KeyboardPermissionSetupView::KeyboardPermissionSetupView(NuboAppDelegate& delegate, std::function<bool()> revealWexa,
                                                          QWidget* parent)
     : QDialog(parent), m_delegate(delegate), m_tap(delegate.keyTap()), m_revealWexa(std::move(revealWexa)) {
@@ -129,7 +117,9 @@ KeyboardPermissionSetupView::KeyboardPermissionSetupView(NuboAppDelegate& delega
     setThemedSymbol(reveal, QStringLiteral("finder"), Role::BrandInk);
     reveal->setObjectName(QStringLiteral("revealButton"));
     connect(reveal, &QPushButton::clicked, this, [this] {
-        if (!(m_revealWexa ? m_revealWexa() : revealProgramFolder())) setStatusMessage(noFileManagerMessage());
+        // A desktop without a file manager opens nothing: the sheet says it, and where the program is.
+        if (!(m_revealWexa ? m_revealWexa() : openOnDesktop(programFolder())))
+            setStatusMessage(noFileManagerMessage(QStringLiteral("Nubo"), programFolder()));
     });
     auto* tools = new QHBoxLayout;
     tools->addWidget(reveal);

@@ -24,12 +24,9 @@ public:
 
     // `revealWexa` shows the program in the file manager and says whether
     // anything opened it; without one the program's folder is opened
-    // (revealProgramFolder). When nothing opened it, the sheet says so.
+    // (openOnDesktop). When nothing opened it, the sheet says so.
     explicit KeyboardPermissionSetupView(NuboAppDelegate& delegate, std::function<bool()> revealWexa = {},
                                          QWidget* parent = nullptr);
-
-    static bool revealProgramFolder();
-    static QString noFileManagerMessage();
 
     bool accessibilityGranted() const { return m_accessibilityGranted; }
     bool inputMonitoringGranted() const { return m_inputMonitoringGranted; }

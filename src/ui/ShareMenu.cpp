@@ -7,6 +7,7 @@
 #include "core/WorkerPool.h"
 #include "ui/ApplicationFilter.h"
 #include "ui/DeleteOutsideLoops.h"
+#include "ui/DesktopOpen.h"
 #include "ui/FileChooser.h"
 
 #include <QAbstractButton>
@@ -107,7 +108,7 @@ void DesktopShareMenu::share(const QString& file) {
     m_pickerClosing = QObject::connect(menu, &QMenu::aboutToHide, menu, [this, prompt] { endPrompt(prompt); });
     menu->addAction(saveAsLabel, menu, [this, file] { saveCopy(file); });
     menu->addAction(showInFolderLabel, menu, [this, file, prompt] {
-        showInFolder(file);
+        showInFolder(file, m_window, m_notice);
         endPrompt(prompt);
     });
     menu->addAction(copyFileLabel, menu, [this, file] {
@@ -188,16 +189,25 @@ void DesktopShareMenu::saveCopy(const QString& file) {
                  });
 }
 
-void DesktopShareMenu::showInFolder(const QString& file) {
+void DesktopShareMenu::showInFolder(const QString& file, QObject* context, std::function<void(const QString&)> failed) {
+    // Without a file manager service the folder opens in the default viewer,
+    // and without one of those the asker says where the file is.
+    const auto openFolder = [file, failed = std::move(failed)] {
+        const QFileInfo info(file);
+        if (!openOnDesktop(info.absolutePath()) && failed) failed(noFileManagerMessage(info.fileName(), info.absolutePath()));
+    };
+    // Without a session bus no call would ever answer.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return openFolder();
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(file).toString()} << QString();
-    // Without a file manager service the folder opens in the default viewer.
-    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 3000));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, file] {
+    // The answer goes with its asker.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 3000), context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, openFolder] {
         watcher->deleteLater();
-        if (watcher->isError()) QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+        if (watcher->isError()) openFolder();
     });
 }
 

@@ -57,7 +57,11 @@ public:
     void copyFile(const QString& file);
     // Asks where, then copies in the background; the status line follows it.
     void saveCopy(const QString& file);
-    static void showInFolder(const QString& file);
+    // Shows `file` in the file manager, or opens its folder where no file
+    // manager service answers; when nothing opened that either, `failed`
+    // hears the words that say so, while `context` lives.
+    static void showInFolder(const QString& file, QObject* context = nullptr,
+                             std::function<void(const QString&)> failed = {});
     static bool email(const QString& file);
 
 private:

@@ -5,7 +5,9 @@
 // is pressed where the presses before left the page (built afresh once it was
 // left or the control went), and one level deeper each control of the sheet,
 // dialog, menu or popup that press opened, its empty fields filled first. The
-// program must live through every press with the sanitizers silent.
+// program must live through every press with the sanitizers silent, press
+// every control the place shows, and press at least the floor listed with the
+// place: a place that builds nothing, or half of what it showed, fails.
 //
 // Outside effects are fakes: the keyring lives in memory, every network
 // request goes to a closed local port, a file dialog is cancelled, and the
@@ -54,6 +56,7 @@
 #include <cctype>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 
 namespace nubo::pressWalk {
@@ -71,14 +74,23 @@ const QStringList skippedByName{
 struct Place {
     const char* name;
     std::function<void(test::TestApplication&)> open;
-    // A place of many controls walks in parts, side by side: part k of n
-    // presses every n-th control from the k-th on.
-    int parts = 1;
+    // The fewest presses (both levels) each part makes, a little below what
+    // it makes now: controls that come and go with the data leave room, a
+    // place built empty or by half does not. A place of many controls walks
+    // in parts, side by side: part k of n presses every n-th control from the
+    // k-th on.
+    QList<int> floors;
+    // How many of its controls a part may not find again: an earlier press
+    // renamed them (a count in the name went up, a card's button changed
+    // once its collection was added).
+    int renamed = 0;
+    int parts() const { return int(floors.size()); }
 };
 
 RegularWorkspace* workspaceOf(test::TestApplication& t) { return t.view->findChild<RegularWorkspace*>(); }
 
-// Shows `section` with its page built anew.
+// Shows `section` with its page built anew. The browser's page lives on:
+// controls a press hid show again.
 void showSection(test::TestApplication& t, const QString& section) {
     if (t.app->navigation().section() == section && section != SidebarModel::browserSection) {
         workspaceOf(t)->rebuildPage();
@@ -86,44 +98,50 @@ void showSection(test::TestApplication& t, const QString& section) {
         t.app->navigation().setSection(section);
     }
     QCoreApplication::processEvents();
+    if (auto* restore = t.view->findChild<QAbstractButton*>(QStringLiteral("browserRestoreButton"));
+        restore && restore->isVisible())
+        restore->click();
+    QCoreApplication::processEvents();
 }
 
-Place sectionPlace(const char* section, int parts = 1) {
-    return {section, [section](test::TestApplication& t) { showSection(t, QString::fromLatin1(section)); }, parts};
+Place sectionPlace(const char* section, QList<int> floors, int renamed = 0) {
+    return {section, [section](test::TestApplication& t) { showSection(t, QString::fromLatin1(section)); },
+            std::move(floors), renamed};
 }
 
 // The list is made before any other file's names exist: a place reads the
 // application's names when it opens, not when it is made.
 using Name = QString (*)();
 
-Place builderPlace(const char* name, Name builderApp, int parts = 1) {
+Place builderPlace(const char* name, Name builderApp, QList<int> floors) {
     return {name, [builderApp](test::TestApplication& t) {
                 builderSettings::hasSeenHome.write(t.defaults, true);
                 builderSettings::currentApp.write(t.defaults, builderApp());
                 showSection(t, SidebarModel::appBuilderSection);
-            }, parts};
+            }, std::move(floors)};
 }
 
-Place studioPlace(const char* name, Name tool) {
+Place studioPlace(const char* name, Name tool, QList<int> floors) {
     return {name, [tool](test::TestApplication& t) {
                 showSection(t, QStringLiteral("Nubo Studio"));
                 if (auto* studio = t.view->findChild<StudioWorkspace*>()) studio->select(tool());
                 QCoreApplication::processEvents();
-            }};
+            }, std::move(floors)};
 }
 
 const QList<Place>& places() {
     static const QList<Place> list{
-        sectionPlace("Dashboard"),
-        sectionPlace("My shortcuts", 4),
+        sectionPlace("Dashboard", {16}),
+        sectionPlace("My shortcuts", {74, 37, 42, 32}),
         {"My shortcuts in select mode",
          [](test::TestApplication& t) {
              showSection(t, QStringLiteral("My shortcuts"));
              if (!t.app->selection().selectingShortcuts()) t.app->selection().toggleMode();
              QCoreApplication::processEvents();
          },
-         5},
-        sectionPlace("Collections", 2),
+         {38, 42, 68, 33, 32},
+         1},
+        sectionPlace("Collections", {43, 21}),
         {"Collections with records",
          [](test::TestApplication& t) {
              showSection(t, QStringLiteral("Collections"));
@@ -133,32 +151,34 @@ const QList<Place>& places() {
              }
              QCoreApplication::processEvents();
          },
-         2},
-        sectionPlace("Marketplace"),
-        builderPlace("AppBuilder", [] { return BuilderAppRegistry::home; }),
-        builderPlace("AppBuilder editor", [] { return QStringLiteral("Bill"); }, 2),
-        builderPlace("Collection Builder", [] { return BuilderAppRegistry::collectionBuilder; }, 2),
-        sectionPlace("API configuration", 2),
-        sectionPlace("Live & dynamic"),
-        sectionPlace("Sound & media"),
-        sectionPlace("Shortcut ideas"),
-        sectionPlace("Apps & links"),
-        sectionPlace("Desktop apps"),
-        sectionPlace("User guide"),
-        sectionPlace("Browser"),
-        studioPlace("Nubo Studio", [] { return studio_tools::imageStudio; }),
-        studioPlace("Image Edit", [] { return studio_tools::imageEdit; }),
-        studioPlace("Media Resizer", [] { return studio_tools::resizer; }),
-        studioPlace("Video Cutter", [] { return studio_tools::cutter; }),
-        studioPlace("File Renamer", [] { return studio_tools::renamer; }),
-        sectionPlace("Settings"),
+         {20, 12}},
+        sectionPlace("Marketplace", {1}, 1),
+        builderPlace("AppBuilder", [] { return BuilderAppRegistry::home; }, {8}),
+        builderPlace("AppBuilder editor", [] { return QStringLiteral("Bill"); }, {16, 12}),
+        builderPlace("Collection Builder", [] { return BuilderAppRegistry::collectionBuilder; }, {14, 11}),
+        sectionPlace("API configuration", {9, 7}),
+        sectionPlace("Live & dynamic", {18}),
+        sectionPlace("Sound & media", {32}),
+        sectionPlace("Shortcut ideas", {6}),
+        sectionPlace("Apps & links", {10}),
+        sectionPlace("Desktop apps", {1}),
+        sectionPlace("User guide", {15}),
+        sectionPlace("Browser", {30}, 3),
+        studioPlace("Nubo Studio", [] { return studio_tools::imageStudio; }, {13}),
+        studioPlace("Image Edit", [] { return studio_tools::imageEdit; }, {13}),
+        studioPlace("Media Resizer", [] { return studio_tools::resizer; }, {22}),
+        studioPlace("Video Cutter", [] { return studio_tools::cutter; }, {15}),
+        studioPlace("File Renamer", [] { return studio_tools::renamer; }, {9}),
+        sectionPlace("Settings", {10}),
         // The sidebar, the header over the page, the floating buttons and the
         // browser panel beside a page.
         {"Window frame",
          [](test::TestApplication& t) {
              t.app->navigation().setBrowserSidePanelVisible(true);
              showSection(t, QStringLiteral("Dashboard"));
-         }},
+         },
+         {44},
+         3},
     };
     return list;
 }
@@ -173,7 +193,7 @@ const QList<Walk>& walks() {
     static const QList<Walk> list = [] {
         QList<Walk> all;
         for (int place = 0; place < places().size(); ++place)
-            for (int part = 0; part < places().at(place).parts; ++part) all << Walk{place, part};
+            for (int part = 0; part < places().at(place).parts(); ++part) all << Walk{place, part};
         return all;
     }();
     return list;
@@ -451,17 +471,20 @@ void walkPlace(const QStringList& job) {
     };
 
     clock.restart();
-    int pressed = 0;
+    int pressed = 0;   // both levels
+    int shown = 0;     // the place's own controls of this part, skipped ones aside
+    int pressedShown = 0;
     openPlace();
     QStringList names;
     const QList<Target> all = controls();
-    for (qsizetype at = walk.part; at < all.size(); at += place->parts) names << all.at(at).name;
+    for (qsizetype at = walk.part; at < all.size(); at += place->parts()) names << all.at(at).name;
     QSet<QString> walked;
     for (const QString& name : names) {
         if (skippedByName.contains(name)) {
             note(QStringLiteral("skip ") + name);
             continue;
         }
+        ++shown;
         std::optional<Target> target = locate(name);
         if (!target) {
             note(QStringLiteral("gone ") + name);
@@ -482,6 +505,7 @@ void walkPlace(const QStringList& job) {
             });
             press(*target);
             ++pressed;
+            ++pressedShown;
             settle();
         }
         closeLeftovers(main);
@@ -531,7 +555,11 @@ void walkPlace(const QStringList& job) {
         }
     }
     closeLeftovers(main);
-    note(QStringLiteral("pressed %1 in %2 s").arg(pressed).arg(clock.elapsed() / 1000.0, 0, 'f', 1));
+    note(QStringLiteral("pressed %1 (%2 of the %3 shown) in %4 s")
+             .arg(pressed)
+             .arg(pressedShown)
+             .arg(shown)
+             .arg(clock.elapsed() / 1000.0, 0, 'f', 1));
     note(QStringLiteral("at closing the window"));
 }
 
@@ -556,7 +584,7 @@ std::string testNameOf(const Walk& walk) {
             wordStarts = false;
         }
     }
-    if (place.parts > 1) name += std::to_string(walk.part + 1) + "of" + std::to_string(place.parts);
+    if (place.parts() > 1) name += std::to_string(walk.part + 1) + "of" + std::to_string(place.parts());
     return name;
 }
 
@@ -594,15 +622,32 @@ TEST_P(PressWalk, EveryControlIsPressedAndTheProgramLives) {
     ASSERT_TRUE(child.waitForFinished(test::scaledMs(600'000))) << name;
     const QStringList lines = test::childLog(log);
     QString last = QStringLiteral("at the start");
+    // What the child counted: all its presses, those of the place's own
+    // controls, and how many of those it showed.
+    static const QRegularExpression counted(QStringLiteral("^pressed (\\d+) \\((\\d+) of the (\\d+) shown\\)"));
+    std::optional<QRegularExpressionMatch> count;
     for (const QString& line : lines) {
         if (line.startsWith(QLatin1String("press "))) last = QStringLiteral("while pressing ") + line.mid(6);
         if (line.startsWith(QLatin1String("at "))) last = line;
-        if (line.startsWith(QLatin1String("skip ")) || line.startsWith(QLatin1String("pressed ")))
+        if (line.startsWith(QLatin1String("skip ")) || line.startsWith(QLatin1String("pressed ")) ||
+            (line.startsWith(QLatin1String("gone ")) && !line.contains(QLatin1String(" > "))))
             std::cout << name << ": " << line.toStdString() << '\n';
+        if (const QRegularExpressionMatch match = counted.match(line); match.hasMatch()) count = match;
     }
     EXPECT_TRUE(test::childFinished(child, lines))
         << name << ": the program ended " << last.toStdString()
         << (child.exitStatus() == QProcess::CrashExit ? " (crashed)" : "") << " (exit code " << child.exitCode() << ')';
+    ASSERT_TRUE(count) << name << ": the walk reported no count of its presses";
+    const int pressed = count->captured(1).toInt();
+    const int pressedShown = count->captured(2).toInt();
+    const int shown = count->captured(3).toInt();
+    const int floor = places().at(walk.place).floors.at(walk.part);
+    // A place whose controls went between its opening and their presses, or
+    // that built nothing or half of what it used to, pressed too little.
+    const int renamed = places().at(walk.place).renamed;
+    EXPECT_GE(pressedShown + renamed, shown) << name << ": pressed " << pressedShown << " of the " << shown
+                                             << " controls the place shows (" << renamed << " may be renamed)";
+    EXPECT_GE(pressed, floor) << name << ": pressed " << pressed << ", below the place's floor of " << floor;
 }
 
 // Every section has its place in the walk.

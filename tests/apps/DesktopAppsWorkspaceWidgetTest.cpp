@@ -25,6 +25,7 @@ struct DesktopAppsPage : ::testing::Test, test::XdgApplications {
     std::unique_ptr<DesktopAppsWorkspace> page;
     QList<DesktopApp> opened;
     int refreshes = 0;
+    bool rescans = false;   // whether the page's refresh scans again
 
     void scan() {
         bool done = false;
@@ -35,7 +36,10 @@ struct DesktopAppsPage : ::testing::Test, test::XdgApplications {
         model = std::make_unique<DesktopAppsModel>(catalog);
         page = std::make_unique<DesktopAppsWorkspace>(
             *model, catalog,
-            DesktopAppsWorkspace::Actions{[this](const DesktopApp& app) { opened << app; }, [this] { ++refreshes; }});
+            DesktopAppsWorkspace::Actions{[this](const DesktopApp& app) { opened << app; }, [this] {
+                ++refreshes;
+                if (rescans) catalog.refresh({});
+            }});
         page->resize(900, 700);
         page->show();
     }
@@ -155,6 +159,30 @@ TEST_F(DesktopAppsPage, CardsShowTheStoredCodeAndTheScanIsShownWhileItRuns) {
     QStringList codes;
     for (auto* card : cards()) codes << card->findChild<ElidedLabel*>("code")->fullText();
     EXPECT_EQ(codes, (QStringList{"\\my-paint-tool.app", "\\visual-studio-1.app"}));
+}
+
+// A rescan that finds the same apps changes nothing else on the page: the
+// line says it ran and what it found. The program's own scans say nothing.
+TEST_F(DesktopAppsPage, ARefreshSaysHowManyAppsItFound) {
+    launcher(system(), "a.desktop", "Name=Atlas");
+    rescans = true;
+    build();
+    scan();
+    const auto said = [this] {
+        for (auto* label : page->findChildren<QLabel*>())
+            if (label->text().startsWith("App list refreshed") && label->isVisibleTo(page.get())) return label->text();
+        return QString();
+    };
+    EXPECT_EQ(said(), "");
+    const auto refresh = [&] {
+        QTest::mouseClick(button("Refresh app list"), Qt::LeftButton);
+        return nubo::test::waitFor([&] { return !catalog.isScanning(); }, 5000);
+    };
+    ASSERT_TRUE(refresh());
+    EXPECT_EQ(said(), "App list refreshed: 1 app found.");
+    launcher(system(), "b.desktop", "Name=Beacon");
+    ASSERT_TRUE(refresh());
+    EXPECT_EQ(said(), "App list refreshed: 2 apps found.");
 }
 
 TEST_F(DesktopAppsPage, TheSelectedLetterTabIsScrolledIntoView) {

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -28,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace nubo;
@@ -54,6 +56,18 @@ QAction* action(QMenu* menu, const QString& text) {
         if (item->text() == text) return item;
     return nullptr;
 }
+
+// A desktop that opens folders: it takes every file address Qt hands to the desktop.
+class OpeningDesktop : public QObject {
+    Q_OBJECT
+public:
+    OpeningDesktop() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpeningDesktop() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
 
 }  // namespace
 
@@ -324,6 +338,26 @@ TEST(DesktopShareMenu, ThePromptEndsWithTheMenu) {
     EXPECT_EQ(notice, prompt) << "the earlier menu going leaves the later offer's prompt";
     QTest::keyClick(menu.sharingPicker(), Qt::Key_Escape);
     EXPECT_EQ(notice, "");
+
+    // "Show in folder" opens the folder where no file manager service answers;
+    // where nothing opens that either, the words say so, and where the file is.
+    for (const bool opens : {false, true}) {
+        SCOPED_TRACE(opens ? "a folder that opens" : "nothing opens");
+        std::optional<OpeningDesktop> desktop;
+        if (opens) desktop.emplace();
+        ASSERT_TRUE(offer());
+        choose(DesktopShareMenu::showInFolderLabel);
+        if (opens) {
+            ASSERT_TRUE(nubo::test::waitFor([&] { return !desktop->opened.isEmpty(); }));
+            EXPECT_EQ(desktop->opened, QList<QUrl>{QUrl::fromLocalFile(temp.path())});
+            QCoreApplication::processEvents();
+            EXPECT_EQ(notice, "");
+        } else {
+            EXPECT_TRUE(nubo::test::waitFor([&] {
+                return notice == "No file manager opened. package.zip is in the folder " + temp.path() + ".";
+            })) << notice.toStdString();
+        }
+    }
 }
 
 namespace {
@@ -429,3 +463,5 @@ TEST(DesktopShareMenu, ASaveUnderWayLeavesTheWindowFreeAndAQuitStopsIt) {
     EXPECT_NE(named.find("saved.zip was not saved"), std::string::npos) << named;
     EXPECT_EQ(left(), QStringList());
 }
+
+#include "ShareMenuWidgetTest.moc"

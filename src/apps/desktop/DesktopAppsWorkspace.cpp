@@ -3,6 +3,7 @@
 #include "apps/desktop/DesktopAppCatalog.h"
 #include "apps/desktop/DesktopAppsModel.h"
 #include "core/CountText.h"
+#include "ui/AccessibleControls.h"
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/EmptyStateView.h"
 #include "ui/ElidedLabel.h"
@@ -110,7 +111,19 @@ DesktopAppsWorkspace::DesktopAppsWorkspace(DesktopAppsModel& model, const Deskto
     m_refresh->setStyleSheet(prominentButtonStyle(this) +
                           QStringLiteral(" QPushButton { border: none; border-radius: 6px; padding: 5px 12px; }"));
     connect(m_refresh, &QPushButton::clicked, this, [this] {
-        if (m_actions.refresh) m_actions.refresh();
+        if (!m_actions.refresh) return;
+        m_refreshAsked = true;
+        m_actions.refresh();
+    });
+    // A rescan that finds the same apps changes nothing on the page: the
+    // line says it ran, and what it found.
+    connect(&catalog, &DesktopAppCatalog::isScanningChanged, this, [this](bool scanning) {
+        if (scanning || !m_refreshAsked) return;
+        m_refreshAsked = false;
+        m_refreshed = QStringLiteral("App list refreshed: %1 found.")
+                          .arg(countText(m_catalog.apps().size(), QStringLiteral("app")));
+        m_scanning->setText(m_refreshed);
+        m_scanning->show();
     });
     header->addWidget(m_refresh, 0, Qt::AlignTop);
     column->addLayout(header);
@@ -149,6 +162,7 @@ DesktopAppsWorkspace::DesktopAppsWorkspace(DesktopAppsModel& model, const Deskto
     status->addWidget(where);
     status->addStretch();
     m_scanning = secondaryText(QStringLiteral("Scanning…"), this);
+    markAsNotice(m_scanning);
     status->addWidget(m_scanning);
     column->addLayout(status);
 
@@ -306,7 +320,8 @@ QWidget* DesktopAppsWorkspace::card(const DesktopApp& app) {
 void DesktopAppsWorkspace::rebuild() {
     const bool scanning = m_catalog.isScanning();
     m_refresh->setEnabled(!scanning);
-    m_scanning->setVisible(scanning);
+    m_scanning->setText(scanning ? QStringLiteral("Scanning…") : m_refreshed);
+    m_scanning->setVisible(!m_scanning->text().isEmpty());
     const bool searching = !m_model.query().isEmpty();
     m_letterRow->setVisible(!searching);
     m_searchHint->setVisible(searching);

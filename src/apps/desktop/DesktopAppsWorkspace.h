@@ -51,7 +51,7 @@ private:
     QWidget* m_letterTabs = nullptr;
     QLabel* m_searchHint = nullptr;
     QLabel* m_count = nullptr;
-    QLabel* m_scanning = nullptr;
+    QLabel* m_scanning = nullptr;   // "Scanning…", then what a rescan the user asked for found
     QStackedWidget* m_content = nullptr;
     EmptyStateView* m_empty = nullptr;
     QWidget* m_grid = nullptr;
@@ -62,6 +62,8 @@ private:
     QPushButton* m_next = nullptr;
     QStringList m_shownLetters;
     QString m_revealedLetter;   // the selected tab last scrolled into view
+    bool m_refreshAsked = false;
+    QString m_refreshed;
 };
 
 }  // namespace nubo

@@ -35,6 +35,11 @@ void BuilderCommandCardModel::setRun(bool generating, int elapsed, const QString
     emit changed();
 }
 
+void BuilderCommandCardModel::setStatus(const QString& status) {
+    m_status = status;
+    emit changed();
+}
+
 QString BuilderCommandCardModel::value(int index) const { return m_values.value(index); }
 
 void BuilderCommandCardModel::setValue(int index, const QString& value) {

@@ -33,6 +33,8 @@ public:
     void setCommand(const CustomBuilderCommand& command);
     const CustomBuilderCommand& command() const { return m_command; }
     void setRun(bool generating, int elapsed, const QString& status, const std::optional<Clip>& generatedClip);
+    // What an action on the result met (a folder nothing opened), in the run's status line.
+    void setStatus(const QString& status);
 
     QString value(int index) const;
     void setValue(int index, const QString& value);

@@ -2,6 +2,7 @@
 
 #include "core/DB.h"
 #include "core/FileReferences.h"
+#include "ui/DesktopOpen.h"
 #include "ui/Mnemonics.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -9,7 +10,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -273,9 +273,13 @@ void BuilderShortcutCommandCard::buildShareMenu() {
             setFileReferences(*data, {url});
             share(data);
         });
-        menu->addAction(QStringLiteral("Open"), this, [url] { QDesktopServices::openUrl(url); });
-        menu->addAction(QStringLiteral("Show in folder"), this, [path] {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+        // A desktop that opens nothing says nothing: the result's line says it, and where the file is.
+        menu->addAction(QStringLiteral("Open"), this, [this, path] {
+            if (!openOnDesktop(path)) sayLater(noApplicationMessage(path));
+        });
+        menu->addAction(QStringLiteral("Show in folder"), this, [this, path] {
+            const QFileInfo file(path);
+            if (!openOnDesktop(file.absolutePath())) sayLater(noFileManagerMessage(file.fileName(), file.absolutePath()));
         });
     } else if (hasText) {
         menu->addAction(QStringLiteral("Copy text"), this, [this, text = clip->text] {
@@ -284,6 +288,11 @@ void BuilderShortcutCommandCard::buildShareMenu() {
             share(data);
         });
     }
+}
+
+// A new status rebuilds this menu, so it comes once the chosen action has returned.
+void BuilderShortcutCommandCard::sayLater(const QString& text) {
+    QMetaObject::invokeMethod(&m_model, [this, text] { m_model.setStatus(text); }, Qt::QueuedConnection);
 }
 
 void BuilderShortcutCommandCard::share(QMimeData* data) {

@@ -47,6 +47,7 @@ private:
     QWidget* slotRow(int index);
     void buildShareMenu();
     void share(QMimeData* data);
+    void sayLater(const QString& text);
 
     const DB& m_db;
     Actions m_actions;

@@ -135,7 +135,7 @@ void VideoCutterModel::loadTypedShortcuts() {
     const QList<Clip> matched = matchedClips();
     if (matched.isEmpty()) {
         if (command.trimmed().isEmpty())
-            return;
+            return setMessage(QStringLiteral("Type a shortcut command or a media file name to load, e.g. video1! or clip1&clip2."));
         m_search = command;
         return loadByMediaName();
     }

@@ -24,6 +24,17 @@ namespace {
 
 QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
 
+// Why the picked files that are not images stay out, naming the first of them.
+QString refusedText(const QStringList& refused) {
+    if (refused.isEmpty())
+        return {};
+    const QString first = QFileInfo(refused.first()).fileName();
+    const QString which = refused.size() == 1
+                              ? first + QStringLiteral(" was")
+                              : QStringLiteral("%1 and %2 were").arg(first, countText(refused.size() - 1, QStringLiteral("other file")));
+    return which + QStringLiteral(" not imported: the resizer takes only images (%1).").arg(resizer::imageExtensions.join(QStringLiteral(", ")));
+}
+
 }  // namespace
 
 MediaResizerModel::MediaResizerModel(QList<Clip> clips, QString attachmentDirectory, ResizerActions actions,
@@ -173,18 +184,28 @@ void MediaResizerModel::loadShortcut(const Clip& clip) {
 void MediaResizerModel::importImages() {
     if (m_import.running())
         return;
+    // The dialog offers what the resizer loads.
     QStringList patterns;
-    for (const QByteArray& format : QImageReader::supportedImageFormats())
-        patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
+    for (const QString& extension : resizer::imageExtensions)
+        patterns.append(QStringLiteral("*.") + extension);
     const QStringList chosen = m_files.openFiles(QStringLiteral("Import images for resizing"), QDir::homePath(),
                                                  QStringLiteral("Images (%1)").arg(patterns.join(u' ')));
     if (chosen.isEmpty())
         return;
+    // A path typed into the dialog may name any file: one that is not an
+    // image is refused before anything is copied, and the message says so.
+    QStringList images;
+    QStringList refused;
+    for (const QString& path : chosen)
+        (resizer::isImageFile(path) ? images : refused).append(path);
+    m_importRefused = refusedText(refused);
+    if (images.isEmpty())
+        return setMessage(m_importRefused);
     const qsizetype room = std::max<qsizetype>(0, resizer::maxImages - allPaths().size());
     if (room == 0)
         return setMessage(QStringLiteral("You can resize up to %1 images at once; nothing was imported.")
                               .arg(resizer::maxImages));
-    m_import.start(AttachmentCopy::into(m_attachmentDirectory, chosen.mid(0, room), [](const QString& name) {
+    m_import.start(AttachmentCopy::into(m_attachmentDirectory, images.mid(0, room), [](const QString& name) {
         return AttachmentCopy::importedName(resizer::importPrefix, name);
     }), m_copiesJournal);
 }
@@ -202,9 +223,13 @@ void MediaResizerModel::finishImport(const AttachmentCopy::Outcome& outcome) {
             updateDimensions();
         }
     }
-    setMessage(outcome.failure
-                   ? QStringLiteral("Could not import the selected images: ") + outcome.failure->message
-                   : QStringLiteral("Imported images. Choose aspect ratio and dimensions, then resize."));
+    if (outcome.failure)
+        return setMessage(QStringLiteral("Could not import the selected images: ") + outcome.failure->message +
+                          (m_importRefused.isEmpty() ? QString() : u' ' + m_importRefused));
+    setMessage(m_importRefused.isEmpty()
+                   ? QStringLiteral("Imported images. Choose aspect ratio and dimensions, then resize.")
+                   : QStringLiteral("Imported %1. ").arg(countText(outcome.copied.size(), QStringLiteral("image"))) +
+                         m_importRefused);
 }
 
 void MediaResizerModel::loadLocalCapture(const QString& path) {

@@ -118,6 +118,7 @@ private:
     QString m_message;
     int m_messageCount = 0;
     AttachmentCopy m_import;
+    QString m_importRefused;   // what the running import left out, and why
 };
 
 }  // namespace nubo

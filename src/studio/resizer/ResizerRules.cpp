@@ -11,8 +11,6 @@ namespace nubo::resizer {
 
 namespace {
 
-const QStringList imageExtensions{"png", "jpg", "jpeg", "webp", "tif", "tiff", "bmp", "heic", "heif", "gif"};
-
 // A finite double within the 64-bit range, truncated toward zero.
 std::optional<qint64> integerPart(double value) {
     if (!std::isfinite(value) || value >= 9.2233720368547758e18 || value < -9.2233720368547758e18)

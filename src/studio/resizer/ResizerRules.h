@@ -50,6 +50,8 @@ QRect cropRectangle(QSize image, int width, int height, bool freeCrop);
 // Whether the typed sizes can be produced: positive and within the caps.
 std::optional<QSize> outputSize(const QString& width, const QString& height);
 
+// The kinds of image the resizer takes, by the file name's extension (lower case).
+inline const QStringList imageExtensions{"png", "jpg", "jpeg", "webp", "tif", "tiff", "bmp", "heic", "heif", "gif"};
 bool isImageFile(const QString& path);
 
 // Code of a made-up shortcut for an imported file: "/local-" + stem.

@@ -2,6 +2,7 @@
 
 #include "core/DB.h"
 #include "core/Defaults.h"
+#include "support/TestTime.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -113,6 +114,25 @@ TEST_F(BuilderShortcutCommandCardTest, FormThenBusyThenResult) {
     card.model().setRun(false, 4, "No output was generated.", std::nullopt);
     EXPECT_TRUE(generate->isVisibleTo(&card));
     EXPECT_EQ(named<QLabel>("builderFormStatus")->text(), "No output was generated.");
+}
+
+// A desktop that opens nothing says nothing: the result's line says so, and
+// where the file is.
+TEST_F(BuilderShortcutCommandCardTest, AResultNothingOpenedIsSaidWithItsFolder) {
+    card.model().setCommand(invoice({"acme", "12"}));
+    card.model().setRun(false, 3, "Ready.", Clip{.key = "/inv-acme-12", .files = {folder.filePath("Invoice.pdf")}});
+    card.show();
+    const std::pair<QString, QString> cases[] = {
+        {"Open", "No application opened Invoice.pdf. It is in the folder " + folder.path() + "."},
+        {"Show in folder", "No file manager opened. Invoice.pdf is in the folder " + folder.path() + "."},
+    };
+    auto* status = named<QLabel>("builderResultStatus");
+    for (const auto& [choice, said] : cases) {
+        for (QAction* action : named<QToolButton>("builderShareButton")->menu()->actions())
+            if (action->text() == choice) action->trigger();
+        EXPECT_TRUE(nubo::test::waitFor([&] { return status->text() == said; }))
+            << choice.toStdString() << ": " << status->text().toStdString();
+    }
 }
 
 TEST_F(BuilderShortcutCommandCardTest, HiddenCollectionsOfferTheAliasFieldAndCompleteCommandsSendAsTyped) {

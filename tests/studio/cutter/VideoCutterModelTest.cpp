@@ -268,6 +268,15 @@ TEST_F(VideoCutterModelTest, LoadsByCodeByFileNameAndByFilterPreferringVideos) {
     fresh->setMediaSearch("nothing");
     fresh->loadByMediaName();
     EXPECT_EQ(fresh->message(), "No matching shortcut media filename contains ‘nothing’ yet. Load a matching shortcut or import the file.");
+
+    // Load with nothing typed says what is missing, and loads nothing.
+    for (const char* blank : {"", "   "}) {
+        auto empty = model({intro});
+        empty->command = blank;
+        empty->loadTypedShortcuts();
+        EXPECT_EQ(empty->message(), "Type a shortcut command or a media file name to load, e.g. video1! or clip1&clip2.") << '"' << blank << '"';
+        EXPECT_EQ(empty->sourcePath(), "");
+    }
 }
 
 TEST_F(VideoCutterModelTest, ImportsUpToTenAndAtTheLimitCopiesAndSelectsNothing) {

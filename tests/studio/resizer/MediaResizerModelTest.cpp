@@ -240,6 +240,36 @@ TEST_F(MediaResizerModelTest, ImportStopsAtTenImagesAndSaysSoAtTheLimit) {
     EXPECT_EQ(picker.titles.value(0), "Import images for resizing");
 }
 
+// A path typed into the dialog may name any file: what is not an image is
+// never copied, and the message names it and says why, instead of "Imported".
+TEST_F(MediaResizerModelTest, AnImportRefusesWhatIsNotAnImageAndSaysWhy) {
+    const QString takes = "the resizer takes only images (png, jpg, jpeg, webp, tif, tiff, bmp, heic, heif, gif).";
+    QFile video(dir.filePath("clip.mp4"));
+    ASSERT_TRUE(video.open(QIODevice::WriteOnly) && video.write("not an image") > 0);
+    video.close();
+    struct Case {
+        QStringList picked;
+        qsizetype loaded;
+        QString said;
+    };
+    const Case cases[] = {
+        {{video.fileName()}, 0, "clip.mp4 was not imported: " + takes},
+        {{video.fileName(), writeImage(dir.filePath("photo.png"), {8, 8}), dir.filePath("notes.txt")}, 1,
+         "Imported 1 image. clip.mp4 and 1 other file were not imported: " + takes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said.toStdString());
+        QDir(attachments).removeRecursively();
+        picker.answer = c.picked;
+        auto m = model({});
+        import(*m);
+        EXPECT_EQ(m->message(), c.said);
+        EXPECT_EQ(m->allPaths().size(), c.loaded);
+        EXPECT_EQ(m->loadedClips().size(), c.loaded);
+        EXPECT_EQ(QDir(attachments).entryList(QDir::Files).size(), c.loaded);
+    }
+}
+
 TEST_F(MediaResizerModelTest, ReportsLoadingAndSizeProblems) {
     const Clip empty{.key = "/photo", .files = {dir.filePath("gone.png")}};
     auto m = model({empty});

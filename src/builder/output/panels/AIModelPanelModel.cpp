@@ -94,10 +94,12 @@ void AIModelPanelModel::storePendingKey() {
     // The image and video checks read stored keys: the panels look again once
     // the keyring has it. The field also loses focus while the editor closes,
     // and a closing editor must not redraw: the answer comes in a later event.
+    // A later key that was saved takes back the word of an earlier refusal, and only that.
     writePendingKey([this](bool saved) {
         m_state.edit([&](BuilderEditorValues& v) {
             ++v.storedKeyRevision;
             if (!saved) v.status = keyUnsaved;
+            else if (v.status == keyUnsaved) v.status.clear();
         });
     });
 }

@@ -6,13 +6,13 @@
 #include "builder/output/document/OutputFilePreview.h"
 #include "builder/output/panels/OutputPanelLook.h"
 #include "builder/output/panels/OutputReview.h"
+#include "ui/DesktopOpen.h"
 #include "ui/FileChooser.h"
 #include "ui/ShareMenu.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -22,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace nubo {
@@ -78,11 +77,14 @@ OutputReviewPane::OutputReviewPane(AIUtilityBuilderState& state, const BuilderEd
     m_share->setMenu(m_shareMenu);
     m_shareMenu->setAccessibleName(m_share->text());
     m_shareMenu->addAction(copyFileLabel, this, [this] { copyFile(m_state.values().outputPath); });
+    // A desktop that opens nothing says nothing: the editor's status line says it, and where the file is.
     m_shareMenu->addAction(openLabel, this, [this] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(m_state.values().outputPath).absoluteFilePath()));
+        const QString file = QFileInfo(m_state.values().outputPath).absoluteFilePath();
+        if (!openOnDesktop(file)) m_state.setStatus(noApplicationMessage(file));
     });
     m_shareMenu->addAction(showInFolderLabel, this, [this] {
-        DesktopShareMenu::showInFolder(QFileInfo(m_state.values().outputPath).absoluteFilePath());
+        DesktopShareMenu::showInFolder(QFileInfo(m_state.values().outputPath).absoluteFilePath(), this,
+                                       [this](const QString& said) { m_state.setStatus(said); });
     });
     fileRow->addWidget(m_share);
     column->addWidget(m_fileRow);

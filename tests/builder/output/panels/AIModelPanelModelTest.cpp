@@ -137,6 +137,19 @@ TEST_F(AIModelPanelModelTest, TypedKeysReachTheKeyringOnceTypingPauses) {
     settle();
     EXPECT_EQ(values().status, "Could not save the API key to the system keyring.");
     EXPECT_EQ(values().apiKey, "sk-3");
+
+    // A later key the keyring took takes the refusal back, and only the refusal.
+    keyring.failing = false;
+    model.editAPIKey("sk-4");
+    model.storePendingKey();
+    settle();
+    EXPECT_EQ(keyring.items.value("acct.a"), "sk-4");
+    EXPECT_EQ(values().status, "");
+    state.setStatus("Output generated.");
+    model.editAPIKey("sk-5");
+    model.storePendingKey();
+    settle();
+    EXPECT_EQ(values().status, "Output generated.");
 }
 
 // Typing paused more than once while the unlock prompt was open: one prompt,

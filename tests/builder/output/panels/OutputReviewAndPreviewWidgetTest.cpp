@@ -7,6 +7,7 @@
 #include "builder/output/panels/RecordCardsView.h"
 #include "builder/views/BuilderLiveMediaPreview.h"
 #include "core/Defaults.h"
+#include "support/TestTime.h"
 #include "ui/ElidedLabel.h"
 
 #include <QApplication>
@@ -213,6 +214,19 @@ TEST_F(ReviewAndPreviewTest, AFileResultIsPreviewedAndSharedFromThePane) {
     ASSERT_TRUE(copied);
     EXPECT_EQ(copied->urls(), QList<QUrl>{QUrl::fromLocalFile(path)});
     EXPECT_EQ(copied->data("x-special/gnome-copied-files"), "copy\n" + QUrl::fromLocalFile(path).toEncoded());
+    // A desktop that opens nothing says nothing: the editor's status line
+    // says so, and where the file is.
+    const std::pair<QString, QString> unopened[] = {
+        {"Open", "No application opened Invoice.PDF. It is in the folder " + folder.path() + "."},
+        {"Show in folder", "No file manager opened. Invoice.PDF is in the folder " + folder.path() + "."},
+    };
+    for (const auto& [choice, said] : unopened) {
+        state.setStatus({});
+        for (auto* action : pane->shareMenu()->actions())
+            if (action->text() == choice) action->trigger();
+        EXPECT_TRUE(nubo::test::waitFor([&] { return state.values().status == said; }))
+            << choice.toStdString() << ": " << state.values().status.toStdString();
+    }
 
     QTest::mouseClick(button(pane, "Preview full output"), Qt::LeftButton);
     QCoreApplication::processEvents();

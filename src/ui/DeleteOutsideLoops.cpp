@@ -1,8 +1,11 @@
 #include "ui/DeleteOutsideLoops.h"
 
+#include <QAbstractEventDispatcher>
 #include <QObject>
 #include <QThread>
-#include <QTimer>
+
+#include <algorithm>
+#include <memory>
 
 namespace nubo {
 
@@ -10,19 +13,23 @@ int eventLoopDepth() { return QThread::currentThread()->loopLevel(); }
 
 void deleteOutsideLoops(QObject* object, int madeAtDepth) {
     if (!object) return;
-    if (eventLoopDepth() <= madeAtDepth) {
+    // An object made before the application's loop ran (the first page) has
+    // its code run from that loop's events, as one made inside it does.
+    const int depth = std::max(madeAtDepth, 1);
+    if (eventLoopDepth() <= depth) {
         object->deleteLater();
         return;
     }
-    // Looked at now and then: a dialog's loop runs for as long as the user leaves it open.
-    auto* waiting = new QTimer(object);
-    waiting->setInterval(50);
-    QObject::connect(waiting, &QTimer::timeout, object, [object, waiting, madeAtDepth] {
-        if (eventLoopDepth() > madeAtDepth) return;
-        waiting->stop();
+    // A dialog's loop runs for as long as the user leaves it open: the object
+    // goes the first time a loop no deeper than its own is about to wait.
+    auto* dispatcher = QAbstractEventDispatcher::instance(object->thread());
+    if (!dispatcher) return object->deleteLater();
+    auto waiting = std::make_shared<QMetaObject::Connection>();
+    *waiting = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, object, [object, waiting, depth] {
+        if (eventLoopDepth() > depth) return;
+        QObject::disconnect(*waiting);
         object->deleteLater();
     });
-    waiting->start();
 }
 
 }  // namespace nubo

@@ -1,6 +1,7 @@
 #include "ui/ShareMenu.h"
 
 #include "core/FileReferences.h"
+#include "ui/ApplicationFilter.h"
 #include "ui/DeleteOutsideLoops.h"
 #include "ui/FileChooser.h"
 
@@ -29,6 +30,35 @@
 
 namespace nubo {
 
+namespace {
+
+// The button the pointer last pressed, until a key is pressed: a package made
+// in the background belongs to the control that asked for it, which a click
+// need not give the keyboard (a row's tool buttons take it only by Tab), while
+// a key press works the focused control.
+class ClickedButton final : public QObject {
+public:
+    using QObject::QObject;
+
+    static QAbstractButton* last() { return s_last; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            s_last = nullptr;
+        } else if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+            QWidget* widget = static_cast<QWidget*>(watched);
+            while (widget && !widget->isWindow() && !qobject_cast<QAbstractButton*>(widget)) widget = widget->parentWidget();
+            s_last = qobject_cast<QAbstractButton*>(widget);
+        }
+        return false;
+    }
+
+private:
+    static inline QPointer<QAbstractButton> s_last;
+};
+
+}  // namespace
+
 DesktopShareMenu::DesktopShareMenu(std::function<void(QMimeData*)> copy, FileChooser& files)
     : m_copy(std::move(copy)), m_files(files) {}
 
@@ -50,7 +80,10 @@ void DesktopShareMenu::endPrompt(const QString& prompt) const {
     if (!prompt.isEmpty() && m_shownNotice && m_shownNotice() == prompt) say(QString());
 }
 
-void DesktopShareMenu::setWindow(QWidget* window) { m_window = window; }
+void DesktopShareMenu::setWindow(QWidget* window) {
+    m_window = window;
+    installApplicationFilter<ClickedButton>();
+}
 
 void DesktopShareMenu::setPage(QWidget* page) { m_page = page; }
 
@@ -98,9 +131,11 @@ QPoint DesktopShareMenu::wantedPosition(QSize menuSize) const {
     QWidget* page = m_page && m_page->window() == m_window->window() ? m_page.data() : m_window.data();
     // Floating controls (the voice button) and the sidebar never ask for a share.
     const auto onPage = [page](QWidget* widget) { return widget && widget->isVisible() && page->isAncestorOf(widget); };
-    // Beside the button that asked for it: a click or a key press gave it the
-    // focus (packages are made in the background, so the pointer may have moved on).
-    QWidget* anchor = QApplication::focusWidget();
+    // Beside the button that asked for it: the one clicked, or the focused one a
+    // key pressed (packages are made in the background, so the pointer may have
+    // moved on).
+    QWidget* anchor = ClickedButton::last();
+    if (!onPage(anchor)) anchor = QApplication::focusWidget();
     if (!qobject_cast<QAbstractButton*>(anchor) || !onPage(anchor)) {
         anchor = QApplication::widgetAt(QCursor::pos());
         while (anchor && !qobject_cast<QAbstractButton*>(anchor)) anchor = anchor->parentWidget();

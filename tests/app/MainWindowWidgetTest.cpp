@@ -35,6 +35,7 @@
 #include "shortcuts/list/ShortcutSelection.h"
 #include "speech/VoiceSearchAssistant.h"
 #include "support/Animations.h"
+#include "support/ApplicationLoop.h"
 #include "support/ButtonFit.h"
 #include "support/TestApplication.h"
 #include "support/TestTime.h"
@@ -199,29 +200,50 @@ TEST_F(MainWindow, ASectionChangeFromInsideThePageLetsItsControlFinish) {
     EXPECT_TRUE(page<AICollectionBuilderView>());
 }
 
+// The first page is built before the application's loop runs; left from an
+// event of that loop, it goes once that event has returned, as any other page.
+TEST_F(MainWindow, TheFirstPageGoesOnceLeftThoughBuiltBeforeTheLoopRan) {
+    signIn();
+    view->show();
+    QPointer<QWidget> first = regular()->page();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(test::inApplicationLoop([&] { app->navigation().setSection(QStringLiteral("Collections")); },
+                                  [&] { return !first; }))
+        << "the page built before the loop is still alive while the loop runs";
+    EXPECT_TRUE(page<CollectionLibraryPage>());
+}
+
 // A file dialog opened from a page runs an event loop of its own; a result
 // arriving meanwhile (a built collection, an installed pack) may change the
 // section. The page that opened the dialog leaves the window at once but
-// outlives that loop: its code after the dialog still runs on it.
+// outlives that loop and the event that opened it: its code after the dialog
+// still runs on it.
 TEST_F(MainWindow, APageOutlivesTheDialogItOpenedWhenTheSectionChangesMeanwhile) {
     signIn();
     view->show();
-    app->navigation().setSection(QStringLiteral("Nubo Studio"));
-    QPointer<QWidget> studio = regular()->page();
-    ASSERT_TRUE(studio);
+    QPointer<QWidget> studio;
     bool aliveInTheDialog = false;
-    QEventLoop dialog;
-    QTimer::singleShot(0, &dialog, [&] {
-        app->navigation().setSection(QStringLiteral("Collections"));
-        QTimer::singleShot(0, &dialog, [&] {
-            aliveInTheDialog = studio && !view->isAncestorOf(studio);
-            dialog.quit();
-        });
-    });
-    dialog.exec();
+    bool aliveAfterTheDialog = false;
+    const bool freed = test::inApplicationLoop(
+        [&] {
+            app->navigation().setSection(QStringLiteral("Nubo Studio"));
+            studio = regular()->page();
+            QEventLoop dialog;
+            QTimer::singleShot(0, &dialog, [&] {
+                app->navigation().setSection(QStringLiteral("Collections"));
+                QTimer::singleShot(0, &dialog, [&] {
+                    aliveInTheDialog = studio && !view->isAncestorOf(studio);
+                    dialog.quit();
+                });
+            });
+            dialog.exec();
+            aliveAfterTheDialog = !studio.isNull();
+        },
+        [&] { return aliveAfterTheDialog && !studio; });
     EXPECT_TRUE(aliveInTheDialog) << "destroyed inside the dialog's loop, beneath the code that opened it";
+    EXPECT_TRUE(aliveAfterTheDialog) << "destroyed before the event that opened the dialog returned";
+    EXPECT_TRUE(freed) << "the page left behind is destroyed once the dialog is over";
     EXPECT_TRUE(page<CollectionLibraryPage>());
-    EXPECT_TRUE(test::waitFor([&] { return !studio; })) << "the page left behind is destroyed once the dialog is over";
 }
 
 TEST_F(MainWindow, DashboardCardsFollowTheUsageCountersWithoutRebuilding) {

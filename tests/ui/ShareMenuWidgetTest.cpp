@@ -14,10 +14,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <QWidget>
 
 #include "core/support/FileSizeLimit.h"
+#include "support/ApplicationLoop.h"
 #include "support/TestTime.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +167,36 @@ TEST(DesktopShareMenu, OpensBesideTheButtonPressed) {
     EXPECT_TRUE(inWindow.contains(menu.sharingPicker()->geometry()))
         << "menu at " << menu.sharingPicker()->x() << "," << menu.sharingPicker()->y();
     menu.sharingPicker()->hide();
+}
+
+// A row's tool button takes no keyboard from a click: the menu still opens at
+// the one clicked, not at the control that kept the keyboard far above it; a
+// key press works the focused control, and the menu opens at that one.
+TEST(DesktopShareMenu, OpensAtTheControlClickedOrTheOneAKeyPressed) {
+    AnsweringFileChooser files;
+    DesktopShareMenu menu([](QMimeData* data) { delete data; }, files);
+    QWidget window;
+    auto* newShortcut = new QPushButton("New shortcut", &window);
+    newShortcut->setGeometry(40, 20, 120, 28);
+    auto* rowShare = new QToolButton(&window);
+    rowShare->setAccessibleName("Share shortcut and its media");
+    rowShare->setGeometry(420, 240, 28, 28);
+    ASSERT_TRUE(showActiveWindow(window, menu));
+    newShortcut->setFocus(Qt::TabFocusReason);
+
+    const auto opensBelow = [&](QWidget* control) {
+        menu.share("package.zip");
+        EXPECT_TRUE(nubo::test::waitFor([&] { return menu.sharingPicker()->isVisible(); }, 3000));
+        const QPoint corner = control->mapToGlobal(QPoint(0, control->height()));
+        const QPoint shown = menu.sharingPicker()->pos();
+        menu.sharingPicker()->hide();
+        return (shown - corner).manhattanLength() <= 8;
+    };
+    QTest::mouseClick(rowShare, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), newShortcut) << "a click leaves the keyboard where it was";
+    EXPECT_TRUE(opensBelow(rowShare)) << "clicked";
+    QTest::keyClick(newShortcut, Qt::Key_Space);
+    EXPECT_TRUE(opensBelow(newShortcut)) << "pressed by a key after the click";
 }
 
 // When the control that asked is gone (the request switched pages) and the
@@ -332,24 +364,32 @@ TEST(DesktopShareMenu, ALaterPackageWaitsForTheSaveChosenInTheEarlierMenu) {
     QWidget window;
     ASSERT_TRUE(showActiveWindow(window, menu));
 
-    menu.share(first);
-    const QPointer<QMenu> earlier = menu.sharingPicker();
-    ASSERT_TRUE(nubo::test::waitFor([&] { return earlier && earlier->isVisible(); }, 3000));
+    QPointer<QMenu> earlier;
     bool aliveWhileAsking = false;
+    bool aliveAfterTheClick = false;
     files.meanwhile = [&] {
         menu.share(second);
         QTimer::singleShot(0, [&] { aliveWhileAsking = !earlier.isNull(); });   // while the dialog's loop still runs
     };
-    QAction* save = action(earlier, DesktopShareMenu::saveAsLabel);
-    QTest::mouseClick(earlier, Qt::LeftButton, {}, earlier->actionGeometry(save).center());
+    const bool gone = nubo::test::inApplicationLoop(
+        [&] {
+            menu.share(first);
+            earlier = menu.sharingPicker();
+            ASSERT_TRUE(nubo::test::waitFor([&] { return earlier && earlier->isVisible(); }, 3000));
+            QAction* save = action(earlier, DesktopShareMenu::saveAsLabel);
+            QTest::mouseClick(earlier, Qt::LeftButton, {}, earlier->actionGeometry(save).center());
+            aliveAfterTheClick = !earlier.isNull();
+        },
+        [&] { return aliveAfterTheClick && earlier.isNull(); });
 
     EXPECT_TRUE(aliveWhileAsking);
+    EXPECT_TRUE(aliveAfterTheClick);
+    EXPECT_TRUE(gone) << "the earlier menu goes once its click is over";
     EXPECT_EQ(notice, "Package saved to saved.zip.");
     QFile saved(files.answer);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), "ZIP");
     ASSERT_NE(menu.sharingPicker(), nullptr);
     EXPECT_NE(menu.sharingPicker(), earlier.data());
-    EXPECT_TRUE(nubo::test::waitFor([&] { return earlier.isNull(); }, 3000));
     EXPECT_TRUE(menu.sharingPicker()->isVisible());
 }

@@ -58,7 +58,7 @@ void RegularWorkspace::rebuildKeepingPlace() {
     const QPoint scrolled = area ? QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value()) : QPoint();
     QWidget* focused = QApplication::focusWidget();
     const qsizetype stop = focused && m_holder && m_holder->isAncestorOf(focused) ? tabStopsIn(m_holder).indexOf(focused) : -1;
-    rebuildPage();
+    replacePage(false);
     QMetaObject::invokeMethod(m_holder, [holder = m_holder.data(), scrolled] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (auto* sideways = qobject_cast<SidewaysScrollArea*>(holder)) {
@@ -87,7 +87,16 @@ void RegularWorkspace::retirePage() {
     deleteOutsideLoops(old, m_pageDepth);
 }
 
-void RegularWorkspace::rebuildPage() {
+void RegularWorkspace::rebuildPage() { replacePage(true); }
+
+void RegularWorkspace::replacePage(bool keyboardToFirstControl) {
+    // The window's own focus widget, also while a dialog over it has the keys.
+    QWidget* keys = window()->focusWidget();
+    const bool keyboardLeaves = m_holder && keys && m_holder->isAncestorOf(keys);
+    // Hidden with the keyboard, the old page would pass it on to the next stop
+    // of the window: the floating buttons after the page, or, under a dialog,
+    // whatever comes first when the window is active again.
+    if (keyboardLeaves) keys->clearFocus();
     retirePage();
     m_pageDepth = eventLoopDepth();
     const QString section = m_model.section();
@@ -117,6 +126,10 @@ void RegularWorkspace::rebuildPage() {
         m_holder = scroll;
     }
     m_layout->addWidget(m_holder, 1);
+    // The keyboard goes on in the new page, at its first control once it shows,
+    // unless what the change opened has taken it meanwhile.
+    if (keyboardLeaves && keyboardToFirstControl)
+        giveKeyboardBackLater(m_holder, [holder = m_holder.data()] { return tabStopsIn(holder).value(0); });
 }
 
 }  // namespace nubo

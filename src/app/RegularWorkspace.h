@@ -44,6 +44,9 @@ public:
 private:
     void retirePage();
     void rebuildKeepingPlace();
+    // The keyboard, when it was in the page that leaves, goes to the new page's
+    // first control, or stays for the caller to place.
+    void replacePage(bool keyboardToFirstControl);
 
     SidebarModel& m_model;
     PageFactory m_pages;

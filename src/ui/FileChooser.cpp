@@ -1,6 +1,7 @@
 #include "ui/FileChooser.h"
 
 #include "ui/FocusInSight.h"
+#include "ui/XFocusAgreement.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -22,8 +23,9 @@ int DialogFileChooser::run(QFileDialog& dialog, QWidget* parent) {
     const int answer = dialog.exec();
     dialog.hide();
     // The user was in the dialog: the window it was over takes the keys again,
-    // which the window manager need not see to by itself.
-    if (window && window->isVisible() && !window->isActiveWindow()) window->activateWindow();
+    // which the window manager need not see to by itself. X's focus may be
+    // back on it already, told to Qt while the dialog still blocked it.
+    if (window && window->isVisible() && !window->isActiveWindow() && !retellXFocus(window)) window->activateWindow();
     if (opener) giveKeyboardBackAfterDialog(opener);
     return answer;
 }

@@ -3,6 +3,7 @@
 #include "ui/ApplicationFilter.h"
 #include "ui/FocusRing.h"
 #include "ui/StatusReveal.h"
+#include "ui/XFocusAgreement.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -159,6 +160,8 @@ private:
 
 void installFocusInSight() {
     installApplicationFilter<FocusInSight>();
+    // The keyboard has a place only in the window Qt counts active.
+    keepActiveWindowWithX();
 }
 
 QList<QWidget*> tabStopsIn(QWidget* root) {

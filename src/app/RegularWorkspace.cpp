@@ -126,10 +126,10 @@ void RegularWorkspace::replacePage(bool keyboardToFirstControl) {
         m_holder = scroll;
     }
     m_layout->addWidget(m_holder, 1);
-    // The keyboard goes on in the new page, at its first control once it shows,
+    // The keyboard goes on in the new page, at its first control in view once it shows,
     // unless what the change opened has taken it meanwhile.
     if (keyboardLeaves && keyboardToFirstControl)
-        giveKeyboardBackLater(m_holder, [holder = m_holder.data()] { return tabStopsIn(holder).value(0); });
+        giveKeyboardBackLater(m_holder, [holder = m_holder.data()] { return firstControlInView(holder); });
 }
 
 }  // namespace nubo

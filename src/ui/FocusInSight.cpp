@@ -174,10 +174,20 @@ QList<QWidget*> tabStopsIn(QWidget* root) {
     return stops;
 }
 
-bool focusFirstControl(QWidget* root) {
+QWidget* firstControlInView(QWidget* root) {
+    // The scroll areas learn their pages' sizes from layout requests still queued.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QList<QWidget*> stops = tabStopsIn(root);
-    if (stops.isEmpty() || !root->isVisible()) return false;
-    stops.first()->setFocus(Qt::TabFocusReason);
+    for (QWidget* stop : stops)
+        if (stop->isVisible() && stop->visibleRegion().boundingRect() == stop->rect()) return stop;
+    return stops.value(0);
+}
+
+bool focusFirstControl(QWidget* root) {
+    if (!root->isVisible()) return false;
+    QWidget* first = firstControlInView(root);
+    if (!first) return false;
+    first->setFocus(Qt::TabFocusReason);
     return true;
 }
 

@@ -23,8 +23,13 @@ namespace nubo {
 // Installed once, on the application, before the first window is built.
 void installFocusInSight();
 
-// Gives the focus to the first control under `root` in the Tab order, as a
-// Tab into it would; false when `root` holds none that can take it now.
+// The first control under `root` in the Tab order that shows whole now, or
+// the first of all when none does: a page held at its left edge beside the
+// browser panel may have its first stops out of view to the right.
+QWidget* firstControlInView(QWidget* root);
+
+// Gives the focus to firstControlInView(`root`), as a Tab into it would; false
+// when `root` holds none that can take it now.
 bool focusFirstControl(QWidget* root);
 
 // The controls under `root` that Tab stops at, in Tab order, counting those

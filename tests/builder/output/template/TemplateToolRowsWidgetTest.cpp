@@ -95,8 +95,8 @@ TEST_F(TemplateToolRowsTest, ReferenceMenuAddsSamplesAndFilesAsChips) {
     pushButton(&row, "Add template reference…")->click();
     pushButton(menu, "Choose my own template files…")->click();
     EXPECT_FALSE(menu->isVisible());
-    QApplication::processEvents();   // new children of a shown row show from the event loop
-    ASSERT_EQ(chipNames(&row).size(), 2);
+    // Chosen files are copied off the window's thread; their chips show from the event loop.
+    ASSERT_TRUE(test::waitFor([&] { return chipNames(&row).size() == 2; })) << chipNames(&row).join(", ").toStdString();
     EXPECT_TRUE(chipNames(&row).last().endsWith("-Quote 2024.pdf"));
 
     // Removing a chip unlists the reference from inside its own button.

@@ -21,8 +21,10 @@ class RunningWrite {
 public:
     // How long the quit lets the writes under way run before it stops them,
     // and how long a stopped one may take to remove what it made: the two
-    // keep the quit within two seconds even with a large file on its way.
-    static constexpr int quitBoundMs = 1000;
+    // keep the quit within two seconds even with a large file on its way,
+    // leaving the rest for closing the window on a loaded machine (where that
+    // alone took a quarter of a second at a load of 15).
+    static constexpr int quitBoundMs = 500;
     static constexpr int stopBoundMs = 500;
 
     // The write of `path`, registered from now on and not started yet.

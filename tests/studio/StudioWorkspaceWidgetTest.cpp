@@ -3,6 +3,7 @@
 #include "studio/renamer/FileRenamerPage.h"
 #include "studio/resizer/MediaResizerPage.h"
 #include "studio/image/ImageStudioView.h"
+#include "ui/DesktopOpen.h"
 #include "ui/ElidedLabel.h"
 
 #include "ai/support/FakeProviderServer.h"
@@ -15,6 +16,9 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
+#include <QMenu>
+#include <QScopeGuard>
 #include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
@@ -264,6 +268,57 @@ TEST_F(StudioWidgetTest, ThePickerSaysShortcutSavedOnlyOnceTheShortcutIsOnDisk) 
     EXPECT_EQ(view.model().message(), "Image created and saved to CreateImage as \\blue-circle.");
     EXPECT_TRUE(savedLabel()->isVisible());
     EXPECT_TRUE(messageIsGreen());
+}
+
+TEST_F(StudioWidgetTest, TheShareMenuOpensAtItsButtonAndSaysWhenNothingOpenedTheImage) {
+    test::providerServer().reset();
+    test::providerServer().handler = [](const auto&) { return test::FakeResponse::json(test::imageReply()); };
+    ImageStudioConfig config{.attachmentDirectory = dir.path(), .autoSaveOnGenerate = true, .defaultCollection = "CreateImage"};
+    config.saveClip = [](const Clip& clip) {
+        return StudioSaveOutcome{StudioSaveOutcome::Kind::Saved, "Saved as " + clip.key,
+                                 [](QObject*, std::function<void(const QString&)> done) { done(QString()); }};
+    };
+    ImageStudioView view(std::move(config));
+    view.resize(700, 600);
+    view.show();
+    view.model().setKey("sk-test");
+    view.model().setPrompt("blue circle");
+    view.model().generate();
+    QPushButton* share = nullptr;
+    ASSERT_TRUE(nubo::test::waitFor([&] {
+        for (QPushButton* button : view.findChildren<QPushButton*>())
+            if (button->text() == "Share image" && button->isVisible()) share = button;
+        return share != nullptr;
+    }, 15000));
+    const QString image = view.model().imagePath().value_or(QString());
+    ASSERT_FALSE(image.isEmpty());
+
+    // Opened by keys, with the pointer far away: the menu is at the button.
+    QCursor::setPos(0, 0);
+    share->setFocus();
+    QTest::keyClick(share, Qt::Key_Space);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(nubo::test::waitFor([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu && menu->isVisible();
+    }));
+    // Under the button, moved up as far as the screen's edge asks.
+    const QRect button(share->mapToGlobal(QPoint(0, 0)), share->size());
+    EXPECT_EQ(menu->x(), button.x());
+    EXPECT_TRUE(menu->geometry().intersects(button.adjusted(0, -40, 0, 40)))
+        << "the button at " << button.y() << ", the menu at " << menu->y();
+
+    // No program on PATH opens files.
+    const QByteArray path = qgetenv("PATH");
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+    qputenv("PATH", dir.path().toUtf8());
+    QAction* open = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == "Open") open = action;
+    ASSERT_TRUE(open);
+    open->trigger();
+    menu->close();
+    EXPECT_EQ(view.model().message(), noApplicationMessage(image));
 }
 
 TEST_F(StudioWidgetTest, WhatIsSavedIsWhatTheCodeFieldHoldsHoweverItGotThere) {

@@ -119,7 +119,9 @@ BrowserWorkspace::BrowserWorkspace(WexaBrowserTabs& state, BrowserViews& views, 
     m_downloadRow = makeStatusRow("downloadStatus", m_downloadSymbol, m_download, reveal);
     reveal->setText(DesktopShareMenu::showInFolderLabel);
     connect(reveal, &QToolButton::clicked, this, [this] {
-        if (!m_state.lastDownloadPath().isEmpty()) DesktopShareMenu::showInFolder(m_state.lastDownloadPath());
+        if (m_state.lastDownloadPath().isEmpty()) return;
+        DesktopShareMenu::showInFolder(m_state.lastDownloadPath(), this,
+                                       [this](const QString& failure) { m_state.setBrowserMessage(failure); });
     });
     column->addWidget(m_downloadRow);
 

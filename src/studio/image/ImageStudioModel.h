@@ -96,6 +96,7 @@ public:
     const QString& message() const { return m_message; }
     // How many messages were set: the same text set again is news again.
     int messageCount() const { return m_messageCount; }
+    void setMessage(const QString& message);
     // The last result's shortcut is on disk (auto-save only).
     bool savedAutomatically() const { return m_savedAutomatically; }
     const std::optional<QString>& imagePath() const { return m_imagePath; }
@@ -132,7 +133,6 @@ signals:
 private:
     void loadKey();
     void promptChangeRule();
-    void setMessage(const QString& message);
     void finishGeneration(const Result<QByteArray>& image, const QString& sentText, bool edit);
     Result<QString> writeImage(const QByteArray& png) const;
     void finishRewrite(const Result<QString>& text, const QString& sentPrompt);

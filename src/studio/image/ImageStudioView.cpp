@@ -4,6 +4,7 @@
 #include "core/KeyStore.h"
 #include "core/NotificationCenter.h"
 #include "speech/VoiceDictationButton.h"
+#include "ui/DesktopOpen.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FileChooser.h"
 #include "ui/SegmentedControl.h"
@@ -16,7 +17,6 @@
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -263,7 +263,7 @@ ImageStudioView::ImageStudioView(ImageStudioConfig config, QWidget* parent)
         row->addWidget(m_savedLabel, 1);
         row->addStretch();   // the buttons keep their place while the label is hidden
         QPushButton* share = button(QStringLiteral("Share image"), QStringLiteral("square.and.arrow.up"), m_savedRow);
-        connect(share, &QPushButton::clicked, this, &ImageStudioView::shareImage);
+        connect(share, &QPushButton::clicked, this, [this, share] { shareImage(share); });
         row->addWidget(share);
         QPushButton* done = button(QStringLiteral("Back to shortcuts"), {}, m_savedRow, true);
         connect(done, &QPushButton::clicked, this, [this] {
@@ -487,19 +487,24 @@ void ImageStudioView::rebuildReferences() {
     m_referenceRow->addStretch();
 }
 
-void ImageStudioView::shareImage() {
+void ImageStudioView::shareImage(QWidget* anchor) {
     const QString path = m_model->imagePath().value_or(QString());
     if (path.isEmpty()) return;
-    QMenu menu(this);
-    menu.addAction(QStringLiteral("Copy image"), this, [path] {
+    // Opened, not run: a loop of its own would run beneath the button's click.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(QStringLiteral("Copy image"), this, [path] {
         auto* data = new QMimeData;
         data->setImageData(QImage(path));
         data->setUrls({QUrl::fromLocalFile(path)});
         QApplication::clipboard()->setMimeData(data);
     });
-    menu.addAction(DesktopShareMenu::showInFolderLabel, this, [path] { DesktopShareMenu::showInFolder(path); });
-    menu.addAction(QStringLiteral("Open"), this, [path] { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
-    menu.exec(QCursor::pos());
+    const auto tell = [this](const QString& failure) { m_model->setMessage(failure); };
+    menu->addAction(DesktopShareMenu::showInFolderLabel, this, [this, path, tell] { DesktopShareMenu::showInFolder(path, this, tell); });
+    menu->addAction(QStringLiteral("Open"), this, [path, tell] {
+        if (!openOnDesktop(path)) tell(noApplicationMessage(path));
+    });
+    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }
 
 }  // namespace nubo

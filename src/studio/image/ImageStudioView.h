@@ -61,7 +61,8 @@ private:
     void refresh();
     void showPrompt();
     void rebuildReferences();
-    void shareImage();
+    // The share menu, opened under `anchor`.
+    void shareImage(QWidget* anchor);
     void toggleEditing();
 
     ImageStudioModel* m_model;

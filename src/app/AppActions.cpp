@@ -13,6 +13,8 @@
 #include "trigger/TriggerContext.h"
 #include "trigger/TriggerSession.h"
 
+#include <QPointer>
+
 namespace nubo {
 
 AppActions::AppActions(TriggerContext& state, SidebarModel& navigation, WexaAccountStore& account,
@@ -50,10 +52,13 @@ void AppActions::captureScreen() {
     m_crop->captureScreen();
 }
 
-bool AppActions::exportStudioOutputToDesktop(const Clip& clip) {
-    bool complete = false;
-    m_state.setNotice(exportStudioOutput(clip.files, desktopFolder(), &complete));
-    return complete;
+void AppActions::exportStudioOutputToDesktop(const Clip& clip, QObject* context, std::function<void(bool)> landed) {
+    // The notice tells the outcome even when the tool that asked has closed meanwhile.
+    exportStudioOutputLater(clip.files, desktopFolder(), this,
+                            [this, context = QPointer<QObject>(context), landed = std::move(landed)](const QString& notice, bool complete) {
+                                m_state.setNotice(notice);
+                                if (context && landed) landed(complete);
+                            });
 }
 
 void AppActions::openAPIConfiguration(const QString& url) {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace nubo {
@@ -32,9 +33,10 @@ public:
     // The picker's "Select area": the picker goes first, then the crop starts.
     void captureRequested();
     ScreenCrop& screenCrop() const { return *m_crop; }
-    // Copies a studio output's media to the Desktop, never over a file there;
-    // the notice line tells the outcome. True once every file is there.
-    bool exportStudioOutputToDesktop(const Clip& clip);
+    // Copies a studio output's media to the Desktop on the worker pool, never
+    // over a file there; once the copies landed the notice line tells the
+    // outcome, and `landed` hears whether every file is there, while `context` lives.
+    void exportStudioOutputToDesktop(const Clip& clip, QObject* context, std::function<void(bool complete)> landed);
     // Opens `url` in a new browser tab, or the API configuration page without one.
     void openAPIConfiguration(const QString& url);
     // The builder home on its collection-builder tab, with the window in front.

@@ -1,14 +1,20 @@
 #include "app/StudioExport.h"
 
-
 #include "core/AtomicFile.h"
 #include "core/CountText.h"
 #include "core/ReasonText.h"
+#include "core/RunningWrite.h"
+#include "core/WhenFinished.h"
+#include "core/WorkerPool.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cerrno>
+#include <memory>
 
 namespace nubo {
 
@@ -21,32 +27,55 @@ QString exportName(const QFileInfo& source, int counter) {
     return name;
 }
 
+// How often a copy takes the next name when the one it chose was taken
+// meanwhile (by another export, or by the user) before it gives up.
+constexpr int takenRetries = 100;
+
+// Copies `source` to the first free name on the Desktop. The name is chosen
+// and taken by the same copy, which never replaces a file: one that appeared
+// meanwhile sends it on to the next counter.
+bool copyToFreeName(const QFileInfo& source, const QDir& desktop, RunningWrite* write, QString& reason) {
+    int counter = 1;
+    for (int attempt = 0; attempt < takenRetries; ++attempt, ++counter) {
+        QString target = desktop.filePath(exportName(source, counter));
+        while (QFileInfo(target).exists() || QFileInfo(target).isSymLink()) target = desktop.filePath(exportName(source, ++counter));
+        reason.clear();
+        if (AtomicFile::copy(source.filePath(), target, &reason, write, AtomicFile::Existing::keep)) return true;
+        if (reason != qt_error_string(EEXIST)) return false;
+    }
+    return false;
+}
+
 }  // namespace
 
-QString exportStudioOutput(const QStringList& files, const QString& desktopFolder, bool* complete) {
+QString exportStudioOutput(const QStringList& files, const QString& desktopFolder, bool* complete,
+                           const QList<RunningWrite*>& writes) {
     if (complete) *complete = false;
-    QList<QFileInfo> sources;
-    for (const QString& path : files) {
-        const QFileInfo info(path);
-        if (info.isFile()) sources << info;
+    struct Source {
+        QFileInfo info;
+        RunningWrite* write;
+    };
+    QList<Source> sources;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QFileInfo info(files[i]);
+        if (info.isFile()) sources.append({info, writes.value(i)});
     }
     if (sources.isEmpty()) return QStringLiteral("No media output is available to export.");
 
+    QDir().mkpath(desktopFolder);   // a failure is the copy's to tell
     const QDir desktop(desktopFolder);
     int copied = 0;
     QString failedName;   // the first file that could not be copied, and why
     QString failedReason;
-    for (const QFileInfo& source : sources) {
-        int counter = 1;
-        QString target = desktop.filePath(exportName(source, counter));
-        while (QFileInfo::exists(target)) target = desktop.filePath(exportName(source, ++counter));
-        // The copy never replaces a file that appeared meanwhile, and a failed
-        // one (a full disk) leaves nothing on the Desktop.
-        QString reason;
-        if (AtomicFile::copy(source.filePath(), target, &reason)) {
+    for (const Source& source : sources) {
+        // A failed copy (a full disk, a quit) leaves nothing on the Desktop.
+        QString reason = QStringLiteral("Nubo quit before the copy was whole.");
+        const bool done = source.write ? source.write->run([&] { return copyToFreeName(source.info, desktop, source.write, reason); })
+                                       : copyToFreeName(source.info, desktop, nullptr, reason);
+        if (done) {
             ++copied;
         } else if (failedName.isEmpty()) {
-            failedName = source.fileName();
+            failedName = source.info.fileName();
             failedReason = reasonSentence(reason);
         }
     }
@@ -57,10 +86,27 @@ QString exportStudioOutput(const QStringList& files, const QString& desktopFolde
     return saved + u'.';
 }
 
-QString desktopFolder() {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    QDir().mkpath(folder);
-    return folder;
+void exportStudioOutputLater(const QStringList& files, const QString& desktopFolder, QObject* context,
+                             StudioExported done) {
+    // Registered before the job is queued, so a quit meanwhile waits for them
+    // too. Each is known by the name its file takes unless that is taken.
+    QList<std::shared_ptr<RunningWrite>> writes;
+    for (const QString& file : files)
+        writes << std::make_shared<RunningWrite>(QDir(desktopFolder).filePath(exportName(QFileInfo(file), 1)));
+    struct Outcome {
+        QString notice;
+        bool complete = false;
+    };
+    whenFinished(QtConcurrent::run(workerPool(), [files, desktopFolder, writes] {
+                     QList<RunningWrite*> running;
+                     for (const auto& write : writes) running << write.get();
+                     Outcome outcome;
+                     outcome.notice = exportStudioOutput(files, desktopFolder, &outcome.complete, running);
+                     return outcome;
+                 }),
+                 context, [done = std::move(done)](const Outcome& outcome) { done(outcome.notice, outcome.complete); });
 }
+
+QString desktopFolder() { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); }
 
 }  // namespace nubo

@@ -387,6 +387,33 @@ bool AtomicFile::copy(const QString& source, const QString& destination, QString
     return finish(*out, destination, failure, existing);
 }
 
+bool AtomicFile::writeChosen(const QString& path, QByteArrayView data, QString* failure, RunningWrite* write) {
+    const auto failed = [&](const QString& reason) {
+        if (failure) *failure = reason.isEmpty() ? QStringLiteral("The file could not be written.") : reason;
+        return false;
+    };
+    const auto stopped = [write] { return write && write->stopped(); };
+    // As QSaveFile did: a link chosen in the dialog keeps pointing at the file it names.
+    const QFileInfo chosen(path);
+    const QString target = chosen.isSymLink() && !chosen.canonicalFilePath().isEmpty() ? chosen.canonicalFilePath() : path;
+    QString reason;
+    const std::unique_ptr<UnfinishedFile> out = createUnfinished(QFileInfo(target).absolutePath(), &reason);
+    if (!out) return failed(reason);
+    // In pieces, so a stop is heard within one of them.
+    constexpr qsizetype piece = qsizetype(1) << 20;
+    for (qsizetype done = 0; done < data.size();) {
+        if (stopped()) return failed(QStringLiteral("The write was stopped."));
+        const qsizetype length = std::min(piece, data.size() - done);
+        if (reason = writeAll(out->handle(), data.sliced(done, length)); !reason.isEmpty()) return failed(reason);
+        done += length;
+        if (write) write->setPercent(int(done * 100 / data.size()));
+    }
+    if (stopped()) return failed(QStringLiteral("The write was stopped."));
+    // What it replaces goes only once the new bytes are on the disk.
+    if (::fsync(out->handle()) != 0) return failed(qt_error_string(errno));
+    return finish(*out, target, failure, Existing::replace);
+}
+
 void AtomicFile::restrictToOwner(const QString& path, Depth depth) {
     const QByteArray native = QFile::encodeName(path);
     struct stat status {};

@@ -79,6 +79,18 @@ public:
     static bool copy(const QString& source, const QString& destination, QString* failure = nullptr,
                      RunningWrite* write = nullptr, Existing existing = Existing::keep);
 
+    // Writes `data` whole to `path`, a file the user chose (an export), as a
+    // file of mode 0600 that replaces one already there (the file dialog has
+    // asked) only once every byte is on the disk. The bytes go to an unfinished
+    // file beside it, noted like the others, so not even a kill leaves a part
+    // in the user's folder for good; QSaveFile's own temporary is noted
+    // nowhere. A link at `path` is written through, to what it points to. On
+    // failure `failure` receives the system's reason and nothing is left
+    // beside `path`. With `write`, it reports its progress there and ends,
+    // leaving nothing, once the write is stopped.
+    static bool writeChosen(const QString& path, QByteArrayView data, QString* failure = nullptr,
+                            RunningWrite* write = nullptr);
+
     // Takes the group's and others' access away from `path` and, with
     // Depth::tree, from everything below it (links are not followed). For data
     // that older versions left readable by every user.

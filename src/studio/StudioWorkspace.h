@@ -27,8 +27,9 @@ struct StudioInputs {
     QString copiesJournal;
     std::function<StudioSaveOutcome(const Clip&)> saveClip;
     std::function<void(const Clip&, const QStringList&)> replaceMedia;
-    // Copies a tool's output to the Desktop; true once every file is there.
-    std::function<bool(const Clip&)> exportToDesktop;
+    // Copies a tool's output to the Desktop off the window's thread; once the
+    // copies landed, `landed` hears whether every file is there, while `context` lives.
+    std::function<void(const Clip&, QObject* context, std::function<void(bool complete)> landed)> exportToDesktop;
     // Every stored code, hidden collections included.
     std::function<QStringList()> storedKeys;
     std::optional<QString> capturedPath;

@@ -29,7 +29,8 @@ void CsvTransfer::exportCSV(const QString& path) {
                      QString failure = QStringLiteral("Nubo quit before the file was whole.");
                      const bool written = write->run([&] {
                          const QByteArray data = ShortcutCsv::exportText(clips).toUtf8();
-                         return !write->stopped() && AtomicFile::write(write->path(), data, &failure);
+                         // Beside the chosen file in pieces, so a quit can stop it and a kill leaves nothing for good.
+                         return AtomicFile::writeChosen(write->path(), data, &failure, write.get());
                      });
                      if (!written) return QStringLiteral("Export failed: ") + failure;
                      return QStringLiteral("Exported %1 to %2").arg(countText(clips.size(), QStringLiteral("shortcut")),

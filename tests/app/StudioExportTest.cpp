@@ -1,15 +1,23 @@
 #include "app/StudioExport.h"
 
+#include "core/RunningWrite.h"
+#include "core/WorkerPool.h"
 #include "core/support/FileSizeLimit.h"
 #include "support/QtPrinters.h"
+#include "support/TestTime.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <memory>
+#include <string>
 
 namespace nubo {
 namespace {
@@ -33,6 +41,32 @@ struct StudioExportTest : ::testing::Test {
         QFile file(desktop.filePath(name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+    QStringList everythingOnDesktop() const {
+        return QDir(desktop.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+};
+
+// Keeps every thread of the worker pool busy until it goes, so that work
+// queued meanwhile waits: what a test sees then, the window sees while a
+// large copy is on its way.
+class HeldPool {
+public:
+    HeldPool() {
+        for (int i = 0; i < m_threads; ++i)
+            workerPool()->start([started = m_started, release = m_release] {   // shared: they outlive this
+                started->release();
+                release->acquire();
+            });
+        m_started->acquire(m_threads);
+    }
+    ~HeldPool() { m_release->release(m_threads); }
+    HeldPool(const HeldPool&) = delete;
+    HeldPool& operator=(const HeldPool&) = delete;
+
+private:
+    const int m_threads = workerPool()->maxThreadCount();
+    const std::shared_ptr<QSemaphore> m_started = std::make_shared<QSemaphore>();
+    const std::shared_ptr<QSemaphore> m_release = std::make_shared<QSemaphore>();
 };
 
 TEST_F(StudioExportTest, TakenNamesGetTheNextCounterAndNothingIsOverwritten) {
@@ -68,8 +102,9 @@ TEST_F(StudioExportTest, MissingFilesAreLeftOutAndFailuresAreReported) {
     EXPECT_EQ(exportStudioOutput({studio.filePath("gone.png")}, desktop.path()),
               "No media output is available to export.");
     EXPECT_EQ(exportStudioOutput({}, desktop.path()), "No media output is available to export.");
-    EXPECT_EQ(exportStudioOutput({kept}, desktop.filePath("no/such/folder")),
-              "Could not copy the output to Desktop: " + qt_error_string(ENOENT) + ".");
+    // A Desktop that cannot be made (a file in its way) is told with the system's reason.
+    EXPECT_EQ(exportStudioOutput({kept}, studio.filePath("kept.png/Desktop")),
+              "Could not copy the output to Desktop: " + qt_error_string(ENOTDIR) + ".");
 }
 
 // A full disk said only "Could not copy the output to Desktop.", and a file
@@ -96,7 +131,7 @@ TEST_F(StudioExportTest, AFullDiskIsReportedWithTheSystemsReasonAndLeavesNothing
     EXPECT_TRUE(complete);
 }
 
-TEST(StudioExportFolder, TheDesktopFolderIsMadeWhenMissing) {
+TEST_F(StudioExportTest, TheDesktopIsTheHomesAndTheExportMakesItWhenMissing) {
     QTemporaryDir home;
     const QByteArray saved = qgetenv("HOME");
     const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
@@ -106,7 +141,68 @@ TEST(StudioExportFolder, TheDesktopFolderIsMadeWhenMissing) {
     qputenv("HOME", saved);
     qputenv("XDG_CONFIG_HOME", savedConfig);
     EXPECT_TRUE(folder.startsWith(home.path()));
-    EXPECT_TRUE(QDir(folder).exists());
+
+    EXPECT_EQ(exportStudioOutput({source("a.png", "A")}, desktop.filePath("Desktop")), "Saved 1 output file to Desktop.");
+    EXPECT_EQ(read("Desktop/Nubo-a.png"), "A");
+}
+
+// The copy ran on the window's thread, which a cut video of hundreds of
+// megabytes held for as long as it took. Now the call returns at once, the
+// outcome comes once the file is on the Desktop, and an asker that went
+// meanwhile hears nothing. Two exports of one file at once each take a name
+// of their own.
+TEST_F(StudioExportTest, TheCopyRunsOnTheWorkerPoolAndTellsItsOutcomeOnceLanded) {
+    const QString video = source("cut.mp4", QByteArray(256 * 1024, 'v'));
+    QObject asker;
+    auto gone = std::make_unique<QObject>();
+    QStringList heard;
+    QStringList landedWhenHeard;
+    bool complete = false;
+    bool goneHeard = false;
+    {
+        const HeldPool held;
+        exportStudioOutputLater({video}, desktop.path(), &asker, [&](const QString& notice, bool whole) {
+            heard << notice;
+            complete = whole;
+            landedWhenHeard = QDir(desktop.path()).entryList(QDir::Files);   // only whole files are visible
+        });
+        exportStudioOutputLater({video}, desktop.path(), gone.get(), [&](const QString&, bool) { goneHeard = true; });
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(heard.isEmpty());
+        EXPECT_EQ(everythingOnDesktop(), QStringList());
+        gone.reset();
+    }
+    ASSERT_TRUE(test::waitFor([&] { return !heard.isEmpty(); }));
+    EXPECT_EQ(heard, QStringList{"Saved 1 output file to Desktop."});
+    EXPECT_TRUE(complete);
+    EXPECT_FALSE(landedWhenHeard.isEmpty());
+    workerPool()->waitForDone();   // the other copy, whose asker went
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(goneHeard);
+    EXPECT_EQ(everythingOnDesktop(), (QStringList{"Nubo-cut-2.mp4", "Nubo-cut.mp4"}));
+    for (const QString& name : everythingOnDesktop()) EXPECT_EQ(read(name).size(), 256 * 1024) << name.toStdString();
+}
+
+// A quit before the copy is whole lets it end within its bound or stops it:
+// nothing of it stays on the Desktop, not even hidden, and the file that was
+// not saved is named.
+TEST_F(StudioExportTest, AQuitStopsTheExportLeavingNothingAndNamesTheFile) {
+    const QString video = source("cut.mp4", "V");
+    QObject asker;
+    QString notice;
+    std::string named;
+    {
+        const HeldPool held;   // the copy waits its turn as the quit comes
+        exportStudioOutputLater({video}, desktop.path(), &asker, [&](const QString& said, bool) { notice = said; });
+        testing::internal::CaptureStderr();
+        RunningWrite::finishAll(0, 0);
+        named = testing::internal::GetCapturedStderr();
+    }
+    ASSERT_TRUE(test::waitFor([&] { return !notice.isEmpty(); }));
+    EXPECT_EQ(notice, "Could not copy the output to Desktop: Nubo quit before the copy was whole.");
+    EXPECT_NE(named.find(QDir(desktop.path()).filePath("Nubo-cut.mp4").toStdString() + " was not saved"), std::string::npos)
+        << named;
+    EXPECT_EQ(everythingOnDesktop(), QStringList());
 }
 
 }  // namespace

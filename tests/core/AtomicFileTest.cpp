@@ -1,4 +1,5 @@
 #include "core/AtomicFile.h"
+#include "core/RunningWrite.h"
 
 #include "core/ClipArrayReader.h"
 #include "core/support/ClipLists.h"
@@ -93,6 +94,43 @@ TEST(AtomicFile, WritesWholeFilesForTheOwnerOnly) {
     QString reason;
     EXPECT_FALSE(AtomicFile::makeFolder(dir.filePath("blocked/inside"), &reason));
     EXPECT_TRUE(reason.contains("blocked")) << reason.toStdString();
+}
+
+// A file the user chose (an export) was written through QSaveFile, whose
+// temporary beside it no start knew of: a kill left it there for good. It
+// goes through a noted unfinished file now: a stopped write leaves the folder
+// as it was, a whole one replaces the old file in one step, for its owner only.
+TEST(AtomicFile, AChosenFileIsReplacedWholeOrLeftAsItWas) {
+    QTemporaryDir chosen;
+    const QString path = chosen.filePath("shortcuts.csv");
+    const QByteArray data = QByteArray(3 << 20, 'c') + "end";   // several pieces
+    const auto everything = [&] { return QDir(chosen.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+    QString failure;
+    {
+        RunningWrite stopped(path);
+        testing::internal::CaptureStderr();
+        RunningWrite::finishAll(0, 0);
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(AtomicFile::writeChosen(path, data, &failure, &stopped));
+        EXPECT_EQ(everything(), QStringList());
+        writeBytes(path, "old");
+        EXPECT_FALSE(AtomicFile::writeChosen(path, data, &failure, &stopped));
+        EXPECT_EQ(everything(), QStringList{"shortcuts.csv"});
+        EXPECT_EQ(readBytes(path), "old");
+    }
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0644), 0);
+    RunningWrite write(path);
+    ASSERT_TRUE(AtomicFile::writeChosen(path, data, &failure, &write)) << failure.toStdString();
+    EXPECT_EQ(write.percent(), 100);
+    EXPECT_EQ(readBytes(path), data);
+    EXPECT_EQ(fileMode(path), 0600u);
+    EXPECT_EQ(everything(), QStringList{"shortcuts.csv"});
+
+    // A link chosen keeps pointing at the file, as QSaveFile kept it.
+    ASSERT_TRUE(QFile::link(path, chosen.filePath("latest.csv")));
+    ASSERT_TRUE(AtomicFile::writeChosen(chosen.filePath("latest.csv"), "new", &failure)) << failure.toStdString();
+    EXPECT_TRUE(QFileInfo(chosen.filePath("latest.csv")).isSymLink());
+    EXPECT_EQ(readBytes(path), "new");
 }
 
 TEST(AtomicFile, RestrictToOwnerTightensATreeWithoutFollowingLinks) {

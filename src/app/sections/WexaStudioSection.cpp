@@ -31,7 +31,9 @@ QWidget* WexaStudioSection::createPage(AppContext& app, QWidget* parent) {
     inputs.replaceMedia = [shortcuts](const Clip& clip, const QStringList& paths) mutable {
         shortcuts.replaceMedia(clip, paths);
     };
-    inputs.exportToDesktop = [&app](const Clip& clip) { return app.actions().exportStudioOutputToDesktop(clip); };
+    inputs.exportToDesktop = [&app](const Clip& clip, QObject* context, std::function<void(bool)> landed) {
+        app.actions().exportStudioOutputToDesktop(clip, context, std::move(landed));
+    };
     inputs.storedKeys = [&app] {
         QStringList keys;
         for (const Clip& clip : app.db().clips()) keys.append(clip.key);

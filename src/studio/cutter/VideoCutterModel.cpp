@@ -302,13 +302,20 @@ void VideoCutterModel::cut() {
         m_start = 0;
         m_end = m_duration;
         emit sourceChanged();
-        m_busy = false;
         if (outputMode == desktopMode) {
-            // What the copy met is the notice line's to tell; "saved" comes only after it.
-            if (!m_actions.exportToDesktop || !m_actions.exportToDesktop(made))
-                return setMessage(QStringLiteral("Video cut, but it could not be saved to Desktop."));
-            return setMessage(QStringLiteral("Video cut and saved to Desktop as %1.").arg(fileName));
+            // A long video takes a while to copy: the cut goes on until the copy
+            // landed. What it met is the notice line's to tell; "saved" comes only after it.
+            const auto landed = [this, fileName](bool complete) {
+                m_busy = false;
+                setMessage(complete ? QStringLiteral("Video cut and saved to Desktop as %1.").arg(fileName)
+                                    : QStringLiteral("Video cut, but it could not be saved to Desktop."));
+            };
+            if (!m_actions.exportToDesktop)
+                return landed(false);
+            emit changed();   // the new source's range, while the copy is on its way
+            return m_actions.exportToDesktop(made, this, landed);
         }
+        m_busy = false;
         // "Saved" only once the shortcut is on disk.
         const QString saved = QStringLiteral("Video cut and saved as %1.").arg(displayTrigger(made.key));
         const auto landed = [this, saved](const QString& notSaved) { setMessage(notSaved.isEmpty() ? saved : notSaved); };

@@ -20,8 +20,9 @@ struct CutterActions {
     // Once the shortcut is on disk, `landed` hears, while `context` lives, an
     // empty text, or what the user is told when it could not be written.
     std::function<bool(const Clip&, QObject* context, std::function<void(const QString& notSaved)> landed)> saveClip;
-    // Copies the shortcut's files to the Desktop; true once every one is there.
-    std::function<bool(const Clip&)> exportToDesktop;
+    // Copies the shortcut's files to the Desktop off the window's thread; once
+    // they landed, `landed` hears whether every one is there, while `context` lives.
+    std::function<void(const Clip&, QObject* context, std::function<void(bool complete)> landed)> exportToDesktop;
     // Every stored code, hidden collections included.
     std::function<QStringList()> storedKeys;
 };

@@ -248,6 +248,8 @@ void MediaResizerModel::loadLocalCapture(const QString& path) {
 }
 
 void MediaResizerModel::resizeSelected() {
+    if (m_busy)
+        return;   // the batch before is still on its way (to the Desktop, perhaps)
     const std::optional<QSize> size = resizer::outputSize(m_width, m_height);
     if (!size)
         return setMessage(QStringLiteral("Enter valid output dimensions."));
@@ -300,13 +302,9 @@ void MediaResizerModel::deliver(const QList<Clip>& loaded, const QStringList& wr
         for (const QString& key : m_actions.storedKeys())
             taken.insert(key.toLower());
 
-    const auto finish = [this](const QString& text) {
-        m_busy = false;
-        setMessage(text);
-    };
     QStringList outputs;
     QStringList refused;
-    int unexported = 0;   // shortcuts whose copy did not all reach the Desktop
+    QList<Clip> toDesktop;   // each shortcut's outputs, for the Desktop
     qsizetype next = 0;   // the next written file, in job order
     int n = 0;
     for (const Clip& source : loaded) {
@@ -339,9 +337,7 @@ void MediaResizerModel::deliver(const QList<Clip>& loaded, const QStringList& wr
         if (outputMode == desktopMode) {
             Clip copy = source;
             copy.files = mine;
-            // What the copy met is the notice line's to tell; "saved" comes only after it.
-            if (!m_actions.exportToDesktop || !m_actions.exportToDesktop(copy))
-                ++unexported;
+            toDesktop.append(copy);
             continue;
         }
         const Clip made{.key = resizer::outputCode(outputShortcut, n, taken),
@@ -355,25 +351,46 @@ void MediaResizerModel::deliver(const QList<Clip>& loaded, const QStringList& wr
         if (!m_actions.saveClip || !m_actions.saveClip(made))
             refused.append(displayTrigger(made.key));
     }
-    if (failure)
-        return finish(QStringLiteral("Could not resize the selected images: ") + failure->message);
-    m_outputPaths = outputs;
-    m_outputPreview = !outputs.isEmpty();
-    if (outputs.isEmpty())
-        return finish(QStringLiteral("No supported images loaded."));
-    if (!refused.isEmpty())
-        return finish(QStringLiteral("Resized %1, but %2 could not be saved. Choose a different shortcut name.")
-                          .arg(countText(outputs.size(), QStringLiteral("image")), refused.join(QStringLiteral(", "))));
-    if (unexported > 0)
-        return finish(QStringLiteral("Resized %1, but %2 could not be saved to Desktop.")
-                          .arg(countText(outputs.size(), QStringLiteral("image")),
-                               unexported == n ? (outputs.size() == 1 ? QStringLiteral("it") : QStringLiteral("they"))
-                                               : QStringLiteral("some")));
-    finish(QStringLiteral("Resized %1 to %2 × %3 · %4.")
-               .arg(countText(outputs.size(), QStringLiteral("image")))
-               .arg(size.width())
-               .arg(size.height())
-               .arg(outputMode));
+    const QString mode = outputMode;
+    // Said once the copies to the Desktop, if any, have landed: what they met
+    // is the notice line's to tell, and "saved" comes only after them.
+    const auto conclude = [this, failure, outputs, refused, n, size, mode](int unexported) {
+        const auto finish = [this](const QString& text) {
+            m_busy = false;
+            setMessage(text);
+        };
+        if (failure)
+            return finish(QStringLiteral("Could not resize the selected images: ") + failure->message);
+        m_outputPaths = outputs;
+        m_outputPreview = !outputs.isEmpty();
+        if (outputs.isEmpty())
+            return finish(QStringLiteral("No supported images loaded."));
+        if (!refused.isEmpty())
+            return finish(QStringLiteral("Resized %1, but %2 could not be saved. Choose a different shortcut name.")
+                              .arg(countText(outputs.size(), QStringLiteral("image")), refused.join(QStringLiteral(", "))));
+        if (unexported > 0)
+            return finish(QStringLiteral("Resized %1, but %2 could not be saved to Desktop.")
+                              .arg(countText(outputs.size(), QStringLiteral("image")),
+                                   unexported == n ? (outputs.size() == 1 ? QStringLiteral("it") : QStringLiteral("they"))
+                                                   : QStringLiteral("some")));
+        finish(QStringLiteral("Resized %1 to %2 × %3 · %4.")
+                   .arg(countText(outputs.size(), QStringLiteral("image")))
+                   .arg(size.width())
+                   .arg(size.height())
+                   .arg(mode));
+    };
+    exportInTurn(toDesktop, 0, conclude);
+}
+
+void MediaResizerModel::exportInTurn(QList<Clip> pending, int unexported, std::function<void(int)> done) {
+    if (pending.isEmpty())
+        return done(unexported);
+    const Clip next = pending.takeFirst();
+    if (!m_actions.exportToDesktop)
+        return exportInTurn(std::move(pending), unexported + 1, std::move(done));
+    m_actions.exportToDesktop(next, this, [this, pending = std::move(pending), unexported, done = std::move(done)](bool complete) {
+        exportInTurn(pending, unexported + (complete ? 0 : 1), done);
+    });
 }
 
 void MediaResizerModel::reset() {

@@ -22,8 +22,9 @@ struct ResizerActions {
     std::function<bool(const Clip&)> saveClip;
     // Gives the stored shortcut with this id these files.
     std::function<void(const Clip&, const QStringList&)> replaceMedia;
-    // Copies the shortcut's files to the Desktop; true once every one is there.
-    std::function<bool(const Clip&)> exportToDesktop;
+    // Copies the shortcut's files to the Desktop off the window's thread; once
+    // they landed, `landed` hears whether every one is there, while `context` lives.
+    std::function<void(const Clip&, QObject* context, std::function<void(bool complete)> landed)> exportToDesktop;
     // Every stored code, hidden collections included, so new codes are really free.
     std::function<QStringList()> storedKeys;
 };
@@ -86,7 +87,8 @@ public:
     void loadShortcut(const Clip& clip);
     void importImages();
     void loadLocalCapture(const QString& path);
-    // Runs in the background; `busy` until the results are delivered.
+    // Runs in the background; `busy` until the results are delivered (and,
+    // in desktop mode, on the Desktop).
     void resizeSelected();
     void reset();
 
@@ -98,6 +100,9 @@ private:
     // Hands the written files to the actions, shortcut by shortcut, on the main thread.
     void deliver(const QList<Clip>& loaded, const QStringList& written, const QStringList& sources, QSize size,
                  const std::optional<Failure>& failure);
+    // Copies `pending` to the Desktop one shortcut after another, so the notice
+    // line ends with the last one's outcome; `done` hears how many did not all arrive.
+    void exportInTurn(QList<Clip> pending, int unexported, std::function<void(int unexported)> done);
     QStringList availableImages(const Clip& clip) const;
     void finishImport(const AttachmentCopy::Outcome& outcome);
 

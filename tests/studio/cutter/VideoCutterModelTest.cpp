@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +50,8 @@ protected:
     QList<Clip> exported;
     bool refuse = false;
     bool desktopRefuses = false;
+    bool holdExport = false;   // the copy lands only when the test says so
+    std::function<void(bool)> landing;   // the held copy's answer
 
     // Where a saved shortcut is written; unset: it lands at once.
     std::function<void(const Clip&, QObject*, std::function<void(const QString&)>)> writeTo;
@@ -61,9 +64,10 @@ protected:
                     else landed(QString());
                     return true;
                 },
-                [this](const Clip& c) {
+                [this](const Clip& c, QObject*, std::function<void(bool)> landed) {
                     exported.append(c);
-                    return !desktopRefuses;
+                    if (holdExport) landing = std::move(landed);
+                    else landed(!desktopRefuses);
                 },
                 [] { return QStringList{"/HIDDEN-CUT"}; }};
     }
@@ -120,10 +124,18 @@ TEST_F(VideoCutterModelTest, CutsTheRangeToAnMpeg4ThatBecomesTheSourceAndAShortc
     EXPECT_DOUBLE_EQ(m->end(), 1.5);
 
     // Desktop mode exports and stores nothing; a code taken in a hidden collection is skipped.
+    // The copy runs off the window's thread: the cut goes on, and says nothing, until it landed.
     m->outputMode = VideoCutterModel::desktopMode;
     m->outputShortcut = "hidden cut";
+    holdExport = true;
     m->cut();
-    waitWhileBusy(*m);
+    ASSERT_TRUE(test::waitFor([&] { return bool(landing); }, 30000));
+    EXPECT_TRUE(m->busy());
+    EXPECT_EQ(m->message(), "Exporting trimmed video…");
+    m->cut();   // refused while the copy is on its way
+    std::exchange(landing, nullptr)(true);
+    holdExport = false;
+    EXPECT_FALSE(m->busy());
     ASSERT_EQ(exported.size(), 1);
     EXPECT_EQ(exported[0].key, "/hidden-cut-2");
     EXPECT_EQ(saved.size(), 1);

@@ -34,6 +34,8 @@ struct Recorded {
     QStringList refuse;   // codes the save action turns down
     QStringList stored;   // codes the profile holds beyond the visible shortcuts
     QStringList unexportable;   // codes whose copy to the Desktop fails
+    bool holdExports = false;   // the copies land only when the test says so
+    QList<std::function<void(bool)>> landing;   // the held copies' answers
 
     ResizerActions actions() {
         return {[this](const Clip& clip) {
@@ -42,9 +44,10 @@ struct Recorded {
                     return true;
                 },
                 [this](const Clip& clip, const QStringList& files) { replaced.append({clip, files}); },
-                [this](const Clip& clip) {
+                [this](const Clip& clip, QObject*, std::function<void(bool)> landed) {
                     exported.append(clip);
-                    return !unexportable.contains(clip.key);
+                    if (holdExports) landing.append(std::move(landed));
+                    else landed(!unexportable.contains(clip.key));
                 },
                 [this] { return stored; }};
     }
@@ -189,6 +192,30 @@ TEST_F(MediaResizerModelTest, DesktopModeSaysSoWhenTheCopyDoesNotReachTheDesktop
         EXPECT_EQ(m->message(), c.message) << c.command.toStdString();
         EXPECT_TRUE(calls.saved.isEmpty());
     }
+}
+
+// The copies to the Desktop run off the window's thread, one shortcut after
+// another: the resizer stays busy, and tells nothing, until the last landed.
+TEST_F(MediaResizerModelTest, DesktopModeEndsOnlyOnceEveryCopyLanded) {
+    const Clip one{.key = "/one", .files = {writeImage(dir.filePath("1.png"), {10, 10})}};
+    const Clip two{.key = "/two", .files = {writeImage(dir.filePath("2.png"), {10, 10})}};
+    calls.holdExports = true;
+    auto m = model({one, two});
+    m->command = "one&two";
+    m->loadTypedShortcuts();
+    m->outputMode = MediaResizerModel::desktopMode;
+    m->resizeSelected();
+    ASSERT_TRUE(test::waitFor([&] { return !calls.landing.isEmpty(); }, 10000));
+    const int messages = m->messageCount();
+    for (const bool whole : {true, false}) {
+        EXPECT_TRUE(m->busy());
+        EXPECT_EQ(m->messageCount(), messages);
+        ASSERT_EQ(calls.landing.size(), 1) << "one copy at a time";
+        calls.landing.takeFirst()(whole);
+    }
+    EXPECT_FALSE(m->busy());
+    EXPECT_EQ(calls.exported.size(), 2);
+    EXPECT_EQ(m->message(), "Resized 2 images, but some could not be saved to Desktop.");
 }
 
 TEST_F(MediaResizerModelTest, AFailedImageKeepsEarlierShortcutsDeliveredAndTheLastOutputShown) {

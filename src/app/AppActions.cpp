@@ -52,12 +52,12 @@ void AppActions::captureScreen() {
     m_crop->captureScreen();
 }
 
-void AppActions::exportStudioOutputToDesktop(const Clip& clip, QObject* context, std::function<void(bool)> landed) {
+void AppActions::exportStudioOutputToDesktop(const Clip& clip, QObject* context, std::function<void(bool, const QStringList&)> landed) {
     // The notice tells the outcome even when the tool that asked has closed meanwhile.
     exportStudioOutputLater(clip.files, desktopFolder(), this,
-                            [this, context = QPointer<QObject>(context), landed = std::move(landed)](const QString& notice, bool complete) {
+                            [this, context = QPointer<QObject>(context), landed = std::move(landed)](const QString& notice, bool complete, const QStringList& names) {
                                 m_state.setNotice(notice);
-                                if (context && landed) landed(complete);
+                                if (context && landed) landed(complete, names);
                             });
 }
 

@@ -36,7 +36,7 @@ public:
     // Copies a studio output's media to the Desktop on the worker pool, never
     // over a file there; once the copies landed the notice line tells the
     // outcome, and `landed` hears whether every file is there, while `context` lives.
-    void exportStudioOutputToDesktop(const Clip& clip, QObject* context, std::function<void(bool complete)> landed);
+    void exportStudioOutputToDesktop(const Clip& clip, QObject* context, std::function<void(bool complete, const QStringList& names)> landed);
     // Opens `url` in a new browser tab, or the API configuration page without one.
     void openAPIConfiguration(const QString& url);
     // The builder home on its collection-builder tab, with the window in front.

@@ -34,13 +34,17 @@ constexpr int takenRetries = 100;
 // Copies `source` to the first free name on the Desktop. The name is chosen
 // and taken by the same copy, which never replaces a file: one that appeared
 // meanwhile sends it on to the next counter.
-bool copyToFreeName(const QFileInfo& source, const QDir& desktop, RunningWrite* write, QString& reason) {
+// The name it took goes to `taken`.
+bool copyToFreeName(const QFileInfo& source, const QDir& desktop, RunningWrite* write, QString& reason, QString& taken) {
     int counter = 1;
     for (int attempt = 0; attempt < takenRetries; ++attempt, ++counter) {
         QString target = desktop.filePath(exportName(source, counter));
         while (QFileInfo(target).exists() || QFileInfo(target).isSymLink()) target = desktop.filePath(exportName(source, ++counter));
         reason.clear();
-        if (AtomicFile::copy(source.filePath(), target, &reason, write, AtomicFile::Existing::keep)) return true;
+        if (AtomicFile::copy(source.filePath(), target, &reason, write, AtomicFile::Existing::keep)) {
+            taken = QFileInfo(target).fileName();
+            return true;
+        }
         if (reason != qt_error_string(EEXIST)) return false;
     }
     return false;
@@ -49,8 +53,9 @@ bool copyToFreeName(const QFileInfo& source, const QDir& desktop, RunningWrite* 
 }  // namespace
 
 QString exportStudioOutput(const QStringList& files, const QString& desktopFolder, bool* complete,
-                           const QList<RunningWrite*>& writes) {
+                           const QList<RunningWrite*>& writes, QStringList* names) {
     if (complete) *complete = false;
+    if (names) names->clear();
     struct Source {
         QFileInfo info;
         RunningWrite* write;
@@ -70,10 +75,12 @@ QString exportStudioOutput(const QStringList& files, const QString& desktopFolde
     for (const Source& source : sources) {
         // A failed copy (a full disk, a quit) leaves nothing on the Desktop.
         QString reason = QStringLiteral("Nubo quit before the copy was whole.");
-        const bool done = source.write ? source.write->run([&] { return copyToFreeName(source.info, desktop, source.write, reason); })
-                                       : copyToFreeName(source.info, desktop, nullptr, reason);
+        QString taken;
+        const bool done = source.write ? source.write->run([&] { return copyToFreeName(source.info, desktop, source.write, reason, taken); })
+                                       : copyToFreeName(source.info, desktop, nullptr, reason, taken);
         if (done) {
             ++copied;
+            if (names) names->append(taken);
         } else if (failedName.isEmpty()) {
             failedName = source.info.fileName();
             failedReason = reasonSentence(reason);
@@ -96,15 +103,18 @@ void exportStudioOutputLater(const QStringList& files, const QString& desktopFol
     struct Outcome {
         QString notice;
         bool complete = false;
+        QStringList names;
     };
     whenFinished(QtConcurrent::run(workerPool(), [files, desktopFolder, writes] {
                      QList<RunningWrite*> running;
                      for (const auto& write : writes) running << write.get();
                      Outcome outcome;
-                     outcome.notice = exportStudioOutput(files, desktopFolder, &outcome.complete, running);
+                     outcome.notice = exportStudioOutput(files, desktopFolder, &outcome.complete, running, &outcome.names);
                      return outcome;
                  }),
-                 context, [done = std::move(done)](const Outcome& outcome) { done(outcome.notice, outcome.complete); });
+                 context, [done = std::move(done)](const Outcome& outcome) {
+                     done(outcome.notice, outcome.complete, outcome.names);
+                 });
 }
 
 QString desktopFolder() { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); }

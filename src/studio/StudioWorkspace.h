@@ -29,7 +29,7 @@ struct StudioInputs {
     std::function<void(const Clip&, const QStringList&)> replaceMedia;
     // Copies a tool's output to the Desktop off the window's thread; once the
     // copies landed, `landed` hears whether every file is there, while `context` lives.
-    std::function<void(const Clip&, QObject* context, std::function<void(bool complete)> landed)> exportToDesktop;
+    std::function<void(const Clip&, QObject* context, std::function<void(bool complete, const QStringList& names)> landed)> exportToDesktop;
     // Every stored code, hidden collections included.
     std::function<QStringList()> storedKeys;
     std::optional<QString> capturedPath;

@@ -157,16 +157,18 @@ TEST_F(StudioExportTest, TheCopyRunsOnTheWorkerPoolAndTellsItsOutcomeOnceLanded)
     auto gone = std::make_unique<QObject>();
     QStringList heard;
     QStringList landedWhenHeard;
+    QStringList namesHeard;
     bool complete = false;
     bool goneHeard = false;
     {
         const HeldPool held;
-        exportStudioOutputLater({video}, desktop.path(), &asker, [&](const QString& notice, bool whole) {
+        exportStudioOutputLater({video}, desktop.path(), &asker, [&](const QString& notice, bool whole, const QStringList& names) {
             heard << notice;
             complete = whole;
+            namesHeard = names;
             landedWhenHeard = QDir(desktop.path()).entryList(QDir::Files);   // only whole files are visible
         });
-        exportStudioOutputLater({video}, desktop.path(), gone.get(), [&](const QString&, bool) { goneHeard = true; });
+        exportStudioOutputLater({video}, desktop.path(), gone.get(), [&](const QString&, bool, const QStringList&) { goneHeard = true; });
         QCoreApplication::processEvents();
         EXPECT_TRUE(heard.isEmpty());
         EXPECT_EQ(everythingOnDesktop(), QStringList());
@@ -180,6 +182,8 @@ TEST_F(StudioExportTest, TheCopyRunsOnTheWorkerPoolAndTellsItsOutcomeOnceLanded)
     QCoreApplication::processEvents();
     EXPECT_FALSE(goneHeard);
     EXPECT_EQ(everythingOnDesktop(), (QStringList{"Nubo-cut-2.mp4", "Nubo-cut.mp4"}));
+    ASSERT_EQ(namesHeard.size(), 1);
+    EXPECT_TRUE(landedWhenHeard.contains(namesHeard[0])) << "the name the copy took";
     for (const QString& name : everythingOnDesktop()) EXPECT_EQ(read(name).size(), 256 * 1024) << name.toStdString();
 }
 
@@ -193,7 +197,7 @@ TEST_F(StudioExportTest, AQuitStopsTheExportLeavingNothingAndNamesTheFile) {
     std::string named;
     {
         const HeldPool held;   // the copy waits its turn as the quit comes
-        exportStudioOutputLater({video}, desktop.path(), &asker, [&](const QString& said, bool) { notice = said; });
+        exportStudioOutputLater({video}, desktop.path(), &asker, [&](const QString& said, bool, const QStringList&) { notice = said; });
         testing::internal::CaptureStderr();
         RunningWrite::finishAll(0, 0);
         named = testing::internal::GetCapturedStderr();

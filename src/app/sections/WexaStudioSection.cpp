@@ -31,7 +31,7 @@ QWidget* WexaStudioSection::createPage(AppContext& app, QWidget* parent) {
     inputs.replaceMedia = [shortcuts](const Clip& clip, const QStringList& paths) mutable {
         shortcuts.replaceMedia(clip, paths);
     };
-    inputs.exportToDesktop = [&app](const Clip& clip, QObject* context, std::function<void(bool)> landed) {
+    inputs.exportToDesktop = [&app](const Clip& clip, QObject* context, std::function<void(bool, const QStringList&)> landed) {
         app.actions().exportStudioOutputToDesktop(clip, context, std::move(landed));
     };
     inputs.storedKeys = [&app] {

@@ -305,13 +305,13 @@ void VideoCutterModel::cut() {
         if (outputMode == desktopMode) {
             // A long video takes a while to copy: the cut goes on until the copy
             // landed. What it met is the notice line's to tell; "saved" comes only after it.
-            const auto landed = [this, fileName](bool complete) {
+            const auto landed = [this](bool complete, const QStringList& names) {
                 m_busy = false;
-                setMessage(complete ? QStringLiteral("Video cut and saved to Desktop as %1.").arg(fileName)
+                setMessage(complete ? QStringLiteral("Video cut and saved to Desktop as %1.").arg(names.value(0))
                                     : QStringLiteral("Video cut, but it could not be saved to Desktop."));
             };
             if (!m_actions.exportToDesktop)
-                return landed(false);
+                return landed(false, {});
             emit changed();   // the new source's range, while the copy is on its way
             return m_actions.exportToDesktop(made, this, landed);
         }

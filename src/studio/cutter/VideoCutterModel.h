@@ -22,7 +22,7 @@ struct CutterActions {
     std::function<bool(const Clip&, QObject* context, std::function<void(const QString& notSaved)> landed)> saveClip;
     // Copies the shortcut's files to the Desktop off the window's thread; once
     // they landed, `landed` hears whether every one is there, while `context` lives.
-    std::function<void(const Clip&, QObject* context, std::function<void(bool complete)> landed)> exportToDesktop;
+    std::function<void(const Clip&, QObject* context, std::function<void(bool complete, const QStringList& names)> landed)> exportToDesktop;
     // Every stored code, hidden collections included.
     std::function<QStringList()> storedKeys;
 };

@@ -388,7 +388,7 @@ void MediaResizerModel::exportInTurn(QList<Clip> pending, int unexported, std::f
     const Clip next = pending.takeFirst();
     if (!m_actions.exportToDesktop)
         return exportInTurn(std::move(pending), unexported + 1, std::move(done));
-    m_actions.exportToDesktop(next, this, [this, pending = std::move(pending), unexported, done = std::move(done)](bool complete) {
+    m_actions.exportToDesktop(next, this, [this, pending = std::move(pending), unexported, done = std::move(done)](bool complete, const QStringList&) {
         exportInTurn(pending, unexported + (complete ? 0 : 1), done);
     });
 }

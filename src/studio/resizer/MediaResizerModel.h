@@ -24,7 +24,7 @@ struct ResizerActions {
     std::function<void(const Clip&, const QStringList&)> replaceMedia;
     // Copies the shortcut's files to the Desktop off the window's thread; once
     // they landed, `landed` hears whether every one is there, while `context` lives.
-    std::function<void(const Clip&, QObject* context, std::function<void(bool complete)> landed)> exportToDesktop;
+    std::function<void(const Clip&, QObject* context, std::function<void(bool complete, const QStringList& names)> landed)> exportToDesktop;
     // Every stored code, hidden collections included, so new codes are really free.
     std::function<QStringList()> storedKeys;
 };

@@ -51,7 +51,7 @@ protected:
     bool refuse = false;
     bool desktopRefuses = false;
     bool holdExport = false;   // the copy lands only when the test says so
-    std::function<void(bool)> landing;   // the held copy's answer
+    std::function<void(bool, const QStringList&)> landing;   // the held copy's answer
 
     // Where a saved shortcut is written; unset: it lands at once.
     std::function<void(const Clip&, QObject*, std::function<void(const QString&)>)> writeTo;
@@ -64,10 +64,10 @@ protected:
                     else landed(QString());
                     return true;
                 },
-                [this](const Clip& c, QObject*, std::function<void(bool)> landed) {
+                [this](const Clip& c, QObject*, std::function<void(bool, const QStringList&)> landed) {
                     exported.append(c);
                     if (holdExport) landing = std::move(landed);
-                    else landed(!desktopRefuses);
+                    else landed(!desktopRefuses, {});
                 },
                 [] { return QStringList{"/HIDDEN-CUT"}; }};
     }
@@ -133,13 +133,13 @@ TEST_F(VideoCutterModelTest, CutsTheRangeToAnMpeg4ThatBecomesTheSourceAndAShortc
     EXPECT_TRUE(m->busy());
     EXPECT_EQ(m->message(), "Exporting trimmed video…");
     m->cut();   // refused while the copy is on its way
-    std::exchange(landing, nullptr)(true);
+    std::exchange(landing, nullptr)(true, {"Nubo-my-clip.mp4"});
     holdExport = false;
     EXPECT_FALSE(m->busy());
     ASSERT_EQ(exported.size(), 1);
     EXPECT_EQ(exported[0].key, "/hidden-cut-2");
     EXPECT_EQ(saved.size(), 1);
-    EXPECT_TRUE(m->message().startsWith("Video cut and saved to Desktop as my-clip-"));
+    EXPECT_EQ(m->message(), "Video cut and saved to Desktop as Nubo-my-clip.mp4.") << "the name the copy took there";
 
     // It says "saved" only when the copy is on the Desktop; the notice line says what it met.
     desktopRefuses = true;

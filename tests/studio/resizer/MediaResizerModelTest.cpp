@@ -35,7 +35,7 @@ struct Recorded {
     QStringList stored;   // codes the profile holds beyond the visible shortcuts
     QStringList unexportable;   // codes whose copy to the Desktop fails
     bool holdExports = false;   // the copies land only when the test says so
-    QList<std::function<void(bool)>> landing;   // the held copies' answers
+    QList<std::function<void(bool, const QStringList&)>> landing;   // the held copies' answers
 
     ResizerActions actions() {
         return {[this](const Clip& clip) {
@@ -44,10 +44,10 @@ struct Recorded {
                     return true;
                 },
                 [this](const Clip& clip, const QStringList& files) { replaced.append({clip, files}); },
-                [this](const Clip& clip, QObject*, std::function<void(bool)> landed) {
+                [this](const Clip& clip, QObject*, std::function<void(bool, const QStringList&)> landed) {
                     exported.append(clip);
                     if (holdExports) landing.append(std::move(landed));
-                    else landed(!unexportable.contains(clip.key));
+                    else landed(!unexportable.contains(clip.key), {});
                 },
                 [this] { return stored; }};
     }
@@ -211,7 +211,7 @@ TEST_F(MediaResizerModelTest, DesktopModeEndsOnlyOnceEveryCopyLanded) {
         EXPECT_TRUE(m->busy());
         EXPECT_EQ(m->messageCount(), messages);
         ASSERT_EQ(calls.landing.size(), 1) << "one copy at a time";
-        calls.landing.takeFirst()(whole);
+        calls.landing.takeFirst()(whole, {});
     }
     EXPECT_FALSE(m->busy());
     EXPECT_EQ(calls.exported.size(), 2);

@@ -112,7 +112,13 @@ public:
             // A control disabled while it had the keyboard (a button busy with
             // its work) passes it on to the next one; the keyboard comes back
             // when the control does, unless the user has moved it meanwhile.
-            if (old && !old->isEnabled() && now && old->window() == now->window()) {
+            if (m_disabled && old && old == m_standIn && (!old->isVisible() || !old->isEnabled()) && now &&
+                old->window() == now->window()) {
+                // The control standing in went with what the work changed
+                // meanwhile (the earlier result it belonged to): the user did
+                // not move, and the control the keyboard went on to stands in.
+                m_standIn = now;
+            } else if (old && !old->isEnabled() && now && old->window() == now->window()) {
                 m_disabled = old;
                 m_standIn = now;
             } else if (now != m_disabled) {

@@ -208,6 +208,16 @@ QWidget* VideoCutterPage::buildMain() {
     m_commands.append(command);
     connect(load, &QPushButton::clicked, &m_model, &VideoCutterModel::loadTypedShortcuts);
     pressOnReturn(load, {command});
+    // The page's one status line, under the commands that answer on it most
+    // (both Loads, the import, the shortcut menu): at the foot of a page taller
+    // than the window it showed only with those scrolled out of view.
+    m_status = secondaryLabel(QString(), main);
+    m_status->setWordWrap(true);
+    m_status->setAccessibleName(QStringLiteral("Status"));
+    // Read by its message, as the window's notice is; the name stays for an empty line.
+    markAsNotice(m_status);
+    m_status->setAccessibleDescription(QStringLiteral("Status"));
+    column->addWidget(m_status);
 
     m_stage = new QStackedWidget(main);
     auto* empty = new EmptyStateView(QStringLiteral("film.stack"), m_stage);
@@ -397,13 +407,6 @@ QWidget* VideoCutterPage::buildLibrary() {
     m_media->setAccessibleName(QStringLiteral("Media"));
     m_libraryStack->addWidget(m_media);
     column->addWidget(m_libraryStack, 1);
-    m_status = secondaryLabel(QString(), panel);
-    m_status->setWordWrap(true);
-    m_status->setAccessibleName(QStringLiteral("Status"));
-    // Read by its message, as the window's notice is; the name stays for an empty line.
-    markAsNotice(m_status);
-    m_status->setAccessibleDescription(QStringLiteral("Status"));
-    column->addWidget(m_status);
 
     for (QLineEdit* field : std::as_const(m_commands)) {
         // The two command fields show one value.

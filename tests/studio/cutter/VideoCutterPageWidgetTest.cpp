@@ -283,3 +283,52 @@ TEST(VideoCutterPage, AnImportByKeysGivesTheKeyboardBackToImportInSight) {
 }
 
 }  // namespace nubo
+
+namespace nubo {
+
+// "Load" with nothing typed is refused with a line that says what is missing:
+// on a page taller than the window, pressed by keys or by pointer, either Load
+// keeps the keyboard and stays in sight, and the line shows beside it.
+TEST(VideoCutterPage, ARefusedLoadShowsItsReasonBesideTheLoadPressed) {
+    installFocusInSight();
+    const struct {
+        const char* how;
+        int load;   // 0: the stage's, 1: the library's
+        bool byKeys;
+    } presses[] = {{"the stage's Load by keys", 0, true},
+                   {"the stage's Load by pointer", 0, false},
+                   {"the library's Load by keys", 1, true},
+                   {"the library's Load by pointer", 1, false}};
+    for (const auto& press : presses) {
+        test::FakeFilePicker picker;
+        QScrollArea window;
+        window.setWidgetResizable(true);
+        auto* page = new VideoCutterPage({}, QDir::tempPath(), {}, picker);
+        window.setWidget(page);
+        window.resize(700, 420);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(test::waitUntilActiveItself(&window)) << press.how;
+        QList<QPushButton*> loads;
+        for (QPushButton* button : page->findChildren<QPushButton*>())
+            if (button->text() == "Load") loads << button;
+        ASSERT_EQ(loads.size(), 2);
+        QPushButton* load = loads.at(press.load);
+        if (press.byKeys) {
+            test::tabInto(load);
+            QTest::keyClick(load, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(load, Qt::LeftButton);
+        }
+        auto* status = named<QLabel>(*page, "Status");
+        ASSERT_TRUE(test::waitFor([&] { return status->isVisible() && status->text().startsWith("Type a shortcut command"); }))
+            << press.how;
+        test::waitFor([&] { return test::shownWhole(status); });
+        for (int turn = 0; turn < 4; ++turn) QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), load) << press.how;
+        EXPECT_TRUE(test::shownWhole(load)) << press.how;
+        EXPECT_TRUE(test::shownWhole(status)) << press.how;
+    }
+}
+
+}  // namespace nubo

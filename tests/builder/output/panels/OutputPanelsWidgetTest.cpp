@@ -12,9 +12,14 @@
 #include "core/MemorySecretStore.h"
 
 #include "support/FakeFilePicker.h"
+#include "support/KeyboardTab.h"
+#include "support/ScrollVisibility.h"
+#include "support/WindowActivation.h"
+#include "ui/FocusInSight.h"
 #include "support/TestTime.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -255,6 +260,52 @@ TEST_F(OutputPanelsWidgetTest, GenerateOutputRunsTheEditorsGeneration) {
     EXPECT_EQ(button->text(), "Generate Output");
     EXPECT_EQ(readAloud(button), "Generate Output");
     EXPECT_TRUE(button->isEnabled());
+}
+
+// "Generate Output" is busy while it works and the keyboard moves on meanwhile,
+// to the window's floating buttons after the page: a run refused at once (a
+// template field outside the app's inputs) leaves the keyboard on the button,
+// also when an earlier run left its result on the page.
+TEST_F(OutputPanelsWidgetTest, ARefusedRunLeavesTheKeyboardOnGenerateOutput) {
+    installFocusInSight();
+    defaults.setString("wexaBuilderPrompt.Invoice", "Invoice for {{clientname}}");
+    defaults.setString("wexaBuilderVariables.Invoice", "Client Name");
+    keyring.items.insert("openai", "sk-test");
+    view.reset(new AIUtilityBuilderView(host, "Invoice"));
+    // The window's floating button, its last Tab stop, over the page's foot.
+    auto* voice = new QPushButton("Voice search", view.get());
+    view->resize(700, 520);
+    voice->setGeometry(620, 460, 60, 40);
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(test::waitUntilActiveItself(view.get()));
+    settle();
+    state().edit([](BuilderEditorValues& v) { v.inputValues.insert("Client Name", "Acme"); });
+    auto* generate = generateButton();
+    ASSERT_TRUE(test::waitFor([&] { return generate->isEnabled(); }));
+
+    const struct {
+        const char* run;
+        const char* prompt;
+        bool refused;
+    } runs[] = {{"the first run, refused", "Invoice for {{nosuch}}", true},
+                {"a run that succeeds", "Invoice for {{clientname}}", false},
+                {"a refused run after it", "Invoice for {{nosuch}}", true}};
+    for (const auto& run : runs) {
+        state().edit([&](BuilderEditorValues& v) { v.prompt = run.prompt; });
+        test::tabInto(generate);
+        ASSERT_EQ(QApplication::focusWidget(), generate) << run.run;
+        QTest::keyClick(generate, Qt::Key_Space);
+        ASSERT_TRUE(test::waitFor([&] { return !state().values().busy && generate->isEnabled(); }, 15000)) << run.run;
+        ASSERT_EQ(state().values().status.startsWith("Template has fields outside"), run.refused)
+            << run.run << ": " << state().values().status.toStdString();
+        for (int turn = 0; turn < 4; ++turn) QCoreApplication::processEvents();
+        QWidget* now = QApplication::focusWidget();
+        const auto* button = qobject_cast<QAbstractButton*>(now);
+        EXPECT_EQ(now, generate) << run.run << ": the keyboard is on "
+                                 << (button ? button->text().toStdString() : now ? now->metaObject()->className() : "nothing");
+        EXPECT_TRUE(test::shownWhole(generate)) << run.run;
+    }
 }
 
 TEST_F(OutputPanelsWidgetTest, TheOutputCardFollowsTheFormat) {

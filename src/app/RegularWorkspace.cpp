@@ -84,7 +84,13 @@ void RegularWorkspace::retirePage() {
     m_layout->removeWidget(old);
     old->hide();
     old->setParent(nullptr);
+    m_retired.removeAll(nullptr);
+    m_retired.append(old);
     deleteOutsideLoops(old, m_pageDepth);
+}
+
+RegularWorkspace::~RegularWorkspace() {
+    for (const QPointer<QWidget>& page : std::as_const(m_retired)) delete page.data();
 }
 
 void RegularWorkspace::rebuildPage() { replacePage(true); }

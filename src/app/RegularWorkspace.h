@@ -2,6 +2,7 @@
 
 #include "ui/FootRoom.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -28,6 +29,9 @@ public:
     static constexpr int floatingButtonsRoom = footRoom::floatingButtonsHeight;
 
     RegularWorkspace(SidebarModel& model, PageFactory pages, QWidget* parent = nullptr);
+    // Pages left and not yet freed go with the workspace: they use the stores
+    // the window is built over, which go after it.
+    ~RegularWorkspace() override;
 
     // The current section's page, as the factory built it.
     QWidget* page() const { return m_page; }
@@ -55,6 +59,7 @@ private:
     QPointer<QWidget> m_holder;
     QPointer<QWidget> m_page;
     int m_pageDepth = 0;   // the event loops running as the page was made
+    QList<QPointer<QWidget>> m_retired;   // pages left, until they are freed
 };
 
 }  // namespace nubo

@@ -213,6 +213,19 @@ TEST_F(MainWindow, TheFirstPageGoesOnceLeftThoughBuiltBeforeTheLoopRan) {
     EXPECT_TRUE(page<CollectionLibraryPage>());
 }
 
+// A page left and not yet freed uses the stores the window is built over;
+// it goes with the window, before they do.
+TEST_F(MainWindow, APageLeftAndNotYetFreedGoesWithTheWindow) {
+    signIn();
+    view->show();
+    QPointer<QWidget> left = regular()->page();
+    app->navigation().setSection(QStringLiteral("Marketplace"));
+    ASSERT_NE(regular()->page(), left.data());
+    ASSERT_TRUE(left) << "freed once the event that left it returns";
+    view.reset();
+    EXPECT_FALSE(left) << "it outlived the window";
+}
+
 // A file dialog opened from a page runs an event loop of its own; a result
 // arriving meanwhile (a built collection, an installed pack) may change the
 // section. The page that opened the dialog leaves the window at once but

@@ -15,6 +15,7 @@
 #include "trigger/NuboAppDelegate.h"
 #include "ui/AccessibleControls.h"
 #include "ui/ManyLineBoxes.h"
+#include "ui/DeleteOutsideLoops.h"
 #include "ui/MediaFramework.h"
 #include "ui/ReturnPresses.h"
 #include "ui/WheelGuard.h"
@@ -91,7 +92,10 @@ int main(int argc, char** argv) {
     auto tray = std::make_unique<nubo::TrayIcon>(window.get());
     QObject::connect(tray.get(), &nubo::TrayIcon::openRequested, window.get(), bringBack);
     QObject::connect(tray.get(), &nubo::TrayIcon::quitRequested, &app, [] { QCoreApplication::exit(0); });
-    const int status = app.exec();
+    const int status = [&app] {
+        const nubo::ApplicationLoopMark running;
+        return app.exec();
+    }();
     const bool keyringDone = quit.finish([&] {
         tray.reset();
         window.reset();

@@ -9,13 +9,24 @@
 
 namespace nubo {
 
+namespace {
+
+int applicationLoops = 0;   // the marks alive, on the window's thread
+
+}  // namespace
+
 int eventLoopDepth() { return QThread::currentThread()->loopLevel(); }
+
+ApplicationLoopMark::ApplicationLoopMark() { ++applicationLoops; }
+ApplicationLoopMark::~ApplicationLoopMark() { --applicationLoops; }
 
 void deleteOutsideLoops(QObject* object, int madeAtDepth) {
     if (!object) return;
     // An object made before the application's loop ran (the first page) has
-    // its code run from that loop's events, as one made inside it does.
-    const int depth = std::max(madeAtDepth, 1);
+    // its code run from that loop's events, as one made inside it does. Where
+    // no such loop runs, a loop at the first level is a dialog's, opened from
+    // the object's own code.
+    const int depth = std::max(madeAtDepth, applicationLoops > 0 ? 1 : 0);
     if (eventLoopDepth() <= depth) {
         object->deleteLater();
         return;

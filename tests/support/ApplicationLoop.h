@@ -6,6 +6,7 @@
 // loop nested inside it) only shows in here.
 
 #include "support/TestTime.h"
+#include "ui/DeleteOutsideLoops.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -29,7 +30,10 @@ inline bool inApplicationLoop(const std::function<void()>& step, const std::func
     });
     look.start(10);
     QTimer::singleShot(scaledMs(timeoutMs), &loop, &QEventLoop::quit);
-    loop.exec();
+    {
+        const ApplicationLoopMark running;
+        loop.exec();
+    }
     return held;
 }
 

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 
@@ -480,6 +482,17 @@ TEST(HttpClientKilled, AKilledDownloadLeavesNothingAfterTheNextStart) {
     QTemporaryDir data;
     const QString media = QDir(data.path()).filePath(DB::attachmentsFolder);
     const auto left = [&] { return QDir(media).entryList(QDir::Files | QDir::Hidden); };
+    // The child's file, once it holds its lock: made a moment before it takes
+    // it, the file is not yet the child's to defend against a sweep.
+    const auto heldByTheChild = [&] {
+        const QStringList names = left();
+        if (names.size() != 1) return false;
+        const int fd = ::open(QFile::encodeName(QDir(media).filePath(names[0])).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        ::close(fd);   // lets go of a lock taken here
+        return held;
+    };
     const auto start = [&] {
         Defaults defaults;   // in memory
         DB db(defaults, data.path());
@@ -495,7 +508,7 @@ TEST(HttpClientKilled, AKilledDownloadLeavesNothingAfterTheNextStart) {
         child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HttpClientKilled.*"});
         // Midway the file may have no name yet: the system drops such a file by itself.
         const bool whole = QByteArray(path) == "/whole.mp4";
-        ASSERT_TRUE(nubo::test::waitFor([&] { return whole ? left().size() == 1 : server.requests.size() == 1; }, 30'000))
+        ASSERT_TRUE(nubo::test::waitFor([&] { return whole ? heldByTheChild() : server.requests.size() == 1; }, 30'000))
             << path;
         const QStringList running = left();
         start();

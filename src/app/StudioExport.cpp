@@ -74,7 +74,7 @@ QString exportStudioOutput(const QStringList& files, const QString& desktopFolde
     QString failedReason;
     for (const Source& source : sources) {
         // A failed copy (a full disk, a quit) leaves nothing on the Desktop.
-        QString reason = QStringLiteral("Nubo quit before the copy was whole.");
+        QString reason = RunningWrite::copyCutShort;
         QString taken;
         const bool done = source.write ? source.write->run([&] { return copyToFreeName(source.info, desktop, source.write, reason, taken); })
                                        : copyToFreeName(source.info, desktop, nullptr, reason, taken);

@@ -27,6 +27,9 @@ public:
     static constexpr int quitBoundMs = 500;
     static constexpr int stopBoundMs = 500;
 
+    // Why a copy the way out stopped was not made.
+    static inline const QString copyCutShort = QStringLiteral("Nubo quit before the copy was whole.");
+
     // The write of `path`, registered from now on and not started yet.
     explicit RunningWrite(QString path);
     ~RunningWrite();

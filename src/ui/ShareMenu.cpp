@@ -168,7 +168,7 @@ void DesktopShareMenu::saveCopy(const QString& file) {
     say(saving);
     QTimer* progress = write->watch(&m_saves, [this, saving](int percent) { say(saving + QStringLiteral(" %1%").arg(percent)); });
     whenFinished(QtConcurrent::run(workerPool(), [file, write] {
-                     QString failure = QStringLiteral("Nubo quit before the copy was whole.");
+                     QString failure = RunningWrite::copyCutShort;
                      const bool saved = write->run([&] {
                          return AtomicFile::copy(file, write->path(), &failure, write.get(), AtomicFile::Existing::replace);
                      });

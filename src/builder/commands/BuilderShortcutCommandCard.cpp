@@ -4,6 +4,7 @@
 #include "core/FileReferences.h"
 #include "ui/DesktopOpen.h"
 #include "ui/Mnemonics.h"
+#include "ui/ShareMenu.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -11,7 +12,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -277,9 +277,8 @@ void BuilderShortcutCommandCard::buildShareMenu() {
         menu->addAction(QStringLiteral("Open"), this, [this, path] {
             if (!openOnDesktop(path)) sayLater(noApplicationMessage(path));
         });
-        menu->addAction(QStringLiteral("Show in folder"), this, [this, path] {
-            const QFileInfo file(path);
-            if (!openOnDesktop(file.absolutePath())) sayLater(noFileManagerMessage(file.fileName(), file.absolutePath()));
+        menu->addAction(DesktopShareMenu::showInFolderLabel, this, [this, path] {
+            DesktopShareMenu::showInFolder(path, this, [this](const QString& failure) { sayLater(failure); });
         });
     } else if (hasText) {
         menu->addAction(QStringLiteral("Copy text"), this, [this, text = clip->text] {

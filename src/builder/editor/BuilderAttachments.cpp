@@ -39,7 +39,7 @@ void copyLater(const QList<Copy>& copies, QObject* context, Copied done) {
     whenFinished(QtConcurrent::run(workerPool(), [copies, writes] {
                      QList<Result<QString>> outcomes;
                      for (qsizetype i = 0; i < copies.size(); ++i) {
-                         Result<QString> outcome = Failure{domain, 2, QStringLiteral("Nubo quit before the copy was whole.")};
+                         Result<QString> outcome = Failure{domain, 2, RunningWrite::copyCutShort};
                          writes[i]->run([&] {
                              outcome = copyTo(copies[i].first, copies[i].second, writes[i].get());
                              return bool(outcome);

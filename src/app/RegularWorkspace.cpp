@@ -86,7 +86,7 @@ void RegularWorkspace::retirePage() {
     old->setParent(nullptr);
     m_retired.removeAll(nullptr);
     m_retired.append(old);
-    deleteOutsideLoops(old, m_pageDepth);
+    deleteOutsideLoops(old);
 }
 
 RegularWorkspace::~RegularWorkspace() {
@@ -104,7 +104,6 @@ void RegularWorkspace::replacePage(bool keyboardToFirstControl) {
     // whatever comes first when the window is active again.
     if (keyboardLeaves) keys->clearFocus();
     retirePage();
-    m_pageDepth = eventLoopDepth();
     const QString section = m_model.section();
     // Beside the browser panel the column may be narrower than a page can be:
     // the page then scrolls sideways rather than lose its trailing controls.

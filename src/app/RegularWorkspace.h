@@ -58,7 +58,6 @@ private:
     WorkspaceTopBar* m_topBar = nullptr;
     QPointer<QWidget> m_holder;
     QPointer<QWidget> m_page;
-    int m_pageDepth = 0;   // the event loops running as the page was made
     QList<QPointer<QWidget>> m_retired;   // pages left, until they are freed
 };
 

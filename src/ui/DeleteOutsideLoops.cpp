@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QThread>
 
-#include <algorithm>
 #include <memory>
 
 namespace nubo {
@@ -13,31 +12,31 @@ namespace {
 
 int applicationLoops = 0;   // the marks alive, on the window's thread
 
-}  // namespace
-
+// How many event loops run on this thread now: the application's, and each
+// modal dialog's or menu's opened from an event of the one below it.
 int eventLoopDepth() { return QThread::currentThread()->loopLevel(); }
+
+}  // namespace
 
 ApplicationLoopMark::ApplicationLoopMark() { ++applicationLoops; }
 ApplicationLoopMark::~ApplicationLoopMark() { --applicationLoops; }
 
-void deleteOutsideLoops(QObject* object, int madeAtDepth) {
+void deleteOutsideLoops(QObject* object) {
     if (!object) return;
-    // An object made before the application's loop ran (the first page) has
-    // its code run from that loop's events, as one made inside it does. Where
-    // no such loop runs, a loop at the first level is a dialog's, opened from
-    // the object's own code.
-    const int depth = std::max(madeAtDepth, applicationLoops > 0 ? 1 : 0);
-    if (eventLoopDepth() <= depth) {
+    // The application's loop, where it runs, is the first level; every loop
+    // above it is a dialog's or a menu's that some object's code is beneath.
+    const int outermost = applicationLoops > 0 ? 1 : 0;
+    if (eventLoopDepth() <= outermost) {
         object->deleteLater();
         return;
     }
     // A dialog's loop runs for as long as the user leaves it open: the object
-    // goes the first time a loop no deeper than its own is about to wait.
+    // goes the first time the outermost loop is about to wait.
     auto* dispatcher = QAbstractEventDispatcher::instance(object->thread());
     if (!dispatcher) return object->deleteLater();
     auto waiting = std::make_shared<QMetaObject::Connection>();
-    *waiting = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, object, [object, waiting, depth] {
-        if (eventLoopDepth() > depth) return;
+    *waiting = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, object, [object, waiting, outermost] {
+        if (eventLoopDepth() > outermost) return;
         QObject::disconnect(*waiting);
         object->deleteLater();
     });

@@ -4,10 +4,6 @@ class QObject;
 
 namespace nubo {
 
-// How many event loops run on this thread now: the application's, and each
-// modal dialog's or menu's opened from an event of the one below it.
-int eventLoopDepth();
-
 // Marks the application's own loop as running for as long as it lives, made
 // on the stack around that loop's exec(): an object made before it ran has its
 // code run from its events. Without one (a test turning events by hand), such
@@ -20,13 +16,14 @@ public:
     ApplicationLoopMark& operator=(const ApplicationLoopMark&) = delete;
 };
 
-// Destroys `object`, made while `madeAtDepth` loops ran, once control is back
-// in a loop no deeper than that (the application's own, for one made before
-// it ran while that loop runs) and the event running there has returned. A
-// plain deferred delete asked for inside a nested loop (a file dialog opened
-// by the object's own control, with a background result changing the window
-// meanwhile) is carried out by that nested loop, with the object's code still
-// beneath it; this one waits for that loop to end.
-void deleteOutsideLoops(QObject* object, int madeAtDepth);
+// Destroys `object` once no dialog, menu or other loop runs above the
+// application's own (above none, where that loop does not run) and the event
+// running there has returned. The object's code may be beneath any loop opened
+// since it was made, not only beneath those it opened itself: a page built
+// while one dialog was open opens its own file dialog later, and a result
+// changing the window meanwhile lets the page go from inside that loop. A
+// plain deferred delete would be carried out by that loop, with the page's
+// code still beneath it.
+void deleteOutsideLoops(QObject* object);
 
 }  // namespace nubo

@@ -96,10 +96,9 @@ void DesktopShareMenu::share(const QString& file) {
     QObject::disconnect(m_pickerClosing);
     // One whose chosen action still runs (a save waiting on its file dialog)
     // goes once that action is done: the menu's own code is beneath it.
-    if (m_sharingPicker) deleteOutsideLoops(m_sharingPicker, m_pickerDepth);
+    if (m_sharingPicker) deleteOutsideLoops(m_sharingPicker);
     auto* menu = new QMenu(m_window);
     m_sharingPicker = menu;
-    m_pickerDepth = eventLoopDepth();
     menu->setAccessibleName(QStringLiteral("Share"));
     const QString prompt = m_shownNotice ? m_shownNotice() : QString();
     // "Choose a sharing option" ends as the menu closes, whichever way (a menu

@@ -79,7 +79,6 @@ private:
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_page;
     QPointer<QMenu> m_sharingPicker;   // owned by the window
-    int m_pickerDepth = 0;   // the event loops running as it was made
     QMetaObject::Connection m_pickerClosing;
     QObject m_saves;   // what the copies under way report to; their answers go with it
 };

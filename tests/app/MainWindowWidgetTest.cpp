@@ -259,6 +259,42 @@ TEST_F(MainWindow, APageOutlivesTheDialogItOpenedWhenTheSectionChangesMeanwhile)
     EXPECT_TRUE(page<CollectionLibraryPage>());
 }
 
+// A page built while one dialog was open (the section changed under "Import
+// CSV…") opens a dialog of its own later; a section change while that one is
+// open lets the page go from inside its loop. The page outlives that loop too.
+TEST_F(MainWindow, APageBuiltUnderADialogOutlivesItsOwnDialogWhenTheSectionChangesMeanwhile) {
+    signIn();
+    view->show();
+    QPointer<QWidget> studio;
+    bool aliveInItsDialog = false;
+    bool aliveAfterItsDialog = false;
+    const bool freed = test::inApplicationLoop(
+        [&] {
+            QEventLoop importDialog;
+            QTimer::singleShot(0, &importDialog, [&] {
+                app->navigation().setSection(QStringLiteral("Nubo Studio"));
+                studio = regular()->page();
+                importDialog.quit();
+            });
+            importDialog.exec();
+            QEventLoop ownDialog;
+            QTimer::singleShot(0, &ownDialog, [&] {
+                app->navigation().setSection(QStringLiteral("Settings"));
+                QTimer::singleShot(0, &ownDialog, [&] {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    aliveInItsDialog = studio && !view->isAncestorOf(studio);
+                    ownDialog.quit();
+                });
+            });
+            ownDialog.exec();
+            aliveAfterItsDialog = !studio.isNull();
+        },
+        [&] { return aliveAfterItsDialog && !studio; });
+    EXPECT_TRUE(aliveInItsDialog) << "destroyed inside its own dialog's loop, beneath the code that opened it";
+    EXPECT_TRUE(aliveAfterItsDialog) << "destroyed before the event that opened its dialog returned";
+    EXPECT_TRUE(freed) << "the page left behind is destroyed once no dialog is open";
+}
+
 TEST_F(MainWindow, DashboardCardsFollowTheUsageCountersWithoutRebuilding) {
     signIn();
     auto* dashboard = page<ZindlePerformanceDashboard>();

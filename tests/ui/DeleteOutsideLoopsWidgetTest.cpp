@@ -1,5 +1,7 @@
 #include "ui/DeleteOutsideLoops.h"
 
+#include "support/ApplicationLoop.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPointer>
@@ -17,7 +19,7 @@ TEST(DeleteOutsideLoops, AnObjectMadeOutsideEveryLoopOutlivesTheDialogItsCodeOpe
     bool aliveInTheDialog = false;
     QEventLoop dialog;
     QTimer::singleShot(0, &dialog, [&] {
-        deleteOutsideLoops(object, 0);
+        deleteOutsideLoops(object);
         QTimer::singleShot(0, &dialog, [&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             aliveInTheDialog = !object.isNull();
@@ -32,4 +34,38 @@ TEST(DeleteOutsideLoops, AnObjectMadeOutsideEveryLoopOutlivesTheDialogItsCodeOpe
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(object.isNull());
+}
+
+// Beneath the application's loop, an object made inside one dialog's loop (a
+// page built while a file dialog was open) and let go inside a later one (its
+// own file dialog) has its code beneath that later loop: it goes only once no
+// dialog is open any more, whatever the depth it was made at.
+TEST(DeleteOutsideLoops, AnObjectMadeUnderOneDialogOutlivesALaterDialogItIsLetGoIn) {
+    QPointer<QObject> object;
+    bool aliveInTheLaterDialog = false;
+    bool aliveAfterIt = false;
+    const bool freed = nubo::test::inApplicationLoop(
+        [&] {
+            QEventLoop first;
+            QTimer::singleShot(0, &first, [&] {
+                object = new QObject;
+                first.quit();
+            });
+            first.exec();
+            QEventLoop later;
+            QTimer::singleShot(0, &later, [&] {
+                deleteOutsideLoops(object);
+                QTimer::singleShot(0, &later, [&] {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    aliveInTheLaterDialog = !object.isNull();
+                    later.quit();
+                });
+            });
+            later.exec();
+            aliveAfterIt = !object.isNull();
+        },
+        [&] { return aliveAfterIt && !object; });
+    EXPECT_TRUE(aliveInTheLaterDialog) << "destroyed inside the later dialog's loop, beneath the code that opened it";
+    EXPECT_TRUE(aliveAfterIt) << "destroyed before the event that opened the later dialog returned";
+    EXPECT_TRUE(freed) << "never destroyed once no dialog was open";
 }

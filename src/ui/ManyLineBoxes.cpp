@@ -3,12 +3,18 @@
 #include "ui/ApplicationFilter.h"
 #include "ui/FocusRing.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QClipboard>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextBrowser>
 #include <QTextEdit>
+
+#include <optional>
 
 namespace nubo {
 
@@ -40,6 +46,39 @@ bool typeTab(QObject* watched, bool dryRun) {
     return false;
 }
 
+// The editable many-line box that `watched` is, or with `textArea`, whose
+// text area (the scroll area's viewport, where the pointer's events go) it is.
+QAbstractScrollArea* editableBox(QObject* watched, bool textArea) {
+    QObject* box = textArea ? watched->parent() : watched;
+    bool editable = false;
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(box)) editable = !plain->isReadOnly();
+    else if (auto* rich = qobject_cast<QTextEdit*>(box)) editable = !rich->isReadOnly();
+    else return nullptr;
+    auto* area = static_cast<QAbstractScrollArea*>(box);
+    return editable && (!textArea || area->viewport() == watched) ? area : nullptr;
+}
+
+// The clipboard, or for a middle click the selection, that `event` would
+// paste from into a many-line box.
+std::optional<QClipboard::Mode> pasteFrom(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) &&
+        editableBox(watched, false))
+        return QClipboard::Clipboard;
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton &&
+        QGuiApplication::clipboard()->supportsSelection() && editableBox(watched, true))
+        return QClipboard::Selection;
+    return std::nullopt;
+}
+
+// Nothing to paste: no program owns the clipboard (every new login until
+// something is copied, or after the program that copied quit), so Qt's data
+// for it names no format at all. Qt 6.4's many-line boxes read the first
+// format of the list without looking whether there is one, and crash.
+bool holdsNothing(QClipboard::Mode mode) {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
+    return !data || data->formats().isEmpty();
+}
+
 class ManyLineBoxes final : public QObject {
 public:
     using QObject::QObject;
@@ -50,6 +89,11 @@ protected:
         if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
             isTypedTab(static_cast<QKeyEvent*>(event)) &&
             typeTab(watched, event->type() == QEvent::ShortcutOverride)) {
+            event->accept();
+            return true;
+        }
+        if (const std::optional<QClipboard::Mode> mode = pasteFrom(watched, event)) {
+            if (!holdsNothing(*mode)) return false;
             event->accept();
             return true;
         }

@@ -9,6 +9,8 @@ namespace nubo {
 // keyboard could never leave by; and it is outlined while it has the focus.
 // A rich text viewer (QTextBrowser) keeps Tab for walking its links. Installed
 // once, on the application, before the first window is built.
+// A paste into one (the paste keys, or a middle click for the selection) when
+// the clipboard or selection holds nothing leaves the box as it was.
 void installManyLineBoxes();
 
 // Marks `box` (a QPlainTextEdit or QTextEdit) as one whose text is split at

@@ -4,10 +4,12 @@
 // Each button, toggle, segment, link, list's first row and painted row button
 // is pressed where the presses before left the page (built afresh once it was
 // left or the control went), and one level deeper each control of the sheet,
-// dialog, menu or popup that press opened, its empty fields filled first. The
-// program must live through every press with the sanitizers silent, press
-// every control the place shows, and press at least the floor listed with the
-// place: a place that builds nothing, or half of what it showed, fails.
+// dialog, menu or popup that press opened, its empty fields filled first; every
+// editable many-line box met on the way is pasted into with nothing on the
+// clipboard. The program must live through every press with the sanitizers
+// silent, press every control the place shows, and press at least the floor
+// listed with the place: a place that builds nothing, or half of what it
+// showed, fails.
 //
 // Outside effects are fakes: the keyring lives in memory, every network
 // request goes to a closed local port, a file dialog is cancelled, and the
@@ -36,7 +38,9 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
@@ -44,12 +48,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QNetworkProxy>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidgetAction>
 
@@ -315,6 +322,26 @@ void fillEmptyFields(QWidget* window) {
             QTest::keyClicks(field, QStringLiteral("Walk 1"));
 }
 
+// A user pastes into a form's boxes too, also while nothing is on the
+// clipboard (every new login until something is copied): each editable
+// many-line box of `root` gets the paste keys and a middle click then.
+void pasteNothing(QWidget* root) {
+    if (!root) return;
+    QGuiApplication::clipboard()->setMimeData(new QMimeData);
+    if (QGuiApplication::clipboard()->supportsSelection())
+        QGuiApplication::clipboard()->setMimeData(new QMimeData, QClipboard::Selection);
+    for (auto* box : root->findChildren<QAbstractScrollArea*>()) {
+        const auto* plain = qobject_cast<QPlainTextEdit*>(box);
+        const auto* rich = qobject_cast<QTextEdit*>(box);
+        if (!(plain && !plain->isReadOnly()) && !(rich && !rich->isReadOnly())) continue;
+        if (!box->isVisible() || !box->isEnabled()) continue;
+        const QPointer<QAbstractScrollArea> alive = box;
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        if (alive) QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+        if (alive) QTest::mouseClick(box->viewport(), Qt::MiddleButton);
+    }
+}
+
 // What a press opened: a file dialog is a fake's cancel, anything else offers
 // its own controls one level down.
 bool offersControls(const QWidget* window) { return !qobject_cast<const QFileDialog*>(window); }
@@ -453,6 +480,7 @@ void walkPlace(const QStringList& job) {
         settle();
         test::waitFor([&] { return !test::animating(main); });
         opened = pageRoot();
+        pasteNothing(opened);
     };
     const auto find = [](const QList<Target>& targets, const QString& name) -> std::optional<Target> {
         for (const Target& target : targets)
@@ -499,6 +527,7 @@ void walkPlace(const QStringList& job) {
                 openedName = nameOf(window) + QStringLiteral(" \"") + window->windowTitle() + u'"';
                 if (offersControls(window)) {
                     fillEmptyFields(window);
+                    pasteNothing(window);
                     for (const Target& control : targetsIn(window)) inside << control.name;
                 }
                 closeWindow(window);
@@ -536,6 +565,7 @@ void walkPlace(const QStringList& job) {
                     // deleted on close) before it returns.
                     const QPointer<QWidget> window = opened;
                     fillEmptyFields(window);
+                    pasteNothing(window);
                     if (const std::optional<Target> control = find(targetsIn(window), deeper)) {
                         found = true;
                         press(*control);

@@ -1,6 +1,9 @@
 #include "ui/XFocusAgreement.h"
 
+#include "ui/ApplicationFilter.h"
+
 #include <QApplication>
+#include <QEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -32,10 +35,61 @@ bool retellXFocus(QWidget* window) {
     return true;
 }
 
+namespace {
+
+// Qt's focus window is the one the window system gave the keyboard to; the
+// active window of the widgets is a second account of the same, which
+// QApplication keeps from the first only while no popup is open. A focus
+// change told while one is (a dialog's path completer still open as the
+// dialog closes and the window below gets the focus back) is never taken up,
+// and no later event brings it: the window has the focus and takes no keys.
+// Once the popup or dialog is gone, the two accounts are made to agree.
+void activateTheFocusWindow() {
+    if (QApplication::activeWindow() || QApplication::activePopupWidget()) return;
+    QWindow* focused = QGuiApplication::focusWindow();
+    if (!focused) return;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (window->windowHandle() != focused || !window->isVisible()) continue;
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window) return;
+        // As Qt does itself when the focus comes with no popup open: the
+        // window's focus widget, or its first control, gets the keys.
+        QApplication::setActiveWindow(window);
+        return;
+    }
+}
+
+// Watches for a window of the program going (a popup closing, a dialog or
+// message box returning) and looks at the next turn, once the events queued
+// behind it have come.
+class ClosingWindows final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() &&
+            !m_looking) {
+            m_looking = true;
+            QMetaObject::invokeMethod(this, [this] {
+                m_looking = false;
+                activateTheFocusWindow();
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    bool m_looking = false;
+};
+
+}  // namespace
+
 void keepActiveWindowWithX() {
     static bool kept = false;
     if (kept) return;
     kept = true;
+    installApplicationFilter<ClosingWindows>();
     QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qApp, [](QWindow* now) {
         if (now) return;
         // At the next turn: a FocusIn already queued behind the FocusOut comes first.

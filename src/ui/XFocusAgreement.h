@@ -18,7 +18,11 @@ namespace nubo {
 bool retellXFocus(QWidget* window);
 
 // From now on, whenever no window of the application is active to Qt while
-// X's focus is on one of them, Qt is told again. Called once, at the start.
+// X's focus is on one of them, Qt is told again; and whenever a popup, dialog
+// or other window of the application goes while Qt's focus window is one of
+// them and no window counts active (a focus change told while a popup was
+// open, which QApplication passes over), that window is made the active one.
+// Called once, at the start.
 void keepActiveWindowWithX();
 
 }  // namespace nubo

@@ -89,8 +89,11 @@ public:
         return nubo::test::waitUntil([&] { return find(name, role, inside).has_value(); }, timeoutMs);
     }
 
-    // Whether the object is on screen now (hidden widgets stay in the tree).
-    bool showing(const Node& node) const {
+    // The AT-SPI states (ATSPI_STATE_*) the object is in.
+    static constexpr int activeState = 1;
+    static constexpr int focusedState = 12;
+    static constexpr int showingState = 25;
+    bool inState(const Node& node, int state) const {
         const QDBusMessage reply = ask(QDBusMessage::createMethodCall(
             node.service, node.path, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetState")));
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
@@ -103,9 +106,10 @@ public:
             states.append(word);
         }
         words.endArray();
-        constexpr int showingBit = 25;   // ATSPI_STATE_SHOWING
-        return !states.isEmpty() && (states.first() >> showingBit) & 1u;
+        return state / 32 < states.size() && (states.at(state / 32) >> (state % 32)) & 1u;
     }
+    // Whether the object is on screen now (hidden widgets stay in the tree).
+    bool showing(const Node& node) const { return inState(node, showingState); }
     // The first object named `name` (and of `role`) that is on screen.
     std::optional<Node> findShown(const QString& name, const QString& role = {}) const {
         for (const Node& node : nodes())
@@ -171,6 +175,13 @@ public:
         const auto at = node ? centre(*node) : std::nullopt;
         return at && nubo::test::xdotool({QStringLiteral("mousemove"), QString::number(at->x()),
                                           QString::number(at->y()), QStringLiteral("click"), QStringLiteral("1")});
+    }
+    // Gives the object the keyboard, as a screen reader's "focus" does.
+    bool grabFocus(const Node& node) const {
+        const QDBusMessage reply = ask(QDBusMessage::createMethodCall(
+            node.service, node.path, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GrabFocus")));
+        return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+               reply.arguments().first().toBool();
     }
 
 private:

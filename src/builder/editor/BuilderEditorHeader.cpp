@@ -15,6 +15,7 @@
 #include "core/AttachmentCopy.h"
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
+#include "core/RunningWrite.h"
 #include "ui/FileChooser.h"
 #include "ui/FlowLayout.h"
 #include "ui/SymbolIcons.h"
@@ -134,10 +135,15 @@ void BuilderEditorHeader::copyIntoAttachments(const QString& source, const QStri
     delete m_copy;
     m_copy = new AttachmentCopy(this);
     const QString app = m_state.name();
+    const QString target = newFilePath(prefix, QFileInfo(source).suffix());
+    // Until its outcome reaches the window, a quit names the copy as not saved:
+    // the copy goes with this header then, and the setting is never stored.
+    m_copyWrite = std::make_unique<RunningWrite>(target);
     connect(m_copy, &AttachmentCopy::progressChanged, this, [this, app](qint64 done, qint64 total) {
         if (m_state.name() == app) m_state.setStatus(AttachmentCopy::progressText(done, total));
     });
     connect(m_copy, &AttachmentCopy::finished, this, [this, app, failed, landed](const AttachmentCopy::Outcome& outcome) {
+        m_copyWrite.reset();
         if (outcome.failure || outcome.copied.isEmpty()) {
             if (m_state.name() == app)
                 m_state.setStatus(failed + (outcome.failure ? outcome.failure->message
@@ -146,7 +152,7 @@ void BuilderEditorHeader::copyIntoAttachments(const QString& source, const QStri
         }
         landed(app, outcome.copied.first());
     });
-    m_copy->start({AttachmentCopy::Item{source, newFilePath(prefix, QFileInfo(source).suffix())}});
+    m_copy->start({AttachmentCopy::Item{source, target}});
 }
 
 void BuilderEditorHeader::chooseAppIcon() {

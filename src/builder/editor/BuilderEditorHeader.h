@@ -18,6 +18,7 @@ namespace nubo {
 class AIUtilityBuilderState;
 class AttachmentCopy;
 class FileChooser;
+class RunningWrite;
 
 // The editor's header: the app's icon tile and name, and the controls that set
 // its icon, cover and credit cost. Every change is stored at once and raises
@@ -66,6 +67,7 @@ private:
     QLineEdit* m_credits;
     QString m_tileShows;
     AttachmentCopy* m_copy = nullptr;
+    std::unique_ptr<RunningWrite> m_copyWrite;   // the copy under way, for the way out
 };
 
 }  // namespace nubo

@@ -2,6 +2,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/CountText.h"
+#include "core/RunningWrite.h"
 #include "core/TriggerGrammar.h"
 #include "core/WhenFinished.h"
 #include "core/WorkerPool.h"
@@ -40,6 +41,8 @@ VideoCutterModel::VideoCutterModel(QList<Clip> clips, QString attachmentDirector
     });
     connect(&m_import, &AttachmentCopy::finished, this, &VideoCutterModel::finishImport);
 }
+
+VideoCutterModel::~VideoCutterModel() = default;
 
 void VideoCutterModel::setMessage(const QString& text) {
     m_message = text;
@@ -276,8 +279,12 @@ void VideoCutterModel::cut() {
     if (!(range.upper > range.lower))
         return fail(QStringLiteral("Choose a valid end time after the start time."));
 
+    // Until ffmpeg's outcome reaches the window, a quit names the cut as not
+    // saved: ffmpeg ends with this model then, and nothing of the cut is kept.
+    m_cutWrite = std::make_unique<RunningWrite>(output);
     m_trimmer.trim(m_source, output, range.lower, range.upper,
                    [this, output, fileName, range, fail](std::optional<Failure> failure) {
+        m_cutWrite.reset();
         if (failure)
             return fail(failure->message);
         QSet<QString> taken;

@@ -9,10 +9,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace nubo {
 
 class FileChooser;
+class RunningWrite;
 
 // What the cutter takes from the studio page.
 struct CutterActions {
@@ -37,6 +39,7 @@ public:
 
     VideoCutterModel(QList<Clip> clips, QString attachmentDirectory, CutterActions actions, FileChooser& files,
                      QObject* parent = nullptr);
+    ~VideoCutterModel() override;
 
     // Where imports are noted (a LeftoverJournal): they live only while the
     // tool is open, so a later start removes those no saved shortcut names.
@@ -105,6 +108,7 @@ private:
     CutterActions m_actions;
     FileChooser& m_files;
     VideoTrimmer m_trimmer;
+    std::unique_ptr<RunningWrite> m_cutWrite;   // the cut under way, for the way out
     AttachmentCopy m_import;
     QList<Clip> m_loaded;
     QStringList m_imported;

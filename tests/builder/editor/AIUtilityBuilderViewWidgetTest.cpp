@@ -10,6 +10,8 @@
 #include "builder/views/AppCoverGeneratorSheet.h"
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
+#include "core/RunningWrite.h"
+#include "core/WorkerPool.h"
 #include "core/support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 #include "support/TestTime.h"
@@ -40,6 +42,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 #include <QToolButton>
 #include <QRegularExpression>
@@ -566,6 +569,41 @@ TEST_F(BuilderEditorWidgetTest, HeaderCopiesIconsAndReportsCoverErrors) {
         EXPECT_EQ(shown.contains("Could not read the API key from the system keyring."), unreadable);
         EXPECT_EQ(shown.contains("API key needed"), !unreadable);
     }
+}
+
+// A quit while a chosen icon or cover is copied stops the copy, leaves nothing
+// of it and names it on the way out, as the program's other writes do.
+TEST_F(BuilderEditorWidgetTest, AQuitDuringACoverCopyNamesItAndLeavesNothing) {
+    QTemporaryDir source;
+    const auto png = source.filePath("cover.png");
+    QImage(8, 8, QImage::Format_ARGB32).save(png);
+    auto* header = open("Invoice").findChild<BuilderEditorHeader*>();
+    for (auto choose : {&BuilderEditorHeader::chooseAppCover, &BuilderEditorHeader::chooseAppIcon}) {
+        files.answer = {png};
+        (header->*choose)();
+        // The copy's outcome has not reached the window as the quit comes.
+        testing::internal::CaptureStderr();
+        RunningWrite::finishAll(0, 0);
+        const QString named = QString::fromStdString(testing::internal::GetCapturedStderr());
+        EXPECT_TRUE(named.contains(QRegularExpression("Attachments/app-(cover|icon)-[0-9A-F-]{36}\\.png was not saved: "
+                                                      "the program quit before the file was whole")))
+            << named.toStdString();
+        open("Invoice");   // the window goes, and the copy with it
+        header = view->findChild<BuilderEditorHeader*>();
+    }
+    view.reset();
+    workerPool()->waitForDone();
+    EXPECT_EQ(QDir(host.attachmentDirectory).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_FALSE(defaults.contains(keys::perApp(keys::appCover, "Invoice")));
+    EXPECT_FALSE(defaults.contains(keys::perApp(keys::appIcon, "Invoice")));
+
+    // A copy that landed is not named by a later way out.
+    files.answer = {png};
+    open("Invoice").findChild<BuilderEditorHeader*>()->chooseAppCover();
+    ASSERT_TRUE(nubo::test::waitFor([&] { return view->state().values().status == "App cover saved."; }));
+    testing::internal::CaptureStderr();
+    RunningWrite::finishAll(0, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 // The summary is cut to the box's width once laid out, not to the width it had when built.

@@ -4,6 +4,7 @@
 #include "core/support/KilledChild.h"
 #include "core/AtomicFile.h"
 #include "core/DB.h"
+#include "core/RunningWrite.h"
 #include "core/Defaults.h"
 #include "studio/cutter/VideoTrimmer.h"
 #include "support/FakeFilePicker.h"
@@ -248,6 +249,37 @@ TEST_F(VideoCutterModelTest, AFullDiskGivesTheSystemsReasonAndLeavesNoOutput) {
     ASSERT_TRUE(m->busy());
     m.reset();
     EXPECT_EQ(QDir(attachments).entryList(QDir::Files | QDir::Hidden), before);
+}
+
+// A quit while ffmpeg cuts for the Desktop stops the cut, leaves nothing of
+// it and names it on the way out, as the program's other writes do; a cut that
+// ended is not named.
+TEST_F(VideoCutterModelTest, AQuitWhileTheCutRunsNamesItAndLeavesNothing) {
+    auto m = model();
+    m->outputMode = VideoCutterModel::desktopMode;
+    select(*m, clip("short.mp4", 1));
+    m->cut();
+    waitWhileBusy(*m);
+    ASSERT_EQ(exported.size(), 1) << m->message().toStdString();
+    testing::internal::CaptureStderr();
+    RunningWrite::finishAll(0, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    select(*m, clip("long.mp4", 30));
+    const QStringList before = QDir(attachments).entryList(QDir::Files | QDir::Hidden);
+    m->cut();
+    ASSERT_TRUE(test::waitFor([&] { return QDir(attachments).entryList(QDir::Files | QDir::Hidden) != before; }))
+        << "ffmpeg writes";
+    ASSERT_TRUE(m->busy());
+    testing::internal::CaptureStderr();
+    RunningWrite::finishAll(0, 0);
+    const QString named = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(named.contains(QRegularExpression("Attachments/long-cut-[0-9A-F]{6}\\.mp4 was not saved: "
+                                                  "the program quit before the file was whole")))
+        << named.toStdString();
+    m.reset();   // the window goes, and the cut with it
+    EXPECT_EQ(QDir(attachments).entryList(QDir::Files | QDir::Hidden), before);
+    EXPECT_EQ(exported.size(), 1);
 }
 
 TEST_F(VideoCutterModelTest, LoadsByCodeByFileNameAndByFilterPreferringVideos) {

@@ -445,6 +445,10 @@ QString AtomicFile::notSavedMessage(const QStringList& fileNames, const QString&
                                  : QStringLiteral(". The last saved version is kept."));
 }
 
+QString AtomicFile::chosenNotWritten(const QString& path, const QString& reason) {
+    return QFileInfo(path).fileName() + QStringLiteral(": ") + reason;
+}
+
 void AtomicFile::removeStaleTemporaries(const QString& folder, const QStringList& names) {
     // QSaveFile names its temporary "<name>." + six characters of [A-Za-z0-9].
     static const QRegularExpression suffix(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));

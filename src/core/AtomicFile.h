@@ -103,6 +103,11 @@ public:
     // ("Could not save defaults.json and clips.json: ...").
     static QString notSavedMessage(const QStringList& fileNames, const QString& reason);
 
+    // Why `path`, a file the user chose to write (an export, a saved copy), is
+    // not there, named as the word of its success names it:
+    // "Backup.zip: No space left on device".
+    static QString chosenNotWritten(const QString& path, const QString& reason);
+
     // Removes what an interrupted write of one of `names` left in `folder`
     // (the temporary "<name>.XXXXXX" files of QSaveFile); nothing else.
     static void removeStaleTemporaries(const QString& folder, const QStringList& names);

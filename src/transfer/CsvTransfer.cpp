@@ -32,7 +32,7 @@ void CsvTransfer::exportCSV(const QString& path) {
                          // Beside the chosen file in pieces, so a quit can stop it and a kill leaves nothing for good.
                          return AtomicFile::writeChosen(write->path(), data, &failure, write.get());
                      });
-                     if (!written) return QStringLiteral("Export failed: ") + failure;
+                     if (!written) return QStringLiteral("Export failed: ") + AtomicFile::chosenNotWritten(write->path(), failure);
                      return QStringLiteral("Exported %1 to %2").arg(countText(clips.size(), QStringLiteral("shortcut")),
                                                                    QFileInfo(write->path()).fileName());
                  }),

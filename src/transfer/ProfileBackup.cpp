@@ -278,11 +278,11 @@ Result<bool> ProfileBackup::writeArchive(const QString& folder, const QString& z
     const QFileInfo source(folder);
     if (!source.isDir()) return failure(1, QObject::tr("The profile folder does not exist."));
     ZipArchive archive(zipPath);
-    if (!archive.isOpen()) return failure(2, archive.errorString());
+    if (!archive.isOpen()) return failure(2, AtomicFile::chosenNotWritten(zipPath, archive.errorString()));
     archive.reportProgress(percent);
     archive.cancelWhen(cancelled);
     if (!archive.addPath(source.absoluteFilePath(), source.fileName(), ZipArchive::Links::skip) || !archive.commit())
-        return failure(3, archive.errorString());
+        return failure(3, AtomicFile::chosenNotWritten(zipPath, archive.errorString()));
     return true;
 }
 

@@ -290,7 +290,10 @@ TEST_F(ProfileBackupTest, ABackupIsWrittenForItsOwnerOnly) {
         bool written = false;
         backup.exportProfileBackup(zip, [&] { written = true; });
         ASSERT_TRUE(nubo::test::waitFor([&] { return written; }, 10'000));
-        EXPECT_TRUE(notice.startsWith("Backup failed: ")) << notice.toStdString();
+        // Named as its success is, with the system's reason.
+        EXPECT_TRUE(notice.startsWith("Backup failed: " + QFileInfo(zip).fileName() + ": ") &&
+                    notice.endsWith(qt_error_string(EFBIG)))
+            << notice.toStdString();
     }
     EXPECT_EQ(readFile(older), earlier);
     EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files), (QStringList{"fresh.zip", "older.zip"}));

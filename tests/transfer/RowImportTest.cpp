@@ -3,6 +3,7 @@
 #include "core/support/FileBytes.h"
 #include "core/support/FileSizeLimit.h"
 #include "support/FakeHttpServer.h"
+#include "support/QtPrinters.h"
 #include "support/TestTime.h"
 #include "transfer/CsvTransfer.h"
 #include "transfer/RowImport.h"
@@ -265,8 +266,8 @@ TEST_F(RowImportTest, CsvFileRoundTripsThroughTheImport) {
     EXPECT_TRUE(nubo::test::waitFor([&] { return notice.startsWith("Export failed: "); })) << notice.toStdString();
 }
 
-// The export holds every shortcut: for its owner only, and a full disk says so
-// and keeps the earlier export instead of putting a short file in its place.
+// The export holds every shortcut: for its owner only, and a full disk says so,
+// naming the file, and keeps the earlier export instead of putting a short file in its place.
 TEST_F(RowImportTest, ACsvExportIsPrivateAndAFullDiskKeepsTheEarlierOne) {
     db.setClips({Clip{.key = "/sig", .text = "Best, Anna"}});
     CsvTransfer csv(db, import, [this](const QString& text) { notice = text; });
@@ -282,7 +283,7 @@ TEST_F(RowImportTest, ACsvExportIsPrivateAndAFullDiskKeepsTheEarlierOne) {
         csv.exportCSV(path);
         ASSERT_TRUE(nubo::test::waitFor([&] { return !notice.isEmpty(); }));
     }
-    EXPECT_EQ(notice, "Export failed: " + qt_error_string(EFBIG));
+    EXPECT_EQ(notice, "Export failed: out.csv: " + qt_error_string(EFBIG)) << "named as its success is";
     EXPECT_EQ(nubo::test::readBytes(path), earlier);
 }
 

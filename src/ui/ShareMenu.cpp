@@ -21,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
 #include <QTimer>
@@ -173,18 +172,14 @@ void DesktopShareMenu::saveCopy(const QString& file) {
                      });
                      return saved ? QString() : failure;
                  }),
-                 // The write lives as long as its progress is watched.
-                 &m_saves, [this, write, progress, saving](const QString& failure) {
+                 // The write lives as long as its progress is watched. Its
+                 // outcome is a notice like the other exports': the next one replaces it.
+                 &m_saves, [this, write, progress](const QString& failure) {
                      delete progress;
-                     if (failure.isEmpty()) return say(QStringLiteral("Package saved to %1.").arg(QFileInfo(write->path()).fileName()));
-                     if (m_shownNotice && m_shownNotice().startsWith(saving)) say(QString());
-                     if (!m_window) return;
-                     // Opened, not run: a loop of its own here would run beneath this menu's answer.
-                     auto* box = new QMessageBox(QMessageBox::Warning, saveAsLabel,
-                                                 QStringLiteral("Could not save the package: ") + failure,
-                                                 QMessageBox::Ok, m_window);
-                     box->setAttribute(Qt::WA_DeleteOnClose);
-                     box->open();
+                     const QString path = write->path();
+                     say(failure.isEmpty() ? QStringLiteral("Package saved to %1.").arg(QFileInfo(path).fileName())
+                                           : QStringLiteral("Could not save the package: ") +
+                                                 AtomicFile::chosenNotWritten(path, failure));
                  });
 }
 

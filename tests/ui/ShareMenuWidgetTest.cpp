@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -23,10 +24,12 @@
 #include "core/support/EndlessSource.h"
 #include "core/support/FileSizeLimit.h"
 #include "support/ApplicationLoop.h"
+#include "support/QtPrinters.h"
 #include "support/TestTime.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -115,7 +118,9 @@ TEST(DesktopShareMenu, OffersTheFileAndCopiesOrSavesIt) {
 }
 
 // Saving over an earlier copy replaces it only once the new one is whole: a
-// full disk keeps the earlier file and leaves nothing beside it.
+// full disk keeps the earlier file and leaves nothing beside it. Its failure,
+// naming the file, is a notice like every other outcome, so the next outcome
+// replaces it: no message box stays behind.
 TEST(DesktopShareMenu, ASavedCopyReplacesTheEarlierOneOnlyWhenWhole) {
     QTemporaryDir temp;
     const QString file = QDir(temp.path()).filePath("package.zip");
@@ -130,6 +135,8 @@ TEST(DesktopShareMenu, ASavedCopyReplacesTheEarlierOneOnlyWhenWhole) {
     DesktopShareMenu menu([](QMimeData* data) { delete data; }, files);
     QString notice;
     menu.setNotice([&](const QString& text) { notice = text; }, [&] { return notice; });
+    QWidget window;
+    ASSERT_TRUE(showActiveWindow(window, menu));
     const auto savedBytes = [&] {
         QFile saved(target);
         return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
@@ -137,8 +144,12 @@ TEST(DesktopShareMenu, ASavedCopyReplacesTheEarlierOneOnlyWhenWhole) {
     {
         nubo::test::FileSizeLimit full(1024);
         menu.saveCopy(file);
-        EXPECT_TRUE(nubo::test::waitFor([&] { return notice.isEmpty(); })) << "the progress goes with a failure";
+        EXPECT_TRUE(nubo::test::waitFor([&] { return notice.startsWith("Could not"); })) << notice.toStdString();
     }
+    EXPECT_EQ(notice, "Could not save the package: saved.zip: " + qt_error_string(EFBIG));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(window.findChildren<QDialog*>(), QList<QDialog*>());
     EXPECT_EQ(savedBytes(), "OLD");
     EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 

@@ -9,14 +9,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCursor>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QMediaPlayer>
-#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace nubo;
 
@@ -40,6 +46,38 @@ struct HeldDelays : Delays {
     void after(int, const QObject*, std::function<void()>) override {}
 };
 
+// A window whose page scrolls, a bar along its foot, and one file's tile on the page.
+struct ScrollingPage {
+    QWidget window;
+    QScrollArea* scroll = new QScrollArea(&window);
+    QWidget* content = new QWidget;
+    MediaPreview* tile = new MediaPreview(QStringLiteral("/gone/notes.pdf"), content);
+
+    ScrollingPage() {
+        window.resize(700, 500);
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        content->setFixedSize(600, 1500);
+        tile->setGeometry(40, 150, 120, 90);
+        scroll->setWidget(content);
+        column->addWidget(scroll, 1);
+        auto* foot = new QWidget(&window);
+        foot->setFixedHeight(60);
+        column->addWidget(foot);
+        window.show();
+    }
+    // The page's visible area in the window.
+    QRect view() const { return QRect(scroll->viewport()->mapTo(&window, QPoint(0, 0)), scroll->viewport()->size()); }
+    QPoint tileInWindow() const { return tile->mapTo(&window, QPoint(0, 0)); }
+    // The pointer's wheel, one notch down, over `point` of the preview.
+    void wheelDown(QPoint point) const {
+        MediaPreviewPopup* popup = tile->popup();
+        QWheelEvent wheel(point, popup->mapToGlobal(QPointF(point)), {}, QPoint(0, -QWheelEvent::DefaultDeltasPerStep),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(popup, &wheel);
+    }
+};
+
 }  // namespace
 
 TEST(MediaPreview, TheEnlargedPreviewFloatsBesideTheTileAndGoesAfterTheLeave) {
@@ -47,7 +85,7 @@ TEST(MediaPreview, TheEnlargedPreviewFloatsBesideTheTileAndGoesAfterTheLeave) {
     const QString clip = temp.filePath("take.mov");
     ASSERT_TRUE(test::makeTestClip(clip));
     QWidget window;
-    window.resize(300, 200);
+    window.resize(600, 400);
     MediaThumb thumb(clip, &window);
     thumb.move(100, 60);
     window.show();
@@ -57,10 +95,10 @@ TEST(MediaPreview, TheEnlargedPreviewFloatsBesideTheTileAndGoesAfterTheLeave) {
     thumb.hover().updateHover(true);
     MediaPreviewPopup* popup = thumb.popup();
     ASSERT_TRUE(popup && popup->isVisible());
-    EXPECT_EQ(popup->pos(), thumb.mapToGlobal(QPoint(0, 0)) + QPoint(48, -18));
+    EXPECT_EQ(popup->parentWidget(), &window);   // drawn in the window, over its page
+    EXPECT_EQ(popup->pos(), QPoint(100, 60) + QPoint(48, -18));
     EXPECT_EQ(popup->size(), QSize(370, 270));
     EXPECT_EQ(popup->caption(), "take.mov");
-    EXPECT_TRUE(popup->testAttribute(Qt::WA_ShowWithoutActivating));
     ASSERT_TRUE(thumb.player());
     // The preview shows at once; the video is opened away from the window's
     // thread, where the session's first player once held it for seconds.
@@ -77,10 +115,12 @@ TEST(MediaPreview, EachHoverPlaysTheVideoFromItsStartUnderItsOwnControls) {
     const QString clip = temp.filePath("take.mp4");
     ASSERT_TRUE(test::makeTestClip(clip, 6.0));
     QWidget window;
-    window.resize(300, 200);
+    window.resize(600, 400);
     MediaThumb thumb(clip, &window);
     thumb.move(100, 60);   // its preview clear of the pointer
+    QLineEdit typing(&window);   // the page's keyboard stays here through the preview's use
     window.show();
+    typing.setFocus();
     const auto playing = [&] { return thumb.player()->playbackState() == QMediaPlayer::PlayingState; };
 
     thumb.hover().updateHover(true);
@@ -104,6 +144,9 @@ TEST(MediaPreview, EachHoverPlaysTheVideoFromItsStartUnderItsOwnControls) {
     QSlider* bar = controls->positionSlider();
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() * 3 / 4, bar->height() / 2));
     ASSERT_TRUE(nubo::test::waitFor([&] { return thumb.player()->position() >= 4000; }, 3000));
+    QTest::mouseClick(controls->playButton(), Qt::LeftButton);
+    EXPECT_EQ(window.focusWidget(), &typing);
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !playing(); }, 2000));
 
     // Hidden and hovered again, the same player starts over instead of showing a still frame.
     thumb.hover().updateHover(false);
@@ -114,21 +157,73 @@ TEST(MediaPreview, EachHoverPlaysTheVideoFromItsStartUnderItsOwnControls) {
     ASSERT_TRUE(nubo::test::waitFor([&] { return playing() && thumb.player()->position() < 3000; }, 3000));
 }
 
-TEST(MediaPreview, TheEnlargedPreviewStaysOnTheScreenBesideATileAtItsEdge) {
-    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    QWidget window;
-    window.setGeometry(available);
-    MediaThumb corner(QStringLiteral("/gone/corner.pdf"), &window);
-    corner.move(available.width() - MediaThumb::side, available.height() - MediaThumb::side);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const QPoint besideCorner = corner.mapToGlobal(MediaPreview::previewOffset);
-    ASSERT_FALSE(available.contains(QRect(besideCorner, MediaPreviewPopup::contentSize)));
+// Beside a tile at the page's foot the preview keeps out of what lies below
+// the page; where the page is smaller than it, it stays inside the window.
+TEST(MediaPreview, TheEnlargedPreviewStaysWholeInsideThePagesVisibleArea) {
+    ScrollingPage page;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.window));
+    const QRect view = page.view();
+    page.tile->move(view.width() - 100, view.height() - 60);
+    ASSERT_FALSE(view.contains(QRect(page.tileInWindow() + MediaPreview::previewOffset, MediaPreviewPopup::contentSize)));
 
-    corner.hover().updateHover(true);
-    ASSERT_TRUE(corner.popup() && corner.popup()->isVisible());
-    EXPECT_TRUE(available.contains(corner.popup()->geometry())) << corner.popup()->x() << "," << corner.popup()->y();
-    EXPECT_EQ(corner.popup()->geometry().bottomRight(), available.bottomRight());
+    page.tile->hover().updateHover(true);
+    MediaPreviewPopup* popup = page.tile->popup();
+    ASSERT_TRUE(popup && popup->isVisible());
+    EXPECT_EQ(popup->geometry().bottomRight(), view.bottomRight());
+
+    page.tile->hover().disappear();
+    page.window.resize(MediaPreviewPopup::contentSize.width() + 20, 330);   // a page lower than the preview
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ASSERT_LT(page.view().height(), MediaPreviewPopup::contentSize.height());
+    page.tile->move(30, 30);
+    page.tile->hover().updateHover(true);
+    EXPECT_TRUE(page.window.rect().contains(popup->geometry())) << popup->y() << " of " << page.window.height();
+    EXPECT_EQ(popup->y(), page.view().top());
+}
+
+// The wheel over the preview scrolls the page beneath; the preview moves with
+// its tile, goes once the tile is out of view, and goes after the leave's
+// wait when the page has moved it out from under a resting pointer.
+TEST(MediaPreview, TheWheelOverTheEnlargedPreviewScrollsThePageItFollows) {
+    ScrollingPage page;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.window));
+    QScrollBar* bar = page.scroll->verticalScrollBar();
+    const QPoint tileCentre = page.tile->mapToGlobal(page.tile->rect().center());
+    QCursor::setPos(tileCentre);
+    ASSERT_TRUE(nubo::test::waitFor([&] { return page.tile->popup() && page.tile->popup()->isVisible(); }, 2000));
+    MediaPreviewPopup* popup = page.tile->popup();
+    const QPoint beside = popup->pos() - page.tileInWindow();
+    ASSERT_TRUE(popup->geometry().contains(page.window.mapFromGlobal(tileCentre)));
+
+    int notches = 0;
+    while (popup->isVisible() && notches < 20) {
+        const int scrolled = bar->value();
+        page.wheelDown(popup->mapFromGlobal(tileCentre));
+        ++notches;
+        ASSERT_GT(bar->value(), scrolled) << "notch " << notches;
+        if (popup->isVisible() && page.tileInWindow().y() + beside.y() >= page.view().top()) {
+            EXPECT_EQ(popup->pos() - page.tileInWindow(), beside) << "notch " << notches;
+        }
+        EXPECT_TRUE(popup->isVisible() || page.tile->mapTo(page.scroll->viewport(), QPoint(0, page.tile->height())).y() <= 0)
+            << "notch " << notches;
+    }
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_GT(notches, 1);
+
+    // Back at the top, the pointer on the preview's lowest band: a notch takes the
+    // preview from under it, which then hides as after a leave.
+    bar->setValue(0);
+    const QPoint lowBand = page.tile->mapToGlobal(page.tile->rect().center() + QPoint(0, 200));
+    QCursor::setPos(page.window.mapToGlobal(QPoint(5, page.window.height() - 5)));
+    QCursor::setPos(tileCentre);
+    ASSERT_TRUE(nubo::test::waitFor([&] { return popup->isVisible(); }, 2000));
+    QCursor::setPos(lowBand);
+    ASSERT_TRUE(nubo::test::waitFor([&] { return page.tile->hover().pointerInside(); }, 2000));
+    ASSERT_TRUE(popup->geometry().contains(page.window.mapFromGlobal(lowBand)));
+    page.wheelDown(popup->mapFromGlobal(lowBand));
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_FALSE(popup->geometry().contains(page.window.mapFromGlobal(lowBand)));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return !popup->isVisible(); }, 2000));
 }
 
 TEST(MediaPreview, APictureThatCannotBeReadIsDrawnAsAFile) {

@@ -25,30 +25,11 @@ namespace {
 // Where things are in the main window at this size (window coordinates).
 constexpr QPoint desktopAppsSearch{800, 185};
 constexpr QPoint firstCard{355, 389};
-constexpr int tileColumn = 275;   // the shortcut rows' media tiles
 
 bool pointAt(quint64 window, QPoint at) {
     return xdotool({"mousemove", "--window", QString::number(window), QString::number(at.x()), QString::number(at.y())});
 }
 bool clickAt(quint64 window, QPoint at) { return pointAt(window, at) && xdotool({"click", "1"}); }
-
-// The top-level windows of `pid` that are on screen now, as "WxH".
-QStringList visibleWindowSizes(qint64 pid) {
-    QString ids;
-    runTool("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}, &ids);
-    QStringList sizes;
-    for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
-        QString shell;
-        xdotool({"getwindowgeometry", "--shell", id}, &shell);
-        QString width, height;
-        for (const QString& line : shell.split('\n')) {
-            if (line.startsWith("WIDTH=")) width = line.mid(6);
-            if (line.startsWith("HEIGHT=")) height = line.mid(7);
-        }
-        sizes << width + "x" + height;
-    }
-    return sizes;
-}
 
 struct DesktopAppsE2E : ::testing::Test {
     QTemporaryDir applications;
@@ -144,15 +125,24 @@ TEST_F(DesktopAppsE2E, HoveringAVideoTileShowsTheEnlargedPreviewUntilThePointerL
     ASSERT_TRUE(openSection("My shortcuts"));
     QTest::qWait(nubo::test::scaledMs(800));
     ASSERT_TRUE(pointAt(app.window(), QPoint(0, 0)));
-    // The row's tile sits at the leading edge of its row; walk down that edge.
-    bool shown = false;
-    for (int y = 200; y < 760 && !shown; y += 8) {
-        pointAt(app.window(), QPoint(tileColumn, y));
-        QTest::qWait(nubo::test::scaledMs(20));
-        shown = visibleWindowSizes(app.pid()).contains("370x270");
-    }
-    ASSERT_TRUE(shown);
+    // The tile and its preview both go by the file's name; the preview is the one of its size.
+    const auto previewShown = [&] {
+        for (const AccessibleTree::Node& node : tree.nodes())
+            if (node.name == "take.mov" && tree.showing(node) &&
+                tree.extents(node).value_or(QRect()).size() == QSize(370, 270))
+                return true;
+        return false;
+    };
+    std::optional<QPoint> tile;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto shown = tree.findShown("take.mov");
+        tile = shown ? tree.centre(*shown) : std::nullopt;
+        return tile.has_value();
+    }, 10000));
+    ASSERT_FALSE(previewShown());
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(tile->x()), QString::number(tile->y())}));
+    ASSERT_TRUE(waitUntil(previewShown, 5000));
     // Away from tile and preview: it hides (0.3 s later; the timing is the unit tests' business).
     ASSERT_TRUE(pointAt(app.window(), QPoint(700, 800)));
-    EXPECT_TRUE(waitUntil([&] { return !visibleWindowSizes(app.pid()).contains("370x270"); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return !previewShown(); }, 5000));
 }

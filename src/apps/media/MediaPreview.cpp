@@ -9,15 +9,18 @@
 #include "ui/Theme.h"
 #include "ui/VideoFrameView.h"
 
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace nubo {
 
@@ -69,6 +72,29 @@ QRectF fitted(const QImage& image, const QRectF& box) {
     return QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
 }
 
+// What the parents of `widget` up to `host` leave of it in view, in `host`'s coordinates.
+QRect visibleIn(const QWidget* widget, const QWidget* host) {
+    QRect visible = widget->rect();
+    for (const QWidget* w = widget; w != host && w->parentWidget(); w = w->parentWidget())
+        visible = visible.translated(w->pos()) & w->parentWidget()->rect();
+    return visible;
+}
+
+// The page's visible area: the view of the outermost scroll area that holds `tile`, else the whole window.
+QRect pageArea(const QWidget* tile, const QWidget* host) {
+    const QWidget* view = nullptr;
+    for (const QWidget* w = tile->parentWidget(); w && w != host; w = w->parentWidget())
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w)) view = area->viewport();
+    return view ? visibleIn(view, host) : host->rect();
+}
+
+// `box` moved the least to lie inside `bounds`; where it is larger, its top or left edge on theirs.
+QRect keptInside(QRect box, const QRect& bounds) {
+    box.moveLeft(qMax(bounds.left(), qMin(box.left(), bounds.right() + 1 - box.width())));
+    box.moveTop(qMax(bounds.top(), qMin(box.top(), bounds.bottom() + 1 - box.height())));
+    return box;
+}
+
 }  // namespace
 
 MediaPreview::MediaPreview(const QString& path, QWidget* parent) : MediaPreview(path, Delays::timers(), parent) {}
@@ -104,7 +130,10 @@ MediaPreview::MediaPreview(const QString& path, Delays& delays, QWidget* parent)
     }
 }
 
-MediaPreview::~MediaPreview() { delete m_popup; }
+MediaPreview::~MediaPreview() {
+    watchPlace(false);
+    delete m_popup;
+}
 
 QImage MediaPreview::picture() const {
     if (m_kind != MediaKind::Image) return {};
@@ -168,33 +197,76 @@ void MediaPreview::hideEvent(QHideEvent* event) {
     m_hover->disappear();
 }
 
+bool MediaPreview::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) followPage();
+    return QWidget::eventFilter(watched, event);
+}
+
 void MediaPreview::showPopup(bool shown) {
     if (!shown) {
+        watchPlace(false);
         if (m_popup) m_popup->hide();
         return;
     }
+    QWidget* host = window();
     if (!m_popup) {
-        m_popup = new MediaPreviewPopup(m_path, m_kind, *m_hover);
+        m_popup = new MediaPreviewPopup(m_path, m_kind, *m_hover, *this, host);
         if (m_player) m_popup->setPlayer(m_player);
+    } else if (m_popup->parentWidget() != host) {
+        m_popup->setParent(host);
     }
-    // Beside the tile, but a tile near an edge of the screen keeps its preview whole on it.
-    QPoint place = mapToGlobal(QPoint(0, 0)) + previewOffset;
-    if (const QScreen* shown = screen()) {
-        const QRect available = shown->availableGeometry();
-        place.setX(qBound(available.left(), place.x(), available.right() + 1 - m_popup->width()));
-        place.setY(qBound(available.top(), place.y(), available.bottom() + 1 - m_popup->height()));
-    }
-    m_popup->move(place);
-    m_popup->show();
+    placePopup();
+    watchPlace(true);
     m_popup->raise();
+    m_popup->show();
+}
+
+// The tile moves in its window when the page scrolls or is laid out again, and
+// so does any of its holders: each move or resize of one of them places the preview anew.
+void MediaPreview::watchPlace(bool watched) {
+    for (const QPointer<QWidget>& holder : std::as_const(m_watched))
+        if (holder) holder->removeEventFilter(this);
+    m_watched.clear();
+    if (!watched) return;
+    for (QWidget* holder = this; holder; holder = holder->isWindow() ? nullptr : holder->parentWidget()) {
+        holder->installEventFilter(this);
+        m_watched.append(holder);
+    }
+}
+
+void MediaPreview::placePopup() {
+    QWidget* host = m_popup->parentWidget();
+    m_placedFor = visibleIn(this, host);
+    // Beside the tile, whole inside the page's visible area; where the page is
+    // too small for it, whole inside the window.
+    const QRect beside(mapTo(host, QPoint(0, 0)) + previewOffset, m_popup->size());
+    m_popup->move(keptInside(keptInside(beside, pageArea(this, host)), host->rect()).topLeft());
+}
+
+void MediaPreview::followPage() {
+    if (!m_popup || !m_popup->isVisible()) return;
+    QWidget* host = m_popup->parentWidget();
+    const QRect visible = visibleIn(this, host);
+    if (visible.isEmpty()) {   // scrolled out of view
+        m_hover->disappear();
+        return;
+    }
+    const bool moved = visible != m_placedFor;
+    placePopup();
+    // A page moved under a resting pointer sends no leave or enter: the pointer
+    // is over the tile or its preview, or it has left both, by where it is now.
+    if (moved) {
+        const QPoint pointer = host->mapFromGlobal(QCursor::pos());
+        const bool over = visible.contains(pointer) || m_popup->geometry().contains(pointer);
+        if (over != m_hover->pointerInside()) m_hover->updateHover(over);
+    }
 }
 
 MediaThumb::MediaThumb(const QString& path, QWidget* parent) : MediaPreview(path, parent) { setFixedSize(side, side); }
 
-MediaPreviewPopup::MediaPreviewPopup(const QString& path, MediaKind kind, MediaHover& hover)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint),
-      m_path(path), m_kind(kind), m_hover(hover) {
-    setAttribute(Qt::WA_ShowWithoutActivating);
+MediaPreviewPopup::MediaPreviewPopup(const QString& path, MediaKind kind, MediaHover& hover, QWidget& tile,
+                                     QWidget* host)
+    : QWidget(host), m_path(path), m_kind(kind), m_hover(hover), m_tile(tile) {
     setAttribute(Qt::WA_Hover);
     setObjectName(QStringLiteral("mediaPreview"));
     const QString name = QFileInfo(path).fileName();
@@ -234,6 +306,8 @@ MediaPreviewPopup::MediaPreviewPopup(const QString& path, MediaKind kind, MediaH
     m_caption->setContentsMargins(Look::captionInset, Look::captionInset, Look::captionInset, Look::captionInset);
     m_caption->setStyleSheet(footStyle);
     column->addWidget(m_caption);
+    // A preview that comes and goes with the pointer never takes the keyboard from the page.
+    for (QWidget* part : findChildren<QWidget*>()) part->setFocusPolicy(Qt::NoFocus);
 }
 
 void MediaPreviewPopup::setPlayer(BackgroundMediaPlayer* player) {
@@ -282,6 +356,23 @@ void MediaPreviewPopup::enterEvent(QEnterEvent* event) {
 void MediaPreviewPopup::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
     m_hover.updateHover(false);
+}
+
+void MediaPreviewPopup::wheelEvent(QWheelEvent* event) {
+    // The page beneath is the tile's. Qt passes a wheel it sends itself to no
+    // parent, so the tile's parents get it in turn here, as the pointer's wheel
+    // over the tile would reach them.
+    const QPointF global = event->globalPosition();
+    for (QWidget* holder = &m_tile; holder; holder = holder->isWindow() ? nullptr : holder->parentWidget()) {
+        QWheelEvent passed(holder->mapFromGlobal(global), global, event->pixelDelta(), event->angleDelta(),
+                           event->buttons(), event->modifiers(), event->phase(), event->inverted(), event->source(),
+                           event->pointingDevice());
+        if (QCoreApplication::sendEvent(holder, &passed) && passed.isAccepted()) {
+            event->accept();
+            return;
+        }
+    }
+    event->ignore();
 }
 
 }  // namespace nubo

@@ -2,7 +2,9 @@
 
 #include "apps/media/MediaKind.h"
 
+#include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -17,15 +19,16 @@ class MediaPreviewPopup;
 class PlaybackControls;
 class VideoFrameView;
 
-// The enlarged preview: a frameless window that never takes the focus,
-// 370 by 270 of content with the file's name along its foot. A video plays
-// above a play / pause button and a position bar.
+// The enlarged preview: drawn in the tile's window over the page, never
+// taking the focus, 370 by 270 of content with the file's name along its foot.
+// A video plays above a play / pause button and a position bar. The wheel over
+// it scrolls the page beneath, as over its tile.
 class MediaPreviewPopup : public QWidget {
     Q_OBJECT
 public:
     static constexpr QSize contentSize{370, 270};
 
-    MediaPreviewPopup(const QString& path, MediaKind kind, MediaHover& hover);
+    MediaPreviewPopup(const QString& path, MediaKind kind, MediaHover& hover, QWidget& tile, QWidget* host);
 
     // Where the video's frames go; null for other kinds.
     VideoFrameView* videoView() const { return m_video; }
@@ -39,11 +42,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     QString m_path;
     MediaKind m_kind;
     MediaHover& m_hover;
+    QWidget& m_tile;
     VideoFrameView* m_video = nullptr;
     PlaybackControls* m_controls = nullptr;
     QLabel* m_caption = nullptr;
@@ -51,13 +56,14 @@ private:
 
 // An attached file's tile: its picture, or its kind as a tinted symbol (a
 // video with a play badge). While the pointer rests on it an enlarged preview
-// floats beside it: the picture, the video playing, or a large file symbol.
-// The tile fills whatever size its container gives it.
+// floats beside it, over the page: the picture, the video playing, or a large
+// file symbol. It moves with the tile while the page scrolls and goes when the
+// tile leaves the view. The tile fills whatever size its container gives it.
 class MediaPreview : public QWidget {
     Q_OBJECT
 public:
     // Where the enlarged preview sits, from the tile's top-left corner, unless
-    // that would put part of it off the screen.
+    // that would put part of it outside the page's visible area.
     static constexpr QPoint previewOffset{48, -18};
 
     explicit MediaPreview(const QString& path, QWidget* parent = nullptr);
@@ -82,9 +88,13 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showPopup(bool shown);
+    void watchPlace(bool watched);
+    void placePopup();
+    void followPage();
 
     QString m_path;
     MediaKind m_kind;
@@ -92,6 +102,8 @@ private:
     QPointer<MediaPreviewPopup> m_popup;
     BackgroundMediaPlayer* m_player = nullptr;
     qreal m_clipRadius = 0;
+    QList<QPointer<QWidget>> m_watched;   // the tile and what holds it, up to the window, while the preview shows
+    QRect m_placedFor;                    // the tile's visible part in its window when the preview was placed
 };
 
 // The fixed 44 by 44 tile of list rows.

@@ -1,26 +1,35 @@
 // links: nubo_studio_resizer nubo_studio_cutter nubo_studio_renamer nubo_ui nubo_core
 // The studio's media tools: the resizer's shortcut matching and candidate list,
-// a batch of ten 24-megapixel photos, the cutter's lists over a large profile,
+// a batch of ten 24-megapixel photos, the event loop of the resizer page while
+// it shows ten 16-megapixel PNGs, the cutter's lists over a large profile,
 // the event loop of the cutter page while a video is chosen, while a large
 // file is imported and while ffmpeg cuts,
 // and the renamer's preview of 10,000 files.
+#include "core/WorkerPool.h"
 #include "studio/cutter/VideoCutterModel.h"
 #include "studio/cutter/VideoCutterPage.h"
 #include "studio/renamer/FileRenamerModel.h"
 #include "studio/resizer/MediaResizerModel.h"
+#include "studio/resizer/MediaResizerPage.h"
 #include "support/BenchmarkMain.h"
 #include "support/StallMeter.h"
 #include "support/GeneratedShortcuts.h"
 #include "support/TestVideoClip.h"
 #include "ui/FileChooser.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -97,6 +106,85 @@ void resizerTenLargePhotos(benchmark::State& state) {
     state.counters["peakMB"] = double(peakMegabytes());
 }
 BENCHMARK(resizerTenLargePhotos)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The longest gap between 1 ms timer ticks on the resizer page over what a
+// user does with ten 4000 × 4000 PNGs: Load, three setting changes, and
+// "Resize & save file" to its end, each step until its pictures are shown
+// (the pool's work done and delivered). A fresh page each round: the pictures
+// of a first Load are not known yet.
+void resizerPageEventLoopWithLargeImages(benchmark::State& state) {
+    QTemporaryDir dir;
+    QImage picture(4000, 4000, QImage::Format_RGB32);
+    QList<Clip> clips;
+    QStringList codes;
+    for (int i = 0; i < 10; ++i) {
+        QPainter painter(&picture);
+        painter.fillRect(picture.rect(), QLinearGradient(0, 0, 4000, 4000));
+        for (int j = 0; j < 200; ++j)
+            painter.fillRect(QRect(j * 20, (j * 37 + i * 300) % 4000, 400, 300), QColor::fromHsv((i * 40 + j * 7) % 360, 200, 220));
+        painter.end();
+        const QString path = dir.filePath(QStringLiteral("picture%1.png").arg(i));
+        picture.save(path);
+        clips.append(Clip{.key = QStringLiteral("/p%1").arg(i), .files = {path}});
+        codes.append(QStringLiteral("p%1").arg(i));
+    }
+    picture = QImage();
+    NoFiles files;
+    int round = 0;
+    qint64 worst = 0;
+    for (auto _ : state) {
+        const QString attachments = dir.filePath(QStringLiteral("Attachments%1").arg(round++));
+        MediaResizerPage page(clips, attachments,
+                              {[](const Clip&) { return true; }, {},
+                               [](const Clip& clip, QObject*, auto landed) { landed(true, clip.files); }, {}},
+                              files);
+        page.resize(1280, 810);
+        page.show();
+        const auto settle = [&] {
+            QEventLoop loop;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+                if (!page.model().busy() && workerPool()->waitForDone(0)) loop.quit();
+            });
+            poll.start(5);
+            loop.exec();
+            QTimer::singleShot(100, &loop, &QEventLoop::quit);   // what the finished work delivers
+            loop.exec();
+        };
+        const auto press = [&](const QString& name) {
+            for (QAbstractButton* button : page.findChildren<QAbstractButton*>())
+                if (button->accessibleName() == name || button->text() == name) return button->click();
+            state.SkipWithError("a button of the page is missing");
+        };
+        settle();
+        bench::StallMeter meter;
+        for (QLineEdit* field : page.findChildren<QLineEdit*>())
+            if (field->accessibleName() == u"Shortcut") field->setText(codes.join(u'&'));
+        press(QStringLiteral("Load"));
+        meter.sample();
+        settle();
+        for (const char* ratio : {"Aspect 1:1", "Aspect 16:9"}) {
+            press(QString::fromLatin1(ratio));
+            meter.sample();
+            settle();
+        }
+        for (QPushButton* button : page.findChildren<QPushButton*>())
+            if (button->text() == u"Size presets") button->menu()->actions().value(3)->trigger();   // 1080 × 1350
+        meter.sample();
+        settle();
+        page.findChild<QComboBox*>()->setCurrentIndex(2);   // Save to Desktop
+        for (QAbstractButton* button : page.findChildren<QAbstractButton*>())
+            if (button->text().startsWith(u"Resize &")) button->click();
+        meter.sample();
+        settle();
+        worst = std::max(worst, meter.longestMs());
+        state.SetLabel(page.model().message().toStdString());
+        QDir(attachments).removeRecursively();
+    }
+    state.counters["longestStallMs"] = double(worst);
+    state.counters["peakMB"] = double(peakMegabytes());
+}
+BENCHMARK(resizerPageEventLoopWithLargeImages)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void cutterLists(benchmark::State& state) {
     QTemporaryDir dir;

@@ -3,13 +3,13 @@
 #include "core/RunningWrite.h"
 #include "core/WorkerPool.h"
 #include "core/support/FileSizeLimit.h"
+#include "support/HeldPool.h"
 #include "support/QtPrinters.h"
 #include "support/TestTime.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -44,29 +44,6 @@ struct StudioExportTest : ::testing::Test {
     QStringList everythingOnDesktop() const {
         return QDir(desktop.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
-};
-
-// Keeps every thread of the worker pool busy until it goes, so that work
-// queued meanwhile waits: what a test sees then, the window sees while a
-// large copy is on its way.
-class HeldPool {
-public:
-    HeldPool() {
-        for (int i = 0; i < m_threads; ++i)
-            workerPool()->start([started = m_started, release = m_release] {   // shared: they outlive this
-                started->release();
-                release->acquire();
-            });
-        m_started->acquire(m_threads);
-    }
-    ~HeldPool() { m_release->release(m_threads); }
-    HeldPool(const HeldPool&) = delete;
-    HeldPool& operator=(const HeldPool&) = delete;
-
-private:
-    const int m_threads = workerPool()->maxThreadCount();
-    const std::shared_ptr<QSemaphore> m_started = std::make_shared<QSemaphore>();
-    const std::shared_ptr<QSemaphore> m_release = std::make_shared<QSemaphore>();
 };
 
 TEST_F(StudioExportTest, TakenNamesGetTheNextCounterAndNothingIsOverwritten) {
@@ -161,7 +138,7 @@ TEST_F(StudioExportTest, TheCopyRunsOnTheWorkerPoolAndTellsItsOutcomeOnceLanded)
     bool complete = false;
     bool goneHeard = false;
     {
-        const HeldPool held;
+        const test::HeldPool held;
         exportStudioOutputLater({video}, desktop.path(), &asker, [&](const QString& notice, bool whole, const QStringList& names) {
             heard << notice;
             complete = whole;
@@ -196,7 +173,7 @@ TEST_F(StudioExportTest, AQuitStopsTheExportLeavingNothingAndNamesTheFile) {
     QString notice;
     std::string named;
     {
-        const HeldPool held;   // the copy waits its turn as the quit comes
+        const test::HeldPool held;   // the copy waits its turn as the quit comes
         exportStudioOutputLater({video}, desktop.path(), &asker, [&](const QString& said, bool, const QStringList&) { notice = said; });
         testing::internal::CaptureStderr();
         RunningWrite::finishAll(0, 0);

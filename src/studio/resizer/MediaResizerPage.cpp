@@ -5,6 +5,7 @@
 #include "core/TextCharacters.h"
 #include "core/TriggerGrammar.h"
 #include "studio/resizer/ResizerRules.h"
+#include "studio/resizer/ScaledPictures.h"
 #include "ui/EmptyStateView.h"
 #include "ui/Mnemonics.h"
 #include "ui/MonospaceFont.h"
@@ -83,7 +84,8 @@ MediaResizerPage::MediaResizerPage(QList<Clip> clips, QString attachmentDirector
                                    FileChooser& files, QString initialPath, QWidget* parent)
     : QWidget(parent),
       m_model(std::move(clips), std::move(attachmentDirectory), std::move(actions), files),
-      m_initialPath(std::move(initialPath)) {
+      m_initialPath(std::move(initialPath)),
+      m_pictures(new ScaledPictures(Look::thumbnail, this)) {
     setMinimumHeight(Look::minimumHeight);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -96,6 +98,7 @@ MediaResizerPage::MediaResizerPage(QList<Clip> clips, QString attachmentDirector
     body->addWidget(buildSettings());
     column->addLayout(body, 1);
     connect(&m_model, &MediaResizerModel::changed, this, &MediaResizerPage::refresh);
+    connect(m_pictures, &ScaledPictures::arrived, this, &MediaResizerPage::showPictures);
     refresh();
 }
 
@@ -351,28 +354,12 @@ void MediaResizerPage::refresh() {
     m_list->clear();
     for (const QString& path : paths) {
         auto* item = new QListWidgetItem(AttachmentCopy::pickedName(resizer::importPrefix, path), m_list);
-        const QPixmap thumbnail = scaledPicture(path, Look::thumbnail);
-        item->setIcon(thumbnail.isNull() ? symbolIcon(QStringLiteral("photo"), theme.color(Theme::Role::SecondaryText))
-                                         : QIcon(thumbnail));
         item->setData(Qt::UserRole, path);
         if (path == m_model.selectedPath()) item->setBackground(theme.color(Theme::Role::Selection, 0.14));
     }
     setCurrentFile(m_list, current);
     m_count->setText(QStringLiteral("Count: %1").arg(paths.size()));
-
-    const QStringList outputs = m_model.outputPaths();
-    const QSize box = m_previewStack->size().shrunkBy(QMargins(20, 20, 20, 60));
-    const QPixmap output = m_model.outputPreview() && !outputs.isEmpty() ? scaledPicture(outputs.first(), box) : QPixmap();
-    const QPixmap source = output.isNull() ? scaledPicture(m_model.selectedPath(), box) : QPixmap();
-    if (!output.isNull()) {
-        m_outputImage->setPixmap(output);
-        m_previewStack->setCurrentIndex(2);
-    } else if (!source.isNull()) {
-        m_sourceImage->setPixmap(source);
-        m_previewStack->setCurrentIndex(1);
-    } else {
-        m_previewStack->setCurrentIndex(0);
-    }
+    showPictures();
     showStatus(m_message, m_model.message(), m_model.messageCount());
 
     for (QAbstractButton* button : m_ratios->buttons())
@@ -388,8 +375,39 @@ void MediaResizerPage::refresh() {
     m_link->setAccessibleName(m_model.locked() ? QStringLiteral("link") : QStringLiteral("link.slash"));
     m_resize->setText(escapeMnemonics(resizeButtonTitle(m_model.outputMode, m_model.busy())));
     m_resize->setEnabled(!m_model.busy() && !paths.isEmpty());
-    m_showOutput->setVisible(!outputs.isEmpty());
-    m_reset->setVisible(!outputs.isEmpty());
+    const bool resized = !m_model.outputPaths().isEmpty();
+    m_showOutput->setVisible(resized);
+    m_reset->setVisible(resized);
+}
+
+void MediaResizerPage::showPictures() {
+    const Theme theme = Theme::of(this);
+    const QIcon placeholder = symbolIcon(QStringLiteral("photo"), theme.color(Theme::Role::SecondaryText));
+    // Hidden, the preview has no size to read for yet: showing the page looks again.
+    const bool shown = isVisible();
+    const QSize box = m_previewStack->size().shrunkBy(QMargins(20, 20, 20, 60));
+    for (int row = 0; row < m_list->count(); ++row) {
+        QListWidgetItem* item = m_list->item(row);
+        const std::optional<QPixmap> thumbnail =
+            shown ? m_pictures->thumbnail(item->data(Qt::UserRole).toString(), box) : std::nullopt;
+        item->setIcon(thumbnail && !thumbnail->isNull() ? QIcon(*thumbnail) : placeholder);
+    }
+    if (!shown) return;
+
+    // Each picture is looked up for what the page shows now: one that arrives
+    // for an earlier state waits in the cache.
+    const auto show = [this](QLabel* label, int page, const std::optional<QPixmap>& picture) {
+        if (picture) label->setPixmap(*picture);
+        else label->setText(QStringLiteral("Loading image…"));
+        m_previewStack->setCurrentIndex(page);
+    };
+    const QStringList outputs = m_model.outputPaths();
+    const std::optional<QPixmap> output =
+        m_model.outputPreview() && !outputs.isEmpty() ? m_pictures->preview(outputs.first(), box) : QPixmap();
+    if (!output || !output->isNull()) return show(m_outputImage, 2, output);
+    const std::optional<QPixmap> source = m_pictures->preview(m_model.selectedPath(), box);
+    if (!source || !source->isNull()) return show(m_sourceImage, 1, source);
+    m_previewStack->setCurrentIndex(0);
 }
 
 void MediaResizerPage::setInitialPath(const QString& path) {

@@ -17,6 +17,7 @@ class QToolButton;
 namespace nubo {
 
 class EmptyStateView;
+class ScaledPictures;
 
 // The media resizer page: loaded images on the left, the preview in the
 // middle, ratio, size and output settings on the right.
@@ -39,9 +40,12 @@ private:
     QWidget* buildPreview();
     QWidget* buildSettings();
     void refresh();
+    // The list's and the preview's pictures, as far as they have been read.
+    void showPictures();
 
     MediaResizerModel m_model;
     QString m_initialPath;
+    ScaledPictures* m_pictures;
 
     QLineEdit* m_command = nullptr;
     QPushButton* m_load = nullptr;

@@ -1,6 +1,7 @@
 #include "studio/resizer/MediaResizerPage.h"
 
 #include "support/FakeFilePicker.h"
+#include "support/HeldPool.h"
 #include "support/MnemonicText.h"
 #include "support/PaintedRows.h"
 #include "support/QtLog.h"
@@ -9,6 +10,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,6 +79,66 @@ TEST_F(MediaResizerPageTest, LoadingAndResizingLogNoFileWarnings) {
     loading.model().resizeSelected();
     ASSERT_TRUE(test::waitFor([&] { return !saved.isEmpty(); }));
     EXPECT_TRUE(test::QtLog::lines().filter("QFSFileEngine").isEmpty()) << test::QtLog::lines().join("\n").toStdString();
+}
+
+// Load and every setting change read each loaded image at full size on the
+// window's thread, seconds for ten large photos. The pictures are read on the
+// worker pool, once while a file is unchanged, and land in their own rows;
+// meanwhile the rows and the preview hold a placeholder.
+TEST_F(MediaResizerPageTest, PicturesAreReadOffTheWindowsThreadOnceAndLandInTheirRows) {
+    const QString red = "#ffff0000", green = "#ff00ff00", blue = "#ff0000ff", yellow = "#ffffff00";
+    const auto paint = [&](const QString& file, const QString& colour) {
+        QImage image(120, 90, QImage::Format_RGB32);
+        image.fill(QColor(colour));
+        image.save(dir.filePath(file));
+        return dir.filePath(file);
+    };
+    const QList<Clip> clips{Clip{.key = "/p0", .files = {paint("p0.png", red)}},
+                            Clip{.key = "/p1", .files = {paint("p1.png", green)}},
+                            Clip{.key = "/p2", .files = {paint("p2.png", blue)}}};
+    MediaResizerPage loading{clips, dir.filePath("Attachments"), ResizerActions{}, picker};
+    loading.resize(920, 660);
+    loading.show();
+    auto* list = loading.findChild<QListWidget*>();
+    auto* preview = loading.findChildren<QStackedWidget*>().last();
+    // The colour at a picture's centre: a placeholder has none of the files' colours.
+    const auto centre = [](const QPixmap& picture) {
+        return picture.isNull() ? QString("none") : picture.toImage().pixelColor(picture.width() / 2, picture.height() / 2).name(QColor::HexArgb);
+    };
+    const auto shown = [&] {
+        QStringList colours;
+        for (int row = 0; row < list->count(); ++row) colours << centre(list->item(row)->icon().pixmap(58, 50));
+        auto* label = qobject_cast<QLabel*>(preview->currentWidget());
+        return colours << (label ? centre(label->pixmap()) : QString("none"));
+    };
+    {
+        const test::HeldPool held;   // nothing is read off the window's thread meanwhile
+        loading.model().command = "p0&p1&p2";
+        loading.model().loadTypedShortcuts();
+        ASSERT_EQ(list->count(), 3);
+        for (const QString& colour : shown())
+            EXPECT_FALSE(colour == red || colour == green || colour == blue) << colour.toStdString() << " was read on the window's thread";
+        EXPECT_EQ(preview->currentWidget()->accessibleName(), "Source preview");
+    }
+    const QStringList landed{red, green, blue, red};   // the rows, then the preview of the first
+    ASSERT_TRUE(test::waitFor([&] { return shown() == landed; })) << shown().join(' ').toStdString();
+
+    // Known pictures need no new read: a setting change shows them while the pool is busy.
+    {
+        const test::HeldPool held;
+        loading.model().setRatio("1:1");
+        EXPECT_EQ(shown(), landed);
+    }
+
+    // A changed file is read again.
+    paint("p1.png", yellow);
+    QFile file(dir.filePath("p1.png"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    file.close();
+    loading.model().setRatio("16:9");
+    const QStringList changed{red, yellow, blue, red};
+    EXPECT_TRUE(test::waitFor([&] { return shown() == changed; })) << shown().join(' ').toStdString();
 }
 
 // The page is no dialog: Return in the shortcut field loads through the

@@ -34,17 +34,15 @@ constexpr int takenRetries = 100;
 // Copies `source` to the first free name on the Desktop. The name is chosen
 // and taken by the same copy, which never replaces a file: one that appeared
 // meanwhile sends it on to the next counter.
-// The name it took goes to `taken`.
-bool copyToFreeName(const QFileInfo& source, const QDir& desktop, RunningWrite* write, QString& reason, QString& taken) {
+// `name` gets the name the copy took, or, when it failed, the one it was to take.
+bool copyToFreeName(const QFileInfo& source, const QDir& desktop, RunningWrite* write, QString& reason, QString& name) {
     int counter = 1;
     for (int attempt = 0; attempt < takenRetries; ++attempt, ++counter) {
         QString target = desktop.filePath(exportName(source, counter));
         while (QFileInfo(target).exists() || QFileInfo(target).isSymLink()) target = desktop.filePath(exportName(source, ++counter));
+        name = QFileInfo(target).fileName();
         reason.clear();
-        if (AtomicFile::copy(source.filePath(), target, &reason, write, AtomicFile::Existing::keep)) {
-            taken = QFileInfo(target).fileName();
-            return true;
-        }
+        if (AtomicFile::copy(source.filePath(), target, &reason, write, AtomicFile::Existing::keep)) return true;
         if (reason != qt_error_string(EEXIST)) return false;
     }
     return false;
@@ -75,20 +73,21 @@ QString exportStudioOutput(const QStringList& files, const QString& desktopFolde
     for (const Source& source : sources) {
         // A failed copy (a full disk, a quit) leaves nothing on the Desktop.
         QString reason = RunningWrite::copyCutShort;
-        QString taken;
-        const bool done = source.write ? source.write->run([&] { return copyToFreeName(source.info, desktop, source.write, reason, taken); })
-                                       : copyToFreeName(source.info, desktop, nullptr, reason, taken);
+        // Named as on the Desktop: the studio's own names mean nothing to the user.
+        QString name = exportName(source.info, 1);
+        const bool done = source.write ? source.write->run([&] { return copyToFreeName(source.info, desktop, source.write, reason, name); })
+                                       : copyToFreeName(source.info, desktop, nullptr, reason, name);
         if (done) {
             ++copied;
-            if (names) names->append(taken);
+            if (names) names->append(name);
         } else if (failedName.isEmpty()) {
-            failedName = source.info.fileName();
+            failedName = name;
             failedReason = reasonSentence(reason);
         }
     }
     if (copied == 0) return QStringLiteral("Could not copy the output to Desktop: ") + failedReason;
     const QString saved = QStringLiteral("Saved ") + countText(copied, QStringLiteral("output file")) + QStringLiteral(" to Desktop");
-    if (!failedName.isEmpty()) return saved + QStringLiteral("; could not copy “%1”: %2").arg(failedName, failedReason);
+    if (!failedName.isEmpty()) return saved + QStringLiteral("; could not save “%1”: %2").arg(failedName, failedReason);
     if (complete) *complete = true;
     return saved + u'.';
 }

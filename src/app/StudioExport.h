@@ -17,7 +17,8 @@ class RunningWrite;
 // name is taken; nothing there is ever overwritten, not even a file that
 // appears while the copy is on its way. Missing sources are left out. Returns
 // the notice that reports the outcome; a file that could not be copied (a
-// full disk) is named with the system's reason and leaves nothing behind.
+// full disk) is named by the Desktop name it was to take, with the system's
+// reason, and leaves nothing behind.
 // `complete`, when given, says whether every file is on the Desktop now, and
 // `names` receives the Desktop names of the copies made, in order.
 // With `writes` (one for each of `files`, in order), each copy runs as its

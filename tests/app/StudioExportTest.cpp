@@ -85,7 +85,8 @@ TEST_F(StudioExportTest, MissingFilesAreLeftOutAndFailuresAreReported) {
 }
 
 // A full disk said only "Could not copy the output to Desktop.", and a file
-// that did not fit beside one that did went unmentioned.
+// that did not fit beside one that did went unmentioned, then went by the
+// studio's inner name: it goes by the Desktop name it was to take.
 TEST_F(StudioExportTest, AFullDiskIsReportedWithTheSystemsReasonAndLeavesNothing) {
     const QString small = source("small.png", "S");
     const QString big = source("big.mp4", QByteArray(64 * 1024, 'v'));
@@ -101,7 +102,7 @@ TEST_F(StudioExportTest, AFullDiskIsReportedWithTheSystemsReasonAndLeavesNothing
     EXPECT_FALSE(noneComplete);
     EXPECT_FALSE(someComplete);
     EXPECT_EQ(none, "Could not copy the output to Desktop: " + qt_error_string(EFBIG) + ".");
-    EXPECT_EQ(some, "Saved 1 output file to Desktop; could not copy “big.mp4”: " + qt_error_string(EFBIG) + ".");
+    EXPECT_EQ(some, "Saved 1 output file to Desktop; could not save “Nubo-big.mp4”: " + qt_error_string(EFBIG) + ".");
     EXPECT_EQ(QDir(desktop.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Nubo-small.png"});
     bool complete = false;
     EXPECT_EQ(exportStudioOutput({small, big}, desktop.path(), &complete), "Saved 2 output files to Desktop.");

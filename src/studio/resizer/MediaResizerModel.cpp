@@ -354,7 +354,7 @@ void MediaResizerModel::deliver(const QList<Clip>& loaded, const QStringList& wr
     const QString mode = outputMode;
     // Said once the copies to the Desktop, if any, have landed: what they met
     // is the notice line's to tell, and "saved" comes only after them.
-    const auto conclude = [this, failure, outputs, refused, n, size, mode](int unexported) {
+    const auto conclude = [this, failure, outputs, refused, size, mode](qsizetype unexported) {
         const auto finish = [this](const QString& text) {
             m_busy = false;
             setMessage(text);
@@ -371,8 +371,9 @@ void MediaResizerModel::deliver(const QList<Clip>& loaded, const QStringList& wr
         if (unexported > 0)
             return finish(QStringLiteral("Resized %1, but %2 could not be saved to Desktop.")
                               .arg(countText(outputs.size(), QStringLiteral("image")),
-                                   unexported == n ? (outputs.size() == 1 ? QStringLiteral("it") : QStringLiteral("they"))
-                                                   : QStringLiteral("some")));
+                                   unexported < outputs.size() ? QString::number(unexported)
+                                   : outputs.size() == 1       ? QStringLiteral("it")
+                                                               : QStringLiteral("they")));
         finish(QStringLiteral("Resized %1 to %2 × %3 · %4.")
                    .arg(countText(outputs.size(), QStringLiteral("image")))
                    .arg(size.width())
@@ -382,14 +383,16 @@ void MediaResizerModel::deliver(const QList<Clip>& loaded, const QStringList& wr
     exportInTurn(toDesktop, 0, conclude);
 }
 
-void MediaResizerModel::exportInTurn(QList<Clip> pending, int unexported, std::function<void(int)> done) {
+void MediaResizerModel::exportInTurn(QList<Clip> pending, qsizetype unexported, std::function<void(qsizetype)> done) {
     if (pending.isEmpty())
         return done(unexported);
     const Clip next = pending.takeFirst();
     if (!m_actions.exportToDesktop)
-        return exportInTurn(std::move(pending), unexported + 1, std::move(done));
-    m_actions.exportToDesktop(next, this, [this, pending = std::move(pending), unexported, done = std::move(done)](bool complete, const QStringList&) {
-        exportInTurn(pending, unexported + (complete ? 0 : 1), done);
+        return exportInTurn(std::move(pending), unexported + next.files.size(), std::move(done));
+    m_actions.exportToDesktop(next, this, [this, pending = std::move(pending), unexported, done = std::move(done),
+                                           files = next.files.size()](bool complete, const QStringList& names) {
+        // A copy that did not land whole names the files it put on the Desktop.
+        exportInTurn(pending, unexported + (complete ? 0 : files - names.size()), done);
     });
 }
 

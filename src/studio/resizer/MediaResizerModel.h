@@ -101,8 +101,8 @@ private:
     void deliver(const QList<Clip>& loaded, const QStringList& written, const QStringList& sources, QSize size,
                  const std::optional<Failure>& failure);
     // Copies `pending` to the Desktop one shortcut after another, so the notice
-    // line ends with the last one's outcome; `done` hears how many did not all arrive.
-    void exportInTurn(QList<Clip> pending, int unexported, std::function<void(int unexported)> done);
+    // line ends with the last one's outcome; `done` hears how many files did not arrive.
+    void exportInTurn(QList<Clip> pending, qsizetype unexported, std::function<void(qsizetype unexported)> done);
     QStringList availableImages(const Clip& clip) const;
     void finishImport(const AttachmentCopy::Outcome& outcome);
 

@@ -4,10 +4,13 @@
 #include "core/support/FileBytes.h"
 #include "core/support/FileSizeLimit.h"
 #include "support/FakeFilePicker.h"
+#include "support/QtPrinters.h"
 #include "support/TestTime.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -33,7 +36,7 @@ struct Recorded {
     QList<Clip> exported;
     QStringList refuse;   // codes the save action turns down
     QStringList stored;   // codes the profile holds beyond the visible shortcuts
-    QStringList unexportable;   // codes whose copy to the Desktop fails
+    QHash<QString, int> landingFiles;   // how many of a code's files reach the Desktop; all when not listed
     bool holdExports = false;   // the copies land only when the test says so
     QList<std::function<void(bool, const QStringList&)>> landing;   // the held copies' answers
 
@@ -47,7 +50,12 @@ struct Recorded {
                 [this](const Clip& clip, QObject*, std::function<void(bool, const QStringList&)> landed) {
                     exported.append(clip);
                     if (holdExports) landing.append(std::move(landed));
-                    else landed(!unexportable.contains(clip.key), {});
+                    else {
+                        const int arriving = landingFiles.value(clip.key, int(clip.files.size()));
+                        QStringList names;
+                        for (const QString& file : clip.files.mid(0, arriving)) names << "Nubo-" + QFileInfo(file).fileName();
+                        landed(arriving == clip.files.size(), names);
+                    }
                 },
                 [this] { return stored; }};
     }
@@ -169,22 +177,27 @@ TEST_F(MediaResizerModelTest, ReplaceKeepsOtherAttachmentsAndDesktopExportsOnlyO
     EXPECT_EQ(m->message(), "Resized 1 image to 20 × 20 · Save to Desktop.");
 }
 
-TEST_F(MediaResizerModelTest, DesktopModeSaysSoWhenTheCopyDoesNotReachTheDesktop) {
+// It said "they could not be saved" when 8 of 10 had failed: the files that
+// did not reach the Desktop are counted.
+TEST_F(MediaResizerModelTest, DesktopModeCountsTheFilesThatDidNotReachTheDesktop) {
     // The notice line tells what the copy met; the resizer never says it was saved.
     const Clip one{.key = "/one", .files = {writeImage(dir.filePath("1.png"), {10, 10})}};
     const Clip two{.key = "/two", .files = {writeImage(dir.filePath("2.png"), {10, 10}), writeImage(dir.filePath("3.png"), {10, 10})}};
+    Clip ten{.key = "/ten"};
+    for (int i = 0; i < 10; ++i) ten.files << writeImage(dir.filePath(QString("ten%1.png").arg(i)), {10, 10});
     const struct {
-        QStringList failing;
+        QHash<QString, int> landing;
         QString command;
         const char* message;
     } cases[] = {
-        {{"/one"}, "one", "Resized 1 image, but it could not be saved to Desktop."},
-        {{"/one", "/two"}, "one&two", "Resized 3 images, but they could not be saved to Desktop."},
-        {{"/two"}, "one&two", "Resized 3 images, but some could not be saved to Desktop."},
+        {{{"/one", 0}}, "one", "Resized 1 image, but it could not be saved to Desktop."},
+        {{{"/one", 0}, {"/two", 0}}, "one&two", "Resized 3 images, but they could not be saved to Desktop."},
+        {{{"/two", 1}}, "one&two", "Resized 3 images, but 1 could not be saved to Desktop."},
+        {{{"/ten", 2}}, "ten", "Resized 10 images, but 8 could not be saved to Desktop."},
     };
     for (const auto& c : cases) {
-        calls.unexportable = c.failing;
-        auto m = model({one, two});
+        calls.landingFiles = c.landing;
+        auto m = model({one, two, ten});
         m->command = c.command;
         m->loadTypedShortcuts();
         m->outputMode = MediaResizerModel::desktopMode;
@@ -215,7 +228,7 @@ TEST_F(MediaResizerModelTest, DesktopModeEndsOnlyOnceEveryCopyLanded) {
     }
     EXPECT_FALSE(m->busy());
     EXPECT_EQ(calls.exported.size(), 2);
-    EXPECT_EQ(m->message(), "Resized 2 images, but some could not be saved to Desktop.");
+    EXPECT_EQ(m->message(), "Resized 2 images, but 1 could not be saved to Desktop.");
 }
 
 TEST_F(MediaResizerModelTest, AFailedImageKeepsEarlierShortcutsDeliveredAndTheLastOutputShown) {

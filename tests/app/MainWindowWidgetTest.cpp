@@ -1082,6 +1082,9 @@ TEST_F(MainWindow, AResizerStatusLandsClearOfTheFloatingButtonsAndTheNotice) {
         studio->setCapture(dir.filePath("shot.png"), ScreenCrop::resizerTool);
         auto* page = view->findChild<MediaResizerPage*>();
         ASSERT_TRUE(page);
+        // Opened on a capture, the page takes the keyboard at the next turn, before the user acts.
+        ASSERT_TRUE(nubo::test::waitFor([&] { return page->isAncestorOf(view->focusWidget()); }));
+        QCoreApplication::processEvents();
         ASSERT_FALSE(floatingButtons().isEmpty());
         // An earlier report long enough to take two lines.
         app->state().setNotice(QStringLiteral("Updated \\pic with resized media. Its earlier images stay in the "

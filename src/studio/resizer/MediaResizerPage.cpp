@@ -7,6 +7,7 @@
 #include "studio/resizer/ResizerRules.h"
 #include "studio/resizer/ScaledPictures.h"
 #include "ui/EmptyStateView.h"
+#include "ui/FocusInSight.h"
 #include "ui/Mnemonics.h"
 #include "ui/MonospaceFont.h"
 #include "ui/ReturnPresses.h"
@@ -104,6 +105,7 @@ MediaResizerPage::MediaResizerPage(QList<Clip> clips, QString attachmentDirector
 
 QWidget* MediaResizerPage::buildHeader() {
     auto* header = new QWidget(this);
+    m_header = header;
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(20, 13, 20, 13);
     row->addWidget(boldLabel(QStringLiteral("Crop Image"), header, Look::titlePoints));
@@ -415,15 +417,26 @@ void MediaResizerPage::setInitialPath(const QString& path) {
         return;
     m_initialPath = path;
     if (isVisible())
-        m_model.loadLocalCapture(path);
+        openCapture();
 }
 
 void MediaResizerPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!m_initialPath.isEmpty())
-        m_model.loadLocalCapture(m_initialPath);
+        openCapture();
     else
         refresh();   // the preview scales to the size the page now has
+}
+
+void MediaResizerPage::openCapture() {
+    m_model.loadLocalCapture(m_initialPath);
+    // The crop was asked for outside the page ("+" → "Crop Screen"), where the
+    // keyboard would stay. After the load's status line has been brought into
+    // view below, the page shows its title again.
+    giveKeyboardBackLater(this, [this] {
+        bringIntoView(m_header);
+        return firstControlInView(this);
+    });
 }
 
 }  // namespace nubo

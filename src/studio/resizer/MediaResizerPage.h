@@ -40,6 +40,8 @@ private:
     QWidget* buildPreview();
     QWidget* buildSettings();
     void refresh();
+    // Loads the capture the page was opened on and takes the keyboard, as a page opened from a card does.
+    void openCapture();
     // The list's and the preview's pictures, as far as they have been read.
     void showPictures();
 
@@ -47,6 +49,7 @@ private:
     QString m_initialPath;
     ScaledPictures* m_pictures;
 
+    QWidget* m_header = nullptr;
     QLineEdit* m_command = nullptr;
     QPushButton* m_load = nullptr;
     QToolButton* m_fromShortcut = nullptr;

@@ -3,6 +3,7 @@
 // buttons after the page that left nor, after a dialog that was open over
 // the change, on whatever comes first in the window.
 #include "app/RegularWorkspace.h"
+#include "app/Sidebar.h"
 #include "app/SidebarModel.h"
 #include "support/KeyboardTab.h"
 #include "support/MnemonicText.h"
@@ -13,11 +14,15 @@
 #include "ui/FocusInSight.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
 
 using namespace nubo;
 
@@ -47,8 +52,21 @@ protected:
     QAbstractButton* shownButton(const QString& name) const {
         auto* workspace = view->findChild<RegularWorkspace*>();
         for (QAbstractButton* button : workspace->page()->findChildren<QAbstractButton*>())
-            if (shownText(button->text()) == name && button->isVisible()) return button;
+            if ((shownText(button->text()) == name || button->accessibleName() == name) && button->isVisible())
+                return button;
         return nullptr;
+    }
+
+    // Waits for the keyboard to land on the new page's first control; what is wrong otherwise.
+    std::string keyboardOffTheFirstControl() const {
+        QWidget* first = nullptr;
+        if (!test::waitFor([&] { return (first = firstControlOfPage()) && first->isVisible(); }))
+            return "the new page shows no control";
+        test::waitFor([&] { return QApplication::focusWidget() == first; });
+        for (int turn = 0; turn < 4; ++turn) QCoreApplication::processEvents();
+        if (QApplication::focusWidget() == first) return {};
+        return "the keyboard is on " + describe(QApplication::focusWidget()).toStdString() + ", not on " +
+               describe(first).toStdString();
     }
 };
 
@@ -76,15 +94,38 @@ TEST_F(SectionChangeKeyboard, TheKeyboardLandsOnTheNewPagesFirstControl) {
             // As a control's answer does, the "Save result as shortcut" of an app's output among them.
             app->navigation().setSection(QStringLiteral("Collections"));
         }
-        QWidget* first = nullptr;
-        ASSERT_TRUE(test::waitFor([&] { return (first = firstControlOfPage()) && first->isVisible(); })) << change.how;
-        test::waitFor([&] { return QApplication::focusWidget() == first; });
-        for (int turn = 0; turn < 4; ++turn) QCoreApplication::processEvents();
-        EXPECT_EQ(QApplication::focusWidget(), first)
-            << change.how << ": the keyboard is on " << describe(QApplication::focusWidget()).toStdString()
-            << ", not on " << describe(first).toStdString();
+        EXPECT_EQ(keyboardOffTheFirstControl(), "") << change.how;
         EXPECT_TRUE(test::shownWhole(QApplication::focusWidget())) << change.how;
     }
+}
+
+// The Dashboard's cards that lead to another section hand the keyboard to
+// the new page however they are pressed: by keys, or by assistive technology
+// while the keyboard rests elsewhere (here on the sidebar's row of the
+// section, as after a visit to it). The collection builder's cards are left
+// out: that page puts the keyboard on the collection's name itself.
+TEST_F(SectionChangeKeyboard, TheDashboardsCardsHandTheKeyboardToTheirPage) {
+    for (const bool byKeys : {true, false})
+        for (const auto& [card, section] : {std::pair{"Make something new", SidebarModel::appBuilderSection},
+                                            std::pair{"Create an app", SidebarModel::appBuilderSection},
+                                            std::pair{"Marketplace", QStringLiteral("Marketplace")}}) {
+            const std::string how = std::string(card) + (byKeys ? " by keys" : " by assistive technology");
+            app->navigation().setSection(QStringLiteral("Dashboard"));
+            QAbstractButton* pressed = nullptr;
+            ASSERT_TRUE(test::waitFor([&] { return (pressed = shownButton(QString::fromLatin1(card))); })) << how;
+            if (byKeys) {
+                test::tabInto(pressed);
+                ASSERT_EQ(QApplication::focusWidget(), pressed) << how;
+                QTest::keyClick(pressed, Qt::Key_Space);
+            } else {
+                test::tabInto(view->findChild<Sidebar*>()->rowButton(section));
+                QAccessibleInterface* read = QAccessible::queryAccessibleInterface(pressed);
+                ASSERT_TRUE(read && read->actionInterface()) << how;
+                read->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            }
+            ASSERT_EQ(app->navigation().section(), section) << how;
+            EXPECT_EQ(keyboardOffTheFirstControl(), "") << how;
+        }
 }
 
 }  // namespace

@@ -57,6 +57,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QButtonGroup>
 #include <QAccessible>
 #include <QAction>
@@ -970,14 +971,22 @@ TEST_F(MainWindow, EveryPageFitsTheMinimumWindow) {
     for (const QString& section : SidebarModel::sections()) {
         if (section == SidebarModel::browserSection) continue;
         app->navigation().setSection(section);
-        QCoreApplication::processEvents();
+        // A page may build its parts at the next turns (the AppBuilder its app's tabs).
+        for (int turn = 0; turn < 4; ++turn) QCoreApplication::processEvents();
         view->layout()->activate();
         QWidget* workspace = regular();
         const int right = workspace->mapTo(view.get(), QPoint(workspace->width(), 0)).x();
-        for (QWidget* control : regular()->page()->findChildren<QWidget*>()) {
+        QWidget* page = regular()->page();
+        for (QWidget* control : page->findChildren<QWidget*>()) {
             if (!control->isVisibleTo(view.get())) continue;
             if (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QLineEdit*>(control)) continue;
-            const int controlRight = control->mapTo(view.get(), QPoint(control->width(), 0)).x();
+            // What shows of it: a strip of the page that scrolls sideways (the app tabs) hides the rest.
+            QRect shown(control->mapTo(page, QPoint()), control->size());
+            for (QWidget* at = control->parentWidget(); at && at != page; at = at->parentWidget())
+                if (auto* strip = qobject_cast<QAbstractScrollArea*>(at))
+                    shown &= QRect(strip->viewport()->mapTo(page, QPoint()), strip->viewport()->size());
+            if (shown.isEmpty()) continue;
+            const int controlRight = page->mapTo(view.get(), shown.topRight()).x() + 1;
             EXPECT_LE(controlRight, right) << section.toStdString() << ": "
                                            << control->accessibleName().toStdString();
         }

@@ -1,7 +1,9 @@
 // Where the keyboard goes when the section changes under it: on the new
 // page's first control, whole in view, never on the window's floating
 // buttons after the page that left nor, after a dialog that was open over
-// the change, on whatever comes first in the window.
+// the change, on whatever comes first in the window. The sign-in that opens
+// the workspace hands it to the first page's first control the same way.
+#include "app/KeyboardPermissionSetupView.h"
 #include "app/RegularWorkspace.h"
 #include "app/Sidebar.h"
 #include "app/SidebarModel.h"
@@ -17,6 +19,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -38,11 +41,13 @@ QString describe(const QWidget* widget) {
 class SectionChangeKeyboard : public ::testing::Test, protected test::TestApplication {
 protected:
     void SetUp() override {
-        signIn();
+        if (signsInFirst) signIn();
         view->resize(920, 660);
         view->show();
         ASSERT_TRUE(test::waitUntilActiveItself(view.get()));
     }
+
+    bool signsInFirst = true;
 
     QWidget* firstControlOfPage() const {
         auto* workspace = view->findChild<RegularWorkspace*>();
@@ -129,3 +134,33 @@ TEST_F(SectionChangeKeyboard, TheDashboardsCardsHandTheKeyboardToTheirPage) {
 }
 
 }  // namespace
+
+namespace {
+
+class SignInKeyboard : public SectionChangeKeyboard {
+protected:
+    SignInKeyboard() { signsInFirst = false; }
+};
+
+}  // namespace
+
+TEST_F(SignInKeyboard, TheKeyboardLandsOnTheFirstPagesFirstControl) {
+    for (const char* field : {"usernameField", "passwordField", "confirmPasswordField"}) {
+        auto* edit = view->findChild<QLineEdit*>(QString::fromLatin1(field));
+        ASSERT_TRUE(edit) << field;
+        test::tabInto(edit);
+        QTest::keyClicks(edit, field == std::string("usernameField") ? QStringLiteral("alice") : QStringLiteral("password1"));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitFor([this] { return app->account().isAuthenticated(); }));
+    waitUntilLoaded();
+    // The fake keyboard tap is not trusted: the permission sheet opens over the
+    // workspace, and the keyboard comes back to the window once it is closed.
+    if (auto* sheet = view->findChild<KeyboardPermissionSetupView*>()) {
+        ASSERT_TRUE(test::waitUntilActiveItself(sheet));
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        view->activateWindow();
+        ASSERT_TRUE(test::waitUntilActiveItself(view.get()));
+    }
+    EXPECT_EQ(keyboardOffTheFirstControl(), "");
+}

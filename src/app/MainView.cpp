@@ -110,7 +110,15 @@ void MainView::showGateOrWorkspace() {
     }
     QWidget* page = m_app.account().isAuthenticated() ? static_cast<QWidget*>(m_workspace) : m_registration;
     m_pages->setCurrentWidget(page);
-    page->setFocus();
+    focusCurrentPage();
+}
+
+// The workspace itself is only the filler around the sidebar and the page:
+// the keyboard starts on the page's first control, as a Tab into it would.
+void MainView::focusCurrentPage() {
+    QWidget* current = m_pages->currentWidget();
+    if (current == m_workspace && focusFirstControl(m_workspace->page())) return;
+    current->setFocus();
 }
 
 void MainView::closeEvent(QCloseEvent* event) {
@@ -125,7 +133,7 @@ void MainView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_appeared) return;
     m_appeared = true;
-    m_pages->currentWidget()->setFocus();
+    focusCurrentPage();
     // The picker exists once a window is on screen; tests that never show the
     // window run without one.
     m_picker = new NuboPickerPanel(m_app.defaults(), m_app.session(), this);

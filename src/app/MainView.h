@@ -49,6 +49,7 @@ private:
     void applyTheme();
     void signedInChanged(bool signedIn);
     void showGateOrWorkspace();
+    void focusCurrentPage();
     void showPermissionSheet();
 
     AppContext& m_app;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace nubo {
 
@@ -21,6 +22,7 @@ struct Look {
     static constexpr int horizontalInset = 16;
     static constexpr int verticalInset = 9;
     static constexpr int narrowest = 120;
+    static constexpr int sideGap = 16;   // from the content's edges
 };
 
 }  // namespace
@@ -64,23 +66,28 @@ void NoticeCapsule::place() {
     QRect area = window->rect();
     if (m_content && m_content->isVisibleTo(window))
         area = QRect(m_content->mapTo(window, QPoint()), m_content->size()) & window->rect();
-    // Clear of the floating buttons in the trailing corner on either side, so
-    // the capsule stays centred and never covers them.
-    const int widest = std::max(Look::narrowest, area.width() - 2 * footRoom::floatingButtonsWidth);
+    // Centred over the content, inside it and clear of the floating buttons in
+    // the window's trailing corner, which the content beside the browser panel
+    // does not reach.
+    const int centre = area.center().x();
+    const int room = std::min({centre - area.left() - Look::sideGap, area.right() - centre - Look::sideGap,
+                               window->width() - footRoom::floatingButtonsWidth - centre});
+    const int widest = std::max(Look::narrowest, 2 * room);
     const QMargins inset = contentsMargins();
     const int chrome = inset.left() + inset.right();
     const qreal wanted = QFontMetricsF(font()).horizontalAdvance(text());
     const int width = std::min(int(std::ceil(wanted)) + chrome + 1, widest);
     const QRect lines = fontMetrics().boundingRect(QRect(0, 0, width - chrome, 1 << 20), Qt::AlignCenter | Qt::TextWordWrap,
-                                                   ElidedLabel::elidedText(text(), font(), width - chrome, maxLines));
+                                                   wrappedText(width - chrome));
     const int height = lines.height() + inset.top() + inset.bottom();
-    setGeometry(area.center().x() - width / 2, window->height() - bottomGap - height, width, height);
-    setToolTip(shownText() == text() ? QString() : text());
+    setGeometry(centre - width / 2, window->height() - bottomGap - height, width, height);
     raise();
 }
 
-QString NoticeCapsule::shownText() const {
-    return ElidedLabel::elidedText(text(), font(), contentsRect().width(), maxLines);
+// A notice is read whole at any width: as many lines as it takes, a word wider
+// than the capsule (a path) broken where it must be.
+QString NoticeCapsule::wrappedText(int width) const {
+    return ElidedLabel::elidedText(text(), font(), width, std::numeric_limits<int>::max(), true);
 }
 
 void NoticeCapsule::paintEvent(QPaintEvent*) {
@@ -92,7 +99,7 @@ void NoticeCapsule::paintEvent(QPaintEvent*) {
     capsule.addRoundedRect(QRectF(rect()), radius, radius);
     painter.fillPath(capsule, theme.color(Theme::Role::NoticeBackground));
     painter.setPen(theme.color(Theme::Role::NoticeText));
-    painter.drawText(contentsRect(), Qt::AlignCenter | Qt::TextWordWrap, shownText());
+    painter.drawText(contentsRect(), Qt::AlignCenter | Qt::TextWordWrap, wrappedText(contentsRect().width()));
 }
 
 }  // namespace nubo

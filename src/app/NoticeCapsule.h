@@ -8,13 +8,12 @@ namespace nubo {
 // The window's notice: a dark capsule floating over the content, 18 points
 // above the window's bottom edge and centred over the content area. It takes
 // no room from the layout and the mouse only where it is drawn; a long notice
-// wraps to a few lines and ends with "…", whole in its tooltip and to a
-// screen reader, which also hears each new notice as it shows.
+// wraps to as many lines as it takes, so it is read whole at every window
+// size, and a screen reader hears each new notice as it shows.
 class NoticeCapsule : public QLabel {
     Q_OBJECT
 public:
     static constexpr int bottomGap = 18;
-    static constexpr int maxLines = 3;
 
     // A child of `window`, centred over `content` while that is shown (over
     // the whole window otherwise).
@@ -29,7 +28,7 @@ protected:
 
 private:
     void place();
-    QString shownText() const;
+    QString wrappedText(int width) const;
 
     QPointer<QWidget> m_content;
 };

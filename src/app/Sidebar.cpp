@@ -2,6 +2,7 @@
 
 #include "app/BrandImage.h"
 #include "app/SidebarModel.h"
+#include "ui/FocusRing.h"
 #include "ui/Mnemonics.h"
 #include "ui/SlideAnimation.h"
 #include "ui/SymbolIcons.h"
@@ -208,21 +209,28 @@ void Sidebar::refresh() {
 
     const Theme theme = Theme::of(this);
     const QString currentFill = theme.css(Role::ChromeCurrentRow);
+    const QString ringPadding = QStringLiteral("%1px %2px")
+                                    .arg(Look::rowVerticalPadding - focusRingWidth)
+                                    .arg(Look::rowPadding - focusRingWidth);
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
         QAbstractButton* row = it.value();
         const bool current = m_model.isCurrent(it.key());
         const QColor foreground = theme.color(Role::ChromeText, current ? 1.0 : Look::rowTextOpacity);
         row->setIcon(symbolIcon(SidebarModel::icon(it.key()), foreground, Look::symbolSize));
         row->setText(collapsed ? QString() : escapeMnemonics(it.key()));
+        // The keyboard's ring in the chrome's text colour, in place of the
+        // style's own focus mark: a faint square of the accent, lost on the
+        // chrome and on the current row's fill.
         row->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px;"
-                                          " padding: %7px %4px; text-align: %5; }"
+                                          " padding: %7px %4px; text-align: %5; outline: none; }"
                                           "QPushButton:hover { background: %6; }")
                                .arg(Theme::css(foreground), current ? currentFill : QStringLiteral("transparent"))
                                .arg(Look::rowRadius)
                                .arg(Look::rowPadding)
                                .arg(collapsed ? QStringLiteral("center") : QStringLiteral("left"))
                                .arg(current ? currentFill : theme.css(Role::ChromeText, Look::hoverOpacity))
-                               .arg(Look::rowVerticalPadding));
+                               .arg(Look::rowVerticalPadding) +
+                           focusRingRule(QStringLiteral("QPushButton"), theme.color(Role::ChromeText), ringPadding));
     }
 }
 

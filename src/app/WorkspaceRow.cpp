@@ -63,6 +63,10 @@ WorkspaceRow::WorkspaceRow(AppContext& app, QWidget* parent)
 
 QWidget* WorkspaceRow::pageArea() const { return m_layouts; }
 
+QWidget* WorkspaceRow::page() const {
+    return m_layouts->currentWidget() == m_regular ? m_regular->page() : m_layouts->currentWidget();
+}
+
 void WorkspaceRow::setBackground(const QColor& color) { m_regular->setBackground(color); }
 
 // A widget joins the window's Tab order at its end when it is made: a page

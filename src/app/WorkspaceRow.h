@@ -23,6 +23,8 @@ public:
 
     // Where the sections' pages show.
     QWidget* pageArea() const;
+    // The current section's page (the browser's whole layout for "Browser").
+    QWidget* page() const;
     void setBackground(const QColor& color);
     // Puts the window's Tab order in the screen's: the sidebar, the page under
     // its top bar, the browser panel, then the floating buttons. Cheap when it

@@ -155,6 +155,17 @@ private:
     QColor m_first;
 };
 
+// Runs a card's action, the card holding the keyboard as it does after a click
+// or a key: pressed by assistive technology while the keyboard rested
+// elsewhere, the section the action opens would otherwise leave it there,
+// rather than take it on to its page.
+void actOnPress(QPushButton* button, const std::function<void()>& action) {
+    QObject::connect(button, &QPushButton::clicked, button, [button, action] {
+        button->setFocus(Qt::OtherFocusReason);
+        if (action) action();
+    });
+}
+
 // A quick action: a gradient button whose label is a row of symbol, title and arrow.
 QPushButton* quickAction(const QString& title, const QString& symbol, const QList<QColor>& colors,
                          const std::function<void()>& action, QWidget* parent) {
@@ -185,9 +196,7 @@ QPushButton* quickAction(const QString& title, const QString& symbol, const QLis
     row->addWidget(parts[2]);
     for (QWidget* part : parts) part->setAttribute(Qt::WA_TransparentForMouseEvents);
     button->setFixedHeight(row->sizeHint().height());
-    QObject::connect(button, &QPushButton::clicked, button, [action] {
-        if (action) action();
-    });
+    actOnPress(button, action);
     return button;
 }
 
@@ -283,9 +292,7 @@ ZindlePerformanceDashboard::ZindlePerformanceDashboard(const ZindleDashboardInpu
         auto* button = new QPushButton(symbolIcon(symbol, white, 16), text, banner);
         button->setStyleSheet(style);
         button->setCursor(Qt::PointingHandCursor);
-        connect(button, &QPushButton::clicked, this, [action] {
-            if (action) action();
-        });
+        actOnPress(button, action);
         buttons->addWidget(button);
     };
     bannerButton(QStringLiteral("Make something new"), QStringLiteral("sparkles"),

@@ -104,6 +104,10 @@ Faults tabRoundTheWindow(QWidget* window) {
     Faults faults;
     if (!QApplication::focusWidget() || QApplication::focusWidget()->window() != window)
         QTest::keyClick(window, Qt::Key_Tab);
+    else if (!window->testAttribute(Qt::WA_KeyboardFocusChange))
+        // The program put the keyboard there before any key: a style draws
+        // the focus only once keys have moved it, so it is taken there by keys.
+        test::tabInto(QApplication::focusWidget());
     settle();
     QWidget* start = QApplication::focusWidget();
     if (!start) {

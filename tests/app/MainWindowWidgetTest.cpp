@@ -57,6 +57,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QButtonGroup>
 #include <QAccessible>
 #include <QAction>
@@ -79,11 +80,29 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolButton>
 
 using namespace nubo;
 
 namespace {
+
+// True when the notice's whole text fits in its capsule, wrapped at words and
+// a word wider than the capsule where it must be.
+bool showsWhole(const QLabel* notice) {
+    QTextLayout layout(notice->text(), notice->font());
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrap);
+    layout.beginLayout();
+    qreal height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(notice->contentsRect().width());
+        height += line.height();
+    }
+    layout.endLayout();
+    return height <= notice->contentsRect().height() + 1;
+}
 
 // The main window over the application context with fake desktop services.
 class MainWindow : public ::testing::Test, protected test::TestApplication {
@@ -697,15 +716,12 @@ TEST_F(MainWindow, NoticeFloatsOverThePageAndLeavesItsClicksAlone) {
     EXPECT_GE(notice->contentsRect().width(), notice->fontMetrics().horizontalAdvance(sentence));
     EXPECT_TRUE(notice->toolTip().isEmpty());
 
-    // A long report keeps to a few lines within the content, the rest in its tooltip.
+    // A long report wraps to as many lines as it takes within the content: it is read whole.
     const QString report = QStringLiteral("a long report ").repeated(40).trimmed();
     app->state().setNotice(report);
     EXPECT_EQ(geometries(), before);
     EXPECT_TRUE(area.contains(notice->geometry())) << notice->geometry().x() << " " << notice->width();
-    EXPECT_LE(notice->contentsRect().height(), NoticeCapsule::maxLines * line);
-    // Within the band at the window's foot that a status brought into view keeps clear of.
-    EXPECT_GE(notice->geometry().top(), view->height() - footRoom::floatingButtonsHeight);
-    EXPECT_EQ(notice->toolTip(), report);
+    EXPECT_TRUE(showsWhole(notice));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(notice)->text(QAccessible::Name), report);
     EXPECT_EQ(notice->geometry().bottom() + 1, view->height() - 18);
 
@@ -732,6 +748,33 @@ TEST_F(MainWindow, NoticeFloatsOverThePageAndLeavesItsClicksAlone) {
     app->state().setNotice(QString());
     EXPECT_FALSE(shown(notice));
     EXPECT_EQ(geometries(), before);
+}
+
+// Beside the browser panel in the smallest window the page's column is
+// narrow: a notice widens to it and wraps, read whole, within the column and
+// the band at the window's foot that a status brought into view keeps clear of.
+TEST_F(MainWindow, ANoticeIsReadWholeInTheNarrowestColumn) {
+    view->resize(MainView::minimumWidth, MainView::minimumHeight);
+    view->show();
+    signIn();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), nubo::test::scaledMs(5000)));
+    app->navigation().setBrowserSidePanelVisible(true);
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !test::animating(view.get()); }));
+    auto* notice = view->findChild<QLabel*>(QStringLiteral("notice"));
+    QWidget* content = named("workspaceLayouts");
+    ASSERT_TRUE(notice && content);
+    const QRect area(content->mapTo(view.get(), QPoint()), content->size());
+    for (const QString& text :
+         {QStringLiteral("Could not import Team snippets (March).nuboshortcuts: This file is not a valid Nubo shortcut package."),
+          QStringLiteral("Saved to /home/alice/Desktop/resized-portraits-of-the-whole-team-2024-05-01-final.png")}) {
+        app->state().setNotice(text);
+        ASSERT_TRUE(shown(notice));
+        EXPECT_TRUE(showsWhole(notice)) << notice->width() << " px wide in a column of " << area.width() << ": "
+                                        << text.toStdString();
+        EXPECT_TRUE(area.contains(notice->geometry())) << text.toStdString();
+        EXPECT_NEAR(notice->geometry().center().x(), area.center().x(), 1);
+        EXPECT_GE(notice->geometry().top(), view->height() - footRoom::floatingButtonsHeight) << text.toStdString();
+    }
 }
 
 // The notice is a notification to assistive technology, which speaks it when
@@ -970,14 +1013,22 @@ TEST_F(MainWindow, EveryPageFitsTheMinimumWindow) {
     for (const QString& section : SidebarModel::sections()) {
         if (section == SidebarModel::browserSection) continue;
         app->navigation().setSection(section);
-        QCoreApplication::processEvents();
+        // A page may build its parts at the next turns (the AppBuilder its app's tabs).
+        for (int turn = 0; turn < 4; ++turn) QCoreApplication::processEvents();
         view->layout()->activate();
         QWidget* workspace = regular();
         const int right = workspace->mapTo(view.get(), QPoint(workspace->width(), 0)).x();
-        for (QWidget* control : regular()->page()->findChildren<QWidget*>()) {
+        QWidget* page = regular()->page();
+        for (QWidget* control : page->findChildren<QWidget*>()) {
             if (!control->isVisibleTo(view.get())) continue;
             if (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QLineEdit*>(control)) continue;
-            const int controlRight = control->mapTo(view.get(), QPoint(control->width(), 0)).x();
+            // What shows of it: a strip of the page that scrolls sideways (the app tabs) hides the rest.
+            QRect shown(control->mapTo(page, QPoint()), control->size());
+            for (QWidget* at = control->parentWidget(); at && at != page; at = at->parentWidget())
+                if (auto* strip = qobject_cast<QAbstractScrollArea*>(at))
+                    shown &= QRect(strip->viewport()->mapTo(page, QPoint()), strip->viewport()->size());
+            if (shown.isEmpty()) continue;
+            const int controlRight = page->mapTo(view.get(), shown.topRight()).x() + 1;
             EXPECT_LE(controlRight, right) << section.toStdString() << ": "
                                            << control->accessibleName().toStdString();
         }

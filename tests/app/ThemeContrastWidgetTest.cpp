@@ -1,10 +1,15 @@
 #include "app/AppActions.h"
+#include "app/KeyboardPermissionSetupView.h"
+#include "app/Sidebar.h"
 #include "app/SidebarModel.h"
 #include "app/WexaRegistrationView.h"
 #include "builder/editor/BuilderEditorHeader.h"
 #include "core/BuilderSettings.h"
 #include "studio/StudioWorkspace.h"
+#include "support/Animations.h"
+#include "support/KeyboardTab.h"
 #include "support/TestApplication.h"
+#include "support/WindowActivation.h"
 #include "ui/AccessibleControls.h"
 #include "ui/ElidedLabel.h"
 #include "ui/Theme.h"
@@ -19,6 +24,7 @@
 #include <QLabel>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <optional>
 
 using namespace nubo;
@@ -384,6 +390,52 @@ TEST_F(ThemeContrast, TheDashboardsQuickActionsReadInBothThemes) {
             }
         }
         EXPECT_EQ(seen, titles) << theme;
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n  ")).toStdString();
+}
+
+// The keyboard's ring on the folded sidebar (icons only, as beside the browser
+// panel in the smallest window), on the current section's row and on another:
+// drawn at 3:1 at least against what the row shows without it, in either theme.
+TEST_F(ThemeContrast, TheFoldedSidebarsRingStandsOutInBothThemes) {
+    signIn();
+    // The keys go to the window, not to the permission sheet the fake keyboard tap brings.
+    for (auto* sheet : view->findChildren<KeyboardPermissionSetupView*>()) sheet->reject();
+    view->activateWindow();
+    ASSERT_TRUE(test::waitUntilActiveItself(view.get()));
+    app->navigation().setBrowserSidePanelVisible(true);
+    ASSERT_TRUE(test::waitFor([&] { return !test::animating(view.get()); }));
+    auto* sidebar = view->findChild<Sidebar*>();
+    ASSERT_TRUE(sidebar && sidebar->shownCollapsed());
+    QStringList faults;
+    for (const char* theme : {"Light", "Dark"}) {
+        choose(theme);
+        for (const QString& section : {SidebarModel::dashboardSection, QStringLiteral("Marketplace")}) {
+            QAbstractButton* row = sidebar->rowButton(section);
+            ASSERT_TRUE(row && row->isVisible()) << section.toStdString();
+            const QRect area(row->mapTo(view.get(), QPoint()), row->size());
+            test::tabInto(row);
+            ASSERT_TRUE(row->hasFocus()) << section.toStdString();
+            const QImage ringed = view->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+            row->clearFocus();
+            const QImage plain = view->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+            // A ring around the row has as many points as its outline at least,
+            // each to be seen against the same point without the keyboard.
+            int seen = 0;
+            double strongest = 1;
+            for (int y = 0; y < area.height(); ++y)
+                for (int x = 0; x < area.width(); ++x) {
+                    const double ratio = Theme::contrast(ringed.pixelColor(x, y), plain.pixelColor(x, y));
+                    strongest = std::max(strongest, ratio);
+                    if (ratio >= 3.0) ++seen;
+                }
+            if (seen < 2 * (area.width() + area.height()))
+                faults << QStringLiteral("%1, %2%3: %4 points of the ring at 3:1 (at most %5:1)")
+                              .arg(QString::fromLatin1(theme), section,
+                                   app->navigation().isCurrent(section) ? QStringLiteral(" (current)") : QString())
+                              .arg(seen)
+                              .arg(strongest, 0, 'f', 2);
+        }
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n  ")).toStdString();
 }

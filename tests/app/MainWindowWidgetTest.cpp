@@ -765,7 +765,7 @@ TEST_F(MainWindow, ANoticeIsReadWholeInTheNarrowestColumn) {
     ASSERT_TRUE(notice && content);
     const QRect area(content->mapTo(view.get(), QPoint()), content->size());
     for (const QString& text :
-         {QStringLiteral("Could not import Team snippets (March).nuboshortcuts: This file is not a valid Nubo shortcut package."),
+         {QStringLiteral("Could not import shortcut package: This file is not a valid Nubo shortcut package."),
           QStringLiteral("Saved to /home/alice/Desktop/resized-portraits-of-the-whole-team-2024-05-01-final.png")}) {
         app->state().setNotice(text);
         ASSERT_TRUE(shown(notice));

@@ -133,16 +133,10 @@ TEST_F(SectionChangeKeyboard, TheDashboardsCardsHandTheKeyboardToTheirPage) {
         }
 }
 
-}  // namespace
-
-namespace {
-
 class SignInKeyboard : public SectionChangeKeyboard {
 protected:
     SignInKeyboard() { signsInFirst = false; }
 };
-
-}  // namespace
 
 TEST_F(SignInKeyboard, TheKeyboardLandsOnTheFirstPagesFirstControl) {
     for (const char* field : {"usernameField", "passwordField", "confirmPasswordField"}) {
@@ -164,3 +158,5 @@ TEST_F(SignInKeyboard, TheKeyboardLandsOnTheFirstPagesFirstControl) {
     }
     EXPECT_EQ(keyboardOffTheFirstControl(), "");
 }
+
+}  // namespace

@@ -86,6 +86,7 @@ MediaResizerPage::MediaResizerPage(QList<Clip> clips, QString attachmentDirector
     : QWidget(parent),
       m_model(std::move(clips), std::move(attachmentDirectory), std::move(actions), files),
       m_initialPath(std::move(initialPath)),
+      m_captureDue(!m_initialPath.isEmpty()),
       m_pictures(new ScaledPictures(Look::thumbnail, this)) {
     setMinimumHeight(Look::minimumHeight);
     auto* column = new QVBoxLayout(this);
@@ -416,19 +417,23 @@ void MediaResizerPage::setInitialPath(const QString& path) {
     if (path.isEmpty() || path == m_initialPath)
         return;
     m_initialPath = path;
+    m_captureDue = true;
     if (isVisible())
         openCapture();
 }
 
 void MediaResizerPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!m_initialPath.isEmpty())
+    // Each capture handed in is loaded once: a later show (the window
+    // restored, the section shown again) keeps what the user loaded since.
+    if (m_captureDue)
         openCapture();
     else
         refresh();   // the preview scales to the size the page now has
 }
 
 void MediaResizerPage::openCapture() {
+    m_captureDue = false;
     m_model.loadLocalCapture(m_initialPath);
     // The crop was asked for outside the page ("+" → "Crop Screen"), where the
     // keyboard would stay. After the load's status line has been brought into

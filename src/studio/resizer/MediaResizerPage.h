@@ -47,6 +47,7 @@ private:
 
     MediaResizerModel m_model;
     QString m_initialPath;
+    bool m_captureDue;   // the capture handed in is not loaded yet
     ScaledPictures* m_pictures;
 
     QWidget* m_header = nullptr;

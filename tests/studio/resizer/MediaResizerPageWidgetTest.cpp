@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace nubo {
 
 namespace {
@@ -207,6 +209,41 @@ TEST_F(MediaResizerPageTest, LoadsTheCaptureAndAppliesAPresetThenResetsToTheOrig
     EXPECT_EQ(named<QLineEdit>("Height")->text(), "480");
     EXPECT_FALSE(named<QPushButton>("Reset editor")->isVisible());
     EXPECT_EQ(preview->currentWidget()->accessibleName(), "Source preview");
+}
+
+// Restoring the window showed the page again, and every show loaded the
+// capture afresh: what was imported since and the ratio chosen went. A capture
+// is loaded once, when the page first shows; a new one handed in is loaded at once.
+TEST_F(MediaResizerPageTest, AShowAgainKeepsWhatWasLoadedSinceTheCapture) {
+    page.resize(1280, 810);
+    page.show();
+    ASSERT_EQ(page.model().allPaths(), QStringList{capture});
+    QImage(32, 24, QImage::Format_RGB32).save(dir.filePath("photo.png"));
+    picker.answer = {dir.filePath("photo.png")};
+    page.model().importImages();
+    ASSERT_TRUE(test::waitFor([&] { return !page.model().importing(); }));
+    named<QPushButton>("Aspect 1:1")->click();
+    const QStringList loaded = page.model().allPaths();
+    ASSERT_EQ(loaded.size(), 2);
+    const QString message = page.model().message();
+
+    // The window hidden and shown, minimised and restored.
+    const std::function<void()> hideAndShow[] = {[&] { page.hide(); page.show(); },
+                                                 [&] { page.showMinimized(); page.showNormal(); }};
+    for (const auto& again : hideAndShow) {
+        again();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page.model().allPaths(), loaded);
+        EXPECT_EQ(page.model().ratio(), "1:1");
+        EXPECT_EQ(page.model().message(), message);
+    }
+    page.setInitialPath(capture);   // the same capture again
+    EXPECT_EQ(page.model().allPaths(), loaded);
+
+    QImage(50, 40, QImage::Format_RGB32).save(dir.filePath("crop2.png"));
+    page.setInitialPath(dir.filePath("crop2.png"));
+    EXPECT_EQ(page.model().allPaths(), QStringList{dir.filePath("crop2.png")});
+    EXPECT_EQ(page.model().message(), "Screen capture ready. Resize it or save it as a shortcut.");
 }
 
 TEST_F(MediaResizerPageTest, CapsTheCodeAtTwentyCharactersAndTitlesTheButtonByMode) {

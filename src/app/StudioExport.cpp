@@ -68,6 +68,7 @@ QString exportStudioOutput(const QStringList& files, const QString& desktopFolde
     QDir().mkpath(desktopFolder);   // a failure is the copy's to tell
     const QDir desktop(desktopFolder);
     int copied = 0;
+    int failed = 0;
     QString failedName;   // the first file that could not be copied, and why
     QString failedReason;
     for (const Source& source : sources) {
@@ -80,12 +81,16 @@ QString exportStudioOutput(const QStringList& files, const QString& desktopFolde
         if (done) {
             ++copied;
             if (names) names->append(name);
-        } else if (failedName.isEmpty()) {
+        } else if (failed++ == 0) {
             failedName = name;
             failedReason = reasonSentence(reason);
         }
     }
-    if (copied == 0) return QStringLiteral("Could not copy the output to Desktop: ") + failedReason;
+    if (copied == 0) {
+        const QString which = failed == 1 ? failedName
+                                           : QStringLiteral("%1 and %2").arg(failedName, countText(failed - 1, QStringLiteral("other file")));
+        return QStringLiteral("Could not copy the output to Desktop: %1: %2").arg(which, failedReason);
+    }
     const QString saved = QStringLiteral("Saved ") + countText(copied, QStringLiteral("output file")) + QStringLiteral(" to Desktop");
     if (!failedName.isEmpty()) return saved + QStringLiteral("; could not save “%1”: %2").arg(failedName, failedReason);
     if (complete) *complete = true;

@@ -81,27 +81,32 @@ TEST_F(StudioExportTest, MissingFilesAreLeftOutAndFailuresAreReported) {
     EXPECT_EQ(exportStudioOutput({}, desktop.path()), "No media output is available to export.");
     // A Desktop that cannot be made (a file in its way) is told with the system's reason.
     EXPECT_EQ(exportStudioOutput({kept}, studio.filePath("kept.png/Desktop")),
-              "Could not copy the output to Desktop: " + qt_error_string(ENOTDIR) + ".");
+              "Could not copy the output to Desktop: Nubo-kept.png: " + qt_error_string(ENOTDIR) + ".");
 }
 
 // A full disk said only "Could not copy the output to Desktop.", and a file
 // that did not fit beside one that did went unmentioned, then went by the
-// studio's inner name: it goes by the Desktop name it was to take.
+// studio's inner name: it goes by the Desktop name it was to take, also when
+// no file fitted.
 TEST_F(StudioExportTest, AFullDiskIsReportedWithTheSystemsReasonAndLeavesNothing) {
     const QString small = source("small.png", "S");
     const QString big = source("big.mp4", QByteArray(64 * 1024, 'v'));
+    const QString bigger = source("bigger.mp4", QByteArray(96 * 1024, 'v'));
     QString none;
+    QString neither;
     QString some;
     bool noneComplete = true;
     bool someComplete = true;
     {
         test::FileSizeLimit full(4096);
         none = exportStudioOutput({big}, desktop.path(), &noneComplete);
+        neither = exportStudioOutput({big, bigger}, desktop.path());
         some = exportStudioOutput({small, big}, desktop.path(), &someComplete);
     }
     EXPECT_FALSE(noneComplete);
     EXPECT_FALSE(someComplete);
-    EXPECT_EQ(none, "Could not copy the output to Desktop: " + qt_error_string(EFBIG) + ".");
+    EXPECT_EQ(none, "Could not copy the output to Desktop: Nubo-big.mp4: " + qt_error_string(EFBIG) + ".");
+    EXPECT_EQ(neither, "Could not copy the output to Desktop: Nubo-big.mp4 and 1 other file: " + qt_error_string(EFBIG) + ".");
     EXPECT_EQ(some, "Saved 1 output file to Desktop; could not save “Nubo-big.mp4”: " + qt_error_string(EFBIG) + ".");
     EXPECT_EQ(QDir(desktop.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Nubo-small.png"});
     bool complete = false;
@@ -181,7 +186,7 @@ TEST_F(StudioExportTest, AQuitStopsTheExportLeavingNothingAndNamesTheFile) {
         named = testing::internal::GetCapturedStderr();
     }
     ASSERT_TRUE(test::waitFor([&] { return !notice.isEmpty(); }));
-    EXPECT_EQ(notice, "Could not copy the output to Desktop: Nubo quit before the copy was whole.");
+    EXPECT_EQ(notice, "Could not copy the output to Desktop: Nubo-cut.mp4: Nubo quit before the copy was whole.");
     EXPECT_NE(named.find(QDir(desktop.path()).filePath("Nubo-cut.mp4").toStdString() + " was not saved"), std::string::npos)
         << named;
     EXPECT_EQ(everythingOnDesktop(), QStringList());

@@ -253,14 +253,23 @@ QList<AttachmentCopy::Item> AttachmentCopy::into(const QString& folder, const QS
     return items;
 }
 
+namespace {
+
+QString newUpperUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+
+}  // namespace
+
 QString AttachmentCopy::importedName(const QString& prefix, const QString& pickedName) {
-    return prefix + u'-' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u'-' + pickedName;
+    return prefix + u'-' + newUpperUuid() + u'-' + pickedName;
 }
 
+QString AttachmentCopy::resizedName() { return QStringLiteral("resized-") + newUpperUuid() + QStringLiteral(".png"); }
+
 bool AttachmentCopy::isCopyName(const QString& fileName) {
+    static const QString uuid = QStringLiteral("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}");
     static const QRegularExpression shape(
-        QStringLiteral("^(?:(?:%1|%2)-)?[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}-[^/]+$")
-            .arg(QRegularExpression::escape(cutterImportPrefix), QRegularExpression::escape(resizerImportPrefix)));
+        QStringLiteral("^(?:(?:(?:%1|%2)-)?%3-[^/]+|resized-%3\\.png)$")
+            .arg(QRegularExpression::escape(cutterImportPrefix), QRegularExpression::escape(resizerImportPrefix), uuid));
     return shape.match(fileName).hasMatch();
 }
 

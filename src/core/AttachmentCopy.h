@@ -39,9 +39,11 @@ public:
     // What the studio's imports are named after: the cutter's, the resizer's.
     static inline const QString cutterImportPrefix = QStringLiteral("studio");
     static inline const QString resizerImportPrefix = QStringLiteral("resizer");
+    // What the resizer writes: "resized-<UUID>.png".
+    static QString resizedName();
     // Whether `fileName` has the exact shape of a copy's name: "<UUID>-<name>"
-    // (what a sheet attaches: copied, pasted or downloaded) or an import's,
-    // the UUID a new upper-case one.
+    // (what a sheet attaches: copied, pasted or downloaded), an import's or a
+    // resized image's, the UUID a new upper-case one.
     static bool isCopyName(const QString& fileName);
     // The folder of the attachment folder where the studio saves the images of
     // `collection`: its letters, digits, spaces, "_" and "-", at most 48.

@@ -29,7 +29,7 @@ QList<RunningWrite*>& registered() {
     static auto* const list = new QList<RunningWrite*>;
     return *list;
 }
-// The files of stopped writes that went before the way out named them.
+// What stopped writes that went before the way out named them say.
 QStringList& goneUnwritten() {
     static auto* const list = new QStringList;
     return *list;
@@ -37,7 +37,13 @@ QStringList& goneUnwritten() {
 
 }  // namespace
 
-RunningWrite::RunningWrite(QString path) : m_path(std::move(path)) {
+RunningWrite::RunningWrite(QString path) : RunningWrite(std::move(path), {}) {}
+
+RunningWrite::RunningWrite(QString path, QString notSaved)
+    : m_path(std::move(path)),
+      m_notSaved(notSaved.isEmpty() ? QStringLiteral("%1 was not saved: the program quit before the file was whole.")
+                                          .arg(QDir::toNativeSeparators(m_path))
+                                    : std::move(notSaved)) {
     const std::lock_guard guard(lock());
     registered().append(this);
 }
@@ -45,7 +51,7 @@ RunningWrite::RunningWrite(QString path) : m_path(std::move(path)) {
 RunningWrite::~RunningWrite() {
     const std::lock_guard guard(lock());
     registered().removeOne(this);
-    if (m_stopped.load() && !m_written && !m_named) goneUnwritten() << m_path;
+    if (m_stopped.load() && !m_written && !m_named) goneUnwritten() << m_notSaved;
     changed().notify_all();
 }
 
@@ -98,12 +104,10 @@ void RunningWrite::finishAll(int boundMs, int stopMs) {
     for (RunningWrite* write : std::as_const(stopped)) {
         if (!registered().contains(write) || write->m_written) continue;
         write->m_named = true;
-        notWritten << write->m_path;
+        notWritten << write->m_notSaved;
     }
     guard.unlock();
-    for (const QString& path : std::as_const(notWritten))
-        std::fprintf(stderr, "Nubo: %s was not saved: the program quit before the file was whole.\n",
-                     qPrintable(QDir::toNativeSeparators(path)));
+    for (const QString& said : std::as_const(notWritten)) std::fprintf(stderr, "Nubo: %s\n", qPrintable(said));
 }
 
 }  // namespace nubo

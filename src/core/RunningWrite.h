@@ -32,6 +32,9 @@ public:
 
     // The write of `path`, registered from now on and not started yet.
     explicit RunningWrite(QString path);
+    // The same for work of many files (a batch), which a way out names as
+    // `notSaved` says, a sentence after "Nubo: ", in place of one path.
+    RunningWrite(QString path, QString notSaved);
     ~RunningWrite();
     RunningWrite(const RunningWrite&) = delete;
     RunningWrite& operator=(const RunningWrite&) = delete;
@@ -60,6 +63,7 @@ private:
     enum class State { waiting, running, ended };
 
     const QString m_path;
+    const QString m_notSaved;   // what a way out says of it
     State m_state = State::waiting;   // under the registry's lock
     bool m_written = false;           // the same
     bool m_named = false;             // the same: said on a way out

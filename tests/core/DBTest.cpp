@@ -582,6 +582,7 @@ void writeEarlierNotes(const QString& journal, const QStringList& paths) {
 TEST_F(DBTest, AStartRemovesOnlyUnsavedCopiesWhateverTheirJournalNames) {
     const QString media = path("Attachments");
     const QString id = "0A1B2C3D-4E5F-4A6B-8C7D-8E9F0A1B2C3D";
+    const QString kept = "5A1B2C3D-4E5F-4A6B-8C7D-8E9F0A1B2C3D";
     const auto at = [&](const QString& name) { return media + "/" + name; };
     QTemporaryDir elsewhere;
     writeBytes(elsewhere.filePath("target.png"), "the user's");
@@ -596,6 +597,9 @@ TEST_F(DBTest, AStartRemovesOnlyUnsavedCopiesWhateverTheirJournalNames) {
         {at(id + "-Pasted"), {}, true, true},                      // a pasted folder's copy
         {at("studio-" + id + "-clip.mp4"), {}, false, true},       // the cutter's import
         {at("resizer-" + id + "-photo.png"), {}, false, true},     // the resizer's import
+        {at("resized-" + id + ".png"), {}, false, true},           // the resizer's output
+        {at("resized-" + kept + ".png"), {}, false, false},        // an output a shortcut took
+        {at("resized-" + id + ".jpg"), {}, false, false},          // not a name the resizer gives
         {at(id + "-named.png"), {}, false, false},                 // a saved shortcut's
         {at(id + "-record.png"), {}, false, false},                // a collection record's
         {at(id + "-logo.png"), {}, false, false},                  // the builder's, in the settings
@@ -631,7 +635,7 @@ TEST_F(DBTest, AStartRemovesOnlyUnsavedCopiesWhateverTheirJournalNames) {
     writeEarlierNotes(path(DB::unsavedCopiesFile), noted);
 
     writeBytes(path("clips.json"), clipsJson({Clip{.key = "/named", .group = "Work", .files = {at(id + "-named.png"), at("Generated/inside.png")}},
-                                              Clip{.key = "/saved", .files = {at("studio-" + id + "-saved.mp4")}}}));
+                                              Clip{.key = "/saved", .files = {at("studio-" + id + "-saved.mp4"), at("resized-" + kept + ".png")}}}));
     writeBytes(path("collections.json"), QJsonDocument(QJsonArray{"Work", id + "-Designs!"}).toJson());
     writeBytes(path("collection-records.json"),
                QJsonDocument(QJsonArray{toJson(CollectionRecord{.collection = "Work", .name = "R", .alias = "r",

@@ -1,5 +1,6 @@
 #include "studio/resizer/CropResize.h"
 
+#include "core/AtomicFile.h"
 #include "media/PngFile.h"
 #include "studio/resizer/ResizerRules.h"
 
@@ -18,7 +19,9 @@ Failure resizerFailure(int code, const QString& message) { return Failure{resize
 }  // namespace
 
 std::optional<Failure> cropResize(const QString& source, const QString& destination, int width, int height,
-                                  bool freeCrop) {
+                                  bool freeCrop, const std::function<bool()>& stopped) {
+    const auto stop = [&] { return stopped && stopped(); };
+    const Failure cutShort = resizerFailure(5, QStringLiteral("Stopped before %1 was written.").arg(QFileInfo(destination).fileName()));
     QImageReader reader(source);
     // The stored pixels, as written: the orientation tag is not applied.
     reader.setAutoTransform(false);
@@ -26,6 +29,8 @@ std::optional<Failure> cropResize(const QString& source, const QString& destinat
     QImage image = reader.read();
     if (image.isNull())
         return resizerFailure(1, QStringLiteral("Could not open %1.").arg(QFileInfo(source).fileName()));
+    if (stop())
+        return cutShort;
 
     const QRect crop = resizer::cropRectangle(image.size(), width, height, freeCrop);
     image = image.copy(crop).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
@@ -43,8 +48,11 @@ std::optional<Failure> cropResize(const QString& source, const QString& destinat
     for (int y = 0; y < height; ++y)
         std::memcpy(clean.scanLine(y), scaled.constScanLine(y), size_t(width) * 4);
 
+    if (stop())
+        return cutShort;
+    // Named as the exports name theirs: which file, then the system's reason.
     if (QString reason; !writePng(destination, clean, &reason))
-        return resizerFailure(4, QStringLiteral("Could not save resized output: ") + reason);
+        return resizerFailure(4, QStringLiteral("Could not save resized output: ") + AtomicFile::chosenNotWritten(destination, reason));
     return std::nullopt;
 }
 

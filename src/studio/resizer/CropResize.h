@@ -4,18 +4,21 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace nubo {
 
 // Error domain of the resizer: 1 unreadable source, 2 crop or bitmap failed,
-// 3 no output image, 4 the PNG could not be written.
+// 3 no output image, 4 the PNG could not be written, 5 stopped before it was written.
 inline const QString resizerDomain = QStringLiteral("WexaResizer");
 
 // Reads the first frame of `source` in its stored orientation, crops it to
 // width:height around its centre (unless `freeCrop`), scales it to exactly
 // width x height and writes a PNG without text keys. No value on success.
+// `stopped`, when given, is asked between the long steps: once it says so,
+// nothing is written.
 std::optional<Failure> cropResize(const QString& source, const QString& destination, int width, int height,
-                                  bool freeCrop);
+                                  bool freeCrop, const std::function<bool()>& stopped = {});
 
 }  // namespace nubo

@@ -2,6 +2,8 @@
 
 #include "core/AtomicFile.h"
 #include "core/CountText.h"
+#include "core/LeftoverJournal.h"
+#include "core/RunningWrite.h"
 #include "core/TriggerGrammar.h"
 #include "core/WhenFinished.h"
 #include "core/WorkerPool.h"
@@ -16,13 +18,12 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSet>
-#include <QUuid>
+
+#include <atomic>
 
 namespace nubo {
 
 namespace {
-
-QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
 
 // Why the picked files that are not images stay out, naming the first of them.
 QString refusedText(const QStringList& refused) {
@@ -37,6 +38,25 @@ QString refusedText(const QStringList& refused) {
 
 }  // namespace
 
+// One resize's images, shared with the worker that writes them. Until they are
+// handed on (to a shortcut, to the Desktop's copy) they are the model's: a quit
+// names the batch as not saved, and what it wrote goes.
+struct MediaResizerModel::Batch {
+    std::unique_ptr<RunningWrite> write;
+    std::atomic<bool> dropped{false};   // the model went
+    QStringList undelivered;            // on the window's thread, once the worker has ended
+    // Set by the worker for the window's thread.
+    qsizetype written = 0;
+    std::optional<Failure> failure;
+
+    bool stopped() const { return dropped.load() || write->stopped().load(); }
+    void discard() {
+        for (const QString& path : std::as_const(undelivered))
+            QFile::remove(path);
+        undelivered.clear();
+    }
+};
+
 MediaResizerModel::MediaResizerModel(QList<Clip> clips, QString attachmentDirectory, ResizerActions actions,
                                      FileChooser& files, QObject* parent)
     : QObject(parent),
@@ -48,6 +68,14 @@ MediaResizerModel::MediaResizerModel(QList<Clip> clips, QString attachmentDirect
         setMessage(QStringLiteral("Importing images: ") + AttachmentCopy::progressText(done, total));
     });
     connect(&m_import, &AttachmentCopy::finished, this, &MediaResizerModel::finishImport);
+}
+
+MediaResizerModel::~MediaResizerModel() {
+    if (!m_batch)
+        return;
+    m_batch->dropped = true;
+    m_batchWork.waitForFinished();   // the image under way ends first
+    m_batch->discard();
 }
 
 void MediaResizerModel::setMessage(const QString& text) {
@@ -272,25 +300,52 @@ void MediaResizerModel::resizeSelected() {
     for (const Clip& clip : std::as_const(m_loaded))
         for (const QString& path : clip.files)
             if (sources.contains(path))
-                jobs.append({path, QDir(m_attachmentDirectory).filePath(QStringLiteral("resized-%1.png").arg(newUuid()))});
+                jobs.append({path, QDir(m_attachmentDirectory).filePath(AttachmentCopy::resizedName())});
     const bool freeCrop = m_ratio == u"Free";
+    QStringList destinations;
+    for (const Job& job : std::as_const(jobs))
+        destinations << job.destination;
+    auto batch = std::make_shared<Batch>();
+    batch->write = std::make_unique<RunningWrite>(
+        m_attachmentDirectory, QStringLiteral("the Media Resizer's batch of %1 was not saved: the program quit before it was done.")
+                                   .arg(countText(jobs.size(), QStringLiteral("image"))));
+    batch->undelivered = destinations;
+    m_batch = batch;
     // Decoding and scaling large photos runs on the pool, so the page keeps
     // drawing; it stops at the first failure as the images are done in order.
-    const QFuture<std::pair<qsizetype, std::optional<Failure>>> work =
-        QtConcurrent::run(workerPool(), [jobs, size = *size, freeCrop]() -> std::pair<qsizetype, std::optional<Failure>> {
-            for (qsizetype i = 0; i < jobs.size(); ++i)
-                if (auto failure = cropResize(jobs[i].source, jobs[i].destination, size.width(), size.height(), freeCrop))
-                    return {i, failure};
-            return {jobs.size(), std::nullopt};
-        });
-    // What was loaded when the batch started is what gets delivered, whatever is loaded meanwhile.
-    whenFinished(work, this, [this, jobs, size = *size, sources, loaded = m_loaded](
-                                 const std::pair<qsizetype, std::optional<Failure>>& done) {
-        QStringList written;
-        for (qsizetype i = 0; i < done.first; ++i)
-            written.append(jobs[i].destination);
-        deliver(loaded, written, sources, size, done.second);
+    m_batchWork = QtConcurrent::run(workerPool(), [batch, jobs, destinations, size = *size, freeCrop, journal = m_copiesJournal] {
+        // Noted before any of them exists: after a kill the next start
+        // removes those no saved shortcut names.
+        LeftoverJournal(journal).note(destinations);
+        const auto stopped = [&batch] { return batch->stopped(); };
+        for (const Job& job : jobs) {
+            if (stopped())
+                return;
+            if (auto failure = cropResize(job.source, job.destination, size.width(), size.height(), freeCrop, stopped)) {
+                batch->failure = std::move(failure);
+                return;
+            }
+            ++batch->written;
+        }
     });
+    // What was loaded when the batch started is what gets delivered, whatever is loaded meanwhile.
+    whenFinished(m_batchWork, this, [this, batch, destinations, size = *size, sources, loaded = m_loaded] {
+        if (batch->stopped()) {
+            batch->discard();
+            handedOn();
+            m_busy = false;
+            return setMessage(QStringLiteral("Could not resize the selected images: the batch was stopped before it was done."));
+        }
+        deliver(loaded, destinations.mid(0, batch->written), sources, size, batch->failure);
+    });
+}
+
+void MediaResizerModel::handedOn() {
+    if (!m_batch)
+        return;
+    m_batch->write.reset();
+    m_batch.reset();
+    m_batchWork = {};
 }
 
 void MediaResizerModel::deliver(const QList<Clip>& loaded, const QStringList& written, const QStringList& sources, QSize size,
@@ -351,6 +406,13 @@ void MediaResizerModel::deliver(const QList<Clip>& loaded, const QStringList& wr
         if (!m_actions.saveClip || !m_actions.saveClip(made))
             refused.append(displayTrigger(made.key));
     }
+    // What goes to the Desktop is the batch's until its copy starts; the rest
+    // went where it belongs, or stays as a failure leaves it.
+    m_batch->undelivered.clear();
+    for (const Clip& clip : std::as_const(toDesktop))
+        m_batch->undelivered << clip.files;
+    if (toDesktop.isEmpty())
+        handedOn();
     const QString mode = outputMode;
     // Said once the copies to the Desktop, if any, have landed: what they met
     // is the notice line's to tell, and "saved" comes only after them.
@@ -387,6 +449,12 @@ void MediaResizerModel::exportInTurn(QList<Clip> pending, qsizetype unexported, 
     if (pending.isEmpty())
         return done(unexported);
     const Clip next = pending.takeFirst();
+    if (m_batch) {
+        for (const QString& file : next.files)
+            m_batch->undelivered.removeOne(file);
+        if (pending.isEmpty())
+            handedOn();   // the copies' own writes take over
+    }
     if (!m_actions.exportToDesktop)
         return exportInTurn(std::move(pending), unexported + next.files.size(), std::move(done));
     m_actions.exportToDesktop(next, this, [this, pending = std::move(pending), unexported, done = std::move(done),

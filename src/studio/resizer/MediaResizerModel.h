@@ -9,7 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <QFuture>
+
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace nubo {
@@ -40,9 +43,13 @@ public:
 
     MediaResizerModel(QList<Clip> clips, QString attachmentDirectory, ResizerActions actions, FileChooser& files,
                       QObject* parent = nullptr);
+    // A batch under way stops before its next image; what it wrote and did
+    // not hand on goes.
+    ~MediaResizerModel() override;
 
-    // Where imports are noted (a LeftoverJournal): they live only while the
-    // tool is open, so a later start removes those no saved shortcut names.
+    // Where imports and resized images are noted (a LeftoverJournal): they
+    // live only while the tool is open, so a later start removes those no
+    // saved shortcut names.
     void setCopiesJournal(const QString& journal) { m_copiesJournal = journal; }
 
     // Fields the page binds to.
@@ -96,6 +103,8 @@ signals:
     void changed();
 
 private:
+    struct Batch;   // the images of one resize, shared with the worker that writes them
+
     void setMessage(const QString& text);
     // Hands the written files to the actions, shortcut by shortcut, on the main thread.
     void deliver(const QList<Clip>& loaded, const QStringList& written, const QStringList& sources, QSize size,
@@ -103,6 +112,9 @@ private:
     // Copies `pending` to the Desktop one shortcut after another, so the notice
     // line ends with the last one's outcome; `done` hears how many files did not arrive.
     void exportInTurn(QList<Clip> pending, qsizetype unexported, std::function<void(qsizetype unexported)> done);
+    // Every written image of the batch went where it belongs (or stays, as a
+    // failure leaves it): a quit from now on leaves them be.
+    void handedOn();
     QStringList availableImages(const Clip& clip) const;
     void finishImport(const AttachmentCopy::Outcome& outcome);
 
@@ -122,6 +134,8 @@ private:
     bool m_busy = false;
     QString m_message;
     int m_messageCount = 0;
+    std::shared_ptr<Batch> m_batch;   // until every image it writes is handed on
+    QFuture<void> m_batchWork;
     AttachmentCopy m_import;
     QString m_importRefused;   // what the running import left out, and why
 };

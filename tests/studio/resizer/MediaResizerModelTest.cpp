@@ -1,8 +1,12 @@
 #include "studio/resizer/CropResize.h"
 #include "studio/resizer/MediaResizerModel.h"
 
+#include "core/DB.h"
+#include "core/Defaults.h"
+#include "core/RunningWrite.h"
 #include "core/support/FileBytes.h"
 #include "core/support/FileSizeLimit.h"
+#include "core/support/KilledChild.h"
 #include "support/FakeFilePicker.h"
 #include "support/QtPrinters.h"
 #include "support/TestTime.h"
@@ -13,10 +17,17 @@
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
+#include <QRegularExpression>
+#include <QBuffer>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace nubo {
 
@@ -60,6 +71,22 @@ struct Recorded {
                 [this] { return stored; }};
     }
 };
+
+// A named pipe standing for an image: the batch's worker waits on it until the test writes the image.
+QString imagePipe(const QString& path) {
+    EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    return path;
+}
+
+QByteArray pngBytes(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 class MediaResizerModelTest : public ::testing::Test {
 protected:
@@ -106,9 +133,9 @@ TEST_F(MediaResizerModelTest, CropResizeWritesTheExactSizeKeepsAlphaAndNamesItsF
     const auto unwritable = cropResize(dir.filePath("a.png"), dir.filePath("no/such/x.png"), 10, 10, false);
     ASSERT_TRUE(unwritable);
     EXPECT_EQ(unwritable->code, 4);
-    // The system's reason follows, as in the studio's other failures.
-    EXPECT_TRUE(unwritable->message.startsWith("Could not save resized output: ")) << unwritable->message.toStdString();
-    EXPECT_GT(unwritable->message.size(), QString("Could not save resized output: ").size());
+    // The file, then the system's reason, as in the studio's other failures.
+    EXPECT_TRUE(unwritable->message.startsWith("Could not save resized output: x.png: ")) << unwritable->message.toStdString();
+    EXPECT_GT(unwritable->message.size(), QString("Could not save resized output: x.png: ").size());
 
     // A full disk is a failure, never a short PNG in place of the earlier one.
     const QByteArray earlier = test::readBytes(dir.filePath("out.png"));
@@ -119,7 +146,7 @@ TEST_F(MediaResizerModelTest, CropResizeWritesTheExactSizeKeepsAlphaAndNamesItsF
     }
     ASSERT_TRUE(full);
     EXPECT_EQ(full->code, 4);
-    EXPECT_TRUE(full->message.startsWith("Could not save resized output: ")) << full->message.toStdString();
+    EXPECT_TRUE(full->message.startsWith("Could not save resized output: out.png: ")) << full->message.toStdString();
     EXPECT_EQ(test::readBytes(dir.filePath("out.png")), earlier);
     EXPECT_EQ(test::fileMode(dir.filePath("out.png")), 0600u);
 }
@@ -354,6 +381,103 @@ TEST_F(MediaResizerModelTest, ScreenCaptureReplacesTheLoadedSetAndIgnoresUnusabl
     EXPECT_EQ(m->loadedClips()[0].group, "Imported");
     EXPECT_EQ(m->width(), "300");
     EXPECT_EQ(m->height(), "200");
+}
+
+// A quit while a batch ran left it writing on the pool as the program went
+// (at times a crash on the way out) and kept its images in the profile, in no
+// shortcut and named nowhere. A quit now stops the batch before its next
+// image and names it; what it wrote and did not hand on goes, whether the
+// quit came while it wrote or after it had written everything; what an
+// earlier batch handed on stays.
+TEST_F(MediaResizerModelTest, AQuitStopsTheBatchNamesItAndKeepsOnlyWhatWasHandedOn) {
+    const Clip one{.key = "/one", .files = {writeImage(dir.filePath("1.png"), {40, 40})}};
+    const Clip two{.key = "/two", .files = {imagePipe(dir.filePath("2.png"))}};
+    const Clip three{.key = "/three", .files = {writeImage(dir.filePath("3.png"), {40, 40})}};
+    const auto left = [&] { return QDir(attachments).entryList(QDir::Files | QDir::Hidden); };
+    const auto quit = [] {
+        testing::internal::CaptureStderr();
+        RunningWrite::finishAll(0, 0);
+        return QString::fromStdString(testing::internal::GetCapturedStderr());
+    };
+
+    auto delivered = model({one, three});
+    delivered->command = "one&three";
+    delivered->loadTypedShortcuts();
+    resize(*delivered);
+    ASSERT_EQ(calls.saved.size(), 2);
+    EXPECT_EQ(quit(), "");
+    delivered.reset();
+    const QStringList kept = left();
+    ASSERT_EQ(kept.size(), 2);
+
+    // While it writes: the worker is reading the second image (and holds the
+    // image plugins meanwhile, so the bytes it is fed are made first).
+    const QByteArray image = pngBytes({40, 40});
+    auto writing = model({one, two, three});
+    writing->command = "one&two&three";
+    writing->loadTypedShortcuts();
+    ASSERT_EQ(writing->allPaths().size(), 3);
+    writing->resizeSelected();
+    const int writer = test::pipeWriter(two.files[0]);
+    ASSERT_GE(writer, 0);
+    EXPECT_EQ(quit(), "Nubo: the Media Resizer's batch of 3 images was not saved: the program quit before it was done.\n");
+    EXPECT_TRUE(test::feed(writer, image));
+    ::close(writer);
+    writing.reset();   // the window goes, and the batch with it
+    EXPECT_EQ(left(), kept);
+
+    // Once it has written everything, before the window had it.
+    auto written = model({one, three});
+    written->command = "one&three";
+    written->loadTypedShortcuts();
+    written->resizeSelected();
+    QDeadlineTimer deadline(test::scaledMs(10'000));
+    while (left().filter(QRegularExpression("^resized-.*\\.png$")).size() < kept.size() + 2 && !deadline.hasExpired())
+        QThread::msleep(1);   // the window's thread takes no events meanwhile, as in a quit
+    ASSERT_EQ(left().size(), kept.size() + 2);
+    EXPECT_EQ(quit(), "Nubo: the Media Resizer's batch of 2 images was not saved: the program quit before it was done.\n");
+    ASSERT_TRUE(test::waitFor([&] { return !written->busy(); }));
+    EXPECT_EQ(left(), kept);
+    EXPECT_EQ(calls.saved.size(), 2);
+    EXPECT_TRUE(written->outputPaths().isEmpty());
+}
+
+// A batch whose Nubo is killed leaves its images to the next start, which
+// removes those no saved shortcut names. The batch runs in a child process
+// whose worker waits on a pipe for its second image.
+TEST(ResizerBatchKilled, WhatAKilledBatchWroteGoesAtTheNextStart) {
+    static const char childMarker[] = "NUBO_TEST_KILLED_RESIZE";
+    if (const auto job = test::childJob(childMarker)) {
+        test::FakeFilePicker picker;
+        MediaResizerModel model({Clip{.key = "/one", .files = {job->value(2), job->value(3)}}}, job->value(0),
+                                ResizerActions{}, picker);
+        model.setCopiesJournal(job->value(1));
+        model.command = "one";
+        model.loadTypedShortcuts();
+        model.resizeSelected();
+        test::waitFor([] { return false; }, 600'000);
+        return;
+    }
+    QTemporaryDir profile;
+    const QString media = profile.filePath(DB::attachmentsFolder);
+    const QString first = writeImage(profile.filePath("1.png"), {40, 40});
+    const QString second = imagePipe(profile.filePath("2.png"));
+    QProcess child;
+    test::startChild(child, childMarker, {media, profile.filePath(DB::unsavedCopiesFile), first, second},
+                     "ResizerBatchKilled.*");
+    const int writer = test::pipeWriter(second);   // the first image is written
+    ASSERT_GE(writer, 0);
+    const auto left = [&] { return QDir(media).entryList(QDir::Files | QDir::Hidden); };
+    ASSERT_EQ(left().size(), 1);
+
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(test::scaledMs(10'000)));
+    ::close(writer);
+    {
+        Defaults defaults;   // in memory
+        DB db(defaults, profile.path());
+    }
+    EXPECT_EQ(left(), QStringList());
 }
 
 }  // namespace nubo

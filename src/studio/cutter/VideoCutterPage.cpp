@@ -461,7 +461,12 @@ void VideoCutterPage::refresh() {
 
     m_trimPanel->setVisible(video && duration > 0);
     m_reading->setVisible(video && m_model.probing());
-    m_import->setEnabled(!m_model.importing());
+    // Busy but enabled while the copy runs, as the resizer's imports are: a
+    // disabled button passed the keyboard on for the whole of a large copy. A
+    // press meanwhile does nothing (the model's rule); the status line shows the progress.
+    if (const QString busy = m_model.importing() ? QStringLiteral("Busy importing media") : QString();
+        m_import->accessibleDescription() != busy)
+        m_import->setAccessibleDescription(busy);
     const cutter::SliderBounds bounds = cutter::sliderBounds(m_model.start(), duration);
     m_in->setRange(0, deciseconds(bounds.inMaximum));
     m_in->setValue(deciseconds(m_model.start()));

@@ -1,6 +1,8 @@
 #include "studio/cutter/VideoCutterPage.h"
 
 #include "support/FakeFilePicker.h"
+#include "support/FileDialogKeys.h"
+#include "support/HeldPool.h"
 #include "support/KeyboardTab.h"
 #include "support/MnemonicText.h"
 #include "support/PaintedRows.h"
@@ -11,6 +13,7 @@
 #include "support/WindowActivation.h"
 #include "ui/BackgroundMediaPlayer.h"
 #include "ui/ElidedLabel.h"
+#include "ui/FileChooser.h"
 #include "ui/FocusInSight.h"
 #include "ui/MediaFramework.h"
 #include "ui/PlaybackControls.h"
@@ -249,37 +252,92 @@ TEST(VideoCutterPage, AnImportReadsAsThePickedName) {
 }  // namespace nubo
 
 namespace nubo {
+namespace {
+namespace cutter_import_keys {
 
-// "Import media…" is busy while it copies, and the keyboard moves on meanwhile;
-// an import started by keys gives the keyboard back to it once it ends, in sight
-// in the scroll area the page sits in, however far down the imported media and
-// the status land.
-TEST(VideoCutterPage, AnImportByKeysGivesTheKeyboardBackToImportInSight) {
+// Answers the import's question with one file, through the desktop's own
+// dialog (answered by keys) when it has one or at once, and counts how often it
+// was asked; a question asked again is cancelled without a dialog.
+struct CountingChooser : FileChooser {
+    explicit CountingChooser(QString file) : file(std::move(file)) {}
+    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
+    QStringList openFiles(const QString& title, const QString& folder, const QString& filter) override {
+        if (++asked > 1) return {};
+        if (!dialogs) return {file};
+        test::answerFileDialogByKeys(file);
+        return dialogs->openFiles(title, folder, filter);
+    }
+
+    QString file;
+    std::unique_ptr<DialogFileChooser> dialogs;
+    int asked = 0;
+};
+
+std::string keyboardPlace(QWidget* widget) {
+    if (!widget) return "nothing";
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return shownText(button->text()).toStdString();
+    return widget->accessibleName().isEmpty() ? widget->metaObject()->className() : widget->accessibleName().toStdString();
+}
+
+}  // namespace cutter_import_keys
+}  // namespace
+
+// "Import media…" pressed by keys keeps the keyboard while the copy it started
+// runs on the worker pool, the file chosen in the desktop's dialog or answered
+// at once: it says it is busy and a second press asks for nothing. Once the
+// media landed the keyboard is still there, in sight in the scroll area the
+// page sits in, however far down the imported media and the status land.
+TEST(VideoCutterPage, AnImportByKeysKeepsTheKeyboardOnImportThroughoutInSight) {
+    using namespace cutter_import_keys;
     installFocusInSight();
     QTemporaryDir dir;
     ASSERT_TRUE(test::makeTestClip(dir.filePath("clip.mp4"), 0.5));
-    test::FakeFilePicker picker;
-    picker.answer = {dir.filePath("clip.mp4")};
-    QScrollArea window;
-    window.setWidgetResizable(true);
-    auto* page = new VideoCutterPage({}, dir.filePath("Attachments"), {}, picker);
-    window.setWidget(page);
-    window.resize(700, 420);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(test::waitUntilActiveItself(&window));
-    QPushButton* import = nullptr;
-    for (QPushButton* button : page->findChildren<QPushButton*>())
-        if (shownText(button->text()) == QStringLiteral("Import media…")) import = button;
-    ASSERT_NE(import, nullptr);
-    test::tabInto(import);
-    ASSERT_EQ(QApplication::focusWidget(), import);
-    QTest::keyClick(import, Qt::Key_Space);
-    ASSERT_TRUE(test::waitFor([&] { return !page->model().importing() && !page->model().message().isEmpty(); }));
-    ASSERT_TRUE(test::waitFor([&] { return QApplication::focusWidget() == import; }))
-        << "the keyboard is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
-    for (int turn = 0; turn < 4; ++turn) QCoreApplication::processEvents();
-    EXPECT_TRUE(test::shownWhole(import));
+    for (const bool byDialog : {false, true}) {
+        const char* how = byDialog ? "chosen in the dialog" : "answered at once";
+        // Where the keyboard went while the copy ran, other than "Import media…".
+        QStringList movedTo;
+        CountingChooser chooser(dir.filePath("clip.mp4"));
+        QScrollArea window;
+        window.setWidgetResizable(true);
+        if (byDialog) chooser.dialogs = std::make_unique<DialogFileChooser>(&window);
+        auto* page = new VideoCutterPage({}, dir.filePath("Attachments"), {}, chooser);
+        window.setWidget(page);
+        window.resize(700, 420);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(test::waitUntilActiveItself(&window)) << how;
+        QPushButton* import = nullptr;
+        for (QPushButton* button : page->findChildren<QPushButton*>())
+            if (shownText(button->text()) == QStringLiteral("Import media…")) import = button;
+        ASSERT_NE(import, nullptr);
+        test::tabInto(import);
+        ASSERT_EQ(QApplication::focusWidget(), import) << how;
+        QObject::connect(qApp, &QApplication::focusChanged, &window, [&](QWidget*, QWidget* now) {
+            if (page->model().importing() && now != import) movedTo << QString::fromStdString(keyboardPlace(now));
+        });
+
+        auto held = std::make_unique<test::HeldPool>();   // the copy waits, as a large one takes seconds
+        QTest::keyClick(import, Qt::Key_Space);   // returns once the dialog is answered
+        ASSERT_TRUE(page->model().importing()) << how;
+        ASSERT_TRUE(test::waitFor([&] { return QApplication::activeWindow() == &window; })) << how;
+        for (int turn = 0; turn < 4; ++turn) QCoreApplication::processEvents();
+        // The window's own focus widget: Qt passes the keyboard on unannounced in a window not yet active again.
+        EXPECT_EQ(window.focusWidget(), import) << how << ": while copying the keyboard is on " << keyboardPlace(window.focusWidget());
+        EXPECT_FALSE(import->accessibleDescription().isEmpty()) << how;
+        QTest::keyClick(import, Qt::Key_Space);
+        EXPECT_EQ(chooser.asked, 1) << how << ": a press while copying asked again";
+        EXPECT_TRUE(page->model().importing()) << how;
+
+        held.reset();
+        ASSERT_TRUE(test::waitFor([&] { return !page->model().importing() && page->model().message().startsWith("Imported"); }))
+            << how << ": " << page->model().message().toStdString();
+        for (int turn = 0; turn < 4; ++turn) QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), import) << how << ": the keyboard is on " << keyboardPlace(QApplication::focusWidget());
+        EXPECT_TRUE(movedTo.isEmpty()) << how << ": the keyboard went to " << movedTo.join(", ").toStdString();
+        EXPECT_TRUE(import->accessibleDescription().isEmpty()) << how;
+        EXPECT_TRUE(test::shownWhole(import)) << how;
+    }
 }
 
 }  // namespace nubo

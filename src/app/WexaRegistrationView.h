@@ -40,6 +40,9 @@ public:
 signals:
     void succeeded();
 
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+
 private:
     void refresh();
     void showMessageColor();

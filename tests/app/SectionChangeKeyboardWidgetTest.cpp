@@ -3,7 +3,8 @@
 // buttons after the page that left nor, after a dialog that was open over
 // the change, on whatever comes first in the window; never by itself on
 // Settings' "Sign out", which one Space would press. The sign-in that opens
-// the workspace hands it to the first page's first control the same way.
+// the workspace hands it to the first page's first control the same way, and
+// Tab walks the sign-in screen in the order it shows.
 #include "app/KeyboardAccess.h"
 #include "app/KeyboardPermissionSetupView.h"
 #include "app/RegularWorkspace.h"
@@ -213,6 +214,48 @@ TEST_F(SignInKeyboard, TheKeyboardLandsOnTheFirstPagesFirstControl) {
     signInByKeys(false);
     ASSERT_EQ(app->navigation().section(), QStringLiteral("Settings"));
     EXPECT_EQ(keyboardOffTheFirstControl(), "");
+}
+
+// Tab and Shift+Tab go round every control of the sign-in screen in the order
+// they show, top to bottom: the mode picker, the fields, the main button.
+TEST_F(SignInKeyboard, TabWalksTheScreenInTheOrderItShows) {
+    // Typing starts in the username field, the mode picker above it notwithstanding.
+    ASSERT_TRUE(test::waitFor([this] { return QApplication::focusWidget() == onScreen<QLineEdit>("usernameField"); }))
+        << describe(QApplication::focusWidget()).toStdString();
+    for (const bool creating : {true, false}) {
+        const std::string how = creating ? "creating" : "signing in";
+        auto* mode = onScreen<QAbstractButton>(creating ? "createModeButton" : "signInModeButton");
+        ASSERT_TRUE(mode) << how;
+        QTest::mouseClick(mode, Qt::LeftButton);
+        QList<QWidget*> order{mode};
+        for (const char* field : {"usernameField", "passwordField", "confirmPasswordField"}) {
+            auto* edit = onScreen<QLineEdit>(field);
+            ASSERT_TRUE(edit) << field;
+            edit->setText(QStringLiteral("password1"));
+            if (edit->isVisible()) order << edit;
+        }
+        auto* primary = onScreen<QAbstractButton>("primaryButton");
+        ASSERT_TRUE(primary && primary->isEnabled()) << how;
+        order << primary;
+
+        // From the username field, twice round each way.
+        const int from = 1;
+        for (const bool forward : {true, false}) {
+            order.at(from)->setFocus(Qt::OtherFocusReason);
+            QStringList walked, expected;
+            for (int step = 0; step < 2 * int(order.size()); ++step) {
+                const int at = int((from + (forward ? step : -step) + 2 * order.size()) % order.size());
+                expected << order.at(at)->objectName();
+                walked << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("nothing"));
+                if (forward)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                else
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            }
+            EXPECT_EQ(walked.join(QStringLiteral(" → ")).toStdString(), expected.join(QStringLiteral(" → ")).toStdString())
+                << how << (forward ? ", Tab" : ", Shift+Tab");
+        }
+    }
 }
 
 }  // namespace

@@ -255,8 +255,8 @@ QColor WexaRegistrationView::messageColor(bool success) const {
     return Theme::current().color(success ? Theme::Role::SuccessText : Theme::Role::WarningText);
 }
 
-void WexaRegistrationView::clearForm() {
-    for (QLineEdit* field : {m_username, m_password, m_confirm}) field->clear();
+void WexaRegistrationView::startAfresh() {
+    m_model->startAfresh();
     m_username->setFocus();
 }
 

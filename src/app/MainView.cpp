@@ -156,7 +156,7 @@ void MainView::signedInChanged(bool signedIn) {
         // Sheets and alerts of the account that left go with it, and so does what
         // it typed; the keyboard sheet comes back with the next sign-in.
         for (QDialog* dialog : findChildren<QDialog*>()) dialog->close();
-        if (m_registration) m_registration->clearForm();
+        if (m_registration) m_registration->startAfresh();
     }
     showGateOrWorkspace();
     if (!signedIn) return;

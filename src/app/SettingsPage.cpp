@@ -2,6 +2,7 @@
 
 #include "core/Defaults.h"
 #include "core/WexaAccountStore.h"
+#include "ui/FocusInSight.h"
 #include "ui/Mnemonics.h"
 #include "ui/MonospaceFont.h"
 #include "ui/SegmentedControl.h"
@@ -104,6 +105,8 @@ SettingsPage::SettingsPage(WexaAccountStore& account, Defaults& defaults, Action
     accountRow->addWidget(username);
     accountRow->addStretch(1);
     auto* signOut = borderedButton(QStringLiteral("Sign out"), accountBox);
+    // The page's first control: one Space on arrival must not sign out.
+    keepKeyboardFromLanding(signOut);
     connect(signOut, &QPushButton::clicked, &account, &WexaAccountStore::signOut);
     accountRow->addWidget(signOut);
     column->addWidget(accountBox);

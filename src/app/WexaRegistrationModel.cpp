@@ -40,6 +40,14 @@ void WexaRegistrationModel::setConfirmPassword(const QString& text) {
     emit changed();
 }
 
+void WexaRegistrationModel::startAfresh() {
+    m_isCreating = true;
+    m_username.clear();
+    m_password.clear();
+    m_confirmPassword.clear();
+    emit changed();
+}
+
 QString WexaRegistrationModel::title() const {
     return m_isCreating ? QStringLiteral("Create your account") : QStringLiteral("Welcome back");
 }

@@ -29,6 +29,10 @@ public:
     QString confirmPassword() const { return m_confirmPassword; }
     void setConfirmPassword(const QString& text);
 
+    // The screen as first shown: creating an account, nothing typed. The
+    // store's message stays.
+    void startAfresh();
+
     QString title() const;
     QString primaryTitle() const;
     bool canSubmit() const;   // false while an attempt is under way

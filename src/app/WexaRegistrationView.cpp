@@ -9,6 +9,7 @@
 #include "ui/ThemeChanges.h"
 
 #include <QButtonGroup>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -176,8 +177,7 @@ WexaRegistrationView::WexaRegistrationView(WexaAccountStore& account, QWidget* p
     layout->addWidget(m_username);
     layout->addWidget(m_password);
     layout->addWidget(m_confirm);
-    // Typing starts in the username field and Tab walks the fields first.
-    setFocusProxy(m_username);
+    // Tab walks the screen top to bottom: the mode picker, then the fields.
     QWidget::setTabOrder(m_username, m_password);
     QWidget::setTabOrder(m_password, m_confirm);
 
@@ -255,9 +255,16 @@ QColor WexaRegistrationView::messageColor(bool success) const {
     return Theme::current().color(success ? Theme::Role::SuccessText : Theme::Role::WarningText);
 }
 
-void WexaRegistrationView::clearForm() {
-    for (QLineEdit* field : {m_username, m_password, m_confirm}) field->clear();
+void WexaRegistrationView::startAfresh() {
+    m_model->startAfresh();
     m_username->setFocus();
+}
+
+// Typing starts in the username field. The screen is no focus proxy for it: Tab
+// from the last control would then land there, past the mode picker above it.
+void WexaRegistrationView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    m_username->setFocus(event->reason());
 }
 
 void WexaRegistrationView::refresh() {

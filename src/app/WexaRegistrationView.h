@@ -34,11 +34,15 @@ public:
     // Green for the store's success messages, orange for every other one.
     QColor messageColor(bool success) const;
 
-    // Empties the username and both password fields (after a sign-out).
-    void clearForm();
+    // Shows the screen as new (after a sign-out): creating an account, every
+    // field empty, the keyboard in the username field.
+    void startAfresh();
 
 signals:
     void succeeded();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void refresh();

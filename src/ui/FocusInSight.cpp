@@ -19,6 +19,8 @@ struct Look {
     static constexpr qreal ringRadius = 6;
 };
 
+constexpr char noLanding[] = "nuboKeyboardNoLanding";
+
 void showInEveryScrollArea(QWidget* widget) {
     // A compound control (a spin box) hands the keyboard to a part of itself: the whole shows.
     while (widget->parentWidget() && !widget->isWindow() && widget->parentWidget()->focusProxy() == widget)
@@ -183,11 +185,14 @@ QList<QWidget*> tabStopsIn(QWidget* root) {
 QWidget* firstControlInView(QWidget* root) {
     // The scroll areas learn their pages' sizes from layout requests still queued.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    const QList<QWidget*> stops = tabStopsIn(root);
+    QList<QWidget*> stops = tabStopsIn(root);
+    stops.removeIf([](const QWidget* stop) { return stop->property(noLanding).toBool(); });
     for (QWidget* stop : stops)
         if (stop->isVisible() && stop->visibleRegion().boundingRect() == stop->rect()) return stop;
     return stops.value(0);
 }
+
+void keepKeyboardFromLanding(QWidget* control) { control->setProperty(noLanding, true); }
 
 bool focusFirstControl(QWidget* root) {
     if (!root->isVisible()) return false;

@@ -25,8 +25,14 @@ void installFocusInSight();
 
 // The first control under `root` in the Tab order that shows whole now, or
 // the first of all when none does: a page held at its left edge beside the
-// browser panel may have its first stops out of view to the right.
+// browser panel may have its first stops out of view to the right. A control
+// kept from landing is passed over.
 QWidget* firstControlInView(QWidget* root);
+
+// Keeps the keyboard from landing on `control` by itself, when it goes to the
+// first control of what holds it: a stray Space there would do what nobody
+// asked for ("Sign out"). Tab still stops on it.
+void keepKeyboardFromLanding(QWidget* control);
 
 // Gives the focus to firstControlInView(`root`), as a Tab into it would; false
 // when `root` holds none that can take it now.

@@ -1002,6 +1002,33 @@ TEST_F(MainWindow, SignOutForgetsTheAccountAndTheNextOneSeesNothingOfIt) {
     EXPECT_FALSE(bobsFile.readAll().contains("alicesecret"));
 }
 
+// Every sign-out shows the sign-in screen as new: creating an account, every
+// field empty, whatever mode the last sign-in used; the store's message shows.
+TEST_F(MainWindow, EverySignOutShowsTheSignInScreenAfresh) {
+    signIn();
+    auto* registration = view->findChild<WexaRegistrationView*>();
+    const auto part = [&](const char* name) { return registration->findChild<QWidget*>(QString::fromLatin1(name)); };
+    for (int round = 1; round <= 3; ++round) {
+        app->account().signOut();
+        ASSERT_TRUE(registration->isVisibleTo(view.get())) << round;
+        EXPECT_EQ(static_cast<QLabel*>(part("titleLabel"))->text().toStdString(), "Create your account") << round;
+        EXPECT_TRUE(part("confirmPasswordField")->isVisibleTo(view.get())) << round;
+        EXPECT_TRUE(static_cast<QAbstractButton*>(part("createModeButton"))->isChecked()) << round;
+        for (QLineEdit* field : registration->findChildren<QLineEdit*>())
+            EXPECT_TRUE(field->text().isEmpty()) << round << " " << field->accessibleName().toStdString();
+        EXPECT_EQ(static_cast<QLabel*>(part("messageLabel"))->text().toStdString(), "Signed out.") << round;
+
+        // Signs in again in the other mode, leaving it chosen and the fields filled.
+        QTest::mouseClick(static_cast<QAbstractButton*>(part("signInModeButton")), Qt::LeftButton);
+        static_cast<QLineEdit*>(part("usernameField"))->setText(QStringLiteral("alice"));
+        static_cast<QLineEdit*>(part("passwordField"))->setText(QStringLiteral("password1"));
+        static_cast<QLineEdit*>(part("confirmPasswordField"))->setText(QStringLiteral("left over"));
+        QTest::mouseClick(static_cast<QAbstractButton*>(part("primaryButton")), Qt::LeftButton);
+        ASSERT_TRUE(nubo::test::waitFor([this] { return app->account().isAuthenticated(); })) << round;
+        waitUntilLoaded();
+    }
+}
+
 // At the window's minimum size every page fits its width: no control lies past
 // the workspace's right edge, the search keeps a usable width, and the
 // sidebar's brand block and footer keep their full height.

@@ -1,3 +1,4 @@
+#include "app/pages/MediaCard.h"
 #include "apps/media/MediaHover.h"
 #include "apps/media/MediaPreview.h"
 #include "support/TestTime.h"
@@ -15,6 +16,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMediaPlayer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -76,6 +78,34 @@ struct ScrollingPage {
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(popup, &wheel);
     }
+};
+
+// A page of two media cards, `width` wide, with a bar below it.
+struct MediaCardsPage {
+    QWidget window;
+    QScrollArea* scroll = new QScrollArea(&window);
+    MediaCard* last = nullptr;
+
+    MediaCardsPage(int width, bool selecting) {
+        window.resize(width, 520);
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* content = new QWidget;
+        auto* cards = new QVBoxLayout(content);
+        for (const QString key : {"/one", "/two"}) {
+            last = new MediaCard(Clip{.key = key, .name = key.mid(1), .files = {"/gone/a.png", "/gone/b.png"}},
+                                 selecting, false);
+            cards->addWidget(last);
+        }
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(content);
+        column->addWidget(scroll, 1);
+        auto* foot = new QWidget(&window);
+        foot->setFixedHeight(60);
+        column->addWidget(foot);
+        window.show();
+    }
+    QRect inWindow(const QWidget* widget) const { return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size()); }
 };
 
 }  // namespace
@@ -179,6 +209,53 @@ TEST(MediaPreview, TheEnlargedPreviewStaysWholeInsideThePagesVisibleArea) {
     page.tile->hover().updateHover(true);
     EXPECT_TRUE(page.window.rect().contains(popup->geometry())) << popup->y() << " of " << page.window.height();
     EXPECT_EQ(popup->y(), page.view().top());
+}
+
+// A tile at the page's foot, where its preview must rise to stay whole: on a
+// narrow page that put the preview over its card's "Edit shortcut", which then
+// took no clicks. The preview keeps clear of its card's buttons (the selection
+// mark too), beside its tile, smaller only where it must.
+TEST(MediaPreview, TheEnlargedPreviewNeverCoversItsCardsButtons) {
+    struct Case {
+        int width;
+        bool selecting;
+        int shown;   // of the hovered tile, at the page's foot; 0: the page scrolled to its end, its last tile hovered
+    };
+    for (const Case c : {Case{480, false, 0}, Case{480, true, 0}, Case{1000, false, 0}, Case{400, true, 40}}) {
+        SCOPED_TRACE(testing::Message() << c.width << (c.selecting ? " selecting, " : ", ") << c.shown << " shown");
+        MediaCardsPage page(c.width, c.selecting);
+        QPushButton* edit = page.last->findChild<QPushButton*>();
+        ASSERT_TRUE(edit && edit->text() == "Edit shortcut");
+        bool edited = false;
+        QObject::connect(page.last, &MediaCard::editRequested, [&] { edited = true; });
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.window));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QScrollBar* bar = page.scroll->verticalScrollBar();
+        MediaPreview* tile = page.last->findChildren<MediaPreview*>().value(c.shown ? 0 : 1);
+        bar->setValue(c.shown ? bar->value() + tile->mapTo(page.scroll->viewport(), QPoint(0, 0)).y() -
+                                    page.scroll->viewport()->height() + c.shown
+                              : bar->maximum());
+        const QRect view = page.inWindow(page.scroll->viewport());
+        ASSERT_TRUE(view.intersects(page.inWindow(tile)));
+
+        tile->hover().updateHover(true);
+        MediaPreviewPopup* popup = tile->popup();
+        ASSERT_TRUE(popup && popup->isVisible());
+        EXPECT_TRUE(view.contains(popup->geometry()));
+        EXPECT_TRUE(popup->geometry().intersects(page.inWindow(tile)));
+        // Where it has no room clear of them, the buttons show through it.
+        EXPECT_EQ(popup->mask().isEmpty(), c.shown == 0);
+        const QRegion drawn =
+            popup->mask().isEmpty() ? QRegion(popup->geometry()) : popup->mask().translated(popup->pos());
+        for (QAbstractButton* button : page.last->findChildren<QAbstractButton*>())
+            EXPECT_FALSE(drawn.intersects(page.inWindow(button))) << button->accessibleName().toStdString();
+        if (c.width >= 1000) {
+            EXPECT_EQ(popup->size(), MediaPreviewPopup::contentSize);
+        }
+
+        QTest::mouseClick(page.window.windowHandle(), Qt::LeftButton, {}, page.inWindow(edit).center());
+        EXPECT_TRUE(edited);
+    }
 }
 
 // The wheel over the preview scrolls the page beneath; the preview moves with

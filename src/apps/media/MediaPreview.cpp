@@ -9,6 +9,7 @@
 #include "ui/Theme.h"
 #include "ui/VideoFrameView.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QCursor>
@@ -18,9 +19,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QRegion>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <algorithm>
+#include <limits>
 
 namespace nubo {
 
@@ -35,6 +40,11 @@ struct Look {
     static constexpr int bigSymbol = 42;
     static constexpr int captionInset = 8;
     static constexpr int controlsInset = 6;
+    // How far the enlarged preview shrinks, in steps, to keep clear of its card's buttons.
+    static constexpr int smallestPercent = 60;
+    static constexpr int percentStep = 10;
+    // Moved off its usual place, the preview still touches its tile, or nearly.
+    static constexpr int reach = 8;
 };
 
 // Pictures are decoded off the main thread at the size they are drawn, once:
@@ -93,6 +103,56 @@ QRect keptInside(QRect box, const QRect& bounds) {
     box.moveLeft(qMax(bounds.left(), qMin(box.left(), bounds.right() + 1 - box.width())));
     box.moveTop(qMax(bounds.top(), qMin(box.top(), bounds.bottom() + 1 - box.height())));
     return box;
+}
+
+// The visible parts, in `host`'s coordinates, of what can be pressed on the card
+// that holds `tile`: its nearest holder on the page with buttons or other controls.
+QList<QRect> cardControls(const QWidget* tile, const QWidget* host) {
+    const auto pressable = [tile](const QWidget* part) {
+        return (qobject_cast<const QAbstractButton*>(part) || (part->focusPolicy() & Qt::ClickFocus)) &&
+               !tile->isAncestorOf(part);
+    };
+    for (const QWidget* holder = tile->parentWidget(); holder && holder != host; holder = holder->parentWidget()) {
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(holder->parentWidget());
+        if (area && area->viewport() == holder) break;   // the page itself, not a card on it
+        bool card = false;
+        QList<QRect> controls;
+        for (const QWidget* part : holder->findChildren<QWidget*>()) {
+            if (!pressable(part) || !part->isVisibleTo(holder)) continue;
+            card = true;
+            if (const QRect visible = visibleIn(part, host); !visible.isEmpty()) controls.append(visible);
+        }
+        if (card) return controls;   // those scrolled out of view are no matter
+    }
+    return {};
+}
+
+// `usual`, or where `inside` can put a box of its size nearest to it that covers
+// none of `controls` and still meets `reach`; an empty box where there is no such place.
+template <typename Inside>
+QRect clearOf(const QRect& usual, const QList<QRect>& controls, const QRect& reach, const Inside& inside) {
+    const auto clear = [&controls](const QRect& box) {
+        return std::none_of(controls.begin(), controls.end(), [&box](const QRect& c) { return c.intersects(box); });
+    };
+    if (clear(usual)) return usual;
+    // Each edge of the box against the far edge of a control: beside it, above or below.
+    QList<int> lefts{usual.left()}, tops{usual.top()};
+    for (const QRect& c : controls) {
+        lefts << c.right() + 1 << c.left() - usual.width();
+        tops << c.bottom() + 1 << c.top() - usual.height();
+    }
+    QRect nearest;
+    int distance = std::numeric_limits<int>::max();
+    for (int left : lefts)
+        for (int top : tops) {
+            const QRect box = inside(QRect(QPoint(left, top), usual.size()));
+            const int moved = (box.topLeft() - usual.topLeft()).manhattanLength();
+            if (moved < distance && box.intersects(reach) && clear(box)) {
+                nearest = box;
+                distance = moved;
+            }
+        }
+    return nearest;
 }
 
 }  // namespace
@@ -239,8 +299,29 @@ void MediaPreview::placePopup() {
     m_placedFor = visibleIn(this, host);
     // Beside the tile, whole inside the page's visible area; where the page is
     // too small for it, whole inside the window.
-    const QRect beside(mapTo(host, QPoint(0, 0)) + previewOffset, m_popup->size());
-    m_popup->move(keptInside(keptInside(beside, pageArea(this, host)), host->rect()).topLeft());
+    const QRect page = pageArea(this, host);
+    const auto inside = [&](const QRect& box) { return keptInside(keptInside(box, page), host->rect()); };
+    const QPoint beside = mapTo(host, QPoint(0, 0)) + previewOffset;
+    // Pushed up at the page's foot it would hide its own card's buttons: it goes
+    // where it keeps clear of them, smaller if it must.
+    const QList<QRect> controls = cardControls(this, host);
+    const QRect reach = m_placedFor.adjusted(-Look::reach, -Look::reach, Look::reach, Look::reach);
+    for (int percent = 100; percent >= Look::smallestPercent; percent -= Look::percentStep) {
+        const QSize size = MediaPreviewPopup::contentSize * (percent / 100.0);
+        const QRect place = clearOf(inside(QRect(beside, size)), controls, reach, inside);
+        if (place.isEmpty()) continue;
+        m_popup->setFixedSize(size);
+        m_popup->move(place.topLeft());
+        m_popup->clearMask();
+        return;
+    }
+    // Nowhere clear even at its smallest: whole, with the buttons showing through and taking their clicks.
+    const QRect place = inside(QRect(beside, MediaPreviewPopup::contentSize));
+    QRegion open(place);
+    for (const QRect& control : controls) open -= control;
+    m_popup->setFixedSize(MediaPreviewPopup::contentSize);
+    m_popup->move(place.topLeft());
+    m_popup->setMask(open.translated(-place.topLeft()));
 }
 
 void MediaPreview::followPage() {

@@ -20,7 +20,8 @@ class PlaybackControls;
 class VideoFrameView;
 
 // The enlarged preview: drawn in the tile's window over the page, never
-// taking the focus, 370 by 270 of content with the file's name along its foot.
+// taking the focus, 370 by 270 of content (less where only a smaller one keeps
+// clear of its card's buttons) with the file's name along its foot.
 // A video plays above a play / pause button and a position bar. The wheel over
 // it scrolls the page beneath, as over its tile.
 class MediaPreviewPopup : public QWidget {
@@ -58,12 +59,14 @@ private:
 // video with a play badge). While the pointer rests on it an enlarged preview
 // floats beside it, over the page: the picture, the video playing, or a large
 // file symbol. It moves with the tile while the page scrolls and goes when the
-// tile leaves the view. The tile fills whatever size its container gives it.
+// tile leaves the view; it never hides the buttons of the card that holds the
+// tile. The tile fills whatever size its container gives it.
 class MediaPreview : public QWidget {
     Q_OBJECT
 public:
     // Where the enlarged preview sits, from the tile's top-left corner, unless
-    // that would put part of it outside the page's visible area.
+    // that would put part of it outside the page's visible area or over a button
+    // of the tile's card.
     static constexpr QPoint previewOffset{48, -18};
 
     explicit MediaPreview(const QString& path, QWidget* parent = nullptr);

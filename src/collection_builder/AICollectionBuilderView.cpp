@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -64,6 +65,7 @@ struct Look {
     static constexpr int cardRadius = 17;
     static constexpr int tileMinWidth = 142;
     static constexpr int tileMinHeight = 86;
+    static constexpr int promptInset = 13;   // the text's distance from the prompt's border
 };
 
 QFont pointFont(const QWidget* w, double points, QFont::Weight weight = QFont::Normal) {
@@ -594,8 +596,12 @@ QWidget* AICollectionBuilderView::buildPromptCard(VoiceDictationButton* dictatio
     m_topic->setMinimumHeight(100);
     m_topic->setMaximumHeight(155);
     m_topic->setTabChangesFocus(true);
+    // The inset around the text is the document's margin, not the box's
+    // padding: a padding lies outside the text area, where a middle click
+    // pastes nothing and a click places no cursor.
+    m_topic->document()->setDocumentMargin(Look::promptInset);
     m_topic->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %2; border: 1.3px solid %1;"
-                                          " border-radius: 10px; padding: 9px; }")
+                                          " border-radius: 10px; }")
                                .arg(Theme::css(Look::purple(this, 0.42)), Look::veil(this, 0.9)));
     connect(m_topic, &QPlainTextEdit::textChanged, this, [this] { m_model->setTopic(m_topic->toPlainText()); });
     card->body()->addWidget(m_topic);

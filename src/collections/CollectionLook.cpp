@@ -87,6 +87,9 @@ QToolButton* symbolToolButton(const QString& symbol, const QColor& color, const 
                               int pixelSize) {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
+    // A click puts the keyboard on it, as on the page's push buttons: the
+    // sheet it opens gives the keyboard back to it, not to where it rested before.
+    button->setFocusPolicy(Qt::StrongFocus);
     setSymbol(button, symbol, color, pixelSize);
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);

@@ -39,7 +39,8 @@ QPushButton* symbolButton(const QString& symbol, const QString& title, QWidget* 
 // Shows `title` on such a button and names it so: a screen reader hears the
 // words on it, with "&" read once.
 void setButtonTitle(QPushButton* button, const QString& title);
-// An icon-only button; the tooltip doubles as its accessible name.
+// An icon-only button; the tooltip doubles as its accessible name. A click
+// gives it the keyboard, as a push button takes it.
 QToolButton* symbolToolButton(const QString& symbol, const QColor& color, const QString& tooltip, QWidget* parent,
                               int pixelSize = 16);
 void setSymbol(QAbstractButton* button, const QString& symbol, const QColor& color, int pixelSize = 16);

@@ -5,8 +5,10 @@
 #include "ui/StatusReveal.h"
 #include "ui/XFocusAgreement.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -42,6 +44,26 @@ void takeKeysOnlyWhereNoControlDoes(QScrollArea* area) {
     // The range changes once the content is laid out, and with every change of it.
     QObject::connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, area, fit);
     QObject::connect(area->horizontalScrollBar(), &QScrollBar::rangeChanged, area, fit);
+}
+
+// A button pressed by its keys is worked by keys, however the keyboard came
+// to it (a screen reader, the program, a click before): Qt counts only Tab as
+// keys, and what the press brings (a status, a dialog's answer) would
+// otherwise not keep the button in sight.
+void pressedByKeys(QObject* watched, const QKeyEvent* key) {
+    if (key->modifiers() & ~Qt::KeypadModifier) return;
+    switch (key->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Select:
+        break;
+    default:
+        return;
+    }
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (!button || !button->hasFocus() || !button->isEnabled()) return;
+    button->window()->setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 // At the next turn: a page built or changed with the focus still lays itself
@@ -136,6 +158,10 @@ public:
             if (control->isEnabled() && control->isVisible() && m_standIn && m_standIn->hasFocus()) {
                 giveKeyboardBack(control);
             }
+            return false;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            pressedByKeys(watched, static_cast<QKeyEvent*>(event));
             return false;
         }
         if (event->type() == QEvent::Polish) {

@@ -19,7 +19,10 @@ namespace nubo {
 //   the program) is scrolled into view in every scroll area around it, once its
 //   page has laid it out; not one the keyboard comes back to when the window
 //   is activated again or a dialog or menu closes: the page stays where the
-//   user scrolled it meanwhile.
+//   user scrolled it meanwhile;
+// - a button pressed by its keys (Space, Return) counts as reached by keys,
+//   however the keyboard came to it: a status its press brings keeps it in
+//   sight, and it comes back ringed from the dialog it opened.
 // Installed once, on the application, before the first window is built.
 void installFocusInSight();
 

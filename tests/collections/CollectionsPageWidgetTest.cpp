@@ -12,6 +12,7 @@
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "support/TestTime.h"
+#include "support/WindowActivation.h"
 #include "ui/AccessibleControls.h"
 
 #include <QAccessible>
@@ -19,11 +20,13 @@
 #include <QMap>
 #include <QApplication>
 #include <QEnterEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPaintEngine>
+#include <QPointer>
 #include <QPainter>
 #include <QPromise>
 #include <QPushButton>
@@ -539,6 +542,52 @@ TEST_F(CollectionsPageTest, ReturnInTheDefinitionSheetCreatesTheCollection) {
     ASSERT_EQ(db.collectionDefinitions().size(), 1);
     EXPECT_EQ(db.collectionDefinitions().first().name, "Companies");
     EXPECT_FALSE(sheet->isVisible());
+}
+
+// The sidebar's "+" pressed by the pointer while the keyboard rests elsewhere
+// (on the window's own sidebar, from which the page was opened): the sheet it
+// opens, cancelled or answered, gives the keyboard back to the "+".
+TEST_F(CollectionsPageTest, TheCreateSheetGivesTheKeyboardBackToThePlusThatOpenedIt) {
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* section = new QPushButton("Collections", &window);
+    row->addWidget(section);
+    auto* page = new CollectionLibraryPage(db, defaults, CollectionLibraryCallbacks{}, &window);
+    row->addWidget(page, 1);
+    window.resize(1100, 800);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(nubo::test::waitUntilActiveItself(&window));
+    settle(*page);
+    auto* plus = buttonNamed<QToolButton>(page->sidebar(), "Create a collection");
+    ASSERT_TRUE(plus);
+
+    const std::pair<const char*, std::function<void(QWidget* name)>> answers[] = {
+        {"cancelled by Escape", [](QWidget* name) { QTest::keyClick(name, Qt::Key_Escape); }},
+        {"a collection made by Return", [](QWidget* name) {
+             QTest::keyClicks(name, "Suppliers");
+             QTest::keyClick(name, Qt::Key_Return);
+         }},
+    };
+    for (const auto& [answer, give] : answers) {
+        QTest::mouseClick(section, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), section) << answer;
+        QTest::mouseClick(plus, Qt::LeftButton);
+        QPointer<QDialog> sheet = page->openSheet();
+        ASSERT_TRUE(qobject_cast<CollectionDefinitionEditor*>(sheet)) << answer;
+        ASSERT_TRUE(nubo::test::waitUntilActiveItself(sheet)) << answer;
+        give(QApplication::focusWidget());
+        ASSERT_TRUE(nubo::test::waitFor([&] { return !sheet || !sheet->isVisible(); })) << answer;
+        // As the window manager gives the window back its activation.
+        window.activateWindow();
+        ASSERT_TRUE(nubo::test::waitUntilActiveItself(&window)) << answer;
+        EXPECT_TRUE(nubo::test::waitFor([&] { return QApplication::focusWidget() == plus; }))
+            << answer << ": the keyboard is on "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() + " " +
+                                                  QApplication::focusWidget()->metaObject()->className()
+                                            : std::string("nothing"));
+    }
+    EXPECT_EQ(db.collections().last(), "Suppliers");
 }
 
 // A collection made through the sheet joins the sidebar's list, perhaps below

@@ -19,7 +19,11 @@
 #include "ui/ElidedLabel.h"
 
 #include "support/FakeFilePicker.h"
+#include "support/FileDialogKeys.h"
+#include "support/KeyboardTab.h"
 #include "support/ScrollVisibility.h"
+#include "support/WindowActivation.h"
+#include "ui/FocusInSight.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -455,6 +459,61 @@ TEST_F(BuilderEditorWidgetTest, AGalleryIconIsSaidUpdatedOnlyOnceItIsInTheSettin
     EXPECT_EQ(values.status, onDisk.saveFailedMessage(qt_error_string(EFBIG)));
     header->pickGallerySymbol("star.fill");
     EXPECT_TRUE(nubo::test::waitFor([&] { return values.status == "App icon updated."; })) << values.status.toStdString();
+}
+
+// "Upload icon" pressed with Space and the file chosen by keys in the
+// desktop's own dialog: the status the copy posts on its way to the steps'
+// foot, before or after the keyboard is back on the button, leaves the button
+// whole in sight, however the keyboard came to it. Put there by a screen
+// reader rather than by Tab, a status landing after the keyboard's return
+// scrolled the button out of sight.
+TEST_F(BuilderEditorWidgetTest, AnIconUploadedByKeysLeavesTheUploadButtonInSight) {
+    installFocusInSight();
+    QTemporaryDir source;
+    const auto png = source.filePath("logo.png");
+    ASSERT_TRUE(QImage(8, 8, QImage::Format_ARGB32).save(png));
+    host.fileChooser = nullptr;   // the header opens the desktop's own dialog
+    const struct {
+        const char* road;
+        std::function<void(QWidget*)> reach;
+    } roads[] = {
+        {"by Tab", [](QWidget* button) { test::tabInto(button); }},
+        {"by a screen reader", [](QWidget* button) { button->setFocus(Qt::OtherFocusReason); }},
+    };
+    defaults.setString(keys::perApp(keys::variables, "Invoice"), "Amount, Due");
+    for (const auto& [road, reach] : roads) {
+        auto& editor = open("Invoice");   // a new window: no Tab has been pressed in it yet
+        editor.resize(920, 460);
+        for (const auto& tab : {"Information", "Formula", "Template"})
+            if (!editor.section(tab)->isOpen()) editor.section(tab)->toggle();
+        editor.activateWindow();
+        ASSERT_TRUE(test::waitUntilActiveItself(&editor)) << road;
+        settle();
+        QToolButton* upload = nullptr;
+        for (auto* b : editor.findChildren<QToolButton*>())
+            if (b->text() == "Upload icon") upload = b;
+        ASSERT_NE(upload, nullptr);
+        QScrollBar* steps = editor.findChild<QScrollArea*>()->verticalScrollBar();
+        reach(upload);
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), upload) << road;
+        ASSERT_TRUE(test::shownWhole(upload)) << road;
+
+        test::answerFileDialogByKeys(png);
+        QTest::keyClick(upload, Qt::Key_Space);   // returns once the dialog is answered
+        const QString saved = QStringLiteral("App icon saved for Invoice.");
+        ASSERT_TRUE(test::waitFor([&] { return editor.state().values().status == saved; }))
+            << road << ": " << editor.state().values().status.toStdString();
+        ASSERT_TRUE(test::waitFor([&] { return QApplication::activeWindow() == &editor; })) << road;
+        ASSERT_TRUE(test::waitFor([&] { return QApplication::focusWidget() == upload; })) << road;
+        settle();
+        EXPECT_TRUE(test::shownWhole(upload)) << road << ": the steps are scrolled to " << steps->value();
+        // The same status again, as a slower disk would post it: after the keyboard came back.
+        editor.state().setStatus(saved);
+        settle();
+        EXPECT_GT(steps->value(), 0) << road << ": the status stands below the fold";
+        EXPECT_TRUE(test::shownWhole(upload)) << road << ", a later status: the steps are scrolled to " << steps->value();
+    }
 }
 
 TEST_F(BuilderEditorWidgetTest, HeaderCopiesIconsAndReportsCoverErrors) {

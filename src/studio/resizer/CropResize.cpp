@@ -20,8 +20,11 @@ Failure resizerFailure(int code, const QString& message) { return Failure{resize
 
 std::optional<Failure> cropResize(const QString& source, const QString& destination, int width, int height,
                                   bool freeCrop, const std::function<bool()>& stopped) {
-    const auto stop = [&] { return stopped && stopped(); };
-    const Failure cutShort = resizerFailure(5, QStringLiteral("Stopped before %1 was written.").arg(QFileInfo(destination).fileName()));
+    const auto stop = [&]() -> std::optional<Failure> {
+        if (!stopped || !stopped())
+            return std::nullopt;
+        return resizerFailure(5, QStringLiteral("Stopped before %1 was written.").arg(QFileInfo(destination).fileName()));
+    };
     QImageReader reader(source);
     // The stored pixels, as written: the orientation tag is not applied.
     reader.setAutoTransform(false);
@@ -29,7 +32,7 @@ std::optional<Failure> cropResize(const QString& source, const QString& destinat
     QImage image = reader.read();
     if (image.isNull())
         return resizerFailure(1, QStringLiteral("Could not open %1.").arg(QFileInfo(source).fileName()));
-    if (stop())
+    if (auto cutShort = stop())
         return cutShort;
 
     const QRect crop = resizer::cropRectangle(image.size(), width, height, freeCrop);
@@ -48,7 +51,7 @@ std::optional<Failure> cropResize(const QString& source, const QString& destinat
     for (int y = 0; y < height; ++y)
         std::memcpy(clean.scanLine(y), scaled.constScanLine(y), size_t(width) * 4);
 
-    if (stop())
+    if (auto cutShort = stop())
         return cutShort;
     // Named as the exports name theirs: which file, then the system's reason.
     if (QString reason; !writePng(destination, clean, &reason))

@@ -24,6 +24,7 @@
 #include "core/DefaultShortcuts.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
+#include "core/SessionWork.h"
 #include "core/UnsavedFiles.h"
 #include "core/WexaAccountStore.h"
 #include "marketplace/MarketplaceActions.h"
@@ -222,6 +223,7 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
                                                                   *platform.workspace, *platform.pasteboard,
                                                                   *m_session})),
       m_navigation(std::make_unique<SidebarModel>(defaults)),
+      m_work(std::make_unique<SessionWork>()),
       m_browser(std::make_unique<WexaBrowserTabs>(defaults)),
       m_browserHandle(std::make_unique<StoreBrowserHandle>(*m_browser)),
       m_privateSiteDataCleanup(removeStoredPrivateSiteData(DB::defaultDataFolder())) {
@@ -234,6 +236,7 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     m_state->account = m_account.get();
     m_state->db = m_db.get();
     m_state->browser = m_browserHandle.get();
+    QObject::connect(m_work.get(), &SessionWork::notice, m_state.get(), &TriggerContext::setNotice);
 
     m_expansion = std::make_unique<ShortcutExpansion>(*m_state);
     m_media = std::make_unique<DefaultMediaDownload>(*m_state);
@@ -454,6 +457,10 @@ void AppContext::seedDefaultShortcuts() {
 }
 
 void AppContext::unloadAccount() {
+    // Nothing started for this account may save into the next one: what it
+    // leaves unsaved is named on the sign-in screen, after "Signed out.".
+    if (const QStringList unsaved = m_work->stopAll(); !unsaved.isEmpty())
+        m_account->setMessage(m_account->message() + u' ' + unsaved.join(u' '));
     if (m_state->floatingPanel) m_state->floatingPanel->hide();
     m_session->reset();
     m_editor->reset();

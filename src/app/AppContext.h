@@ -29,6 +29,7 @@ class PickerActions;
 class ProfileBackup;
 class RowImport;
 class SectionRegistry;
+class SessionWork;
 class ShortcutEditorHost;
 class ShortcutExpansion;
 class ShortcutListModel;
@@ -68,6 +69,8 @@ public:
     DB& db() const { return *m_db; }
     TriggerContext& state() const { return *m_state; }
     SidebarModel& navigation() const { return *m_navigation; }
+    // The work the user started that runs on after its page goes; a sign-out stops it.
+    SessionWork& work() const { return *m_work; }
     WexaBrowserTabs& browser() const { return *m_browser; }
     // The browser's web views and website data, shared by every page that
     // shows web views; the web engine is loaded on the first call.
@@ -146,6 +149,7 @@ private:
     std::unique_ptr<DB> m_db;
     std::unique_ptr<TriggerContext> m_state;
     std::unique_ptr<SidebarModel> m_navigation;
+    std::unique_ptr<SessionWork> m_work;
     std::unique_ptr<WexaBrowserTabs> m_browser;
     std::unique_ptr<BrowserHandle> m_browserHandle;
     mutable std::unique_ptr<BrowserViews> m_browserViews;

@@ -160,8 +160,9 @@ void WexaAccountStore::signOut() {
     const bool was = m_isAuthenticated;
     m_isAuthenticated = false;
     m_defaults.setBool(signedInKey, false);
-    if (was) emit isAuthenticatedChanged(false);
+    // Said before the change is heard, so what the sign-out stops can add to it.
     setMessage(signedOutMessage);
+    if (was) emit isAuthenticatedChanged(false);
 }
 
 void WexaAccountStore::signInAs(const QString& normalized) {

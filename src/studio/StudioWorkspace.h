@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace nubo {
 
 class FileChooser;
+class SessionWork;
 
 // What the main window hands the studio page, passed on unchanged to its tools.
 struct StudioInputs {
@@ -36,6 +37,9 @@ struct StudioInputs {
     QString initialTool = QStringLiteral("Image Studio");
     // The open dialogs of the tools that take files.
     std::shared_ptr<FileChooser> files;
+    // Where a tool's long work (a batch, a cut) runs on after the tool goes;
+    // none in tests that keep the tool open.
+    SessionWork* work = nullptr;
 };
 
 namespace studio_tools {

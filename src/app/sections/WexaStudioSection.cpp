@@ -42,6 +42,7 @@ QWidget* WexaStudioSection::createPage(AppContext& app, QWidget* parent) {
     if (!crop.studioCapturePath().isEmpty()) inputs.capturedPath = crop.studioCapturePath();
     inputs.initialTool = crop.studioCaptureTool();
     inputs.files = std::make_shared<DialogFileChooser>(parent);
+    inputs.work = &app.work();
     auto* workspace = new StudioWorkspace(std::move(inputs), parent);
     QObject::connect(workspace, &StudioWorkspace::toolChosen, &app.navigation(), &SidebarModel::turnPage);
     QObject::connect(&crop, &ScreenCrop::captureFinished, workspace, [workspace, &crop](bool saved) {

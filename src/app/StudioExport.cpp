@@ -86,13 +86,11 @@ QString exportStudioOutput(const QStringList& files, const QString& desktopFolde
             failedReason = reasonSentence(reason);
         }
     }
-    if (copied == 0) {
-        const QString which = failed == 1 ? failedName
-                                           : QStringLiteral("%1 and %2").arg(failedName, countText(failed - 1, QStringLiteral("other file")));
-        return QStringLiteral("Could not copy the output to Desktop: %1: %2").arg(which, failedReason);
-    }
+    // The first file that failed, and how many more did: one notice for a whole batch.
+    const QString others = failed > 1 ? QStringLiteral(" and ") + countText(failed - 1, QStringLiteral("other file")) : QString();
+    if (copied == 0) return QStringLiteral("Could not copy the output to Desktop: %1%2: %3").arg(failedName, others, failedReason);
     const QString saved = QStringLiteral("Saved ") + countText(copied, QStringLiteral("output file")) + QStringLiteral(" to Desktop");
-    if (!failedName.isEmpty()) return saved + QStringLiteral("; could not save “%1”: %2").arg(failedName, failedReason);
+    if (failed > 0) return saved + QStringLiteral("; could not save “%1”%2: %3").arg(failedName, others, failedReason);
     if (complete) *complete = true;
     return saved + u'.';
 }

@@ -55,10 +55,11 @@ QWidget* studioToolPage(const QString& tool, const StudioInputs& inputs, QWidget
     if (tool == studio_tools::imageEdit) return imageStudio(inputs, ImageStudioModel::editTask, parent);
     if (tool == studio_tools::resizer) {
         auto* page = new MediaResizerPage(inputs.clips, inputs.attachmentDirectory,
-                                          ResizerActions{savedOrNot(inputs), inputs.replaceMedia,
-                                                         inputs.exportToDesktop, inputs.storedKeys},
+                                          ResizerActions{savedOrNot(inputs), inputs.replaceMedia, inputs.exportToDesktop,
+                                                         inputs.storedKeys, inputs.desktopFolder},
                                           *inputs.files, inputs.capturedPath.value_or(QString()), parent);
         page->model().setCopiesJournal(inputs.copiesJournal);
+        page->model().setSessionWork(inputs.work);
         return page;
     }
     if (tool == studio_tools::cutter) {

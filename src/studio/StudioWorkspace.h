@@ -31,6 +31,8 @@ struct StudioInputs {
     // Copies a tool's output to the Desktop off the window's thread; once the
     // copies landed, `landed` hears whether every file is there, while `context` lives.
     std::function<void(const Clip&, QObject* context, std::function<void(bool complete, const QStringList& names)> landed)> exportToDesktop;
+    // Where those copies go.
+    QString desktopFolder;
     // Every stored code, hidden collections included.
     std::function<QStringList()> storedKeys;
     std::optional<QString> capturedPath;

@@ -87,7 +87,8 @@ TEST_F(StudioExportTest, MissingFilesAreLeftOutAndFailuresAreReported) {
 // A full disk said only "Could not copy the output to Desktop.", and a file
 // that did not fit beside one that did went unmentioned, then went by the
 // studio's inner name: it goes by the Desktop name it was to take, also when
-// no file fitted.
+// no file fitted. The first that failed is named and the others counted, so
+// a whole batch is told in one notice.
 TEST_F(StudioExportTest, AFullDiskIsReportedWithTheSystemsReasonAndLeavesNothing) {
     const QString small = source("small.png", "S");
     const QString big = source("big.mp4", QByteArray(64 * 1024, 'v'));
@@ -95,6 +96,7 @@ TEST_F(StudioExportTest, AFullDiskIsReportedWithTheSystemsReasonAndLeavesNothing
     QString none;
     QString neither;
     QString some;
+    QString most;
     bool noneComplete = true;
     bool someComplete = true;
     {
@@ -102,13 +104,15 @@ TEST_F(StudioExportTest, AFullDiskIsReportedWithTheSystemsReasonAndLeavesNothing
         none = exportStudioOutput({big}, desktop.path(), &noneComplete);
         neither = exportStudioOutput({big, bigger}, desktop.path());
         some = exportStudioOutput({small, big}, desktop.path(), &someComplete);
+        most = exportStudioOutput({big, small, bigger}, desktop.path());
     }
     EXPECT_FALSE(noneComplete);
     EXPECT_FALSE(someComplete);
     EXPECT_EQ(none, "Could not copy the output to Desktop: Nubo-big.mp4: " + qt_error_string(EFBIG) + ".");
     EXPECT_EQ(neither, "Could not copy the output to Desktop: Nubo-big.mp4 and 1 other file: " + qt_error_string(EFBIG) + ".");
     EXPECT_EQ(some, "Saved 1 output file to Desktop; could not save “Nubo-big.mp4”: " + qt_error_string(EFBIG) + ".");
-    EXPECT_EQ(QDir(desktop.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Nubo-small.png"});
+    EXPECT_EQ(most, "Saved 1 output file to Desktop; could not save “Nubo-big.mp4” and 1 other file: " + qt_error_string(EFBIG) + ".");
+    EXPECT_EQ(QDir(desktop.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"Nubo-small-2.png", "Nubo-small.png"}));
     bool complete = false;
     EXPECT_EQ(exportStudioOutput({small, big}, desktop.path(), &complete), "Saved 2 output files to Desktop.");
     EXPECT_TRUE(complete);

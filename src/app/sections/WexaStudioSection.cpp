@@ -4,6 +4,7 @@
 #include "app/AppContext.h"
 #include "app/ScreenCrop.h"
 #include "app/SidebarModel.h"
+#include "app/StudioExport.h"
 #include "core/DB.h"
 #include "studio/StudioShortcuts.h"
 #include "studio/StudioWorkspace.h"
@@ -34,6 +35,7 @@ QWidget* WexaStudioSection::createPage(AppContext& app, QWidget* parent) {
     inputs.exportToDesktop = [&app](const Clip& clip, QObject* context, std::function<void(bool, const QStringList&)> landed) {
         app.actions().exportStudioOutputToDesktop(clip, context, std::move(landed));
     };
+    inputs.desktopFolder = desktopFolder();
     inputs.storedKeys = [&app] {
         QStringList keys;
         for (const Clip& clip : app.db().clips()) keys.append(clip.key);

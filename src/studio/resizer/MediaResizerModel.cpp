@@ -2,24 +2,17 @@
 
 #include "core/AtomicFile.h"
 #include "core/CountText.h"
-#include "core/LeftoverJournal.h"
-#include "core/RunningWrite.h"
+#include "core/SessionWork.h"
 #include "core/TriggerGrammar.h"
-#include "core/WhenFinished.h"
-#include "core/WorkerPool.h"
-#include "studio/resizer/CropResize.h"
+#include "studio/resizer/ResizeBatch.h"
 #include "studio/resizer/ResizerRules.h"
 #include "studio/resizer/ShortcutCommand.h"
 #include "ui/FileChooser.h"
 
 #include <QDir>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSet>
-
-#include <atomic>
 
 namespace nubo {
 
@@ -38,25 +31,6 @@ QString refusedText(const QStringList& refused) {
 
 }  // namespace
 
-// One resize's images, shared with the worker that writes them. Until they are
-// handed on (to a shortcut, to the Desktop's copy) they are the model's: a quit
-// names the batch as not saved, and what it wrote goes.
-struct MediaResizerModel::Batch {
-    std::unique_ptr<RunningWrite> write;
-    std::atomic<bool> dropped{false};   // the model went
-    QStringList undelivered;            // on the window's thread, once the worker has ended
-    // Set by the worker for the window's thread.
-    qsizetype written = 0;
-    std::optional<Failure> failure;
-
-    bool stopped() const { return dropped.load() || write->stopped().load(); }
-    void discard() {
-        for (const QString& path : std::as_const(undelivered))
-            QFile::remove(path);
-        undelivered.clear();
-    }
-};
-
 MediaResizerModel::MediaResizerModel(QList<Clip> clips, QString attachmentDirectory, ResizerActions actions,
                                      FileChooser& files, QObject* parent)
     : QObject(parent),
@@ -71,11 +45,10 @@ MediaResizerModel::MediaResizerModel(QList<Clip> clips, QString attachmentDirect
 }
 
 MediaResizerModel::~MediaResizerModel() {
-    if (!m_batch)
-        return;
-    m_batch->dropped = true;
-    m_batchWork.waitForFinished();   // the image under way ends first
-    m_batch->discard();
+    // Its result is this page's list, which goes: the copy stops, and says so.
+    if (m_import.running() && m_work)
+        m_work->tell(QStringLiteral("The Media Resizer's import of %1 was stopped: the tool was closed before it was done.")
+                         .arg(countText(m_importing, QStringLiteral("image"))));
 }
 
 void MediaResizerModel::setMessage(const QString& text) {
@@ -233,6 +206,7 @@ void MediaResizerModel::importImages() {
     if (room == 0)
         return setMessage(QStringLiteral("You can resize up to %1 images at once; nothing was imported.")
                               .arg(resizer::maxImages));
+    m_importing = std::min(room, images.size());
     m_import.start(AttachmentCopy::into(m_attachmentDirectory, images.mid(0, room), [](const QString& name) {
         return AttachmentCopy::importedName(resizer::importPrefix, name);
     }), m_copiesJournal);
@@ -290,177 +264,30 @@ void MediaResizerModel::resizeSelected() {
     }
 
     // Every image of every loaded shortcut, in delivery order; a path shared by
-    // two shortcuts is processed for each.
-    struct Job {
-        QString source;
-        QString destination;
-    };
-    QList<Job> jobs;
-    const QStringList sources = allPaths();
+    // two shortcuts is processed for each. What was loaded and chosen when the
+    // batch started is what gets delivered, whatever changes meanwhile.
+    ResizeBatch::Order order{.clips = m_clips,
+                             .loaded = m_loaded,
+                             .sources = allPaths(),
+                             .size = *size,
+                             .freeCrop = m_ratio == u"Free",
+                             .mode = outputMode,
+                             .shortcut = outputShortcut,
+                             .name = outputName,
+                             .folder = m_attachmentDirectory,
+                             .journal = m_copiesJournal};
     for (const Clip& clip : std::as_const(m_loaded))
         for (const QString& path : clip.files)
-            if (sources.contains(path))
-                jobs.append({path, QDir(m_attachmentDirectory).filePath(AttachmentCopy::resizedName())});
-    const bool freeCrop = m_ratio == u"Free";
-    QStringList destinations;
-    for (const Job& job : std::as_const(jobs))
-        destinations << job.destination;
-    auto batch = std::make_shared<Batch>();
-    batch->write = std::make_unique<RunningWrite>(
-        m_attachmentDirectory, QStringLiteral("the Media Resizer's batch of %1 was not saved: the program quit before it was done.")
-                                   .arg(countText(jobs.size(), QStringLiteral("image"))));
-    batch->undelivered = destinations;
-    m_batch = batch;
-    // Decoding and scaling large photos runs on the pool, so the page keeps
-    // drawing; it stops at the first failure as the images are done in order.
-    m_batchWork = QtConcurrent::run(workerPool(), [batch, jobs, destinations, size = *size, freeCrop, journal = m_copiesJournal] {
-        // Noted before any of them exists: after a kill the next start
-        // removes those no saved shortcut names.
-        LeftoverJournal(journal).note(destinations);
-        const auto stopped = [&batch] { return batch->stopped(); };
-        for (const Job& job : jobs) {
-            if (stopped())
-                return;
-            if (auto failure = cropResize(job.source, job.destination, size.width(), size.height(), freeCrop, stopped)) {
-                batch->failure = std::move(failure);
-                return;
-            }
-            ++batch->written;
+            if (order.sources.contains(path))
+                order.jobs.append({path, QDir(m_attachmentDirectory).filePath(AttachmentCopy::resizedName())});
+    auto* batch = new ResizeBatch(std::move(order), m_actions, m_work, this);
+    connect(batch, &ResizeBatch::ended, this, [this](const ResizeBatch::Outcome& outcome) {
+        m_busy = false;
+        if (outcome.resized) {
+            m_outputPaths = outcome.outputs;
+            m_outputPreview = !outcome.outputs.isEmpty();
         }
-    });
-    // What was loaded when the batch started is what gets delivered, whatever is loaded meanwhile.
-    whenFinished(m_batchWork, this, [this, batch, destinations, size = *size, sources, loaded = m_loaded] {
-        if (batch->stopped()) {
-            batch->discard();
-            handedOn();
-            m_busy = false;
-            return setMessage(QStringLiteral("Could not resize the selected images: the batch was stopped before it was done."));
-        }
-        deliver(loaded, destinations.mid(0, batch->written), sources, size, batch->failure);
-    });
-}
-
-void MediaResizerModel::handedOn() {
-    if (!m_batch)
-        return;
-    m_batch->write.reset();
-    m_batch.reset();
-    m_batchWork = {};
-}
-
-void MediaResizerModel::deliver(const QList<Clip>& loaded, const QStringList& written, const QStringList& sources, QSize size,
-                                const std::optional<Failure>& failure) {
-    QSet<QString> taken;
-    for (const Clip& clip : std::as_const(m_clips))
-        taken.insert(clip.key.toLower());
-    if (m_actions.storedKeys)
-        for (const QString& key : m_actions.storedKeys())
-            taken.insert(key.toLower());
-
-    QStringList outputs;
-    QStringList refused;
-    QList<Clip> toDesktop;   // each shortcut's outputs, for the Desktop
-    qsizetype next = 0;   // the next written file, in job order
-    int n = 0;
-    for (const Clip& source : loaded) {
-        QStringList files = source.files;   // with each processed path replaced by its output
-        QStringList mine;
-        bool complete = true;
-        for (qsizetype i = 0; i < files.size(); ++i) {
-            if (!sources.contains(files[i]))
-                continue;
-            if (next == written.size()) {
-                complete = false;
-                break;
-            }
-            files[i] = written[next++];
-            mine.append(files[i]);
-        }
-        // A shortcut whose images were not all written is not delivered.
-        if (!complete)
-            break;
-        outputs.append(mine);
-        if (mine.isEmpty())
-            continue;
-        ++n;
-        const bool stored = std::any_of(m_clips.begin(), m_clips.end(), [&](const Clip& c) { return c.id == source.id; });
-        if (outputMode == replaceMode && stored) {
-            if (m_actions.replaceMedia)
-                m_actions.replaceMedia(source, files);
-            continue;
-        }
-        if (outputMode == desktopMode) {
-            Clip copy = source;
-            copy.files = mine;
-            toDesktop.append(copy);
-            continue;
-        }
-        const Clip made{.key = resizer::outputCode(outputShortcut, n, taken),
-                        .name = resizer::outputName(outputName, source.name, n),
-                        .text = source.text,
-                        .group = source.group,
-                        .files = mine,
-                        .directMediaPaste = true,
-                        .groups = source.groups};
-        taken.insert(made.key.toLower());
-        if (!m_actions.saveClip || !m_actions.saveClip(made))
-            refused.append(displayTrigger(made.key));
-    }
-    // What goes to the Desktop is the batch's until its copy starts; the rest
-    // went where it belongs, or stays as a failure leaves it.
-    m_batch->undelivered.clear();
-    for (const Clip& clip : std::as_const(toDesktop))
-        m_batch->undelivered << clip.files;
-    if (toDesktop.isEmpty())
-        handedOn();
-    const QString mode = outputMode;
-    // Said once the copies to the Desktop, if any, have landed: what they met
-    // is the notice line's to tell, and "saved" comes only after them.
-    const auto conclude = [this, failure, outputs, refused, size, mode](qsizetype unexported) {
-        const auto finish = [this](const QString& text) {
-            m_busy = false;
-            setMessage(text);
-        };
-        if (failure)
-            return finish(QStringLiteral("Could not resize the selected images: ") + failure->message);
-        m_outputPaths = outputs;
-        m_outputPreview = !outputs.isEmpty();
-        if (outputs.isEmpty())
-            return finish(QStringLiteral("No supported images loaded."));
-        if (!refused.isEmpty())
-            return finish(QStringLiteral("Resized %1, but %2 could not be saved. Choose a different shortcut name.")
-                              .arg(countText(outputs.size(), QStringLiteral("image")), refused.join(QStringLiteral(", "))));
-        if (unexported > 0)
-            return finish(QStringLiteral("Resized %1, but %2 could not be saved to Desktop.")
-                              .arg(countText(outputs.size(), QStringLiteral("image")),
-                                   unexported < outputs.size() ? QString::number(unexported)
-                                   : outputs.size() == 1       ? QStringLiteral("it")
-                                                               : QStringLiteral("they")));
-        finish(QStringLiteral("Resized %1 to %2 × %3 · %4.")
-                   .arg(countText(outputs.size(), QStringLiteral("image")))
-                   .arg(size.width())
-                   .arg(size.height())
-                   .arg(mode));
-    };
-    exportInTurn(toDesktop, 0, conclude);
-}
-
-void MediaResizerModel::exportInTurn(QList<Clip> pending, qsizetype unexported, std::function<void(qsizetype)> done) {
-    if (pending.isEmpty())
-        return done(unexported);
-    const Clip next = pending.takeFirst();
-    if (m_batch) {
-        for (const QString& file : next.files)
-            m_batch->undelivered.removeOne(file);
-        if (pending.isEmpty())
-            handedOn();   // the copies' own writes take over
-    }
-    if (!m_actions.exportToDesktop)
-        return exportInTurn(std::move(pending), unexported + next.files.size(), std::move(done));
-    m_actions.exportToDesktop(next, this, [this, pending = std::move(pending), unexported, done = std::move(done),
-                                           files = next.files.size()](bool complete, const QStringList& names) {
-        // A copy that did not land whole names the files it put on the Desktop.
-        exportInTurn(pending, unexported + (complete ? 0 : files - names.size()), done);
+        setMessage(outcome.message);
     });
 }
 

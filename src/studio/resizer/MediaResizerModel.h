@@ -3,13 +3,12 @@
 #include "core/AttachmentCopy.h"
 #include "core/Clip.h"
 #include "core/Result.h"
+#include "studio/resizer/ResizerActions.h"
 
 #include <QObject>
 #include <QSize>
 #include <QString>
 #include <QStringList>
-
-#include <QFuture>
 
 #include <functional>
 #include <memory>
@@ -18,19 +17,7 @@
 namespace nubo {
 
 class FileChooser;
-
-// What the resizer takes from the studio page: its ways to store results.
-struct ResizerActions {
-    // Stores a new shortcut; false when the store refused it (a taken code).
-    std::function<bool(const Clip&)> saveClip;
-    // Gives the stored shortcut with this id these files.
-    std::function<void(const Clip&, const QStringList&)> replaceMedia;
-    // Copies the shortcut's files to the Desktop off the window's thread; once
-    // they landed, `landed` hears whether every one is there, while `context` lives.
-    std::function<void(const Clip&, QObject* context, std::function<void(bool complete, const QStringList& names)> landed)> exportToDesktop;
-    // Every stored code, hidden collections included, so new codes are really free.
-    std::function<QStringList()> storedKeys;
-};
+class SessionWork;
 
 // The media resizer's state and rules: loading images from shortcuts, files
 // or a screen capture, the size fields, and the crop-and-scale batch.
@@ -43,9 +30,14 @@ public:
 
     MediaResizerModel(QList<Clip> clips, QString attachmentDirectory, ResizerActions actions, FileChooser& files,
                       QObject* parent = nullptr);
-    // A batch under way stops before its next image; what it wrote and did
-    // not hand on goes.
+    // A batch under way runs on as the session's work when there is one
+    // (see setSessionWork); otherwise it stops before its next image and what
+    // it wrote and did not hand on goes. An import under way stops.
     ~MediaResizerModel() override;
+
+    // Where a batch outlives the page and tells its outcome once the page has
+    // gone; none keeps the batch the model's.
+    void setSessionWork(SessionWork* work) { m_work = work; }
 
     // Where imports and resized images are noted (a LeftoverJournal): they
     // live only while the tool is open, so a later start removes those no
@@ -95,7 +87,7 @@ public:
     void importImages();
     void loadLocalCapture(const QString& path);
     // Runs in the background; `busy` until the results are delivered (and,
-    // in desktop mode, on the Desktop).
+    // in desktop mode, on the Desktop, where the preview then shows them).
     void resizeSelected();
     void reset();
 
@@ -103,18 +95,7 @@ signals:
     void changed();
 
 private:
-    struct Batch;   // the images of one resize, shared with the worker that writes them
-
     void setMessage(const QString& text);
-    // Hands the written files to the actions, shortcut by shortcut, on the main thread.
-    void deliver(const QList<Clip>& loaded, const QStringList& written, const QStringList& sources, QSize size,
-                 const std::optional<Failure>& failure);
-    // Copies `pending` to the Desktop one shortcut after another, so the notice
-    // line ends with the last one's outcome; `done` hears how many files did not arrive.
-    void exportInTurn(QList<Clip> pending, qsizetype unexported, std::function<void(qsizetype unexported)> done);
-    // Every written image of the batch went where it belongs (or stays, as a
-    // failure leaves it): a quit from now on leaves them be.
-    void handedOn();
     QStringList availableImages(const Clip& clip) const;
     void finishImport(const AttachmentCopy::Outcome& outcome);
 
@@ -134,10 +115,10 @@ private:
     bool m_busy = false;
     QString m_message;
     int m_messageCount = 0;
-    std::shared_ptr<Batch> m_batch;   // until every image it writes is handed on
-    QFuture<void> m_batchWork;
+    SessionWork* m_work = nullptr;
     AttachmentCopy m_import;
-    QString m_importRefused;   // what the running import left out, and why
+    qsizetype m_importing = 0;   // how many images the running import copies
+    QString m_importRefused;     // what it left out, and why
 };
 
 }  // namespace nubo

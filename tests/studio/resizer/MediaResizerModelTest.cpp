@@ -4,10 +4,12 @@
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/RunningWrite.h"
+#include "core/SessionWork.h"
 #include "core/support/FileBytes.h"
 #include "core/support/FileSizeLimit.h"
 #include "core/support/KilledChild.h"
 #include "support/FakeFilePicker.h"
+#include "support/HeldPool.h"
 #include "support/QtPrinters.h"
 #include "support/TestTime.h"
 
@@ -47,7 +49,8 @@ struct Recorded {
     QList<Clip> exported;
     QStringList refuse;   // codes the save action turns down
     QStringList stored;   // codes the profile holds beyond the visible shortcuts
-    QHash<QString, int> landingFiles;   // how many of a code's files reach the Desktop; all when not listed
+    int landingFiles = -1;   // how many files of a copy reach the Desktop; all when negative
+    QString desktop;         // where the copies go
     bool holdExports = false;   // the copies land only when the test says so
     QList<std::function<void(bool, const QStringList&)>> landing;   // the held copies' answers
 
@@ -62,13 +65,14 @@ struct Recorded {
                     exported.append(clip);
                     if (holdExports) landing.append(std::move(landed));
                     else {
-                        const int arriving = landingFiles.value(clip.key, int(clip.files.size()));
+                        const int arriving = landingFiles < 0 ? int(clip.files.size()) : landingFiles;
                         QStringList names;
                         for (const QString& file : clip.files.mid(0, arriving)) names << "Nubo-" + QFileInfo(file).fileName();
                         landed(arriving == clip.files.size(), names);
                     }
                 },
-                [this] { return stored; }};
+                [this] { return stored; },
+                desktop};
     }
 };
 
@@ -205,7 +209,8 @@ TEST_F(MediaResizerModelTest, ReplaceKeepsOtherAttachmentsAndDesktopExportsOnlyO
 }
 
 // It said "they could not be saved" when 8 of 10 had failed: the files that
-// did not reach the Desktop are counted.
+// did not reach the Desktop are counted. The batch is one copy, so the notice
+// line tells one outcome for it.
 TEST_F(MediaResizerModelTest, DesktopModeCountsTheFilesThatDidNotReachTheDesktop) {
     // The notice line tells what the copy met; the resizer never says it was saved.
     const Clip one{.key = "/one", .files = {writeImage(dir.filePath("1.png"), {10, 10})}};
@@ -213,49 +218,66 @@ TEST_F(MediaResizerModelTest, DesktopModeCountsTheFilesThatDidNotReachTheDesktop
     Clip ten{.key = "/ten"};
     for (int i = 0; i < 10; ++i) ten.files << writeImage(dir.filePath(QString("ten%1.png").arg(i)), {10, 10});
     const struct {
-        QHash<QString, int> landing;
+        int landing;
         QString command;
+        qsizetype files;
         const char* message;
     } cases[] = {
-        {{{"/one", 0}}, "one", "Resized 1 image, but it could not be saved to Desktop."},
-        {{{"/one", 0}, {"/two", 0}}, "one&two", "Resized 3 images, but they could not be saved to Desktop."},
-        {{{"/two", 1}}, "one&two", "Resized 3 images, but 1 could not be saved to Desktop."},
-        {{{"/ten", 2}}, "ten", "Resized 10 images, but 8 could not be saved to Desktop."},
+        {0, "one", 1, "Resized 1 image, but it could not be saved to Desktop."},
+        {0, "one&two", 3, "Resized 3 images, but they could not be saved to Desktop."},
+        {2, "one&two", 3, "Resized 3 images, but 1 could not be saved to Desktop."},
+        {2, "ten", 10, "Resized 10 images, but 8 could not be saved to Desktop."},
     };
     for (const auto& c : cases) {
         calls.landingFiles = c.landing;
+        calls.exported.clear();
         auto m = model({one, two, ten});
         m->command = c.command;
         m->loadTypedShortcuts();
         m->outputMode = MediaResizerModel::desktopMode;
         resize(*m);
         EXPECT_EQ(m->message(), c.message) << c.command.toStdString();
+        ASSERT_EQ(calls.exported.size(), 1) << c.command.toStdString();
+        EXPECT_EQ(calls.exported[0].files.size(), c.files);
         EXPECT_TRUE(calls.saved.isEmpty());
     }
 }
 
-// The copies to the Desktop run off the window's thread, one shortcut after
-// another: the resizer stays busy, and tells nothing, until the last landed.
-TEST_F(MediaResizerModelTest, DesktopModeEndsOnlyOnceEveryCopyLanded) {
+// The copy to the Desktop runs off the window's thread: the resizer stays
+// busy and tells nothing until it landed. The resized files then go (they
+// held hundreds of megabytes in the profile until the next start), and the
+// preview shows the Desktop's copies; nothing else in the folder goes.
+TEST_F(MediaResizerModelTest, DesktopModeEndsOnceTheCopyLandedAndThenRemovesItsResizedFiles) {
     const Clip one{.key = "/one", .files = {writeImage(dir.filePath("1.png"), {10, 10})}};
     const Clip two{.key = "/two", .files = {writeImage(dir.filePath("2.png"), {10, 10})}};
+    ASSERT_TRUE(QDir().mkpath(attachments));
+    const QString held = writeImage(QDir(attachments).filePath("resized-held.png"), {10, 10});
     calls.holdExports = true;
+    calls.desktop = dir.filePath("Desktop");
     auto m = model({one, two});
     m->command = "one&two";
     m->loadTypedShortcuts();
     m->outputMode = MediaResizerModel::desktopMode;
+    const int messages = m->messageCount();
     m->resizeSelected();
     ASSERT_TRUE(test::waitFor([&] { return !calls.landing.isEmpty(); }, 10000));
-    const int messages = m->messageCount();
-    for (const bool whole : {true, false}) {
-        EXPECT_TRUE(m->busy());
-        EXPECT_EQ(m->messageCount(), messages);
-        ASSERT_EQ(calls.landing.size(), 1) << "one copy at a time";
-        calls.landing.takeFirst()(whole, {});
-    }
+    EXPECT_TRUE(m->busy());
+    EXPECT_EQ(m->messageCount(), messages);
+    ASSERT_EQ(calls.exported.size(), 1);
+    const QStringList resized = calls.exported[0].files;
+    ASSERT_EQ(resized.size(), 2);
+    for (const QString& file : resized)
+        EXPECT_TRUE(QFile::exists(file));
+
+    calls.landing.takeFirst()(false, {"Nubo-a.png"});
     EXPECT_FALSE(m->busy());
-    EXPECT_EQ(calls.exported.size(), 2);
     EXPECT_EQ(m->message(), "Resized 2 images, but 1 could not be saved to Desktop.");
+    for (const QString& file : resized)
+        EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(QFile::exists(held));
+    EXPECT_TRUE(QFile::exists(one.files[0]));
+    EXPECT_EQ(m->outputPaths(), QStringList{calls.desktop + "/Nubo-a.png"});
+    EXPECT_TRUE(m->outputPreview());
 }
 
 TEST_F(MediaResizerModelTest, AFailedImageKeepsEarlierShortcutsDeliveredAndTheLastOutputShown) {
@@ -424,7 +446,7 @@ TEST_F(MediaResizerModelTest, AQuitStopsTheBatchNamesItAndKeepsOnlyWhatWasHanded
     EXPECT_TRUE(test::feed(writer, image));
     ::close(writer);
     writing.reset();   // the window goes, and the batch with it
-    EXPECT_EQ(left(), kept);
+    EXPECT_TRUE(test::waitFor([&] { return left() == kept; })) << left().join(", ").toStdString();
 
     // Once it has written everything, before the window had it.
     auto written = model({one, three});
@@ -440,6 +462,109 @@ TEST_F(MediaResizerModelTest, AQuitStopsTheBatchNamesItAndKeepsOnlyWhatWasHanded
     EXPECT_EQ(left(), kept);
     EXPECT_EQ(calls.saved.size(), 2);
     EXPECT_TRUE(written->outputPaths().isEmpty());
+}
+
+// Leaving the resizer mid-batch held the window until the image under way
+// was done, then dropped the batch: nothing saved, its outputs removed and
+// nothing said. The batch is the session's now: the page goes at once, and
+// the batch delivers as if the page were there, its status on the notice
+// line; in desktop mode the copy's own notice stands and its resized files go.
+TEST_F(MediaResizerModelTest, ABatchRunsOnAfterItsPageGoesAndDeliversAsIfItWereThere) {
+    const Clip one{.key = "/one", .files = {writeImage(dir.filePath("1.png"), {40, 40})}};
+    const QByteArray image = pngBytes({40, 40});
+    const auto resizedFiles = [&] { return QDir(attachments).entryList({"resized-*"}, QDir::Files | QDir::Hidden); };
+    const struct {
+        QString mode;
+        qsizetype saved;
+        qsizetype kept;
+        QStringList notices;
+    } cases[] = {
+        {MediaResizerModel::createMode, 2, 2, {"Resized 2 images to 40 × 40 · Create new shortcuts."}},
+        {MediaResizerModel::desktopMode, 0, 0, {}},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode.toStdString());
+        QDir(attachments).removeRecursively();
+        calls = {};
+        SessionWork work;
+        QStringList notices;
+        QObject::connect(&work, &SessionWork::notice, [&](const QString& text) { notices << text; });
+        const Clip two{.key = "/two", .files = {imagePipe(dir.filePath(QString("held%1.png").arg(++round)))}};
+        auto m = model({one, two});
+        m->setSessionWork(&work);
+        m->command = "one&two";
+        m->loadTypedShortcuts();
+        m->outputMode = c.mode;
+        m->resizeSelected();
+        const int writer = test::pipeWriter(two.files[0]);   // the worker reads the second image
+        ASSERT_GE(writer, 0);
+        m.reset();   // the page goes while the worker is held
+        EXPECT_EQ(work.running(), 1);
+
+        EXPECT_TRUE(test::feed(writer, image));
+        ::close(writer);
+        ASSERT_TRUE(test::waitFor([&] { return work.running() == 0; }, 10000));
+        EXPECT_EQ(calls.saved.size(), c.saved);
+        EXPECT_EQ(calls.exported.size(), c.saved == 0 ? 1 : 0);
+        EXPECT_EQ(notices, c.notices);
+        EXPECT_EQ(resizedFiles().size(), c.kept);
+    }
+}
+
+// A sign-out stops the batch and names it for the sign-in screen: nothing of
+// it reaches the next account, even when its worker ends afterwards, and what
+// it wrote goes once that worker has ended. Whether or not the page was there.
+TEST_F(MediaResizerModelTest, ASignOutStopsTheBatchNamesItAndSavesNothing) {
+    const Clip one{.key = "/one", .files = {writeImage(dir.filePath("1.png"), {40, 40})}};
+    const QByteArray image = pngBytes({40, 40});
+    int round = 0;
+    for (const bool pageStays : {false, true}) {
+        SCOPED_TRACE(pageStays);
+        SessionWork work;
+        QStringList notices;
+        QObject::connect(&work, &SessionWork::notice, [&](const QString& text) { notices << text; });
+        const Clip two{.key = "/two", .files = {imagePipe(dir.filePath(QString("held%1.png").arg(++round)))}};
+        auto m = model({one, two});
+        m->setSessionWork(&work);
+        m->command = "one&two";
+        m->loadTypedShortcuts();
+        m->resizeSelected();
+        const int writer = test::pipeWriter(two.files[0]);
+        ASSERT_GE(writer, 0);
+        if (!pageStays)
+            m.reset();
+
+        EXPECT_EQ(work.stopAll(), QStringList{"The Media Resizer's batch of 2 images was not saved."});
+        EXPECT_TRUE(test::feed(writer, image));
+        ::close(writer);
+        // The stopped batch is no longer counted, but it is there until its worker ended.
+        ASSERT_TRUE(test::waitFor([&] { return work.children().isEmpty(); }, 10000));
+        EXPECT_TRUE(calls.saved.isEmpty());
+        EXPECT_TRUE(notices.isEmpty());
+        EXPECT_EQ(QDir(attachments).entryList(QDir::Files | QDir::Hidden), QStringList());
+        if (m)
+            EXPECT_FALSE(m->busy());
+    }
+}
+
+// Closing the tool during an import dropped it without a word; it stops
+// (its result is the page's list, which goes) and the notice line says so.
+TEST_F(MediaResizerModelTest, ClosingTheToolStopsAnImportAndSaysSo) {
+    SessionWork work;
+    QStringList notices;
+    QObject::connect(&work, &SessionWork::notice, [&](const QString& text) { notices << text; });
+    for (int i = 0; i < 3; ++i)
+        picker.answer << writeImage(dir.filePath(QString("i%1.png").arg(i)), {8, 8});
+    auto m = model({});
+    m->setSessionWork(&work);
+    {
+        const test::HeldPool held;   // the copy waits for a thread
+        m->importImages();
+        ASSERT_TRUE(m->importing());
+        m.reset();
+    }
+    EXPECT_EQ(notices, QStringList{"The Media Resizer's import of 3 images was stopped: the tool was closed before it was done."});
 }
 
 // A batch whose Nubo is killed leaves its images to the next start, which

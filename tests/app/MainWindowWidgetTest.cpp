@@ -28,6 +28,7 @@
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
+#include "core/SessionWork.h"
 #include "core/WexaAccountStore.h"
 #include "marketplace/MarketplacePage.h"
 #include "shortcuts/dashboard/ShortcutsPage.h"
@@ -37,6 +38,7 @@
 #include "support/Animations.h"
 #include "support/ApplicationLoop.h"
 #include "support/ButtonFit.h"
+#include "support/HeldPool.h"
 #include "support/TestApplication.h"
 #include "support/TestTime.h"
 #include "platform/fake/FakeKeyTap.h"
@@ -1027,6 +1029,36 @@ TEST_F(MainWindow, EverySignOutShowsTheSignInScreenAfresh) {
         ASSERT_TRUE(nubo::test::waitFor([this] { return app->account().isAuthenticated(); })) << round;
         waitUntilLoaded();
     }
+}
+
+// A sign-out during a resize batch stops it and names it on the sign-in
+// screen, after "Signed out."; the batch ends once its worker has.
+TEST_F(MainWindow, ASignOutNamesTheResizeBatchItStopped) {
+    signIn();
+    QTemporaryDir dir;
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(dir.filePath("shot.png")));
+    app->navigation().setSection(QStringLiteral("Nubo Studio"));
+    QCoreApplication::processEvents();
+    auto* studio = view->findChild<StudioWorkspace*>();
+    ASSERT_TRUE(studio);
+    studio->select(studio_tools::resizer);
+    auto* page = view->findChild<MediaResizerPage*>();
+    ASSERT_TRUE(page);
+    page->model().loadLocalCapture(dir.filePath("shot.png"));
+    ASSERT_EQ(page->model().allPaths().size(), 1);
+    {
+        const nubo::test::HeldPool held;   // the batch waits for a thread
+        page->model().resizeSelected();
+        ASSERT_TRUE(page->model().busy());
+        app->account().signOut();
+    }
+    auto* registration = view->findChild<WexaRegistrationView*>();
+    auto* message = registration->findChild<QLabel*>(QStringLiteral("messageLabel"));
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->text(), QStringLiteral("Signed out. The Media Resizer's batch of 1 image was not saved."));
+    EXPECT_TRUE(nubo::test::waitFor([&] { return app->work().children().isEmpty(); }));
 }
 
 // At the window's minimum size every page fits its width: no control lies past

@@ -46,9 +46,13 @@ MediaResizerModel::MediaResizerModel(QList<Clip> clips, QString attachmentDirect
 
 MediaResizerModel::~MediaResizerModel() {
     // Its result is this page's list, which goes: the copy stops, and says so.
+    // Told at the next turn, never while the window itself is going (a quit).
     if (m_import.running() && m_work)
-        m_work->tell(QStringLiteral("The Media Resizer's import of %1 was stopped: the tool was closed before it was done.")
-                         .arg(countText(m_importing, QStringLiteral("image"))));
+        QMetaObject::invokeMethod(
+            m_work,
+            [work = m_work, text = QStringLiteral("The Media Resizer's import of %1 was stopped: the tool was closed before it was done.")
+                                       .arg(countText(m_importing, QStringLiteral("image")))] { work->tell(text); },
+            Qt::QueuedConnection);
 }
 
 void MediaResizerModel::setMessage(const QString& text) {

@@ -564,6 +564,7 @@ TEST_F(MediaResizerModelTest, ClosingTheToolStopsAnImportAndSaysSo) {
         ASSERT_TRUE(m->importing());
         m.reset();
     }
+    ASSERT_TRUE(test::waitFor([&] { return !notices.isEmpty(); }));
     EXPECT_EQ(notices, QStringList{"The Media Resizer's import of 3 images was stopped: the tool was closed before it was done."});
 }
 

@@ -548,6 +548,32 @@ TEST_F(MediaResizerModelTest, ASignOutStopsTheBatchNamesItAndSavesNothing) {
     }
 }
 
+// After a quit has stopped the batch, the session's work goes with the
+// application: it gives a worker still held a moment, never more, and that
+// worker removes what the batch wrote once it ends.
+TEST_F(MediaResizerModelTest, TheSessionsWorkGoesWithoutWaitingForAHeldWorker) {
+    const Clip one{.key = "/one", .files = {writeImage(dir.filePath("1.png"), {40, 40})}};
+    const Clip two{.key = "/two", .files = {imagePipe(dir.filePath("2.png"))}};
+    const auto left = [&] { return QDir(attachments).entryList(QDir::Files | QDir::Hidden); };
+    const QByteArray image = pngBytes({40, 40});   // made first: the held worker holds the image plugins
+    auto work = std::make_unique<SessionWork>();
+    auto m = model({one, two});
+    m->setSessionWork(work.get());
+    m->command = "one&two";
+    m->loadTypedShortcuts();
+    m->resizeSelected();
+    const int writer = test::pipeWriter(two.files[0]);
+    ASSERT_GE(writer, 0);
+    m.reset();
+    work.reset();   // returns while the worker is held
+    EXPECT_EQ(left().size(), 1);
+
+    EXPECT_TRUE(test::feed(writer, image));
+    ::close(writer);
+    EXPECT_TRUE(test::waitFor([&] { return left().isEmpty(); })) << left().join(", ").toStdString();
+    EXPECT_TRUE(calls.saved.isEmpty());
+}
+
 // Closing the tool during an import dropped it without a word; it stops
 // (its result is the page's list, which goes) and the notice line says so.
 TEST_F(MediaResizerModelTest, ClosingTheToolStopsAnImportAndSaysSo) {

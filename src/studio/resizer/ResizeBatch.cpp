@@ -227,7 +227,7 @@ void ResizeBatch::deliver() {
     if (toDesktop.isEmpty() || !m_actions.exportToDesktop) {
         removeUndelivered();
         handedOn();
-        return conclude(toDesktop.size(), outputs, false);
+        return conclude(toDesktop.size(), toDesktop.isEmpty() ? outputs : QStringList(), false);
     }
     // One copy for the whole batch, so one notice tells what it met.
     m_phase = Phase::copying;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/BandedStop.h"
+
 #include <QRect>
 #include <QString>
 
@@ -14,30 +16,6 @@ namespace nubo {
 // owner only, or nothing (an earlier file there stays as it was). On failure
 // `failure`, when given, receives the encoder's or the system's reason.
 bool writePng(const QString& path, const QImage& image, QString* failure = nullptr);
-
-// Long picture work asks its `stopped` once per band of about 64K pixels (a
-// millisecond or two), so a stop ends it soon whatever the picture's size,
-// without a call per pixel.
-class BandedStop {
-public:
-    explicit BandedStop(const std::function<bool()>& stopped) : m_stopped(stopped) {}
-    // Counts `pixels` more done; true once a band is complete and a stop was asked for.
-    bool after(qint64 pixels) {
-        m_done += pixels;
-        if (m_done < bandPixels)
-            return false;
-        m_done = 0;
-        return m_stopped && m_stopped();
-    }
-
-    static constexpr qint64 bandPixels = qint64(1) << 16;
-
-private:
-    const std::function<bool()>& m_stopped;
-    qint64 m_done = 0;
-};
-
-enum class BandedResult { done, failed, stopped };
 
 // Decodes the PNG in `device` row by row, keeping only the part `part` picks
 // from the picture's size, as premultiplied ARGB32 in `image`, in the stored

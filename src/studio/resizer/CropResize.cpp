@@ -1,9 +1,11 @@
 #include "studio/resizer/CropResize.h"
 
 #include "core/AtomicFile.h"
+#include "media/JpegFile.h"
 #include "media/PngFile.h"
 #include "studio/resizer/ResizerRules.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -60,71 +62,81 @@ Taps tapsFor(int source, int target) {
         double total = 0;
         for (double share : shares)
             total += share;
-        int sum = 0;
+        // Rounded as running sums, so the weights add up to exactly one.
+        double running = 0;
+        int given = 0;
         for (double share : shares) {
-            taps.weights.push_back(int(std::lround(share / total * (1 << weightBits))));
-            sum += taps.weights.back();
+            running += share / total;
+            const int upTo = int(std::lround(running * (1 << weightBits)));
+            taps.weights.push_back(upTo - given);
+            given = upTo;
         }
-        // Rounding must not brighten or darken: the largest weight takes the rest.
-        const auto largest = std::max_element(taps.weights.begin() + taps.start.back(), taps.weights.end());
-        *largest += (1 << weightBits) - sum;
         taps.first.push_back(first);
         taps.start.push_back(int(taps.weights.size()));
     }
     return taps;
 }
 
-// Scales the premultiplied `source` to the size of `target` one row at a time:
-// each source row is scaled across once, into a few rows kept with 8 more bits,
-// and each output row is made from those, so the work can stop between rows.
+// Scales the premultiplied `source` to the size of `target` one output row at
+// a time, each made from source rows scaled across (kept with 8 more bits);
+// the last two of those are kept, which is all that neighbouring output rows
+// share, so the work holds no second picture and can stop between rows.
 // False once `stopped` said so.
 bool scaleInBands(const QImage& source, QImage& target, const std::function<bool()>& stopped) {
     const int width = target.width();
     const Taps across = tapsFor(source.width(), width);
     const Taps down = tapsFor(source.height(), target.height());
-    int kept = 1;
-    for (int y = 0; y < target.height(); ++y)
-        kept = std::max(kept, down.count(y));
-    // Source row r is kept in slot r % kept until a row `kept` further down needs it.
-    std::vector<quint16> rows(size_t(kept) * width * 4);
+    struct Row {
+        int index = -1;
+        std::vector<quint16> values;
+    };
+    Row kept[2];
+    for (Row& row : kept)
+        row.values.resize(size_t(width) * 4);
+    int older = 0;
+    const auto scaledAcross = [&](int index, Row& row) {
+        const auto* in = reinterpret_cast<const quint32*>(source.constScanLine(index));
+        quint16* out = row.values.data();
+        for (int x = 0; x < width; ++x) {
+            const quint32* pixel = in + across.first[size_t(x)];
+            const int* weight = across.weights.data() + across.start[size_t(x)];
+            quint32 c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+            for (int k = 0, n = across.count(x); k < n; ++k) {
+                const quint32 p = pixel[k];
+                const auto w = quint32(weight[k]);
+                c0 += (p & 0xff) * w;
+                c1 += (p >> 8 & 0xff) * w;
+                c2 += (p >> 16 & 0xff) * w;
+                c3 += (p >> 24) * w;
+            }
+            constexpr int shift = weightBits - 8;
+            constexpr quint32 half = 1u << (shift - 1);
+            out[4 * x] = quint16((c0 + half) >> shift);
+            out[4 * x + 1] = quint16((c1 + half) >> shift);
+            out[4 * x + 2] = quint16((c2 + half) >> shift);
+            out[4 * x + 3] = quint16((c3 + half) >> shift);
+        }
+        row.index = index;
+    };
+
     std::vector<quint32> sums(size_t(width) * 4);
-    int nextRow = 0;
     BandedStop stop(stopped);
     for (int y = 0; y < target.height(); ++y) {
-        const int first = down.first[size_t(y)];
-        const int count = down.count(y);
-        for (; nextRow < first + count; ++nextRow) {
-            const auto* in = reinterpret_cast<const quint32*>(source.constScanLine(nextRow));
-            quint16* out = rows.data() + size_t(nextRow % kept) * width * 4;
-            for (int x = 0; x < width; ++x) {
-                const quint32* pixel = in + across.first[size_t(x)];
-                const int* weight = across.weights.data() + across.start[size_t(x)];
-                quint32 c0 = 0, c1 = 0, c2 = 0, c3 = 0;
-                for (int k = 0, n = across.count(x); k < n; ++k) {
-                    const quint32 p = pixel[k];
-                    const auto w = quint32(weight[k]);
-                    c0 += (p & 0xff) * w;
-                    c1 += (p >> 8 & 0xff) * w;
-                    c2 += (p >> 16 & 0xff) * w;
-                    c3 += (p >> 24) * w;
-                }
-                constexpr int shift = weightBits - 8;
-                constexpr quint32 half = 1u << (shift - 1);
-                out[4 * x] = quint16((c0 + half) >> shift);
-                out[4 * x + 1] = quint16((c1 + half) >> shift);
-                out[4 * x + 2] = quint16((c2 + half) >> shift);
-                out[4 * x + 3] = quint16((c3 + half) >> shift);
-            }
-            if (stop.after(source.width()))
-                return false;
-        }
         std::fill(sums.begin(), sums.end(), 0u);
         const int* weight = down.weights.data() + down.start[size_t(y)];
-        for (int k = 0; k < count; ++k) {
-            const quint16* row = rows.data() + size_t((first + k) % kept) * width * 4;
+        for (int k = 0, n = down.count(y); k < n; ++k) {
+            const int index = down.first[size_t(y)] + k;
+            Row* row = kept[0].index == index ? &kept[0] : kept[1].index == index ? &kept[1] : nullptr;
+            if (!row) {
+                row = &kept[older];
+                older ^= 1;
+                scaledAcross(index, *row);
+                if (stop.after(source.width()))
+                    return false;
+            }
             const auto w = quint32(weight[k]);
             for (size_t i = 0; i < sums.size(); ++i)
-                sums[i] += row[i] * w;
+                sums[i] += row->values[i] * w;
         }
         // Each channel is at most alpha in every source pixel, so it stays so here.
         constexpr int shift = weightBits + 8;
@@ -156,22 +168,12 @@ std::optional<Failure> cropResize(const QString& source, const QString& destinat
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly))
         return unreadable();
-    // The cropped part only, premultiplied. A PNG is read a band of rows at a
-    // time, as it is the large case; other kinds are read whole by Qt, which
-    // cannot stop inside a picture.
+    // The cropped part only, premultiplied. PNGs and JPEGs, the large cases,
+    // are read a band of rows at a time; other kinds are read whole by Qt,
+    // which cannot stop inside a picture.
     QImage image;
-    static const QByteArray pngSignature("\x89PNG\r\n\x1a\n", 8);
-    if (file.peek(8) == pngSignature) {
-        switch (readPngInBands(file, cropOf, qint64(pictureLimitMb) << 20, stopped, &image, nullptr)) {
-        case BandedResult::stopped:
-            return cutShort();
-        case BandedResult::failed:
-            return unreadable();
-        case BandedResult::done:
-            break;
-        }
-    } else {
-        QImageReader reader(&file);
+    const auto readWithQt = [&](QIODevice& device) -> std::optional<Failure> {
+        QImageReader reader(&device);
         // The stored pixels, as written: the orientation tag is not applied.
         reader.setAutoTransform(false);
         reader.setAllocationLimit(pictureLimitMb);
@@ -183,7 +185,33 @@ std::optional<Failure> cropResize(const QString& source, const QString& destinat
         image = whole.copy(cropOf(whole.size())).convertToFormat(QImage::Format_ARGB32_Premultiplied);
         if (image.isNull())
             return resizerFailure(2, QStringLiteral("Could not prepare resized image."));
+        return std::nullopt;
+    };
+    const QByteArray head = file.peek(8);
+    QByteArray jpeg;
+    BandedResult read = BandedResult::notHandled;
+    if (head == "\x89PNG\r\n\x1a\n") {
+        read = readPngInBands(file, cropOf, qint64(pictureLimitMb) << 20, stopped, &image, nullptr);
+    } else if (head.startsWith("\xff\xd8\xff")) {
+        jpeg = file.readAll();
+        read = readJpegInBands(jpeg, cropOf, qint64(pictureLimitMb) << 20, stopped, &image, nullptr);
     }
+    switch (read) {
+    case BandedResult::stopped:
+        return cutShort();
+    case BandedResult::failed:
+        return unreadable();
+    case BandedResult::done:
+        break;
+    case BandedResult::notHandled: {
+        QBuffer bytes(&jpeg);   // a CMYK JPEG, already read
+        bytes.open(QIODevice::ReadOnly);
+        if (auto failure = readWithQt(jpeg.isEmpty() ? static_cast<QIODevice&>(file) : bytes))
+            return failure;
+        break;
+    }
+    }
+    jpeg = QByteArray();
     file.close();
 
     // A fresh image carries none of the source's text keys into the PNG.
@@ -202,6 +230,7 @@ std::optional<Failure> cropResize(const QString& source, const QString& destinat
         // Named as the exports name theirs: which file, then the system's reason.
         return resizerFailure(4, QStringLiteral("Could not save resized output: ") + AtomicFile::chosenNotWritten(destination, reason));
     case BandedResult::done:
+    case BandedResult::notHandled:
         break;
     }
     return std::nullopt;

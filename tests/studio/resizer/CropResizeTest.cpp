@@ -5,13 +5,16 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace nubo {
 
@@ -64,7 +67,7 @@ int largestDifference(const QImage& a, const QImage& b) {
 
 }  // namespace
 
-TEST(CropResize, KeepsThePixelsOfEveryKindOfPngItCrops) {
+TEST(CropResize, KeepsThePixelsOfEveryKindOfPngAndJpegItCrops) {
     QTemporaryDir dir;
     const QSize size(37, 23);
     const QImage argb = noise(size, QImage::Format_ARGB32, 1);
@@ -73,23 +76,33 @@ TEST(CropResize, KeepsThePixelsOfEveryKindOfPngItCrops) {
     for (qsizetype i = 0; i < colours.size(); i += 3)
         colours[i] = qRgba(qRed(colours[i]), qGreen(colours[i]), qBlue(colours[i]), int(i % 256));   // a tRNS chunk
     indexed.setColorTable(colours);
+    const auto saved = [](const QImage& image, const char* format, bool progressive = false) {
+        return [=](const QString& path) {
+            QImageWriter writer(path, format);
+            writer.setProgressiveScanWrite(progressive);
+            return writer.write(image);
+        };
+    };
     const struct {
         const char* kind;
-        QImage image;
+        std::function<bool(const QString&)> write;
     } cases[] = {
-        {"RGBA", argb},
-        {"RGB", noise(size, QImage::Format_RGB32, 2)},
-        {"16-bit RGBA", noise(size, QImage::Format_RGBA64, 3)},
-        {"grey", noise(size, QImage::Format_Grayscale8, 4)},
-        {"16-bit grey", noise(size, QImage::Format_Grayscale16, 5)},
-        {"palette with alpha", indexed},
-        {"1-bit", noise(size, QImage::Format_Mono, 6)},
-        {"interlaced", {}},
+        {"RGBA", saved(argb, "PNG")},
+        {"RGB", saved(noise(size, QImage::Format_RGB32, 2), "PNG")},
+        {"16-bit RGBA", saved(noise(size, QImage::Format_RGBA64, 3), "PNG")},
+        {"grey", saved(noise(size, QImage::Format_Grayscale8, 4), "PNG")},
+        {"16-bit grey", saved(noise(size, QImage::Format_Grayscale16, 5), "PNG")},
+        {"palette with alpha", saved(indexed, "PNG")},
+        {"1-bit", saved(noise(size, QImage::Format_Mono, 6), "PNG")},
+        {"interlaced", [&](const QString& path) { return writeInterlaced(path, argb); }},
+        {"JPEG", saved(noise(size, QImage::Format_RGB32, 7), "JPEG")},
+        {"grey JPEG", saved(noise(size, QImage::Format_Grayscale8, 8), "JPEG")},
+        {"progressive JPEG", saved(noise(size, QImage::Format_RGB32, 9), "JPEG", true)},
     };
     for (const auto& c : cases) {
-        const QString source = dir.filePath(QStringLiteral("source.png"));
+        const QString source = dir.filePath(QStringLiteral("source"));
         QFile::remove(source);
-        ASSERT_TRUE(c.image.isNull() ? writeInterlaced(source, argb) : c.image.save(source, "PNG")) << c.kind;
+        ASSERT_TRUE(c.write(source)) << c.kind;
         const QImage whole = QImageReader(source).read();
         ASSERT_FALSE(whole.isNull()) << c.kind;
         // Columns cut from the sides, then rows from top and bottom; the size kept, so nothing is scaled.
@@ -135,6 +148,28 @@ TEST(CropResize, ScalesLikeQtsSmoothScalingInBothDirections) {
         ASSERT_EQ(written.size(), c.out);
         EXPECT_LE(largestDifference(premultiplied(written), premultiplied(expected)), 2) << c.out.width();
     }
+
+    // Hundreds of pixels into one, where Qt's own scaling strays by a few
+    // levels: each pixel is the mean of the 333 x 450 it covers.
+    const QImage large = premultiplied(gradient({999, 900}));
+    ASSERT_TRUE(large.save(dir.filePath(QStringLiteral("large.png")), "PNG"));
+    ASSERT_FALSE(cropResize(dir.filePath(QStringLiteral("large.png")), dir.filePath(QStringLiteral("out.png")), 3, 2, true));
+    const QImage written = premultiplied(QImage(dir.filePath(QStringLiteral("out.png"))));
+    ASSERT_EQ(written.size(), QSize(3, 2));
+    QImage means(3, 2, QImage::Format_ARGB32_Premultiplied);
+    for (int oy = 0; oy < 2; ++oy)
+        for (int ox = 0; ox < 3; ++ox) {
+            double sums[4] = {};
+            for (int y = oy * 450; y < (oy + 1) * 450; ++y)
+                for (int x = ox * 333; x < (ox + 1) * 333; ++x)
+                    for (int channel = 0; channel < 4; ++channel)
+                        sums[channel] += large.pixel(x, y) >> (8 * channel) & 0xff;
+            QRgb mean = 0;
+            for (int channel = 0; channel < 4; ++channel)
+                mean |= QRgb(std::lround(sums[channel] / (333 * 450))) << (8 * channel);
+            means.setPixel(ox, oy, mean);
+        }
+    EXPECT_LE(largestDifference(written, means), 1);
 }
 
 TEST(CropResize, AStopWhileAnyStepRunsEndsItWithoutWritingAFile) {
@@ -146,27 +181,34 @@ TEST(CropResize, AStopWhileAnyStepRunsEndsItWithoutWritingAFile) {
         const auto result = cropResize(source, destination, out.width(), out.height(), false, [&] { return ++asked == stopAt; });
         return std::make_pair(result, asked);
     };
-    // A PNG is read in bands; a JPEG is read whole by Qt, then scaled and written in bands.
-    for (const char* format : {"PNG", "JPEG"}) {
-        const QString small = dir.filePath(QStringLiteral("small.") + format);
-        const QString tall = dir.filePath(QStringLiteral("tall.") + format);
-        ASSERT_TRUE(noise({256, 256}, QImage::Format_RGB32, 7).save(small, format));
-        ASSERT_TRUE(noise({256, 2048}, QImage::Format_RGB32, 8).save(tall, format));
+    // A progressive JPEG is gathered scan by scan before its rows come.
+    const struct {
+        const char* format;
+        bool progressive;
+    } kinds[] = {{"PNG", false}, {"JPEG", false}, {"JPEG", true}};
+    for (const auto [format, progressive] : kinds) {
+        const QString small = dir.filePath(QStringLiteral("small"));
+        const QString tall = dir.filePath(QStringLiteral("tall"));
+        for (const auto& [path, height] : {std::pair(small, 256), std::pair(tall, 2048)}) {
+            QImageWriter writer(path, format);
+            writer.setProgressiveScanWrite(progressive);
+            ASSERT_TRUE(writer.write(noise({256, height}, QImage::Format_RGB32, 7)));
+        }
         const auto [smallDone, smallAsked] = run(small, {128, 128}, 0);
         const auto [tallDone, asked] = run(tall, {128, 1024}, 0);
         ASSERT_FALSE(smallDone);
         ASSERT_FALSE(tallDone);
         QFile::remove(destination);
         // Asked along the way, not once per step: eight times the rows, many times the questions.
-        EXPECT_GE(asked, 4 * smallAsked) << format;
+        EXPECT_GE(asked, 4 * smallAsked) << format << progressive;
 
         for (int stopAt = 1; stopAt <= asked; ++stopAt) {
             const auto [failure, askedThen] = run(tall, {128, 1024}, stopAt);
-            ASSERT_TRUE(failure) << format << " " << stopAt;
+            ASSERT_TRUE(failure) << format << progressive << " " << stopAt;
             EXPECT_EQ(failure->code, 5);
             EXPECT_EQ(failure->message, "Stopped before out.png was written.");
             EXPECT_EQ(askedThen, stopAt) << "went on after the stop";
-            EXPECT_EQ(QDir(dir.path()).entryList({"*out*"}, QDir::Files | QDir::Hidden), QStringList()) << format << " " << stopAt;
+            EXPECT_EQ(QDir(dir.path()).entryList({"*out*"}, QDir::Files | QDir::Hidden), QStringList()) << format << progressive << " " << stopAt;
         }
     }
 }

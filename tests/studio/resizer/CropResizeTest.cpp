@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -27,7 +28,6 @@ QImage noise(QSize size, QImage::Format format, quint32 seed) {
         for (int x = 0; x < size.width(); ++x)
             image.setPixel(x, y, random.generate());
     return image.convertToFormat(format);
-
 }
 
 // Qt writes no interlaced PNGs; this one is Adam7, of semi-transparent noise.

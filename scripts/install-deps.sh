@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-multimedia-dev qt6-pdf-dev
   qt6-image-formats-plugins qt6-svg-dev
   libx11-dev libxtst-dev libxi-dev libssl-dev libsecret-1-dev libglib2.0-dev
-  libzip-dev libgif-dev libpocketsphinx-dev libicu-dev libheif-dev libcurl4-openssl-dev
+  libzip-dev libgif-dev libpng-dev libjpeg-dev libpocketsphinx-dev libicu-dev libheif-dev libcurl4-openssl-dev
   libgstreamer1.0-dev libgtest-dev libgmock-dev libbenchmark-dev
   # run and test
   xvfb openbox xdotool x11-utils x11-xkb-utils xclip dbus dbus-x11 gnome-keyring libsecret-tools

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "media/BandedStop.h"
+
+#include <QRect>
 #include <QString>
 
+#include <functional>
+
 class QImage;
+class QIODevice;
 
 namespace nubo {
 
@@ -10,5 +16,18 @@ namespace nubo {
 // owner only, or nothing (an earlier file there stays as it was). On failure
 // `failure`, when given, receives the encoder's or the system's reason.
 bool writePng(const QString& path, const QImage& image, QString* failure = nullptr);
+
+// Decodes the PNG in `device` row by row, keeping only the part `part` picks
+// from the picture's size, as premultiplied ARGB32 in `image`, in the stored
+// orientation and without gamma applied (as QImageReader gives it). A picture
+// of more than `byteLimit` decoded bytes is refused. On failure `failure`
+// receives the decoder's reason.
+BandedResult readPngInBands(QIODevice& device, const std::function<QRect(QSize)>& part, qint64 byteLimit,
+                            const std::function<bool()>& stopped, QImage* image, QString* failure);
+
+// Like writePng, for an image with alpha, written as 8-bit RGBA the way Qt's
+// encoder writes it, but encoded in bands: once `stopped` says so, nothing is written.
+BandedResult writePngInBands(const QString& path, const QImage& image, const std::function<bool()>& stopped,
+                             QString* failure);
 
 }  // namespace nubo

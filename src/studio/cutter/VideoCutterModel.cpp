@@ -48,7 +48,13 @@ VideoCutterModel::~VideoCutterModel() {
     if (!m_import.running() || !m_work) return;
     const QString what = m_importing.size() == 1 ? QFileInfo(m_importing.first()).fileName()
                                                  : countText(m_importing.size(), QStringLiteral("file"));
-    m_work->tell(QStringLiteral("The Video Cutter's import of %1 was stopped: the cutter was closed.").arg(what));
+    // Told once the page's change is done; a quit's ending loop never tells it.
+    QMetaObject::invokeMethod(
+        m_work,
+        [work = m_work, text = QStringLiteral("The Video Cutter's import of %1 was stopped: the cutter was closed.").arg(what)] {
+            work->tell(text);
+        },
+        Qt::QueuedConnection);
 }
 
 void VideoCutterModel::setMessage(const QString& text) {

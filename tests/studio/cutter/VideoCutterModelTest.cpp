@@ -360,25 +360,41 @@ TEST_F(VideoCutterModelTest, AnImportCutShortByClosingTheCutterSaysSo) {
         m->importMedia();
         ASSERT_TRUE(m->importing());
     }
+    ASSERT_TRUE(test::waitFor([&] { return !notices.isEmpty(); }));
     EXPECT_EQ(notices, QStringList{"The Video Cutter's import of clip.mp4 was stopped: the cutter was closed."});
     workerPool()->waitForDone();
     EXPECT_EQ(QDir(attachments).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 // The Desktop's copy is made from a file the cut writes into the profile;
-// that file is nobody's once the copy has ended, whole or not, and goes.
+// that file is nobody's once the copy has ended, whole or not, and goes. Until
+// then it is noted, so a start after a quit in the middle of the copy removes it.
 TEST_F(VideoCutterModelTest, TheDesktopModesFileInTheProfileGoesOnceItsCopyEnds) {
     const QString source = clip("a.mp4", 1);
+    const QString journal = dir.filePath("unsaved-copies.json");
+    const auto noted = [&] {
+        QStringList paths;
+        QFile file(journal);
+        if (file.open(QIODevice::ReadOnly))
+            for (const QJsonValue& note : QJsonDocument::fromJson(file.readAll()).array())
+                paths << note.toObject().value("path").toString();
+        return paths;
+    };
     auto m = model();
+    m->setCopiesJournal(journal);
     m->outputMode = VideoCutterModel::desktopMode;
     select(*m, source);
-    for (const bool refused : {false, true}) {
-        desktopRefuses = refused;
+    holdExport = true;
+    for (const bool whole : {true, false}) {
         m->cut();
-        waitWhileBusy(*m);
-        ASSERT_EQ(exported.size(), refused ? 2 : 1) << m->message().toStdString();
-        EXPECT_FALSE(QFileInfo::exists(exported.last().files.value(0))) << refused;
-        EXPECT_EQ(QDir(attachments).entryList(QDir::Files | QDir::Hidden), QStringList()) << refused;
+        ASSERT_TRUE(test::waitFor([&] { return bool(landing); }, 30000)) << m->message().toStdString();
+        const QString made = exported.last().files.value(0);
+        EXPECT_TRUE(QFileInfo::exists(made)) << whole;
+        EXPECT_EQ(noted(), QStringList{made}) << whole;
+        std::exchange(landing, nullptr)(whole, {"Nubo-a-cut.mp4"});
+        EXPECT_FALSE(QFileInfo::exists(made)) << whole;
+        EXPECT_EQ(QDir(attachments).entryList(QDir::Files | QDir::Hidden), QStringList()) << whole;
+        EXPECT_TRUE(test::waitFor([&] { return noted().isEmpty(); })) << whole;
         EXPECT_EQ(m->sourcePath(), source) << "the cut left the profile: the source stays to be cut again";
     }
 }

@@ -1,7 +1,8 @@
 // The studio's media tools in the real application, driven through the
 // pointer and read through the accessibility bus: a screen crop opens in the
 // media resizer and is saved as a shortcut at a preset size, the video cutter
-// saves one second of an imported clip, and the file renamer prefixes two files.
+// saves one second of an imported clip and a cut outlives its section, and the
+// file renamer prefixes two files.
 #include "core/ProfileActivation.h"
 #include "picker/FloatingPickerView.h"
 #include "support/AccessibleTree.h"

@@ -264,6 +264,7 @@ TEST_F(VideoCutterModelTest, AQuitWhileTheCutRunsNamesItAndLeavesNothing) {
     m->cut();
     waitWhileBusy(*m);
     ASSERT_EQ(exported.size(), 1) << m->message().toStdString();
+    workerPool()->waitForDone();   // the copied cut's file in the profile has gone
     testing::internal::CaptureStderr();
     RunningWrite::finishAll(0, 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -392,9 +393,8 @@ TEST_F(VideoCutterModelTest, TheDesktopModesFileInTheProfileGoesOnceItsCopyEnds)
         EXPECT_TRUE(QFileInfo::exists(made)) << whole;
         EXPECT_EQ(noted(), QStringList{made}) << whole;
         std::exchange(landing, nullptr)(whole, {"Nubo-a-cut.mp4"});
-        EXPECT_FALSE(QFileInfo::exists(made)) << whole;
+        EXPECT_TRUE(test::waitFor([&] { return !QFileInfo::exists(made) && noted().isEmpty(); })) << whole;
         EXPECT_EQ(QDir(attachments).entryList(QDir::Files | QDir::Hidden), QStringList()) << whole;
-        EXPECT_TRUE(test::waitFor([&] { return noted().isEmpty(); })) << whole;
         EXPECT_EQ(m->sourcePath(), source) << "the cut left the profile: the source stays to be cut again";
     }
 }

@@ -67,6 +67,7 @@ QWidget* studioToolPage(const QString& tool, const StudioInputs& inputs, QWidget
                                          CutterActions{savedOnceWritten(inputs), inputs.exportToDesktop, inputs.storedKeys},
                                          *inputs.files, QString(), parent);
         page->model().setCopiesJournal(inputs.copiesJournal);
+        page->model().setSessionWork(inputs.work);
         return page;
     }
     return new FileRenamerPage(*inputs.files, parent);

@@ -1,7 +1,8 @@
 // The studio's media tools in the real application, driven through the
 // pointer and read through the accessibility bus: a screen crop opens in the
 // media resizer and is saved as a shortcut at a preset size, the video cutter
-// saves one second of an imported clip, and the file renamer prefixes two files.
+// saves one second of an imported clip and a cut outlives its section, and the
+// file renamer prefixes two files.
 #include "core/ProfileActivation.h"
 #include "picker/FloatingPickerView.h"
 #include "support/AccessibleTree.h"
@@ -190,4 +191,50 @@ TEST_F(StudioToolsE2E, TheRenamerPrefixesBothChosenFiles) {
     QFile renamed(folder.filePath("x-beta.txt"));
     ASSERT_TRUE(renamed.open(QIODevice::ReadOnly));
     EXPECT_EQ(renamed.readAll(), "beta.txt");
+}
+
+// A cut is the user's, not the cutter's: with another section opened in the
+// middle of the cut, the cutter goes and the cut still saves its shortcut,
+// said on the window's notice line. A sign-out in the middle of a cut stops
+// it, keeps nothing of it and names it after "Signed out.". The clip is long
+// enough for ffmpeg to take seconds over it.
+TEST_F(StudioToolsE2E, ACutRunsOnAfterItsSectionGoesAndASignOutStopsIt) {
+    QTemporaryDir media;
+    ASSERT_TRUE(ffmpegWrote({"-f", "lavfi", "-i", "testsrc=d=60:s=640x360", "-pix_fmt", "yuv420p"},
+                            media.filePath("long.mp4")));
+    const QDir folder(NuboApp::attachmentsFolder(slug));
+    const auto cuts = [&] { return folder.entryList({"long-cut-*.mp4", ".download-*"}, QDir::Files | QDir::Hidden); };
+    const auto cutInCutter = [&] {
+        ASSERT_NO_FATAL_FAILURE(openTool("Video Cutter"));
+        ASSERT_TRUE(tree.clickShown("Import media…"));
+        ASSERT_TRUE(chooseFiles("Import image, GIF, or video files", {media.filePath("long.mp4")}));
+        ASSERT_TRUE(waitUntil([&] { return tree.findShown("In", "slider").has_value(); }, 20000)) << "no trim range";
+        ASSERT_TRUE(reveal("Cut & save shortcut") && tree.clickShown("Cut & save shortcut"));
+        ASSERT_TRUE(waitUntil([&] { return !cuts().isEmpty(); }, 10000)) << "ffmpeg writes";
+    };
+    // What a shown label starting with `start` says; with `description`, only one described so.
+    const auto shownNamed = [&](const QString& start, const QString& description = {}) {
+        for (const auto& node : tree.nodes())
+            if (node.name.startsWith(start) && tree.showing(node) &&
+                (description.isEmpty() || tree.description(node) == description))
+                return node.name;
+        return QString();
+    };
+
+    ASSERT_NO_FATAL_FAILURE(cutInCutter());
+    ASSERT_TRUE(waitUntil([&] { return tree.clickShown(QStringLiteral("Settings")); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return !shownNamed("Video cut and saved as \\long-cut.", "Notice").isEmpty(); }, 60000))
+        << "the notice line said nothing";
+    EXPECT_TRUE(waitUntil([&] { return NuboApp::profileClipsText(slug).contains("\"/long-cut\""); }, 8000));
+    const QStringList saved = cuts();
+    ASSERT_EQ(saved.size(), 1) << saved.join(", ").toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(cutInCutter());
+    ASSERT_TRUE(waitUntil([&] { return tree.clickShown(QStringLiteral("Settings")); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return tree.clickShown(QStringLiteral("Sign out")); }, 10000));
+    EXPECT_TRUE(waitUntil([&] {
+        return shownNamed("Signed out.") == "Signed out. The Video Cutter's cut of long.mp4 was not saved.";
+    }, 10000)) << shownNamed("Signed out.").toStdString();
+    EXPECT_TRUE(waitUntil([&] { return cuts() == saved; }, 10000)) << cuts().join(", ").toStdString();
+    EXPECT_FALSE(NuboApp::profileClipsText(slug).contains("\"/long-cut-2\""));
 }

@@ -2,7 +2,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/CountText.h"
-#include "core/RunningWrite.h"
+#include "core/SessionWork.h"
 #include "core/TriggerGrammar.h"
 #include "core/WhenFinished.h"
 #include "core/WorkerPool.h"
@@ -42,7 +42,20 @@ VideoCutterModel::VideoCutterModel(QList<Clip> clips, QString attachmentDirector
     connect(&m_import, &AttachmentCopy::finished, this, &VideoCutterModel::finishImport);
 }
 
-VideoCutterModel::~VideoCutterModel() = default;
+VideoCutterModel::~VideoCutterModel() {
+    // The copy ends with this model, as its result was this cutter's list; a
+    // cutter closed by the user says what it did not import.
+    if (!m_import.running() || !m_work) return;
+    const QString what = m_importing.size() == 1 ? QFileInfo(m_importing.first()).fileName()
+                                                 : countText(m_importing.size(), QStringLiteral("file"));
+    // Told once the page's change is done; a quit's ending loop never tells it.
+    QMetaObject::invokeMethod(
+        m_work,
+        [work = m_work, text = QStringLiteral("The Video Cutter's import of %1 was stopped: the cutter was closed.").arg(what)] {
+            work->tell(text);
+        },
+        Qt::QueuedConnection);
+}
 
 void VideoCutterModel::setMessage(const QString& text) {
     m_message = text;
@@ -212,7 +225,8 @@ void VideoCutterModel::importMedia() {
     if (room == 0)
         return setMessage(QStringLiteral("The media library already holds %1 files; nothing was imported.")
                               .arg(candidatePaths().size()));
-    m_import.start(AttachmentCopy::into(m_attachmentDirectory, chosen.mid(0, room), [](const QString& name) {
+    m_importing = chosen.mid(0, room);
+    m_import.start(AttachmentCopy::into(m_attachmentDirectory, m_importing, [](const QString& name) {
         return AttachmentCopy::importedName(cutter::importPrefix, name);
     }), m_copiesJournal);
 }
@@ -241,24 +255,42 @@ void VideoCutterModel::selectMedia(const QString& path) {
     m_source = path;
     outputName = cutter::proposedName(path);
     outputShortcut = cutter::proposedCode(outputName);
-    const quint64 generation = ++m_sourceGeneration;
+    ++m_sourceGeneration;
     m_duration = 0;
-    m_probing = cutter::isVideo(path);
-    if (m_probing) {
-        m_start = 0;
-        m_end = 0;
-        // ffprobe may take seconds on a large or slow file: the window stays free meanwhile.
-        whenFinished(QtConcurrent::run(workerPool(), m_probe, path), this, [this, generation](double duration) {
-            if (generation != m_sourceGeneration) return;   // a newer choice owns the stage now
-            m_probing = false;
-            m_duration = duration;
-            m_start = 0;
-            m_end = duration;
-            emit changed();
-        });
-    }
+    m_probeFailed = false;
+    m_probing = false;
+    if (cutter::isVideo(path)) probe();
     emit sourceChanged();
     emit changed();
+}
+
+void VideoCutterModel::retryProbe() {
+    if (!m_probeFailed || m_probing) return;
+    // Still failed until the new read says otherwise: "Try again" keeps the keyboard meanwhile.
+    ++m_sourceGeneration;
+    probe();
+    setMessage(QStringLiteral("Reading the video…"));
+}
+
+void VideoCutterModel::probe() {
+    const quint64 generation = m_sourceGeneration;
+    m_probing = true;
+    m_start = 0;
+    m_end = 0;
+    // ffprobe may take seconds on a large or slow file: the window stays free meanwhile.
+    whenFinished(QtConcurrent::run(workerPool(), m_probe, m_source), this, [this, generation](double duration) {
+        if (generation != m_sourceGeneration) return;   // a newer choice owns the stage now
+        m_probing = false;
+        m_duration = duration;
+        m_start = 0;
+        m_end = duration;
+        m_probeFailed = duration <= 0;
+        // The trim controls need the length: without it the line says why they are missing.
+        if (m_probeFailed)
+            return setMessage(QStringLiteral("Could not read the length of %1, so it cannot be trimmed.")
+                                  .arg(AttachmentCopy::pickedName(cutter::importPrefix, m_source)));
+        emit changed();
+    });
 }
 
 void VideoCutterModel::cut() {
@@ -279,57 +311,44 @@ void VideoCutterModel::cut() {
     if (!(range.upper > range.lower))
         return fail(QStringLiteral("Choose a valid end time after the start time."));
 
-    // Until ffmpeg's outcome reaches the window, a quit names the cut as not
-    // saved: ffmpeg ends with this model then, and nothing of the cut is kept.
-    m_cutWrite = std::make_unique<RunningWrite>(output);
-    m_trimmer.trim(m_source, output, range.lower, range.upper,
-                   [this, output, fileName, range, fail](std::optional<Failure> failure) {
-        m_cutWrite.reset();
-        if (failure)
-            return fail(failure->message);
-        QSet<QString> taken;
-        for (const Clip& clip : std::as_const(m_clips))
-            taken.insert(clip.key.toLower());
-        if (m_actions.storedKeys)
-            for (const QString& key : m_actions.storedKeys())
-                taken.insert(key.toLower());
-        const QString name = outputName.trimmed().isEmpty() ? QFileInfo(fileName).completeBaseName() : outputName;
-        const Clip made{.key = cutter::outputCode(outputShortcut, taken),
-                        .name = name,
-                        .text = QStringLiteral("Trimmed from %1 to %2")
-                                    .arg(cutter::timecode(range.lower), cutter::timecode(range.upper)),
-                        .group = QStringLiteral("Sound & media"),
-                        .files = {output},
-                        .directMediaPaste = true};
-        m_source = output;
+    VideoCut::Order order{.source = m_source,
+                          .output = output,
+                          .range = range,
+                          .outputName = outputName,
+                          .outputShortcut = outputShortcut,
+                          .toDesktop = outputMode == desktopMode,
+                          .takenKeys = {},
+                          .copiesJournal = m_copiesJournal};
+    for (const Clip& clip : std::as_const(m_clips))
+        order.takenKeys.insert(clip.key.toLower());
+    auto* cut = new VideoCut(std::move(order), m_actions, this, m_work, this);
+    const quint64 generation = ++m_cutGeneration;
+    connect(cut, &VideoCut::made, this, [this](const QString& made, double length) {
+        // The cut becomes the source, to be trimmed again.
+        m_source = made;
         ++m_sourceGeneration;
         m_probing = false;
-        m_exists.insert(output, true);
-        m_duration = range.upper - range.lower;
+        m_probeFailed = false;
+        m_exists.insert(made, true);
+        m_duration = length;
         m_start = 0;
-        m_end = m_duration;
+        m_end = length;
         emit sourceChanged();
-        if (outputMode == desktopMode) {
-            // A long video takes a while to copy: the cut goes on until the copy
-            // landed. What it met is the notice line's to tell; "saved" comes only after it.
-            const auto landed = [this](bool complete, const QStringList& names) {
-                m_busy = false;
-                setMessage(complete ? QStringLiteral("Video cut and saved to Desktop as %1.").arg(names.value(0))
-                                    : QStringLiteral("Video cut, but it could not be saved to Desktop."));
-            };
-            if (!m_actions.exportToDesktop)
-                return landed(false, {});
-            emit changed();   // the new source's range, while the copy is on its way
-            return m_actions.exportToDesktop(made, this, landed);
-        }
-        m_busy = false;
-        // "Saved" only once the shortcut is on disk.
-        const QString saved = QStringLiteral("Video cut and saved as %1.").arg(displayTrigger(made.key));
-        const auto landed = [this, saved](const QString& notSaved) { setMessage(notSaved.isEmpty() ? saved : notSaved); };
-        if (!m_actions.saveClip || !m_actions.saveClip(made, this, landed))
-            return setMessage(QStringLiteral("Video cut, but %1 could not be saved as a shortcut. Choose a different shortcut name.")
-                                  .arg(displayTrigger(made.key)));
+        emit changed();
     });
+    connect(cut, &VideoCut::ended, this, [this](const QString& message) {
+        m_busy = false;
+        setMessage(message);
+    });
+    // A cut stopped by a sign-out ends without a word. A cut goes a moment
+    // after its end, when a newer one may have started.
+    connect(cut, &QObject::destroyed, this, [this, generation] {
+        if (generation != m_cutGeneration || !std::exchange(m_busy, false)) return;
+        emit changed();
+    });
+    // The cut is the user's: given to the session, it runs on after this cutter goes.
+    if (m_work) m_work->add(cut, [cut] { return cut->stop(); });
+    cut->start();
 }
 
 }  // namespace nubo

@@ -2,7 +2,7 @@
 
 #include "core/AttachmentCopy.h"
 #include "core/Clip.h"
-#include "studio/cutter/VideoTrimmer.h"
+#include "studio/cutter/VideoCut.h"
 
 #include <QHash>
 #include <QObject>
@@ -14,20 +14,7 @@
 namespace nubo {
 
 class FileChooser;
-class RunningWrite;
-
-// What the cutter takes from the studio page.
-struct CutterActions {
-    // Stores a new shortcut; false when the store refused it (a taken code).
-    // Once the shortcut is on disk, `landed` hears, while `context` lives, an
-    // empty text, or what the user is told when it could not be written.
-    std::function<bool(const Clip&, QObject* context, std::function<void(const QString& notSaved)> landed)> saveClip;
-    // Copies the shortcut's files to the Desktop off the window's thread; once
-    // they landed, `landed` hears whether every one is there, while `context` lives.
-    std::function<void(const Clip&, QObject* context, std::function<void(bool complete, const QStringList& names)> landed)> exportToDesktop;
-    // Every stored code, hidden collections included.
-    std::function<QStringList()> storedKeys;
-};
+class SessionWork;
 
 // The video cutter's state and rules: media from shortcuts, imports or a
 // screen capture, the selected source with its range, and the cut to MPEG-4.
@@ -44,6 +31,8 @@ public:
     // Where imports are noted (a LeftoverJournal): they live only while the
     // tool is open, so a later start removes those no saved shortcut names.
     void setCopiesJournal(const QString& journal) { m_copiesJournal = journal; }
+    // Where a cut runs on after the cutter goes; without it a cut ends with the cutter.
+    void setSessionWork(SessionWork* work) { m_work = work; }
 
     // Fields the page binds to.
     QString command;
@@ -69,6 +58,10 @@ public:
     bool importing() const { return m_import.running(); }
     // The chosen video's length is still being read; there is no range to cut yet.
     bool probing() const { return m_probing; }
+    // The chosen video's length could not be read (until a new read says
+    // otherwise): retryProbe() reads it again.
+    bool probeFailed() const { return m_probeFailed; }
+    void retryProbe();
     // How a video's length is read (on the thread pool); tests put a fake in.
     using Probe = std::function<double(const QString& path)>;
     void setProbe(Probe probe) { m_probe = std::move(probe); }
@@ -99,6 +92,7 @@ private:
     void setMessage(const QString& text);
     bool exists(const QString& path) const;
     void finishImport(const AttachmentCopy::Outcome& outcome);
+    void probe();
     QStringList usableFiles(const Clip& clip) const;
     void selectPreferringVideo(const QStringList& paths);
 
@@ -107,9 +101,9 @@ private:
     QString m_copiesJournal;
     CutterActions m_actions;
     FileChooser& m_files;
-    VideoTrimmer m_trimmer;
-    std::unique_ptr<RunningWrite> m_cutWrite;   // the cut under way, for the way out
+    SessionWork* m_work = nullptr;
     AttachmentCopy m_import;
+    QStringList m_importing;   // the picked files being copied
     QList<Clip> m_loaded;
     QStringList m_imported;
     QString m_source;
@@ -119,7 +113,9 @@ private:
     QString m_filter = QStringLiteral("Videos");
     QString m_search;
     bool m_busy = false;
+    quint64 m_cutGeneration = 0;
     bool m_probing = false;
+    bool m_probeFailed = false;
     Probe m_probe = [](const QString& path) { return VideoTrimmer::probeDuration(path); };
     // The newest choice; an older probe that ends later is ignored.
     quint64 m_sourceGeneration = 0;

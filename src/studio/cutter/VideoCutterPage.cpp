@@ -217,7 +217,14 @@ QWidget* VideoCutterPage::buildMain() {
     // Read by its message, as the window's notice is; the name stays for an empty line.
     markAsNotice(m_status);
     m_status->setAccessibleDescription(QStringLiteral("Status"));
-    column->addWidget(m_status);
+    // A video whose length could not be read is offered another read beside its reason.
+    auto* statusRow = new QHBoxLayout;
+    statusRow->addWidget(m_status, 1);
+    m_retry = new QPushButton(QStringLiteral("Try again"), main);
+    m_retry->setAccessibleName(QStringLiteral("Try reading the video again"));
+    statusRow->addWidget(m_retry, 0, Qt::AlignTop);
+    column->addLayout(statusRow);
+    connect(m_retry, &QPushButton::clicked, &m_model, &VideoCutterModel::retryProbe);
 
     m_stage = new QStackedWidget(main);
     auto* empty = new EmptyStateView(QStringLiteral("film.stack"), m_stage);
@@ -484,7 +491,16 @@ void VideoCutterPage::refresh() {
                                    : m_model.outputMode == VideoCutterModel::shortcutMode
                                        ? QStringLiteral("Cut & save shortcut")
                                        : QStringLiteral("Cut & save file")));
-    m_cut->setEnabled(!m_model.busy() && !m_model.probing() && m_model.end() > m_model.start());
+    // Busy but enabled, as "Import media…" is: disabled, it passed the keyboard
+    // on for the whole cut. A press meanwhile does nothing (the model's rule).
+    m_cut->setEnabled(m_model.busy() || (!m_model.probing() && m_model.end() > m_model.start()));
+    if (const QString busy = m_model.busy() ? QStringLiteral("Busy cutting the video") : QString();
+        m_cut->accessibleDescription() != busy)
+        m_cut->setAccessibleDescription(busy);
+    m_retry->setVisible(video && m_model.probeFailed());
+    if (const QString reading = m_model.probing() ? QStringLiteral("Busy reading the video") : QString();
+        m_retry->accessibleDescription() != reading)
+        m_retry->setAccessibleDescription(reading);
 
     for (QAbstractButton* button : m_filters->buttons())
         button->setChecked(button->text() == m_model.mediaTypeFilter());

@@ -79,6 +79,7 @@ private:
     QComboBox* m_mode = nullptr;
     QPushButton* m_cut = nullptr;
     QPushButton* m_import = nullptr;
+    QPushButton* m_retry = nullptr;
     QWidget* m_reading = nullptr;
     QLabel* m_count = nullptr;
     QLineEdit* m_search = nullptr;

@@ -25,6 +25,8 @@ Failure cannotCut() {
     return Failure{cutterDomain, 1, QStringLiteral("This video cannot be cut on this computer.")};
 }
 
+Failure stoppedCut() { return Failure{cutterDomain, 3, QStringLiteral("The cut was stopped.")}; }
+
 QString seconds(double value) { return QString::number(cutter::roundedToTicks(value), 'f', 6); }
 
 // ffmpeg ends the line of a failed open, read or write with the system's
@@ -107,8 +109,15 @@ void VideoTrimmer::trim(const QString& source, const QString& output, double low
         [this, ffmpeg, source, output, lower, upper, done](std::unique_ptr<AtomicFile::UnfinishedFile> made,
                                                            const QString& failure) {
             if (!made) return done(Failure{cutterDomain, 3, reasonSentence(failure)});
+            if (m_stopped) return done(stoppedCut());   // the unfinished file goes with `made`
             cut(ffmpeg, source, output, lower, upper, std::move(made), done);
         });
+}
+
+void VideoTrimmer::stop() {
+    m_stopped = true;
+    // The process's end comes as a failure, which removes the unfinished file.
+    for (QProcess* process : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) process->kill();
 }
 
 void VideoTrimmer::cut(const QString& ffmpeg, const QString& source, const QString& output, double lower, double upper,

@@ -27,19 +27,27 @@ public:
     // Stops a cut under way; its unfinished file goes and `done` is not called.
     ~VideoTrimmer() override;
 
-    // The length in seconds, or 0 when the file has none that ffprobe can read.
-    static double probeDuration(const QString& path, int timeoutMs = 5000);
+    // How long a probe may take: a plain ffprobe took 2.4 s on a loaded
+    // machine, so the bound is there only for a probe that hangs.
+    static constexpr int probeBoundMs = 60'000;
+    // The length in seconds, or 0 when the file has none that ffprobe can read in time.
+    static double probeDuration(const QString& path, int timeoutMs = probeBoundMs);
 
     // Writes [lower, upper) of `source` to `output` as H.264/AAC MPEG-4 without
     // overwriting anything; `done` runs on this object's thread when ffmpeg ends.
     // A failed cut leaves nothing at `output` and names the system's reason
     // where there is one (a full disk: "No space left on device.").
     void trim(const QString& source, const QString& output, double lower, double upper, Done done);
+    // Stops the cut under way without waiting for ffmpeg: `done` hears a
+    // failure once it has ended and its unfinished file is gone.
+    void stop();
 
 private:
     // Runs ffmpeg into `partial`, which becomes `output` once the cut is whole.
     void cut(const QString& ffmpeg, const QString& source, const QString& output, double lower, double upper,
              std::shared_ptr<AtomicFile::UnfinishedFile> partial, const Done& done);
+
+    bool m_stopped = false;
 };
 
 }  // namespace nubo

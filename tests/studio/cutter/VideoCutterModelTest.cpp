@@ -5,9 +5,11 @@
 #include "core/AtomicFile.h"
 #include "core/DB.h"
 #include "core/RunningWrite.h"
+#include "core/SessionWork.h"
 #include "core/Defaults.h"
 #include "studio/cutter/VideoTrimmer.h"
 #include "support/FakeFilePicker.h"
+#include "support/HeldPool.h"
 #include "support/QtPrinters.h"
 #include "support/TestTime.h"
 #include "support/TestVideoClip.h"
@@ -33,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <utility>
 
 #include <sys/stat.h>
@@ -261,6 +264,7 @@ TEST_F(VideoCutterModelTest, AQuitWhileTheCutRunsNamesItAndLeavesNothing) {
     m->cut();
     waitWhileBusy(*m);
     ASSERT_EQ(exported.size(), 1) << m->message().toStdString();
+    workerPool()->waitForDone();   // the copied cut's file in the profile has gone
     testing::internal::CaptureStderr();
     RunningWrite::finishAll(0, 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -280,6 +284,119 @@ TEST_F(VideoCutterModelTest, AQuitWhileTheCutRunsNamesItAndLeavesNothing) {
     m.reset();   // the window goes, and the cut with it
     EXPECT_EQ(QDir(attachments).entryList(QDir::Files | QDir::Hidden), before);
     EXPECT_EQ(exported.size(), 1);
+}
+
+// A cut belongs to the user, not to the cutter that started it: closed in
+// the middle of ffmpeg's run, the cutter goes at once and the cut runs on,
+// saves its shortcut and tells the notice line. A sign-out stops it instead:
+// it names the cut, saves nothing and leaves nothing of it. ffmpeg reads its
+// source from a pipe, so the cut stays in the middle until the test feeds it.
+TEST_F(VideoCutterModelTest, ACutOutlivesItsCutterUntilASignOutStopsIt) {
+    const QString source = clip("clip.mpg", 1);
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const QString pipe = dir.filePath("pipe/clip.mpg");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("pipe")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    SessionWork work;
+    QStringList notices;
+    QObject::connect(&work, &SessionWork::notice, [&](const QString& text) { notices << text; });
+    const auto files = [&] { return QDir(attachments).entryList(QDir::Files | QDir::Hidden); };
+    // A cutter whose ffmpeg has its pipe open.
+    const auto cutting = [&] {
+        auto m = model();
+        m->setSessionWork(&work);
+        m->setProbe([](const QString&) { return 1.0; });
+        select(*m, pipe);
+        m->cut();
+        return m;
+    };
+
+    {
+        auto m = cutting();
+        const int writer = test::pipeWriter(pipe);
+        ASSERT_GE(writer, 0);
+        m.reset();
+        // A cut that ended with its cutter has closed the pipe: the feed fails, not the test program.
+        const auto pipeSignal = std::signal(SIGPIPE, SIG_IGN);
+        const auto restore = qScopeGuard([&] { std::signal(SIGPIPE, pipeSignal); });
+        ASSERT_TRUE(test::feed(writer, bytes)) << "ffmpeg went with the cutter";
+        ::close(writer);
+        ASSERT_TRUE(test::waitFor([&] { return work.running() == 0; }, 30000));
+    }
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(notices, QStringList{"Video cut and saved as \\clip-cut."});
+    EXPECT_EQ(files(), QStringList{QFileInfo(saved[0].files.value(0)).fileName()});
+
+    const QStringList before = files();
+    for (const bool cutterOpen : {true, false}) {
+        auto m = cutting();
+        const int writer = test::pipeWriter(pipe);
+        ASSERT_GE(writer, 0) << cutterOpen;
+        if (!cutterOpen) m.reset();
+        EXPECT_EQ(work.stopAll(), QStringList{"The Video Cutter's cut of clip.mpg was not saved."}) << cutterOpen;
+        // ffmpeg ends a moment later, and its unfinished file with it.
+        EXPECT_TRUE(test::waitFor([&] { return files() == before; })) << cutterOpen << files().join(", ").toStdString();
+        ::close(writer);
+        if (m) {
+            EXPECT_TRUE(test::waitFor([&] { return !m->busy(); })) << "a stopped cut leaves the cutter free";
+        }
+    }
+    EXPECT_EQ(saved.size(), 1);
+    EXPECT_EQ(notices.size(), 1) << notices.join(" | ").toStdString();
+}
+
+// The import's copies are the cutter's list: closed in the middle, the copy
+// stops, leaves nothing, and says so on the notice line.
+TEST_F(VideoCutterModelTest, AnImportCutShortByClosingTheCutterSaysSo) {
+    picker.answer = {clip("clip.mp4", 0.5)};
+    SessionWork work;
+    QStringList notices;
+    QObject::connect(&work, &SessionWork::notice, [&](const QString& text) { notices << text; });
+    {
+        test::HeldPool held;
+        auto m = model();
+        m->setSessionWork(&work);
+        m->importMedia();
+        ASSERT_TRUE(m->importing());
+    }
+    ASSERT_TRUE(test::waitFor([&] { return !notices.isEmpty(); }));
+    EXPECT_EQ(notices, QStringList{"The Video Cutter's import of clip.mp4 was stopped: the cutter was closed."});
+    workerPool()->waitForDone();
+    EXPECT_EQ(QDir(attachments).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// The Desktop's copy is made from a file the cut writes into the profile;
+// that file is nobody's once the copy has ended, whole or not, and goes. Until
+// then it is noted, so a start after a quit in the middle of the copy removes it.
+TEST_F(VideoCutterModelTest, TheDesktopModesFileInTheProfileGoesOnceItsCopyEnds) {
+    const QString source = clip("a.mp4", 1);
+    const QString journal = dir.filePath("unsaved-copies.json");
+    const auto noted = [&] {
+        QStringList paths;
+        QFile file(journal);
+        if (file.open(QIODevice::ReadOnly))
+            for (const QJsonValue& note : QJsonDocument::fromJson(file.readAll()).array())
+                paths << note.toObject().value("path").toString();
+        return paths;
+    };
+    auto m = model();
+    m->setCopiesJournal(journal);
+    m->outputMode = VideoCutterModel::desktopMode;
+    select(*m, source);
+    holdExport = true;
+    for (const bool whole : {true, false}) {
+        m->cut();
+        ASSERT_TRUE(test::waitFor([&] { return bool(landing); }, 30000)) << m->message().toStdString();
+        const QString made = exported.last().files.value(0);
+        EXPECT_TRUE(QFileInfo::exists(made)) << whole;
+        EXPECT_EQ(noted(), QStringList{made}) << whole;
+        std::exchange(landing, nullptr)(whole, {"Nubo-a-cut.mp4"});
+        EXPECT_TRUE(test::waitFor([&] { return !QFileInfo::exists(made) && noted().isEmpty(); })) << whole;
+        EXPECT_EQ(QDir(attachments).entryList(QDir::Files | QDir::Hidden), QStringList()) << whole;
+        EXPECT_EQ(m->sourcePath(), source) << "the cut left the profile: the source stays to be cut again";
+    }
 }
 
 TEST_F(VideoCutterModelTest, LoadsByCodeByFileNameAndByFilterPreferringVideos) {
@@ -382,6 +499,25 @@ TEST_F(VideoCutterModelTest, ReadsTheLengthInTheBackgroundAndTheLatestChoiceWins
     // An image needs no probe.
     m->selectMedia(dir.filePath("still.png"));
     EXPECT_FALSE(m->probing());
+}
+
+// On a loaded machine ffprobe took seconds, and a read given up after 5 s
+// hid the trim controls. An ffprobe that answers after 6 s is still heard.
+TEST_F(VideoCutterModelTest, ASlowLengthReadIsWaitedFor) {
+    QTemporaryDir tools;
+    QFile slow(tools.filePath("ffprobe"));
+    ASSERT_TRUE(slow.open(QIODevice::WriteOnly));
+    slow.write("#!/bin/sh\nsleep 6\necho 3.000000\n");
+    slow.close();
+    slow.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(tools.path()) + ':' + path);
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    auto m = model();
+    m->selectMedia(dir.filePath("clip.mp4"));
+    ASSERT_TRUE(test::waitFor([&] { return !m->probing(); }, 60000));
+    EXPECT_DOUBLE_EQ(m->duration(), 3);
+    EXPECT_FALSE(m->probeFailed());
 }
 
 // A failed copy used to be skipped without a word; what was copied is kept.

@@ -390,3 +390,91 @@ TEST(VideoCutterPage, ARefusedLoadShowsItsReasonBesideTheLoadPressed) {
 }
 
 }  // namespace nubo
+
+namespace nubo {
+
+// "Cut & save" pressed by keys keeps the keyboard for the whole cut, ffmpeg's
+// run and the copy to the Desktop after it: it says it is busy, and a second
+// press starts nothing. Disabled meanwhile, it passed the keyboard on to
+// "Search media" for as long as the cut took.
+TEST(VideoCutterPage, ACutByKeysKeepsTheKeyboardOnCutAndSave) {
+    installFocusInSight();
+    QTemporaryDir dir;
+    ASSERT_TRUE(test::makeTestClip(dir.filePath("capture.mp4"), 1));
+    int exports = 0;
+    std::function<void(bool, const QStringList&)> landing;
+    CutterActions actions;
+    actions.exportToDesktop = [&](const Clip&, QObject*, std::function<void(bool, const QStringList&)> landed) {
+        ++exports;
+        landing = std::move(landed);   // the copy lands when the test says so
+    };
+    test::FakeFilePicker picker;
+    QScrollArea window;
+    window.setWidgetResizable(true);
+    auto* page = new VideoCutterPage({}, dir.filePath("Attachments"), actions, picker, dir.filePath("capture.mp4"));
+    window.setWidget(page);
+    window.resize(700, 420);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(test::waitUntilActiveItself(&window));
+    ASSERT_TRUE(test::waitFor([&] { return !page->model().probing(); }));
+    named<QComboBox>(*page, "Save as")->setCurrentIndex(1);
+    QPushButton* cut = cutButton(*page);
+    ASSERT_TRUE(cut && cut->isEnabled());
+    test::tabInto(cut);
+    ASSERT_EQ(QApplication::focusWidget(), cut);
+    QStringList movedTo;
+    QObject::connect(qApp, &QApplication::focusChanged, &window, [&](QWidget*, QWidget* now) {
+        if (page->model().busy() && now != cut) movedTo << (now ? now->accessibleName() : QStringLiteral("nothing"));
+    });
+
+    QTest::keyClick(cut, Qt::Key_Space);
+    ASSERT_TRUE(page->model().busy());
+    EXPECT_EQ(window.focusWidget(), cut);
+    EXPECT_FALSE(cut->accessibleDescription().isEmpty());
+    ASSERT_TRUE(test::waitFor([&] { return bool(landing); }, 30000)) << page->model().message().toStdString();
+    QTest::keyClick(cut, Qt::Key_Space);
+    EXPECT_EQ(exports, 1) << "a press while busy cut again";
+    EXPECT_EQ(page->model().message(), "Exporting trimmed video…");
+
+    std::exchange(landing, nullptr)(true, {"Nubo-capture-cut.mp4"});
+    for (int turn = 0; turn < 4; ++turn) QCoreApplication::processEvents();
+    EXPECT_FALSE(page->model().busy());
+    EXPECT_EQ(QApplication::focusWidget(), cut);
+    EXPECT_TRUE(movedTo.isEmpty()) << "the keyboard went to " << movedTo.join(", ").toStdString();
+    EXPECT_TRUE(cut->accessibleDescription().isEmpty());
+    EXPECT_EQ(named<QLabel>(*page, "Status")->text(), "Video cut and saved to Desktop as Nubo-capture-cut.mp4.");
+}
+
+// A length that could not be read (ffprobe failed, or gave up on a loaded
+// machine) hid the trim controls without a word. The line says so now, and
+// "Try again", reached by keys, reads it again and shows them.
+TEST(VideoCutterPage, AFailedLengthReadSaysSoAndATryAgainShowsTheTrimControls) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(test::makeTestClip(dir.filePath("clip.mp4"), 3));
+    test::FakeFilePicker picker;
+    VideoCutterPage page({}, dir.filePath("Attachments"), {}, picker);
+    page.resize(920, 660);
+    page.show();
+    double length = 0;   // what the next read gives
+    page.model().setProbe([&](const QString&) { return length; });
+    page.model().selectMedia(dir.filePath("clip.mp4"));
+    ASSERT_TRUE(test::waitFor([&] { return !page.model().probing(); }));
+    auto* status = named<QLabel>(page, "Status");
+    auto* retry = named<QPushButton>(page, "Try reading the video again");
+    EXPECT_EQ(status->text(), "Could not read the length of clip.mp4, so it cannot be trimmed.");
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_TRUE(retry->isVisible());
+    EXPECT_FALSE(named<QSlider>(page, "In")->isVisible());
+
+    length = 3;
+    test::tabInto(retry);
+    QTest::keyClick(retry, Qt::Key_Space);
+    ASSERT_TRUE(test::waitFor([&] { return !page.model().probing(); }));
+    EXPECT_DOUBLE_EQ(page.model().duration(), 3);
+    EXPECT_TRUE(named<QSlider>(page, "In")->isVisible());
+    EXPECT_TRUE(cutButton(page)->isEnabled());
+    EXPECT_FALSE(retry->isVisible());
+}
+
+}  // namespace nubo

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QStackedWidget>
 
 #include <iterator>
@@ -31,13 +32,17 @@ struct Look {
 // widget under `area`. They are windows of their own, which hiding or
 // retiring the page beneath them leaves on screen, offering its actions.
 void closePopupsOver(const QWidget* area) {
+    QList<QPointer<QWidget>> over;
     for (QWidget* popup : QApplication::topLevelWidgets()) {
         if (popup->windowType() != Qt::Popup || !popup->isVisible()) continue;
         // isAncestorOf stops at windows; a submenu's way goes through its menu.
         const QWidget* from = popup->parentWidget();
         while (from && from != area) from = from->parentWidget();
-        if (from) popup->close();
+        if (from) over << popup;
     }
+    // A menu that goes as it closes takes its submenus with it.
+    for (const QPointer<QWidget>& popup : over)
+        if (popup) popup->close();
 }
 
 }  // namespace

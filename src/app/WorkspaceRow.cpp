@@ -8,8 +8,10 @@
 #include "app/sections/SectionRegistry.h"
 #include "ui/SlideAnimation.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QStackedWidget>
 
 #include <iterator>
@@ -26,6 +28,23 @@ struct Look {
     static constexpr int pageBesidePanel = 400;
 };
 
+// Closes the popups (menus, popovers, lists of a combo box) opened from a
+// widget under `area`. They are windows of their own, which hiding or
+// retiring the page beneath them leaves on screen, offering its actions.
+void closePopupsOver(const QWidget* area) {
+    QList<QPointer<QWidget>> over;
+    for (QWidget* popup : QApplication::topLevelWidgets()) {
+        if (popup->windowType() != Qt::Popup || !popup->isVisible()) continue;
+        // isAncestorOf stops at windows; a submenu's way goes through its menu.
+        const QWidget* from = popup->parentWidget();
+        while (from && from != area) from = from->parentWidget();
+        if (from) over << popup;
+    }
+    // A menu that goes as it closes takes its submenus with it.
+    for (const QPointer<QWidget>& popup : over)
+        if (popup) popup->close();
+}
+
 }  // namespace
 
 WorkspaceRow::WorkspaceRow(AppContext& app, QWidget* parent)
@@ -41,6 +60,10 @@ WorkspaceRow::WorkspaceRow(AppContext& app, QWidget* parent)
     m_layouts = new QStackedWidget(this);
     m_layouts->setObjectName(QStringLiteral("workspaceLayouts"));
     m_app.setPageArea(m_layouts);
+    // Before the page leaves (the workspace below retires it on the same
+    // signal): a section change that comes while a page's popup is open (a
+    // screen reader's) takes the popup with the page.
+    connect(&m_navigation, &SidebarModel::sectionChanged, this, [this] { closePopupsOver(m_layouts); });
     const SectionRegistry& sections = m_app.sections();
     m_regular = new RegularWorkspace(
         m_navigation,

@@ -7,6 +7,7 @@
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FootRoomScrollArea.h"
+#include "ui/ManyLineBoxes.h"
 #include "ui/Mnemonics.h"
 #include "ui/MonospaceFont.h"
 #include "ui/SheetLook.h"
@@ -27,7 +28,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -65,7 +65,7 @@ struct Look {
     static constexpr int cardRadius = 17;
     static constexpr int tileMinWidth = 142;
     static constexpr int tileMinHeight = 86;
-    static constexpr int promptInset = 13;   // the text's distance from the prompt's border
+    static constexpr int promptInset = 13;   // the text's distance from the prompt's border, inside its text area
 };
 
 QFont pointFont(const QWidget* w, double points, QFont::Weight weight = QFont::Normal) {
@@ -596,10 +596,7 @@ QWidget* AICollectionBuilderView::buildPromptCard(VoiceDictationButton* dictatio
     m_topic->setMinimumHeight(100);
     m_topic->setMaximumHeight(155);
     m_topic->setTabChangesFocus(true);
-    // The inset around the text is the document's margin, not the box's
-    // padding: a padding lies outside the text area, where a middle click
-    // pastes nothing and a click places no cursor.
-    m_topic->document()->setDocumentMargin(Look::promptInset);
+    setTextInset(m_topic, Look::promptInset);
     m_topic->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %2; border: 1.3px solid %1;"
                                           " border-radius: 10px; }")
                                .arg(Theme::css(Look::purple(this, 0.42)), Look::veil(this, 0.9)));

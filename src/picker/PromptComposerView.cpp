@@ -7,6 +7,7 @@
 #include "picker/PickerCloseButton.h"
 #include "picker/PickerControlLook.h"
 #include "ui/FlowLayout.h"
+#include "ui/ManyLineBoxes.h"
 #include "ui/Theme.h"
 
 #include <QFileInfo>
@@ -31,6 +32,7 @@ struct Look {
     static constexpr int rowSpacing = 6;
     static constexpr int editorRadius = 12;
     static constexpr int editorFont = 14;
+    static constexpr int editorInset = 12;   // the text's distance from the editor's border, inside its text area
 };
 
 QPushButton* borderedButton(const QString& name, const QString& title, const QString& symbol = {}) {
@@ -88,10 +90,11 @@ PromptComposerView::PromptComposerView(DB& db, PickerSearch& search, Defaults& d
     font.setPixelSize(Look::editorFont);
     m_editor->setFont(font);
     m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit#promptEditor { background: %3; "
-                                           "border: 1px solid %1; border-radius: %2px; padding: 8px; }")
+                                           "border: 1px solid %1; border-radius: %2px; }")
                                 .arg(Theme::current().css(Role::Accent))
                                 .arg(Look::editorRadius)
                                 .arg(Theme::current().css(Role::Accent, 0.04)));
+    setTextInset(m_editor, Look::editorInset);
     column->addWidget(m_editor, 1);
     // A popup at its smallest share keeps one line of text in view; the
     // controls around the editor keep their size.

@@ -229,6 +229,12 @@ bool focusFirstControl(QWidget* root) {
 }
 
 void giveKeyboardBack(QWidget* control) {
+    // In sight before the keyboard lands: a screen reader names the control as
+    // it does, and the user looks for it there.
+    if (control->isVisible()) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        showInEveryScrollArea(control);
+    }
     control->setFocus(control->window()->testAttribute(Qt::WA_KeyboardFocusChange) ? Qt::TabFocusReason
                                                                                     : Qt::OtherFocusReason);
 }

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <optional>
@@ -118,6 +119,11 @@ void installManyLineBoxes() {
 void splitsAtTabs(QWidget* box) {
     box->setProperty(splitsAtTabsProperty, true);
     box->setAccessibleDescription(QStringLiteral("Tab moves to the next control; Ctrl+Tab types a tab."));
+}
+
+void setTextInset(QWidget* box, int inset) {
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(box)) plain->document()->setDocumentMargin(inset);
+    else if (auto* rich = qobject_cast<QTextEdit*>(box)) rich->document()->setDocumentMargin(inset);
 }
 
 }  // namespace nubo

@@ -18,4 +18,10 @@ void installManyLineBoxes();
 // accessible description says so.
 void splitsAtTabs(QWidget* box);
 
+// Sets the room between `box`'s border (a QPlainTextEdit or QTextEdit) and its
+// text. It is the document's margin, never a padding of the box: a padding
+// lies outside the text area, where a middle click pastes nothing and a click
+// places no cursor.
+void setTextInset(QWidget* box, int inset);
+
 }  // namespace nubo

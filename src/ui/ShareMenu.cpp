@@ -96,7 +96,8 @@ void DesktopShareMenu::share(const QString& file) {
     // One whose chosen action still runs (a save waiting on its file dialog)
     // goes once that action is done: the menu's own code is beneath it.
     if (m_sharingPicker) deleteOutsideLoops(m_sharingPicker);
-    auto* menu = new QMenu(m_window);
+    // It belongs to the pages: it closes with the one it was opened over.
+    auto* menu = new QMenu(pageShown());
     m_sharingPicker = menu;
     menu->setAccessibleName(QStringLiteral("Share"));
     const QString prompt = m_shownNotice ? m_shownNotice() : QString();
@@ -128,8 +129,12 @@ QPoint DesktopShareMenu::menuPosition(QSize menuSize) const {
             std::clamp(wanted.y(), window.top(), std::max(window.top(), window.bottom() + 1 - menuSize.height()))};
 }
 
+QWidget* DesktopShareMenu::pageShown() const {
+    return m_page && m_page->window() == m_window->window() ? m_page.data() : m_window.data();
+}
+
 QPoint DesktopShareMenu::wantedPosition(QSize menuSize) const {
-    QWidget* page = m_page && m_page->window() == m_window->window() ? m_page.data() : m_window.data();
+    QWidget* page = pageShown();
     // Floating controls (the voice button) and the sidebar never ask for a share.
     const auto onPage = [page](QWidget* widget) { return widget && widget->isVisible() && page->isAncestorOf(widget); };
     // Beside the button that asked for it: the one clicked, or the focused one a

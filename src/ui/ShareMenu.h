@@ -65,6 +65,8 @@ public:
     static bool email(const QString& file);
 
 private:
+    // Where pages show: the page area when it is in the window, else the window.
+    QWidget* pageShown() const;
     QPoint menuPosition(QSize menuSize) const;
     QPoint wantedPosition(QSize menuSize) const;
 
@@ -78,7 +80,7 @@ private:
     FileChooser& m_files;
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_page;
-    QPointer<QMenu> m_sharingPicker;   // owned by the window
+    QPointer<QMenu> m_sharingPicker;   // owned by the page area (or the window)
     QMetaObject::Connection m_pickerClosing;
     QObject m_saves;   // what the copies under way report to; their answers go with it
 };

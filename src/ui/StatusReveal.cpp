@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QString>
@@ -80,7 +81,7 @@ void revealInEveryArea(QWidget* widget, const QWidget* keep) {
 
 void bringIntoView(QWidget* widget) { revealInEveryArea(widget, nullptr); }
 
-void showStatus(QLabel* label, const QString& text, int posting) {
+void showStatus(QLabel* label, const QString& text, int posting, QWidget* asked) {
     label->setVisible(!text.isEmpty());
     const bool again = label->property(postingProperty).toInt() != posting;
     label->setProperty(postingProperty, posting);
@@ -89,10 +90,10 @@ void showStatus(QLabel* label, const QString& text, int posting) {
     if (text.isEmpty()) return;
     // Later: the page may show the label only after setting its text, and the
     // scroll areas learn the new height from layout requests still queued.
-    QTimer::singleShot(0, label, [label] {
+    QTimer::singleShot(0, label, [label, asked = QPointer<QWidget>(asked)] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (!label->isVisible()) return;
-        revealInEveryArea(label, keyboardControl(label));
+        revealInEveryArea(label, asked ? asked.data() : keyboardControl(label));
     });
 }
 

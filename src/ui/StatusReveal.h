@@ -19,7 +19,9 @@ void bringIntoView(QWidget* widget);
 // as that leaves room for. `posting` counts the times the owner set its
 // status: a count that moved brings even the same text into view again (the
 // user tried again and looks for the answer), while a page refreshing for
-// another reason, with the same text and count, moves nothing.
-void showStatus(QLabel* label, const QString& text, int posting = 0);
+// another reason, with the same text and count, moves nothing. `asked`, when
+// given, is what the user worked to bring this status (a row of controls): it
+// stays in sight as the keyboard's control does, pressed by keys or by the pointer.
+void showStatus(QLabel* label, const QString& text, int posting = 0, QWidget* asked = nullptr);
 
 }  // namespace nubo

@@ -15,6 +15,7 @@
 #include "app/ScreenCrop.h"
 #include "studio/StudioWorkspace.h"
 #include "studio/resizer/MediaResizerPage.h"
+#include "support/ScrollVisibility.h"
 #include "app/Sidebar.h"
 #include "app/SidebarModel.h"
 #include "app/WexaRegistrationView.h"
@@ -84,6 +85,8 @@
 #include <QTest>
 #include <QTextLayout>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace nubo;
 
@@ -1372,4 +1375,62 @@ TEST_F(MainWindow, ControlQQuitsWhereNoTrayOffersAWayOut) {
     QTimer::singleShot(0, quit, &QAction::trigger);
     QTimer::singleShot(test::scaledMs(5000), &loop, [&loop] { loop.exit(1); });
     EXPECT_EQ(loop.exec(), 0);
+}
+
+// A Load at the resizer's top says what it loaded on the status line below the
+// preview. The status comes as near as it can while the row that asked for it
+// (the page's title, its shortcut field and "Load") stays in view, however
+// Load was pressed: it once scrolled that row under the window's header.
+TEST_F(MainWindow, AResizerLoadKeepsThePagesTopInView) {
+    signIn();
+    QTemporaryDir dir;
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(dir.filePath("photo.png")));
+    app->db().setClips({Clip{.key = QStringLiteral("/photo"), .name = QStringLiteral("Photo"), .files = {dir.filePath("photo.png")}}});
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), nubo::test::scaledMs(5000)));
+    const struct {
+        const char* how;
+        std::function<void(QLineEdit* field, QPushButton* load)> press;
+    } roads[] = {
+        {"a click on Load", [](QLineEdit*, QPushButton* load) { QTest::mouseClick(load, Qt::LeftButton); }},
+        {"Return in the shortcut field", [](QLineEdit* field, QPushButton*) { QTest::keyClick(field, Qt::Key_Return); }},
+    };
+    for (const QSize size : {QSize(920, 660), QSize(1280, 810), QSize(1400, 860)})
+        for (const auto& road : roads) {
+            view->resize(size);
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+            app->navigation().setSection(QStringLiteral("Dashboard"));
+            app->navigation().setSection(QStringLiteral("Nubo Studio"));
+            auto* studio = view->findChild<StudioWorkspace*>();
+            ASSERT_TRUE(studio);
+            studio->select(ScreenCrop::resizerTool);
+            MediaResizerPage* page = nullptr;
+            ASSERT_TRUE(nubo::test::waitFor([&] { return (page = view->findChild<MediaResizerPage*>()) && page->isVisible(); }));
+            QLabel* title = nullptr;
+            QLabel* status = nullptr;
+            for (auto* label : page->findChildren<QLabel*>()) {
+                if (label->text() == QStringLiteral("Crop Image")) title = label;
+                if (label->accessibleName() == QStringLiteral("Status")) status = label;
+            }
+            QLineEdit* field = nullptr;
+            for (auto* edit : page->findChildren<QLineEdit*>())
+                if (edit->accessibleName() == QStringLiteral("Shortcut")) field = edit;
+            QPushButton* load = nullptr;
+            for (auto* button : page->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("Load")) load = button;
+            ASSERT_TRUE(title && status && field && load) << road.how;
+            QTest::mouseClick(field, Qt::LeftButton);
+            QTest::keyClicks(field, QStringLiteral("/photo"));
+            ASSERT_TRUE(load->isEnabled()) << road.how;
+            ASSERT_TRUE(nubo::test::shownWhole(load)) << road.how;
+
+            road.press(field, load);
+            ASSERT_EQ(status->text(), QStringLiteral("Loaded 1 image from 1 shortcut.")) << road.how;
+            // The status is brought into view at a later turn.
+            for (int turn = 0; turn < 4; ++turn) QCoreApplication::processEvents();
+            for (QWidget* top : {static_cast<QWidget*>(title), static_cast<QWidget*>(field), static_cast<QWidget*>(load)})
+                EXPECT_TRUE(nubo::test::shownWhole(top)) << road.how << ": " << top->metaObject()->className() << " out of view";
+        }
 }

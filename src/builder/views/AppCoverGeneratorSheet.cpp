@@ -1,6 +1,7 @@
 #include "builder/views/AppCoverGeneratorSheet.h"
 
 #include "core/BuiltInCollections.h"
+#include "ui/ManyLineBoxes.h"
 #include "ui/MonospaceFont.h"
 #include "ui/SegmentedControl.h"
 #include "ui/SheetLook.h"
@@ -26,7 +27,7 @@ struct Look {
     static constexpr int inset = 22;
     static constexpr int spacing = 14;
     static constexpr int promptHeight = 170;
-    static constexpr int promptMargin = 5;
+    static constexpr int promptInset = 9;   // the text's distance from the prompt's border, inside its text area
     static constexpr int promptRadius = 10;
     static constexpr int titlePoints = 17;   // the title-2 text style
     static constexpr int titleSymbolPixels = 24;
@@ -105,10 +106,10 @@ AppCoverGeneratorSheet::AppCoverGeneratorSheet(const QString& appName, const QSt
     m_prompt = new QPlainTextEdit(this);
     m_prompt->setAccessibleName(QStringLiteral("Prompt"));
     m_prompt->setFixedHeight(Look::promptHeight);
-    m_prompt->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: %2px; padding: %3px; }")
+    m_prompt->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: %2px; }")
                                 .arg(theme.css(Theme::Role::Separator))
-                                .arg(Look::promptRadius)
-                                .arg(Look::promptMargin));
+                                .arg(Look::promptRadius));
+    setTextInset(m_prompt, Look::promptInset);
     m_prompt->setFocus();   // the keyboard starts here, not on the close button before it
     column->addWidget(m_prompt);
 

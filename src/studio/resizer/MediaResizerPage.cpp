@@ -125,7 +125,12 @@ QWidget* MediaResizerPage::buildHeader() {
         m_model.command = text;
         m_load->setEnabled(!m_model.matchedClips().isEmpty());
     });
-    connect(m_load, &QPushButton::clicked, &m_model, &MediaResizerModel::loadTypedShortcuts);
+    connect(m_load, &QPushButton::clicked, this, [this] {
+        // The status a Load posts, far below, comes as near as it can with
+        // this row, the page's top, still in view.
+        m_loadAsked = m_model.messageCount();
+        m_model.loadTypedShortcuts();
+    });
     pressOnReturn(m_load, {m_command});
     return header;
 }
@@ -363,7 +368,9 @@ void MediaResizerPage::refresh() {
     setCurrentFile(m_list, current);
     m_count->setText(QStringLiteral("Count: %1").arg(paths.size()));
     showPictures();
-    showStatus(m_message, m_model.message(), m_model.messageCount());
+    const bool loadAnswered = m_loadAsked && *m_loadAsked != m_model.messageCount();
+    showStatus(m_message, m_model.message(), m_model.messageCount(), loadAnswered ? m_header : nullptr);
+    if (loadAnswered) m_loadAsked.reset();
 
     for (QAbstractButton* button : m_ratios->buttons())
         button->setChecked(button->text() == m_model.ratio());

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -48,6 +50,7 @@ private:
     MediaResizerModel m_model;
     QString m_initialPath;
     bool m_captureDue;   // the capture handed in is not loaded yet
+    std::optional<int> m_loadAsked;   // the status count when Load was pressed, until a status answers it
     ScaledPictures* m_pictures;
 
     QWidget* m_header = nullptr;

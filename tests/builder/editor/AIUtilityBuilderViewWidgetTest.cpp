@@ -34,6 +34,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QScopeGuard>
+#include <QFileDialog>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -48,6 +50,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QRegularExpression>
 
@@ -461,12 +464,39 @@ TEST_F(BuilderEditorWidgetTest, AGalleryIconIsSaidUpdatedOnlyOnceItIsInTheSettin
     EXPECT_TRUE(nubo::test::waitFor([&] { return values.status == "App icon updated."; })) << values.status.toStdString();
 }
 
+namespace {
+
+// Each landing of the keyboard on a control that did not show it whole, by
+// how it came: a screen reader names the control as the keyboard lands.
+class LandingsOutOfSight final : public QObject {
+public:
+    explicit LandingsOutOfSight(QWidget* control) : m_control(control) { control->installEventFilter(this); }
+
+    int landings = 0;
+    QStringList unseen;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_control || event->type() != QEvent::FocusIn) return false;
+        ++landings;
+        if (!test::shownWhole(m_control))
+            unseen << QStringLiteral("reason %1").arg(static_cast<QFocusEvent*>(event)->reason());
+        return false;
+    }
+
+private:
+    QWidget* m_control;
+};
+
+}  // namespace
+
 // "Upload icon" pressed with Space and the file chosen by keys in the
 // desktop's own dialog: the status the copy posts on its way to the steps'
 // foot, before or after the keyboard is back on the button, leaves the button
 // whole in sight, however the keyboard came to it. Put there by a screen
 // reader rather than by Tab, a status landing after the keyboard's return
-// scrolled the button out of sight.
+// scrolled the button out of sight. Each time the keyboard lands on the
+// button, the button is in sight already: it came back out of view and was
+// scrolled in only afterwards.
 TEST_F(BuilderEditorWidgetTest, AnIconUploadedByKeysLeavesTheUploadButtonInSight) {
     installFocusInSight();
     QTemporaryDir source;
@@ -498,8 +528,19 @@ TEST_F(BuilderEditorWidgetTest, AnIconUploadedByKeysLeavesTheUploadButtonInSight
         settle();
         ASSERT_EQ(QApplication::focusWidget(), upload) << road;
         ASSERT_TRUE(test::shownWhole(upload)) << road;
+        const LandingsOutOfSight landings(upload);
 
-        test::answerFileDialogByKeys(png);
+        // Meanwhile the steps are scrolled to their foot, the button out of
+        // view, as the wheel or a status can: the keyboard comes back to it there.
+        QTimer scrollAway;
+        scrollAway.setInterval(10);
+        QObject::connect(&scrollAway, &QTimer::timeout, [&] {
+            if (!qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) return;
+            scrollAway.stop();
+            steps->setValue(steps->maximum());
+            test::answerFileDialogByKeys(png);
+        });
+        scrollAway.start();
         QTest::keyClick(upload, Qt::Key_Space);   // returns once the dialog is answered
         const QString saved = QStringLiteral("App icon saved for Invoice.");
         ASSERT_TRUE(test::waitFor([&] { return editor.state().values().status == saved; }))
@@ -513,6 +554,8 @@ TEST_F(BuilderEditorWidgetTest, AnIconUploadedByKeysLeavesTheUploadButtonInSight
         settle();
         EXPECT_GT(steps->value(), 0) << road << ": the status stands below the fold";
         EXPECT_TRUE(test::shownWhole(upload)) << road << ", a later status: the steps are scrolled to " << steps->value();
+        EXPECT_TRUE(landings.unseen.isEmpty()) << road << ": " << landings.unseen.size() << " of " << landings.landings
+                                               << " landings out of sight, by " << landings.unseen.join(", ").toStdString();
     }
 }
 

@@ -255,6 +255,7 @@ AppContext::AppContext(PlatformServices& platform, Defaults& defaults)
     QObject::connect(m_navigation.get(), &SidebarModel::sectionChanged, m_list.get(), &ShortcutListModel::setSection);
     m_selection = std::make_unique<ShortcutSelection>(*m_db);
     m_editor = std::make_unique<ShortcutEditorHost>(*m_state);
+    m_editor->setSessionWork(m_work.get());
     m_sheets = std::make_unique<ShortcutSheetsHost>(*m_db, *m_selection);
 
     const auto notice = [this](const QString& text) { setNotice(text); };

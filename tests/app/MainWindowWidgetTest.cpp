@@ -31,6 +31,7 @@
 #include "core/NotificationCenter.h"
 #include "core/SessionWork.h"
 #include "core/WexaAccountStore.h"
+#include "core/WorkerPool.h"
 #include "marketplace/MarketplacePage.h"
 #include "shortcuts/dashboard/ShortcutsPage.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
@@ -71,7 +72,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListView>
@@ -1005,6 +1008,30 @@ TEST_F(MainWindow, SignOutForgetsTheAccountAndTheNextOneSeesNothingOfIt) {
     QFile bobsFile(QDir(app->db().dir()).filePath(DB::clipsFile));
     ASSERT_TRUE(bobsFile.open(QIODevice::ReadOnly));
     EXPECT_FALSE(bobsFile.readAll().contains("alicesecret"));
+}
+
+// Pasted files still being copied when the account signs out are stopped and
+// named on the sign-in screen after "Signed out."; no sheet opens on them.
+TEST_F(MainWindow, ASignOutNamesThePastedFilesItStoppedCopying) {
+    signIn();
+    QTemporaryDir source;
+    QFile movie(source.filePath("clip.mov"));
+    ASSERT_TRUE(movie.open(QIODevice::WriteOnly) && movie.write("movie") == 5);
+    movie.close();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(movie.fileName())});
+    {
+        const nubo::test::HeldPool held;   // the copy waits, as a large one takes a while
+        ASSERT_TRUE(app->editor().addClipboardShortcut(data));
+        app->account().signOut();
+    }
+    auto* message = view->findChild<WexaRegistrationView*>()->findChild<QLabel*>(QStringLiteral("messageLabel"));
+    EXPECT_EQ(message->text().toStdString(),
+              ("Signed out. " + ShortcutEditorHost::clipboardCopySignedOutNotice).toStdString());
+    EXPECT_FALSE(app->editor().copyingClipboardFiles());
+    workerPool()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(app->editor().editor());
 }
 
 // Every sign-out shows the sign-in screen as new: creating an account, every

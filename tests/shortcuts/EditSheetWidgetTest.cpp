@@ -2,12 +2,18 @@
 
 #include "apps/media/MediaPreview.h"
 #include "core/DB.h"
+#include "core/SessionWork.h"
+#include "core/WorkerPool.h"
 #include "shortcuts/editor/EditSheetModel.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
 #include "shortcuts/support/EditorFixture.h"
+#include "support/FileDialogKeys.h"
+#include "support/HeldPool.h"
+#include "support/KeyboardTab.h"
 #include "support/MnemonicText.h"
 #include "support/TestTime.h"
 #include "support/WindowActivation.h"
+#include "ui/FileChooser.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -193,6 +199,103 @@ TEST_F(EditSheetWidgetTest, AttachmentsShowTheSwitchAndStripAndCanBeRemoved) {
     ASSERT_TRUE(nubo::test::waitFor([&] { return s->model().files().size() == 1; }, 5000));
     EXPECT_TRUE(s->model().files().first().endsWith("-cat.png"));
     EXPECT_TRUE(namedIn<QPushButton>(s, "Save shortcut")->isEnabled());
+}
+
+// A sheet's attachments are copied for that sheet only: one that closes (or a
+// sign-out) mid-copy stops the copy without waiting for its worker and says
+// so, on the notice line or on the sign-in screen; nothing of it stays.
+TEST_F(EditSheetWidgetTest, ACopyCutShortByTheSheetClosingOrASignOutIsSaidAndLeavesNothing) {
+    SessionWork work;
+    host.setSessionWork(&work);
+    const QString source = f.sourceFile("clip.mov", "movie");
+    for (const bool signOut : {false, true}) {
+        const char* road = signOut ? "a sign-out" : "Cancel";
+        f.window->setNotice(QString());
+        host.newShortcut();
+        QPointer<EditSheet> s = sheet();
+        ASSERT_NE(s, nullptr) << road;
+        s->setFilePicker([&] { return QStringList{source}; });
+        {
+            const test::HeldPool held;   // the copy waits, as a large one takes a while
+            s->attach();
+            ASSERT_TRUE(s->model().copyingFiles()) << road;
+            if (signOut) {
+                EXPECT_EQ(work.stopAll(), QStringList{EditSheetModel::copySignedOutNotice}) << road;
+                EXPECT_FALSE(s->model().copyingFiles()) << road;
+                host.reset();
+            } else {
+                QTest::mouseClick(namedIn<QPushButton>(s, "Cancel"), Qt::LeftButton);
+            }
+            ASSERT_TRUE(test::waitFor([&] { return s.isNull(); })) << road;
+        }
+        EXPECT_EQ(f.window->notice().toStdString(), (signOut ? QString() : EditSheetModel::copyClosedNotice).toStdString())
+            << road;
+        workerPool()->waitForDone();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QDir(f.attachments()).entryList(QDir::Files | QDir::Hidden), QStringList()) << road;
+        EXPECT_EQ(work.running(), 0) << road;
+    }
+}
+
+namespace attach_keys {
+
+std::string keyboardPlace(QWidget* widget) {
+    if (!widget) return "nothing";
+    return widget->accessibleName().isEmpty() ? widget->metaObject()->className() : widget->accessibleName().toStdString();
+}
+
+}  // namespace attach_keys
+
+// "Attach" pressed by keys keeps the keyboard while the copy it started runs,
+// the file chosen in the desktop's dialog or answered at once: it says it is
+// busy, a second press asks for nothing, and no key typed meanwhile lands in
+// another field. Once the file is attached the keyboard is still there.
+TEST_F(EditSheetWidgetTest, AnAttachByKeysKeepsTheKeyboardOnAttachThroughout) {
+    using attach_keys::keyboardPlace;
+    mainWindow.activateWindow();
+    const QString source = f.sourceFile("clip.mov", "movie");
+    for (const bool byDialog : {false, true}) {
+        const char* how = byDialog ? "chosen in the dialog" : "answered at once";
+        host.newShortcut();
+        EditSheet* s = sheet();
+        ASSERT_NE(s, nullptr) << how;
+        int asked = 0;
+        s->setFilePicker([&, s] {
+            if (++asked > 1 || !byDialog) return asked > 1 ? QStringList() : QStringList{source};
+            test::answerFileDialogByKeys(source);
+            return DialogFileChooser(s).openFiles("Attach files", QString(), QString());
+        });
+        ASSERT_TRUE(test::waitUntilActiveItself(s)) << how;
+        auto* attach = namedIn<QPushButton>(s, "Attach images, audio, video, or files");
+        ASSERT_NE(attach, nullptr);
+        test::tabInto(attach);
+        ASSERT_EQ(QApplication::focusWidget(), attach) << how;
+        QStringList movedTo;
+        QObject::connect(qApp, &QApplication::focusChanged, s, [&](QWidget*, QWidget* now) {
+            if (s->model().copyingFiles() && now != attach) movedTo << QString::fromStdString(keyboardPlace(now));
+        });
+
+        auto held = std::make_unique<test::HeldPool>();   // the copy waits, as a large one takes seconds
+        QTest::keyClick(attach, Qt::Key_Space);   // returns once the dialog is answered
+        ASSERT_TRUE(s->model().copyingFiles()) << how;
+        ASSERT_TRUE(test::waitUntilActiveItself(s)) << how;
+        for (int turn = 0; turn < 4; ++turn) QCoreApplication::processEvents();
+        // The sheet's own focus widget: Qt passes the keyboard on unannounced in a window not yet active again.
+        EXPECT_EQ(s->focusWidget(), attach) << how << ": while copying the keyboard is on " << keyboardPlace(s->focusWidget());
+        EXPECT_FALSE(attach->accessibleDescription().isEmpty()) << how;
+        QTest::keyClick(attach, Qt::Key_Space);
+        EXPECT_EQ(asked, 1) << how << ": a press while copying asked again";
+        EXPECT_TRUE(s->model().copyingFiles()) << how;
+
+        held.reset();
+        ASSERT_TRUE(test::waitFor([&] { return s->model().files().size() == 1; })) << how;
+        for (int turn = 0; turn < 4; ++turn) QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), attach) << how << ": the keyboard is on " << keyboardPlace(QApplication::focusWidget());
+        EXPECT_TRUE(movedTo.isEmpty()) << how << ": the keyboard went to " << movedTo.join(", ").toStdString();
+        EXPECT_TRUE(attach->accessibleDescription().isEmpty()) << how;
+        s->reject();
+        ASSERT_TRUE(test::waitFor([&] { return sheet() == nullptr; })) << how;
+    }
 }
 
 }  // namespace

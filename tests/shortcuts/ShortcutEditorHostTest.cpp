@@ -1,9 +1,12 @@
 #include "shortcuts/editor/ShortcutEditorHost.h"
 
 #include "core/DB.h"
+#include "core/SessionWork.h"
+#include "core/WorkerPool.h"
 #include "core/support/FileSizeLimit.h"
 #include "shortcuts/editor/EditSheetModel.h"
 #include "shortcuts/support/EditorFixture.h"
+#include "support/HeldPool.h"
 #include "support/TestImages.h"
 #include "support/TestTime.h"
 
@@ -315,6 +318,29 @@ TEST_F(ShortcutEditorHostTest, APastedFileThatCannotBeCopiedIsNamedInTheNotice) 
         host.setEditor(false);
     }
     EXPECT_EQ(QDir(f.attachments()).entryList(QDir::Files).size(), 1);
+}
+
+// Pasted files still being copied as the account signs out would open their
+// sheet for the next one: the sign-out stops the copy without waiting for its
+// worker, names it, and no sheet opens and no copy stays once the worker ends.
+TEST_F(ShortcutEditorHostTest, ASignOutStopsThePastedFilesCopyAndNamesIt) {
+    SessionWork work;
+    host.setSessionWork(&work);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(f.sourceFile("clip.mov", "movie"))});
+    {
+        const test::HeldPool held;   // the copy waits, as a large one takes a while
+        ASSERT_TRUE(host.addClipboardShortcut(data));
+        EXPECT_EQ(work.stopAll(), QStringList{ShortcutEditorHost::clipboardCopySignedOutNotice});
+        EXPECT_FALSE(host.copyingClipboardFiles());
+        host.reset();
+    }
+    workerPool()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(host.editor());
+    EXPECT_EQ(QDir(f.attachments()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList());
+    EXPECT_EQ(work.running(), 0);
 }
 
 TEST_F(ShortcutEditorHostTest, BlankClipboardOnlySetsTheNotice) {

@@ -39,6 +39,7 @@ BuilderEditorHost AppBuilderSection::editorHost(AppContext& app, const QString& 
         later([defaults] { BuilderAppRegistry(*defaults).select(BuilderAppRegistry::collectionBuilder); });
     };
     host.onEnsureCollections = [db](const QStringList& names) { ensureBuilderCollections(*db, names); };
+    host.work = &app.work();
     // Stored as a generated shortcut of its collection (a taken code gets "-2",
     // "-3", ...) under the code it answers, none when the profile refused it.
     // Showing the collection deletes this editor: on the next turn.

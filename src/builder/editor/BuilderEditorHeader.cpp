@@ -16,6 +16,7 @@
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
 #include "core/RunningWrite.h"
+#include "core/SessionWork.h"
 #include "ui/FileChooser.h"
 #include "ui/FlowLayout.h"
 #include "ui/SymbolIcons.h"
@@ -117,70 +118,104 @@ FileChooser& BuilderEditorHeader::chooser() {
     return *m_ownChooser;
 }
 
-void BuilderEditorHeader::raiseRevision() {
-    auto& d = m_state.defaults();
+namespace {
+
+QString withApp(QString text, const QString& app) { return text.replace(QLatin1String("%1"), app); }
+
+void raiseIconRevision(Defaults& d) {
     d.setInt(QLatin1String(keys::iconRevision), d.intValue(QLatin1String(keys::iconRevision)).value_or(0) + 1);
 }
+
+}  // namespace
+
+void BuilderEditorHeader::raiseRevision() { raiseIconRevision(m_state.defaults()); }
+
+// What a copy into the attachments stores, and what it says: the texts with
+// "%1" take the app's name.
+struct BuilderEditorHeader::CopyRoad {
+    QString prefix;
+    const char* setting;      // the per-app key the copy is stored under
+    QString failed;           // leads the status of a copy that failed
+    QString savedStatus;      // this header's status once the setting is written
+    QString savedNotice;      // the notice line's once this header has gone
+    QString notSaved;         // what a sign-out that stopped it says
+    bool announceIcon = false;
+};
 
 QString BuilderEditorHeader::newFilePath(const QString& prefix, const QString& extension) const {
     return builderAttachments::newPath(m_host.attachmentDirectory, prefix, u'.' + extension);
 }
 
-void BuilderEditorHeader::copyIntoAttachments(const QString& source, const QString& prefix, const QString& failed,
-                                              std::function<void(const QString& app, const QString& copy)> landed) {
+void BuilderEditorHeader::copyIntoAttachments(const QString& source, const CopyRoad& road) {
     if (m_copy && m_copy->running()) {
         m_state.setStatus(QStringLiteral("A file is still being copied. Try again when it is done."));
         return;
     }
-    delete m_copy;
-    m_copy = new AttachmentCopy(this);
+    auto* copy = new AttachmentCopy(this);
+    m_copy = copy;
     const QString app = m_state.name();
-    const QString target = newFilePath(prefix, QFileInfo(source).suffix());
-    // Until its outcome reaches the window, a quit names the copy as not saved:
-    // the copy goes with this header then, and the setting is never stored.
-    m_copyWrite = std::make_unique<RunningWrite>(target);
-    connect(m_copy, &AttachmentCopy::progressChanged, this, [this, app](qint64 done, qint64 total) {
+    const QString target = newFilePath(road.prefix, QFileInfo(source).suffix());
+    connect(copy, &AttachmentCopy::progressChanged, this, [this, app](qint64 done, qint64 total) {
         if (m_state.name() == app) m_state.setStatus(AttachmentCopy::progressText(done, total));
     });
-    connect(m_copy, &AttachmentCopy::finished, this, [this, app, failed, landed](const AttachmentCopy::Outcome& outcome) {
-        m_copyWrite.reset();
-        if (outcome.failure || outcome.copied.isEmpty()) {
-            if (m_state.name() == app)
-                m_state.setStatus(failed + (outcome.failure ? outcome.failure->message
-                                                            : QStringLiteral("The file could not be copied.")));
-            return;
-        }
-        landed(app, outcome.copied.first());
-    });
-    m_copy->start({AttachmentCopy::Item{source, target}});
+    // The outcome is the copy's own (it may outlive this header): it saves the
+    // setting, and shows it here while this header shows the app. Until then,
+    // a quit names the copy as not saved: the copy goes then, and the setting
+    // is never stored.
+    SessionWork* work = m_host.work;
+    connect(copy, &AttachmentCopy::finished, copy,
+            [copy, self = QPointer(this), defaults = &m_state.defaults(), work, app, road,
+             write = std::make_shared<RunningWrite>(target)](const AttachmentCopy::Outcome& outcome) mutable {
+                write.reset();
+                copy->deleteLater();   // its own signal is still being delivered
+                const bool shown = self && self->m_state.name() == app;
+                const auto tell = [work](const QString& text) {
+                    if (work) work->tell(text);
+                };
+                if (outcome.failure || outcome.copied.isEmpty()) {
+                    const QString failure = road.failed + (outcome.failure ? outcome.failure->message
+                                                                           : QStringLiteral("The file could not be copied."));
+                    if (shown) self->m_state.setStatus(failure);
+                    else if (!self) tell(failure);
+                    return;
+                }
+                const QString path = outcome.copied.first();
+                const quint64 before = defaults->writeMark();
+                defaults->setString(keys::perApp(road.setting, app), path);
+                raiseIconRevision(*defaults);
+                if (road.announceIcon) NotificationCenter::shared().post(notifications::wexaBuilderIconChanged, {}, app);
+                if (shown) {
+                    self->m_state.edit([&](BuilderEditorValues& v) {
+                        (road.announceIcon ? v.appIconPath : v.appCoverPath) = path;
+                    });
+                    self->m_state.setStatusOnceWritten(before, withApp(road.savedStatus, app));
+                } else if (!self && work) {
+                    sayOnceWritten(*defaults, before, work, withApp(road.savedNotice, app), tell);
+                }
+            });
+    // Nothing of this account may be stored for the next one.
+    if (work)
+        work->add(copy, [copy, notSaved = withApp(road.notSaved, app)] {
+            delete copy;
+            return notSaved;
+        });
+    copy->start({AttachmentCopy::Item{source, target}});
 }
 
 void BuilderEditorHeader::chooseAppIcon() {
     const auto chosen = chooser().openFile(QStringLiteral("Choose an icon for ") + m_state.name(), {}, imageFilter);
     if (chosen.isEmpty()) return;
-    copyIntoAttachments(chosen, QStringLiteral("app-icon-"), QStringLiteral("Could not save the app icon: "), [this](const QString& app, const QString& copy) {
-        const quint64 before = m_state.defaults().writeMark();
-        m_state.defaults().setString(keys::perApp(keys::appIcon, app), copy);
-        raiseRevision();
-        NotificationCenter::shared().post(notifications::wexaBuilderIconChanged, {}, app);
-        if (m_state.name() != app) return;
-        m_state.edit([&](BuilderEditorValues& v) { v.appIconPath = copy; });
-        m_state.setStatusOnceWritten(before, QStringLiteral("App icon saved for ") + app + u'.');
-    });
+    copyIntoAttachments(chosen, {QStringLiteral("app-icon-"), keys::appIcon, QStringLiteral("Could not save the app icon: "),
+                                 QStringLiteral("App icon saved for %1."), QStringLiteral("App icon saved for %1."),
+                                 QStringLiteral("The app icon for %1 was not saved."), true});
 }
 
 void BuilderEditorHeader::chooseAppCover() {
     const auto chosen = chooser().openFile(QStringLiteral("Choose an app image, GIF, or video"), {}, coverFilter);
     if (chosen.isEmpty()) return;
-    copyIntoAttachments(chosen, QStringLiteral("app-cover-"), QStringLiteral("Could not save the cover media: "),
-                        [this](const QString& app, const QString& copy) {
-        const quint64 before = m_state.defaults().writeMark();
-        m_state.defaults().setString(keys::perApp(keys::appCover, app), copy);
-        raiseRevision();
-        if (m_state.name() != app) return;
-        m_state.edit([&](BuilderEditorValues& v) { v.appCoverPath = copy; });
-        m_state.setStatusOnceWritten(before, QStringLiteral("App cover saved."));
-    });
+    copyIntoAttachments(chosen, {QStringLiteral("app-cover-"), keys::appCover, QStringLiteral("Could not save the cover media: "),
+                                 QStringLiteral("App cover saved."), QStringLiteral("App cover saved for %1."),
+                                 QStringLiteral("The cover media for %1 was not saved."), false});
 }
 
 void BuilderEditorHeader::pickGallerySymbol(const QString& symbol) {

@@ -3,6 +3,7 @@
 #include "builder/editor/BuilderEditorHost.h"
 #include "core/Result.h"
 
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -18,7 +19,6 @@ namespace nubo {
 class AIUtilityBuilderState;
 class AttachmentCopy;
 class FileChooser;
-class RunningWrite;
 
 // The editor's header: the app's icon tile and name, and the controls that set
 // its icon, cover and credit cost. Every change is stored at once and raises
@@ -47,14 +47,16 @@ public:
     QToolButton* coverMenuButton() const { return m_cover; }
 
 private:
+    struct CopyRoad;
+
     void refresh();
     void raiseRevision();
     // Copies `source` into the attachment folder as prefix + UUID + "." + extension
     // on the worker pool (a cover may be a long video), its progress on the status
-    // line; `landed` gets the complete copy and the app that was open when it began.
-    // `failed` leads the status of a copy that failed ("Could not save the app icon: ").
-    void copyIntoAttachments(const QString& source, const QString& prefix, const QString& failed,
-                             std::function<void(const QString& app, const QString& copy)> landed);
+    // line, and stores it as the setting `road` names for the app that was open
+    // when it began. With the session's work it runs on after this header goes
+    // and tells its outcome on the notice line; a sign-out stops it.
+    void copyIntoAttachments(const QString& source, const CopyRoad& road);
     QString newFilePath(const QString& prefix, const QString& extension) const;
     FileChooser& chooser();
 
@@ -66,8 +68,7 @@ private:
     QToolButton* m_cover;
     QLineEdit* m_credits;
     QString m_tileShows;
-    AttachmentCopy* m_copy = nullptr;
-    std::unique_ptr<RunningWrite> m_copyWrite;   // the copy under way, for the way out
+    QPointer<AttachmentCopy> m_copy;   // the session's child while there is a session
 };
 
 }  // namespace nubo

@@ -13,6 +13,7 @@ namespace nubo {
 
 class Defaults;
 class FileChooser;
+class SessionWork;
 
 // What the host did with a generated output: the code it stored it under (the
 // host may have changed it), or "" when nothing was stored (the host says why);
@@ -35,6 +36,9 @@ struct BuilderEditorHost {
     // Saves a generated output.
     std::function<SavedOutput(const Clip&)> onSave;
     FileChooser* fileChooser = nullptr;             // null: the desktop's dialogs
+    // Where a copied icon or cover runs on after the editor goes (a section or
+    // app change) and tells its outcome; null: it goes with the editor.
+    SessionWork* work = nullptr;
 };
 
 // The editor of `appName`; it loads the app's settings when it first shows.

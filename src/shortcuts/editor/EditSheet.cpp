@@ -268,7 +268,13 @@ void EditSheet::refresh() {
     m_dropdown->setAccessibleName(m_model->dropdownTitle());
     m_counter->setText(m_model->attachmentCounter());
     m_counter->setAccessibleDescription(m_counter->text());   // named for what it counts; the count itself
-    m_attach->setEnabled(m_model->canAttach());
+    // Busy but enabled while a copy runs: a disabled button passed the keyboard
+    // on (into the media URL field) for the whole of a large copy. A press
+    // meanwhile does nothing (the model's rule); the notice below shows the progress.
+    m_attach->setEnabled(m_model->canAttach() || m_model->copyingFiles());
+    if (const QString busy = m_model->copyingFiles() ? QStringLiteral("Busy attaching files") : QString();
+        m_attach->accessibleDescription() != busy)
+        m_attach->setAccessibleDescription(busy);
     const QString download = m_model->downloadingURL() ? QStringLiteral("Downloading…") : QStringLiteral("Download & attach");
     m_download->setText(escapeMnemonics(download));
     m_download->setAccessibleName(download);   // read as shown, not as the mnemonic-escaped text

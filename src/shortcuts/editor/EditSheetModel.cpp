@@ -2,6 +2,7 @@
 
 #include "core/CountText.h"
 #include "core/LeftoverJournal.h"
+#include "core/SessionWork.h"
 #include "core/TriggerGrammar.h"
 
 #include <QDir>
@@ -44,11 +45,6 @@ EditSheetModel::EditSheetModel(std::optional<Clip> item, QStringList collections
                                QString defaultGroup, QObject* parent)
     : QObject(parent), m_item(std::move(item)), m_collections(std::move(collections)),
       m_attachmentDirectory(std::move(attachmentDirectory)) {
-    connect(&m_copy, &AttachmentCopy::progressChanged, this, [this](qint64 done, qint64 total) {
-        m_mediaNotice = QStringLiteral("Attaching files: ") + AttachmentCopy::progressText(done, total);
-        emit changed();
-    });
-    connect(&m_copy, &AttachmentCopy::finished, this, &EditSheetModel::finishCopy);
     if (!m_item) {
         m_group = defaultGroup;
         return;
@@ -66,9 +62,10 @@ EditSheetModel::EditSheetModel(std::optional<Clip> item, QStringList collections
     m_directMediaPaste = clip.directMediaPaste.value_or(false);
 }
 
-// A download still running when the sheet goes is stopped by the client, a
-// copy by its owner (and what it made is removed).
-EditSheetModel::~EditSheetModel() = default;
+// A download still running when the sheet goes is stopped by the client. A
+// copy is stopped here (what it made goes once its worker ends): its files
+// were only ever this sheet's.
+EditSheetModel::~EditSheetModel() { delete m_copy.data(); }
 
 void EditSheetModel::setKey(const QString& key) {
     if (key == m_key) return;
@@ -159,10 +156,10 @@ bool EditSheetModel::canSave() const {
     const QString bare = withoutTriggerCharacters(m_key.trimmed());
     // Saving mid-copy would store the shortcut without the files still on their way.
     return bare.size() > typeSuffixLength(bare) && (!m_text.trimmed().isEmpty() || !m_files.isEmpty()) &&
-           !m_copy.running();
+           !copyingFiles();
 }
 
-bool EditSheetModel::canAttach() const { return m_files.size() < maxAttachments && !m_copy.running(); }
+bool EditSheetModel::canAttach() const { return m_files.size() < maxAttachments && !copyingFiles(); }
 
 bool EditSheetModel::canDownload() const { return !m_mediaURL.isEmpty() && canAttach() && !m_downloadingURL; }
 
@@ -173,10 +170,35 @@ void EditSheetModel::insertToken(const QString& token) {
 }
 
 void EditSheetModel::addFiles(const QStringList& paths) {
-    if (m_copy.running()) return;
+    if (copyingFiles()) return;
     const qsizetype room = std::max<qsizetype>(0, maxAttachments - m_files.size());
     QList<AttachmentCopy::Item> items = AttachmentCopy::into(m_attachmentDirectory, paths.mid(0, room), attachmentFileName);
-    if (!items.isEmpty()) m_copy.start(std::move(items), m_copiesJournal);
+    if (items.isEmpty()) return;
+    auto* copy = new AttachmentCopy(this);
+    m_copy = copy;
+    connect(copy, &AttachmentCopy::progressChanged, this, [this](qint64 done, qint64 total) {
+        m_mediaNotice = QStringLiteral("Attaching files: ") + AttachmentCopy::progressText(done, total);
+        emit changed();
+    });
+    connect(copy, &AttachmentCopy::finished, this, [this, copy](const AttachmentCopy::Outcome& outcome) {
+        copy->deleteLater();   // its own signal is still being delivered
+        m_copy = nullptr;
+        finishCopy(outcome);
+    });
+    // Its files are only ever this sheet's: the session holds the copy so that
+    // a sign-out reaches it, and the sheet's going stops it (the destructor).
+    if (m_work)
+        m_work->add(copy, [this] {
+            stopCopy();
+            return copySignedOutNotice;
+        });
+    copy->start(std::move(items), m_copiesJournal);
+}
+
+void EditSheetModel::stopCopy() {
+    delete m_copy.data();   // what it made goes once its worker ends
+    m_mediaNotice.clear();
+    emit changed();
 }
 
 void EditSheetModel::finishCopy(const AttachmentCopy::Outcome& outcome) {

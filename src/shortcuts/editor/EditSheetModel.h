@@ -5,12 +5,15 @@
 #include "net/HttpClient.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
 namespace nubo {
+
+class SessionWork;
 
 // The working copy behind the shortcut editor sheet: every field the user
 // edits, the rules that enable saving, the live-value tokens, the collection
@@ -22,6 +25,12 @@ class EditSheetModel : public QObject {
 public:
     static constexpr int maxAttachments = 10;
     static inline const QString importedCollection = QStringLiteral("Imported");
+    // What the notice line says of a copy the sheet's closing stops, and what
+    // the sign-in screen says of one a sign-out stopped.
+    static inline const QString copyClosedNotice =
+        QStringLiteral("The files being attached were not kept: the shortcut editor was closed.");
+    static inline const QString copySignedOutNotice =
+        QStringLiteral("The files being attached to a shortcut were not saved.");
 
     struct Token {
         QString title;
@@ -81,7 +90,7 @@ public:
     // as many as the limit leaves free. The progress and any file that could
     // not be copied (or a batch the disk has no room for) show in mediaNotice.
     void addFiles(const QStringList& paths);
-    bool copyingFiles() const { return m_copy.running(); }
+    bool copyingFiles() const { return m_copy && m_copy->running(); }
     // Takes the path out of the list; the copy stays on disk.
     void removeFile(const QString& path);
 
@@ -89,6 +98,8 @@ public:
     // shortcut is saved (a LeftoverJournal): a start after the program was
     // killed with the sheet open removes those no saved shortcut names.
     void setCopiesJournal(const QString& journal) { m_copiesJournal = journal; }
+    // The signed-in session's work, whose sign-out stops a copy still running.
+    void setSessionWork(SessionWork* work) { m_work = work; }
 
     // Starts downloading `mediaURL` into the attachment folder; the outcome
     // ends up in `mediaNotice` and `files`.
@@ -111,6 +122,7 @@ private:
     void finishDownload(const DownloadResult& result);
     void endDownload(const QString& notice);
     void finishCopy(const AttachmentCopy::Outcome& outcome);
+    void stopCopy();
 
     std::optional<Clip> m_item;
     QStringList m_collections;
@@ -129,7 +141,9 @@ private:
     QString m_mediaNotice;
 
     QString m_copiesJournal;
-    AttachmentCopy m_copy;
+    SessionWork* m_work = nullptr;
+    // The copy under way; the session's child while there is a session.
+    QPointer<AttachmentCopy> m_copy;
     DownloadPolicy m_policy;
     QList<Clip> m_storedClips;
 };

@@ -5,6 +5,7 @@
 #include "core/DB.h"
 #include "core/LeftoverJournal.h"
 #include "core/SayOnceWritten.h"
+#include "core/SessionWork.h"
 #include "media/PngFile.h"
 #include "shortcuts/editor/EditSheet.h"
 #include "shortcuts/editor/EditSheetModel.h"
@@ -71,13 +72,14 @@ ShortcutEditorHost::ShortcutEditorHost(TriggerContext& window, QObject* parent) 
 
 ShortcutEditorHost::~ShortcutEditorHost() {
     if (m_sheet) delete m_sheet.data();
+    delete m_clipboardCopy.data();
 }
 
 void ShortcutEditorHost::setDialogParent(QWidget* parent) { m_dialogParent = parent; }
 
 void ShortcutEditorHost::reset() {
     if (m_sheet) m_sheet->close();
-    m_clipboardCopy.reset();
+    delete m_clipboardCopy.data();
     m_chosen.reset();
     m_pendingDelete.reset();
     m_editorDefaultGroup.clear();
@@ -103,6 +105,7 @@ EditSheetModel* ShortcutEditorHost::makeSheetModel(QObject* parent) const {
         model->setStoredClips(db->clips());
         model->setCopiesJournal(db->unsavedCopiesJournal());
     }
+    model->setSessionWork(m_work);
     return model;
 }
 
@@ -214,13 +217,15 @@ bool ShortcutEditorHost::addClipboardShortcut(const QMimeData& data) {
     QList<AttachmentCopy::Item> items = AttachmentCopy::into(folder, sources, attachmentFileName);
     if (!items.isEmpty()) {
         // A pasted video or folder may be gigabytes: copied off the main thread.
-        m_clipboardCopy = std::make_unique<AttachmentCopy>();
-        connect(m_clipboardCopy.get(), &AttachmentCopy::progressChanged, this, [this](qint64 done, qint64 total) {
+        auto* copy = new AttachmentCopy(this);
+        m_clipboardCopy = copy;
+        connect(copy, &AttachmentCopy::progressChanged, this, [this](qint64 done, qint64 total) {
             m_window.setNotice(copyingNotice + AttachmentCopy::progressText(done, total));
         });
-        connect(m_clipboardCopy.get(), &AttachmentCopy::finished, this,
-                [this, text](const AttachmentCopy::Outcome& outcome) {
-                    m_clipboardCopy.release()->deleteLater();   // its own signal is still being delivered
+        connect(copy, &AttachmentCopy::finished, this,
+                [this, copy, text](const AttachmentCopy::Outcome& outcome) {
+                    copy->deleteLater();   // its own signal is still being delivered
+                    m_clipboardCopy = nullptr;
                     if (outcome.failure)
                         m_window.setNotice(outcome.failure->message);
                     else if (m_window.notice().startsWith(copyingNotice))
@@ -228,7 +233,13 @@ bool ShortcutEditorHost::addClipboardShortcut(const QMimeData& data) {
                     if (outcome.copied.isEmpty() && text.trimmed().isEmpty()) return;
                     openClipboardEditor(text, outcome.copied);
                 });
-        m_clipboardCopy->start(std::move(items), m_window.db ? m_window.db->unsavedCopiesJournal() : QString());
+        // The copies would open a sheet for the next account: a sign-out stops them.
+        if (m_work)
+            m_work->add(copy, [copy] {
+                delete copy;
+                return clipboardCopySignedOutNotice;
+            });
+        copy->start(std::move(items), m_window.db ? m_window.db->unsavedCopiesJournal() : QString());
         return true;
     }
 
@@ -290,7 +301,11 @@ void ShortcutEditorHost::presentEditor() {
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &EditSheet::saveRequested, this, &ShortcutEditorHost::save);
     connect(sheet, &EditSheet::openBuilderRequested, this, &ShortcutEditorHost::openCollectionBuilderRequested);
-    connect(sheet, &QDialog::finished, this, [this] { setEditor(false); });
+    connect(sheet, &QDialog::finished, this, [this, sheet] {
+        // A copy still running is the closed sheet's alone: it stops as the sheet goes.
+        if (sheet->model().copyingFiles()) m_window.setNotice(EditSheetModel::copyClosedNotice);
+        setEditor(false);
+    });
     sheet->open();
 }
 

@@ -4,8 +4,6 @@
 
 #include <QObject>
 #include <QPointer>
-
-#include <memory>
 #include <QString>
 
 #include <optional>
@@ -19,6 +17,7 @@ class AttachmentCopy;
 class DB;
 class EditSheet;
 class EditSheetModel;
+class SessionWork;
 class TriggerContext;
 
 // The main window's side of the shortcut editor: what the sheet opens on
@@ -32,6 +31,9 @@ public:
     static inline const QString savedNotice = QStringLiteral("Shortcut saved");
     static inline const QString emptyClipboardNotice = QStringLiteral("Copy some text, an image, or a file first.");
     static inline const QString imageNotSavedNotice = QStringLiteral("Could not save the pasted image: ");
+    // What the sign-in screen says of pasted files a sign-out stopped copying.
+    static inline const QString clipboardCopySignedOutNotice =
+        QStringLiteral("The pasted files being copied for a new shortcut were not saved.");
 
     explicit ShortcutEditorHost(TriggerContext& window, QObject* parent = nullptr);
     ~ShortcutEditorHost() override;
@@ -39,6 +41,9 @@ public:
     // Where the sheet and the confirmation are shown; without one nothing is
     // presented (the state still changes).
     void setDialogParent(QWidget* parent);
+    // The signed-in session's work: a sign-out stops the copies of pasted
+    // files and of a sheet's attachments and names them.
+    void setSessionWork(SessionWork* work) { m_work = work; }
     // Forgets the editor's shortcut and any pending delete and closes its sheet
     // (a sign-out: nothing of one account may reach the next).
     void reset();
@@ -61,7 +66,7 @@ public:
     // files and folders are copied in the background with their progress in
     // the notice; the editor opens once the copies are complete.
     bool addClipboardShortcut(const QMimeData& data);
-    bool copyingClipboardFiles() const { return m_clipboardCopy != nullptr; }
+    bool copyingClipboardFiles() const { return !m_clipboardCopy.isNull(); }
 
 public slots:
     // A blank new shortcut, starting in `group` when such a collection exists.
@@ -103,8 +108,10 @@ private:
     std::optional<Clip> m_pendingDelete;
     QPointer<QWidget> m_dialogParent;
     QPointer<EditSheet> m_sheet;
-    // The pasted files being copied; dropping it stops the copy and removes what it made.
-    std::unique_ptr<AttachmentCopy> m_clipboardCopy;
+    SessionWork* m_work = nullptr;
+    // The pasted files being copied (the session's child while there is a
+    // session); deleting it stops the copy and removes what it made.
+    QPointer<AttachmentCopy> m_clipboardCopy;
 };
 
 }  // namespace nubo

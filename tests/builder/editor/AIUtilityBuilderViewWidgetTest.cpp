@@ -11,6 +11,7 @@
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
 #include "core/RunningWrite.h"
+#include "core/SessionWork.h"
 #include "core/WorkerPool.h"
 #include "core/support/FileSizeLimit.h"
 #include "support/TestFiles.h"
@@ -20,6 +21,7 @@
 
 #include "support/FakeFilePicker.h"
 #include "support/FileDialogKeys.h"
+#include "support/HeldPool.h"
 #include "support/KeyboardTab.h"
 #include "support/ScrollVisibility.h"
 #include "support/WindowActivation.h"
@@ -706,6 +708,64 @@ TEST_F(BuilderEditorWidgetTest, AQuitDuringACoverCopyNamesItAndLeavesNothing) {
     testing::internal::CaptureStderr();
     RunningWrite::finishAll(0, 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// A chosen icon or cover is the user's setting: when the editor goes mid-copy
+// (a section or app change) the copy runs on, stores it and says so on the
+// notice line. A sign-out stops it without waiting for its worker and names it;
+// nothing is stored and nothing of it stays.
+TEST_F(BuilderEditorWidgetTest, AnIconOrCoverCopyOutlivesItsEditorUnlessASignOutStopsIt) {
+    QTemporaryDir source;
+    const auto png = source.filePath("cover.png");
+    QImage(8, 8, QImage::Format_ARGB32).save(png);
+    SessionWork work;
+    host.work = &work;
+    QStringList told;
+    QObject::connect(&work, &SessionWork::notice, [&](const QString& text) { told << text; });
+    struct Case {
+        void (BuilderEditorHeader::*choose)();
+        const char* setting;
+        bool signOut;
+        QString said;
+    };
+    const Case cases[] = {
+        {&BuilderEditorHeader::chooseAppCover, keys::appCover, false, "App cover saved for Invoice."},
+        {&BuilderEditorHeader::chooseAppIcon, keys::appIcon, false, "App icon saved for Invoice."},
+        {&BuilderEditorHeader::chooseAppCover, keys::appCover, true, "The cover media for Invoice was not saved."},
+        {&BuilderEditorHeader::chooseAppIcon, keys::appIcon, true, "The app icon for Invoice was not saved."},
+    };
+    QStringList landed;
+    for (const Case& c : cases) {
+        const std::string road = c.said.toStdString();
+        const auto setting = [&] { return defaults.stringValue(keys::perApp(c.setting, "Invoice")).value_or(QString()); };
+        const QString earlier = setting();
+        told.clear();
+        files.answer = {png};
+        {
+            const test::HeldPool held;   // the copy waits, as a long video takes a while
+            (open("Invoice").findChild<BuilderEditorHeader*>()->*c.choose)();
+            if (c.signOut) EXPECT_EQ(work.stopAll(), QStringList{c.said}) << road;
+            view.reset();   // the editor goes mid-copy
+        }
+        if (c.signOut) {
+            workerPool()->waitForDone();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(told, QStringList()) << road;
+            EXPECT_EQ(setting(), earlier) << road;
+        } else {
+            ASSERT_TRUE(nubo::test::waitFor([&] { return !told.isEmpty(); })) << road;
+            EXPECT_EQ(told, QStringList{c.said}) << road;
+            const QString stored = setting();
+            EXPECT_NE(stored, earlier) << road;
+            EXPECT_EQ(QFile(stored).size(), QFile(png).size()) << road;
+            landed << stored;
+        }
+        EXPECT_EQ(work.running(), 0) << road;
+    }
+    QStringList kept;
+    for (const QString& path : std::as_const(landed)) kept << QFileInfo(path).fileName();
+    kept.sort();
+    EXPECT_EQ(QDir(host.attachmentDirectory).entryList(QDir::Files | QDir::Hidden, QDir::Name), kept);
 }
 
 // The summary is cut to the box's width once laid out, not to the width it had when built.

@@ -1025,8 +1025,8 @@ TEST_F(MainWindow, ACropIsNotHandedToTheNextAccount) {
         QTest::mousePress(overlay, Qt::LeftButton, {}, QPoint(5, 5));
         QTest::mouseRelease(overlay, Qt::LeftButton, {}, QPoint(30, 20));
     };
-    const auto crops = [this] {
-        return QDir(app->state().attachmentFolder()).entryList({QStringLiteral("Nubo-crop-*.png")}, QDir::Files);
+    const auto crops = [](const QString& folder) {
+        return QDir(folder).entryList({QStringLiteral("Nubo-crop-*.png")}, QDir::Files);
     };
     // Signing out is done from Settings.
     const auto signOut = [this] {
@@ -1041,11 +1041,24 @@ TEST_F(MainWindow, ACropIsNotHandedToTheNextAccount) {
     drag(overlay);
     ASSERT_TRUE(finished.wait(nubo::test::scaledMs(5000)));
     ASSERT_EQ(app->navigation().section(), ScreenCrop::studioSection);
-    ASSERT_EQ(crops().size(), 1);
+    ASSERT_EQ(crops(app->state().attachmentFolder()).size(), 1);
 
-    // Selecting at the sign-out.
     signOut();
     signIn("bob");
+    EXPECT_TRUE(crop.studioCapturePath().isEmpty()) << crop.studioCapturePath().toStdString();
+    app->navigation().setSection(ScreenCrop::studioSection);
+    QCoreApplication::processEvents();
+    auto* studio = page<StudioWorkspace>();
+    ASSERT_TRUE(studio);
+    EXPECT_EQ(studio->selected().toStdString(), studio_tools::imageStudio.toStdString());
+    studio->select(studio_tools::resizer);
+    auto* resizer = studio->findChild<MediaResizerPage*>();
+    ASSERT_TRUE(resizer);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(resizer->model().loadedClips().isEmpty());
+    EXPECT_EQ(resizer->model().message(), QString());
+
+    // Selecting at the sign-out.
     QPointer<CropOverlay> selecting = startCrop();
     ASSERT_TRUE(selecting);
     signOut();
@@ -1059,28 +1072,13 @@ TEST_F(MainWindow, ACropIsNotHandedToTheNextAccount) {
     ASSERT_TRUE(overlay);
     drag(overlay);
     signOut();
-    const auto carolsCrops = [&] {
-        return QDir(carolsFolder).entryList({QStringLiteral("Nubo-crop-*.png")}, QDir::Files);
-    };
-    ASSERT_TRUE(nubo::test::waitFor([&] { return carolsCrops().size() == 1; }));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return crops(carolsFolder).size() == 1; }));
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(finished.count(), 1) << "the save of an account that left was answered";
-
-    signIn("dave");
     EXPECT_TRUE(crop.studioCapturePath().isEmpty()) << crop.studioCapturePath().toStdString();
-    app->navigation().setSection(ScreenCrop::studioSection);
-    QCoreApplication::processEvents();
-    auto* studio = page<StudioWorkspace>();
-    ASSERT_TRUE(studio);
-    EXPECT_EQ(studio->selected(), studio_tools::imageStudio);
-    studio->select(studio_tools::resizer);
-    auto* resizer = studio->findChild<MediaResizerPage*>();
-    ASSERT_TRUE(resizer);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(resizer->model().loadedClips().isEmpty());
-    EXPECT_EQ(resizer->model().message(), QString());
+    EXPECT_EQ(app->navigation().section(), QStringLiteral("Settings"));
 }
 
 // What one account filtered its lists on is not what the next one's pages start with.
@@ -1098,10 +1096,11 @@ TEST_F(MainWindow, TheNextAccountStartsWithNoneOfTheFiltersOfTheLast) {
     const Case cases[] = {
         {"the collections page's collection", [&] { list.setCollectionFilter(team); },
          [&] { return list.collectionFilter() == ShortcutListModel::allCollections; }},
-        {"My shortcuts' collection", [&] { list.chooseCollection(team); },
-         [&] { return list.shortcutCollectionFilter() == ShortcutListModel::allCollections; }},
+        // The category first: choosing one drops a collection outside it.
         {"My shortcuts' category", [&] { list.chooseCategory(QStringLiteral("Work")); },
          [&] { return list.shortcutsCategoryFilter() == ShortcutListModel::allCategories; }},
+        {"My shortcuts' collection", [&] { list.chooseCollection(team); },
+         [&] { return list.shortcutCollectionFilter() == ShortcutListModel::allCollections; }},
         {"My shortcuts' hidden collections shown", [&] { list.setShowHiddenInShortcuts(true); },
          [&] { return !list.showHiddenInShortcuts(); }},
         {"the picker's category", [&] { search.setCategory(QStringLiteral("Work")); },
@@ -1111,10 +1110,8 @@ TEST_F(MainWindow, TheNextAccountStartsWithNoneOfTheFiltersOfTheLast) {
     };
     signIn();
     app->db().setCollections(app->db().collections() + QStringList{team});
-    for (const Case& c : cases) {
-        c.choose();
-        ASSERT_FALSE(c.forgotten()) << c.what;
-    }
+    for (const Case& c : cases) c.choose();
+    for (const Case& c : cases) ASSERT_FALSE(c.forgotten()) << c.what;
     app->account().signOut();
     signIn("bob");
     // Bob has a collection of the same name: a name is no reason to keep alice's choice.

@@ -246,9 +246,9 @@ TEST_F(SignInScreen, ARefusalLeavesTheKeyboardWhereThePressCameFrom) {
         ASSERT_TRUE(account.isBusy()) << road;
         ASSERT_TRUE(test::waitFor([this] { return !account.isBusy(); })) << road;
         EXPECT_EQ(message(), c.refusal) << road;
-        EXPECT_EQ(QApplication::focusWidget(), pressed)
-            << road << ": the keyboard is on "
-            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+        const QWidget* focused = QApplication::focusWidget();
+        EXPECT_EQ(focused, pressed) << road << ": the keyboard is on "
+                                    << (focused ? focused->metaObject()->className() + (" " + focused->objectName().toStdString()) : "nothing");
     }
     EXPECT_FALSE(account.isAuthenticated());
 }

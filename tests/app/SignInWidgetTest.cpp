@@ -246,6 +246,8 @@ TEST_F(SignInScreen, ARefusalLeavesTheKeyboardWhereThePressCameFrom) {
         ASSERT_TRUE(account.isBusy()) << road;
         ASSERT_TRUE(test::waitFor([this] { return !account.isBusy(); })) << road;
         EXPECT_EQ(message(), c.refusal) << road;
+        EXPECT_EQ(view.model().isCreating(), c.creating) << road;
+        EXPECT_EQ(find<QLineEdit>("passwordField")->text(), QString::fromLatin1(c.password)) << road;
         const QWidget* focused = QApplication::focusWidget();
         EXPECT_EQ(focused, pressed) << road << ": the keyboard is on "
                                     << (focused ? focused->metaObject()->className() + (" " + focused->objectName().toStdString()) : "nothing");

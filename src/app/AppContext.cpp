@@ -4,6 +4,7 @@
 #include "ai/APIKeyText.h"
 #include "ai/SharedAIClient.h"
 #include "app/AppActions.h"
+#include "app/ScreenCrop.h"
 #include "app/KeyboardAccess.h"
 #include "app/BuilderCommandRunner.h"
 #include "app/BuilderCommandSteps.h"
@@ -34,6 +35,7 @@
 #include "marketplace/ShortcutSharing.h"
 #include "marketplace/TourSheetHost.h"
 #include "picker/NuboPickerPanel.h"
+#include "picker/PickerSearch.h"
 #include "platform/KeyTap.h"
 #include "platform/PlatformServices.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
@@ -469,6 +471,13 @@ void AppContext::unloadAccount() {
     m_transfer->clearBulkText();
     m_state->returnApp = WindowRef();
     m_state->setNotice(QString());
+    // What this account captured or filtered on is not handed to the next one's pages.
+    m_actions->screenCrop().forget();
+    m_list->forgetFilters();
+    if (m_picker) {
+        m_picker->search().setCategory(PickerSearch::allCategories);
+        m_picker->search().setShowHiddenOnly(false);
+    }
     m_seedWhenLoaded = false;
     m_db->unloadProfile();
 }

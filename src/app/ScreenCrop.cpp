@@ -37,10 +37,21 @@ struct Saved {
 ScreenCrop::ScreenCrop(TriggerContext& state, SidebarModel& navigation, QObject* parent)
     : QObject(parent), m_state(state), m_navigation(navigation), m_grab(grabScreenUnderPointer) {}
 
-ScreenCrop::~ScreenCrop() {
+ScreenCrop::~ScreenCrop() { closeOverlay(); }
+
+void ScreenCrop::closeOverlay() {
     if (!m_overlay) return;
     m_overlay->disconnect(this);
     delete m_overlay;
+}
+
+void ScreenCrop::forget() {
+    ++m_account;
+    closeOverlay();
+    m_captureInProgress = false;
+    m_selecting = false;
+    m_studioCapturePath.clear();
+    m_studioCaptureTool = resizerTool;
 }
 
 CropOverlay* ScreenCrop::overlay() const { return m_overlay.data(); }
@@ -67,7 +78,9 @@ void ScreenCrop::captureScreen() {
     m_captureInProgress = true;
     m_state.setNotice(selectNotice);
     const QString path = cropPath(folder);
-    QTimer::singleShot(grabDelayMs, this, [this, path] { showOverlay(path); });
+    QTimer::singleShot(grabDelayMs, this, [this, path, account = m_account] {
+        if (account == m_account) showOverlay(path);
+    });
 }
 
 void ScreenCrop::showOverlay(const QString& path) {
@@ -105,7 +118,10 @@ void ScreenCrop::save(const QImage& crop, const QString& path) {
                          return Saved{false, QStringLiteral("Could not save the crop: ") + reason};
                      return Saved{true, {}};
                  }),
-                 this, [this, path](const Saved& saved) { finish(saved.ok, path, saved.message); });
+                 this, [this, path, account = m_account](const Saved& saved) {
+                     // Saved in the profile of an account that has left: the next one is not shown it.
+                     if (account == m_account) finish(saved.ok, path, saved.message);
+                 });
 }
 
 void ScreenCrop::finish(bool saved, const QString& path, const QString& message) {

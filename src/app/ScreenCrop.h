@@ -48,6 +48,9 @@ public:
 
     bool captureInProgress() const { return m_captureInProgress; }
     void captureScreen();
+    // A sign-out: the last crop is no longer handed to the studio, a crop
+    // under way is cancelled, and a save still running opens nothing.
+    void forget();
 
     // The last saved crop and the studio tool it opens in.
     QString studioCapturePath() const { return m_studioCapturePath; }
@@ -68,6 +71,7 @@ private:
     void showOverlay(const QString& path);
     void save(const QImage& crop, const QString& path);
     void finish(bool saved, const QString& path, const QString& message);
+    void closeOverlay();
 
     TriggerContext& m_state;
     SidebarModel& m_navigation;
@@ -75,6 +79,7 @@ private:
     QPointer<CropOverlay> m_overlay;
     bool m_captureInProgress = false;
     bool m_selecting = false;   // the overlay is up and nothing was chosen yet
+    quint64 m_account = 0;      // counts the sign-outs, so work of an earlier account lands nowhere
     QString m_studioCapturePath;
     QString m_studioCaptureTool = resizerTool;
 };

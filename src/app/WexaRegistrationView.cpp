@@ -283,11 +283,13 @@ void WexaRegistrationView::refresh() {
     sync(m_username, m_model->username());
     sync(m_password, m_model->password());
     sync(m_confirm, m_model->confirmPassword());
+    const bool busy = m_model->isBusy();
+    // Disabling moves the focus away; it comes back where it was once the
+    // keyring answered. Noted before anything is disabled: the pressed button
+    // goes first, and Qt would already have moved the keyboard on from it.
+    if (busy && !m_focusBeforeBusy) m_focusBeforeBusy = focusWidget();
     m_primary->setText(m_model->primaryTitle());
     m_primary->setEnabled(m_model->canSubmit());
-    const bool busy = m_model->isBusy();
-    // Disabling moves the focus away; it comes back where it was once the keyring answered.
-    if (busy && !m_focusBeforeBusy) m_focusBeforeBusy = focusWidget();
     for (QWidget* input : {static_cast<QWidget*>(m_createMode), static_cast<QWidget*>(m_signInMode),
                            static_cast<QWidget*>(m_username), static_cast<QWidget*>(m_password),
                            static_cast<QWidget*>(m_confirm)})

@@ -13,6 +13,9 @@
 #include "app/RegularWorkspace.h"
 #include "app/CropOverlay.h"
 #include "app/ScreenCrop.h"
+#include "picker/NuboPickerPanel.h"
+#include "picker/PickerSearch.h"
+#include "shortcuts/list/ShortcutListModel.h"
 #include "studio/StudioWorkspace.h"
 #include "studio/resizer/MediaResizerPage.h"
 #include "support/ScrollVisibility.h"
@@ -75,6 +78,8 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QThreadPool>
+#include <QPointer>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListView>
@@ -1032,6 +1037,117 @@ TEST_F(MainWindow, ASignOutNamesThePastedFilesItStoppedCopying) {
     workerPool()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_FALSE(app->editor().editor());
+}
+
+// A crop belongs to the account that made it. The next account's studio
+// opens without it; a crop still selecting at the sign-out is cancelled, and
+// one still saving lands in its own profile and opens nothing.
+TEST_F(MainWindow, ACropIsNotHandedToTheNextAccount) {
+    ScreenCrop& crop = app->actions().screenCrop();
+    QPixmap screen(40, 30);
+    screen.fill(Qt::darkCyan);
+    crop.setGrabber([&] { return ScreenCrop::Shot{screen, QRect(0, 0, 40, 30)}; });
+    const auto startCrop = [&]() -> CropOverlay* {
+        app->actions().captureScreen();
+        return nubo::test::waitFor([&] { return crop.overlay() != nullptr; }) ? crop.overlay() : nullptr;
+    };
+    const auto drag = [](CropOverlay* overlay) {
+        QTest::mousePress(overlay, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(overlay, Qt::LeftButton, {}, QPoint(30, 20));
+    };
+    const auto crops = [](const QString& folder) {
+        return QDir(folder).entryList({QStringLiteral("Nubo-crop-*.png")}, QDir::Files);
+    };
+    // Signing out is done from Settings.
+    const auto signOut = [this] {
+        app->navigation().setSection(QStringLiteral("Settings"));
+        app->account().signOut();
+    };
+
+    signIn();
+    QSignalSpy finished(&crop, &ScreenCrop::captureFinished);
+    CropOverlay* overlay = startCrop();
+    ASSERT_TRUE(overlay);
+    drag(overlay);
+    ASSERT_TRUE(finished.wait(nubo::test::scaledMs(5000)));
+    ASSERT_EQ(app->navigation().section(), ScreenCrop::studioSection);
+    ASSERT_EQ(crops(app->state().attachmentFolder()).size(), 1);
+
+    signOut();
+    signIn("bob");
+    EXPECT_TRUE(crop.studioCapturePath().isEmpty()) << crop.studioCapturePath().toStdString();
+    app->navigation().setSection(ScreenCrop::studioSection);
+    QCoreApplication::processEvents();
+    auto* studio = page<StudioWorkspace>();
+    ASSERT_TRUE(studio);
+    EXPECT_EQ(studio->selected().toStdString(), studio_tools::imageStudio.toStdString());
+    studio->select(studio_tools::resizer);
+    auto* resizer = studio->findChild<MediaResizerPage*>();
+    ASSERT_TRUE(resizer);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(resizer->model().loadedClips().isEmpty());
+    EXPECT_EQ(resizer->model().message(), QString());
+
+    // Selecting at the sign-out.
+    QPointer<CropOverlay> selecting = startCrop();
+    ASSERT_TRUE(selecting);
+    signOut();
+    EXPECT_FALSE(selecting) << "the overlay stayed over the sign-in screen";
+    EXPECT_FALSE(crop.captureInProgress());
+
+    // Saving at the sign-out: the picture is written off the window's thread.
+    signIn("carol");
+    const QString carolsFolder = app->state().attachmentFolder();
+    overlay = startCrop();
+    ASSERT_TRUE(overlay);
+    drag(overlay);
+    signOut();
+    ASSERT_TRUE(nubo::test::waitFor([&] { return crops(carolsFolder).size() == 1; }));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished.count(), 1) << "the save of an account that left was answered";
+    EXPECT_TRUE(crop.studioCapturePath().isEmpty()) << crop.studioCapturePath().toStdString();
+    EXPECT_EQ(app->navigation().section(), QStringLiteral("Settings"));
+}
+
+// What one account filtered its lists on is not what the next one's pages start with.
+TEST_F(MainWindow, TheNextAccountStartsWithNoneOfTheFiltersOfTheLast) {
+    NuboPickerPanel picker(defaults, app->session());
+    app->setPicker(&picker);
+    ShortcutListModel& list = app->shortcutList();
+    PickerSearch& search = picker.search();
+    struct Case {
+        const char* what;
+        std::function<void()> choose;
+        std::function<bool()> forgotten;
+    };
+    const QString team = QStringLiteral("Team notes");
+    const Case cases[] = {
+        {"the collections page's collection", [&] { list.setCollectionFilter(team); },
+         [&] { return list.collectionFilter() == ShortcutListModel::allCollections; }},
+        // The category first: choosing one drops a collection outside it.
+        {"My shortcuts' category", [&] { list.chooseCategory(QStringLiteral("Work")); },
+         [&] { return list.shortcutsCategoryFilter() == ShortcutListModel::allCategories; }},
+        {"My shortcuts' collection", [&] { list.chooseCollection(team); },
+         [&] { return list.shortcutCollectionFilter() == ShortcutListModel::allCollections; }},
+        {"My shortcuts' hidden collections shown", [&] { list.setShowHiddenInShortcuts(true); },
+         [&] { return !list.showHiddenInShortcuts(); }},
+        {"the picker's category", [&] { search.setCategory(QStringLiteral("Work")); },
+         [&] { return search.category() == PickerSearch::allCategories; }},
+        {"the picker's hidden collections only", [&] { search.setShowHiddenOnly(true); },
+         [&] { return !search.showHiddenOnly(); }},
+    };
+    signIn();
+    app->db().setCollections(app->db().collections() + QStringList{team});
+    for (const Case& c : cases) c.choose();
+    for (const Case& c : cases) ASSERT_FALSE(c.forgotten()) << c.what;
+    app->account().signOut();
+    signIn("bob");
+    // Bob has a collection of the same name: a name is no reason to keep alice's choice.
+    app->db().setCollections(app->db().collections() + QStringList{team});
+    for (const Case& c : cases) EXPECT_TRUE(c.forgotten()) << c.what;
+    app->setPicker(nullptr);
 }
 
 // Every sign-out shows the sign-in screen as new: creating an account, every

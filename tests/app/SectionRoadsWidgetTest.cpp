@@ -5,8 +5,9 @@
 // control of the page column is whole in view or can be scrolled there, My
 // shortcuts in select mode and Collections in its records too.
 //
-// Each size and panel state walks in a child run of this program, so a crash
-// fails the test and names the road it was on instead of ending the suite.
+// Each size and panel state walks its roads in stretches, each stretch a case
+// of its own in a child run of this program: a crash fails the case and names
+// the road it was on instead of ending the suite, and no case takes long alone.
 #include "app/AppContext.h"
 #include "app/QuickAddMenu.h"
 #include "app/RegularWorkspace.h"
@@ -55,23 +56,37 @@ constexpr const char* childMarker = "NUBO_SECTION_ROADS_JOB";
 // chasing its own layout.
 constexpr int settledResizes = 10;
 
+// The stretches one size and panel state's walk is cut into. Most of a walk's
+// time is the pages built at each road, so each stretch takes as many roads.
+constexpr int stretches = 6;
+
 // An order of sections that takes every road from one section to another
 // exactly once: a closed walk through every edge of the complete directed
-// graph, which exists since every section has as many roads in as out.
+// graph, which exists since every section has as many roads in as out. From
+// each section the walk takes the next road it has not taken in sidebar order
+// counted from itself (one on, then two on, ...), so each section comes back
+// all along the walk: no stretch of it gathers the slow pages.
 std::vector<int> everyRoad(int sections) {
-    std::vector<int> next(size_t(sections), 0), stack{0}, walk;
+    std::vector<int> offset(size_t(sections), 1), stack{0}, walk;
     while (!stack.empty()) {
         const int at = stack.back();
-        int& to = next[size_t(at)];
-        if (to == at) ++to;
-        if (to < sections) {
-            stack.push_back(to++);
+        int& by = offset[size_t(at)];
+        if (by < sections) {
+            stack.push_back((at + by++) % sections);
         } else {
             walk.push_back(at);
             stack.pop_back();
         }
     }
     return {walk.rbegin(), walk.rend()};
+}
+
+// The steps of `walk` that stretch `k` goes through: from where it starts to
+// where the next one starts, so the road between two stretches is the
+// earlier one's and every road is taken once.
+std::pair<size_t, size_t> stretchOf(const std::vector<int>& walk, int k) {
+    const size_t roads = walk.size() - 1;
+    return {roads * size_t(k) / stretches, roads * size_t(k + 1) / stretches};
 }
 
 bool isFloatingControl(const QWidget* widget) {
@@ -282,11 +297,12 @@ private:
     int m_count = 0;
 };
 
-// The child's walk: the job names the window size, the panel and the file
-// that takes each road before it is taken and each fault found.
+// The child's walk: the job names the window size, the panel, the file that
+// takes each road before it is taken and each fault found, and the stretch.
 void walkEveryRoad(const QStringList& job) {
     const QSize size(job.value(0).toInt(), job.value(1).toInt());
     const bool panel = job.value(2) == QLatin1String("panel");
+    const int stretch = job.value(4).toInt();
     QFile out(job.value(3));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered));
     const auto note = [&](const QString& line) { out.write((line + u'\n').toUtf8()); };
@@ -318,12 +334,14 @@ void walkEveryRoad(const QStringList& job) {
     ASSERT_TRUE(test::waitFor([&] { return !test::animating(t.view.get()); })) << "the panel never ended its slide";
 
     const QStringList& sections = SidebarModel::sections();
-    QStringList swept;
     ResizeCounter resizes;
     const std::vector<int> walk = everyRoad(int(sections.size()));
-    for (size_t step = 0; step < walk.size(); ++step) {
+    const auto [first, last] = stretchOf(walk, stretch);
+    for (size_t step = first; step <= last; ++step) {
         const QString& to = sections.at(walk[step]);
-        if (step > 0) note(QStringLiteral("road %1 -> %2").arg(sections.at(walk[step - 1]), to));
+        // The stretch's first page is where it starts, not a road.
+        const bool road = step > first;
+        if (road) note(QStringLiteral("road %1 -> %2").arg(sections.at(walk[step - 1]), to));
         t.app->navigation().setSection(to);
         auto* workspace = t.view->findChild<RegularWorkspace*>();
         const bool regular = to != SidebarModel::browserSection && workspace;
@@ -340,15 +358,16 @@ void walkEveryRoad(const QStringList& job) {
                 note(QStringLiteral("fault %1: a slide never ended").arg(to));
             settle();
         }
-        if (step > 0 && resizes.count() > settledResizes)
+        if (road && resizes.count() > settledResizes)
             note(QStringLiteral("fault %1 -> %2: the page resized %3 times")
                      .arg(sections.at(walk[step - 1]), to)
                      .arg(resizes.count()));
         resizes.watch(nullptr);
 
-        // Each page once, in each size and panel state.
-        if (swept.contains(to)) continue;
-        swept << to;
+        // Each page once in each size and panel state, where the whole walk
+        // first reaches it; the next stretch sweeps at the step it starts on.
+        if (step == last && stretch + 1 < stretches) continue;
+        if (size_t(std::find(walk.begin(), walk.end(), walk[step]) - walk.begin()) != step) continue;
         const auto report = [&](const QString& where, const QStringList& faults) {
             for (const QString& fault : faults) note(QStringLiteral("fault %1: %2").arg(where, fault));
         };
@@ -382,14 +401,24 @@ void walkEveryRoad(const QStringList& job) {
 using namespace nubo;
 using namespace nubo::sectionRoads;
 
-// One case a size and panel state, so CTest runs the walks side by side.
+// One case a size, panel state and stretch of the walk, so CTest runs them side by side.
 struct RoadsCase {
     QSize size;
     bool panel;
+    int stretch;
 };
 
 void PrintTo(const RoadsCase& c, std::ostream* out) {
-    *out << c.size.width() << 'x' << c.size.height() << (c.panel ? " panel open" : " panel closed");
+    *out << c.size.width() << 'x' << c.size.height() << (c.panel ? " panel open" : " panel closed") << ", stretch "
+         << c.stretch + 1 << " of " << stretches;
+}
+
+std::vector<RoadsCase> everyStretch() {
+    std::vector<RoadsCase> cases;
+    for (const QSize size : {QSize(920, 660), QSize(1280, 810), QSize(1400, 860)})
+        for (const bool panel : {false, true})
+            for (int stretch = 0; stretch < stretches; ++stretch) cases.push_back({size, panel, stretch});
+    return cases;
 }
 
 class SectionRoads : public ::testing::TestWithParam<RoadsCase> {};
@@ -399,13 +428,13 @@ TEST_P(SectionRoads, EverySectionReachesEveryOtherSettledAndClearOfTheFloatingBu
 
     const RoadsCase& c = GetParam();
     const std::string at = std::to_string(c.size.width()) + "x" + std::to_string(c.size.height()) +
-                           (c.panel ? " with the browser panel" : "");
+                           (c.panel ? " with the browser panel" : "") + ", stretch " + std::to_string(c.stretch + 1);
     QTemporaryDir logs;
     const QString file = logs.filePath(QStringLiteral("walk"));
     QProcess child;
     test::startChild(child, childMarker,
                      {QString::number(c.size.width()), QString::number(c.size.height()),
-                      c.panel ? QStringLiteral("panel") : QStringLiteral("closed"), file});
+                      c.panel ? QStringLiteral("panel") : QStringLiteral("closed"), file, QString::number(c.stretch)});
     ASSERT_TRUE(child.waitForFinished(test::scaledMs(300'000))) << at;
     const QStringList lines = test::childLog(file);
     QString lastRoad = QStringLiteral("the start");
@@ -418,12 +447,10 @@ TEST_P(SectionRoads, EverySectionReachesEveryOtherSettledAndClearOfTheFloatingBu
         << (child.exitStatus() == QProcess::CrashExit ? " (crashed)" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(SizesAndPanel, SectionRoads,
-                         ::testing::Values(RoadsCase{{920, 660}, false}, RoadsCase{{920, 660}, true},
-                                           RoadsCase{{1280, 810}, false}, RoadsCase{{1280, 810}, true},
-                                           RoadsCase{{1400, 860}, false}, RoadsCase{{1400, 860}, true}),
+INSTANTIATE_TEST_SUITE_P(SizesAndPanel, SectionRoads, ::testing::ValuesIn(everyStretch()),
                          [](const ::testing::TestParamInfo<RoadsCase>& info) {
                              return std::to_string(info.param.size.width()) + "x" +
                                     std::to_string(info.param.size.height()) +
-                                    (info.param.panel ? "PanelOpen" : "PanelClosed");
+                                    (info.param.panel ? "PanelOpen" : "PanelClosed") + "Stretch" +
+                                    std::to_string(info.param.stretch + 1);
                          });

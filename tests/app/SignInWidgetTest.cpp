@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -211,6 +212,47 @@ TEST_F(SignInScreen, ASignUpWaitingForTheKeyringSaysSoAndWaitsForItsAnswer) {
     EXPECT_EQ(message(), WexaAccountStore::readyMessage);
     EXPECT_TRUE(keyring.items.contains(WexaAccountStore::accountName("alice")));
     EXPECT_TRUE(find<QLineEdit>("usernameField")->isEnabled());
+}
+
+// A refusal changes nothing but the message: the keyboard stays on the button
+// pressed with Space, or in the field where Return was pressed, and the next
+// try starts from there.
+TEST_F(SignInScreen, ARefusalLeavesTheKeyboardWhereThePressCameFrom) {
+    account.startRegistration(QStringLiteral("alice"), QStringLiteral("password1"));
+    ASSERT_TRUE(test::waitFor([this] { return account.isAuthenticated(); }));
+    account.signOut();
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view, test::scaledMs(5000)));
+
+    struct Case { bool creating; const char* password; const char* pressedIn; Qt::Key key; QString refusal; };
+    const QString taken = QStringLiteral("That username already exists on this computer. Sign in instead.");
+    const QString wrong = QStringLiteral("Username or password is incorrect.");
+    const Case cases[] = {
+        {true, "password1", "primaryButton", Qt::Key_Space, taken},
+        {true, "password1", "confirmPasswordField", Qt::Key_Return, taken},
+        {false, "password2", "primaryButton", Qt::Key_Space, wrong},
+        {false, "password2", "passwordField", Qt::Key_Return, wrong},
+    };
+    for (const auto& c : cases) {
+        const std::string road = std::string(c.pressedIn) + (c.creating ? " creating" : " signing in");
+        view.model().setCreating(c.creating);
+        type("usernameField", QStringLiteral("alice"));
+        type("passwordField", QString::fromLatin1(c.password));
+        type("confirmPasswordField", QString::fromLatin1(c.password));
+        auto* pressed = find<QWidget>(c.pressedIn);
+        pressed->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(pressed, c.key);
+        ASSERT_TRUE(account.isBusy()) << road;
+        ASSERT_TRUE(test::waitFor([this] { return !account.isBusy(); })) << road;
+        EXPECT_EQ(message(), c.refusal) << road;
+        EXPECT_EQ(view.model().isCreating(), c.creating) << road;
+        EXPECT_EQ(find<QLineEdit>("passwordField")->text(), QString::fromLatin1(c.password)) << road;
+        const QWidget* focused = QApplication::focusWidget();
+        EXPECT_EQ(focused, pressed) << road << ": the keyboard is on "
+                                    << (focused ? focused->metaObject()->className() + (" " + focused->objectName().toStdString()) : "nothing");
+    }
+    EXPECT_FALSE(account.isAuthenticated());
 }
 
 TEST_F(SignInScreen, EveryInputAndButtonIsNamed) {

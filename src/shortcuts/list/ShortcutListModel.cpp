@@ -131,6 +131,15 @@ void ShortcutListModel::clearFilters() {
     resetPageAndRefresh();
 }
 
+void ShortcutListModel::forgetFilters() {
+    m_showHiddenInShortcuts = false;
+    if (m_collectionFilter != allCollections) {
+        m_collectionFilter = allCollections;
+        emit collectionFilterChanged(m_collectionFilter);
+    }
+    clearFilters();
+}
+
 bool ShortcutListModel::filtersActive() const {
     return m_shortcutsCategoryFilter != allCategories || m_shortcutCollectionFilter != allCollections;
 }

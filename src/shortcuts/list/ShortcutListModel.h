@@ -75,6 +75,9 @@ public:
     void setShowHiddenInShortcuts(bool show);
     void clearFilters();
     bool filtersActive() const;
+    // A sign-out: the next account's pages start with every shortcut listed,
+    // on the first page, whatever the last one filtered on.
+    void forgetFilters();
 
     QStringList shortcutsCollectionCategories() const;
     QStringList shortcutsCollectionOptions() const;

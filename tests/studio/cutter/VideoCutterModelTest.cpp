@@ -96,6 +96,16 @@ protected:
     }
 };
 
+// The paths a journal of unsaved copies holds, in the order noted.
+QStringList notedPaths(const QString& journal) {
+    QStringList paths;
+    QFile file(journal);
+    if (file.open(QIODevice::ReadOnly))
+        for (const QJsonValue& note : QJsonDocument::fromJson(file.readAll()).array())
+            paths << note.toObject().value("path").toString();
+    return paths;
+}
+
 }  // namespace
 
 TEST_F(VideoCutterModelTest, CutsTheRangeToAnMpeg4ThatBecomesTheSourceAndAShortcut) {
@@ -373,14 +383,7 @@ TEST_F(VideoCutterModelTest, AnImportCutShortByClosingTheCutterSaysSo) {
 TEST_F(VideoCutterModelTest, TheDesktopModesFileInTheProfileGoesOnceItsCopyEnds) {
     const QString source = clip("a.mp4", 1);
     const QString journal = dir.filePath("unsaved-copies.json");
-    const auto noted = [&] {
-        QStringList paths;
-        QFile file(journal);
-        if (file.open(QIODevice::ReadOnly))
-            for (const QJsonValue& note : QJsonDocument::fromJson(file.readAll()).array())
-                paths << note.toObject().value("path").toString();
-        return paths;
-    };
+    const auto noted = [&] { return notedPaths(journal); };
     auto m = model();
     m->setCopiesJournal(journal);
     m->outputMode = VideoCutterModel::desktopMode;
@@ -599,14 +602,7 @@ TEST(VideoCutNote, TheNoteLandsOffTheWindowsThreadBeforeTheUnfinishedFileExists)
     const QString pipe = dir.filePath("source.mp4");   // ffmpeg waits on it: the file stays unfinished
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const auto unfinished = [&] { return QDir(media).entryList({".download-*"}, QDir::Files | QDir::Hidden); };
-    const auto noted = [&] {
-        QStringList paths;
-        QFile file(journal);
-        if (file.open(QIODevice::ReadOnly))
-            for (const QJsonValue& note : QJsonDocument::fromJson(file.readAll()).array())
-                paths << note.toObject().value("path").toString();
-        return paths;
-    };
+    const auto noted = [&] { return notedPaths(journal); };
 
     VideoTrimmer trimmer;
     trimmer.trim(pipe, QDir(media).filePath("cut.mp4"), 0, 1, [](std::optional<Failure>) {});

@@ -112,6 +112,18 @@ protected:
     std::unique_ptr<MediaResizerModel> model(QList<Clip> clips) {
         return std::make_unique<MediaResizerModel>(clips, attachments, calls.actions(), picker);
     }
+    // A model with the session's `work`, loaded with `one` and a second image
+    // its worker waits for (a named pipe, fed by the test), in `mode`.
+    std::unique_ptr<MediaResizerModel> heldBatchModel(SessionWork& work, const Clip& one, const QString& pipe,
+                                                      const QString& mode = MediaResizerModel::createMode) {
+        const Clip two{.key = "/two", .files = {imagePipe(pipe)}};
+        auto m = model({one, two});
+        m->setSessionWork(&work);
+        m->command = "one&two";
+        m->loadTypedShortcuts();
+        m->outputMode = mode;
+        return m;
+    }
 };
 
 }  // namespace
@@ -490,14 +502,10 @@ TEST_F(MediaResizerModelTest, ABatchRunsOnAfterItsPageGoesAndDeliversAsIfItWereT
         SessionWork work;
         QStringList notices;
         QObject::connect(&work, &SessionWork::notice, [&](const QString& text) { notices << text; });
-        const Clip two{.key = "/two", .files = {imagePipe(dir.filePath(QString("held%1.png").arg(++round)))}};
-        auto m = model({one, two});
-        m->setSessionWork(&work);
-        m->command = "one&two";
-        m->loadTypedShortcuts();
-        m->outputMode = c.mode;
+        const QString pipe = dir.filePath(QString("held%1.png").arg(++round));
+        auto m = heldBatchModel(work, one, pipe, c.mode);
         m->resizeSelected();
-        const int writer = test::pipeWriter(two.files[0]);   // the worker reads the second image
+        const int writer = test::pipeWriter(pipe);   // the worker reads the second image
         ASSERT_GE(writer, 0);
         m.reset();   // the page goes while the worker is held
         EXPECT_EQ(work.running(), 1);
@@ -524,13 +532,10 @@ TEST_F(MediaResizerModelTest, ASignOutStopsTheBatchNamesItAndSavesNothing) {
         SessionWork work;
         QStringList notices;
         QObject::connect(&work, &SessionWork::notice, [&](const QString& text) { notices << text; });
-        const Clip two{.key = "/two", .files = {imagePipe(dir.filePath(QString("held%1.png").arg(++round)))}};
-        auto m = model({one, two});
-        m->setSessionWork(&work);
-        m->command = "one&two";
-        m->loadTypedShortcuts();
+        const QString pipe = dir.filePath(QString("held%1.png").arg(++round));
+        auto m = heldBatchModel(work, one, pipe);
         m->resizeSelected();
-        const int writer = test::pipeWriter(two.files[0]);
+        const int writer = test::pipeWriter(pipe);
         ASSERT_GE(writer, 0);
         if (!pageStays)
             m.reset();

@@ -474,10 +474,7 @@ void AppContext::unloadAccount() {
     // What this account captured or filtered on is not handed to the next one's pages.
     m_actions->screenCrop().forget();
     m_list->forgetFilters();
-    if (m_picker) {
-        m_picker->search().setCategory(PickerSearch::allCategories);
-        m_picker->search().setShowHiddenOnly(false);
-    }
+    if (m_picker) m_picker->search().forgetFilters();
     m_seedWhenLoaded = false;
     m_db->unloadProfile();
 }

@@ -383,6 +383,11 @@ void PickerSearch::setShowHiddenCollections(bool on) {
     pickerSettings::showHiddenCollections.write(m_defaults, on);
     assign(this, m_showHiddenCollections, on, &PickerSearch::showHiddenCollectionsChanged);
 }
+void PickerSearch::forgetFilters() {
+    setCategory(allCategories);
+    setShowHiddenOnly(false);
+}
+
 void PickerSearch::setShowHiddenOnly(bool on) {
     assign(this, m_showHiddenOnly, on, &PickerSearch::showHiddenOnlyChanged);
 }

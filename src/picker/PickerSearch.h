@@ -97,6 +97,8 @@ public:
     void setShowHiddenCollections(bool on);   // also stored as a setting
     bool showHiddenOnly() const { return m_showHiddenOnly; }
     void setShowHiddenOnly(bool on);
+    // A sign-out: the next account starts on every category, hidden ones left out.
+    void forgetFilters();
     bool rewriteMode() const { return m_rewriteMode; }
     void setRewriteMode(bool on);
     const QString& rewriteText() const { return m_rewriteText; }

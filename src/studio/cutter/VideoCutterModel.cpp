@@ -21,6 +21,9 @@ namespace nubo {
 
 namespace {
 
+const QString readingMessage = QStringLiteral("Reading the video…");
+const QString loadedMessage = QStringLiteral("Video loaded. Trim it or save it as a shortcut.");
+
 QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
 
 bool containsIgnoringCase(const QString& text, const QString& part) {
@@ -248,7 +251,7 @@ void VideoCutterModel::loadLocalCapture(const QString& path) {
     m_imported = {path};
     m_exists.insert(path, true);
     selectMedia(path);
-    setMessage(QStringLiteral("Video loaded. Trim it or save it as a shortcut."));
+    setMessage(loadedMessage);
 }
 
 void VideoCutterModel::selectMedia(const QString& path) {
@@ -269,7 +272,7 @@ void VideoCutterModel::retryProbe() {
     // Still failed until the new read says otherwise: "Try again" keeps the keyboard meanwhile.
     ++m_sourceGeneration;
     probe();
-    setMessage(QStringLiteral("Reading the video…"));
+    setMessage(readingMessage);
 }
 
 void VideoCutterModel::probe() {
@@ -289,6 +292,9 @@ void VideoCutterModel::probe() {
         if (m_probeFailed)
             return setMessage(QStringLiteral("Could not read the length of %1, so it cannot be trimmed.")
                                   .arg(AttachmentCopy::pickedName(cutter::importPrefix, m_source)));
+        // A second try that said it was reading says how it ended; any other line stays.
+        if (m_message == readingMessage)
+            return setMessage(loadedMessage);
         emit changed();
     });
 }

@@ -448,7 +448,8 @@ TEST(VideoCutterPage, ACutByKeysKeepsTheKeyboardOnCutAndSave) {
 
 // A length that could not be read (ffprobe failed, or gave up on a loaded
 // machine) hid the trim controls without a word. The line says so now, and
-// "Try again", reached by keys, reads it again and shows them.
+// "Try again", reached by keys, reads it again, says how that read ended and
+// shows them.
 TEST(VideoCutterPage, AFailedLengthReadSaysSoAndATryAgainShowsTheTrimControls) {
     QTemporaryDir dir;
     ASSERT_TRUE(test::makeTestClip(dir.filePath("clip.mp4"), 3));
@@ -470,7 +471,10 @@ TEST(VideoCutterPage, AFailedLengthReadSaysSoAndATryAgainShowsTheTrimControls) {
     length = 3;
     test::tabInto(retry);
     QTest::keyClick(retry, Qt::Key_Space);
+    EXPECT_EQ(status->text(), "Reading the video…");
     ASSERT_TRUE(test::waitFor([&] { return !page.model().probing(); }));
+    // The read that ended is the line's last word, for a screen reader hears nothing else.
+    EXPECT_EQ(status->text(), "Video loaded. Trim it or save it as a shortcut.");
     EXPECT_DOUBLE_EQ(page.model().duration(), 3);
     EXPECT_TRUE(named<QSlider>(page, "In")->isVisible());
     EXPECT_TRUE(cutButton(page)->isEnabled());

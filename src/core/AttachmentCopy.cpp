@@ -294,6 +294,14 @@ QString AttachmentCopy::pickedName(const QString& prefix, const QString& path) {
     return imported ? name.mid(pickedAt) : name;
 }
 
+void AttachmentCopy::discard(const QStringList& copies, const QString& journal) {
+    if (copies.isEmpty()) return;
+    workerPool()->start([copies, journal = LeftoverJournal(journal)] {
+        for (const QString& copy : copies) removeItem(copy);
+        journal.forget(copies);
+    });
+}
+
 void AttachmentCopy::start(QList<Item> items, const QString& journal) {
     if (m_run) return;
     auto run = std::make_shared<Run>();

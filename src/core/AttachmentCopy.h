@@ -77,6 +77,11 @@ public:
     // before anything is copied, so a start after a kill knows the copies.
     void start(QList<Item> items, const QString& journal = {});
 
+    // Removes `copies` (files or folders the program made) that nothing holds
+    // any more, on the worker pool as a large one takes a while, then drops
+    // their notes from `journal`.
+    static void discard(const QStringList& copies, const QString& journal = {});
+
     // "Copying 1.2 GB of 4.0 GB…" for the owner's status line; before the
     // total is known, "Preparing to copy…".
     static QString progressText(qint64 done, qint64 total);

@@ -4,6 +4,7 @@
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/LeftoverJournal.h"
+#include "core/WorkerPool.h"
 #include "core/support/FileBytes.h"
 #include "core/support/KilledChild.h"
 
@@ -321,19 +322,24 @@ TEST_F(EditSheetAttachments, DownloadOverTheLimitIsRefused) {
     };
     const std::pair<const char*, bool> cases[] = {{"/exact", true}, {"/over", false}, {"/unannounced", false}};
     for (const auto& [path, accepted] : cases) {
-        EditSheetModel model(std::nullopt, {}, folder(), "");
-        model.downloadPolicy().maxBytes = 100;
-        QSignalSpy done(&model, &EditSheetModel::downloadFinished);
-        model.setMediaURL(server.baseURL() + path);
-        model.downloadMediaURL();
-        ASSERT_TRUE(done.wait(nubo::test::scaledMs(10000))) << path;
-        EXPECT_EQ(model.files().size(), accepted ? 1 : 0) << path;
-        if (!accepted) {
-            EXPECT_EQ(model.mediaNotice(), "That file is over the 500 MB limit.") << path;
-            EXPECT_EQ(model.mediaURL(), server.baseURL() + path);
+        {
+            EditSheetModel model(std::nullopt, {}, folder(), "");
+            model.downloadPolicy().maxBytes = 100;
+            QSignalSpy done(&model, &EditSheetModel::downloadFinished);
+            model.setMediaURL(server.baseURL() + path);
+            model.downloadMediaURL();
+            ASSERT_TRUE(done.wait(nubo::test::scaledMs(10000))) << path;
+            EXPECT_EQ(model.files().size(), accepted ? 1 : 0) << path;
+            if (!accepted) {
+                EXPECT_EQ(model.mediaNotice(), "That file is over the 500 MB limit.") << path;
+                EXPECT_EQ(model.mediaURL(), server.baseURL() + path);
+            }
+            EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden).size(), accepted ? 1 : 0) << path;
         }
+        // Never handed to a shortcut, the download goes with its sheet.
+        workerPool()->waitForDone();
+        EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList()) << path;
     }
-    EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), 1);
 }
 
 TEST_F(EditSheetAttachments, FailedTransferKeepsTheAddressForAnotherTry) {

@@ -1,7 +1,9 @@
 #include "shortcuts/editor/EditSheet.h"
 
 #include "apps/media/MediaPreview.h"
+#include "core/AttachmentCopy.h"
 #include "core/DB.h"
+#include "core/support/FileBytes.h"
 #include "core/SessionWork.h"
 #include "core/WorkerPool.h"
 #include "shortcuts/editor/EditSheetModel.h"
@@ -234,6 +236,70 @@ TEST_F(EditSheetWidgetTest, ACopyCutShortByTheSheetClosingOrASignOutIsSaidAndLea
         QCoreApplication::processEvents();
         EXPECT_EQ(QDir(f.attachments()).entryList(QDir::Files | QDir::Hidden), QStringList()) << road;
         EXPECT_EQ(work.running(), 0) << road;
+    }
+}
+
+// A sheet's finished copies are its own until it hands them to a shortcut:
+// a sheet cancelled (Cancel, Escape, its window closed) removes them, pasted
+// files' copies too, and a saved one removes those taken off its list. The
+// edited shortcut's own file, the copies it was handed and the files the user
+// chose all stay.
+TEST_F(EditSheetWidgetTest, TheCopiesASheetDidNotHandToAShortcutGoWithIt) {
+    QDir().mkpath(f.attachments());
+    const QString held = QDir(f.attachments()).filePath("held.png");
+    test::writeBytes(held, "the stored shortcut's");
+    const Clip stored{.key = "/pic", .text = "t", .group = "Work", .files = {held}};
+    f.db->setClips({stored});
+    const QString kept = f.sourceFile("kept.mov", "kept");
+    const QString dropped = f.sourceFile("dropped.mov", "dropped");
+    const QString pasted = f.sourceFile("pasted.txt", "pasted");
+    const auto left = [&] {
+        workerPool()->waitForDone();   // the removals run there
+        QCoreApplication::processEvents();
+        QStringList names = QDir(f.attachments()).entryList(QDir::Files | QDir::Hidden);
+        for (QString& name : names)
+            if (AttachmentCopy::isCopyName(name)) name = name.mid(37);   // without its UUID
+        names.sort();
+        return names.join(", ").toStdString();
+    };
+    for (const char* road : {"Cancel", "Escape", "close", "Save", "pasted"}) {
+        const bool pasting = road == std::string("pasted");
+        if (pasting) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(pasted)});
+            ASSERT_TRUE(host.addClipboardShortcut(data));
+            ASSERT_TRUE(test::waitFor([&] { return sheet() != nullptr; }));
+        } else {
+            host.editShortcut(stored);
+        }
+        QPointer<EditSheet> s = sheet();
+        ASSERT_NE(s, nullptr) << road;
+        if (!pasting) {
+            s->setFilePicker([&] { return QStringList{kept, dropped}; });
+            s->attach();
+            ASSERT_TRUE(test::waitFor([&] { return s->model().files().size() == 3; })) << road;
+            s->model().removeFile(s->model().files().last());
+        }
+        EXPECT_EQ(left(), pasting ? "held.png, pasted.txt" : "dropped.mov, held.png, kept.mov") << road;
+
+        if (road == std::string("Cancel") || pasting)
+            QTest::mouseClick(namedIn<QPushButton>(s, "Cancel"), Qt::LeftButton);
+        else if (road == std::string("Escape"))
+            QTest::keyClick(s, Qt::Key_Escape);
+        else if (road == std::string("close"))
+            s->close();
+        else
+            QTest::mouseClick(namedIn<QPushButton>(s, "Save shortcut"), Qt::LeftButton);
+        ASSERT_TRUE(test::waitFor([&] { return s.isNull(); })) << road;
+
+        if (road == std::string("Save")) {
+            EXPECT_EQ(left(), "held.png, kept.mov") << road;
+            // Back as it was, for the next road.
+            QFile::remove(f.db->clips().first().files.last());
+            f.db->setClips({stored});
+        }
+        EXPECT_EQ(left(), "held.png") << road;
+        for (const QString& chosen : {kept, dropped, pasted}) EXPECT_TRUE(QFile::exists(chosen)) << road;
     }
 }
 

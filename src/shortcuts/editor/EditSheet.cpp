@@ -372,7 +372,7 @@ void EditSheet::saveAndClose() {
         m_refusal->setText(refusal);
         return;
     }
-    emit saveRequested(m_model->finishedClip());
+    emit saveRequested(m_model->handOver());
     accept();
 }
 

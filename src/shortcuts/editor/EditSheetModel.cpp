@@ -6,7 +6,6 @@
 #include "core/TriggerGrammar.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -64,8 +63,14 @@ EditSheetModel::EditSheetModel(std::optional<Clip> item, QStringList collections
 
 // A download still running when the sheet goes is stopped by the client. A
 // copy is stopped here (what it made goes once its worker ends): its files
-// were only ever this sheet's.
-EditSheetModel::~EditSheetModel() { delete m_copy.data(); }
+// were only ever this sheet's, as are the finished copies no shortcut holds.
+EditSheetModel::~EditSheetModel() {
+    delete m_copy.data();
+    QStringList unheld;
+    for (const QString& copy : std::as_const(m_copies))
+        if (!m_handedOver.contains(copy)) unheld << copy;
+    AttachmentCopy::discard(unheld, m_copiesJournal);
+}
 
 void EditSheetModel::setKey(const QString& key) {
     if (key == m_key) return;
@@ -205,7 +210,8 @@ void EditSheetModel::finishCopy(const AttachmentCopy::Outcome& outcome) {
     // A download that landed meanwhile may have taken the last places.
     const qsizetype room = std::max<qsizetype>(0, maxAttachments - m_files.size());
     m_files << outcome.copied.mid(0, room);
-    for (const QString& extra : outcome.copied.mid(room)) QFile::remove(extra);
+    m_copies << outcome.copied.mid(0, room);
+    AttachmentCopy::discard(outcome.copied.mid(room), m_copiesJournal);
     if (outcome.failure)
         m_mediaNotice = outcome.failure->message;
     else if (outcome.copied.size() > room)
@@ -244,10 +250,11 @@ void EditSheetModel::finishDownload(const DownloadResult& result) {
     }
     // Files picked meanwhile may have filled the list; the limit still holds.
     if (m_files.size() >= maxAttachments) {
-        QFile::remove(result.path);
+        AttachmentCopy::discard({result.path});
         return endDownload(downloadFailedPrefix + QStringLiteral("this shortcut already has %1 attachments.").arg(maxAttachments));
     }
     m_files << result.path;
+    m_copies << result.path;
     LeftoverJournal(m_copiesJournal).noteLater({result.path});
     m_mediaURL.clear();
     endDownload(QStringLiteral("Downloaded and attached: ") + result.name);
@@ -277,6 +284,12 @@ QString shortcutSaveRefusal(const Clip& clip, const QList<Clip>& stored) {
     if (taken && !keepsItsCode)
         return QStringLiteral("That shortcut already exists. Change the code or remove the old shortcut first.");
     return {};
+}
+
+Clip EditSheetModel::handOver() {
+    Clip clip = finishedClip();
+    m_handedOver = clip.files;
+    return clip;
 }
 
 Clip EditSheetModel::finishedClip() const {

@@ -19,7 +19,9 @@ class SessionWork;
 // edits, the rules that enable saving, the live-value tokens, the collection
 // choices and the attachments (copied or downloaded into the profile's
 // attachment folder). One model per showing of the sheet; it never writes to
-// the profile store, it only builds the finished shortcut.
+// the profile store, it only builds the finished shortcut. As it goes it
+// removes the copies it made that no shortcut was handed: nothing else would
+// reach them until the next start.
 class EditSheetModel : public QObject {
     Q_OBJECT
 public:
@@ -91,8 +93,12 @@ public:
     // not be copied (or a batch the disk has no room for) show in mediaNotice.
     void addFiles(const QStringList& paths);
     bool copyingFiles() const { return m_copy && m_copy->running(); }
-    // Takes the path out of the list; the copy stays on disk.
+    // Takes the path out of the list. The file stays on disk while the sheet
+    // is open; a copy the sheet made goes with it unless handed over.
     void removeFile(const QString& path);
+    // Files made for this sheet alone (a pasted file's copy): like the copies
+    // it makes itself, those it does not hand over go with it.
+    void adoptCopies(const QStringList& copies) { m_copies << copies; }
 
     // Where the copies and downloads this sheet attaches are noted until the
     // shortcut is saved (a LeftoverJournal): a start after the program was
@@ -107,8 +113,11 @@ public:
     // The rules of the download; tests lower the limits.
     DownloadPolicy& downloadPolicy() { return m_policy; }
 
-    // The shortcut the sheet hands back when the user saves.
+    // The shortcut the sheet would hand back.
     Clip finishedClip() const;
+    // The shortcut handed back as the user saves: the copies it holds are no
+    // longer the sheet's to remove.
+    Clip handOver();
     // The profile's shortcuts, whose codes a saved one must not repeat.
     void setStoredClips(QList<Clip> clips) { m_storedClips = std::move(clips); }
     // Why the finished shortcut may not be saved; empty when it may.
@@ -144,6 +153,10 @@ private:
     SessionWork* m_work = nullptr;
     // The copy under way; the session's child while there is a session.
     QPointer<AttachmentCopy> m_copy;
+    // What the sheet made (or adopted) in the attachment folder, and what of
+    // it went to a shortcut: the rest is nobody's once the sheet goes.
+    QStringList m_copies;
+    QStringList m_handedOver;
     DownloadPolicy m_policy;
     QList<Clip> m_storedClips;
 };

@@ -81,6 +81,7 @@ void ShortcutEditorHost::reset() {
     if (m_sheet) m_sheet->close();
     delete m_clipboardCopy.data();
     m_chosen.reset();
+    m_chosenCopies.clear();
     m_pendingDelete.reset();
     m_editorDefaultGroup.clear();
     if (m_editor) {
@@ -284,6 +285,7 @@ void ShortcutEditorHost::openClipboardEditor(const QString& text, const QStringL
     clip.files = files;
     clip.directMediaPaste = !files.isEmpty() && text.isEmpty();
     m_chosen = clip;
+    m_chosenCopies = files;
     setEditor(true);
 }
 
@@ -296,7 +298,9 @@ void ShortcutEditorHost::addClipboardShortcutFromSystem() {
 void ShortcutEditorHost::presentEditor() {
     if (!m_dialogParent) return;
     if (m_sheet) m_sheet->deleteLater();
-    auto* sheet = new EditSheet(makeSheetModel(nullptr), m_dialogParent);
+    EditSheetModel* model = makeSheetModel(nullptr);
+    model->adoptCopies(std::exchange(m_chosenCopies, {}));
+    auto* sheet = new EditSheet(model, m_dialogParent);
     m_sheet = sheet;
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &EditSheet::saveRequested, this, &ShortcutEditorHost::save);

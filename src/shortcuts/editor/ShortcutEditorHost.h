@@ -104,6 +104,8 @@ private:
     TriggerContext& m_window;
     bool m_editor = false;
     std::optional<Clip> m_chosen;
+    // The pasted files' copies the next sheet shows: made for it alone.
+    QStringList m_chosenCopies;
     QString m_editorDefaultGroup;
     std::optional<Clip> m_pendingDelete;
     QPointer<QWidget> m_dialogParent;

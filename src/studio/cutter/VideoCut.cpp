@@ -5,11 +5,8 @@
 #include "core/RunningWrite.h"
 #include "core/SessionWork.h"
 #include "core/TriggerGrammar.h"
-#include "core/WorkerPool.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QThreadPool>
 
 namespace nubo {
 
@@ -92,10 +89,7 @@ void VideoCut::copyToDesktop(const Clip& shortcut) {
         // The Desktop has its copy, or had no room for it: the file made for it
         // in the profile is nobody's now. Only that file goes, off the window's
         // thread as a long video's removal takes a while, and its note after it.
-        workerPool()->start([output = m_order.output, journal = LeftoverJournal(m_order.copiesJournal)] {
-            QFile::remove(output);
-            journal.forget({output});
-        });
+        AttachmentCopy::discard({m_order.output}, m_order.copiesJournal);
         if (m_stopped) return deleteLater();
         end(complete ? QStringLiteral("Video cut and saved to Desktop as %1.").arg(names.value(0))
                      : QStringLiteral("Video cut, but it could not be saved to Desktop."));

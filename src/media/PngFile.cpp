@@ -3,11 +3,14 @@
 #include "core/AtomicFile.h"
 
 #include <QBuffer>
+#include <QFileDevice>
 #include <QImage>
 #include <QImageWriter>
 #include <QScopeGuard>
+#include <QtEndian>
 
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -49,14 +52,29 @@ bool guarded(png_structp png, const Step& step) {
     return true;
 }
 
+// What a read hands libpng: the file, a block at a time, and the stop, which
+// is heard while a long chunk is read through as well as between rows.
+struct Reading {
+    QIODevice* device;
+    BandedStop* stop;
+    bool stopped = false;
+};
+
+const char* const cutShort = "the file is cut short";
+
 void readFromDevice(png_structp png, png_bytep data, size_t length) {
-    auto* device = static_cast<QIODevice*>(png_get_io_ptr(png));
+    auto* reading = static_cast<Reading*>(png_get_io_ptr(png));
     size_t got = 0;
     while (got < length) {
-        const qint64 read = device->read(reinterpret_cast<char*>(data) + got, qint64(length - got));
+        const qint64 read = reading->device->read(reinterpret_cast<char*>(data) + got, qint64(length - got));
         if (read <= 0)
-            png_error(png, "Unexpected end of file");
+            png_error(png, cutShort);
         got += size_t(read);
+    }
+    // Four bytes of the file count as a pixel of work.
+    if (reading->stop->after(qint64(length / 4))) {
+        reading->stopped = true;
+        png_error(png, "stopped");
     }
 }
 
@@ -80,17 +98,40 @@ BandedResult readPngInBands(QIODevice& device, const std::function<QRect(QSize)>
         if (failure) *failure = why;
         return BandedResult::failed;
     };
+    BandedStop stop(stopped);
+    Reading reading{&device, &stop};
+    // After a long jump: our stop, or libpng's error.
+    const auto failed = [&] { return reading.stopped ? BandedResult::stopped : fail(reason); };
     if (!info)
         return fail(QStringLiteral("Out of memory"));
-    png_set_read_fn(png, &device, readFromDevice);
+    png_set_read_fn(png, &reading, readFromDevice);
+    // Only the pixels are wanted: every chunk but the palette's transparency
+    // is read through without being held, whatever size it claims.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
 
     png_uint_32 width = 0;
     png_uint_32 height = 0;
-    int passes = 1;
+    bool interlaced = false;
     if (!guarded(png, [&] {
             png_read_info(png, info);
             width = png_get_image_width(png, info);
             height = png_get_image_height(png, info);
+            interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+        }))
+        return failed();
+    const QRect rect = part(QSize(int(width), int(height))) & QRect(0, 0, int(width), int(height));
+    if (rect.isEmpty())
+        return fail(QStringLiteral("Nothing to read"));
+    // Counted before anything is allocated: the kept rows, an interlaced
+    // picture's rows of the part at full width, the scratch row, and libpng's
+    // two rows of up to 8 bytes a pixel.
+    const qint64 held = qint64(rect.width()) * rect.height() * 4 + (interlaced ? qint64(width) * rect.height() * 4 : 0) +
+                        qint64(width) * 4 + qint64(width) * 16;
+    if (held > byteLimit)
+        return fail(overLimitReason(held, byteLimit));
+
+    int passes = 1;
+    if (!guarded(png, [&] {
             // Every kind of PNG arrives as 8-bit channels with alpha, in QImage's ARGB32 order.
             png_set_expand(png);
             png_set_scale_16(png);
@@ -103,14 +144,9 @@ BandedResult readPngInBands(QIODevice& device, const std::function<QRect(QSize)>
             passes = png_set_interlace_handling(png);
             png_read_update_info(png, info);
         }))
-        return fail(reason);
-    if (qint64(width) * height * 4 > byteLimit)
-        return fail(QStringLiteral("Image is too large"));
+        return failed();
     if (png_get_rowbytes(png, info) != size_t(width) * 4)
         return fail(QStringLiteral("Unsupported image format"));
-    const QRect rect = part(QSize(int(width), int(height))) & QRect(0, 0, int(width), int(height));
-    if (rect.isEmpty())
-        return fail(QStringLiteral("Nothing to read"));
 
     // Rows pass through a scratch row and only the part is kept; an
     // interlaced picture is whole only after its last pass, so its rows of
@@ -127,7 +163,6 @@ BandedResult readPngInBands(QIODevice& device, const std::function<QRect(QSize)>
             out[x] = qPremultiply(row[x]);
     };
 
-    BandedStop stop(stopped);
     for (int pass = 0; pass < passes; ++pass) {
         // The rows below the part matter only to a later pass.
         const int rows = pass + 1 == passes ? rect.bottom() + 1 : int(height);
@@ -135,7 +170,7 @@ BandedResult readPngInBands(QIODevice& device, const std::function<QRect(QSize)>
             const bool inPart = y >= rect.top() && y <= rect.bottom();
             auto* row = passes > 1 && inPart ? wide.scanLine(y - rect.top()) : reinterpret_cast<uchar*>(scratch.data());
             if (!guarded(png, [&] { png_read_row(png, row, nullptr); }))
-                return fail(reason);
+                return failed();
             if (passes == 1 && inPart)
                 keep(scratch.data(), y);
             if (stop.after(width))
@@ -151,6 +186,44 @@ BandedResult readPngInBands(QIODevice& device, const std::function<QRect(QSize)>
     }
     *image = std::move(kept);
     return BandedResult::done;
+}
+
+QString pngReadRefusal(QIODevice& device, ReadDepth depth, qint64 byteLimit) {
+    if (device.isSequential() || device.peek(8) != QByteArrayView("\x89PNG\r\n\x1a\n", 8)) return {};
+    const qint64 start = device.pos();
+    const qint64 end = device.size();
+    // A large picture is thousands of chunks: a file's headers are read where
+    // they are rather than through the device's buffer, which would copy all of it.
+    auto* file = qobject_cast<QFileDevice*>(&device);
+    const int handle = file ? file->handle() : -1;
+    const auto back = qScopeGuard([&] { device.seek(start); });
+    const auto headerAt = [&](qint64 at, uchar* header) {
+        if (handle >= 0) return ::pread(handle, header, 8, off_t(at)) == 8;
+        return device.seek(at) && device.read(reinterpret_cast<char*>(header), 8) == 8;
+    };
+    // What libpng holds as it reads: every chunk but the image data whole, and
+    // a compressed text or colour profile inflated up to its own cap. The
+    // image data is read a block at a time, so a file cut short in it only
+    // ends the read.
+    qint64 held = 0;
+    for (qint64 at = start + 8; at + 8 <= end;) {
+        uchar header[8];
+        if (!headerAt(at, header)) break;
+        const qint64 length = qFromBigEndian<quint32>(header);
+        const QByteArrayView type(header + 4, 4);
+        at += 12 + length;
+        if (type == "IDAT") {
+            // The headers end where the pixels begin.
+            if (depth == ReadDepth::headers) break;
+            continue;
+        }
+        if (at > end) return QString::fromLatin1(cutShort);
+        held += length;
+        if (type == "zTXt" || type == "iTXt" || type == "iCCP") held += PNG_USER_CHUNK_MALLOC_MAX;
+        if (held > byteLimit) return overLimitReason(held, byteLimit);
+        if (type == "IEND") break;
+    }
+    return {};
 }
 
 BandedResult writePngInBands(const QString& path, const QImage& image, const std::function<bool()>& stopped,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/BandedStop.h"
+#include "media/PictureLimit.h"
 
 #include <QRect>
 #include <QString>
@@ -19,11 +20,20 @@ bool writePng(const QString& path, const QImage& image, QString* failure = nullp
 
 // Decodes the PNG in `device` row by row, keeping only the part `part` picks
 // from the picture's size, as premultiplied ARGB32 in `image`, in the stored
-// orientation and without gamma applied (as QImageReader gives it). A picture
-// of more than `byteLimit` decoded bytes is refused. On failure `failure`
-// receives the decoder's reason.
+// orientation and without gamma applied (as QImageReader gives it). Chunks
+// other than the pixels' are read through, never held, and a stop is heard
+// while they are. A picture whose read would hold more than `byteLimit` at
+// once is refused before any of it is allocated. On failure `failure`
+// receives the reason.
 BandedResult readPngInBands(QIODevice& device, const std::function<QRect(QSize)>& part, qint64 byteLimit,
                             const std::function<bool()>& stopped, QImage* image, QString* failure);
+
+// Why a reader that hands `device` to libpng with its usual settings (as Qt's
+// does) would hold more than `byteLimit` of its chunks, or be told of a chunk
+// larger than what is left of the file, reading as far as `depth`; empty when
+// it would not, or when `device` holds no PNG. Reads the chunks' headers only
+// and keeps the device's position.
+QString pngReadRefusal(QIODevice& device, ReadDepth depth, qint64 byteLimit);
 
 // Like writePng, for an image with alpha, written as 8-bit RGBA the way Qt's
 // encoder writes it, but encoded in bands: once `stopped` says so, nothing is written.

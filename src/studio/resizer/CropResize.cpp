@@ -2,10 +2,10 @@
 
 #include "core/AtomicFile.h"
 #include "media/JpegFile.h"
+#include "media/PictureLimit.h"
 #include "media/PngFile.h"
 #include "studio/resizer/ResizerRules.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -160,10 +160,19 @@ std::optional<Failure> cropResize(const QString& source, const QString& destinat
     const auto cutShort = [&] {
         return resizerFailure(5, QStringLiteral("Stopped before %1 was written.").arg(QFileInfo(destination).fileName()));
     };
-    const auto unreadable = [&] {
-        return resizerFailure(1, QStringLiteral("Could not open %1.").arg(QFileInfo(source).fileName()));
+    // What is wrong goes after the name when the reader could say.
+    const auto unreadable = [&](QString reason = {}) {
+        const QString name = QFileInfo(source).fileName();
+        if (reason.isEmpty())
+            return resizerFailure(1, QStringLiteral("Could not open %1.").arg(name));
+        if (reason.size() > 1 && reason[1].isLower())
+            reason[0] = reason[0].toLower();
+        if (reason.endsWith(u'.'))
+            reason.chop(1);
+        return resizerFailure(1, QStringLiteral("Could not open %1: %2.").arg(name, reason));
     };
     const auto cropOf = [&](QSize size) { return resizer::cropRectangle(size, width, height, freeCrop); };
+    constexpr qint64 byteLimit = qint64(pictureLimitMb) << 20;
 
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly))
@@ -172,8 +181,10 @@ std::optional<Failure> cropResize(const QString& source, const QString& destinat
     // are read a band of rows at a time; other kinds are read whole by Qt,
     // which cannot stop inside a picture.
     QImage image;
-    const auto readWithQt = [&](QIODevice& device) -> std::optional<Failure> {
-        QImageReader reader(&device);
+    const auto readWithQt = [&]() -> std::optional<Failure> {
+        if (QString why = pictureReadRefusal(file, ReadDepth::whole, byteLimit); !why.isEmpty())
+            return unreadable(why);
+        QImageReader reader(&file);
         // The stored pixels, as written: the orientation tag is not applied.
         reader.setAutoTransform(false);
         reader.setAllocationLimit(pictureLimitMb);
@@ -188,30 +199,27 @@ std::optional<Failure> cropResize(const QString& source, const QString& destinat
         return std::nullopt;
     };
     const QByteArray head = file.peek(8);
-    QByteArray jpeg;
+    QString readFailure;
     BandedResult read = BandedResult::notHandled;
-    if (head == "\x89PNG\r\n\x1a\n") {
-        read = readPngInBands(file, cropOf, qint64(pictureLimitMb) << 20, stopped, &image, nullptr);
-    } else if (head.startsWith("\xff\xd8\xff")) {
-        jpeg = file.readAll();
-        read = readJpegInBands(jpeg, cropOf, qint64(pictureLimitMb) << 20, stopped, &image, nullptr);
-    }
+    if (head == "\x89PNG\r\n\x1a\n")
+        read = readPngInBands(file, cropOf, byteLimit, stopped, &image, &readFailure);
+    else if (head.startsWith("\xff\xd8\xff"))
+        read = readJpegInBands(file, cropOf, byteLimit, stopped, &image, &readFailure);
     switch (read) {
     case BandedResult::stopped:
         return cutShort();
     case BandedResult::failed:
-        return unreadable();
+        return unreadable(readFailure);
     case BandedResult::done:
         break;
-    case BandedResult::notHandled: {
-        QBuffer bytes(&jpeg);   // a CMYK JPEG, already read
-        bytes.open(QIODevice::ReadOnly);
-        if (auto failure = readWithQt(jpeg.isEmpty() ? static_cast<QIODevice&>(file) : bytes))
+    case BandedResult::notHandled:
+        // A CMYK JPEG is read again from its start.
+        if (!file.seek(0))
+            return unreadable();
+        if (auto failure = readWithQt())
             return failure;
         break;
     }
-    }
-    jpeg = QByteArray();
     file.close();
 
     // A fresh image carries none of the source's text keys into the PNG.

@@ -9,7 +9,9 @@
 
 namespace nubo {
 
-// Error domain of the resizer: 1 unreadable source, 2 crop or bitmap failed,
+// Error domain of the resizer: 1 unreadable source ("Could not open NAME.", or
+// "Could not open NAME: what is wrong." where the reader can tell, as for a
+// picture too large to read), 2 crop or bitmap failed,
 // 3 no output image, 4 the PNG could not be written, 5 stopped before it was written.
 inline const QString resizerDomain = QStringLiteral("WexaResizer");
 

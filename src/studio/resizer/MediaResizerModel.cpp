@@ -4,6 +4,7 @@
 #include "core/CountText.h"
 #include "core/SessionWork.h"
 #include "core/TriggerGrammar.h"
+#include "media/PictureLimit.h"
 #include "studio/resizer/ResizeBatch.h"
 #include "studio/resizer/ResizerRules.h"
 #include "studio/resizer/ShortcutCommand.h"
@@ -69,7 +70,12 @@ void MediaResizerModel::setSelectedPath(const QString& path) {
 std::optional<QSize> MediaResizerModel::selectedImageSize() const {
     if (m_selectedPath.isEmpty())
         return std::nullopt;
-    QImageReader reader(m_selectedPath);
+    // Read for its size on the window's thread: a file whose headers claim
+    // more than a reader may hold has none.
+    QFile file(m_selectedPath);
+    if (!file.open(QIODevice::ReadOnly) || !pictureReadRefusal(file, ReadDepth::headers).isEmpty())
+        return std::nullopt;
+    QImageReader reader(&file);
     reader.setAutoTransform(false);
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "core/WhenFinished.h"
 #include "core/WorkerPool.h"
+#include "media/PictureLimit.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -69,7 +70,8 @@ ScaledPictures::Read ScaledPictures::read(const QString& path, QSize box, QSize 
     // Taken before the read: a change meanwhile is read again at the next look.
     Read result{stampOf(path), box, {}, {}};
     StoppableFile file(path, stop);
-    if (!file.open(QIODevice::ReadOnly)) return result;
+    // A file whose headers claim more than a reader may hold shows no picture.
+    if (!file.open(QIODevice::ReadOnly) || !pictureReadRefusal(file, ReadDepth::whole).isEmpty()) return result;
     QImageReader reader(&file);
     // The stored pixels, as the tools write them: no orientation applied.
     reader.setAutoTransform(false);

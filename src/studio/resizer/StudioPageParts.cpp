@@ -1,11 +1,13 @@
 #include "studio/resizer/StudioPageParts.h"
 
 #include "core/TriggerGrammar.h"
+#include "media/PictureLimit.h"
 #include "ui/Mnemonics.h"
 #include "ui/RowChoice.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
@@ -63,7 +65,10 @@ QLabel* secondaryLabel(const QString& text, QWidget* parent, double scale, bool 
 QPixmap scaledPicture(const QString& path, QSize box) {
     // No picture chosen: a reader would open the empty path and log a warning.
     if (path.isEmpty()) return {};
-    QImageReader reader(path);
+    // A file whose headers claim more than a reader may hold shows no picture.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !pictureReadRefusal(file, ReadDepth::whole).isEmpty()) return {};
+    QImageReader reader(&file);
     reader.setAutoTransform(false);
     const QSize size = reader.size();
     if (size.isValid() && !box.isEmpty())

@@ -1,6 +1,8 @@
 #include "studio/resizer/CropResize.h"
 #include "studio/resizer/ResizerRules.h"
+#include "support/HostilePictures.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -213,6 +215,81 @@ TEST(CropResize, AStopWhileAnyStepRunsEndsItWithoutWritingAFile) {
     }
 }
 
+// A few bytes that claim gigabytes: a text chunk said to hold 2 GB of which
+// three bytes follow, and a progressive JPEG of 280 bytes whose frame says
+// 16000 x 16000. Both fail before anything of that size is held, saying what
+// is wrong, without decoding a row and without writing.
+TEST(CropResize, APictureThatClaimsMoreThanItHoldsFailsAtOnceSayingWhy) {
+    QTemporaryDir dir;
+    const QString destination = dir.filePath(QStringLiteral("out.png"));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* message;
+    } cases[] = {
+        {"text.png", test::pngClaiming("tEXt", 0x7fffffff, "abc"), "Could not open text.png: the file is cut short."},
+        {"ztext.png", test::pngClaiming("zTXt", 0x7fffffff, "abc"), "Could not open ztext.png: the file is cut short."},
+        {"itext.png", test::pngClaiming("iTXt", 0x7fffffff, "abc"), "Could not open itext.png: the file is cut short."},
+        {"frame.jpg", test::progressiveJpegClaiming(16000),
+         "Could not open frame.jpg: reading it would take 1465 MB, more than the 1024 MB a picture may use."},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.name;
+        EXPECT_LT(c.bytes.size(), 300) << c.name;
+        const QString source = dir.filePath(QString::fromLatin1(c.name));
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(c.bytes) == c.bytes.size()) << c.name;
+        file.close();
+        int asked = 0;
+        const auto failure = cropResize(source, destination, 1024, 1024, true, [&] { return ++asked < 0; });
+        ASSERT_TRUE(failure) << c.name;
+        EXPECT_EQ(failure->code, 1) << c.name;
+        EXPECT_EQ(failure->message.toStdString(), c.message);
+        EXPECT_EQ(asked, 0) << c.name << ": decoded before it failed";
+        EXPECT_EQ(QDir(dir.path()).entryList({"*out*"}, QDir::Files | QDir::Hidden), QStringList()) << c.name;
+    }
+}
+
+// The chunks the resizer throws away are read through, not held: a real
+// 4 MB one before the pixels reads like any other, and a stop is heard while
+// it is read through, not only once the rows come.
+TEST(CropResize, AChunkItDoesNotUseIsReadThroughAndAStopIsHeardMeanwhile) {
+    QTemporaryDir dir;
+    const QImage picture = noise({64, 48}, QImage::Format_RGB32, 3);
+    QByteArray plain;
+    QBuffer buffer(&plain);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    // After the signature and IHDR of Qt's file, a private chunk of 4 MB.
+    const qsizetype afterHeader = 8 + 25;
+    const QByteArray large =
+        plain.left(afterHeader) + test::pngChunk("prVt", QByteArray(4 << 20, 'x')) + plain.mid(afterHeader);
+    const auto run = [&](const QByteArray& bytes, int stopAt) {
+        const QString source = dir.filePath(QStringLiteral("source.png"));
+        QFile file(source);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size());
+        file.close();
+        int asked = 0;
+        const auto failure = cropResize(source, dir.filePath(QStringLiteral("out.png")), 64, 48, false,
+                                        [&] { return ++asked == stopAt; });
+        return std::make_pair(failure, asked);
+    };
+    const auto [plainDone, plainAsked] = run(plain, 0);
+    const auto [largeDone, largeAsked] = run(large, 0);
+    ASSERT_FALSE(plainDone);
+    ASSERT_FALSE(largeDone);
+    EXPECT_GE(largeAsked, plainAsked + 8) << "not asked while the chunk was read through";
+    const QImage written(dir.filePath(QStringLiteral("out.png")));
+    EXPECT_EQ(largestDifference(premultiplied(written), premultiplied(picture)), 0);
+
+    QFile::remove(dir.filePath(QStringLiteral("out.png")));
+    const auto [stopped, askedThen] = run(large, 1);
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(stopped->code, 5);
+    EXPECT_EQ(askedThen, 1);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out.png"))));
+}
+
 TEST(CropResize, ABrokenPngIsUnreadableAndWritesNothing) {
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("broken.png"));
@@ -222,7 +299,7 @@ TEST(CropResize, ABrokenPngIsUnreadableAndWritesNothing) {
     const auto failure = cropResize(source, dir.filePath(QStringLiteral("out.png")), 32, 32, false);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->code, 1);
-    EXPECT_EQ(failure->message, "Could not open broken.png.");
+    EXPECT_EQ(failure->message, "Could not open broken.png: the file is cut short.");
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out.png"))));
 }
 

@@ -1,6 +1,7 @@
 #include "studio/resizer/CropResize.h"
 
 #include "core/AtomicFile.h"
+#include "core/AttachmentCopy.h"
 #include "media/JpegFile.h"
 #include "media/PictureLimit.h"
 #include "media/PngFile.h"
@@ -160,9 +161,10 @@ std::optional<Failure> cropResize(const QString& source, const QString& destinat
     const auto cutShort = [&] {
         return resizerFailure(5, QStringLiteral("Stopped before %1 was written.").arg(QFileInfo(destination).fileName()));
     };
-    // What is wrong goes after the name when the reader could say.
+    // The name the user picked (an import's copy has a UUID before it); what
+    // is wrong goes after it when the reader could say.
     const auto unreadable = [&](QString reason = {}) {
-        const QString name = QFileInfo(source).fileName();
+        const QString name = AttachmentCopy::pickedName(resizer::importPrefix, source);
         if (reason.isEmpty())
             return resizerFailure(1, QStringLiteral("Could not open %1.").arg(name));
         if (reason.size() > 1 && reason[1].isLower())

@@ -1,4 +1,6 @@
 #include "studio/resizer/CropResize.h"
+
+#include "core/AttachmentCopy.h"
 #include "studio/resizer/ResizerRules.h"
 #include "support/HostilePictures.h"
 
@@ -217,8 +219,8 @@ TEST(CropResize, AStopWhileAnyStepRunsEndsItWithoutWritingAFile) {
 
 // A few bytes that claim gigabytes: a text chunk said to hold 2 GB of which
 // three bytes follow, and a progressive JPEG of 280 bytes whose frame says
-// 16000 x 16000. Both fail before anything of that size is held, saying what
-// is wrong, without decoding a row and without writing.
+// 16000 x 16000. Both fail before anything of that size is held, naming the
+// file picked and saying what is wrong, without decoding a row and without writing.
 TEST(CropResize, APictureThatClaimsMoreThanItHoldsFailsAtOnceSayingWhy) {
     QTemporaryDir dir;
     const QString destination = dir.filePath(QStringLiteral("out.png"));
@@ -236,7 +238,8 @@ TEST(CropResize, APictureThatClaimsMoreThanItHoldsFailsAtOnceSayingWhy) {
     for (const auto& c : cases) {
         ASSERT_FALSE(c.bytes.isEmpty()) << c.name;
         EXPECT_LT(c.bytes.size(), 300) << c.name;
-        const QString source = dir.filePath(QString::fromLatin1(c.name));
+        // Imported, as the user picks a file: the copy's UUID is not part of its name.
+        const QString source = dir.filePath(AttachmentCopy::importedName(resizer::importPrefix, QString::fromLatin1(c.name)));
         QFile file(source);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(c.bytes) == c.bytes.size()) << c.name;
         file.close();

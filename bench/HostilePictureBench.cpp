@@ -21,9 +21,10 @@ namespace {
 
 using namespace nubo;
 
+// Removed as the program ends, the 69 MB picture with it.
 QTemporaryDir& folder() {
-    static QTemporaryDir* dir = new QTemporaryDir;
-    return *dir;
+    static QTemporaryDir dir;
+    return dir;
 }
 
 QString written(const QString& name, const QByteArray& bytes) {

@@ -134,6 +134,17 @@ qint64 wholePictureBytes(jpeg_decompress_struct& info) {
     return bytes;
 }
 
+// Reads the headers of the JPEG in `device` and what its whole picture will
+// hold (`wholePicture`); false after libjpeg's error or our stop.
+bool readHeaders(QIODevice& device, jpeg_decompress_struct& info, Errors& errors, Source& source, qint64* wholePicture) {
+    return guarded(errors, [&] {
+        jpeg_create_decompress(&info);
+        readFrom(device, info, source);
+        jpeg_read_header(&info, TRUE);
+        *wholePicture = wholePictureBytes(info);
+    });
+}
+
 constexpr bool littleEndian = Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
 
 }  // namespace
@@ -162,12 +173,7 @@ BandedResult readJpegInBands(QIODevice& device, const std::function<QRect(QSize)
     };
 
     qint64 wholePicture = 0;
-    if (!guarded(errors, [&] {
-            jpeg_create_decompress(&info);
-            readFrom(device, info, source);
-            jpeg_read_header(&info, TRUE);
-            wholePicture = wholePictureBytes(info);
-        }))
+    if (!readHeaders(device, info, errors, source, &wholePicture))
         return failed();
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
         jpeg_destroy_decompress(&info);
@@ -222,12 +228,7 @@ QString jpegReadRefusal(QIODevice& device, qint64 byteLimit) {
     Source source{};
     qint64 wholePicture = 0;
     // A file whose headers libjpeg cannot read is its reader's to refuse.
-    guarded(errors, [&] {
-        jpeg_create_decompress(&info);
-        readFrom(device, info, source);
-        jpeg_read_header(&info, TRUE);
-        wholePicture = wholePictureBytes(info);
-    });
+    readHeaders(device, info, errors, source, &wholePicture);
     jpeg_destroy_decompress(&info);
     device.seek(start);
     return wholePicture > byteLimit ? overLimitReason(wholePicture, byteLimit) : QString();

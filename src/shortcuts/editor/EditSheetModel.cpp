@@ -66,10 +66,7 @@ EditSheetModel::EditSheetModel(std::optional<Clip> item, QStringList collections
 // were only ever this sheet's, as are the finished copies no shortcut holds.
 EditSheetModel::~EditSheetModel() {
     delete m_copy.data();
-    QStringList unheld;
-    for (const QString& copy : std::as_const(m_copies))
-        if (!m_handedOver.contains(copy)) unheld << copy;
-    AttachmentCopy::discard(unheld, m_copiesJournal);
+    AttachmentCopy::discard(m_copies, m_copiesJournal);
 }
 
 void EditSheetModel::setKey(const QString& key) {
@@ -288,7 +285,7 @@ QString shortcutSaveRefusal(const Clip& clip, const QList<Clip>& stored) {
 
 Clip EditSheetModel::handOver() {
     Clip clip = finishedClip();
-    m_handedOver = clip.files;
+    m_copies.removeIf([&](const QString& copy) { return clip.files.contains(copy); });
     return clip;
 }
 

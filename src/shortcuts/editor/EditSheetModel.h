@@ -153,10 +153,9 @@ private:
     SessionWork* m_work = nullptr;
     // The copy under way; the session's child while there is a session.
     QPointer<AttachmentCopy> m_copy;
-    // What the sheet made (or adopted) in the attachment folder, and what of
-    // it went to a shortcut: the rest is nobody's once the sheet goes.
+    // What the sheet made (or adopted) in the attachment folder and has not
+    // handed to a shortcut: nobody's once the sheet goes.
     QStringList m_copies;
-    QStringList m_handedOver;
     DownloadPolicy m_policy;
     QList<Clip> m_storedClips;
 };

@@ -1,6 +1,7 @@
 #include "studio/resizer/CropResize.h"
 
 #include "core/AttachmentCopy.h"
+#include "core/support/FileBytes.h"
 #include "studio/resizer/ResizerRules.h"
 #include "support/HostilePictures.h"
 
@@ -240,9 +241,7 @@ TEST(CropResize, APictureThatClaimsMoreThanItHoldsFailsAtOnceSayingWhy) {
         EXPECT_LT(c.bytes.size(), 300) << c.name;
         // Imported, as the user picks a file: the copy's UUID is not part of its name.
         const QString source = dir.filePath(AttachmentCopy::importedName(resizer::importPrefix, QString::fromLatin1(c.name)));
-        QFile file(source);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(c.bytes) == c.bytes.size()) << c.name;
-        file.close();
+        test::writeBytes(source, c.bytes);
         int asked = 0;
         const auto failure = cropResize(source, destination, 1024, 1024, true, [&] { return ++asked < 0; });
         ASSERT_TRUE(failure) << c.name;
@@ -269,9 +268,7 @@ TEST(CropResize, AChunkItDoesNotUseIsReadThroughAndAStopIsHeardMeanwhile) {
         plain.left(afterHeader) + test::pngChunk("prVt", QByteArray(4 << 20, 'x')) + plain.mid(afterHeader);
     const auto run = [&](const QByteArray& bytes, int stopAt) {
         const QString source = dir.filePath(QStringLiteral("source.png"));
-        QFile file(source);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size());
-        file.close();
+        test::writeBytes(source, bytes);
         int asked = 0;
         const auto failure = cropResize(source, dir.filePath(QStringLiteral("out.png")), 64, 48, false,
                                         [&] { return ++asked == stopAt; });

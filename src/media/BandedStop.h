@@ -32,4 +32,13 @@ private:
 // reader leaves to Qt.
 enum class BandedResult { done, failed, stopped, notHandled };
 
+// What a banded read may hold at once, and how it hears a stop. `hold`, when
+// given, is asked for the counted bytes before anything is allocated (it may
+// wait for memory other reads hold); false: stopped meanwhile.
+struct ReadBounds {
+    qint64 byteLimit;
+    std::function<bool()> stopped;
+    std::function<bool(qint64 bytes)> hold;
+};
+
 }  // namespace nubo

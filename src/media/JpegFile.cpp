@@ -4,6 +4,7 @@
 
 #include <QIODevice>
 #include <QImage>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <csetjmp>
@@ -46,14 +47,20 @@ struct Progress {
     BandedStop* stop;
     qint64 pixelsPerCall;
     bool stopped;
+    bool tooManyScans;
 };
 
-// Called per row read and per band of rows while a progressive JPEG's scans are gathered.
+// Called per row read, per band of rows while a progressive JPEG's scans are
+// gathered, and per scan: a file of thousands of empty scans, each a pass over
+// the whole picture, would take minutes for a few hundred kilobytes.
 void onProgress(j_common_ptr info) {
     auto* progress = reinterpret_cast<Progress*>(info->progress);
-    if (!progress->stop->after(progress->pixelsPerCall))
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > jpegScanLimit)
+        progress->tooManyScans = true;
+    else if (progress->stop->after(progress->pixelsPerCall))
+        progress->stopped = true;
+    else
         return;
-    progress->stopped = true;
     std::longjmp(reinterpret_cast<Errors*>(info->err)->jump, 1);
 }
 
@@ -149,13 +156,12 @@ constexpr bool littleEndian = Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
 
 }  // namespace
 
-BandedResult readJpegInBands(QIODevice& device, const std::function<QRect(QSize)>& part, qint64 byteLimit,
-                             const std::function<bool()>& stopped, QImage* image, QString* failure) {
+BandedResult readJpeg(QIODevice& device, RowSink& sink, const ReadBounds& bounds, QString* failure) {
     jpeg_decompress_struct info{};
     Errors errors{};
     reportInto(info, errors);
     Source source{};
-    BandedStop stop(stopped);
+    BandedStop stop(bounds.stopped);
     Progress progress{};
     progress.manager.progress_monitor = onProgress;
     progress.stop = &stop;
@@ -164,8 +170,10 @@ BandedResult readJpegInBands(QIODevice& device, const std::function<QRect(QSize)
         if (failure) *failure = why;
         return BandedResult::failed;
     };
-    // After a long jump: our stop, or libjpeg's error.
+    // After a long jump: our stop, too many scans, or libjpeg's error.
     const auto failed = [&] {
+        if (progress.tooManyScans)
+            return fail(QStringLiteral("it is drawn in more than %1 scans").arg(jpegScanLimit));
         if (!progress.stopped)
             return fail(QString::fromLocal8Bit(errors.message));
         jpeg_destroy_decompress(&info);
@@ -175,48 +183,141 @@ BandedResult readJpegInBands(QIODevice& device, const std::function<QRect(QSize)
     qint64 wholePicture = 0;
     if (!readHeaders(device, info, errors, source, &wholePicture))
         return failed();
-    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
-        jpeg_destroy_decompress(&info);
-        return BandedResult::notHandled;
-    }
-    const int width = int(info.image_width);
-    const int height = int(info.image_height);
-    const QRect rect = part(QSize(width, height)) & QRect(0, 0, width, height);
+    // CMYK arrives as four bytes a pixel and is made RGB here, as Qt's reader
+    // does: Adobe's inverted inks, each channel times the black's.
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    // Grey and colour alike arrive as opaque pixels in QImage's ARGB32 order.
+    info.out_color_space = cmyk ? JCS_CMYK : littleEndian ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+    info.scale_num = 1;
+    info.scale_denom = unsigned(sink.reduction(QSize(int(info.image_width), int(info.image_height))));
+    if (!guarded(errors, [&] { jpeg_calc_output_dimensions(&info); }))
+        return failed();
+    const int width = int(info.output_width);
+    const int height = int(info.output_height);
+    const qint64 kept = sink.plan(QSize(width, height));
+    const QRect rect = sink.rows();
     if (rect.isEmpty())
         return fail(QStringLiteral("Nothing to read"));
-    // Counted before anything is allocated: the kept rows, the row being
-    // decoded and libjpeg's whole picture. libjpeg is held to its share: were
-    // its buffers to outgrow the count, it fails rather than allocates.
-    const qint64 ours = qint64(rect.width()) * rect.height() * 4 + qint64(width) * 4;
-    if (ours + wholePicture > byteLimit)
-        return fail(overLimitReason(ours + wholePicture, byteLimit));
-    info.mem->max_memory_to_use = long(std::max<qint64>(1, byteLimit - ours));
+    // Counted before anything is allocated: what the sink keeps, the row
+    // being decoded and libjpeg's whole picture. libjpeg is held to its share:
+    // were its buffers to outgrow the count, it fails rather than allocates.
+    const qint64 ours = kept + qint64(width) * 4;
+    if (ours + wholePicture > bounds.byteLimit)
+        return fail(overLimitReason(ours + wholePicture, bounds.byteLimit));
+    if (bounds.hold && !bounds.hold(ours + wholePicture)) {
+        jpeg_destroy_decompress(&info);
+        return BandedResult::stopped;
+    }
+    info.mem->max_memory_to_use = long(std::max<qint64>(1, bounds.byteLimit - ours));
 
-    // Grey and colour alike arrive as opaque pixels in QImage's ARGB32 order.
-    info.out_color_space = littleEndian ? JCS_EXT_BGRA : JCS_EXT_ARGB;
     progress.pixelsPerCall = width;
     info.progress = &progress.manager;
-    QImage kept(rect.size(), QImage::Format_ARGB32_Premultiplied);
     std::vector<quint32> scratch(static_cast<size_t>(width));
-    if (kept.isNull())
+    if (!sink.allocate())
         return fail(QStringLiteral("Out of memory"));
     if (!guarded(errors, [&] {
             jpeg_start_decompress(&info);
-            if (info.output_width != JDIMENSION(width) || info.output_components != 4)
+            if (int(info.output_width) != width || info.output_components != 4)
                 ERREXIT(&info, JERR_CONVERSION_NOTIMPL);
             // The rows below the part are never decoded.
             while (int(info.output_scanline) <= rect.bottom()) {
                 const int y = int(info.output_scanline);
                 JSAMPROW row = reinterpret_cast<JSAMPROW>(scratch.data());
                 jpeg_read_scanlines(&info, &row, 1);
-                if (y >= rect.top())
-                    std::memcpy(kept.scanLine(y - rect.top()), scratch.data() + rect.left(), size_t(rect.width()) * 4);
+                if (y < rect.top())
+                    continue;
+                if (cmyk) {
+                    for (quint32& pixel : scratch) {
+                        const auto* ink = reinterpret_cast<const uchar*>(&pixel);
+                        const int black = ink[3];
+                        pixel = qRgb(ink[0] * black / 255, ink[1] * black / 255, ink[2] * black / 255);
+                    }
+                }
+                sink.take(y, scratch.data());
             }
         }))
         return failed();
     jpeg_destroy_decompress(&info);
-    *image = std::move(kept);
     return BandedResult::done;
+}
+
+BandedResult readJpegInBands(QIODevice& device, const std::function<QRect(QSize)>& part, qint64 byteLimit,
+                             const std::function<bool()>& stopped, QImage* image, QString* failure) {
+    CroppedRows sink(part);
+    const BandedResult result = readJpeg(device, sink, {byteLimit, stopped, {}}, failure);
+    if (result == BandedResult::done)
+        *image = sink.result();
+    return result;
+}
+
+QSize jpegSize(QIODevice& device) {
+    if (!device.peek(3).startsWith("\xff\xd8\xff")) return {};
+    const qint64 start = device.pos();
+    jpeg_decompress_struct info{};
+    Errors errors{};
+    reportInto(info, errors);
+    Source source{};
+    qint64 wholePicture = 0;
+    const bool read = readHeaders(device, info, errors, source, &wholePicture);
+    const QSize size = read ? QSize(int(info.image_width), int(info.image_height)) : QSize();
+    jpeg_destroy_decompress(&info);
+    device.seek(start);
+    return size;
+}
+
+namespace {
+
+// The orientation tag in the TIFF block of an Exif marker; 1 when there is none.
+int exifOrientation(QByteArrayView tiff) {
+    if (tiff.size() < 8) return 1;
+    const bool little = tiff.startsWith("II*\0");
+    if (!little && !tiff.startsWith("MM\0*")) return 1;
+    const auto at16 = [&](qsizetype at) -> int {
+        if (at < 0 || at + 2 > tiff.size()) return -1;
+        const auto* p = reinterpret_cast<const uchar*>(tiff.data() + at);
+        return little ? p[0] | p[1] << 8 : p[0] << 8 | p[1];
+    };
+    const auto at32 = [&](qsizetype at) -> qint64 {
+        if (at < 0 || at + 4 > tiff.size()) return -1;
+        const auto* p = reinterpret_cast<const uchar*>(tiff.data() + at);
+        return little ? qint64(p[0] | p[1] << 8 | p[2] << 16) | qint64(p[3]) << 24
+                      : qint64(p[0]) << 24 | qint64(p[1] << 16 | p[2] << 8 | p[3]);
+    };
+    const qint64 directory = at32(4);
+    const int entries = at16(directory);
+    for (int i = 0; i < entries; ++i) {
+        const qint64 entry = directory + 2 + qint64(i) * 12;
+        if (at16(entry) != 0x0112) continue;
+        const int value = at16(entry + 8);
+        return value >= 1 && value <= 8 ? value : 1;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int jpegOrientation(QIODevice& device) {
+    if (device.isSequential() || !device.peek(3).startsWith("\xff\xd8\xff")) return 1;
+    const qint64 start = device.pos();
+    const auto back = qScopeGuard([&] { device.seek(start); });
+    // The Exif marker comes among the first markers, before the frame's.
+    qint64 at = start + 2;
+    for (int markers = 0; markers < 64; ++markers) {
+        if (!device.seek(at)) return 1;
+        const QByteArray header = device.read(4);
+        if (header.size() < 4 || uchar(header[0]) != 0xff) return 1;
+        const int marker = uchar(header[1]);
+        const int length = uchar(header[2]) << 8 | uchar(header[3]);
+        if (marker == 0xda || (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc) ||
+            length < 2)
+            return 1;
+        if (marker == 0xe1) {
+            const QByteArray exif = device.read(length - 2);
+            if (exif.startsWith(QByteArrayView("Exif\0\0", 6))) return exifOrientation(QByteArrayView(exif).sliced(6));
+        }
+        at += 2 + length;
+    }
+    return 1;
 }
 
 QString jpegReadRefusal(QIODevice& device, qint64 byteLimit) {

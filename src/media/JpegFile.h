@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/BandedStop.h"
+#include "media/RowSink.h"
 
 #include <QRect>
 #include <QString>
@@ -12,13 +13,30 @@ class QIODevice;
 
 namespace nubo {
 
+// How many scans a JPEG may come in: an ordinary progressive file has about
+// ten, and each is a pass over the whole picture.
+constexpr int jpegScanLimit = 500;
+
+// Decodes the JPEG in `device` a few rows at a time into `sink`, reduced as
+// far as the sink allows, in the stored orientation (as QImageReader gives
+// it). CMYK is made RGB. A progressive JPEG's scans are gathered in bands too,
+// and refused past jpegScanLimit. A picture whose read would hold more than
+// the bounds' limit at once (what the sink keeps, and a progressive file's
+// coefficients of the whole picture) is refused before any of it is
+// allocated. On failure `failure` receives the reason.
+BandedResult readJpeg(QIODevice& device, RowSink& sink, const ReadBounds& bounds, QString* failure);
+
+// The size in the headers of the JPEG in `device`, keeping the device's
+// position; invalid when it holds no JPEG.
+QSize jpegSize(QIODevice& device);
+
+// The Exif orientation of the JPEG in `device` (1 to 8; 1, as stored, when
+// it has none), keeping the device's position.
+int jpegOrientation(QIODevice& device);
+
 // Decodes the JPEG in `device` a few rows at a time, keeping only the part
 // `part` picks from the picture's size, as (opaque) premultiplied ARGB32 in
-// `image`, in the stored orientation (as QImageReader gives it). A progressive
-// JPEG's scans are gathered in bands too. CMYK pictures are notHandled. A
-// picture whose read would hold more than `byteLimit` at once (the kept rows,
-// and a progressive file's coefficients of the whole picture) is refused
-// before any of it is allocated. On failure `failure` receives the reason.
+// `image`, as readJpeg does.
 BandedResult readJpegInBands(QIODevice& device, const std::function<QRect(QSize)>& part, qint64 byteLimit,
                              const std::function<bool()>& stopped, QImage* image, QString* failure);
 

@@ -88,8 +88,7 @@ constexpr bool littleEndian = Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
 
 }  // namespace
 
-BandedResult readPngInBands(QIODevice& device, const std::function<QRect(QSize)>& part, qint64 byteLimit,
-                            const std::function<bool()>& stopped, QImage* image, QString* failure) {
+BandedResult readPng(QIODevice& device, RowSink& sink, const ReadBounds& bounds, QString* failure) {
     QString reason;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reason, onError, onWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -98,7 +97,7 @@ BandedResult readPngInBands(QIODevice& device, const std::function<QRect(QSize)>
         if (failure) *failure = why;
         return BandedResult::failed;
     };
-    BandedStop stop(stopped);
+    BandedStop stop(bounds.stopped);
     Reading reading{&device, &stop};
     // After a long jump: our stop, or libpng's error.
     const auto failed = [&] { return reading.stopped ? BandedResult::stopped : fail(reason); };
@@ -119,16 +118,19 @@ BandedResult readPngInBands(QIODevice& device, const std::function<QRect(QSize)>
             interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
         }))
         return failed();
-    const QRect rect = part(QSize(int(width), int(height))) & QRect(0, 0, int(width), int(height));
+    const qint64 kept = sink.plan(QSize(int(width), int(height)));
+    const QRect rect = sink.rows();
     if (rect.isEmpty())
         return fail(QStringLiteral("Nothing to read"));
-    // Counted before anything is allocated: the kept rows, an interlaced
-    // picture's rows of the part at full width, the scratch row, and libpng's
-    // two rows of up to 8 bytes a pixel.
-    const qint64 held = qint64(rect.width()) * rect.height() * 4 + (interlaced ? qint64(width) * rect.height() * 4 : 0) +
-                        qint64(width) * 4 + qint64(width) * 16;
-    if (held > byteLimit)
-        return fail(overLimitReason(held, byteLimit));
+    // Counted before anything is allocated: what the sink keeps, an
+    // interlaced picture's rows of the part at full width, the scratch row,
+    // and libpng's two rows of up to 8 bytes a pixel.
+    const qint64 held = kept + (interlaced ? qint64(width) * rect.height() * 4 : 0) + qint64(width) * 4 +
+                        qint64(width) * 16;
+    if (held > bounds.byteLimit)
+        return fail(overLimitReason(held, bounds.byteLimit));
+    if (bounds.hold && !bounds.hold(held))
+        return BandedResult::stopped;
 
     int passes = 1;
     if (!guarded(png, [&] {
@@ -148,20 +150,13 @@ BandedResult readPngInBands(QIODevice& device, const std::function<QRect(QSize)>
     if (png_get_rowbytes(png, info) != size_t(width) * 4)
         return fail(QStringLiteral("Unsupported image format"));
 
-    // Rows pass through a scratch row and only the part is kept; an
-    // interlaced picture is whole only after its last pass, so its rows of
-    // the part are kept at full width until then.
-    QImage kept(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    // Rows pass through a scratch row to the sink; an interlaced picture is
+    // whole only after its last pass, so its rows of the part are kept at
+    // full width until then.
     QImage wide = passes > 1 ? QImage(int(width), rect.height(), QImage::Format_ARGB32) : QImage();
     std::vector<quint32> scratch(width);
-    if (kept.isNull() || (passes > 1 && wide.isNull()))
+    if (!sink.allocate() || (passes > 1 && wide.isNull()))
         return fail(QStringLiteral("Out of memory"));
-    const auto keep = [&](const quint32* row, int y) {
-        auto* out = reinterpret_cast<quint32*>(kept.scanLine(y - rect.top()));
-        row += rect.left();
-        for (int x = 0; x < rect.width(); ++x)
-            out[x] = qPremultiply(row[x]);
-    };
 
     for (int pass = 0; pass < passes; ++pass) {
         // The rows below the part matter only to a later pass.
@@ -172,20 +167,39 @@ BandedResult readPngInBands(QIODevice& device, const std::function<QRect(QSize)>
             if (!guarded(png, [&] { png_read_row(png, row, nullptr); }))
                 return failed();
             if (passes == 1 && inPart)
-                keep(scratch.data(), y);
+                sink.take(y, scratch.data());
             if (stop.after(width))
                 return BandedResult::stopped;
         }
     }
     if (passes > 1) {
         for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            keep(reinterpret_cast<const quint32*>(wide.constScanLine(y - rect.top())), y);
-            if (stop.after(rect.width()))
+            sink.take(y, reinterpret_cast<const quint32*>(wide.constScanLine(y - rect.top())));
+            if (stop.after(width))
                 return BandedResult::stopped;
         }
     }
-    *image = std::move(kept);
     return BandedResult::done;
+}
+
+BandedResult readPngInBands(QIODevice& device, const std::function<QRect(QSize)>& part, qint64 byteLimit,
+                            const std::function<bool()>& stopped, QImage* image, QString* failure) {
+    CroppedRows sink(part);
+    const BandedResult result = readPng(device, sink, {byteLimit, stopped, {}}, failure);
+    if (result == BandedResult::done)
+        *image = sink.result();
+    return result;
+}
+
+QSize pngSize(QIODevice& device) {
+    // The header chunk comes first: its width and height follow the signature and the chunk's own header.
+    const QByteArray head = device.peek(24);
+    if (head.size() < 24 || !head.startsWith(QByteArrayView("\x89PNG\r\n\x1a\n", 8)) || head.mid(12, 4) != "IHDR")
+        return {};
+    const auto width = qFromBigEndian<quint32>(head.constData() + 16);
+    const auto height = qFromBigEndian<quint32>(head.constData() + 20);
+    if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu) return {};
+    return QSize(int(width), int(height));
 }
 
 QString pngReadRefusal(QIODevice& device, ReadDepth depth, qint64 byteLimit) {

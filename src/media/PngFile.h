@@ -2,6 +2,7 @@
 
 #include "media/BandedStop.h"
 #include "media/PictureLimit.h"
+#include "media/RowSink.h"
 
 #include <QRect>
 #include <QString>
@@ -17,6 +18,18 @@ namespace nubo {
 // owner only, or nothing (an earlier file there stays as it was). On failure
 // `failure`, when given, receives the encoder's or the system's reason.
 bool writePng(const QString& path, const QImage& image, QString* failure = nullptr);
+
+// Decodes the PNG in `device` row by row into `sink`, in the stored
+// orientation and without gamma applied (as QImageReader gives it). Chunks
+// other than the pixels' are read through, never held, and a stop is heard
+// while they are. A picture whose read would hold more than the bounds' limit
+// at once is refused before any of it is allocated. On failure `failure`
+// receives the reason.
+BandedResult readPng(QIODevice& device, RowSink& sink, const ReadBounds& bounds, QString* failure);
+
+// The size in the header of the PNG in `device`, without reading on; invalid
+// when it holds no PNG.
+QSize pngSize(QIODevice& device);
 
 // Decodes the PNG in `device` row by row, keeping only the part `part` picks
 // from the picture's size, as premultiplied ARGB32 in `image`, in the stored

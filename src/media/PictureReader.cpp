@@ -1,0 +1,288 @@
+#include "media/PictureReader.h"
+
+#include "core/WhenFinished.h"
+#include "media/JpegFile.h"
+#include "media/PngFile.h"
+#include "media/RowSink.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageIOHandler>
+#include <QImageReader>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace nubo {
+
+namespace {
+
+// The memory the reads under way hold, shared by all of them: a read whose
+// count does not fit waits for others to end, on its own thread, hearing its
+// stop. A small picture goes by without waiting, so a read made where waiting
+// is no choice (an icon drawn now) never waits.
+class Budget {
+public:
+    static constexpr qint64 small = qint64(4) << 20;
+
+    bool hold(qint64 bytes, const std::function<bool()>& stopped) {
+        if (bytes <= small) return true;
+        std::unique_lock lock(m_mutex);
+        while (m_held > 0 && m_held + bytes > pictureBudget) {
+            if (stopped && stopped()) return false;
+            m_released.wait_for(lock, std::chrono::milliseconds(20));
+        }
+        m_held += bytes;
+        return true;
+    }
+    void release(qint64 bytes) {
+        if (bytes <= small) return;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_held -= bytes;
+        }
+        m_released.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    qint64 m_held = 0;
+};
+
+Budget& budget() {
+    static Budget shared;
+    return shared;
+}
+
+// What one read holds of the budget, given back as the read ends.
+class Held {
+public:
+    explicit Held(const std::function<bool()>& stopped) : m_stopped(stopped) {}
+    ~Held() { budget().release(m_bytes); }
+    bool hold(qint64 bytes) {
+        if (!budget().hold(bytes, m_stopped)) return false;
+        m_bytes += bytes;
+        return true;
+    }
+
+private:
+    const std::function<bool()>& m_stopped;
+    qint64 m_bytes = 0;
+};
+
+// A device that gives no more bytes once the read is stopped, so that Qt's
+// decoders, which cannot be told to stop, end within a block.
+class StoppingDevice final : public QIODevice {
+public:
+    StoppingDevice(QIODevice& inner, const std::function<bool()>& stopped)
+        : m_inner(inner), m_stopped(stopped), m_start(inner.pos()) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return m_inner.isSequential(); }
+    qint64 size() const override { return m_inner.size() - m_start; }
+
+protected:
+    qint64 readData(char* data, qint64 size) override {
+        if (m_stopped && m_stopped()) return -1;
+        if (!m_inner.isSequential() && !m_inner.seek(m_start + pos())) return -1;
+        return m_inner.read(data, size);
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QIODevice& m_inner;
+    const std::function<bool()>& m_stopped;
+    qint64 m_start;
+};
+
+bool turnsSideways(QImageIOHandler::Transformations turn) { return turn & QImageIOHandler::TransformationRotate90; }
+
+QImageIOHandler::Transformations exifTurn(int orientation) {
+    switch (orientation) {
+    case 2: return QImageIOHandler::TransformationMirror;
+    case 3: return QImageIOHandler::TransformationRotate180;
+    case 4: return QImageIOHandler::TransformationFlip;
+    case 5: return QImageIOHandler::TransformationFlipAndRotate90;
+    case 6: return QImageIOHandler::TransformationRotate90;
+    case 7: return QImageIOHandler::TransformationMirrorAndRotate90;
+    case 8: return QImageIOHandler::TransformationRotate270;
+    default: return QImageIOHandler::TransformationNone;
+    }
+}
+
+QImage turned(QImage image, QImageIOHandler::Transformations turn) {
+    if (turn == QImageIOHandler::TransformationNone || image.isNull()) return image;
+    image = std::move(image).mirrored(turn & QImageIOHandler::TransformationMirror,
+                                      turn & QImageIOHandler::TransformationFlip);
+    if (turn & QImageIOHandler::TransformationRotate90) image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
+QString plainReason(QString reason) {
+    if (reason.size() > 1 && reason[1].isLower()) reason[0] = reason[0].toLower();
+    if (reason.endsWith(u'.')) reason.chop(1);
+    return reason;
+}
+
+const QString notAPicture = QStringLiteral("it is not a picture");
+
+// PNG and JPEG, the kinds a large picture comes in, go through our banded
+// decoders; every other kind through Qt's, counted from its size first.
+void readBanded(QIODevice& device, const PictureAsk& ask, bool png, Picture& picture) {
+    const QImageIOHandler::Transformations turn =
+        ask.oriented && !png ? exifTurn(jpegOrientation(device)) : QImageIOHandler::TransformationNone;
+    const QSize stored = png ? pngSize(device) : jpegSize(device);
+    picture.size = turnsSideways(turn) ? stored.transposed() : stored;
+    ScaledRows sink(turnsSideways(turn) ? ask.box.transposed() : ask.box, ask.mode);
+    Held held(ask.stopped);
+    const ReadBounds bounds{ask.byteLimit, ask.stopped, [&](qint64 bytes) { return held.hold(bytes); }};
+    QString failure;
+    switch (png ? readPng(device, sink, bounds, &failure) : readJpeg(device, sink, bounds, &failure)) {
+    case BandedResult::done:
+        picture.image = turned(sink.result(), turn);
+        if (picture.image.isNull()) picture.failure = QStringLiteral("out of memory");
+        break;
+    case BandedResult::stopped:
+        picture.stopped = true;
+        break;
+    default:
+        picture.failure = failure.isEmpty() ? notAPicture : plainReason(failure);
+        break;
+    }
+}
+
+void readWithQt(QIODevice& device, const PictureAsk& ask, Picture& picture) {
+    StoppingDevice stopping(device, ask.stopped);
+    QImageReader reader(&stopping);
+    reader.setAutoTransform(false);
+    if (!reader.canRead()) {
+        picture.failure = notAPicture;
+        return;
+    }
+    const QImageIOHandler::Transformations turn =
+        ask.oriented ? reader.transformation() : QImageIOHandler::TransformationNone;
+    const QSize stored = reader.size();
+    picture.size = turnsSideways(turn) ? stored.transposed() : stored;
+    // A kind that cannot tell its size before it is read is held to Qt's own limit.
+    const QSize kept = ScaledRows::keptSize(stored, turnsSideways(turn) ? ask.box.transposed() : ask.box, ask.mode);
+    const qint64 bytes = stored.isValid() ? (qint64(stored.width()) * stored.height() + qint64(kept.width()) * kept.height()) * 4
+                                          : qint64(QImageReader::allocationLimit()) << 20;
+    if (bytes > ask.byteLimit) {
+        picture.failure = overLimitReason(bytes, ask.byteLimit);
+        return;
+    }
+    Held held(ask.stopped);
+    if (!held.hold(bytes)) {
+        picture.stopped = true;
+        return;
+    }
+    if (stored.isValid() && kept != stored) reader.setScaledSize(kept);
+    const QImage read = reader.read();
+    if (ask.stopped && ask.stopped()) {
+        picture.stopped = true;
+        return;
+    }
+    if (read.isNull()) {
+        picture.failure = plainReason(reader.errorString());
+        return;
+    }
+    // The pixels alone: Qt keeps a file's text with the image it returns.
+    const QImage pixels = read.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage plain = QImage(pixels.constBits(), pixels.width(), pixels.height(), pixels.bytesPerLine(), pixels.format()).copy();
+    picture.image = turned(std::move(plain), turn);
+}
+
+QThreadPool* picturePool() {
+    // Never destroyed: a read may still be ending while the application exits.
+    static QThreadPool* pool = [] {
+        auto* threads = new QThreadPool;
+        threads->setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 2, 4));
+        threads->setObjectName(QStringLiteral("nubo picture reads"));
+        return threads;
+    }();
+    return pool;
+}
+
+// A read handed to the pictures' threads: its going stops the read.
+class PictureLoad final : public QObject {
+public:
+    explicit PictureLoad(QObject* receiver) : QObject(receiver) {}
+    ~PictureLoad() override { *stop = true; }
+    const std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+};
+
+template <class Source>
+QObject* readLater(QObject* receiver, Source source, PictureAsk ask, std::function<void(Picture)> done) {
+    auto* load = new PictureLoad(receiver);
+    ask.stopped = [stop = load->stop, outer = std::move(ask.stopped)] { return *stop || (outer && outer()); };
+    whenFinished(QtConcurrent::run(picturePool(), [source = std::move(source), ask] { return readPicture(source, ask); }),
+                 load, [load, done = std::move(done)](Picture picture) {
+                     load->deleteLater();
+                     done(std::move(picture));
+                 });
+    return load;
+}
+
+}  // namespace
+
+Picture readPicture(QIODevice& device, const PictureAsk& ask) {
+    Picture picture;
+    const QByteArray head = device.peek(8);
+    if (head == "\x89PNG\r\n\x1a\n")
+        readBanded(device, ask, true, picture);
+    else if (head.startsWith("\xff\xd8\xff"))
+        readBanded(device, ask, false, picture);
+    else
+        readWithQt(device, ask, picture);
+    return picture;
+}
+
+Picture readPicture(const QString& path, const PictureAsk& ask) {
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        Picture picture;
+        picture.failure = path.isEmpty() ? notAPicture : plainReason(file.errorString());
+        return picture;
+    }
+    return readPicture(file, ask);
+}
+
+Picture readPicture(const QByteArray& bytes, const PictureAsk& ask) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readPicture(buffer, ask);
+}
+
+QSize pictureSize(const QString& path, bool oriented) {
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray head = file.peek(8);
+    if (head == "\x89PNG\r\n\x1a\n") return pngSize(file);
+    if (head.startsWith("\xff\xd8\xff")) {
+        const QSize stored = jpegSize(file);
+        return oriented && turnsSideways(exifTurn(jpegOrientation(file))) ? stored.transposed() : stored;
+    }
+    QImageReader reader(&file);
+    const QSize stored = reader.size();
+    return oriented && turnsSideways(reader.transformation()) ? stored.transposed() : stored;
+}
+
+QList<QByteArray> pictureSuffixes() { return QImageReader::supportedImageFormats(); }
+
+QObject* readPictureLater(QObject* receiver, const QString& path, PictureAsk ask, std::function<void(Picture)> done) {
+    return readLater(receiver, path, std::move(ask), std::move(done));
+}
+
+QObject* readPictureLater(QObject* receiver, const QByteArray& bytes, PictureAsk ask, std::function<void(Picture)> done) {
+    return readLater(receiver, bytes, std::move(ask), std::move(done));
+}
+
+}  // namespace nubo

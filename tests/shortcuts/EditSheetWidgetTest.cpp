@@ -303,6 +303,32 @@ TEST_F(EditSheetWidgetTest, TheCopiesASheetDidNotHandToAShortcutGoWithIt) {
     }
 }
 
+// "From clipboard" pressed again while its sheet is open copies nothing: the
+// sheet stays as it is, and once it is cancelled no copy is left anywhere.
+TEST_F(EditSheetWidgetTest, AClipboardPasteWhileItsSheetIsOpenLeavesNothingAfterCancel) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(f.sourceFile("clip.mov", "movie"))});
+    ASSERT_TRUE(host.addClipboardShortcut(data));
+    ASSERT_TRUE(test::waitFor([&] { return sheet() != nullptr; }));
+    QPointer<EditSheet> s = sheet();
+    const QStringList shown = s->model().files();
+    ASSERT_EQ(shown.size(), 1);
+
+    EXPECT_FALSE(host.addClipboardShortcut(data));
+    EXPECT_EQ(f.window->notice().toStdString(), ShortcutEditorHost::editorBusyNotice.toStdString());
+    workerPool()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mainWindow.findChildren<EditSheet*>().size(), 1);
+    EXPECT_EQ(s->model().files(), shown);
+    EXPECT_EQ(QDir(f.attachments()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    QTest::mouseClick(namedIn<QPushButton>(s, "Cancel"), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return s.isNull(); }));
+    workerPool()->waitForDone();   // the removals run there
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QDir(f.attachments()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
 // A builder command may make a code with a space from the value the user typed;
 // its shortcut's attachment can still be changed as long as the code is left alone.
 TEST_F(EditSheetWidgetTest, AnUntypableCodeLeftAsStoredSavesWithTheShortcutsOtherChanges) {

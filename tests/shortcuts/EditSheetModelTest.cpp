@@ -84,7 +84,10 @@ TEST(EditSheetModel, RefusesACodeThatIsTakenOrCannotBeTyped) {
     const QString taken = QStringLiteral("That shortcut already exists. Change the code or remove the old shortcut first.");
     const Clip meet{.key = "/meet", .text = "Zoom link"};
     const Clip twinA{.key = "/dup", .text = "a"}, twinB{.key = "/DUP", .text = "b"};   // from an older profile
-    const QList<Clip> stored{meet, twinA, twinB, Clip{.key = "/web.web", .text = "w"}};
+    const Clip built{.key = "/rdq-acme-12/05 \"rush\"", .text = "r"};   // a builder command's, from a typed value
+    const QList<Clip> stored{meet, twinA, twinB, Clip{.key = "/web.web", .text = "w"}, built};
+    const QString spaced = QStringLiteral("That code cannot be typed: it contains a space, which ends a trigger. "
+                                          "Change the code first.");
     struct Case { const char* label; std::optional<Clip> item; QString key; QString group; QString refusal; };
     const Case cases[] = {
         {"new code taken", {}, "\\meet", "", taken},
@@ -94,10 +97,13 @@ TEST(EditSheetModel, RefusesACodeThatIsTakenOrCannotBeTyped) {
         {"another shortcut moves onto it", twinA, "\\meet", "", taken},
         {"an old twin keeps its code", twinA, "\\dup", "", ""},
         {"taken once the collection's suffix is added", {}, "\\web", "Websites & URLs", taken},
-        {"space", {}, "\\my code", "", "That code cannot be typed: it contains a space, which ends a trigger. "
-                                       "Change the code first."},
-        {"tab", {}, "\\my	code", "", "That code cannot be typed: it contains a space, which ends a trigger. "
-                                      "Change the code first."},
+        {"space", {}, "\\my code", "", spaced},
+        {"tab", {}, "\\my	code", "", spaced},
+        {"an untypable code left as stored", built, "\\rdq-acme-12/05 \"rush\"", "", ""},
+        {"an untypable code changed", built, "\\rdq-acme-12/06 \"rush\"", "", spaced},
+        {"an untypable code in another case", built, "\\RDQ-acme-12/05 \"rush\"", "", spaced},
+        {"another shortcut moves onto an untypable code", meet, "\\rdq-acme-12/05 \"rush\"", "", spaced},
+        {"a new shortcut with that code", {}, "\\rdq-acme-12/05 \"rush\"", "", spaced},
     };
     for (const auto& c : cases) {
         EditSheetModel model(c.item, {"Websites & URLs"}, "/tmp/unused", "");

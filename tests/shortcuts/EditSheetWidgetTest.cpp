@@ -303,6 +303,53 @@ TEST_F(EditSheetWidgetTest, TheCopiesASheetDidNotHandToAShortcutGoWithIt) {
     }
 }
 
+// "From clipboard" pressed again while its sheet is open copies nothing: the
+// sheet stays as it is, and once it is cancelled no copy is left anywhere.
+TEST_F(EditSheetWidgetTest, AClipboardPasteWhileItsSheetIsOpenLeavesNothingAfterCancel) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(f.sourceFile("clip.mov", "movie"))});
+    ASSERT_TRUE(host.addClipboardShortcut(data));
+    ASSERT_TRUE(test::waitFor([&] { return sheet() != nullptr; }));
+    QPointer<EditSheet> s = sheet();
+    const QStringList shown = s->model().files();
+    ASSERT_EQ(shown.size(), 1);
+
+    EXPECT_FALSE(host.addClipboardShortcut(data));
+    EXPECT_EQ(f.window->notice().toStdString(), ShortcutEditorHost::editorBusyNotice.toStdString());
+    workerPool()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mainWindow.findChildren<EditSheet*>().size(), 1);
+    EXPECT_EQ(s->model().files(), shown);
+    EXPECT_EQ(QDir(f.attachments()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    QTest::mouseClick(namedIn<QPushButton>(s, "Cancel"), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return s.isNull(); }));
+    workerPool()->waitForDone();   // the removals run there
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QDir(f.attachments()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A builder command may make a code with a space from the value the user typed;
+// its shortcut's attachment can still be changed as long as the code is left alone.
+TEST_F(EditSheetWidgetTest, AnUntypableCodeLeftAsStoredSavesWithTheShortcutsOtherChanges) {
+    const Clip built{.key = "/rdq-acme-12/05 \"rush\"", .name = "Rush", .text = "t", .group = "Work"};
+    f.db->setClips({built});
+    host.editShortcut(built);
+    QPointer<EditSheet> s = sheet();
+    ASSERT_NE(s, nullptr);
+    s->setFilePicker([&] { return QStringList{f.sourceFile("label.pdf", "pdf")}; });
+    s->attach();
+    ASSERT_TRUE(test::waitFor([&] { return s->model().files().size() == 1; }));
+    const QPointer<QLabel> refusal = s->findChild<QLabel*>("saveRefusalLabel");
+    QTest::mouseClick(namedIn<QPushButton>(s, "Save shortcut"), Qt::LeftButton);
+    EXPECT_EQ(refusal ? refusal->text().toStdString() : std::string(), "");
+    ASSERT_TRUE(test::waitFor([&] { return s.isNull(); }));
+    ASSERT_EQ(f.db->clips().size(), 1);
+    EXPECT_EQ(f.db->clips().first().key, built.key);
+    EXPECT_EQ(f.db->clips().first().files.size(), 1);
+    EXPECT_TRUE(test::waitFor([&] { return f.window->notice() == ShortcutEditorHost::savedNotice; }));
+}
+
 namespace attach_keys {
 
 std::string keyboardPlace(QWidget* widget) {

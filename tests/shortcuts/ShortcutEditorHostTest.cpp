@@ -343,6 +343,55 @@ TEST_F(ShortcutEditorHostTest, ASignOutStopsThePastedFilesCopyAndNamesIt) {
     EXPECT_EQ(work.running(), 0);
 }
 
+// "From clipboard" pressed again while the pasted files are copied starts no
+// second copy, and pressed while a sheet is open copies nothing. Files whose
+// copy ends after a sheet opened meanwhile have no sheet to go to: they are
+// removed and dropped from the copies journal, and the open sheet's shortcut
+// stays the one it shows. Nor does a copy outlast a sign-out that forgets its
+// shortcut before a sheet showed it.
+TEST_F(ShortcutEditorHostTest, PastedFilesNoSheetWillShowAreNeitherCopiedNorKept) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(f.sourceFile("clip.mov", "movie"))});
+    const auto left = [&] {
+        workerPool()->waitForDone();   // the copy and the removals run there
+        QCoreApplication::processEvents();
+        return QDir(f.attachments()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
+    };
+    {
+        const test::HeldPool held;   // the copy waits, as a large one takes a while
+        ASSERT_TRUE(host.addClipboardShortcut(data));
+        EXPECT_FALSE(host.addClipboardShortcut(data));
+        EXPECT_EQ(f.window->notice(), "Still copying the pasted files; try again when they are attached.");
+        host.newShortcut();
+    }
+    ASSERT_TRUE(test::waitFor([&] { return !host.copyingClipboardFiles(); }));
+    EXPECT_EQ(f.window->notice().toStdString(), ShortcutEditorHost::clipboardFilesNotKeptNotice.toStdString());
+    EXPECT_FALSE(host.chosen().has_value());   // the blank sheet's, as it opened
+    EXPECT_EQ(left(), QStringList());
+    QFile journal(f.db->unsavedCopiesJournal());
+    EXPECT_FALSE(journal.open(QIODevice::ReadOnly) && journal.readAll().contains("clip.mov"));
+
+    QMimeData text;
+    text.setText("Thanks");
+    QMimeData image;
+    image.setData("image/png", test::pngOf(QSize(2, 2)));
+    for (const QMimeData* pasted : {&data, &text, &image}) {
+        f.window->setNotice(QString());
+        EXPECT_FALSE(host.addClipboardShortcut(*pasted));
+        EXPECT_FALSE(host.copyingClipboardFiles());
+        EXPECT_EQ(f.window->notice().toStdString(), ShortcutEditorHost::editorBusyNotice.toStdString());
+        EXPECT_FALSE(host.chosen().has_value());
+    }
+    EXPECT_EQ(left(), QStringList());
+
+    // A sign-out forgets a pasted picture's shortcut before any sheet showed it: its copy goes too.
+    host.setEditor(false);
+    ASSERT_TRUE(host.addClipboardShortcut(image));
+    ASSERT_EQ(left().size(), 1);
+    host.reset();
+    EXPECT_EQ(left(), QStringList());
+}
+
 TEST_F(ShortcutEditorHostTest, BlankClipboardOnlySetsTheNotice) {
     QMimeData data;
     data.setText("   \n ");

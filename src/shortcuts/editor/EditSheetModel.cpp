@@ -267,17 +267,22 @@ void EditSheetModel::endDownload(const QString& notice) {
 QString EditSheetModel::saveRefusal() const { return shortcutSaveRefusal(finishedClip(), m_storedClips); }
 
 QString shortcutSaveRefusal(const Clip& clip, const QList<Clip>& stored) {
-    if (const QString why = untypableCodeReason(clip.key); !why.isEmpty())
-        return QStringLiteral("That code cannot be typed: it ") + why + QStringLiteral(". Change the code first.");
     bool keepsItsCode = false;
+    bool unchanged = false;
     bool taken = false;
     for (const Clip& other : stored) {
         const bool sameCode = other.key.compare(clip.key, Qt::CaseInsensitive) == 0;
-        if (other.id == clip.id)
+        if (other.id == clip.id) {
             keepsItsCode = sameCode;
-        else
+            unchanged = other.key == clip.key;
+        } else {
             taken = taken || sameCode;
+        }
     }
+    // A code left as stored saves as it is: a builder command may make one from a
+    // typed value with a space, and refusing it would leave the rest unchangeable.
+    if (const QString why = untypableCodeReason(clip.key); !why.isEmpty() && !unchanged)
+        return QStringLiteral("That code cannot be typed: it ") + why + QStringLiteral(". Change the code first.");
     if (taken && !keepsItsCode)
         return QStringLiteral("That shortcut already exists. Change the code or remove the old shortcut first.");
     return {};

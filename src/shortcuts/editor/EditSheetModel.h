@@ -160,9 +160,10 @@ private:
     QList<Clip> m_storedClips;
 };
 
-// Why `clip` may not be stored among `stored`: a code that cannot be typed, or a
-// new code that another shortcut already has (letter case ignored). A shortcut
-// that keeps its own code is not held up by an older twin. Empty when it may.
+// Why `clip` may not be stored among `stored`: a new or changed code that
+// cannot be typed, or a new code that another shortcut already has (letter
+// case ignored). A shortcut that keeps its own code is not held up by an older
+// twin, nor by that code being untypable. Empty when it may.
 QString shortcutSaveRefusal(const Clip& clip, const QList<Clip>& stored);
 
 // The name a copy gets in the attachment folder: a new upper-case UUID, "-"

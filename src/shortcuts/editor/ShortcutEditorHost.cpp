@@ -81,7 +81,7 @@ void ShortcutEditorHost::reset() {
     if (m_sheet) m_sheet->close();
     delete m_clipboardCopy.data();
     m_chosen.reset();
-    m_chosenCopies.clear();
+    discardCopies(std::exchange(m_chosenCopies, {}));
     m_pendingDelete.reset();
     m_editorDefaultGroup.clear();
     if (m_editor) {
@@ -208,6 +208,12 @@ bool ShortcutEditorHost::addClipboardShortcut(const QMimeData& data) {
         m_window.setNotice(QStringLiteral("Still copying the pasted files; try again when they are attached."));
         return false;
     }
+    // Checked before anything is copied: a pasted folder may be gigabytes
+    // that no sheet would take.
+    if (m_editor) {
+        m_window.setNotice(editorBusyNotice);
+        return false;
+    }
     const QString folder = m_window.attachmentFolder();
     const QString text = data.hasText() ? data.text() : QString();
 
@@ -260,11 +266,17 @@ bool ShortcutEditorHost::addClipboardShortcut(const QMimeData& data) {
         if (image.isNull()) m_window.setNotice(emptyClipboardNotice);
         return false;
     }
-    openClipboardEditor(text, files);
-    return true;
+    return openClipboardEditor(text, files);
 }
 
-void ShortcutEditorHost::openClipboardEditor(const QString& text, const QStringList& files) {
+bool ShortcutEditorHost::openClipboardEditor(const QString& text, const QStringList& files) {
+    // A sheet opened while the pasted files were copied: it keeps what the
+    // user typed there, and the copies, which no sheet will show, go.
+    if (m_editor) {
+        discardCopies(files);
+        m_window.setNotice(files.isEmpty() ? editorBusyNotice : clipboardFilesNotKeptNotice);
+        return false;
+    }
     static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|[\\n\\r\\x{2028}\\x{2029}\\x{85}\\x{0B}\\x{0C}]"));
     QString name = text.split(lineBreak).value(0).left(36).trimmed();
     if (name.isEmpty()) name = files.isEmpty() ? QStringLiteral("Clipboard item") : QFileInfo(files.first()).completeBaseName();
@@ -287,6 +299,11 @@ void ShortcutEditorHost::openClipboardEditor(const QString& text, const QStringL
     m_chosen = clip;
     m_chosenCopies = files;
     setEditor(true);
+    return true;
+}
+
+void ShortcutEditorHost::discardCopies(const QStringList& copies) const {
+    AttachmentCopy::discard(copies, m_window.db ? m_window.db->unsavedCopiesJournal() : QString());
 }
 
 void ShortcutEditorHost::addClipboardShortcutFromSystem() {

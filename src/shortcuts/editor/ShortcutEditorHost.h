@@ -34,6 +34,12 @@ public:
     // What the sign-in screen says of pasted files a sign-out stopped copying.
     static inline const QString clipboardCopySignedOutNotice =
         QStringLiteral("The pasted files being copied for a new shortcut were not saved.");
+    // What "From clipboard" says while the user is editing a shortcut: the
+    // open sheet is theirs, so nothing replaces it.
+    static inline const QString editorBusyNotice = QStringLiteral("Save or cancel the shortcut being edited first.");
+    // What it says of pasted files whose copy ended after another sheet opened.
+    static inline const QString clipboardFilesNotKeptNotice =
+        QStringLiteral("The pasted files were not kept: a shortcut was being edited.");
 
     explicit ShortcutEditorHost(TriggerContext& window, QObject* parent = nullptr);
     ~ShortcutEditorHost() override;
@@ -62,9 +68,11 @@ public:
     QString deleteMessage() const;
 
     // Prepares a new shortcut from clipboard content (files, an image, text).
-    // Returns false, with the notice set, when nothing there is usable. Pasted
+    // Returns false, with the notice set, when nothing there is usable, while
+    // pasted files are still being copied, or while a sheet is open. Pasted
     // files and folders are copied in the background with their progress in
-    // the notice; the editor opens once the copies are complete.
+    // the notice; the editor opens once the copies are complete, and if a
+    // sheet opened meanwhile the copies are removed instead.
     bool addClipboardShortcut(const QMimeData& data);
     bool copyingClipboardFiles() const { return !m_clipboardCopy.isNull(); }
 
@@ -93,7 +101,10 @@ signals:
 
 private:
     void presentEditor();
-    void openClipboardEditor(const QString& text, const QStringList& files);
+    // False, with `files` removed and the notice set, while a sheet is open.
+    bool openClipboardEditor(const QString& text, const QStringList& files);
+    // Removes copies made for a sheet that will not show them.
+    void discardCopies(const QStringList& copies) const;
     void presentDeleteConfirmation();
     // False, with the failure told, while the store is still loading.
     bool readyToWrite(DB& db);

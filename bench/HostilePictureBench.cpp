@@ -1,10 +1,11 @@
 // links: nubo_studio_resizer nubo_ui nubo_core
-// Pictures of a few bytes that claim gigabytes, through the resizer's read:
-// the time from the start to its failure, and the process's peak memory after
-// it (the first case runs first, so its peak is its own). Then what the check
-// before a Qt read costs on a 72 MB PNG of noise in 8,793 chunks: its headers
-// alone (a size read, on the window's thread) and the whole file (a preview).
-#include "media/PictureLimit.h"
+// Pictures that claim or carry far more than their size, and ordinary photos,
+// through the one picture reader at a list row's thumbnail size and at a
+// preview's: the time from the start to the picture or the refusal, and the
+// process's peak memory over the read less what it held before (the kernel's
+// peak is set back before each case). Then the resizer's own read of the
+// claims, which fails before allocating.
+#include "media/PictureReader.h"
 #include "studio/resizer/CropResize.h"
 #include "support/BenchmarkMain.h"
 #include "support/HostilePictures.h"
@@ -12,16 +13,13 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
 
 namespace {
 
 using namespace nubo;
 
-// Removed as the program ends, the 69 MB picture with it.
+// Removed as the program ends, the pictures with it.
 QTemporaryDir& folder() {
     static QTemporaryDir dir;
     return dir;
@@ -34,54 +32,84 @@ QString written(const QString& name, const QByteArray& bytes) {
     return path;
 }
 
-double peakMb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024;
+qint64 statusKb(const char* key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
+    return 0;
 }
 
-void hostileToFailure(benchmark::State& state, const QString& name, const QByteArray& bytes) {
+// Sets the process's peak back to what it holds now.
+void resetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+QByteArray fortyTexts() {
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return test::pngWithChunks(png, test::compressedTexts(40, 7900 * 1024));
+}
+
+void readThrough(benchmark::State& state, const QString& name, const QByteArray& bytes) {
+    const QString path = written(name, bytes);
+    const QSize box = state.range(0) ? QSize(800, 600) : QSize(68, 58);
+    double worstMb = 0;
+    for (auto _ : state) {
+        resetPeak();
+        const qint64 before = statusKb("VmRSS:");
+        const Picture picture = readPicture(path, PictureAsk{box});
+        worstMb = std::max(worstMb, double(statusKb("VmHWM:") - before) / 1024);
+        state.SetLabel(picture.ok() ? QStringLiteral("%1 x %2").arg(picture.image.width()).arg(picture.image.height()).toStdString()
+                                    : picture.failure.toStdString());
+    }
+    state.counters["peak_over_start_mb"] = worstMb;
+    state.counters["file_kb"] = double(bytes.size()) / 1024;
+}
+BENCHMARK_CAPTURE(readThrough, text_png_44_bytes, QStringLiteral("text.png"), test::pngClaiming("tEXt", 0x7fffffff, "abc"))
+    ->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(readThrough, forty_compressed_texts, QStringLiteral("texts.png"), fortyTexts())
+    ->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(readThrough, progressive_jpeg_16000_claim, QStringLiteral("frame.jpg"), test::progressiveJpegClaiming(16000))
+    ->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(readThrough, jpeg_of_50000_scans, QStringLiteral("scans.jpg"),
+                  test::jpegWithScansRepeated(test::libjpegPicture(1024, 768, JCS_RGB, true), 50000))
+    ->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(readThrough, cmyk_jpeg_16000_claim, QStringLiteral("cmyk.jpg"),
+                  test::jpegClaiming(test::libjpegPicture(8, 8, JCS_CMYK, false), 16000))
+    ->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(readThrough, progressive_cmyk_jpeg_11000_claim, QStringLiteral("cmyk-p.jpg"),
+                  test::jpegClaiming(test::libjpegPicture(8, 8, JCS_CMYK, true), 11000))
+    ->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(readThrough, photo_6000x4000_progressive_full_colour, QStringLiteral("photo.jpg"),
+                  test::libjpegPicture(6000, 4000, JCS_RGB, true))
+    ->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(readThrough, grey_11000x11000, QStringLiteral("grey.jpg"), test::libjpegPicture(11000, 11000, JCS_GRAYSCALE, false))
+    ->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void resizerToFailure(benchmark::State& state, const QString& name, const QByteArray& bytes) {
     const QString source = written(name, bytes);
     const QString destination = folder().filePath(QStringLiteral("out.png"));
+    double worstMb = 0;
     for (auto _ : state) {
+        resetPeak();
+        const qint64 before = statusKb("VmRSS:");
         const auto failure = cropResize(source, destination, 1024, 1024, true);
+        worstMb = std::max(worstMb, double(statusKb("VmHWM:") - before) / 1024);
         if (!failure || failure->code != 1) state.SkipWithError("the picture did not fail as unreadable");
         else state.SetLabel(failure->message.toStdString());
     }
-    state.counters["peak_mb"] = peakMb();
+    state.counters["peak_over_start_mb"] = worstMb;
 }
-BENCHMARK_CAPTURE(hostileToFailure, text_png_44_bytes, QStringLiteral("text.png"),
-                  test::pngClaiming("tEXt", 0x7fffffff, "abc"))
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-BENCHMARK_CAPTURE(hostileToFailure, progressive_jpeg_16000, QStringLiteral("frame.jpg"),
-                  test::progressiveJpegClaiming(16000))
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-
-const QString& largePng() {
-    static const QString path = [] {
-        QImage noise(6000, 4000, QImage::Format_RGB32);
-        QRandomGenerator random(6000);
-        for (int y = 0; y < noise.height(); ++y)
-            random.fillRange(reinterpret_cast<quint32*>(noise.scanLine(y)), noise.width());
-        const QString at = folder().filePath(QStringLiteral("large.png"));
-        noise.save(at, "PNG");
-        return at;
-    }();
-    return path;
-}
-
-void readRefusalCheck(benchmark::State& state, ReadDepth depth) {
-    QFile file(largePng());
-    file.open(QIODevice::ReadOnly);
-    for (auto _ : state) {
-        if (!pictureReadRefusal(file, depth).isEmpty()) state.SkipWithError("a plain picture was refused");
-    }
-    state.counters["file_mb"] = double(file.size()) / (1 << 20);
-}
-BENCHMARK_CAPTURE(readRefusalCheck, headers, ReadDepth::headers)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(readRefusalCheck, whole, ReadDepth::whole)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(resizerToFailure, text_png_44_bytes, QStringLiteral("text.png"), test::pngClaiming("tEXt", 0x7fffffff, "abc"))
+    ->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(resizerToFailure, progressive_jpeg_16000, QStringLiteral("frame.jpg"), test::progressiveJpegClaiming(16000))
+    ->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "media/RowSink.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImageIOHandler>
 #include <QImageReader>
@@ -57,8 +58,9 @@ private:
 };
 
 Budget& budget() {
-    static Budget shared;
-    return shared;
+    // Never destroyed, as the pool whose reads use it.
+    static auto* shared = new Budget;
+    return *shared;
 }
 
 // What one read holds of the budget, given back as the read ends.
@@ -199,12 +201,20 @@ void readWithQt(QIODevice& device, const PictureAsk& ask, Picture& picture) {
     picture.image = turned(std::move(plain), turn);
 }
 
+// Set as the application ends: the reads under way stop, and it waits for
+// them before Qt's image plugins are unloaded under them.
+std::atomic<bool> closing = false;
+
 QThreadPool* picturePool() {
-    // Never destroyed: a read may still be ending while the application exits.
     static QThreadPool* pool = [] {
         auto* threads = new QThreadPool;
         threads->setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 2, 4));
         threads->setObjectName(QStringLiteral("nubo picture reads"));
+        qAddPostRoutine([] {
+            closing = true;
+            picturePool()->clear();
+            picturePool()->waitForDone();
+        });
         return threads;
     }();
     return pool;
@@ -221,7 +231,7 @@ public:
 template <class Source>
 QObject* readLater(QObject* receiver, Source source, PictureAsk ask, std::function<void(Picture)> done) {
     auto* load = new PictureLoad(receiver);
-    ask.stopped = [stop = load->stop, outer = std::move(ask.stopped)] { return *stop || (outer && outer()); };
+    ask.stopped = [stop = load->stop, outer = std::move(ask.stopped)] { return *stop || closing || (outer && outer()); };
     whenFinished(QtConcurrent::run(picturePool(), [source = std::move(source), ask] { return readPicture(source, ask); }),
                  load, [load, done = std::move(done)](Picture picture) {
                      load->deleteLater();

@@ -1,15 +1,19 @@
 #include "media/PictureReader.h"
 
 #include "support/HostilePictures.h"
+#include "support/TestTime.h"
 
 #include <QBuffer>
 #include <QDataStream>
 #include <QImage>
 #include <QImageWriter>
+#include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -176,6 +180,35 @@ TEST(PictureReader, AStopIsHeardInsideAPictureAndWhileWaitingForMemory) {
     second.join();
     letFirstGo = true;
     first.join();
+}
+
+TEST(PictureReader, AReadHandedOnArrivesOnTheReceiversThreadUnlessTheReceiverWentFirst) {
+    const QByteArray photo = written(halves({640, 480}), "JPEG");
+    auto* gone = new QObject;
+    bool goneHeard = false;
+    readPictureLater(gone, photo, PictureAsk{{64, 64}}, [&](Picture) { goneHeard = true; });
+    delete gone;
+
+    QObject receiver;
+    std::optional<Picture> arrived;
+    QThread* arrivedOn = nullptr;
+    readPictureLater(&receiver, photo, PictureAsk{{64, 64}}, [&](Picture picture) {
+        arrived = std::move(picture);
+        arrivedOn = QThread::currentThread();
+    });
+    ASSERT_TRUE(test::waitFor([&] { return arrived.has_value(); }));
+    EXPECT_EQ(arrived->image.size(), QSize(64, 48));
+    EXPECT_EQ(arrivedOn, receiver.thread());
+
+    // A read stopped by its handle's going.
+    arrived.reset();
+    QObject* read = readPictureLater(&receiver, photo, PictureAsk{{64, 64}}, [&](Picture picture) { arrived = std::move(picture); });
+    delete read;
+    bool later = false;
+    readPictureLater(&receiver, photo, PictureAsk{{64, 64}}, [&](Picture) { later = true; });
+    ASSERT_TRUE(test::waitFor([&] { return later; }));
+    EXPECT_FALSE(goneHeard);
+    EXPECT_FALSE(arrived.has_value());
 }
 
 }  // namespace

@@ -240,6 +240,27 @@ Opened openRegular(const QString& path, qint64 limit) {
     return {AtomicFile::State::Read, fd, qint64(status.st_size)};
 }
 
+// The unfinished file `path` as one of `write`'s files, which a way out that
+// stops the write removes, for as long as this lives.
+class FileOfWrite {
+public:
+    FileOfWrite(RunningWrite* write, const QString& path)
+        : m_write(write), m_path(path), m_noted(!write || write->addFiles({path})) {}
+    ~FileOfWrite() {
+        if (m_write) m_write->forgetFiles({m_path});
+    }
+    FileOfWrite(const FileOfWrite&) = delete;
+    FileOfWrite& operator=(const FileOfWrite&) = delete;
+
+    // False when the way out had removed the write's files already: this one went at once.
+    bool noted() const { return m_noted; }
+
+private:
+    RunningWrite* const m_write;
+    const QString m_path;
+    const bool m_noted;
+};
+
 }  // namespace
 
 class AtomicFile::Mapping {
@@ -309,7 +330,47 @@ AtomicFile::Contents AtomicFile::map(const QString& path, qint64 limit) {
             std::move(mapping)};
 }
 
-bool AtomicFile::write(const QString& path, const QByteArray& data, QString* failure) {
+namespace {
+
+enum class Progress { none, shown };
+
+// Writes `data` whole to `path` through an unfinished file beside it, which
+// replaces the file there once every byte is on the disk; with `write`, a stop
+// ends it and leaves nothing.
+bool writeBeside(const QString& path, QByteArrayView data, QString* failure, RunningWrite* write, Progress progress) {
+    const auto failed = [&](const QString& reason) {
+        if (failure) *failure = reason.isEmpty() ? QStringLiteral("The file could not be written.") : reason;
+        return false;
+    };
+    const QString stoppedReason = QStringLiteral("The write was stopped.");
+    const auto stopped = [write] { return write && write->stopped(); };
+    // As QSaveFile did: a link keeps pointing at the file it names.
+    const QFileInfo chosen(path);
+    const QString target = chosen.isSymLink() && !chosen.canonicalFilePath().isEmpty() ? chosen.canonicalFilePath() : path;
+    QString reason;
+    const std::unique_ptr<AtomicFile::UnfinishedFile> out = AtomicFile::createUnfinished(QFileInfo(target).absolutePath(), &reason);
+    if (!out) return failed(reason);
+    const FileOfWrite own(write, out->fileName());
+    if (!own.noted()) return failed(stoppedReason);
+    // In pieces, so a stop is heard within one of them.
+    constexpr qsizetype piece = qsizetype(1) << 20;
+    for (qsizetype done = 0; done < data.size();) {
+        if (stopped()) return failed(stoppedReason);
+        const qsizetype length = std::min(piece, data.size() - done);
+        if (reason = AtomicFile::writeAll(out->handle(), data.sliced(done, length)); !reason.isEmpty()) return failed(reason);
+        done += length;
+        if (write && progress == Progress::shown) write->setPercent(int(done * 100 / data.size()));
+    }
+    if (stopped()) return failed(stoppedReason);
+    // What it replaces goes only once the new bytes are on the disk.
+    if (::fsync(out->handle()) != 0) return failed(qt_error_string(errno));
+    return AtomicFile::finish(*out, target, failure, AtomicFile::Existing::replace, write);
+}
+
+}  // namespace
+
+bool AtomicFile::write(const QString& path, const QByteArray& data, QString* failure, RunningWrite* write) {
+    if (write) return writeBeside(path, data, failure, write, Progress::none);
     QSaveFile file(path);
     // The reason is taken before cancelWriting(), which replaces it with its own.
     const auto failed = [&](const QString& reason) {
@@ -369,6 +430,8 @@ bool AtomicFile::copy(const QString& source, const QString& destination, QString
     QString reason;
     const std::unique_ptr<UnfinishedFile> out = createUnfinished(QFileInfo(destination).absolutePath(), &reason);
     if (!out) return failed(reason);
+    const FileOfWrite own(write, out->fileName());
+    if (!own.noted()) return failed(QStringLiteral("The copy was stopped."));
     const qint64 size = in.size();
     qint64 done = 0;
     QByteArray buffer(1 << 20, Qt::Uninitialized);
@@ -384,34 +447,11 @@ bool AtomicFile::copy(const QString& source, const QString& destination, QString
     }
     // What it replaces goes only once the copy is on the disk.
     if (existing == Existing::replace && ::fsync(out->handle()) != 0) return failed(qt_error_string(errno));
-    return finish(*out, destination, failure, existing);
+    return finish(*out, destination, failure, existing, write);
 }
 
 bool AtomicFile::writeChosen(const QString& path, QByteArrayView data, QString* failure, RunningWrite* write) {
-    const auto failed = [&](const QString& reason) {
-        if (failure) *failure = reason.isEmpty() ? QStringLiteral("The file could not be written.") : reason;
-        return false;
-    };
-    const auto stopped = [write] { return write && write->stopped(); };
-    // As QSaveFile did: a link chosen in the dialog keeps pointing at the file it names.
-    const QFileInfo chosen(path);
-    const QString target = chosen.isSymLink() && !chosen.canonicalFilePath().isEmpty() ? chosen.canonicalFilePath() : path;
-    QString reason;
-    const std::unique_ptr<UnfinishedFile> out = createUnfinished(QFileInfo(target).absolutePath(), &reason);
-    if (!out) return failed(reason);
-    // In pieces, so a stop is heard within one of them.
-    constexpr qsizetype piece = qsizetype(1) << 20;
-    for (qsizetype done = 0; done < data.size();) {
-        if (stopped()) return failed(QStringLiteral("The write was stopped."));
-        const qsizetype length = std::min(piece, data.size() - done);
-        if (reason = writeAll(out->handle(), data.sliced(done, length)); !reason.isEmpty()) return failed(reason);
-        done += length;
-        if (write) write->setPercent(int(done * 100 / data.size()));
-    }
-    if (stopped()) return failed(QStringLiteral("The write was stopped."));
-    // What it replaces goes only once the new bytes are on the disk.
-    if (::fsync(out->handle()) != 0) return failed(qt_error_string(errno));
-    return finish(*out, target, failure, Existing::replace);
+    return writeBeside(path, data, failure, write, Progress::shown);
 }
 
 void AtomicFile::restrictToOwner(const QString& path, Depth depth) {
@@ -483,20 +523,24 @@ void AtomicFile::createUnfinishedLater(const QString& folder, QObject* context, 
     makeUnfinishedFileLater(placeOf(folder), context, std::move(made), unfinishedAttempts);
 }
 
-bool AtomicFile::finish(UnfinishedFile& file, const QString& destination, QString* failure, Existing existing) {
+bool AtomicFile::finish(UnfinishedFile& file, const QString& destination, QString* failure, Existing existing,
+                        RunningWrite* write) {
     const QString path = file.fileName();
-    const auto rename = [&] {
+    const std::function<int()> rename = [&] {
         if (existing == Existing::keep) return renameNoReplace(path, destination);
         return ::rename(QFile::encodeName(path).constData(), QFile::encodeName(destination).constData()) == 0 ? 0 : errno;
     };
-    int error = file.flush() ? rename() : EIO;
+    int error = !file.flush() ? EIO : write ? write->place(path, destination, rename) : rename();
     if (error == 0) {
         file.m_autoRemove = false;   // it goes by the destination's name now
         file.close();
         forgetUnfinishedPath(path);
         return true;
     }
-    if (failure) *failure = error == EIO && file.error() != QFileDevice::NoError ? file.errorString() : qt_error_string(error);
+    if (failure)
+        *failure = write && error == ECANCELED                          ? QStringLiteral("The write was stopped.")
+                   : error == EIO && file.error() != QFileDevice::NoError ? file.errorString()
+                                                                          : qt_error_string(error);
     return false;   // removed as the file goes
 }
 

@@ -56,7 +56,11 @@ public:
     // only when every byte is on the disk. A failed write leaves the old file
     // as it was. Does not create the folder. On failure `failure`, when
     // given, receives the system's reason (for example "No space left on device").
-    static bool write(const QString& path, const QByteArray& data, QString* failure = nullptr);
+    // With `write` (work a way out may stop), the bytes go to an unfinished
+    // file beside `path` instead, noted like the others and as one of the
+    // write's files, which takes the name only while the write goes on.
+    static bool write(const QString& path, const QByteArray& data, QString* failure = nullptr,
+                      RunningWrite* write = nullptr);
 
     // Creates `path` and its missing parents with mode 0700. On failure
     // `failure`, when given, names the folder and the system's reason.
@@ -75,7 +79,7 @@ public:
     // that was there as it was; `failure` receives the reason (the system's,
     // for a write the disk could not take: "No space left on device"). With
     // `write`, the copy reports its progress there and ends, leaving nothing,
-    // once the write is stopped.
+    // once the write is stopped; its unfinished file is one of the write's.
     static bool copy(const QString& source, const QString& destination, QString* failure = nullptr,
                      RunningWrite* write = nullptr, Existing existing = Existing::keep);
 
@@ -87,7 +91,8 @@ public:
     // nowhere. A link at `path` is written through, to what it points to. On
     // failure `failure` receives the system's reason and nothing is left
     // beside `path`. With `write`, it reports its progress there and ends,
-    // leaving nothing, once the write is stopped.
+    // leaving nothing, once the write is stopped; its unfinished file is one
+    // of the write's.
     static bool writeChosen(const QString& path, QByteArrayView data, QString* failure = nullptr,
                             RunningWrite* write = nullptr);
 
@@ -148,9 +153,10 @@ public:
     // Gives the whole unfinished `file` the name `destination` in its folder
     // in one step, never replacing what is there unless `existing` says so;
     // the file is closed. On failure `failure` receives the reason, and the
-    // file goes with `file`.
+    // file goes with `file`. With `write`, the name is taken only while the
+    // write is not stopped (RunningWrite::place).
     static bool finish(UnfinishedFile& file, const QString& destination, QString* failure = nullptr,
-                       Existing existing = Existing::keep);
+                       Existing existing = Existing::keep, RunningWrite* write = nullptr);
 
     // A folder filled in pieces (a pasted folder's copy) is hidden the same
     // way, under a name after unfinishedTemplate, with mode 0700. Its lock is

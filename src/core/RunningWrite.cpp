@@ -1,16 +1,20 @@
 #include "core/RunningWrite.h"
 
 #include <QDir>
+#include <QFile>
 #include <QList>
 #include <QObject>
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <utility>
+
+#include <unistd.h>
 
 namespace nubo {
 
@@ -35,7 +39,20 @@ QStringList& goneUnwritten() {
     return *list;
 }
 
+// Removes the file `path`: false when there was none.
+bool removeFile(const QString& path) {
+    return ::unlink(QFile::encodeName(path).constData()) == 0 || errno != ENOENT;
+}
+
 }  // namespace
+
+struct RunningWrite::Placing {
+    Placing(QString from, QString to) : from(std::move(from)), to(std::move(to)) {}
+
+    const QString from;
+    const QString to;
+    std::atomic<int> outcome{-1};   // the rename's errno, or 0, once it returned
+};
 
 RunningWrite::RunningWrite(QString path) : RunningWrite(std::move(path), {}) {}
 
@@ -67,6 +84,42 @@ bool RunningWrite::run(const std::function<bool()>& work) {
     m_written = written;
     changed().notify_all();
     return written;
+}
+
+bool RunningWrite::addFiles(const QStringList& paths) {
+    {
+        const std::lock_guard guard(lock());
+        if (!m_givenUp) {
+            m_files << paths;
+            return true;
+        }
+    }
+    // The way out has been: nothing else will remove them.
+    for (const QString& path : paths) removeFile(path);
+    return false;
+}
+
+void RunningWrite::forgetFiles(const QStringList& paths) {
+    const std::lock_guard guard(lock());
+    for (const QString& path : paths) m_files.removeOne(path);
+}
+
+int RunningWrite::place(const QString& from, const QString& to, const std::function<int()>& rename) {
+    // Stopped under the same lock: a way out sees either this rename under way or none to come.
+    const auto placing = std::make_shared<Placing>(from, to);
+    {
+        const std::lock_guard guard(lock());
+        if (m_stopped.load()) return ECANCELED;
+        m_placing << placing;
+    }
+    const int error = rename();
+    placing->outcome.store(error);
+    const std::lock_guard guard(lock());
+    m_placing.removeOne(placing);
+    // A way out that gave the write up meanwhile removes what the rename made.
+    if (error == 0 && m_givenUp) return ECANCELED;
+    if (error == 0) m_files.removeOne(from);
+    return error;
 }
 
 QTimer* RunningWrite::watch(QObject* context, std::function<void(int)> shown) const {
@@ -101,12 +154,23 @@ void RunningWrite::finishAll(int boundMs, int stopMs) {
     }
     changed().wait_for(guard, std::chrono::milliseconds(stopMs), noneRunning);
     QStringList notWritten = std::exchange(goneUnwritten(), {});
+    QList<std::shared_ptr<Placing>> placing;
+    QStringList files;
     for (RunningWrite* write : std::as_const(stopped)) {
         if (!registered().contains(write) || write->m_written) continue;
         write->m_named = true;
         notWritten << write->m_notSaved;
+        write->m_givenUp = true;
+        placing << write->m_placing;
+        files << std::exchange(write->m_files, {});
     }
     guard.unlock();
+    // The renames still under way first: with `from` gone none can land
+    // later, and one that went first (its `from` gone, and it did not fail)
+    // takes its `to` along.
+    for (const auto& rename : std::as_const(placing))
+        if (!removeFile(rename->from) && rename->outcome.load() <= 0) removeFile(rename->to);
+    for (const QString& path : std::as_const(files)) removeFile(path);
     for (const QString& said : std::as_const(notWritten)) std::fprintf(stderr, "Nubo: %s\n", qPrintable(said));
 }
 

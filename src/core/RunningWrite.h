@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class QObject;
 class QTimer;
@@ -12,11 +15,13 @@ namespace nubo {
 
 // A file the user asked for (a saved copy, an export), written on the worker
 // pool while the window goes on. Every way out of the program lets the writes
-// under way end within a bound, then stops the rest: each removes its
-// unfinished file, and what was not written is named on stderr, as the
-// stores' unsaved files are. A write not started by then never starts. Only a
-// kill leaves an unfinished file, for the next start (AtomicFile's journal).
-// Made on the window's thread and shared with the worker that writes.
+// under way end within a bound, then stops the rest, and what was not written
+// is named on stderr, as the stores' unsaved files are. A write not started by
+// then never starts. A stopped write renames nothing from then on, and the way
+// out itself removes the files of those that have not ended, however slow the
+// disk that holds them up. Only a kill leaves an unfinished file, for the next
+// start (AtomicFile's journal). Made on the window's thread and shared with
+// the worker that writes.
 class RunningWrite {
 public:
     // How long the quit lets the writes under way run before it stops them,
@@ -47,6 +52,21 @@ public:
     // Asked by the work between pieces: once set, it stops and removes what it made.
     const std::atomic<bool>& stopped() const { return m_stopped; }
 
+    // Notes `paths` as the write's own: its unfinished file on its way, or the
+    // outputs of a batch, which mean nothing until it hands them on. A way out
+    // that stops the write removes them, unless the write ended by then. Once
+    // that way out has removed what the write had, they go at once and false
+    // comes back.
+    bool addFiles(const QStringList& paths);
+    // They are the write's no more: renamed, removed or handed on.
+    void forgetFiles(const QStringList& paths);
+    // Gives the write's unfinished file `from` the name `to` by `rename` (0 or
+    // the errno), unless the write is stopped: ECANCELED then, and nothing is
+    // renamed. Should a way out remove the write's files while the rename is
+    // under way, it removes `from`, and `to` when the rename got there first
+    // (ECANCELED as well).
+    int place(const QString& from, const QString& to, const std::function<int()>& rename);
+
     // 0-100 of the work, set by it as it goes.
     void setPercent(int percent) { m_percent.store(percent); }
     int percent() const { return m_percent.load(); }
@@ -56,17 +76,22 @@ public:
 
     // The way out: waits up to `boundMs` for the writes under way (started or
     // still queued) to end, stops the rest and waits up to `stopMs` for those
-    // running to go, then names on stderr each file that was not written.
+    // running to go, removes the files of those that did not, then names on
+    // stderr each file that was not written.
     static void finishAll(int boundMs = quitBoundMs, int stopMs = stopBoundMs);
 
 private:
     enum class State { waiting, running, ended };
+    struct Placing;
 
     const QString m_path;
     const QString m_notSaved;   // what a way out says of it
     State m_state = State::waiting;   // under the registry's lock
     bool m_written = false;           // the same
     bool m_named = false;             // the same: said on a way out
+    bool m_givenUp = false;           // the same: its files removed by a way out
+    QStringList m_files;              // the same
+    QList<std::shared_ptr<Placing>> m_placing;   // the same: renames under way
     std::atomic<bool> m_stopped{false};
     std::atomic<int> m_percent{0};
 };

@@ -241,7 +241,7 @@ QString pngReadRefusal(QIODevice& device, ReadDepth depth, qint64 byteLimit) {
 }
 
 BandedResult writePngInBands(const QString& path, const QImage& image, const std::function<bool()>& stopped,
-                             QString* failure) {
+                             QString* failure, RunningWrite* write) {
     QString reason;
     QByteArray bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &reason, onError, onWarning);
@@ -286,7 +286,9 @@ BandedResult writePngInBands(const QString& path, const QImage& image, const std
     }
     if (!guarded(png, [&] { png_write_end(png, info); }))
         return fail(reason);
-    return AtomicFile::write(path, bytes, failure) ? BandedResult::done : BandedResult::failed;
+    if (AtomicFile::write(path, bytes, failure, write))
+        return BandedResult::done;
+    return stopped && stopped() ? BandedResult::stopped : BandedResult::failed;
 }
 
 }  // namespace nubo

@@ -14,6 +14,8 @@ class QIODevice;
 
 namespace nubo {
 
+class RunningWrite;
+
 // Saves `image` as a PNG at `path` through AtomicFile: the whole file for its
 // owner only, or nothing (an earlier file there stays as it was). On failure
 // `failure`, when given, receives the encoder's or the system's reason.
@@ -49,8 +51,9 @@ BandedResult readPngInBands(QIODevice& device, const std::function<QRect(QSize)>
 QString pngReadRefusal(QIODevice& device, ReadDepth depth, qint64 byteLimit);
 
 // Like writePng, for an image with alpha, written as 8-bit RGBA the way Qt's
-// encoder writes it, but encoded in bands: once `stopped` says so, nothing is written.
+// encoder writes it, but encoded in bands: once `stopped` says so, nothing is
+// written. With `write`, the file is written as one of its files (AtomicFile::write).
 BandedResult writePngInBands(const QString& path, const QImage& image, const std::function<bool()>& stopped,
-                             QString* failure);
+                             QString* failure, RunningWrite* write = nullptr);
 
 }  // namespace nubo

@@ -1,18 +1,28 @@
 #include "core/AtomicFile.h"
 #include "core/RunningWrite.h"
 #include "core/support/EndlessSource.h"
+#include "core/support/FileBytes.h"
+#include "core/support/KilledChild.h"
 #include "support/TestTime.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace nubo;
 
@@ -64,4 +74,122 @@ TEST(RunningWrite, AWriteNotStartedByTheWayOutNeverStarts) {
     bool ran = false;
     EXPECT_FALSE(write.run([&] { return ran = true; }));
     EXPECT_FALSE(ran);
+}
+
+// A step no stop reaches (the sync of a large package on a slow disk; here a
+// source that sends nothing more) outlasted the quit's bounds, and the
+// unfinished file stayed beside the target until the next start. The way out
+// removes the files of each write it stopped that has not ended before it
+// returns, and one the write notes later goes at once; the write, let go,
+// takes no name. A write that ended keeps its file.
+TEST(RunningWrite, TheWayOutRemovesTheFilesOfAWriteItStoppedThatHasNotEnded) {
+    QTemporaryDir from;
+    QTemporaryDir to;
+    const QString small = from.filePath("small.zip");
+    test::writeBytes(small, "zip");
+    const QString kept = to.filePath("kept.zip");
+    auto ended = std::make_shared<RunningWrite>(kept);
+    ASSERT_TRUE(ended->run([&] { return AtomicFile::copy(small, kept, nullptr, ended.get(), AtomicFile::Existing::replace); }));
+
+    const QString source = from.filePath("package.zip");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+    const QString target = to.filePath("saved.zip");
+    auto held = std::make_shared<RunningWrite>(target);
+    bool copied = true;
+    std::thread copying([&] {
+        copied = held->run([&] { return AtomicFile::copy(source, target, nullptr, held.get(), AtomicFile::Existing::replace); });
+    });
+    const int writer = test::pipeWriter(source);
+    ASSERT_GE(writer, 0);
+    // Taken from the pipe: the copy has its unfinished file and waits for more.
+    EXPECT_TRUE(test::feed(writer, QByteArray(64 << 10, 'x')));
+    EXPECT_EQ(everythingIn(to.path()).size(), 2);
+
+    testing::internal::CaptureStderr();
+    RunningWrite::finishAll(0, 0);
+    const std::string named = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(everythingIn(to.path()), QStringList{"kept.zip"});
+    EXPECT_NE(named.find("saved.zip was not saved"), std::string::npos) << named;
+    EXPECT_EQ(named.find("kept.zip"), std::string::npos) << named;
+    const QString late = to.filePath(".download-late00");
+    test::writeBytes(late, "late");
+    EXPECT_FALSE(held->addFiles({late}));
+    EXPECT_FALSE(QFileInfo::exists(late));
+
+    ::close(writer);   // the source ends: the stopped copy goes on, to no name
+    copying.join();
+    EXPECT_FALSE(copied);
+    EXPECT_EQ(everythingIn(to.path()), QStringList{"kept.zip"});
+}
+
+// A rename under way as the way out gives its write up: whichever of the two
+// comes first, nothing of the write is left, and a file the rename did not
+// replace is not touched. A write stopped before its rename renames nothing.
+TEST(RunningWrite, ARenameUnderWayAtTheWayOutLeavesNothingOfTheWrite) {
+    enum class Rename { notYet, done, refused };
+    const struct {
+        const char* name;
+        Rename heldWhen;   // where the rename is held as the way out comes
+    } cases[] = {{"held before it renames", Rename::notYet}, {"held once renamed", Rename::done},
+                 {"held once refused: the name is taken", Rename::refused}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString unfinished = dir.filePath(".download-abcdef");
+        const QString target = dir.filePath("saved.csv");
+        test::writeBytes(unfinished, "new");
+        if (c.heldWhen == Rename::refused) test::writeBytes(target, "someone else's");
+        auto write = std::make_shared<RunningWrite>(target);
+        std::promise<void> release;
+        const std::shared_future<void> released = release.get_future().share();
+        auto letGo = qScopeGuard([&] { release.set_value(); });
+        std::atomic<bool> renaming{false};
+        int outcome = -1;
+        std::thread writing([&] {
+            write->run([&] {
+                EXPECT_TRUE(write->addFiles({unfinished}));
+                outcome = write->place(unfinished, target, [&] {
+                    int error = 0;
+                    if (c.heldWhen == Rename::notYet) {
+                        renaming = true;
+                        released.wait();
+                    }
+                    if (c.heldWhen == Rename::refused) error = EEXIST;
+                    else if (::rename(QFile::encodeName(unfinished).constData(), QFile::encodeName(target).constData()) != 0)
+                        error = errno;
+                    if (c.heldWhen != Rename::notYet) {
+                        renaming = true;
+                        released.wait();
+                    }
+                    return error;
+                });
+                return outcome == 0;
+            });
+        });
+        EXPECT_TRUE(test::waitFor([&] { return renaming.load(); }));
+        testing::internal::CaptureStderr();
+        RunningWrite::finishAll(0, 0);
+        testing::internal::GetCapturedStderr();
+        const QStringList left = c.heldWhen == Rename::refused ? QStringList{"saved.csv"} : QStringList();
+        EXPECT_EQ(everythingIn(dir.path()), left);
+
+        release.set_value();
+        letGo.dismiss();
+        writing.join();
+        EXPECT_EQ(outcome, c.heldWhen == Rename::notYet ? ENOENT : c.heldWhen == Rename::done ? ECANCELED : EEXIST);
+        EXPECT_EQ(everythingIn(dir.path()), left);
+        if (c.heldWhen == Rename::refused) EXPECT_EQ(test::readBytes(target), "someone else's");
+    }
+
+    // Stopped before it came to the rename: the rename does not come.
+    QTemporaryDir dir;
+    const QString unfinished = dir.filePath(".download-ghijkl");
+    test::writeBytes(unfinished, "new");
+    RunningWrite stopped(dir.filePath("saved.csv"));
+    testing::internal::CaptureStderr();
+    RunningWrite::finishAll(0, 0);
+    testing::internal::GetCapturedStderr();
+    bool renamed = false;
+    EXPECT_EQ(stopped.place(unfinished, dir.filePath("saved.csv"), [&] { return renamed = true, 0; }), ECANCELED);
+    EXPECT_FALSE(renamed);
 }

@@ -157,7 +157,7 @@ bool scaleInBands(const QImage& source, QImage& target, const std::function<bool
 }  // namespace
 
 std::optional<Failure> cropResize(const QString& source, const QString& destination, int width, int height,
-                                  bool freeCrop, const std::function<bool()>& stopped) {
+                                  bool freeCrop, const std::function<bool()>& stopped, RunningWrite* write) {
     const auto cutShort = [&] {
         return resizerFailure(5, QStringLiteral("Stopped before %1 was written.").arg(QFileInfo(destination).fileName()));
     };
@@ -233,7 +233,7 @@ std::optional<Failure> cropResize(const QString& source, const QString& destinat
     image = QImage();   // gone before the encoder's buffer grows
 
     QString reason;
-    switch (writePngInBands(destination, resized, stopped, &reason)) {
+    switch (writePngInBands(destination, resized, stopped, &reason, write)) {
     case BandedResult::stopped:
         return cutShort();
     case BandedResult::failed:

@@ -9,6 +9,8 @@
 
 namespace nubo {
 
+class RunningWrite;
+
 // Error domain of the resizer: 1 unreadable source ("Could not open NAME.", or
 // "Could not open NAME: what is wrong." where the reader can tell, as for a
 // picture too large to read), 2 crop or bitmap failed,
@@ -20,8 +22,10 @@ inline const QString resizerDomain = QStringLiteral("WexaResizer");
 // width x height and writes a PNG without text keys. No value on success.
 // `stopped`, when given, is asked all along, a band of rows at a time (a
 // whole picture only while a kind other than PNG and JPEG, or a CMYK JPEG, is
-// decoded): once it says so, the work ends and nothing is written.
+// decoded): once it says so, the work ends and nothing is written. With
+// `write`, the PNG is written as one of its files (AtomicFile::write).
 std::optional<Failure> cropResize(const QString& source, const QString& destination, int width, int height,
-                                  bool freeCrop, const std::function<bool()>& stopped = {});
+                                  bool freeCrop, const std::function<bool()>& stopped = {},
+                                  RunningWrite* write = nullptr);
 
 }  // namespace nubo

@@ -68,9 +68,12 @@ ResizeBatch::ResizeBatch(Order order, ResizerActions actions, SessionWork* work,
             LeftoverJournal(journal).note(destinations);
             const auto stopped = [&shared] { return shared->stopped(); };
             for (const Job& job : jobs) {
-                if (stopped())
+                // Until handed on, a quit that stops the batch removes the
+                // image, as it does the unfinished file on its way.
+                if (stopped() || !shared->write->addFiles({job.destination}))
                     break;
-                if (auto failure = cropResize(job.source, job.destination, size.width(), size.height(), freeCrop, stopped)) {
+                if (auto failure = cropResize(job.source, job.destination, size.width(), size.height(), freeCrop, stopped,
+                                              shared->write.get())) {
                     shared->failure = std::move(failure);
                     break;
                 }

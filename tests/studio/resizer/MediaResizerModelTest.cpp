@@ -420,9 +420,10 @@ TEST_F(MediaResizerModelTest, ScreenCaptureReplacesTheLoadedSetAndIgnoresUnusabl
 // A quit while a batch ran left it writing on the pool as the program went
 // (at times a crash on the way out) and kept its images in the profile, in no
 // shortcut and named nowhere. A quit now stops the batch before its next
-// image and names it; what it wrote and did not hand on goes, whether the
-// quit came while it wrote or after it had written everything; what an
-// earlier batch handed on stays.
+// image and names it; what it wrote and did not hand on goes with the quit
+// itself, whether it came while the batch wrote (its worker held, as by a
+// slow disk) or after it had written everything; what an earlier batch
+// handed on stays.
 TEST_F(MediaResizerModelTest, AQuitStopsTheBatchNamesItAndKeepsOnlyWhatWasHandedOn) {
     const Clip one{.key = "/one", .files = {writeImage(dir.filePath("1.png"), {40, 40})}};
     const Clip two{.key = "/two", .files = {imagePipe(dir.filePath("2.png"))}};
@@ -455,6 +456,7 @@ TEST_F(MediaResizerModelTest, AQuitStopsTheBatchNamesItAndKeepsOnlyWhatWasHanded
     const int writer = test::pipeWriter(two.files[0]);
     ASSERT_GE(writer, 0);
     EXPECT_EQ(quit(), "Nubo: the Media Resizer's batch of 3 images was not saved: the program quit before it was done.\n");
+    EXPECT_EQ(left(), kept);   // gone with the quit, while the worker is still held
     EXPECT_TRUE(test::feed(writer, image));
     ::close(writer);
     writing.reset();   // the window goes, and the batch with it
@@ -470,6 +472,7 @@ TEST_F(MediaResizerModelTest, AQuitStopsTheBatchNamesItAndKeepsOnlyWhatWasHanded
         QThread::msleep(1);   // the window's thread takes no events meanwhile, as in a quit
     ASSERT_EQ(left().size(), kept.size() + 2);
     EXPECT_EQ(quit(), "Nubo: the Media Resizer's batch of 2 images was not saved: the program quit before it was done.\n");
+    EXPECT_EQ(left(), kept);
     ASSERT_TRUE(test::waitFor([&] { return !written->busy(); }));
     EXPECT_EQ(left(), kept);
     EXPECT_EQ(calls.saved.size(), 2);

@@ -644,10 +644,14 @@ void HttpClient::download(const QUrl& url, const QString& folder, const Download
     const auto running = begin(context);
     const QDeadlineTimer deadline = deadlineIn(policy.deadlineMs);
     run(running, [url, folder, policy, deadline, running, done = std::move(done)]() mutable -> std::function<void()> {
-        // The caller's tests of the file and the final rename run on the main
-        // thread, once it is certain someone still waits for the file.
-        return [fetched = fetch(url, folder, policy, deadline, running->cancelled), folder, policy,
-                done = std::move(done)]() mutable {
+        Fetched fetched = fetch(url, folder, policy, deadline, running->cancelled);
+        // The caller's test of the file may read all of it (a picture is
+        // decoded), so it runs here rather than on the main thread.
+        const bool accepted = !fetched.result.ok() || !policy.accept || running->cancelled ||
+                              policy.accept(fetched.file->path);
+        // The final rename runs on the main thread, once it is certain someone
+        // still waits for the file.
+        return [fetched = std::move(fetched), accepted, folder, policy, done = std::move(done)]() mutable {
             DownloadResult& result = fetched.result;
             const auto fail = [&](Failure failure) {
                 result.failure = std::move(failure);
@@ -656,8 +660,7 @@ void HttpClient::download(const QUrl& url, const QString& folder, const Download
             };
             if (!result.ok()) return done(std::move(result));
             const QString temporary = fetched.file->path;
-            if (policy.accept && !policy.accept(temporary))
-                return fail(failure(notAcceptedCode, tr("The downloaded file is not of the expected kind.")));
+            if (!accepted) return fail(failure(notAcceptedCode, tr("The downloaded file is not of the expected kind.")));
             const QString name = policy.savedName.isEmpty() ? uniqueFileName(result.name) : safeFileName(policy.savedName);
             if (name.isEmpty()) return fail(failure(cannotWriteFileCode, tr("The file name is not usable.")));
             const QString destination = QDir(folder).absoluteFilePath(name);

@@ -60,6 +60,7 @@ struct DownloadPolicy {
     // The name when neither the server nor the address gives one; empty: fallbackName.
     QString fallbackName;
     // Looks at the finished file before it takes its name; false refuses it.
+    // Runs on the download's own thread, so it may read the whole file.
     std::function<bool(const QString& path)> accept;
 };
 

@@ -3,6 +3,7 @@
 #include "core/AtomicFile.h"
 #include "core/CountText.h"
 #include "core/ZipArchive.h"
+#include "media/PictureReader.h"
 #include "media/PngFile.h"
 #include "trigger/LiveTokens.h"
 #include "trigger/TriggerContext.h"
@@ -13,12 +14,10 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
-#include <QImageReader>
 #include <QPainter>
 #include <QUuid>
 
 #include <algorithm>
-#include <cmath>
 
 namespace nubo {
 
@@ -45,21 +44,13 @@ QString flattened(QString text) {
     return text;
 }
 
-// Decodes an image already at the size it is drawn at, so a batch of large
-// photos costs a few small decodes rather than full-size bitmaps.
+// Reads an image at the size it is drawn at, so a batch of large photos
+// costs a few small reads rather than full-size bitmaps. The sheet is built on
+// the main thread just before the paste, so the read stays here, held to the
+// reader's bounds: a picture claiming more than a picture may use is refused
+// before anything is allocated, and the batch then goes as an archive.
 QImage loadFitted(const QString& path, QSizeF box) {
-    QImageReader reader(path);
-    const QSize original = reader.size();
-    if (original.isValid() && original.width() > 0 && original.height() > 0) {
-        const double s = std::min(box.width() / original.width(), box.height() / original.height());
-        reader.setScaledSize(QSize(std::max(1, int(std::lround(original.width() * s))),
-                                   std::max(1, int(std::lround(original.height() * s)))));
-        return reader.read();
-    }
-    // Formats that cannot tell their size up front: read whole, then fit.
-    const QImage image = reader.read();
-    if (image.isNull() || image.width() <= 0 || image.height() <= 0) return {};
-    return image.scaled(box.toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return readPicture(path, PictureAsk{.box = box.toSize()}).image;
 }
 
 }  // namespace

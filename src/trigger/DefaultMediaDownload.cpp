@@ -1,11 +1,11 @@
 #include "trigger/DefaultMediaDownload.h"
 
 #include "core/DB.h"
+#include "media/PictureReader.h"
 #include "net/HttpClient.h"
 #include "trigger/TriggerContext.h"
 
 #include <QDir>
-#include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -28,14 +28,14 @@ QString imageExtension(const QUrl& url) {
     const qsizetype dot = segment.lastIndexOf(QLatin1Char('.'));
     if (dot < 0) return fallbackExtension;
     const QString extension = segment.mid(dot + 1).toLower();
-    return QImageReader::supportedImageFormats().contains(extension.toLatin1()) ? extension : fallbackExtension;
+    return pictureSuffixes().contains(extension.toLatin1()) ? extension : fallbackExtension;
 }
 
-// Only bytes that decode as a picture become the shortcut's media.
+// Only bytes that decode as a picture become the shortcut's media. Read at
+// a thumbnail's size: enough to prove the whole file is a picture, little to
+// hold. Runs on the download's thread.
 bool decodesAsImage(const QString& path) {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    return !reader.read().isNull();
+    return readPicture(path, PictureAsk{.box = QSize(64, 64)}).ok();
 }
 
 }  // namespace

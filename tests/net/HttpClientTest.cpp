@@ -14,9 +14,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -423,7 +425,9 @@ TEST_F(HttpClientDownload, RedirectsKeepSecretHeadersAtTheirOrigin) {
     EXPECT_EQ(fetch("/moved", policy).failure->code, HttpClient::badURLCode);
 }
 
-TEST_F(HttpClientDownload, ACallerChosenNameReplacesTheOldFileOnlyWhenAccepted) {
+// The check may read the whole file (a picture is decoded): it runs on the
+// download's thread, never on the main one.
+TEST_F(HttpClientDownload, ACallerChosenNameReplacesTheOldFileOnlyWhenAcceptedOffTheMainThread) {
     server.handler = [](const RecordedRequest& r) { return FakeResponse(200, r.target, "image/png"); };
     const QString kept = QDir(folder.path()).filePath("default-x.png");
     QFile old(kept);
@@ -433,7 +437,11 @@ TEST_F(HttpClientDownload, ACallerChosenNameReplacesTheOldFileOnlyWhenAccepted) 
 
     DownloadPolicy policy;
     policy.savedName = "default-x.png";
-    policy.accept = [](const QString& path) { return contents(path) == "/good"; };
+    std::atomic<int> checkedOnMain = 0;
+    policy.accept = [&](const QString& path) {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) ++checkedOnMain;
+        return contents(path) == "/good";
+    };
     EXPECT_EQ(fetch("/bad", policy).failure->code, HttpClient::notAcceptedCode);
     EXPECT_EQ(contents(kept), "OLD");
     const DownloadResult good = fetch("/good", policy);
@@ -441,6 +449,7 @@ TEST_F(HttpClientDownload, ACallerChosenNameReplacesTheOldFileOnlyWhenAccepted) 
     EXPECT_EQ(good.path, kept);
     EXPECT_EQ(contents(kept), "/good");
     EXPECT_EQ(files(), QStringList{"default-x.png"});
+    EXPECT_EQ(checkedOnMain, 0);
 }
 
 TEST_F(HttpClientDownload, NothingIsDeliveredOnceTheContextIsGone) {

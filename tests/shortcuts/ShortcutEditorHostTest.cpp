@@ -4,9 +4,12 @@
 #include "core/SessionWork.h"
 #include "core/WorkerPool.h"
 #include "core/support/FileSizeLimit.h"
+#include "media/PictureReader.h"
 #include "shortcuts/editor/EditSheetModel.h"
 #include "shortcuts/support/EditorFixture.h"
 #include "support/HeldPool.h"
+#include "support/HostilePictures.h"
+#include "support/QtPrinters.h"
 #include "support/TestImages.h"
 #include "support/TestTime.h"
 
@@ -215,12 +218,10 @@ TEST_F(ShortcutEditorHostTest, ClipboardImageBecomesAnAttachedPng) {
 // A pasted picture is small enough to have sat in a buffer whose failed flush
 // went unreported: the new shortcut got an empty PNG.
 TEST_F(ShortcutEditorHostTest, AClipboardImageTheDiskCannotHoldIsNamedInTheNoticeAndNotAttached) {
-    QImage image(4, 3, QImage::Format_RGB32);
-    image.fill(Qt::red);
     QDir().mkpath(f.attachments());
     for (const QString& text : {QString(), QString("caption")}) {
         QMimeData data;
-        data.setImageData(image);
+        data.setData("image/png", test::pngOf(QSize(4, 3)));
         if (!text.isEmpty()) data.setText(text);
         bool opened = false;
         {
@@ -240,9 +241,7 @@ TEST_F(ShortcutEditorHostTest, ClipboardFilesAreCopiedAndWinOverAnImage) {
     urls.insert(1, QUrl("https://example.com/page"));
     QMimeData data;
     data.setUrls(urls);
-    QImage image(2, 2, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    data.setImageData(image);
+    data.setData("image/png", test::pngOf(QSize(2, 2), Qt::blue));
 
     pasteFiles(data);
     const Clip& clip = *host.chosen();
@@ -264,16 +263,42 @@ TEST_F(ShortcutEditorHostTest, ClipboardImagesOfAnyTypeBecomePngs) {
         image.save(&buffer, format);
         return bytes;
     };
-    QMimeData jpeg, bmp, native;
+    QMimeData jpeg, bmp;
     jpeg.setData("image/jpeg", encoded("JPEG"));
     bmp.setData("image/bmp", encoded("BMP"));
-    native.setImageData(image);
-    for (const QMimeData* data : {&jpeg, &bmp, &native}) {
+    for (const QMimeData* data : {&jpeg, &bmp}) {
         ASSERT_TRUE(host.addClipboardShortcut(*data)) << data->formats().join(",").toStdString();
         ASSERT_EQ(host.chosen()->files.size(), 1);
         EXPECT_TRUE(host.chosen()->files.first().endsWith("-clipboard-image.png"));
         EXPECT_EQ(QImage(host.chosen()->files.first(), "PNG").size(), QSize(5, 2));
         host.setEditor(false);
+    }
+}
+
+// Another program's clipboard bytes were decoded through Qt: a few bytes
+// claiming gigabytes took them, and a picture that could not be read was
+// taken for an empty clipboard. The notice now says why it was not kept.
+TEST_F(ShortcutEditorHostTest, AClipboardPictureTheReaderRefusesIsNamedInTheNoticeAndNotAttached) {
+    const struct {
+        const char* format;
+        QByteArray bytes;
+    } cases[] = {
+        {"image/png", test::pngClaiming("tEXt", 0x7fffffff, "abc")},
+        {"image/jpeg", test::progressiveJpegClaiming(16000)},
+    };
+    for (const auto& c : cases) {
+        const QString failure = readPicture(c.bytes).failure;
+        ASSERT_FALSE(failure.isEmpty()) << c.format;
+        for (const QString& text : {QString(), QString("caption")}) {
+            QMimeData data;
+            data.setData(c.format, c.bytes);
+            if (!text.isEmpty()) data.setText(text);
+            EXPECT_EQ(host.addClipboardShortcut(data), !text.isEmpty()) << c.format;
+            EXPECT_EQ(f.window->notice(), ShortcutEditorHost::imageNotSavedNotice + failure) << c.format;
+            if (!text.isEmpty()) EXPECT_TRUE(host.chosen()->files.isEmpty()) << c.format;
+            EXPECT_TRUE(QDir(f.attachments()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << c.format;
+            host.setEditor(false);
+        }
     }
 }
 

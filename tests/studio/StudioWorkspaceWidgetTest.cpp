@@ -11,6 +11,7 @@
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
 #include "core/NotificationCenter.h"
+#include "support/HostilePictures.h"
 #include "support/TestTime.h"
 #include "ui/Theme.h"
 
@@ -20,12 +21,17 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -319,6 +325,84 @@ TEST_F(StudioWidgetTest, TheShareMenuOpensAtItsButtonAndSaysWhenNothingOpenedThe
     open->trigger();
     menu->close();
     EXPECT_EQ(view.model().message(), noApplicationMessage(image));
+}
+
+// The result was decoded whole on the window's thread, and "Copy image" read
+// the file again there: a reply of a few bytes claiming gigabytes took them.
+// Now both go through the picture reader off that thread; what it refuses
+// leaves the result hidden or the clipboard as it was, and says why.
+TEST_F(StudioWidgetTest, TheResultIsReadAtTheSizeDrawnAndAPictureThatCannotBeShownOrCopiedSaysWhy) {
+    QByteArray reply = test::pngOf(QSize(1300, 600), Qt::blue);
+    test::providerServer().reset();
+    test::providerServer().handler = [&](const auto&) { return test::FakeResponse::json(test::imageReply(reply)); };
+    ImageStudioConfig config{.attachmentDirectory = dir.path(), .autoSaveOnGenerate = true, .defaultCollection = "CreateImage"};
+    config.saveClip = [](const Clip& clip) {
+        return StudioSaveOutcome{StudioSaveOutcome::Kind::Saved, "Saved as " + clip.key,
+                                 [](QObject*, std::function<void(const QString&)> done) { done(QString()); }};
+    };
+    ImageStudioView view(std::move(config));
+    view.resize(700, 600);
+    view.show();
+    view.model().setKey("sk-test");
+    view.model().setPrompt("blue circle");
+    const auto shown = [&] {
+        for (QLabel* label : view.resultPanel()->findChildren<QLabel*>())
+            if (!label->pixmap().isNull()) return label->pixmap();
+        return QPixmap();
+    };
+    const auto generate = [&] {
+        const QString before = view.model().imagePath().value_or(QString());
+        view.model().generate();
+        return nubo::test::waitFor([&] { return view.model().imagePath().value_or(before) != before; }, 15000);
+    };
+    const auto copy = [&] {
+        QPushButton* share = nullptr;
+        for (QPushButton* button : view.findChildren<QPushButton*>())
+            if (button->text() == "Share image") share = button;
+        ASSERT_TRUE(share);
+        share->click();
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(nubo::test::waitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+        for (QAction* action : menu->actions())
+            if (action->text() == "Copy image") action->trigger();
+        menu->close();
+    };
+
+    ASSERT_TRUE(generate());
+    ASSERT_TRUE(nubo::test::waitFor([&] { return view.resultPanel()->isVisible(); }));
+    EXPECT_EQ(shown().size(), QSize(650, 300));
+    const QString path = *view.model().imagePath();
+    QApplication::clipboard()->clear();
+    copy();
+    ASSERT_TRUE(nubo::test::waitFor([&] {
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        return data && data->hasImage();
+    }));
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->urls(), QList<QUrl>{QUrl::fromLocalFile(path)});
+
+    // The file changed under the result: the copy is refused and says why.
+    const QByteArray hostile = test::pngClaiming("tEXt", 0x7fffffff, "abc");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(hostile);
+    file.close();
+    QApplication::clipboard()->clear();
+    copy();
+    const QString copyFailure = "Could not copy " + QFileInfo(path).fileName() + ": ";
+    ASSERT_TRUE(nubo::test::waitFor([&] { return view.model().message().startsWith(copyFailure); }))
+        << view.model().message().toStdString();
+    EXPECT_TRUE(view.model().message().endsWith("."));
+    EXPECT_GT(view.model().message().size(), copyFailure.size() + 1);
+    EXPECT_FALSE(QApplication::clipboard()->mimeData() && QApplication::clipboard()->mimeData()->hasImage());
+
+    // A reply of a few bytes that claim gigabytes: no result, and the line says why.
+    reply = hostile;
+    ASSERT_TRUE(generate());
+    const QString showFailure = "Could not show " + QFileInfo(*view.model().imagePath()).fileName() + ": ";
+    ASSERT_TRUE(nubo::test::waitFor([&] { return view.model().message().startsWith(showFailure); }))
+        << view.model().message().toStdString();
+    EXPECT_FALSE(view.resultPanel()->isVisible());
+    EXPECT_TRUE(shown().isNull());
 }
 
 TEST_F(StudioWidgetTest, WhatIsSavedIsWhatTheCodeFieldHoldsHoweverItGotThere) {

@@ -2,6 +2,7 @@
 #include "trigger/BatchPasteContent.h"
 
 #include "core/support/FileSizeLimit.h"
+#include "support/HostilePictures.h"
 #include "trigger/LiveTokens.h"
 
 #include <QDir>
@@ -125,11 +126,17 @@ TEST_F(BatchFixture, MixedOrUndecodableMediaBecomeOneArchiveWithOneTopFolder) {
     EXPECT_TRUE(top.startsWith("Nubo-Batch-") && top.endsWith("/")) << top.toStdString();
     EXPECT_EQ(names.mid(1), (QStringList{top + "photo.png", top + "report.pdf"}));
 
-    // An image extension on something that is not an image: the sheet fails, the archive takes over.
-    const QString fake = file("c/broken.jpg", "not a picture");
-    const QStringList fallback = BatchPasteContent::aggregateBatchMedia({photo, fake}, attachments());
-    ASSERT_EQ(fallback.size(), 1);
-    EXPECT_TRUE(fallback[0].endsWith(".zip"));
+    // An image extension on something that is not an image, or on a picture
+    // claiming more than a picture may use (Qt decoded the JPEG's 16000 x
+    // 16000 of grey): the sheet fails, the archive takes over.
+    const QByteArray unreadable[] = {"not a picture", nubo::test::pngClaiming("tEXt", 0x7fffffff, "abc"),
+                                     nubo::test::progressiveJpegClaiming(16000)};
+    for (const QByteArray& bytes : unreadable) {
+        const QString fake = file("c/broken.jpg", bytes);
+        const QStringList fallback = BatchPasteContent::aggregateBatchMedia({photo, fake}, attachments());
+        ASSERT_EQ(fallback.size(), 1) << bytes.left(8).toHex().constData();
+        EXPECT_TRUE(fallback[0].endsWith(".zip")) << bytes.left(8).toHex().constData();
+    }
     EXPECT_EQ(created().filter(".png").size(), 0);   // no half-made sheet left behind
 }
 

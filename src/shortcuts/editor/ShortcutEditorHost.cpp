@@ -6,6 +6,7 @@
 #include "core/LeftoverJournal.h"
 #include "core/SayOnceWritten.h"
 #include "core/SessionWork.h"
+#include "media/PictureReader.h"
 #include "media/PngFile.h"
 #include "shortcuts/editor/EditSheet.h"
 #include "shortcuts/editor/EditSheetModel.h"
@@ -55,15 +56,19 @@ QString suggestedStem(const QString& name) {
 const QString copyingNotice = QStringLiteral("Copying pasted files: ");
 
 // The clipboard's picture in whatever image type it comes: PNG first, then
-// every other image type offered, then the application's own image form.
-QImage clipboardImage(const QMimeData& data) {
+// every other image type offered. Another program's bytes, so they go through
+// the picture reader, at the picture's own size (it is saved as a file) and
+// within what a picture may use. Read here, as the sheet opens at once on what
+// was pasted; `refusal` says why offered bytes were no picture.
+QImage clipboardImage(const QMimeData& data, QString* refusal) {
     QStringList formats = data.formats().filter(QRegularExpression(QStringLiteral("^image/")));
     std::stable_partition(formats.begin(), formats.end(), [](const QString& f) { return f == u"image/png"; });
     for (const QString& format : std::as_const(formats)) {
-        QImage image;
-        if (image.loadFromData(data.data(format))) return image;
+        Picture picture = readPicture(data.data(format));
+        if (picture.ok()) return picture.image;
+        if (refusal->isEmpty()) *refusal = picture.failure;
     }
-    return data.hasImage() ? qvariant_cast<QImage>(data.imageData()) : QImage();
+    return {};
 }
 
 }  // namespace
@@ -251,7 +256,9 @@ bool ShortcutEditorHost::addClipboardShortcut(const QMimeData& data) {
     }
 
     QStringList files;
-    const QImage image = clipboardImage(data);
+    QString refusal;
+    const QImage image = clipboardImage(data, &refusal);
+    if (image.isNull() && !refusal.isEmpty()) m_window.setNotice(imageNotSavedNotice + refusal);
     if (!image.isNull()) {
         QString failure;
         const QString destination = QDir(folder).filePath(
@@ -263,7 +270,7 @@ bool ShortcutEditorHost::addClipboardShortcut(const QMimeData& data) {
             m_window.setNotice(imageNotSavedNotice + failure);
     }
     if (files.isEmpty() && text.trimmed().isEmpty()) {
-        if (image.isNull()) m_window.setNotice(emptyClipboardNotice);
+        if (image.isNull() && refusal.isEmpty()) m_window.setNotice(emptyClipboardNotice);
         return false;
     }
     return openClipboardEditor(text, files);

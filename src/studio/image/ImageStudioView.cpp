@@ -3,6 +3,7 @@
 #include "core/CountText.h"
 #include "core/KeyStore.h"
 #include "core/NotificationCenter.h"
+#include "media/PictureReader.h"
 #include "speech/VoiceDictationButton.h"
 #include "ui/DesktopOpen.h"
 #include "ui/ElidedLabel.h"
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -67,13 +67,12 @@ QPushButton* button(const QString& text, const QString& symbol, QWidget* parent,
     return b;
 }
 
-QImage readImage(const QString& path, QSize bound) {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > bound.width() * 2 || size.height() > bound.height() * 2))
-        reader.setScaledSize(size.scaled(bound * 2, Qt::KeepAspectRatio));
-    return reader.read();
+// The sizes pictures are drawn at: the result's width, and a reference's tile.
+constexpr int resultWidth = 650;
+constexpr QSize referenceTile(82, 72);
+
+QString couldNot(const QString& what, const QString& path, const QString& failure) {
+    return QStringLiteral("Could not %1 %2: %3.").arg(what, QFileInfo(path).fileName(), failure);
 }
 
 }  // namespace
@@ -308,7 +307,7 @@ ImageStudioView::ImageStudioView(ImageStudioConfig config, QWidget* parent)
 std::function<QStringList()> ImageStudioView::referenceChooser(std::shared_ptr<FileChooser> files) {
     return [files] {
         QStringList patterns;
-        for (const QByteArray& suffix : QImageReader::supportedImageFormats())
+        for (const QByteArray& suffix : pictureSuffixes())
             patterns << "*." + QString::fromLatin1(suffix);
         return files->openFiles(QStringLiteral("Add reference images"), QDir::homePath(),
                                 QStringLiteral("Images (%1)").arg(patterns.join(u' ')));
@@ -430,13 +429,9 @@ void ImageStudioView::refresh() {
     }
 
     const QString path = m.imagePath().value_or(QString());
-    const int maxHeight = m.config().autoSaveOnGenerate ? 320 : 300;
     if (path != m_shownImage || (!path.isEmpty() && !QFileInfo::exists(path))) {
         m_shownImage = path;
-        const QImage image = path.isEmpty() ? QImage() : readImage(path, QSize(650, maxHeight));
-        m_image->setPixmap(image.isNull() ? QPixmap()
-                                          : QPixmap::fromImage(image.scaled(QSize(650, maxHeight), Qt::KeepAspectRatio,
-                                                                            Qt::SmoothTransformation)));
+        showResultImage();
     }
     // A result whose file went away hides with its save controls.
     m_result->setVisible(!m_image->pixmap().isNull() && QFileInfo::exists(path));
@@ -467,15 +462,21 @@ void ImageStudioView::rebuildReferences() {
         auto* stack = new QVBoxLayout(tile);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(2);
-        const QImage image = readImage(path, QSize(82, 72));
-        if (!image.isNull()) {
-            auto* picture = new QLabel(tile);
-            picture->setFixedSize(82, 72);
-            picture->setPixmap(QPixmap::fromImage(
-                image.scaled(QSize(82, 72), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
-                    .copy(0, 0, 82, 72)));
-            stack->addWidget(picture, 0, Qt::AlignHCenter);
-        }
+        // The tile is empty until its picture is read; the tile's going stops the read.
+        auto* picture = new QLabel(tile);
+        picture->setFixedSize(referenceTile);
+        stack->addWidget(picture, 0, Qt::AlignHCenter);
+        readPictureLater(picture, path, PictureAsk{.box = referenceTile, .mode = Qt::KeepAspectRatioByExpanding},
+                         [this, picture, path](const Picture& read) {
+                             if (!read.ok()) {
+                                 picture->hide();
+                                 m_model->setMessage(couldNot(QStringLiteral("show"), path, read.failure));
+                                 return;
+                             }
+                             picture->setPixmap(QPixmap::fromImage(
+                                 read.image.scaled(referenceTile, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
+                                     .copy(QRect(QPoint(0, 0), referenceTile))));
+                         });
         auto* remove = new QPushButton(QStringLiteral("Remove"), tile);
         remove->setAccessibleName(QStringLiteral("Remove ") + QFileInfo(path).fileName());
         remove->setFlat(true);
@@ -487,18 +488,49 @@ void ImageStudioView::rebuildReferences() {
     m_referenceRow->addStretch();
 }
 
+void ImageStudioView::showResultImage() {
+    delete m_resultRead.data();
+    const QString path = m_shownImage;
+    // A result whose file went away shows nothing; there is nothing to read.
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        m_image->clear();
+        return;
+    }
+    // Read off the window's thread; the earlier picture stays until this one is here.
+    const QSize drawn(resultWidth, m_model->config().autoSaveOnGenerate ? 320 : 300);
+    m_resultRead = readPictureLater(this, path, PictureAsk{.box = drawn}, [this, path, drawn](const Picture& read) {
+        if (read.ok()) {
+            m_image->setPixmap(QPixmap::fromImage(read.image.scaled(drawn, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        } else {
+            m_image->clear();
+            m_model->setMessage(couldNot(QStringLiteral("show"), path, read.failure));
+        }
+        m_result->setVisible(!m_image->pixmap().isNull() && QFileInfo::exists(path));
+    });
+}
+
+void ImageStudioView::copyImage(const QString& path) {
+    delete m_copyRead.data();
+    // Read off the window's thread at its own size; the clipboard takes it once it is here.
+    m_copyRead = readPictureLater(this, path, PictureAsk{}, [this, path](const Picture& read) {
+        if (!read.ok()) {
+            m_model->setMessage(couldNot(QStringLiteral("copy"), path, read.failure));
+            return;
+        }
+        auto* data = new QMimeData;
+        data->setImageData(read.image);
+        data->setUrls({QUrl::fromLocalFile(path)});
+        QApplication::clipboard()->setMimeData(data);
+    });
+}
+
 void ImageStudioView::shareImage(QWidget* anchor) {
     const QString path = m_model->imagePath().value_or(QString());
     if (path.isEmpty()) return;
     // Opened, not run: a loop of its own would run beneath the button's click.
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(QStringLiteral("Copy image"), this, [path] {
-        auto* data = new QMimeData;
-        data->setImageData(QImage(path));
-        data->setUrls({QUrl::fromLocalFile(path)});
-        QApplication::clipboard()->setMimeData(data);
-    });
+    menu->addAction(QStringLiteral("Copy image"), this, [this, path] { copyImage(path); });
     const auto tell = [this](const QString& failure) { m_model->setMessage(failure); };
     menu->addAction(DesktopShareMenu::showInFolderLabel, this, [this, path, tell] { DesktopShareMenu::showInFolder(path, this, tell); });
     menu->addAction(QStringLiteral("Open"), this, [path, tell] {

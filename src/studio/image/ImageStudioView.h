@@ -2,6 +2,7 @@
 
 #include "studio/image/ImageStudioModel.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -32,7 +33,7 @@ public:
 
     explicit ImageStudioView(ImageStudioConfig config, QWidget* parent = nullptr);
 
-    // The open dialog for reference images over `files`: any image type Qt reads, several at once.
+    // The open dialog for reference images over `files`: any kind of picture the reader knows, several at once.
     static std::function<QStringList()> referenceChooser(std::shared_ptr<FileChooser> files);
 
     ImageStudioModel& model() const { return *m_model; }
@@ -61,6 +62,10 @@ private:
     void refresh();
     void showPrompt();
     void rebuildReferences();
+    // Reads the result's picture at the size drawn and shows it when read.
+    void showResultImage();
+    // Puts the picture at `path` on the clipboard once it is read.
+    void copyImage(const QString& path);
     // The share menu, opened under `anchor`.
     void shareImage(QWidget* anchor);
     void toggleEditing();
@@ -94,6 +99,8 @@ private:
     QWidget* m_result = nullptr;
     QLabel* m_image = nullptr;
     QString m_shownImage;
+    QPointer<QObject> m_resultRead;   // the result's picture being read
+    QPointer<QObject> m_copyRead;     // the picture being read for the clipboard
     QWidget* m_savedRow = nullptr;
     QLabel* m_savedLabel = nullptr;
     QWidget* m_manualRow = nullptr;

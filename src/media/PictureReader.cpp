@@ -26,16 +26,17 @@ namespace {
 
 // The memory the reads under way hold, shared by all of them: a read whose
 // count does not fit waits for others to end, on its own thread, hearing its
-// stop. A small picture goes by without waiting, so a read made where waiting
-// is no choice (an icon drawn now) never waits.
+// stop. A small picture goes by without waiting, and a read on the window's
+// thread never waits: it is held to its own limit alone.
 class Budget {
 public:
     static constexpr qint64 small = qint64(4) << 20;
 
     bool hold(qint64 bytes, const std::function<bool()>& stopped) {
         if (bytes <= small) return true;
+        const bool windowThread = QCoreApplication::instance() && QThread::currentThread() == qApp->thread();
         std::unique_lock lock(m_mutex);
-        while (m_held > 0 && m_held + bytes > pictureBudget) {
+        while (!windowThread && m_held > 0 && m_held + bytes > pictureBudget) {
             if (stopped && stopped()) return false;
             m_released.wait_for(lock, std::chrono::milliseconds(20));
         }
@@ -196,7 +197,8 @@ void readWithQt(QIODevice& device, const PictureAsk& ask, Picture& picture) {
         return;
     }
     // The pixels alone: Qt keeps a file's text with the image it returns.
-    const QImage pixels = read.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage pixels =
+        read.convertToFormat(read.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     QImage plain = QImage(pixels.constBits(), pixels.width(), pixels.height(), pixels.bytesPerLine(), pixels.format()).copy();
     picture.image = turned(std::move(plain), turn);
 }

@@ -37,8 +37,8 @@ struct PictureAsk {
     std::function<bool()> stopped;
 };
 
-// A picture as read: the image, premultiplied ARGB32 and at most the box's
-// size, or why there is none.
+// A picture as read: the image, premultiplied ARGB32 (RGB32 where the
+// picture is opaque) and at most the box's size, or why there is none.
 struct Picture {
     QImage image;
     QSize size;         // the picture's own size (oriented as asked), where its headers were read

@@ -4,6 +4,11 @@
 
 namespace nubo {
 
+QImage opaqueWhereItIs(QImage image, quint32 opaque) {
+    if (qAlpha(opaque) == 255) image.reinterpretAsFormat(QImage::Format_RGB32);
+    return image;
+}
+
 qint64 CroppedRows::plan(QSize decoded) {
     m_rect = m_part(decoded) & QRect(QPoint(0, 0), decoded);
     return qint64(m_rect.width()) * m_rect.height() * 4;
@@ -69,6 +74,7 @@ void ScaledRows::take(int y, const quint32* row) {
     quint64* sums = m_sums.data();
     for (int x = 0; x < m_decoded.width(); ++x) {
         const QRgb pixel = qPremultiply(row[x]);
+        m_opaque &= row[x];
         quint64* sum = sums + size_t(m_column[size_t(x)]) * 4;
         sum[0] += qAlpha(pixel);
         sum[1] += qRed(pixel);

@@ -28,9 +28,15 @@ public:
     virtual bool allocate() = 0;
     // Row `y` of the decoded picture, its whole width, for y within rows().
     virtual void take(int y, const quint32* row) = 0;
-    // The kept picture, premultiplied, once every row of rows() was taken.
+    // The kept picture, premultiplied ARGB32 (RGB32 where a view's picture is
+    // opaque), once every row of rows() was taken.
     virtual QImage result() = 0;
 };
+
+// `image` as RGB32 where every pixel taken was opaque (`opaque`: their
+// alphas and-ed together), so it is drawn and saved as a picture without
+// transparency; the pixels stay as they are.
+QImage opaqueWhereItIs(QImage image, quint32 opaque);
 
 // Keeps one part of the picture at its stored size: the resizer's crop.
 class CroppedRows final : public RowSink {
@@ -64,11 +70,12 @@ public:
     QRect rows() const override { return QRect(QPoint(0, 0), m_decoded); }
     bool allocate() override;
     void take(int y, const quint32* row) override;
-    QImage result() override { return std::move(m_kept); }
+    QImage result() override { return opaqueWhereItIs(std::move(m_kept), m_opaque); }
 
 private:
     void emitRow();
 
+    quint32 m_opaque = 0xffffffffu;
     QSize m_box;
     Qt::AspectRatioMode m_mode;
     QSize m_decoded;

@@ -82,7 +82,14 @@ TEST(PictureReader, ReadsOrdinaryPicturesAtTheSizeShownWithNothingButThePixels) 
         const QImage& image = picture.image;
         EXPECT_TRUE(near(image.pixel(image.width() / 8, image.height() / 2), qRgb(255, 0, 0))) << c.what;
         EXPECT_TRUE(near(image.pixel(image.width() * 7 / 8, image.height() / 2), qRgb(0, 0, 255))) << c.what;
+        // Opaque pictures come without an alpha channel, so they are drawn and saved as such.
+        EXPECT_EQ(image.format(), QImage::Format_RGB32) << c.what;
     }
+    QImage seeThrough = halves({64, 48}).convertToFormat(QImage::Format_ARGB32);
+    seeThrough.setPixel(0, 0, qRgba(255, 0, 0, 128));
+    const Picture translucent = readPicture(written(seeThrough, "PNG"), PictureAsk{{32, 32}});
+    EXPECT_EQ(translucent.image.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(qAlpha(translucent.image.pixel(0, 0)), 128 / 4 + 255 * 3 / 4);
 }
 
 TEST(PictureReader, RefusesWhatWouldHoldTooMuchOrTakeTooLongBeforeDecodingAndSaysWhy) {

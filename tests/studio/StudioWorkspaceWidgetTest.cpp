@@ -395,11 +395,11 @@ TEST_F(StudioWidgetTest, TheResultIsReadAtTheSizeDrawnAndAPictureThatCannotBeSho
     EXPECT_GT(view.model().message().size(), copyFailure.size() + 1);
     EXPECT_FALSE(QApplication::clipboard()->mimeData() && QApplication::clipboard()->mimeData()->hasImage());
 
-    // A reply of a few bytes that claim gigabytes: no result, and the line says why.
+    // A reply of a few bytes that claim gigabytes: no result, and the line says why beside what it said.
     reply = hostile;
     ASSERT_TRUE(generate());
     const QString showFailure = "Could not show " + QFileInfo(*view.model().imagePath()).fileName() + ": ";
-    ASSERT_TRUE(nubo::test::waitFor([&] { return view.model().message().startsWith(showFailure); }))
+    ASSERT_TRUE(nubo::test::waitFor([&] { return view.model().message().contains(showFailure); }))
         << view.model().message().toStdString();
     EXPECT_FALSE(view.resultPanel()->isVisible());
     EXPECT_TRUE(shown().isNull());

@@ -503,7 +503,10 @@ void ImageStudioView::showResultImage() {
             m_image->setPixmap(QPixmap::fromImage(read.image.scaled(drawn, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         } else {
             m_image->clear();
-            m_model->setMessage(couldNot(QStringLiteral("show"), path, read.failure));
+            // Said beside what the result's line says already: its shortcut may well be saved.
+            const QString why = couldNot(QStringLiteral("show"), path, read.failure);
+            const QString& said = m_model->message();
+            m_model->setMessage(said.isEmpty() || said.contains(why) ? why : said + QLatin1Char(' ') + why);
         }
         m_result->setVisible(!m_image->pixmap().isNull() && QFileInfo::exists(path));
     });

@@ -264,7 +264,7 @@ void MediaResizerModel::resizeSelected() {
         return;   // the batch before is still on its way (to the Desktop, perhaps)
     const std::optional<QSize> size = resizer::outputSize(m_width, m_height);
     if (!size)
-        return setMessage(QStringLiteral("Enter valid output dimensions."));
+        return setMessage(resizer::outputSizeRefusal(m_width, m_height));
     m_busy = true;
     emit changed();
     QString error;   // names the folder and the system's reason

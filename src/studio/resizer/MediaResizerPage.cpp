@@ -198,6 +198,7 @@ QWidget* MediaResizerPage::buildPreview() {
     m_sourceImage->setAlignment(Qt::AlignCenter);
     m_sourceImage->setAccessibleName(QStringLiteral("Source preview"));
     m_sourceImage->setMinimumSize(1, 1);
+    m_sourceImage->setWordWrap(true);   // why a picture has no preview
     m_previewStack->addWidget(m_sourceImage);
     auto* output = new QWidget(m_previewStack);
     auto* outputColumn = new QVBoxLayout(output);
@@ -415,9 +416,14 @@ void MediaResizerPage::showPictures() {
     const std::optional<QPixmap> output =
         m_model.outputPreview() && !outputs.isEmpty() ? m_pictures->preview(outputs.first(), box) : QPixmap();
     if (!output || !output->isNull()) return show(m_outputImage, 2, output);
-    const std::optional<QPixmap> source = m_pictures->preview(m_model.selectedPath(), box);
+    const QString selected = m_model.selectedPath();
+    const std::optional<QPixmap> source = m_pictures->preview(selected, box);
     if (!source || !source->isNull()) return show(m_sourceImage, 1, source);
-    m_previewStack->setCurrentIndex(0);
+    if (selected.isEmpty()) return m_previewStack->setCurrentIndex(0);
+    // A picture loaded but refused or unreadable: no "Open an image to start" beside a full list.
+    m_sourceImage->setText(QStringLiteral("No preview of %1: %2.")
+                               .arg(AttachmentCopy::pickedName(resizer::importPrefix, selected), m_pictures->failure(selected)));
+    m_previewStack->setCurrentIndex(1);
 }
 
 void MediaResizerPage::setInitialPath(const QString& path) {

@@ -304,7 +304,7 @@ TEST_F(MediaResizerModelTest, AFailedImageKeepsEarlierShortcutsDeliveredAndTheLa
     m->command = "one&two&three";
     m->loadTypedShortcuts();
     resize(*m);
-    EXPECT_EQ(m->message(), "Could not resize the selected images: Could not open broken.png.");
+    EXPECT_EQ(m->message(), "Could not resize the selected images: Could not open broken.png: it is not a picture.");
     ASSERT_EQ(calls.saved.size(), 1);
     EXPECT_EQ(calls.saved[0].key, "/resized");
     EXPECT_TRUE(m->outputPaths().isEmpty());

@@ -312,10 +312,15 @@ QWidget* MediaResizerPage::buildSettings() {
     for (const ModeEntry& mode : modes)
         m_mode->addItem(QString::fromUtf8(mode.entry), QString::fromLatin1(mode.value));
     outputColumn->addWidget(m_mode);
-    m_resize = new QPushButton(outputBox);
+    // The button's own row holds the keyboard while the button is disabled by its batch.
+    m_resizeRow = new QWidget(outputBox);
+    auto* resizeRow = new QHBoxLayout(m_resizeRow);
+    resizeRow->setContentsMargins(0, 0, 0, 0);
+    m_resize = new QPushButton(m_resizeRow);
     m_resize->setIcon(symbolIcon(QStringLiteral("arrow.down.right.and.arrow.up.left"), theme.color(Theme::Role::OnAccent)));
     m_resize->setStyleSheet(prominentButtonStyle(this));
-    outputColumn->addWidget(m_resize);
+    resizeRow->addWidget(m_resize);
+    outputColumn->addWidget(m_resizeRow);
     column->addWidget(outputBox);
 
     m_showOutput = new QPushButton(QStringLiteral("Show resized output"), panel);
@@ -385,10 +390,29 @@ void MediaResizerPage::refresh() {
                           .pixmap(18, 18));
     m_link->setAccessibleName(m_model.locked() ? QStringLiteral("link") : QStringLiteral("link.slash"));
     m_resize->setText(escapeMnemonics(resizeButtonTitle(m_model.outputMode, m_model.busy())));
-    m_resize->setEnabled(!m_model.busy() && !paths.isEmpty());
+    keepKeyboardOnResize(!m_model.busy() && !paths.isEmpty());
     const bool resized = !m_model.outputPaths().isEmpty();
     m_showOutput->setVisible(resized);
     m_reset->setVisible(resized);
+}
+
+void MediaResizerPage::keepKeyboardOnResize(bool enabled) {
+    // Disabled with the keyboard, the button passed it on out of the page (the
+    // list, then the window's floating buttons) for the whole batch: it waits
+    // on the button's row, and comes back once the button does, unless the
+    // user moved it meanwhile. The window's own focus is read: it may not be
+    // the active one.
+    if (!enabled && window()->focusWidget() == m_resize) {
+        m_keyboardParked = true;
+        m_resizeRow->setAccessibleName(QStringLiteral("Busy resizing images"));
+        m_resizeRow->setFocus(Qt::OtherFocusReason);
+    }
+    m_resize->setEnabled(enabled);
+    if (enabled && m_keyboardParked) {
+        m_keyboardParked = false;
+        m_resizeRow->setAccessibleName(QString());
+        if (window()->focusWidget() == m_resizeRow) giveKeyboardBack(m_resize);
+    }
 }
 
 void MediaResizerPage::showPictures() {

@@ -4,10 +4,13 @@
 #include "support/FakeFilePicker.h"
 #include "support/HeldPool.h"
 #include "support/HostilePictures.h"
+#include "support/KeyboardTab.h"
 #include "support/MnemonicText.h"
 #include "support/PaintedRows.h"
 #include "support/QtLog.h"
 #include "support/TestTime.h"
+#include "support/WindowActivation.h"
+#include "ui/FocusInSight.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -22,10 +25,12 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +227,55 @@ TEST_F(MediaResizerPageTest, APictureWithoutAPreviewIsNamedWithWhyAndAnOrdinaryP
         })) << files[row].toStdString() << ": " << (preview ? preview->text().toStdString() : "no preview");
         EXPECT_EQ(list->item(row)->icon().pixmap(58, 50).toImage() == placeholder, !why[row].isEmpty()) << row;
     }
+}
+
+// Space on "Resize & save shortcut" disabled it for the batch, and the
+// keyboard went on out of the page, to the window's floating "Voice search"
+// button, for the whole batch. It stays on the page, and is on the button
+// again once the button is enabled again.
+TEST_F(MediaResizerPageTest, AResizeByKeysKeepsTheKeyboardOnThePageAndThenOnTheButton) {
+    installFocusInSight();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* scroll = new QScrollArea(&window);
+    scroll->setWidgetResizable(true);
+    auto* resizer = new MediaResizerPage({}, dir.filePath("Attachments"),
+                                         ResizerActions{[this](const Clip& c) { saved.append(c); return true; }, {}, {}, {}},
+                                         picker, capture);
+    scroll->setWidget(resizer);
+    column->addWidget(scroll);
+    auto* voice = new QPushButton("Voice search", &window);   // the window's controls after the page
+    column->addWidget(voice);
+    window.resize(1100, 760);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(test::waitUntilActiveItself(&window));
+    ASSERT_EQ(resizer->model().allPaths(), QStringList{capture});
+    QPushButton* resize = nullptr;
+    for (QPushButton* b : resizer->findChildren<QPushButton*>())
+        if (b->text().startsWith("Resize")) resize = b;
+    ASSERT_TRUE(resize && resize->isEnabled());
+    test::tabInto(resize);
+    ASSERT_EQ(QApplication::focusWidget(), resize);
+    QStringList left;
+    QObject::connect(qApp, &QApplication::focusChanged, &window, [&](QWidget*, QWidget* now) {
+        if (!now || !resizer->isAncestorOf(now)) left << (now ? now->accessibleName() + now->property("text").toString() : "nothing");
+    });
+
+    {
+        const test::HeldPool held;   // the batch waits for the pool meanwhile
+        QTest::keyClick(resize, Qt::Key_Space);
+        ASSERT_TRUE(resizer->model().busy());
+        EXPECT_FALSE(resize->isEnabled());
+        for (int turn = 0; turn < 4; ++turn) QCoreApplication::processEvents();
+        EXPECT_TRUE(resizer->isAncestorOf(QApplication::focusWidget()));
+    }
+    ASSERT_TRUE(test::waitFor([&] { return !resizer->model().busy(); }));
+    for (int turn = 0; turn < 4; ++turn) QCoreApplication::processEvents();
+    EXPECT_EQ(saved.size(), 1);
+    EXPECT_TRUE(resize->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), resize);
+    EXPECT_TRUE(left.isEmpty()) << "the keyboard went to " << left.join(", ").toStdString();
 }
 
 // The page is no dialog: Return in the shortcut field loads through the

@@ -1364,7 +1364,7 @@ TEST_F(MainWindow, AResizerStatusLandsClearOfTheFloatingButtonsAndTheNotice) {
             scroll->verticalScrollBar()->setValue(0);
             ASSERT_TRUE(resize->isEnabled());
             resize->click();
-            ASSERT_EQ(status->text(), QStringLiteral("Enter valid output dimensions."));
+            ASSERT_EQ(status->text(), QStringLiteral("The output can be at most 16384 pixels a side and 100 megapixels."));
             EXPECT_TRUE(nubo::test::waitFor([&] { return clearOfTheFloatingControls(status, scroll); }, 2000))
                 << size.width() << "x" << size.height() << " attempt " << attempt << ": status from "
                 << status->mapTo(view.get(), QPoint()).y() << ", notice from " << notice->geometry().y();

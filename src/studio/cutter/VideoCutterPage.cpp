@@ -4,6 +4,7 @@
 
 #include "core/TextCharacters.h"
 #include "core/TriggerGrammar.h"
+#include "media/PictureReader.h"
 #include "studio/cutter/CutterRules.h"
 #include "ui/BackgroundMediaPlayer.h"
 #include "ui/ElidedLabel.h"
@@ -33,6 +34,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -266,6 +268,7 @@ QWidget* VideoCutterPage::buildMain() {
     m_image->setAlignment(Qt::AlignCenter);
     m_image->setMinimumSize(1, 1);
     m_image->setAccessibleName(QStringLiteral("Image"));
+    m_image->setWordWrap(true);   // why a picture cannot be shown
     imageColumn->addWidget(m_image, 1);
     auto* imageCaption = secondaryLabel(QStringLiteral("Loaded image or GIF · choose a video to enable timeline trimming."), imageStage);
     imageCaption->setWordWrap(true);
@@ -450,18 +453,15 @@ void VideoCutterPage::refresh() {
     const bool video = !source.isEmpty() && cutter::isVideo(source);
     const QSize box = m_stage->size().isEmpty() ? QSize(480, 320) : m_stage->size() - QSize(0, 30);
     if (!video && (source != m_stillSource || box != m_stillBox)) {
-        // Decoded once per source and stage size, not on every change of the page.
+        // Read once per source and stage size, not on every change of the page.
+        // Another file's picture never shows under this one's name; a new
+        // size keeps the picture there until the new one comes.
+        if (source != m_stillSource) m_image->clear();
         m_stillSource = source;
         m_stillBox = box;
-        m_image->setPixmap(scaledPicture(source, box));
+        readStill();
     }
-    if (video) {
-        m_stage->setCurrentIndex(1);
-    } else if (!m_image->pixmap().isNull()) {
-        m_stage->setCurrentIndex(2);
-    } else {
-        m_stage->setCurrentIndex(0);
-    }
+    showStage();
     m_startTime->setText(cutter::timecode(m_model.start()));
     m_durationTime->setText(cutter::timecode(duration));
     m_fileName->setFullText(AttachmentCopy::pickedName(cutter::importPrefix, source));   // an import reads as picked
@@ -522,6 +522,37 @@ void VideoCutterPage::refresh() {
     }
     showStatus(m_status, m_model.message(), m_model.messageCount());
     m_refreshing = false;
+}
+
+void VideoCutterPage::readStill() {
+    delete m_stillRead.data();   // an earlier source's or size's read: this one owns the stage
+    if (m_stillSource.isEmpty()) return;
+    const QString source = m_stillSource;
+    // Off the window's thread: a large or hostile picture never holds the page.
+    PictureAsk ask;
+    ask.box = m_stillBox;
+    ask.oriented = false;   // the stored pixels, as the tools write them
+    m_stillRead = readPictureLater(this, source, ask, [this, source](Picture picture) {
+        if (picture.ok()) {
+            // The reader keeps a small picture at its own size; the stage fills its box as before.
+            const QSize filled = picture.image.size().scaled(m_stillBox, Qt::KeepAspectRatio);
+            if (filled.width() > picture.image.width())
+                picture.image = picture.image.scaled(filled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            m_image->setPixmap(QPixmap::fromImage(std::move(picture.image)));
+        } else {
+            m_image->setText(QStringLiteral("Could not show %1: %2.")
+                                 .arg(AttachmentCopy::pickedName(cutter::importPrefix, source),
+                                      picture.failure.isEmpty() ? QStringLiteral("it could not be read") : picture.failure));
+        }
+        showStage();
+    });
+}
+
+void VideoCutterPage::showStage() {
+    const QString source = m_model.sourcePath();
+    // A still being read shows its stage, empty until the picture comes.
+    const bool still = !m_image->pixmap().isNull() || !m_image->text().isEmpty() || m_stillRead;
+    m_stage->setCurrentIndex(!source.isEmpty() && cutter::isVideo(source) ? 1 : still ? 2 : 0);
 }
 
 void VideoCutterPage::rebuildLibrary() {

@@ -3,6 +3,7 @@
 #include "studio/cutter/VideoCutterModel.h"
 
 #include <QIcon>
+#include <QPointer>
 #include <QWidget>
 
 class QButtonGroup;
@@ -48,6 +49,10 @@ private:
     QWidget* buildLibrary();
     void refresh();
     void rebuildLibrary();
+    // Reads the still source for the stage's size, off the window's thread.
+    void readStill();
+    // The stage for the source: the video, the still (while it is read too), or the empty state.
+    void showStage();
     QIcon thumbnailIcon(const QString& path);
     void loadPlayer();
 
@@ -92,6 +97,7 @@ private:
     QString m_listedSource;
     QString m_stillSource;
     QSize m_stillBox;
+    QPointer<QObject> m_stillRead;   // the still's read under way
 };
 
 }  // namespace nubo

@@ -3,14 +3,13 @@
 #include "core/AtomicFile.h"
 #include "core/AttachmentCopy.h"
 #include "media/JpegFile.h"
-#include "media/PictureLimit.h"
+#include "media/PictureReader.h"
 #include "media/PngFile.h"
 #include "studio/resizer/ResizerRules.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +22,7 @@ namespace {
 Failure resizerFailure(int code, const QString& message) { return Failure{resizerDomain, code, message}; }
 
 // Pictures larger than this decoded are refused; 24 MP photos need ~100 MB.
-constexpr int pictureLimitMb = 1024;
+constexpr qint64 byteLimit = qint64(1024) << 20;
 
 constexpr int weightBits = 14;
 
@@ -174,32 +173,14 @@ std::optional<Failure> cropResize(const QString& source, const QString& destinat
         return resizerFailure(1, QStringLiteral("Could not open %1: %2.").arg(name, reason));
     };
     const auto cropOf = [&](QSize size) { return resizer::cropRectangle(size, width, height, freeCrop); };
-    constexpr qint64 byteLimit = qint64(pictureLimitMb) << 20;
 
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly))
         return unreadable();
     // The cropped part only, premultiplied. PNGs and JPEGs, the large cases,
-    // are read a band of rows at a time; other kinds are read whole by Qt,
-    // which cannot stop inside a picture.
+    // are read a band of rows at a time; other kinds are read whole by the
+    // picture reader, in their stored orientation as written, then cropped.
     QImage image;
-    const auto readWithQt = [&]() -> std::optional<Failure> {
-        if (QString why = pictureReadRefusal(file, ReadDepth::whole, byteLimit); !why.isEmpty())
-            return unreadable(why);
-        QImageReader reader(&file);
-        // The stored pixels, as written: the orientation tag is not applied.
-        reader.setAutoTransform(false);
-        reader.setAllocationLimit(pictureLimitMb);
-        const QImage whole = reader.read();
-        if (whole.isNull())
-            return unreadable();
-        if (stopped && stopped())
-            return cutShort();
-        image = whole.copy(cropOf(whole.size())).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        if (image.isNull())
-            return resizerFailure(2, QStringLiteral("Could not prepare resized image."));
-        return std::nullopt;
-    };
     const QByteArray head = file.peek(8);
     QString readFailure;
     BandedResult read = BandedResult::notHandled;
@@ -214,13 +195,24 @@ std::optional<Failure> cropResize(const QString& source, const QString& destinat
         return unreadable(readFailure);
     case BandedResult::done:
         break;
-    case BandedResult::notHandled:
-        // A CMYK JPEG is read again from its start.
+    case BandedResult::notHandled: {
         if (!file.seek(0))
             return unreadable();
-        if (auto failure = readWithQt())
-            return failure;
+        PictureAsk ask;   // the stored size and pixels
+        ask.oriented = false;
+        ask.byteLimit = byteLimit;
+        ask.stopped = stopped;
+        Picture whole = readPicture(file, ask);
+        if (whole.stopped)
+            return cutShort();
+        if (!whole.ok())
+            return unreadable(whole.failure);
+        const QRect crop = cropOf(whole.image.size());
+        image = crop == whole.image.rect() ? std::move(whole.image) : whole.image.copy(crop);
+        if (image.isNull())
+            return resizerFailure(2, QStringLiteral("Could not prepare resized image."));
         break;
+    }
     }
     file.close();
 

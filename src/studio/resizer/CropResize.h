@@ -21,9 +21,9 @@ inline const QString resizerDomain = QStringLiteral("WexaResizer");
 // width:height around its centre (unless `freeCrop`), scales it to exactly
 // width x height and writes a PNG without text keys. No value on success.
 // `stopped`, when given, is asked all along, a band of rows at a time (a
-// whole picture only while a kind other than PNG and JPEG, or a CMYK JPEG, is
-// decoded): once it says so, the work ends and nothing is written. With
-// `write`, the PNG is written as one of its files (AtomicFile::write).
+// block of the file while a kind other than PNG and JPEG is decoded whole):
+// once it says so, the work ends and nothing is written. With `write`, the
+// PNG is written as one of its files (AtomicFile::write).
 std::optional<Failure> cropResize(const QString& source, const QString& destination, int width, int height,
                                   bool freeCrop, const std::function<bool()>& stopped = {},
                                   RunningWrite* write = nullptr);

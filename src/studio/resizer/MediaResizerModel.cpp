@@ -4,16 +4,14 @@
 #include "core/CountText.h"
 #include "core/SessionWork.h"
 #include "core/TriggerGrammar.h"
-#include "media/PictureLimit.h"
+#include "media/PictureReader.h"
 #include "studio/resizer/ResizeBatch.h"
 #include "studio/resizer/ResizerRules.h"
 #include "studio/resizer/ShortcutCommand.h"
 #include "ui/FileChooser.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 
 namespace nubo {
 
@@ -70,14 +68,8 @@ void MediaResizerModel::setSelectedPath(const QString& path) {
 std::optional<QSize> MediaResizerModel::selectedImageSize() const {
     if (m_selectedPath.isEmpty())
         return std::nullopt;
-    // Read for its size on the window's thread: a file whose headers claim
-    // more than a reader may hold has none.
-    QFile file(m_selectedPath);
-    if (!file.open(QIODevice::ReadOnly) || !pictureReadRefusal(file, ReadDepth::headers).isEmpty())
-        return std::nullopt;
-    QImageReader reader(&file);
-    reader.setAutoTransform(false);
-    const QSize size = reader.size();
+    // On the window's thread: the headers alone, in the stored orientation, as the tools write it.
+    const QSize size = pictureSize(m_selectedPath, false);
     if (!size.isValid() || size.isEmpty())
         return std::nullopt;
     return size;
@@ -264,7 +256,7 @@ void MediaResizerModel::resizeSelected() {
         return;   // the batch before is still on its way (to the Desktop, perhaps)
     const std::optional<QSize> size = resizer::outputSize(m_width, m_height);
     if (!size)
-        return setMessage(QStringLiteral("Enter valid output dimensions."));
+        return setMessage(resizer::outputSizeRefusal(m_width, m_height));
     m_busy = true;
     emit changed();
     QString error;   // names the folder and the system's reason

@@ -198,6 +198,7 @@ QWidget* MediaResizerPage::buildPreview() {
     m_sourceImage->setAlignment(Qt::AlignCenter);
     m_sourceImage->setAccessibleName(QStringLiteral("Source preview"));
     m_sourceImage->setMinimumSize(1, 1);
+    m_sourceImage->setWordWrap(true);   // why a picture has no preview
     m_previewStack->addWidget(m_sourceImage);
     auto* output = new QWidget(m_previewStack);
     auto* outputColumn = new QVBoxLayout(output);
@@ -311,10 +312,15 @@ QWidget* MediaResizerPage::buildSettings() {
     for (const ModeEntry& mode : modes)
         m_mode->addItem(QString::fromUtf8(mode.entry), QString::fromLatin1(mode.value));
     outputColumn->addWidget(m_mode);
-    m_resize = new QPushButton(outputBox);
+    // The button's own row holds the keyboard while the button is disabled by its batch.
+    m_resizeRow = new QWidget(outputBox);
+    auto* resizeRow = new QHBoxLayout(m_resizeRow);
+    resizeRow->setContentsMargins(0, 0, 0, 0);
+    m_resize = new QPushButton(m_resizeRow);
     m_resize->setIcon(symbolIcon(QStringLiteral("arrow.down.right.and.arrow.up.left"), theme.color(Theme::Role::OnAccent)));
     m_resize->setStyleSheet(prominentButtonStyle(this));
-    outputColumn->addWidget(m_resize);
+    resizeRow->addWidget(m_resize);
+    outputColumn->addWidget(m_resizeRow);
     column->addWidget(outputBox);
 
     m_showOutput = new QPushButton(QStringLiteral("Show resized output"), panel);
@@ -384,10 +390,29 @@ void MediaResizerPage::refresh() {
                           .pixmap(18, 18));
     m_link->setAccessibleName(m_model.locked() ? QStringLiteral("link") : QStringLiteral("link.slash"));
     m_resize->setText(escapeMnemonics(resizeButtonTitle(m_model.outputMode, m_model.busy())));
-    m_resize->setEnabled(!m_model.busy() && !paths.isEmpty());
+    keepKeyboardOnResize(!m_model.busy() && !paths.isEmpty());
     const bool resized = !m_model.outputPaths().isEmpty();
     m_showOutput->setVisible(resized);
     m_reset->setVisible(resized);
+}
+
+void MediaResizerPage::keepKeyboardOnResize(bool enabled) {
+    // Disabled with the keyboard, the button passed it on out of the page (the
+    // list, then the window's floating buttons) for the whole batch: it waits
+    // on the button's row, and comes back once the button does, unless the
+    // user moved it meanwhile. The window's own focus is read: it may not be
+    // the active one.
+    if (!enabled && window()->focusWidget() == m_resize) {
+        m_keyboardParked = true;
+        m_resizeRow->setAccessibleName(QStringLiteral("Busy resizing images"));
+        m_resizeRow->setFocus(Qt::OtherFocusReason);
+    }
+    m_resize->setEnabled(enabled);
+    if (enabled && m_keyboardParked) {
+        m_keyboardParked = false;
+        m_resizeRow->setAccessibleName(QString());
+        if (window()->focusWidget() == m_resizeRow) giveKeyboardBack(m_resize);
+    }
 }
 
 void MediaResizerPage::showPictures() {
@@ -415,9 +440,14 @@ void MediaResizerPage::showPictures() {
     const std::optional<QPixmap> output =
         m_model.outputPreview() && !outputs.isEmpty() ? m_pictures->preview(outputs.first(), box) : QPixmap();
     if (!output || !output->isNull()) return show(m_outputImage, 2, output);
-    const std::optional<QPixmap> source = m_pictures->preview(m_model.selectedPath(), box);
+    const QString selected = m_model.selectedPath();
+    const std::optional<QPixmap> source = m_pictures->preview(selected, box);
     if (!source || !source->isNull()) return show(m_sourceImage, 1, source);
-    m_previewStack->setCurrentIndex(0);
+    if (selected.isEmpty()) return m_previewStack->setCurrentIndex(0);
+    // A picture loaded but refused or unreadable: no "Open an image to start" beside a full list.
+    m_sourceImage->setText(QStringLiteral("No preview of %1: %2.")
+                               .arg(AttachmentCopy::pickedName(resizer::importPrefix, selected), m_pictures->failure(selected)));
+    m_previewStack->setCurrentIndex(1);
 }
 
 void MediaResizerPage::setInitialPath(const QString& path) {

@@ -46,6 +46,8 @@ private:
     void openCapture();
     // The list's and the preview's pictures, as far as they have been read.
     void showPictures();
+    // Enables "Resize" or not, keeping the keyboard on the page while it is not.
+    void keepKeyboardOnResize(bool enabled);
 
     MediaResizerModel m_model;
     QString m_initialPath;
@@ -72,7 +74,9 @@ private:
     QLineEdit* m_outputShortcut = nullptr;
     QLineEdit* m_outputName = nullptr;
     QComboBox* m_mode = nullptr;
+    QWidget* m_resizeRow = nullptr;
     QPushButton* m_resize = nullptr;
+    bool m_keyboardParked = false;   // on m_resizeRow while "Resize" is disabled
     QPushButton* m_showOutput = nullptr;
     QPushButton* m_reset = nullptr;
 };

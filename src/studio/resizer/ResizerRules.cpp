@@ -29,6 +29,16 @@ std::optional<double> numberOf(const QString& text) {
     return value;
 }
 
+// A side as typed; a whole number past 64 bits is past the caps as well.
+std::optional<qint64> sideOf(const QString& text) {
+    static const QRegularExpression digits(QStringLiteral("^\\+?[0-9]+$"));
+    if (const std::optional<qint64> value = integerOf(text))
+        return value;
+    if (digits.match(text).hasMatch())
+        return std::numeric_limits<qint64>::max();
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<double> heightFactor(const QString& ratio) {
@@ -118,11 +128,21 @@ QRect cropRectangle(QSize image, int width, int height, bool freeCrop) {
 }
 
 std::optional<QSize> outputSize(const QString& width, const QString& height) {
-    const std::optional<qint64> w = integerOf(width);
-    const std::optional<qint64> h = integerOf(height);
-    if (!w || !h || *w <= 0 || *h <= 0 || *w > maxSide || *h > maxSide || *w * *h > maxPixels)
+    if (!outputSizeRefusal(width, height).isEmpty())
         return std::nullopt;
-    return QSize(int(*w), int(*h));
+    return QSize(int(*integerOf(width)), int(*integerOf(height)));
+}
+
+QString outputSizeRefusal(const QString& width, const QString& height) {
+    const std::optional<qint64> w = sideOf(width);
+    const std::optional<qint64> h = sideOf(height);
+    if (!w || !h || *w <= 0 || *h <= 0)
+        return QStringLiteral("Enter valid output dimensions.");
+    if (*w > maxSide || *h > maxSide || *w * *h > maxPixels)
+        return QStringLiteral("The output can be at most %1 pixels a side and %2 megapixels.")
+            .arg(maxSide)
+            .arg(maxPixels / 1'000'000);
+    return {};
 }
 
 bool isImageFile(const QString& path) {

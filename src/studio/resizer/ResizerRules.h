@@ -49,6 +49,9 @@ QRect cropRectangle(QSize image, int width, int height, bool freeCrop);
 
 // Whether the typed sizes can be produced: positive and within the caps.
 std::optional<QSize> outputSize(const QString& width, const QString& height);
+// Why outputSize gives none, for the status line: sizes that are not whole and
+// positive, or past the caps (a large photo at "Original" is); empty when it gives one.
+QString outputSizeRefusal(const QString& width, const QString& height);
 
 // The kinds of image the resizer takes, by the file name's extension (lower case).
 inline const QStringList imageExtensions{"png", "jpg", "jpeg", "webp", "tif", "tiff", "bmp", "heic", "heif", "gif"};

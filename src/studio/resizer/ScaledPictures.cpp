@@ -2,11 +2,9 @@
 
 #include "core/WhenFinished.h"
 #include "core/WorkerPool.h"
-#include "media/PictureLimit.h"
+#include "media/PictureReader.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace nubo {
@@ -17,20 +15,6 @@ namespace {
 constexpr int keptKilobytes = 64 * 1024;
 
 int kilobytes(const QPixmap& pixmap) { return int(qint64(pixmap.width()) * pixmap.height() * 4 / 1024) + 1; }
-
-// A file that gives no more bytes once told to stop: its decoder then ends
-// within a block rather than at the end of a large photo.
-class StoppableFile final : public QFile {
-public:
-    StoppableFile(const QString& path, std::shared_ptr<const std::atomic<bool>> stop)
-        : QFile(path), m_stop(std::move(stop)) {}
-
-protected:
-    qint64 readData(char* data, qint64 size) override { return *m_stop ? -1 : QFile::readData(data, size); }
-
-private:
-    std::shared_ptr<const std::atomic<bool>> m_stop;
-};
 
 }  // namespace
 
@@ -65,22 +49,30 @@ ScaledPictures::Stamp ScaledPictures::stampOf(const QString& path) {
     return {info.size(), info.lastModified()};
 }
 
+QString ScaledPictures::failure(const QString& path) {
+    const Entry* entry = path.isEmpty() ? nullptr : current(path);
+    return entry ? entry->failure : QString();
+}
+
 ScaledPictures::Read ScaledPictures::read(const QString& path, QSize box, QSize thumbnail,
                                           const std::shared_ptr<const std::atomic<bool>>& stop) {
     // Taken before the read: a change meanwhile is read again at the next look.
-    Read result{stampOf(path), box, {}, {}};
-    StoppableFile file(path, stop);
-    // A file whose headers claim more than a reader may hold shows no picture.
-    if (!file.open(QIODevice::ReadOnly) || !pictureReadRefusal(file, ReadDepth::whole).isEmpty()) return result;
-    QImageReader reader(&file);
-    // The stored pixels, as the tools write them: no orientation applied.
-    reader.setAutoTransform(false);
-    const QSize size = reader.size();
-    const QSize fit = box.isEmpty() ? thumbnail : box;
-    if (size.isValid() && !fit.isEmpty()) reader.setScaledSize(size.scaled(fit, Qt::KeepAspectRatio));
-    result.preview = reader.read();
-    if (!result.preview.isNull())
-        result.thumbnail = result.preview.scaled(thumbnail, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    Read result{stampOf(path), box, {}, {}, {}};
+    PictureAsk ask;
+    ask.box = box.isEmpty() ? thumbnail : box;
+    ask.oriented = false;   // the stored pixels, as the tools write them
+    ask.stopped = [stop] { return stop->load(); };
+    Picture picture = readPicture(path, ask);
+    if (!picture.ok()) {
+        result.failure = picture.failure.isEmpty() ? QStringLiteral("it could not be read") : picture.failure;
+        return result;
+    }
+    // The reader keeps a small picture at its own size; the preview fills its box as before.
+    const QSize filled = picture.image.size().scaled(ask.box, Qt::KeepAspectRatio);
+    result.preview = filled.width() > picture.image.width()
+                         ? picture.image.scaled(filled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         : std::move(picture.image);
+    result.thumbnail = result.preview.scaled(thumbnail, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return result;
 }
 
@@ -98,7 +90,7 @@ void ScaledPictures::startReading(const QString& path, QSize box) {
     whenFinished(reading, this, [this, path](Read done) {
         m_reading.remove(path);
         auto* entry = new Entry{done.stamp, done.box, QPixmap::fromImage(std::move(done.thumbnail)),
-                                QPixmap::fromImage(std::move(done.preview))};
+                                QPixmap::fromImage(std::move(done.preview)), std::move(done.failure)};
         m_entries.insert(path, entry, kilobytes(entry->thumbnail) + kilobytes(entry->preview));
         emit arrived();
     });

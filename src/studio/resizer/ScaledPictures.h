@@ -18,8 +18,9 @@ namespace nubo {
 
 // The resizer's pictures of its files, for its list and its preview. A large
 // photo takes a good part of a second to decode, so each file is read on the
-// worker pool, once for both sizes, and kept while the file is unchanged (the
-// same length and time of change): the window's thread only shows what arrived.
+// worker pool through the picture reader, once for both sizes, and kept while
+// the file is unchanged (the same length and time of change), with why there
+// is none: the window's thread only shows what arrived.
 class ScaledPictures : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +35,9 @@ public:
     // fit `box`; a read that has to start is made for `box`.
     std::optional<QPixmap> thumbnail(const QString& path, QSize box);
     std::optional<QPixmap> preview(const QString& path, QSize box);
+    // Why the file as it is now shows no picture, once read: "the file is cut
+    // short"; empty while it is read or when it shows one.
+    QString failure(const QString& path);
 
 signals:
     void arrived();
@@ -49,12 +53,14 @@ private:
         QSize box;
         QImage thumbnail;
         QImage preview;
+        QString failure;
     };
     struct Entry {
         Stamp stamp;
         QSize box;
         QPixmap thumbnail;
         QPixmap preview;
+        QString failure;
     };
     static Stamp stampOf(const QString& path);
     // Runs on the worker pool: only its arguments are touched.

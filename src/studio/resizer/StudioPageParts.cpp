@@ -1,14 +1,11 @@
 #include "studio/resizer/StudioPageParts.h"
 
 #include "core/TriggerGrammar.h"
-#include "media/PictureLimit.h"
 #include "ui/Mnemonics.h"
 #include "ui/RowChoice.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
-#include <QFile>
-#include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -60,21 +57,6 @@ QLabel* secondaryLabel(const QString& text, QWidget* parent, double scale, bool 
     }
     label->setStyleSheet(QStringLiteral("color: %1").arg(Theme::of(parent).css(Theme::Role::SecondaryText)));
     return label;
-}
-
-QPixmap scaledPicture(const QString& path, QSize box) {
-    // No picture chosen: a reader would open the empty path and log a warning.
-    if (path.isEmpty()) return {};
-    // A file whose headers claim more than a reader may hold shows no picture.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !pictureReadRefusal(file, ReadDepth::whole).isEmpty()) return {};
-    QImageReader reader(&file);
-    reader.setAutoTransform(false);
-    const QSize size = reader.size();
-    if (size.isValid() && !box.isEmpty())
-        reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio));
-    const QImage image = reader.read();
-    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
 }
 
 void fitFileNames(QListWidget* list) {

@@ -3,7 +3,6 @@
 #include "core/Clip.h"
 
 #include <QList>
-#include <QPixmap>
 #include <QString>
 
 #include <functional>
@@ -24,10 +23,6 @@ QWidget* tintedPanel(QWidget* parent, int width, double opacity);
 QLabel* boldLabel(const QString& text, QWidget* parent, int points = 0);
 // A label in the theme's secondary text colour, its font scaled by `scale`.
 QLabel* secondaryLabel(const QString& text, QWidget* parent, double scale = 1.0, bool bold = false);
-// The picture at `path` decoded at the size that fits `box` (stored pixels, no
-// orientation applied, as the tools write them); none for no path or a file
-// that is no picture.
-QPixmap scaledPicture(const QString& path, QSize box);
 // Keeps `list`'s rows within its width: a long file name is cut in the middle
 // with "…", as the editor's attachment names are, so its extension stays in view.
 void fitFileNames(QListWidget* list);

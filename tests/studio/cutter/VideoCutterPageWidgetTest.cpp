@@ -1,8 +1,10 @@
 #include "studio/cutter/VideoCutterPage.h"
 
+#include "core/support/FileBytes.h"
 #include "support/FakeFilePicker.h"
 #include "support/FileDialogKeys.h"
 #include "support/HeldPool.h"
+#include "support/HostilePictures.h"
 #include "support/KeyboardTab.h"
 #include "support/MnemonicText.h"
 #include "support/PaintedRows.h"
@@ -226,6 +228,34 @@ TEST(VideoCutterPage, TheLibraryKeepsItsRowsWhileTrimmingAndThumbnailsArriveLate
     named<QSlider>(page, "In")->setValue(10);
     named<QSlider>(page, "Out")->setValue(20);
     EXPECT_EQ(media->item(0), photoRow) << "a trim change rebuilt the library";
+}
+
+// The stage decoded a chosen still on the window's thread, whatever its size
+// or bytes. It is read on the pictures' own threads, the stage empty until the
+// picture comes; a file that cannot be shown names itself and why.
+TEST(VideoCutterPage, AStillIsReadOffTheWindowsThreadAndOneThatCannotBeShownSaysWhy) {
+    QTemporaryDir dir;
+    QImage photo(320, 200, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    ASSERT_TRUE(photo.save(dir.filePath("still.png")));
+    test::writeBytes(dir.filePath("text.png"), test::pngClaiming("tEXt", 0x7fffffff, "abc"));
+    test::FakeFilePicker picker;
+    VideoCutterPage page({}, dir.filePath("Attachments"), {}, picker);
+    page.resize(920, 660);
+    page.show();
+    auto* image = named<QLabel>(page, "Image");
+    page.model().selectMedia(dir.filePath("still.png"));
+    EXPECT_TRUE(image->pixmap().isNull()) << "read on the window's thread";
+    EXPECT_TRUE(image->isVisible());
+    ASSERT_TRUE(test::waitFor([&] { return !image->pixmap().isNull(); }));
+    const QImage shown = image->pixmap().toImage();
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::darkCyan));
+
+    page.model().selectMedia(dir.filePath("text.png"));
+    EXPECT_TRUE(image->pixmap().isNull()) << "the earlier file's picture under this one's name";
+    EXPECT_TRUE(test::waitFor([&] { return image->text() == "Could not show text.png: the file is cut short."; }))
+        << image->text().toStdString();
+    EXPECT_TRUE(image->isVisible());
 }
 
 // The stage and the media list show the name the user picked, never the

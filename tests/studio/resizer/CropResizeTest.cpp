@@ -6,6 +6,7 @@
 #include "support/HostilePictures.h"
 
 #include <QBuffer>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -72,7 +73,7 @@ int largestDifference(const QImage& a, const QImage& b) {
 
 }  // namespace
 
-TEST(CropResize, KeepsThePixelsOfEveryKindOfPngAndJpegItCrops) {
+TEST(CropResize, KeepsThePixelsOfEveryKindOfPictureItCrops) {
     QTemporaryDir dir;
     const QSize size(37, 23);
     const QImage argb = noise(size, QImage::Format_ARGB32, 1);
@@ -103,6 +104,8 @@ TEST(CropResize, KeepsThePixelsOfEveryKindOfPngAndJpegItCrops) {
         {"JPEG", saved(noise(size, QImage::Format_RGB32, 7), "JPEG")},
         {"grey JPEG", saved(noise(size, QImage::Format_Grayscale8, 8), "JPEG")},
         {"progressive JPEG", saved(noise(size, QImage::Format_RGB32, 9), "JPEG", true)},
+        // Kinds other than PNG and JPEG are read whole, then cropped.
+        {"BMP", saved(noise(size, QImage::Format_RGB32, 10), "BMP")},
     };
     for (const auto& c : cases) {
         const QString source = dir.filePath(QStringLiteral("source"));
@@ -219,22 +222,36 @@ TEST(CropResize, AStopWhileAnyStepRunsEndsItWithoutWritingAFile) {
 }
 
 // A few bytes that claim gigabytes: a text chunk said to hold 2 GB of which
-// three bytes follow, and a progressive JPEG of 280 bytes whose frame says
-// 16000 x 16000. Both fail before anything of that size is held, naming the
-// file picked and saying what is wrong, without decoding a row and without writing.
+// three bytes follow, a progressive JPEG of 280 bytes whose frame says
+// 16000 x 16000, and a BMP whose header says 16000 x 16000. Each fails before
+// anything of that size is held, naming the file picked and saying what is
+// wrong, without decoding a row and without writing. Qt's limit for the whole
+// program is left as it was (the resizer set its own there).
 TEST(CropResize, APictureThatClaimsMoreThanItHoldsFailsAtOnceSayingWhy) {
     QTemporaryDir dir;
+    const int qtLimit = QImageReader::allocationLimit();
+    QByteArray bmp;
+    QDataStream header(&bmp, QIODevice::WriteOnly);
+    header.setByteOrder(QDataStream::LittleEndian);
+    header.writeRawData("BM", 2);
+    header << quint32(70) << quint32(0) << quint32(54)                                  // file, reserved, pixels at
+           << quint32(40) << qint32(16000) << qint32(16000) << quint16(1) << quint16(24)   // 24-bit
+           << quint32(0) << quint32(0) << qint32(2835) << qint32(2835) << quint32(0) << quint32(0);
+    bmp += QByteArray(16, '\x7f');
     const QString destination = dir.filePath(QStringLiteral("out.png"));
     const struct {
         const char* name;
         QByteArray bytes;
         const char* message;
+        bool banded = true;   // Qt's readers, for other kinds, hear the stop from their headers on
     } cases[] = {
         {"text.png", test::pngClaiming("tEXt", 0x7fffffff, "abc"), "Could not open text.png: the file is cut short."},
         {"ztext.png", test::pngClaiming("zTXt", 0x7fffffff, "abc"), "Could not open ztext.png: the file is cut short."},
         {"itext.png", test::pngClaiming("iTXt", 0x7fffffff, "abc"), "Could not open itext.png: the file is cut short."},
         {"frame.jpg", test::progressiveJpegClaiming(16000),
          "Could not open frame.jpg: reading it would take 1465 MB, more than the 1024 MB a picture may use."},
+        {"huge.bmp", bmp, "Could not open huge.bmp: reading it would take 1954 MB, more than the 1024 MB a picture may use.",
+         false},
     };
     for (const auto& c : cases) {
         ASSERT_FALSE(c.bytes.isEmpty()) << c.name;
@@ -247,9 +264,12 @@ TEST(CropResize, APictureThatClaimsMoreThanItHoldsFailsAtOnceSayingWhy) {
         ASSERT_TRUE(failure) << c.name;
         EXPECT_EQ(failure->code, 1) << c.name;
         EXPECT_EQ(failure->message.toStdString(), c.message);
-        EXPECT_EQ(asked, 0) << c.name << ": decoded before it failed";
+        if (c.banded) {
+            EXPECT_EQ(asked, 0) << c.name << ": decoded before it failed";
+        }
         EXPECT_EQ(QDir(dir.path()).entryList({"*out*"}, QDir::Files | QDir::Hidden), QStringList()) << c.name;
     }
+    EXPECT_EQ(QImageReader::allocationLimit(), qtLimit);
 }
 
 // The chunks the resizer throws away are read through, not held: a real

@@ -304,7 +304,7 @@ TEST_F(MediaResizerModelTest, AFailedImageKeepsEarlierShortcutsDeliveredAndTheLa
     m->command = "one&two&three";
     m->loadTypedShortcuts();
     resize(*m);
-    EXPECT_EQ(m->message(), "Could not resize the selected images: Could not open broken.png.");
+    EXPECT_EQ(m->message(), "Could not resize the selected images: Could not open broken.png: it is not a picture.");
     ASSERT_EQ(calls.saved.size(), 1);
     EXPECT_EQ(calls.saved[0].key, "/resized");
     EXPECT_TRUE(m->outputPaths().isEmpty());
@@ -383,11 +383,14 @@ TEST_F(MediaResizerModelTest, ReportsLoadingAndSizeProblems) {
     EXPECT_EQ(m->message(), "No shortcut matched that command. Check the saved shortcut and media attachment.");
     m->loadShortcut(empty);
     EXPECT_EQ(m->message(), "\\photo has no available image attachment. Check that its media file still exists.");
-    for (const char* width : {"0", "-5", "12.5", "20000"}) {
+    for (const char* width : {"0", "-5", "12.5"}) {
         m->setWidth(width);
         resize(*m);
         EXPECT_EQ(m->message(), "Enter valid output dimensions.") << width;
     }
+    m->setWidth("20000");
+    resize(*m);
+    EXPECT_EQ(m->message(), "The output can be at most 16384 pixels a side and 100 megapixels.");
     m->setWidth("100");
     resize(*m);
     EXPECT_EQ(m->message(), "No supported images loaded.");

@@ -1,11 +1,18 @@
 #include "studio/resizer/MediaResizerPage.h"
 
+#include "core/support/FileBytes.h"
 #include "support/FakeFilePicker.h"
 #include "support/HeldPool.h"
+#include "support/HostilePictures.h"
+#include "support/KeyboardTab.h"
 #include "support/MnemonicText.h"
 #include "support/PaintedRows.h"
 #include "support/QtLog.h"
 #include "support/TestTime.h"
+#include "support/WindowActivation.h"
+#include "ui/FocusInSight.h"
+#include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -18,18 +25,59 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <vector>
+
+#include <jpeglib.h>
 
 namespace nubo {
 
 namespace {
+
+// A camera's photo as libjpeg writes it, progressive with its colour at full
+// resolution (Qt's writer halves it): at 6000 x 4000, 138 MB of coefficients
+// while it is read. One colour throughout, so it is written in a moment.
+QByteArray progressiveFullColourJpeg(int width, int height) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    for (int i = 0; i < info.num_components; ++i)
+        info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
+    jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(size_t(width) * 3);
+    for (size_t x = 0; x < row.size(); x += 3) {
+        row[x] = 0;
+        row[x + 1] = 139;
+        row[x + 2] = 139;
+    }
+    JSAMPROW rows[] = {row.data()};
+    while (info.next_scanline < info.image_height) jpeg_write_scanlines(&info, rows, 1);
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+    std::free(out);
+    return bytes;
+}
 
 class MediaResizerPageTest : public ::testing::Test {
 protected:
@@ -141,6 +189,93 @@ TEST_F(MediaResizerPageTest, PicturesAreReadOffTheWindowsThreadOnceAndLandInThei
     loading.model().setRatio("16:9");
     const QStringList changed{red, yellow, blue, red};
     EXPECT_TRUE(test::waitFor([&] { return shown() == changed; })) << shown().join(' ').toStdString();
+}
+
+// A loaded picture the reader refuses or cannot read left the preview saying
+// "Open an image to start", with ten images in the list: it names the
+// picture and says why, and the picture's row keeps the generic icon. An
+// ordinary photo of 24 MP, progressive with colour at full resolution, was
+// refused from its headers; it shows.
+TEST_F(MediaResizerPageTest, APictureWithoutAPreviewIsNamedWithWhyAndAnOrdinaryPhotoShows) {
+    test::writeBytes(dir.filePath("text.png"), test::pngClaiming("tEXt", 0x7fffffff, "abc"));
+    test::writeBytes(dir.filePath("frame.jpg"), test::progressiveJpegClaiming(16000));
+    test::writeBytes(dir.filePath("notes.png"), "not a picture");
+    test::writeBytes(dir.filePath("photo.jpg"), progressiveFullColourJpeg(6000, 4000));
+    const QStringList files{dir.filePath("text.png"), dir.filePath("frame.jpg"), dir.filePath("notes.png"), dir.filePath("photo.jpg")};
+    const Clip clip{.key = "/pictures", .files = files};
+    MediaResizerPage loading{{clip}, dir.filePath("Attachments"), ResizerActions{}, picker};
+    loading.resize(920, 660);
+    loading.show();
+    loading.model().loadShortcut(clip);
+    auto* list = loading.findChild<QListWidget*>();
+    ASSERT_EQ(list->count(), 4);
+    auto* stack = loading.findChildren<QStackedWidget*>().last();
+    QLabel* preview = nullptr;
+    const QImage placeholder =
+        symbolIcon("photo", Theme::of(&loading).color(Theme::Role::SecondaryText)).pixmap(58, 50).toImage();
+    const QString why[] = {
+        "No preview of text.png: the file is cut short.",
+        "No preview of frame.jpg: reading it would take 489 MB, more than the 256 MB a picture may use.",
+        "No preview of notes.png: it is not a picture.",
+        "",   // the photo shows
+    };
+    for (int row = 0; row < 4; ++row) {
+        loading.model().setSelectedPath(files[row]);
+        EXPECT_TRUE(test::waitFor([&] {
+            preview = qobject_cast<QLabel*>(stack->currentWidget());
+            return preview && (why[row].isEmpty() ? !preview->pixmap().isNull() : preview->text() == why[row]);
+        })) << files[row].toStdString() << ": " << (preview ? preview->text().toStdString() : "no preview");
+        EXPECT_EQ(list->item(row)->icon().pixmap(58, 50).toImage() == placeholder, !why[row].isEmpty()) << row;
+    }
+}
+
+// Space on "Resize & save shortcut" disabled it for the batch, and the
+// keyboard went on out of the page, to the window's floating "Voice search"
+// button, for the whole batch. It stays on the page, and is on the button
+// again once the button is enabled again.
+TEST_F(MediaResizerPageTest, AResizeByKeysKeepsTheKeyboardOnThePageAndThenOnTheButton) {
+    installFocusInSight();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* scroll = new QScrollArea(&window);
+    scroll->setWidgetResizable(true);
+    auto* resizer = new MediaResizerPage({}, dir.filePath("Attachments"),
+                                         ResizerActions{[this](const Clip& c) { saved.append(c); return true; }, {}, {}, {}},
+                                         picker, capture);
+    scroll->setWidget(resizer);
+    column->addWidget(scroll);
+    auto* voice = new QPushButton("Voice search", &window);   // the window's controls after the page
+    column->addWidget(voice);
+    window.resize(1100, 760);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(test::waitUntilActiveItself(&window));
+    ASSERT_EQ(resizer->model().allPaths(), QStringList{capture});
+    QPushButton* resize = nullptr;
+    for (QPushButton* b : resizer->findChildren<QPushButton*>())
+        if (b->text().startsWith("Resize")) resize = b;
+    ASSERT_TRUE(resize && resize->isEnabled());
+    test::tabInto(resize);
+    ASSERT_EQ(QApplication::focusWidget(), resize);
+    QStringList left;
+    QObject::connect(qApp, &QApplication::focusChanged, &window, [&](QWidget*, QWidget* now) {
+        if (!now || !resizer->isAncestorOf(now)) left << (now ? now->accessibleName() + now->property("text").toString() : "nothing");
+    });
+
+    {
+        const test::HeldPool held;   // the batch waits for the pool meanwhile
+        QTest::keyClick(resize, Qt::Key_Space);
+        ASSERT_TRUE(resizer->model().busy());
+        EXPECT_FALSE(resize->isEnabled());
+        for (int turn = 0; turn < 4; ++turn) QCoreApplication::processEvents();
+        EXPECT_TRUE(resizer->isAncestorOf(QApplication::focusWidget()));
+    }
+    ASSERT_TRUE(test::waitFor([&] { return !resizer->model().busy(); }));
+    for (int turn = 0; turn < 4; ++turn) QCoreApplication::processEvents();
+    EXPECT_EQ(saved.size(), 1);
+    EXPECT_TRUE(resize->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), resize);
+    EXPECT_TRUE(left.isEmpty()) << "the keyboard went to " << left.join(", ").toStdString();
 }
 
 // The page is no dialog: Return in the shortcut field loads through the

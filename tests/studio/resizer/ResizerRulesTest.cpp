@@ -72,6 +72,33 @@ TEST(ResizerRules, AcceptsOnlyPositiveCappedSizes) {
         EXPECT_FALSE(outputSize(w, h)) << w << "x" << h;
 }
 
+// A large photo at "Original" (11000 x 11000) was told "Enter valid output
+// dimensions." though its sizes are whole and positive: the line names the cap.
+TEST(ResizerRules, SaysWhyASizeIsRefused) {
+    const QString invalid = "Enter valid output dimensions.";
+    const QString capped = "The output can be at most 16384 pixels a side and 100 megapixels.";
+    const struct {
+        const char* width;
+        const char* height;
+        QString refusal;
+    } cases[] = {
+        {"1080", "1350", ""},
+        {"10000", "10000", ""},
+        {"11000", "11000", capped},
+        {"16385", "5", capped},
+        {"5", "99999999999999999", capped},
+        {"0", "5", invalid},
+        {"-5", "20000", invalid},
+        {"12.5", "5", invalid},
+        {"", "5", invalid},
+        {"5", "99999999999999999999", capped},   // past 64 bits
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(outputSizeRefusal(c.width, c.height), c.refusal) << c.width << "x" << c.height;
+        EXPECT_EQ(outputSize(c.width, c.height).has_value(), c.refusal.isEmpty()) << c.width << "x" << c.height;
+    }
+}
+
 TEST(ResizerRules, MakesFreeOutputCodesAndNumberedNames) {
     const QSet<QString> none;
     EXPECT_EQ(outputCode("resized", 1, none), "/resized");

@@ -39,6 +39,8 @@
 #include "shortcuts/dashboard/ShortcutsPage.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
 #include "shortcuts/list/ShortcutSelection.h"
+#include "shortcuts/sheets/CollectionManagerSheet.h"
+#include "shortcuts/sheets/ShortcutSheetsHost.h"
 #include "speech/VoiceSearchAssistant.h"
 #include "support/Animations.h"
 #include "support/ApplicationLoop.h"
@@ -67,6 +69,7 @@
 #include <QAbstractScrollArea>
 #include <QButtonGroup>
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QEventLoop>
 #include <QTimer>
@@ -140,7 +143,14 @@ protected:
         return area->viewport()->rect().contains(QRect(status->mapTo(area->viewport(), QPoint()), status->size())) &&
                !floatingButtons().intersects(placed) && !(notice->isVisible() && notice->geometry().intersects(placed));
     }
+    // The keyboard permission sheet a sign-in opens over the window (the fake
+    // key tap is not trusted), put away as the user must before the sidebar is in reach.
+    void closeKeyboardSheet() {
+        for (QDialog* sheet : view->findChildren<KeyboardPermissionSetupView*>()) sheet->close();
+    }
+    // QTest's click reaches a row even behind a sheet, which the pointer cannot.
     void click(const QString& section) {
+        closeKeyboardSheet();
         QAbstractButton* row = sidebar()->rowButton(section);
         ASSERT_NE(row, nullptr) << section.toStdString();
         QTest::mouseClick(row, Qt::LeftButton);
@@ -198,6 +208,62 @@ TEST_F(MainWindow, SidebarRowsSwitchTheSectionAndThePage) {
     EXPECT_TRUE(shown(regular()));
     EXPECT_TRUE(page<CollectionLibraryPage>());
     EXPECT_TRUE(app->navigation().isCurrent(QStringLiteral("Collections")));
+}
+
+// Behind a sheet the pointer and the keys cannot reach the sidebar, and a
+// screen reader's press on a row must not change the page under the sheet
+// either. A sheet over another window leaves the sidebar its presses.
+TEST_F(MainWindow, ASheetOverTheWindowKeepsItsSidebarFromChangingThePage) {
+    signIn();
+    view->show();
+    closeKeyboardSheet();
+    const auto pressByScreenReader = [&](const QString& section) {
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(sidebar()->rowButton(section));
+        ASSERT_TRUE(row && row->actionInterface()) << section.toStdString();
+        row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    };
+    QWidget elsewhere;
+    elsewhere.show();
+    const auto dialog = [](QWidget* over, Qt::WindowModality modality) {
+        auto* shown = new QDialog(over);
+        shown->setAttribute(Qt::WA_DeleteOnClose);
+        shown->setWindowModality(modality);
+        shown->show();
+        return shown;
+    };
+    const struct {
+        const char* sheet;
+        std::function<QDialog*()> open;
+        bool blocksTheWindow;
+    } cases[] = {
+        {"a shortcut sheet",
+         [&]() -> QDialog* {
+             app->sheets().openCollectionManager();
+             return view->findChild<CollectionManagerSheet*>();
+         },
+         true},
+        {"an application-modal dialog", [&] { return dialog(view.get(), Qt::ApplicationModal); }, true},
+        {"a sheet over another window", [&] { return dialog(&elsewhere, Qt::WindowModal); }, false},
+    };
+    const QString away = QStringLiteral("Collections");
+    for (const auto& c : cases) {
+        app->navigation().setSection(SidebarModel::dashboardSection);
+        QWidget* before = regular()->page();
+        QPointer<QDialog> sheet = c.open();
+        ASSERT_TRUE(sheet && sheet->isVisible()) << c.sheet;
+        if (c.blocksTheWindow) {
+            for (const QString& section : SidebarModel::sections()) pressByScreenReader(section);
+            EXPECT_EQ(app->navigation().section(), SidebarModel::dashboardSection) << c.sheet;
+            EXPECT_EQ(regular()->page(), before) << c.sheet;
+            sheet->reject();
+            ASSERT_TRUE(test::waitFor([&] { return !sheet; })) << c.sheet;
+        }
+        // Without a sheet over the window its press changes the page still.
+        pressByScreenReader(away);
+        EXPECT_EQ(app->navigation().section(), away) << c.sheet;
+        EXPECT_TRUE(page<CollectionLibraryPage>()) << c.sheet;
+        if (sheet) sheet->reject();
+    }
 }
 
 // A control deep inside a page may change the section: the page it runs in

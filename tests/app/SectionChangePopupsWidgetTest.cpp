@@ -2,6 +2,7 @@
 // is open (a screen reader can change it past the menu) closes the menu,
 // rather than leave it over the new page acting for the one that went.
 #include "app/AppActions.h"
+#include "app/KeyboardPermissionSetupView.h"
 #include "app/Sidebar.h"
 #include "app/SidebarModel.h"
 #include "core/BuilderSettings.h"
@@ -31,6 +32,9 @@ protected:
         signIn();
         view->resize(1280, 810);
         view->show();
+        // The keyboard permission sheet a sign-in opens (the fake key tap is not
+        // trusted) would keep every press from the sidebar behind it.
+        for (QDialog* sheet : view->findChildren<KeyboardPermissionSetupView*>()) sheet->close();
     }
 
     // The shown button of the current page named `name`, once the page shows it.

@@ -8,7 +8,6 @@
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -16,7 +15,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace nubo {
 
@@ -49,26 +47,6 @@ struct Look {
 };
 
 using Role = Theme::Role;
-
-// True while a modal window keeps the pointer and the keys from `widget`'s
-// window, by Qt's own rule: an application-modal one from every window but its
-// own family, a window-modal one from the windows it shares a line with.
-bool behindModal(const QWidget* widget) {
-    const QWindow* own = widget->window()->windowHandle();
-    if (!own) return false;
-    QList<QWindow*> modals;
-    for (QWindow* window : QGuiApplication::topLevelWindows())
-        if (window->isModal() && window->isVisible()) modals.append(window);
-    // A native dialog's window stays hidden while Qt counts it as shown.
-    if (QWindow* top = QGuiApplication::modalWindow(); top && !modals.contains(top)) modals.append(top);
-    for (const QWindow* modal : modals) {
-        if (modal == own || modal->isAncestorOf(own, QWindow::IncludeTransients)) continue;
-        if (modal->modality() == Qt::ApplicationModal) return true;
-        for (const QWindow* line = own; line; line = line->parent(QWindow::IncludeTransients))
-            if (line->isAncestorOf(modal, QWindow::IncludeTransients)) return true;
-    }
-    return false;
-}
 
 QLabel* whiteLabel(const QString& text, const QString& style, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -122,11 +100,7 @@ Sidebar::Sidebar(SidebarModel& model, QWidget* parent) : QWidget(parent), m_mode
         row->setCursor(Qt::PointingHandCursor);
         row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         row->setIconSize(QSize(Look::symbolSize, Look::symbolSize));
-        // Behind a sheet the pointer and the keys cannot press a row; a screen
-        // reader's press comes through click() past the sheet, so it is refused here.
-        connect(row, &QPushButton::clicked, this, [this, section] {
-            if (!behindModal(this)) m_model.choose(section);
-        });
+        connect(row, &QPushButton::clicked, this, [this, section] { m_model.choose(section); });
         rows->addWidget(row);
         m_rows.insert(section, row);
     }

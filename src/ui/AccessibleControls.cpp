@@ -1,6 +1,7 @@
 #include "ui/AccessibleControls.h"
 
 #include "ui/ApplicationFilter.h"
+#include "ui/BehindModal.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -77,7 +78,7 @@ public:
 
     QStringList actionNames() const override {
         QStringList names;
-        if (widget()->isEnabled()) {
+        if (widget()->isEnabled() && !behindModal(widget())) {
             if (menuOf(button())) names << showMenuAction();
             else if (role() == QAccessible::Button) names << pressAction();
             else names << toggleAction();
@@ -87,7 +88,8 @@ public:
     }
 
     void doAction(const QString& action) override {
-        if (!widget()->isEnabled()) return;
+        // Behind a sheet the pointer and the keys cannot press it; neither can a screen reader.
+        if (!widget()->isEnabled() || behindModal(widget())) return;
         if (action == pressAction() || action == toggleAction() || action == showMenuAction()) {
             if (auto* push = qobject_cast<QPushButton*>(object()); push && push->menu()) push->showMenu();
             else if (auto* tool = qobject_cast<QToolButton*>(object()); tool && tool->menu()) tool->showMenu();
@@ -144,14 +146,14 @@ public:
 
     QStringList actionNames() const override {
         QStringList names;
-        if (widget()->isEnabled()) names << showMenuAction() << pressAction();
+        if (widget()->isEnabled() && !behindModal(widget())) names << showMenuAction() << pressAction();
         names << QAccessibleWidget::actionNames();
         return names;
     }
 
     void doAction(const QString& action) override {
         if (action == showMenuAction() || action == pressAction()) {
-            if (!widget()->isEnabled()) return;
+            if (!widget()->isEnabled() || behindModal(widget())) return;
             if (box()->view() && box()->view()->isVisible()) box()->hidePopup();
             else box()->showPopup();
             return;

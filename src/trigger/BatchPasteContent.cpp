@@ -45,15 +45,31 @@ QString flattened(QString text) {
 }
 
 // Reads an image at the size it is drawn at, so a batch of large photos
-// costs a few small reads rather than full-size bitmaps. The sheet is built on
-// the main thread just before the paste, so the read stays here, held to the
-// reader's bounds: a picture claiming more than a picture may use is refused
-// before anything is allocated, and the batch then goes as an archive.
-QImage loadFitted(const QString& path, QSizeF box) {
-    return readPicture(path, PictureAsk{.box = box.toSize()}).image;
+// costs a few small reads rather than full-size bitmaps. Held to the reader's
+// bounds: a picture claiming more than a picture may use is refused before
+// anything is allocated, and the batch then goes as an archive.
+QImage loadFitted(const QString& path, QSizeF box, const std::function<bool()>& stopped) {
+    return readPicture(path, PictureAsk{.box = box.toSize(), .stopped = stopped}).image;
 }
 
 }  // namespace
+
+class BatchPasteContent::MadeFile {
+public:
+    explicit MadeFile(QString path) : m_path(std::move(path)) {}
+    ~MadeFile() {
+        if (!m_kept) QFile::remove(m_path);
+    }
+    MadeFile(const MadeFile&) = delete;
+    MadeFile& operator=(const MadeFile&) = delete;
+    // Called on the main thread once the worker has handed the file over: no
+    // other handle on it is left by then.
+    void keep() { m_kept = true; }
+
+private:
+    const QString m_path;
+    bool m_kept = false;
+};
 
 BatchPasteContent::Text BatchPasteContent::batchText(const QList<Clip>& clips, const QString& separator,
                                                      const LiveTokens& tokens) {
@@ -72,8 +88,23 @@ QString BatchPasteContent::batchNotice(int rows, const QString& separator, int a
            countText(attachments, QStringLiteral("media item"));
 }
 
+BatchPasteContent::Media BatchPasteContent::batchMedia(const QStringList& paths, const QString& attachmentFolder,
+                                                       const std::function<bool()>& stopped) {
+    Media media;
+    // Without the profile's folder nothing can be made: the files go as they are.
+    if (attachmentFolder.isEmpty()) {
+        media.files = paths.mid(0, mostAttachments);
+        return media;
+    }
+    media.files = aggregateBatchMedia(paths, attachmentFolder, &media.failure, stopped);
+    // A file made here has a new name, never one of `paths`.
+    if (media.files.size() == 1 && !paths.contains(media.files.first()))
+        media.made = std::make_shared<MadeFile>(media.files.first());
+    return media;
+}
+
 QStringList BatchPasteContent::aggregateBatchMedia(const QStringList& paths, const QString& attachmentFolder,
-                                                   QString* failure) {
+                                                   QString* failure, const std::function<bool()>& stopped) {
     QStringList existing;
     for (const QString& path : paths) {
         if (existing.size() == mostAttachments) break;
@@ -82,8 +113,9 @@ QStringList BatchPasteContent::aggregateBatchMedia(const QStringList& paths, con
     if (existing.size() <= 1) return existing;
     QString sheetFailure;
     if (std::all_of(existing.begin(), existing.end(), isImagePath)) {
-        if (auto sheet = writeContactSheet(existing, attachmentFolder, &sheetFailure)) return {*sheet};
+        if (auto sheet = writeContactSheet(existing, attachmentFolder, &sheetFailure, stopped)) return {*sheet};
     }
+    if (stopped && stopped()) return existing;
     QString archiveFailure;
     if (auto archive = writeArchive(existing, attachmentFolder, &archiveFailure)) return {*archive};
     if (failure) *failure = sheetFailure.isEmpty() ? archiveFailure : sheetFailure;
@@ -91,7 +123,8 @@ QStringList BatchPasteContent::aggregateBatchMedia(const QStringList& paths, con
 }
 
 std::optional<QString> BatchPasteContent::writeContactSheet(const QStringList& imagePaths,
-                                                            const QString& attachmentFolder, QString* failure) {
+                                                            const QString& attachmentFolder, QString* failure,
+                                                            const std::function<bool()>& stopped) {
     if (imagePaths.isEmpty()) return std::nullopt;
     const int n = int(std::min<qsizetype>(imagePaths.size(), mostAttachments));
     const int rows = (n + Sheet::columns - 1) / Sheet::columns;
@@ -111,11 +144,12 @@ std::optional<QString> BatchPasteContent::writeContactSheet(const QStringList& i
     }
 
     for (int i = 0; i < n; ++i) {
+        if (stopped && stopped()) return std::nullopt;
         const int column = i % Sheet::columns;
         const int row = i / Sheet::columns;
         const double cellLeft = Sheet::cellWidth * column;
         const double cellBottom = Sheet::rowHeight * (row + 1);   // top-down coordinates
-        const QImage image = loadFitted(imagePaths[i], QSizeF(Sheet::boxWidth, Sheet::boxHeight));
+        const QImage image = loadFitted(imagePaths[i], QSizeF(Sheet::boxWidth, Sheet::boxHeight), stopped);
         if (image.isNull()) return std::nullopt;   // every image must show, or the archive is used
         const QSizeF drawn = QSizeF(image.size()).scaled(Sheet::boxWidth, Sheet::boxHeight, Qt::KeepAspectRatio);
         const QRectF target(cellLeft + Sheet::boxLeft + (Sheet::boxWidth - drawn.width()) / 2,
@@ -160,42 +194,45 @@ std::optional<QString> BatchPasteContent::writeArchive(const QStringList& paths,
 
 namespace nubo {
 
-QStringList BatchPasteContent::aggregateBatchMedia(const QStringList& paths, QString* failure) const {
-    const QString folder = m_window.attachmentFolder();
-    if (folder.isEmpty()) return paths.mid(0, mostAttachments);
-    return aggregateBatchMedia(paths, folder, failure);
-}
-
-ClipboardContent::Report BatchPasteContent::prepareBatchClipboard(const QList<Clip>& clips,
-                                                                  const QString& separator) {
-    const Text text = batchText(clips, separator, LiveTokens::shared());
-    QStringList attachments;
+BatchPasteContent::Batch BatchPasteContent::readBatch(const QList<Clip>& clips, const QString& separator) const {
+    Batch batch{.text = batchText(clips, separator, LiveTokens::shared()),
+                .separator = separator,
+                .attachments = {},
+                .attachmentFolder = m_window.attachmentFolder()};
     for (const Clip& clip : clips) {
         for (const QString& file : clip.files) {
-            if (attachments.size() == mostAttachments) break;
-            attachments << file;
+            if (batch.attachments.size() == mostAttachments) break;
+            batch.attachments << file;
         }
     }
-    QString mediaFailure;
-    const QStringList media = aggregateBatchMedia(attachments, &mediaFailure);
+    const auto existing = std::count_if(batch.attachments.begin(), batch.attachments.end(),
+                                        [](const QString& path) { return QFileInfo::exists(path); });
+    batch.combinesMedia = !batch.attachmentFolder.isEmpty() && existing > 1;
+    return batch;
+}
 
-    Clip batch{.key = QStringLiteral("!batch"),
-               .name = QStringLiteral("Batch expansion"),
-               .text = QString(),
-               .group = QStringLiteral("Batch"),
-               .files = media,
-               .directMediaPaste = !media.isEmpty()};
+ClipboardContent::Report BatchPasteContent::prepareBatchClipboard(const Batch& batch, const Media& media) {
+    const Text& text = batch.text;
+    Clip clip{.key = QStringLiteral("!batch"),
+              .name = QStringLiteral("Batch expansion"),
+              .text = QString(),
+              .group = QStringLiteral("Batch"),
+              .files = media.files,
+              .directMediaPaste = !media.files.isEmpty()};
     ClipboardRequest request;
     request.includeText = !text.joined.isEmpty();
-    request.includeMedia = !media.isEmpty();
+    request.includeMedia = !media.files.isEmpty();
     request.textOverride = text.joined;
     if (text.joined.contains(u'\n')) request.tabularRows = text.rows;
-    auto report = ClipboardContent::prepareClipboard(m_window.pasteboard(), batch, request);
+    auto report = ClipboardContent::prepareClipboard(m_window.pasteboard(), clip, request);
+    // The clipboard names the file now: it stays whether or not the paste follows.
+    if (media.made) media.made->keep();
+    const QString& mediaFailure = media.failure;
     if (!mediaFailure.isEmpty()) {
         const QString combine = QStringLiteral("could not combine the media: ") + mediaFailure;
         report.problem = report.problem.isEmpty() ? combine : report.problem + QStringLiteral(" \u00B7 ") + combine;
     }
-    report.pasted = batchNotice(int(text.rows.size()), separator, int(attachments.size()));
+    report.pasted = batchNotice(int(text.rows.size()), batch.separator, int(batch.attachments.size()));
     report.notice = report.pasteable
         ? report.pasted +
               (mediaFailure.isEmpty()

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace nubo {
@@ -16,9 +18,10 @@ class TriggerContext;
 
 // The clipboard content of a batch request: the shortcuts' texts joined into
 // one text, and their attachments gathered into at most one media item (a
-// contact sheet of the images, or a zip archive) or a few files. Built on the
-// main thread before the paste-back starts, so the clipboard is complete when
-// the paste chord arrives.
+// contact sheet of the images, or a zip archive) or a few files. The texts are
+// read when the code is typed; combining several files reads and writes them,
+// so it runs on a worker thread, and the clipboard is set on the main thread
+// once the media are made, before the paste-back starts.
 class BatchPasteContent {
 public:
     static constexpr int mostAttachments = 10;
@@ -49,30 +52,61 @@ public:
     // "Pasted 3 text shortcuts on separate lines and 2 media item(s)".
     static QString batchNotice(int rows, const QString& separator, int attachments);
 
+    // A batch as read when its code is typed: the texts (live tokens resolved
+    // then), the attachments (the first 10 named) and the folder a file that
+    // combines them goes to (empty before the profile's store exists).
+    struct Batch {
+        Text text;
+        QString separator;
+        QStringList attachments;
+        QString attachmentFolder;
+        // Several existing attachments make one file: the contact sheet reads
+        // every picture and the archive copies every file, which takes a while.
+        bool combinesMedia = false;
+    };
+
+    // A file made for a batch's media, removed when the last handle on it goes
+    // unless it reached the clipboard: a paste that never happens leaves
+    // nothing in the attachment folder.
+    class MadeFile;
+    // The media of a batch as they go onto the clipboard. Only values: made on
+    // a worker thread, handed to the main thread.
+    struct Media {
+        QStringList files;
+        QString failure;                   // why they could not be combined; empty when nothing was refused
+        std::shared_ptr<MadeFile> made{};  // the sheet or archive written for them, if any
+    };
+    // aggregateBatchMedia() with the file it made; touches only its arguments
+    // and the files they name, so it may run on any thread.
+    static Media batchMedia(const QStringList& paths, const QString& attachmentFolder,
+                            const std::function<bool()>& stopped = {});
+
     // The existing files among `paths` (the first 10): none or one as they
     // are; several images as one PNG contact sheet; anything else as one zip
     // archive with one top folder. New files go to `attachmentFolder`, named
     // "Nubo-Batch-<UUID>.png" or ".zip". When neither can be made the files
     // themselves are handed over, and `failure` receives why the first file
-    // that could not be written was not (empty when none was refused).
+    // that could not be written was not (empty when none was refused). Once
+    // `stopped` says so (the paste was dropped), nothing more is read or made.
     static QStringList aggregateBatchMedia(const QStringList& paths, const QString& attachmentFolder,
-                                           QString* failure = nullptr);
-    // No value when an image cannot be read (without a `failure`) or the file
-    // cannot be written (with the reason in `failure`).
+                                           QString* failure = nullptr, const std::function<bool()>& stopped = {});
+    // No value when an image cannot be read or the sheet was stopped (without
+    // a `failure`) or the file cannot be written (with the reason in `failure`).
     static std::optional<QString> writeContactSheet(const QStringList& imagePaths, const QString& attachmentFolder,
-                                                    QString* failure = nullptr);
+                                                    QString* failure = nullptr,
+                                                    const std::function<bool()>& stopped = {});
     static std::optional<QString> writeArchive(const QStringList& paths, const QString& attachmentFolder,
                                                QString* failure = nullptr);
 
     explicit BatchPasteContent(TriggerContext& window) : m_window(window) {}
 
-    // Puts the batch of `clips` (resolved, in request order, not empty) on the
-    // clipboard and sets the window's notice, which also says why the media
-    // went as separate files when their combined file could not be written. The report tells whether
-    // anything was written; when not, the caller must leave the typed trigger.
-    ClipboardContent::Report prepareBatchClipboard(const QList<Clip>& clips,
-                                                   const QString& separator = lineSeparator);
-    QStringList aggregateBatchMedia(const QStringList& paths, QString* failure = nullptr) const;
+    // Reads the batch of `clips` (resolved, in request order, not empty).
+    Batch readBatch(const QList<Clip>& clips, const QString& separator = lineSeparator) const;
+    // Puts `batch` with its `media` on the clipboard and sets the window's
+    // notice, which also says why the media went as separate files when their
+    // combined file could not be written. The report tells whether anything
+    // was written; when not, the caller must leave the typed trigger.
+    ClipboardContent::Report prepareBatchClipboard(const Batch& batch, const Media& media);
 
 private:
     TriggerContext& m_window;

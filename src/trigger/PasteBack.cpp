@@ -47,7 +47,7 @@ void PasteBack::countTyping(const KeyEvent& event) {
 }
 
 void PasteBack::pasteAfterWait(const PasteTarget& target, int removeCount, const QString& typedNotice,
-                               const QString& problem) {
+                               const QString& problem, const QString& pasted) {
     if (m_typedKeys != target.typedKeys) {
         m_notice(withProblem(typedNotice, problem));
         return;
@@ -56,7 +56,7 @@ void PasteBack::pasteAfterWait(const PasteTarget& target, int removeCount, const
         m_notice(withProblem(focusMoved, problem));
         return;
     }
-    pasteIntoReturnApp(target.window, removeCount, problem);
+    pasteIntoReturnApp(target.window, removeCount, problem, pasted);
 }
 
 void PasteBack::pasteIntoReturnApp(const WindowRef& returnApp, int removeCount, const QString& problem,

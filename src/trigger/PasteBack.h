@@ -56,7 +56,8 @@ public:
     // take the user's newer typing, or hit another window. Otherwise the result
     // stays on the clipboard and the notice says why (`typedNotice` for typing).
     void pasteAfterWait(const PasteTarget& target, int removeCount,
-                        const QString& typedNotice = typedMeanwhileNotice, const QString& problem = {});
+                        const QString& typedNotice = typedMeanwhileNotice, const QString& problem = {},
+                        const QString& pasted = {});
     // Counts the user's key presses; modifiers alone change no text.
     void countTyping(const KeyEvent& event);
 

@@ -6,6 +6,9 @@
 #include "core/ShortcutBatchRequest.h"
 #include "core/TextCharacters.h"
 #include "core/TriggerGrammar.h"
+#include "core/WexaAccountStore.h"
+#include "core/WhenFinished.h"
+#include "core/WorkerPool.h"
 #include "platform/KeySender.h"
 #include "platform/KeyTap.h"
 #include "platform/Pasteboard.h"
@@ -21,6 +24,10 @@
 #include "trigger/UsageMetrics.h"
 
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
+#include <memory>
 
 namespace nubo {
 
@@ -136,10 +143,43 @@ bool ShortcutExpansion::deliver(const Clip& clip, const ClipboardRequest& reques
 }
 
 bool ShortcutExpansion::deliverBatch(const QList<Clip>& clips, const QString& separator, int removeCount) {
-    BatchPasteContent batch(m_window);
-    const auto report = batch.prepareBatchClipboard(clips, separator);
-    if (!report.pasteable) return false;
-    m_window.pasteBack().pasteIntoReturnApp(m_window.returnApp, removeCount, report.problem, report.pasted);
+    BatchPasteContent content(m_window);
+    const BatchPasteContent::Batch batch = content.readBatch(clips, separator);
+    if (!batch.combinesMedia) {
+        const auto media = BatchPasteContent::batchMedia(batch.attachments, batch.attachmentFolder);
+        const auto report = content.prepareBatchClipboard(batch, media);
+        if (!report.pasteable) return false;
+        m_window.pasteBack().pasteIntoReturnApp(m_window.returnApp, removeCount, report.problem, report.pasted);
+        return true;
+    }
+    // Several existing files: the contact sheet's reads and the archive take a
+    // while, so they are made on a worker thread (which gets only values) and
+    // the batch is pasted once they arrive, only where its code was typed.
+    // Several files always give something to paste, so the typed code goes.
+    const PasteTarget target = m_window.pasteBack().captureTarget(m_window.returnApp);
+    // The paste waiting for its media: it goes with this object, or with a
+    // sign-out. The worker then stops, and a file it made goes with the media.
+    auto* waiting = new QObject(this);
+    const auto stop = std::make_shared<std::atomic<bool>>(false);
+    connect(waiting, &QObject::destroyed, [stop] { *stop = true; });
+    const QPointer<WexaAccountStore> account = m_window.account;
+    if (account)
+        connect(account, &WexaAccountStore::isAuthenticatedChanged, waiting, [waiting](bool signedIn) {
+            if (!signedIn) waiting->deleteLater();
+        });
+    auto made = QtConcurrent::run(workerPool(), [paths = batch.attachments, folder = batch.attachmentFolder, stop] {
+        return BatchPasteContent::batchMedia(paths, folder, [stop] { return stop->load(); });
+    });
+    whenFinished(made, waiting, [this, waiting, account, batch, target, removeCount](BatchPasteContent::Media media) {
+        waiting->deleteLater();
+        const bool sameProfile = m_window.isSignedIn() && m_window.account == account &&
+                                 m_window.attachmentFolder() == batch.attachmentFolder;
+        if (!sameProfile) return;
+        const auto report = BatchPasteContent(m_window).prepareBatchClipboard(batch, media);
+        if (!report.pasteable) return;
+        m_window.pasteBack().pasteAfterWait(target, removeCount, PasteBack::typedMeanwhileNotice, report.problem,
+                                            report.pasted);
+    });
     return true;
 }
 

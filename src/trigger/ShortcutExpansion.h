@@ -57,7 +57,11 @@ public:
     // nothing is sent, so the typed trigger stays; false then.
     bool deliver(const Clip& clip, const ClipboardRequest& request, int removeCount,
                  const std::optional<PasteTarget>& waitedFor = std::nullopt);
-    // Hands a batch to the clipboard and pastes it; false when nothing was written.
+    // Hands a batch to the clipboard and pastes it; false when there is
+    // nothing to paste. Media that must be combined into one file are made on
+    // a worker thread first; the paste then follows as a late result (see
+    // PasteBack::pasteAfterWait), or not at all when this object goes or the
+    // user signs out meanwhile.
     bool deliverBatch(const QList<Clip>& clips, const QString& separator, int removeCount);
     // Starts the default media download of `clip`; `completion` runs on the
     // main thread once it is over.

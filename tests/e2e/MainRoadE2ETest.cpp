@@ -5,7 +5,10 @@
 #include "support/NuboApp.h"
 #include "support/PickerWindow.h"
 
+#include <QDir>
+#include <QImage>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -52,6 +55,41 @@ TEST(SignInE2E, RegisteringSignsInAndARestartKeepsTheUserSignedIn) {
     NuboApp again;
     ASSERT_TRUE(again.start());
     EXPECT_TRUE(NuboApp::signedInOnDisk());
+}
+
+// A batch of large pictures: their contact sheet is made behind the window,
+// then the batch goes in, texts and sheet, where its code was typed.
+TEST(BatchE2E, ABatchOfPicturesPastesItsTextsWithOneContactSheet) {
+    QTemporaryDir pictures;
+    QStringList paths;
+    for (const char* name : {"harbour.jpg", "dune.jpg"}) {
+        QImage photo(3000, 2000, QImage::Format_RGB32);
+        photo.fill(Qt::darkCyan);
+        paths << pictures.filePath(name);
+        ASSERT_TRUE(photo.save(paths.last(), "JPEG"));
+    }
+    ASSERT_TRUE(NuboApp::seedShortcuts(
+        "ann", {Clip{.key = "/pair1", .name = "Pair one", .text = "one", .files = {paths[0]}},
+                Clip{.key = "/pair2", .name = "Pair two", .text = "two", .files = {paths[1]}}}));
+    NuboApp app;
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.registerAccount("ann", "correct horse"));
+    ASSERT_TRUE(NuboApp::waitForProfile(wexaProfileSlug("ann")));
+    DesktopTarget target{QStringLiteral("Batch target")};
+    ASSERT_TRUE(target.start());
+
+    ASSERT_TRUE(target.focus() && NuboApp::type("\\pair! "));
+    EXPECT_TRUE(waitUntil([&] {
+        const QString text = target.text();
+        return text.contains("one") && text.contains("two") && !text.contains("pair");
+    }, 8000)) << target.text().toStdString();
+    QString targets;
+    EXPECT_TRUE(runTool("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"}, &targets) &&
+                targets.contains("image/png"))
+        << targets.toStdString();
+    const QDir attachments(NuboApp::attachmentsFolder(wexaProfileSlug("ann")));
+    EXPECT_EQ(attachments.entryList({"Nubo-Batch-*.png"}, QDir::Files).size(), 1)
+        << attachments.entryList(QDir::Files).join(", ").toStdString();
 }
 
 TEST_F(SignedInFixture, TypedCodesExpandInAnotherApplication) {

@@ -1,14 +1,17 @@
 // Runs with a GUI application: the contact sheet draws its labels with the desktop's fonts.
 #include "trigger/BatchPasteContent.h"
 
+#include "core/WorkerPool.h"
 #include "core/support/FileSizeLimit.h"
 #include "support/HostilePictures.h"
+#include "support/TestTime.h"
 #include "trigger/LiveTokens.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
 
@@ -91,7 +94,12 @@ TEST_F(BatchFixture, SeveralImagesBecomeOneContactSheetThreeToARow) {
     const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::black, Qt::magenta};
     for (int i = 0; i < 5; ++i) paths << image(QStringLiteral("img/pic%1.png").arg(i), {600, 396}, colours[i]);
     paths[4] = image("img/LAST.JPG", {600, 396}, Qt::magenta);   // extensions compare without case
-    const QStringList result = BatchPasteContent::aggregateBatchMedia(paths, attachments());
+    // Made where a paste makes it: on a worker thread, labels and all.
+    QFuture<BatchPasteContent::Media> made = QtConcurrent::run(
+        workerPool(), [paths, folder = attachments()] { return BatchPasteContent::batchMedia(paths, folder); });
+    ASSERT_TRUE(nubo::test::waitFor([&] { return made.isFinished(); }));
+    BatchPasteContent::Media media = made.takeResult();
+    const QStringList result = media.files;
     ASSERT_EQ(result.size(), 1);
     EXPECT_TRUE(QFileInfo(result[0]).fileName().startsWith("Nubo-Batch-"));
     EXPECT_TRUE(result[0].endsWith(".png"));
@@ -111,6 +119,10 @@ TEST_F(BatchFixture, SeveralImagesBecomeOneContactSheetThreeToARow) {
     for (int x = 16; x < 120 && !labelInk; ++x)
         for (int y = 280 - 26; y < 280 - 10 && !labelInk; ++y) labelInk = sheet.pixelColor(x, y) != QColor(Qt::white);
     EXPECT_TRUE(labelInk);
+
+    // A sheet that never reached the clipboard goes with the media made for it.
+    media = {};
+    EXPECT_TRUE(created().isEmpty()) << created().join(", ").toStdString();
 }
 
 TEST_F(BatchFixture, MixedOrUndecodableMediaBecomeOneArchiveWithOneTopFolder) {
@@ -155,6 +167,17 @@ TEST_F(BatchFixture, AFullDiskHandsOverTheOriginalsAndLeavesNothing) {
     EXPECT_EQ(failure, qt_error_string(EFBIG));   // the contact sheet's, the first to fail
     EXPECT_TRUE(QDir(attachments()).entryList(QDir::Files | QDir::Hidden).isEmpty())
         << QDir(attachments()).entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
+}
+
+// A paste dropped while its media are made (a sign-out, the expansion's
+// going) stops the work: no sheet, and no archive in its place.
+TEST_F(BatchFixture, AStoppedBatchMakesNothing) {
+    const QString photo = image("a/one.png");
+    const QStringList batches[] = {{photo, image("a/two.png")}, {photo, file("b/report.pdf")}};
+    for (const QStringList& paths : batches) {
+        EXPECT_EQ(BatchPasteContent::aggregateBatchMedia(paths, attachments(), nullptr, [] { return true; }), paths);
+        EXPECT_TRUE(created().isEmpty()) << created().join(", ").toStdString();
+    }
 }
 
 TEST_F(BatchFixture, AFolderLinkingBackUpItsTreeIsArchivedOnce) {

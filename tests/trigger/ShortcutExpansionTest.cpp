@@ -3,7 +3,9 @@
 
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
+#include "core/WorkerPool.h"
 #include "core/support/FileSizeLimit.h"
+#include "support/HeldPool.h"
 #include "trigger/InlineAICommands.h"
 #include "trigger/PasteBack.h"
 #include "trigger/UsageMetrics.h"
@@ -16,6 +18,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -70,17 +73,21 @@ struct ExpansionFixture : ::testing::Test {
         QString notice;
     };
 
-    Outcome expand(const QString& trigger, const QString& suffix, int length) {
+    // `until` holds once a result made on a worker thread has arrived.
+    Outcome expand(const QString& trigger, const QString& suffix, int length,
+                   const std::function<bool()>& until = {}) {
         const int writesBefore = f.pasteboard.writes;
         f.keys.sent.clear();
         f.picker.calls.clear();
         f.window->setNotice({});
         expansion.autoExpand(trigger, suffix, length);
+        if (until) EXPECT_TRUE(nubo::test::waitFor(until)) << trigger.toStdString();
         EXPECT_TRUE(f.delays.settle());
         const bool written = f.pasteboard.writes != writesBefore;
         return {written ? f.pasteboard.text() : QStringLiteral("<untouched>"), f.keys.sent, f.picker.calls,
                 f.window->notice()};
     }
+    bool pasteSent() const { return f.keys.sent.contains("paste:42"); }
     static QStringList removed(int deletes) { return QStringList(deletes, "backspace"); }
     static QStringList pasted(int deletes) {
         QStringList keys(deletes, "backspace");
@@ -287,7 +294,7 @@ TEST_F(ExpansionFixture, WhatAPasteLacksStaysInItsLastNotice) {
     Outcome out;
     {
         nubo::test::FileSizeLimit full(0);   // the archive of the batch's media cannot be written
-        out = expand("\\duo!", " ", 6);
+        out = expand("\\duo!", " ", 6, [this] { return pasteSent(); });
     }
     const QString combined = QString::fromUtf8(
         "Pasted 2 text shortcuts on separate lines and 2 media items into Mousepad \u00B7 could not combine the media: ");
@@ -381,4 +388,74 @@ TEST_F(ExpansionFixture, DefaultMediaPastesOnlyOnceItArrivesAndOnlyWhereTheUserS
     EXPECT_TRUE(f.delays.settle());
     EXPECT_TRUE(f.keys.sent.isEmpty());
     EXPECT_TRUE(f.window->notice().startsWith("The result is on the clipboard")) << f.window->notice().toStdString();
+}
+
+// A contact sheet reads every picture of the batch, ~300 ms for one large
+// photo: built on the window's thread it froze the window until the paste.
+TEST_F(ExpansionFixture, ABatchsMediaAreMadeOnAWorkerAndPastedOnceTheyArrive) {
+    const QString second = f.temp.filePath("second.png");
+    QImage image(6, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(second));
+    QList<Clip> clips = f.db->clips();
+    clips << Clip{.key = "/pair1", .name = "Pair one", .text = "one", .files = {photo}}
+          << Clip{.key = "/pair2", .name = "Pair two", .text = "two", .files = {second}};
+    f.db->setClips(clips);
+    const QDir attachments(f.window->attachmentFolder());
+    const auto sheets = [&] { return attachments.entryList({"Nubo-Batch-*"}, QDir::Files); };
+
+    const int writesBefore = f.pasteboard.writes;
+    f.keys.sent.clear();
+    {
+        nubo::test::HeldPool held;
+        // Back at once with every worker held: the window's thread waits
+        // for none of them, and nothing goes in before the sheet is made.
+        expansion.autoExpand("\\pair!", " ", 7);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.pasteboard.writes, writesBefore);
+        EXPECT_TRUE(f.keys.sent.isEmpty());
+    }
+    ASSERT_TRUE(nubo::test::waitFor([&] { return pasteSent(); }));
+    EXPECT_EQ(f.keys.sent, pasted(7));
+    EXPECT_EQ(f.pasteboard.text(), "one\r\ntwo");
+    EXPECT_TRUE(f.pasteboard.data->hasFormat("image/png"));   // the sheet, the one image the batch made
+    EXPECT_EQ(sheets().size(), 1);
+    EXPECT_EQ(f.window->notice(), "Pasted 2 text shortcuts on separate lines and 2 media items into Mousepad");
+
+    // What happens while the sheet is made decides where it goes. Typing
+    // leaves it on the clipboard; a sign-out, or the expansion's going, drops
+    // the paste and the sheet made for it.
+    struct Case {
+        const char* name;
+        std::function<void(std::unique_ptr<ShortcutExpansion>&)> meanwhile;
+        bool onClipboard;
+    };
+    const Case cases[] = {
+        {"typed on", [&](auto&) { f.tap.press(FakeKeyTap::key("x")); }, true},
+        {"signed out", [&](auto&) { f.account->signOut(); }, false},
+        {"expansion gone", [](auto& own) { own.reset(); }, false},
+    };
+    for (const Case& c : cases) {
+        for (const QString& sheet : sheets()) QFile::remove(attachments.filePath(sheet));
+        f.signIn("abc");
+        auto own = std::make_unique<ShortcutExpansion>(*f.window);
+        const int writes = f.pasteboard.writes;
+        f.keys.sent.clear();
+        {
+            nubo::test::HeldPool held;
+            own->autoExpand("\\pair!", " ", 7);
+            c.meanwhile(own);
+        }
+        // The worker needs nothing of this thread; then what it made is kept or goes.
+        ASSERT_TRUE(workerPool()->waitForDone(nubo::test::scaledMs(5000))) << c.name;
+        ASSERT_TRUE(nubo::test::waitFor(
+            [&] { return f.pasteboard.writes != writes ? sheets().size() == 1 : sheets().isEmpty(); }))
+            << c.name;
+        ASSERT_TRUE(f.delays.settle()) << c.name;
+        EXPECT_EQ(f.pasteboard.writes != writes, c.onClipboard) << c.name;
+        EXPECT_EQ(sheets().size(), c.onClipboard ? 1 : 0) << c.name;
+        EXPECT_TRUE(f.keys.sent.isEmpty()) << c.name;
+        if (c.onClipboard)
+            EXPECT_TRUE(f.window->notice().startsWith(PasteBack::typedMeanwhileNotice)) << c.name;
+    }
 }

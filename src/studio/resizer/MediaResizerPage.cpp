@@ -404,9 +404,12 @@ void MediaResizerPage::keepKeyboardOnResize(bool enabled) {
     // the active one.
     if (!enabled && window()->focusWidget() == m_resize) {
         m_keyboardParked = true;
-        m_resizeRow->setAccessibleName(QStringLiteral("Busy resizing images"));
         m_resizeRow->setFocus(Qt::OtherFocusReason);
     }
+    // The row says why the button is not there: a batch under way, or none left to resize.
+    if (m_keyboardParked && !enabled)
+        m_resizeRow->setAccessibleName(m_model.busy() ? QStringLiteral("Busy resizing images")
+                                                      : QStringLiteral("No images to resize"));
     m_resize->setEnabled(enabled);
     if (enabled && m_keyboardParked) {
         m_keyboardParked = false;

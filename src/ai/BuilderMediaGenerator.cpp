@@ -5,14 +5,13 @@
 #include "ai/SharedAIClient.h"
 #include "core/AtomicFile.h"
 #include "core/WhenFinished.h"
+#include "media/PictureReader.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
-#include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -115,12 +114,16 @@ std::optional<Failure> BuilderMediaGenerator::check(const HttpResponse& response
 }
 
 Result<QByteArray> BuilderMediaGenerator::imagePNG(const QString& path) {
-    QImageReader reader(path);
-    const QImage image = reader.read();
+    // Called on a worker: a reference is someone's file until read, so it goes through the bounded reader.
+    const Picture picture = readPicture(path);
+    const QString name = QFileInfo(path).fileName();
+    if (!picture.ok())
+        return issue(QStringLiteral("Nubo could not read the reference image %1: %2. Try PNG or JPEG.")
+                         .arg(name, picture.failure));
     QByteArray png;
     QBuffer buffer(&png);
-    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") || png.isEmpty())
-        return issue(QStringLiteral("Nubo could not read the reference image ") + QFileInfo(path).fileName() +
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.image.save(&buffer, "PNG") || png.isEmpty())
+        return issue(QStringLiteral("Nubo could not read the reference image ") + name +
                      QStringLiteral(". Try PNG or JPEG."));
     return png;
 }

@@ -2,6 +2,7 @@
 
 #include "core/support/FileSizeLimit.h"
 #include "support/FakeProviderServer.h"
+#include "support/HostilePictures.h"
 #include "ui/support/HeicFiles.h"
 
 #include <QDir>
@@ -36,6 +37,9 @@ protected:
         QFile broken(path("broken.png"));
         ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
         broken.write("not an image");
+        QFile claims(path("claims.png"));   // 44 bytes that claim a text of 2 GB
+        ASSERT_TRUE(claims.open(QIODevice::WriteOnly));
+        claims.write(test::pngClaiming("tEXt", 0x7fffffff, "abc"));
         ASSERT_TRUE(QDir().mkpath(path("out")));
     }
 
@@ -87,8 +91,11 @@ TEST_F(BuilderMediaGeneratorTest, ImageRequestsRefusedBeforeSending) {
         {"Anthropic", "k", {}, "Image generation is available with OpenAI or Google Gemini profiles."},
         {"xAI", "k", {}, "Image generation is available with OpenAI or Google Gemini profiles."},
         {"OpenAI", "k", {path("broken.png"), path("red.png")},
-         "Nubo could not read the reference image broken.png. Try PNG or JPEG."},
-        {"gemini", "k", {path("missing.png")}, "Nubo could not read the reference image missing.png. Try PNG or JPEG."},
+         "Nubo could not read the reference image broken.png: it is not a picture. Try PNG or JPEG."},
+        {"gemini", "k", {path("missing.png")},
+         "Nubo could not read the reference image missing.png: no such file or directory. Try PNG or JPEG."},
+        {"gemini", "k", {path("red.png"), path("claims.png")},
+         "Nubo could not read the reference image claims.png: the file is cut short. Try PNG or JPEG."},
     };
     for (const auto& c : cases) {
         const auto result = image({c.provider, c.key, "gpt-image-1", "a cat", c.references, "1:1", "1K"});

@@ -11,12 +11,14 @@
 #include "builder/views/AppCoverGeneratorSheet.h"
 #include "builder/views/AppCoverPreviewSheet.h"
 #include "builder/views/AppIconGallerySheet.h"
+#include "builder/views/CoverMedia.h"
 #include "core/AtomicFile.h"
 #include "core/AttachmentCopy.h"
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
 #include "core/RunningWrite.h"
 #include "core/SessionWork.h"
+#include "media/PictureReader.h"
 #include "ui/FileChooser.h"
 #include "ui/FlowLayout.h"
 #include "ui/SymbolIcons.h"
@@ -26,7 +28,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -34,6 +35,8 @@
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
+
+#include <atomic>
 
 namespace nubo {
 
@@ -140,6 +143,7 @@ struct BuilderEditorHeader::CopyRoad {
     QString savedNotice;      // the notice line's once this header has gone
     QString notSaved;         // what a sign-out that stopped it says
     bool announceIcon = false;
+    QString usedAs;           // "the app icon": what a picture the reader refuses could not be used as
 };
 
 QString BuilderEditorHeader::newFilePath(const QString& prefix, const QString& extension) const {
@@ -151,7 +155,22 @@ void BuilderEditorHeader::copyIntoAttachments(const QString& source, const CopyR
         m_state.setStatus(QStringLiteral("A file is still being copied. Try again when it is done."));
         return;
     }
-    auto* copy = new AttachmentCopy(this);
+    // A picture is read as the copy starts, on its worker: one the reader
+    // refuses (a few bytes that claim gigabytes) is said so and not stored.
+    // The cover's videos are not pictures.
+    auto refused = std::make_shared<QString>();   // written on the worker before the outcome is posted
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    AttachmentCopy::Options options;
+    if (road.announceIcon || !isVideoPath(source)) {
+        options.beforeFile = [refused, stop](const QString& file) {
+            PictureAsk ask;
+            ask.box = QSize(tileSize, tileSize);
+            ask.stopped = [stop] { return stop->load(); };
+            if (const Picture picture = readPicture(file, ask); !picture.ok()) *refused = picture.failure;
+        };
+    }
+    auto* copy = new AttachmentCopy(std::move(options), this);
+    connect(copy, &QObject::destroyed, [stop] { *stop = true; });
     m_copy = copy;
     const QString app = m_state.name();
     const QString target = newFilePath(road.prefix, QFileInfo(source).suffix());
@@ -165,7 +184,8 @@ void BuilderEditorHeader::copyIntoAttachments(const QString& source, const CopyR
     SessionWork* work = m_host.work;
     connect(copy, &AttachmentCopy::finished, copy,
             [copy, self = QPointer(this), defaults = &m_state.defaults(), work, app, road,
-             write = std::make_shared<RunningWrite>(target)](const AttachmentCopy::Outcome& outcome) mutable {
+             write = std::make_shared<RunningWrite>(target), refused,
+             picked = QFileInfo(source).fileName()](const AttachmentCopy::Outcome& outcome) mutable {
                 write.reset();
                 copy->deleteLater();   // its own signal is still being delivered
                 const bool shown = self && self->m_state.name() == app;
@@ -180,6 +200,14 @@ void BuilderEditorHeader::copyIntoAttachments(const QString& source, const CopyR
                     return;
                 }
                 const QString path = outcome.copied.first();
+                if (!refused->isEmpty()) {
+                    AttachmentCopy::discard({path});
+                    const QString failure =
+                        QStringLiteral("Could not use %1 as %2: %3.").arg(picked, road.usedAs, *refused);
+                    if (shown) self->m_state.setStatus(failure);
+                    else if (!self) tell(failure);
+                    return;
+                }
                 const quint64 before = defaults->writeMark();
                 defaults->setString(keys::perApp(road.setting, app), path);
                 raiseIconRevision(*defaults);
@@ -207,7 +235,7 @@ void BuilderEditorHeader::chooseAppIcon() {
     if (chosen.isEmpty()) return;
     copyIntoAttachments(chosen, {QStringLiteral("app-icon-"), keys::appIcon, QStringLiteral("Could not save the app icon: "),
                                  QStringLiteral("App icon saved for %1."), QStringLiteral("App icon saved for %1."),
-                                 QStringLiteral("The app icon for %1 was not saved."), true});
+                                 QStringLiteral("The app icon for %1 was not saved."), true, QStringLiteral("the app icon")});
 }
 
 void BuilderEditorHeader::chooseAppCover() {
@@ -215,7 +243,8 @@ void BuilderEditorHeader::chooseAppCover() {
     if (chosen.isEmpty()) return;
     copyIntoAttachments(chosen, {QStringLiteral("app-cover-"), keys::appCover, QStringLiteral("Could not save the cover media: "),
                                  QStringLiteral("App cover saved."), QStringLiteral("App cover saved for %1."),
-                                 QStringLiteral("The cover media for %1 was not saved."), false});
+                                 QStringLiteral("The cover media for %1 was not saved."), false,
+                                 QStringLiteral("the app cover")});
 }
 
 void BuilderEditorHeader::pickGallerySymbol(const QString& symbol) {
@@ -334,13 +363,25 @@ void BuilderEditorHeader::refresh() {
     const auto shows = v.appIconPath + u'\n' + v.appIconSymbol;
     if (shows != m_tileShows) {
         m_tileShows = shows;
-        QImageReader reader(v.appIconPath);
-        const auto image = v.appIconPath.isEmpty() ? QImage() : reader.read();
-        if (!image.isNull()) {
-            m_tile->setPixmap(QPixmap::fromImage(image.scaled(tileSize - 10, tileSize - 10, Qt::KeepAspectRatio,
-                                                              Qt::SmoothTransformation)));
-        } else {
-            m_tile->setPixmap(symbolIcon(v.appIconSymbol, theme.color(Theme::Role::OnAccent), tileSize - 26).pixmap(tileSize - 26));
+        // The symbol stands in until the icon is read, and for good when it cannot be shown.
+        m_tile->setPixmap(symbolIcon(v.appIconSymbol, theme.color(Theme::Role::OnAccent), tileSize - 26).pixmap(tileSize - 26));
+        m_tile->setToolTip({});
+        delete m_iconRead;
+        if (!v.appIconPath.isEmpty()) {
+            const qreal ratio = devicePixelRatioF();
+            PictureAsk ask;
+            ask.box = QSize(tileSize - 10, tileSize - 10) * ratio;
+            m_iconRead = readPictureLater(this, v.appIconPath, ask,
+                                          [this, ratio, name = QFileInfo(v.appIconPath).fileName()](Picture picture) {
+                                              if (!picture.ok()) {
+                                                  m_tile->setToolTip(QStringLiteral("Could not show %1: %2.")
+                                                                         .arg(name, picture.failure));
+                                                  return;
+                                              }
+                                              QPixmap icon = QPixmap::fromImage(picture.image);
+                                              icon.setDevicePixelRatio(ratio);
+                                              m_tile->setPixmap(icon);
+                                          });
         }
     }
     auto* menu = m_cover->menu();

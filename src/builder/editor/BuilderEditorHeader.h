@@ -55,7 +55,8 @@ private:
     // on the worker pool (a cover may be a long video), its progress on the status
     // line, and stores it as the setting `road` names for the app that was open
     // when it began. With the session's work it runs on after this header goes
-    // and tells its outcome on the notice line; a sign-out stops it.
+    // and tells its outcome on the notice line; a sign-out stops it. A picture
+    // the reader cannot show is said so instead, and not stored.
     void copyIntoAttachments(const QString& source, const CopyRoad& road);
     QString newFilePath(const QString& prefix, const QString& extension) const;
     FileChooser& chooser();
@@ -68,6 +69,7 @@ private:
     QToolButton* m_cover;
     QLineEdit* m_credits;
     QString m_tileShows;
+    QPointer<QObject> m_iconRead;   // the icon the tile waits for
     QPointer<AttachmentCopy> m_copy;   // the session's child while there is a session
 };
 

@@ -5,12 +5,13 @@
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
-#include <QCache>
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QUrl>
+
+#include <cmath>
 
 namespace nubo {
 
@@ -48,22 +49,16 @@ private:
     QString m_symbol;
 };
 
-// Small copies of cover pictures by path, modification time and size: a strip
-// of a hundred tabs is rebuilt on every selection without decoding its covers again.
-QImage coverThumbnail(const QString& path, const QSize& size) {
-    static QCache<QString, QImage> thumbnails(1000);
-    const QFileInfo info(path);
-    if (!info.isFile()) return {};
-    const QString key = path + u'\n' + QString::number(info.lastModified().toMSecsSinceEpoch()) + u'\n' +
-                        QString::number(info.size()) + u'\n' + QString::number(size.width()) + u'x' +
-                        QString::number(size.height());
-    if (const QImage* kept = thumbnails.object(key)) return *kept;
-    const QImage full = readCoverImage(path);
-    if (full.isNull()) return {};
-    // Twice the frame, so the picture stays sharp on a high-density screen.
-    const QImage small = full.scaled(size * 2, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    thumbnails.insert(key, new QImage(small));
-    return small;
+// The box a picture is read at: a little larger than drawn, so that a window
+// dragged wider reads it again only now and then, and cards of one width share it.
+QSize readBox(QSizeF drawn) {
+    constexpr int step = 64;
+    const auto up = [](double length) { return (int(std::ceil(length)) + step - 1) / step * step; };
+    return drawn.isEmpty() ? QSize() : QSize(up(drawn.width()), up(drawn.height()));
+}
+
+bool within(QSize box, QSize asked) {
+    return asked.isValid() && box.width() <= asked.width() && box.height() <= asked.height();
 }
 
 }  // namespace
@@ -75,15 +70,56 @@ AppCoverView::AppCoverView(Media media, Look look, QWidget* parent)
         m_content = Content::Video;
         m_video = new LoopingVideoCover(QUrl::fromLocalFile(m_media.coverPath), LoopingVideoCover::Scaling::Fill, this);
         m_video->setAttribute(Qt::WA_TransparentForMouseEvents);
-    } else if (!m_media.coverPath.isEmpty() &&
-               !(m_cover = m_look.thumbnail.isValid() ? coverThumbnail(m_media.coverPath, m_look.thumbnail)
-                                                      : readCoverImage(m_media.coverPath))
-                    .isNull()) {
-        m_content = Content::Image;
-    } else if (!m_media.iconPath.isEmpty()) {
-        m_icon = readCoverImage(m_media.iconPath);
+        if (m_look.cornerBadge) m_badge = new CoverBadge(badgeSymbol(), this);
+        return;
     }
-    if (m_look.cornerBadge && m_content != Content::Tile) m_badge = new CoverBadge(badgeSymbol(), this);
+    // A tab's size is fixed: its pictures are asked for now, a card's once it has a size.
+    if (m_look.thumbnail.isValid()) readPictures();
+}
+
+void AppCoverView::readPictures() {
+    if (m_content == Content::Video) return;
+    // A tab reads at twice its frame, so the picture stays sharp on a high-density screen.
+    const QSizeF frame = m_look.thumbnail.isValid() ? QSizeF(m_look.thumbnail * 2) : QSizeF(size()) * devicePixelRatioF();
+    const double scale = m_look.thumbnail.isValid() ? 2 : devicePixelRatioF();
+    if (!m_media.coverPath.isEmpty() && !m_coverRefused) {
+        const QSize box = readBox(frame);
+        if (box.isEmpty() || within(box, m_coverAsked)) return;
+        m_coverAsked = box;
+        delete m_coverRead;
+        m_coverRead = readCoverPicture(this, m_media.coverPath, box, Qt::KeepAspectRatioByExpanding,
+                                       [this](const Picture& picture) { showCover(picture); });
+        return;
+    }
+    if (m_media.iconPath.isEmpty()) return;
+    const double padding = 2 * m_look.iconImagePadding * scale;
+    const QSize box = readBox(frame - QSizeF(padding, padding));
+    if (box.isEmpty() || within(box, m_iconAsked)) return;
+    m_iconAsked = box;
+    delete m_iconRead;
+    m_iconRead = readCoverPicture(this, m_media.iconPath, box, Qt::KeepAspectRatio, [this](const Picture& picture) {
+        m_icon = picture.image;
+        m_scaled = {};
+        update();
+    });
+}
+
+void AppCoverView::showCover(const Picture& picture) {
+    m_scaled = {};
+    update();
+    if (!picture.ok()) {
+        // The tile stands in for good, with the icon where there is one.
+        m_coverRefused = true;
+        readPictures();
+        return;
+    }
+    m_cover = picture.image;
+    m_content = Content::Image;
+    if (m_look.cornerBadge && !m_badge) {
+        m_badge = new CoverBadge(badgeSymbol(), this);
+        placeBadge();
+        m_badge->show();
+    }
 }
 
 QString AppCoverView::badgeSymbol() const {
@@ -100,11 +136,14 @@ QString AppCoverView::badgeSymbol() const {
 void AppCoverView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (m_video) m_video->setGeometry(rect());
-    if (m_badge) {
-        m_badge->move(width() - CoverBadge::inset - CoverBadge::diameter,
-                      height() - CoverBadge::inset - CoverBadge::diameter);
-        m_badge->raise();
-    }
+    placeBadge();
+    readPictures();
+}
+
+void AppCoverView::placeBadge() {
+    if (!m_badge) return;
+    m_badge->move(width() - CoverBadge::inset - CoverBadge::diameter, height() - CoverBadge::inset - CoverBadge::diameter);
+    m_badge->raise();
 }
 
 QPixmap AppCoverView::scaled(const QImage& image, const QSize& size, Qt::AspectRatioMode mode) {

@@ -4,17 +4,21 @@
 #include <QList>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 namespace nubo {
 
 class LoopingVideoCover;
+struct Picture;
 
 // The picture of a builder app: its cover video (looping, muted, only while
 // shown), else its cover image filling the area, else a generated tile of a
 // gradient with the app's icon image or symbol. Cards and tabs differ only in
 // the look of the tile and whether a small badge marks the kind of cover.
+// Pictures are read off the window's thread at the size drawn: the tile
+// stands in until the cover arrives, and for good when it cannot be shown.
 class AppCoverView : public QWidget {
     Q_OBJECT
 public:
@@ -27,7 +31,7 @@ public:
         int sparklePixels = 22;
         double sparkleOpacity = 0.75;
         bool cornerBadge = false;        // a round badge naming the kind of cover
-        QSize thumbnail;                 // when set, cover pictures are kept this small between rebuilds
+        QSize thumbnail;                 // when set, the fixed size drawn: its pictures are kept between rebuilds
     };
     struct Media {
         QString coverPath;
@@ -51,12 +55,20 @@ protected:
 
 private:
     QPixmap scaled(const QImage& image, const QSize& size, Qt::AspectRatioMode mode);
+    // Asks for the cover, or once it is refused the icon, at the size drawn
+    // now, unless a read as large was asked already.
+    void readPictures();
+    void showCover(const Picture& picture);
+    void placeBadge();
 
     Media m_media;
     Look m_look;
     Content m_content = Content::Tile;
     QImage m_cover;
     QImage m_icon;
+    bool m_coverRefused = false;
+    QSize m_coverAsked, m_iconAsked;
+    QPointer<QObject> m_coverRead, m_iconRead;
     LoopingVideoCover* m_video = nullptr;
     QWidget* m_badge = nullptr;
     QPixmap m_scaled;   // the cover or icon at the last drawn size

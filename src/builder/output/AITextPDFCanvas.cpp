@@ -2,12 +2,12 @@
 
 #include "builder/richtext/RichTextDocument.h"
 #include "core/WhenFinished.h"
+#include "media/PictureReader.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QDate>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QLocale>
 #include <QPageSize>
 #include <QPainter>
@@ -47,6 +47,7 @@ constexpr double rowHeight = 24;
 constexpr double cellInsetX = 5;
 constexpr double cellInsetY = 4;
 constexpr int backgroundScale = 2;
+constexpr int logoScale = 4;   // the logo's pixels per point: sharp in print
 
 // Fixed stand-ins for the desktop's named colours, so documents look the same everywhere.
 struct Rgb {
@@ -258,9 +259,10 @@ QByteArray AITextPDFCanvas::makePDF(const QString& title, const QString& text, c
         backgroundPages.resize(size_t(std::max(background.pageCount(), 0)));
     QImage logo;
     if (!assetPath.isEmpty() && backgroundPages.empty()) {
-        QImageReader reader(assetPath);
-        reader.setAutoTransform(true);
-        logo = reader.read();
+        // Made on a worker; the logo is someone's file until read, and it is drawn no larger than its box.
+        PictureAsk ask;
+        ask.box = logoRect.size().toSize() * logoScale;
+        logo = readPicture(assetPath, ask).image;
     }
 
     QByteArray data;

@@ -3,6 +3,7 @@
 #include "builder/richtext/RichTextDocument.h"
 #include "builder/richtext/TemplateRichEditorController.h"
 
+#include <QImage>
 #include <QSignalBlocker>
 #include <QTextDocument>
 
@@ -43,6 +44,12 @@ void RichTemplateEditor::replaceContent(const QString& text, const std::optional
         setPlainText(text);
     }
     document()->setUndoRedoEnabled(true);
+}
+
+QVariant RichTemplateEditor::loadResource(int type, const QUrl& name) {
+    // An empty picture, not nothing: for nothing the document would read the file itself.
+    if (type == QTextDocument::ImageResource) return QImage();
+    return QTextEdit::loadResource(type, name);
 }
 
 void RichTemplateEditor::writeBack() {

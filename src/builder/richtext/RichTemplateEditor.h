@@ -29,6 +29,10 @@ public:
     // and anything else as plain text. Nothing is reported back.
     void setTemplate(const QString& text, const std::optional<QByteArray>& rtfData);
 
+    // No picture: the template keeps none, and one named by pasted HTML or
+    // Markdown is someone's file, which Qt would read whole on the window's thread.
+    QVariant loadResource(int type, const QUrl& name) override;
+
 signals:
     // The template after a change of content or of a selection's formatting;
     // `rtfData` is absent when the RTF could not be written.

@@ -89,17 +89,14 @@ QWidget* AppCoverPreviewSheet::videoContent() {
 }
 
 QWidget* AppCoverPreviewSheet::pictureContent() {
-    const QImage image = readCoverImage(m_path);
-    if (!image.isNull()) {
-        auto* picture = new QLabel(this);
-        picture->setAccessibleName(QStringLiteral("Cover"));
-        picture->setPixmap(QPixmap::fromImage(
-            image.size().boundedTo(QSize(Look::pictureWidth, Look::pictureHeight)) == image.size()
-                ? image
-                : image.scaled(Look::pictureWidth, Look::pictureHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-        return picture;
-    }
-    auto* notice = new QWidget(this);
+    // Blank until the picture is read; then the picture, or the notice with the reader's reason.
+    auto* pages = new QStackedWidget(this);
+    auto* picture = new QLabel(pages);
+    picture->setAccessibleName(QStringLiteral("Cover"));
+    picture->setAlignment(Qt::AlignCenter);
+    pages->addWidget(picture);
+
+    auto* notice = new QWidget(pages);
     auto* column = new QVBoxLayout(notice);
     column->setSpacing(6);
     auto* symbol = new QLabel(notice);
@@ -111,7 +108,25 @@ QWidget* AppCoverPreviewSheet::pictureContent() {
     auto* description = secondaryText(QStringLiteral("Nubo could not load this cover file."), notice);
     description->setWordWrap(false);
     column->addWidget(description, 0, Qt::AlignHCenter);
-    return notice;
+    pages->addWidget(notice);
+
+    const qreal ratio = devicePixelRatioF();
+    readCoverPicture(this, m_path, QSize(Look::pictureWidth, Look::pictureHeight) * ratio, Qt::KeepAspectRatio,
+                     [this, pages, picture, notice, description, ratio](const Picture& read) {
+                         if (read.ok()) {
+                             QPixmap pixmap = QPixmap::fromImage(read.image);
+                             pixmap.setDevicePixelRatio(ratio);
+                             picture->setPixmap(pixmap);
+                         } else {
+                             description->setText(QStringLiteral("Nubo could not load this cover file: ") +
+                                                  read.failure + u'.');
+                             pages->setCurrentWidget(notice);
+                         }
+                         // The sheet grows to what it shows, as it would have opened with it.
+                         pages->updateGeometry();
+                         if (isVisible()) resize(size().expandedTo(sizeHint()));
+                     });
+    return pages;
 }
 
 void AppCoverPreviewSheet::showEvent(QShowEvent* event) {

@@ -6,6 +6,7 @@
 #include "ui/Theme.h"
 
 #include <QPainter>
+#include <QScreen>
 
 namespace nubo {
 
@@ -29,6 +30,13 @@ BuilderLiveMediaPreview::BuilderLiveMediaPreview(const QString& path, QWidget* p
         m_video = new LoopingVideoCover(QUrl::fromLocalFile(path), VideoFrameView::Scaling::Fit, this);
         // Only a view: no control of the playback reaches it.
         m_video->setAttribute(Qt::WA_TransparentForMouseEvents);
+    } else if (!path.isEmpty()) {
+        // As tall as the strip, and no wider than a screen: the strip never draws it larger.
+        const QSize box = QSize(screen()->size().width(), Look::height) * devicePixelRatioF();
+        readCoverPicture(this, path, box, Qt::KeepAspectRatio, [this](const Picture& picture) {
+            m_image = picture.image;
+            update();
+        });
     }
 }
 
@@ -36,7 +44,7 @@ QMediaPlayer* BuilderLiveMediaPreview::player() const { return m_video ? m_video
 
 QString BuilderLiveMediaPreview::content() const {
     if (player()) return QStringLiteral("video");
-    if (!m_video && !readCoverImage(m_path).isNull()) return QStringLiteral("image");
+    if (!m_image.isNull()) return QStringLiteral("image");
     return QStringLiteral("placeholder");
 }
 
@@ -52,8 +60,7 @@ void BuilderLiveMediaPreview::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, Look::baseShade));
     if (player()) return;   // the video view paints over this
 
-    const QImage image = m_video ? QImage() : readCoverImage(m_path);
-    if (!image.isNull()) {
+    if (const QImage& image = m_image; !image.isNull()) {
         painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, Look::imageShade));
         QSizeF drawn = image.size();
         drawn.scale(size(), Qt::KeepAspectRatio);

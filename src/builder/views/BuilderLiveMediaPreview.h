@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -11,7 +12,7 @@ class LoopingVideoCover;
 
 // The inline preview strip of one media file: a video plays muted and looped
 // while the strip is shown (and cannot be paused or scrubbed), an image is
-// shown whole, anything else shows a placeholder.
+// shown whole once read, anything else shows a placeholder.
 class BuilderLiveMediaPreview : public QWidget {
     Q_OBJECT
 public:
@@ -20,7 +21,8 @@ public:
     QString path() const { return m_path; }
     // The looping player while a video preview is shown; none otherwise.
     QMediaPlayer* player() const;
-    // What the strip shows now: "video", "image" or "placeholder".
+    // What the strip shows now: "video", "image" or "placeholder" (also
+    // while the picture is still being read, and when it cannot be shown).
     QString content() const;
 
 protected:
@@ -30,6 +32,7 @@ protected:
 private:
     QString m_path;
     LoopingVideoCover* m_video = nullptr;
+    QImage m_image;
 };
 
 }  // namespace nubo

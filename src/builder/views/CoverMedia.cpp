@@ -3,13 +3,29 @@
 #include <QCache>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QImageReader>
+#include <QObject>
 
 namespace nubo {
 
 namespace {
 
-constexpr int cachedPictures = 64;
+// Only small pictures are kept (a tab's thumbnail, a card's cover), so what
+// stays after the views go is a few megabytes, whatever the covers are.
+constexpr qsizetype keptPictureBytes = qsizetype(1) << 20;
+constexpr int keptKilobytes = 32 * 1024;
+
+QCache<QString, Picture>& keptPictures() {
+    static QCache<QString, Picture> kept(keptKilobytes);
+    return kept;
+}
+
+QString keyOf(const QString& path, QSize box, Qt::AspectRatioMode mode) {
+    const QFileInfo info(path);
+    if (!info.isFile()) return {};
+    return path + u'\n' + QString::number(info.lastModified().toMSecsSinceEpoch()) + u'\n' +
+           QString::number(info.size()) + u'\n' + QString::number(box.width()) + u'x' + QString::number(box.height()) +
+           u'\n' + QString::number(int(mode));
+}
 
 }  // namespace
 
@@ -20,20 +36,22 @@ bool isVideoPath(const QString& path) {
     return dot >= 0 && extensions.contains(name.mid(dot + 1).toLower());
 }
 
-QImage readCoverImage(const QString& path) {
-    if (path.isEmpty()) return {};
-    const QFileInfo info(path);
-    if (!info.isFile()) return {};
-    static QCache<QString, QImage> pictures(cachedPictures);
-    const QString key = path + u'\n' + QString::number(info.lastModified().toMSecsSinceEpoch()) + u'\n'
-        + QString::number(info.size());
-    if (const QImage* cached = pictures.object(key)) return *cached;
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
-    // Unreadable files are remembered too, so a broken cover is not decoded on every paint.
-    pictures.insert(key, new QImage(image), 1);
-    return image;
+QObject* readCoverPicture(QObject* receiver, const QString& path, QSize box, Qt::AspectRatioMode mode,
+                          std::function<void(const Picture&)> done) {
+    const QString key = keyOf(path, box, mode);
+    if (!key.isEmpty())
+        if (const Picture* kept = keptPictures().object(key)) {
+            done(*kept);
+            return nullptr;
+        }
+    PictureAsk ask;
+    ask.box = box;
+    ask.mode = mode;
+    return readPictureLater(receiver, path, ask, [key, done = std::move(done)](Picture picture) {
+        if (!key.isEmpty() && !picture.stopped && picture.image.sizeInBytes() <= keptPictureBytes)
+            keptPictures().insert(key, new Picture(picture), int(picture.image.sizeInBytes() / 1024) + 1);
+        done(picture);
+    });
 }
 
 }  // namespace nubo

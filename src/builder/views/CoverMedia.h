@@ -1,7 +1,13 @@
 #pragma once
 
-#include <QImage>
+#include "media/PictureReader.h"
+
+#include <QSize>
 #include <QString>
+
+#include <functional>
+
+class QObject;
 
 namespace nubo {
 
@@ -10,9 +16,15 @@ namespace nubo {
 // True when the file name's extension, in any letter case, is one of the
 // video extensions "mp4", "mov", "m4v", "avi" and "webm". Only the name counts.
 bool isVideoPath(const QString& path);
-// The picture in the file at `path`, turned upright; a null image when there
-// is none. Pictures are kept by path, modification time and size, so redrawing
-// a view does not decode the same file again.
-QImage readCoverImage(const QString& path);
+
+// Reads the picture in the file at `path` for a view, turned upright and at
+// most `box` (device pixels, filled as `mode` says), on the pictures' threads,
+// and hands it to `done` on `receiver`'s thread; deleting the returned read
+// stops it. A small picture is kept by path, modification time, size and box,
+// so a strip of tabs rebuilt on every selection does not read its covers
+// again: one kept is handed to `done` at once, before this returns nullptr.
+// A picture the reader refused is kept too, with its reason.
+QObject* readCoverPicture(QObject* receiver, const QString& path, QSize box, Qt::AspectRatioMode mode,
+                          std::function<void(const Picture&)> done);
 
 }  // namespace nubo

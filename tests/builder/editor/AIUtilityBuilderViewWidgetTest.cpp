@@ -14,6 +14,7 @@
 #include "core/SessionWork.h"
 #include "core/WorkerPool.h"
 #include "core/support/FileSizeLimit.h"
+#include "support/HostilePictures.h"
 #include "support/TestFiles.h"
 #include "support/TestTime.h"
 #include "ui/AccessibleControls.h"
@@ -673,6 +674,77 @@ TEST_F(BuilderEditorWidgetTest, HeaderCopiesIconsAndReportsCoverErrors) {
         EXPECT_EQ(shown.contains("Could not read the API key from the system keyring."), unreadable);
         EXPECT_EQ(shown.contains("API key needed"), !unreadable);
     }
+}
+
+// The tile is drawn at once with the app's symbol; the icon, read off the
+// window's thread, takes its place once read. An icon the reader refuses (44
+// bytes that claim a text of 2 GB took 2 GB and froze the window each time
+// the editor opened) leaves the symbol, and the tile says why.
+TEST_F(BuilderEditorWidgetTest, TheIconTileShowsTheSymbolUntilTheIconIsReadAndForAnIconItCannotShow) {
+    QTemporaryDir source;
+    const QString logo = source.filePath("logo.png");
+    QImage red(120, 120, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(logo));
+    const QString claims = source.filePath("claims.png");
+    test::writeFile(claims, test::pngClaiming("tEXt", 0x7fffffff, "abc"));
+    const auto redInTheMiddle = [](const QLabel* tile) {
+        const QImage shown = tile->pixmap().toImage();
+        return !shown.isNull() && shown.pixelColor(shown.width() / 2, shown.height() / 2) == QColor(Qt::red);
+    };
+    const struct {
+        QString path;
+        bool shown;
+        QString tip;
+    } cases[] = {{logo, true, ""}, {claims, false, "Could not show claims.png: the file is cut short."}};
+    for (const auto& c : cases) {
+        defaults.setString(keys::perApp(keys::appIcon, "Invoice"), c.path);
+        view.reset(new AIUtilityBuilderView(host, "Invoice"));
+        view->show();   // the app's settings are read as the editor appears
+        const auto* tile = child<QLabel>(view.get(), "App icon");
+        ASSERT_TRUE(tile);
+        EXPECT_FALSE(tile->pixmap().isNull()) << "the symbol stands in";
+        EXPECT_FALSE(redInTheMiddle(tile)) << "nothing is read on the window's thread";
+        EXPECT_TRUE(nubo::test::waitFor([&] { return redInTheMiddle(tile) == c.shown && tile->toolTip() == c.tip; }))
+            << c.path.toStdString() << ": " << tile->toolTip().toStdString();
+    }
+}
+
+// An icon or cover the reader cannot show is not called saved: the user is
+// told why, nothing is stored and the copy goes. A cover video is not a picture.
+TEST_F(BuilderEditorWidgetTest, APictureTheReaderRefusesIsNeitherSavedNorKept) {
+    QTemporaryDir source;
+    const QString claims = source.filePath("claims.png");
+    test::writeFile(claims, test::pngClaiming("tEXt", 0x7fffffff, "abc"));
+    auto& editor = open("Invoice");
+    auto* header = editor.findChild<BuilderEditorHeader*>();
+    const struct {
+        void (BuilderEditorHeader::*choose)();
+        const char* setting;
+        const char* said;
+    } cases[] = {
+        {&BuilderEditorHeader::chooseAppIcon, keys::appIcon, "Could not use claims.png as the app icon: the file is cut short."},
+        {&BuilderEditorHeader::chooseAppCover, keys::appCover, "Could not use claims.png as the app cover: the file is cut short."},
+    };
+    for (const auto& c : cases) {
+        files.answer = {claims};
+        (header->*c.choose)();
+        EXPECT_TRUE(nubo::test::waitFor([&] { return editor.state().values().status == c.said; }))
+            << editor.state().values().status.toStdString();
+        EXPECT_FALSE(defaults.contains(keys::perApp(c.setting, "Invoice"))) << c.said;
+    }
+    EXPECT_TRUE(editor.state().values().appIconPath.isEmpty());
+    EXPECT_TRUE(editor.state().values().appCoverPath.isEmpty());
+    EXPECT_FALSE(defaults.contains(keys::iconRevision));
+    workerPool()->waitForDone();
+    EXPECT_EQ(QDir(host.attachmentDirectory).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    const QString video = source.filePath("cover.mp4");
+    test::writeFile(video, "not decoded here");
+    files.answer = {video};
+    header->chooseAppCover();
+    EXPECT_TRUE(nubo::test::waitFor([&] { return editor.state().values().status == "App cover saved."; }))
+        << editor.state().values().status.toStdString();
 }
 
 // A quit while a chosen icon or cover is copied stops the copy, leaves nothing

@@ -89,7 +89,9 @@ TEST_F(BuilderHomeMedia, CardBadgeAndCoverFollowTheCoverPath) {
         card->resize(280, AppGalleryCard::cardHeight);
         card->show();
         EXPECT_TRUE(labelTexts(card.get()).contains(c.badge)) << c.path.toStdString();
-        EXPECT_EQ(card->cover()->content(), c.content) << c.path.toStdString();
+        // A cover picture is read off the window's thread: the tile stands in meanwhile.
+        if (c.content == AppCoverView::Content::Image) EXPECT_EQ(card->cover()->content(), AppCoverView::Content::Tile);
+        EXPECT_TRUE(nubo::test::waitFor([&] { return card->cover()->content() == c.content; })) << c.path.toStdString();
         if (c.content == AppCoverView::Content::Video) {
             ASSERT_TRUE(card->cover()->video());
             EXPECT_TRUE(card->cover()->video()->player()) << "plays while shown";
@@ -298,7 +300,7 @@ TEST_F(BuilderHome, TabThumbnailsFollowCoversAndTheIconNotificationRebuildsThem)
     const QList<BuilderAppTab*> tabs = workspace->header()->tabs();
     ASSERT_EQ(tabs.size(), expected.size());
     for (qsizetype i = 0; i < tabs.size(); ++i) {
-        EXPECT_EQ(tabs[i]->media()->content(), expected[i].content) << i;
+        EXPECT_TRUE(nubo::test::waitFor([&] { return tabs[i]->media()->content() == expected[i].content; })) << i;
         EXPECT_EQ(tabs[i]->media()->badgeSymbol(), expected[i].badge) << i;
         if (!expected[i].symbol.isEmpty()) EXPECT_EQ(tabs[i]->media()->media().symbol, expected[i].symbol);
     }

@@ -3,9 +3,12 @@
 #include "builder/richtext/TemplateRichEditorController.h"
 #include "core/RtfCodec.h"
 
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -223,4 +226,20 @@ TEST_F(RichTemplateEditorTest, ControllerWithoutTextViewDoesNothing) {
     controller.toggleUnderline();
     controller.setFontSize(20);
     controller.setColor(Qt::red);
+}
+
+// A picture named by pasted HTML is someone's file: the template keeps no
+// picture, so none is read (Qt would decode it whole on the window's thread).
+TEST_F(RichTemplateEditorTest, APastedPictureIsNeverRead) {
+    QTemporaryDir folder;
+    QImage red(60, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString path = folder.filePath(QStringLiteral("red.png"));
+    ASSERT_TRUE(red.save(path));
+    open(QStringLiteral("Dear client"));
+    editor->insertHtml(QStringLiteral("<img src=\"%1\">").arg(QUrl::fromLocalFile(path).toString()));
+    const QImage shown = editor->grab().toImage();
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            ASSERT_NE(shown.pixelColor(x, y), QColor(Qt::red)) << x << "," << y;
 }

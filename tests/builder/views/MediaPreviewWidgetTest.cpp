@@ -1,9 +1,11 @@
 #include "builder/views/AppCoverPreviewSheet.h"
 #include "builder/views/BuilderLiveMediaPreview.h"
 #include "builder/views/CoverMedia.h"
+#include "support/HostilePictures.h"
 #include "support/TestTime.h"
 #include "support/TestVideoClip.h"
 
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QMediaPlayer>
@@ -19,11 +21,19 @@ namespace {
 
 class MediaPreviewTest : public ::testing::Test {
 protected:
-    QString picture(const QString& name) {
+    QString picture(const QString& name, QSize size = {64, 36}) {
         const QString path = folder.filePath(name);
-        QImage image(64, 36, QImage::Format_RGB32);
+        QImage image(size, QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
         EXPECT_TRUE(image.save(path));
+        return path;
+    }
+    // 44 bytes that claim a text of 2 GB.
+    QString hostile(const QString& name) {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(test::pngClaiming("tEXt", 0x7fffffff, "abc"));
         return path;
     }
     QString gif(const QString& name) {
@@ -69,9 +79,34 @@ TEST_F(MediaPreviewTest, PreviewChoosesVideoImageOrPlaceholder) {
         BuilderLiveMediaPreview preview(c.path);
         preview.resize(400, 210);
         preview.show();
-        EXPECT_EQ(preview.content(), QString::fromLatin1(c.shown)) << c.path.toStdString();
+        // The picture is read off the window's thread: the placeholder stands in meanwhile.
+        EXPECT_EQ(preview.content(), QStringLiteral("placeholder")) << c.path.toStdString();
+        EXPECT_TRUE(nubo::test::waitFor([&] { return preview.content() == QString::fromLatin1(c.shown); }))
+            << c.path.toStdString();
         EXPECT_EQ(preview.height(), 210);
         EXPECT_EQ(preview.player(), nullptr);
+    }
+}
+
+// Covers are kept between views only while small: a large one read again
+// costs a read, where keeping it held its pixels for good.
+TEST_F(MediaPreviewTest, OnlySmallCoverPicturesAreKept) {
+    const QString path = picture("large.png", {1600, 1000});
+    QObject receiver;
+    const struct {
+        QSize box;
+        bool kept;
+    } cases[] = {{{128, 80}, true}, {{1600, 1000}, false}};
+    for (const auto& c : cases) {
+        QSize first;
+        readCoverPicture(&receiver, path, c.box, Qt::KeepAspectRatio, [&](const Picture& p) { first = p.image.size(); });
+        EXPECT_FALSE(first.isValid()) << "read off the window's thread";
+        ASSERT_TRUE(nubo::test::waitFor([&] { return first.isValid(); })) << c.box.width();
+        EXPECT_EQ(first, c.box);
+        bool again = false;
+        readCoverPicture(&receiver, path, c.box, Qt::KeepAspectRatio, [&](const Picture&) { again = true; });
+        EXPECT_EQ(again, c.kept) << c.box.width();
+        EXPECT_TRUE(nubo::test::waitFor([&] { return again; })) << c.box.width();
     }
 }
 
@@ -119,18 +154,32 @@ TEST_F(MediaPreviewTest, CoverSheetPlaysVideoWithSoundAndDonePausesIt) {
     }
 }
 
-TEST_F(MediaPreviewTest, CoverSheetShowsPictureOrNotice) {
+TEST_F(MediaPreviewTest, CoverSheetShowsThePictureOrANoticeWithTheReason) {
     AppCoverPreviewSheet readable(picture("cover.jpg"));
     EXPECT_TRUE(labels(readable).contains(QStringLiteral("Cover preview")));
-    bool hasPicture = false;
-    for (const QLabel* label : readable.findChildren<QLabel*>()) hasPicture |= !label->pixmap().isNull();
-    EXPECT_TRUE(hasPicture);
+    const auto hasPicture = [](const QWidget& sheet) {
+        for (const QLabel* label : sheet.findChildren<QLabel*>())
+            if (label->accessibleName() == QStringLiteral("Cover") && !label->pixmap().isNull()) return true;
+        return false;
+    };
+    EXPECT_TRUE(nubo::test::waitFor([&] { return hasPicture(readable); }));
     EXPECT_FALSE(labels(readable).contains(QStringLiteral("Cover unavailable")));
 
-    AppCoverPreviewSheet missing(folder.filePath("missing.jpg"));
-    missing.show();
-    EXPECT_EQ(missing.player(), nullptr);
-    EXPECT_TRUE(labels(missing).contains(QStringLiteral("Cover preview")));
-    EXPECT_TRUE(labels(missing).contains(QStringLiteral("Cover unavailable")));
-    EXPECT_TRUE(labels(missing).contains(QStringLiteral("Nubo could not load this cover file.")));
+    const struct {
+        QString path;
+        const char* said;
+    } refused[] = {
+        {folder.filePath("missing.jpg"), "Nubo could not load this cover file: no such file or directory."},
+        {hostile("claims.png"), "Nubo could not load this cover file: the file is cut short."},
+    };
+    for (const auto& c : refused) {
+        AppCoverPreviewSheet sheet(c.path);
+        sheet.show();
+        EXPECT_EQ(sheet.player(), nullptr);
+        EXPECT_TRUE(labels(sheet).contains(QStringLiteral("Cover preview")));
+        EXPECT_TRUE(nubo::test::waitFor([&] { return labels(sheet).contains(QString::fromUtf8(c.said)); }))
+            << labels(sheet).join(" | ").toStdString();
+        EXPECT_TRUE(labels(sheet).contains(QStringLiteral("Cover unavailable")));
+        EXPECT_FALSE(hasPicture(sheet));
+    }
 }

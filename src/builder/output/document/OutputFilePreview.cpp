@@ -3,11 +3,12 @@
 #include "browser/WebEngineModule.h"
 #include "builder/output/document/PdfFilePreview.h"
 #include "builder/output/document/VideoFilePreview.h"
+#include "media/PictureReader.h"
 #include "ui/EmptyStateView.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStackedLayout>
 
@@ -20,10 +21,14 @@ struct Look {
 };
 
 // The image, scaled to fit the viewport with its padding and its aspect kept,
-// inside a scroll area that shows both scroll bars.
+// inside a scroll area that shows both scroll bars. It is read off the
+// window's thread, no larger than the screen, and empty until then; `refused`
+// gets the reader's reason when it cannot be shown.
 class FittedImagePreview : public QScrollArea {
 public:
-    FittedImagePreview(QImage image, QWidget* parent) : QScrollArea(parent), m_image(std::move(image)) {
+    FittedImagePreview(const QString& path, std::function<void(QWidget* preview, const QString& failure)> refused,
+                       QWidget* parent)
+        : QScrollArea(parent) {
         setObjectName(QStringLiteral("outputImagePreview"));
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -32,7 +37,13 @@ public:
         m_label->setAlignment(Qt::AlignCenter);
         m_label->setContentsMargins(Look::imagePadding, Look::imagePadding, Look::imagePadding, Look::imagePadding);
         setWidget(m_label);
-        fit();
+        PictureAsk ask;
+        ask.box = screen()->size() * devicePixelRatioF();
+        readPictureLater(this, path, ask, [this, refused = std::move(refused)](Picture picture) {
+            if (!picture.ok()) return refused(this, picture.failure);
+            m_image = std::move(picture.image);
+            fit();
+        });
     }
 
 protected:
@@ -43,6 +54,7 @@ protected:
 
 private:
     void fit() {
+        if (m_image.isNull()) return;
         const QSize room = viewport()->size() - QSize(2 * Look::imagePadding, 2 * Look::imagePadding);
         const QSize size = m_image.size().scaled(room.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio);
         m_label->setPixmap(QPixmap::fromImage(m_image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
@@ -72,9 +84,8 @@ OutputFilePreview::Viewer OutputFilePreview::viewerFor(const QString& path) {
     if (ext == QLatin1String("pdf")) return Viewer::Pdf;
     if (ext == QLatin1String("html")) return Viewer::Html;
     if (ext == QLatin1String("mp4")) return Viewer::Video;
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    return reader.canRead() ? Viewer::Image : Viewer::Unavailable;
+    // The headers alone: the picture itself is read off the window's thread.
+    return pictureSize(path).isValid() ? Viewer::Image : Viewer::Unavailable;
 }
 
 void OutputFilePreview::setPath(const QString& path) {
@@ -90,7 +101,10 @@ void OutputFilePreview::setPath(const QString& path) {
     }
     m_path = path;
     m_viewer = viewer;
-    auto* next = makeViewer(viewer, path);
+    showViewer(makeViewer(viewer, path));
+}
+
+void OutputFilePreview::showViewer(QWidget* next) {
     m_stack->addWidget(next);
     m_stack->setCurrentWidget(next);
     m_stack->removeWidget(m_current);
@@ -107,17 +121,23 @@ QWidget* OutputFilePreview::makeViewer(Viewer viewer, const QString& path) {
         unavailable = webEngineModuleError();
         break;
     case Viewer::Video: return new VideoFilePreview(path, this);
-    case Viewer::Image: {
-        QImageReader reader(path);
-        reader.setDecideFormatFromContent(true);
-        reader.setAutoTransform(true);
-        const QImage image = reader.read();
-        if (!image.isNull()) return new FittedImagePreview(image, this);
-        break;
-    }
+    case Viewer::Image:
+        // A picture the reader refuses gives way to the notice, with its reason.
+        return new FittedImagePreview(
+            path,
+            [this, name = QFileInfo(path).fileName()](QWidget* preview, const QString& failure) {
+                if (preview != m_current) return;   // another file's viewer has taken its place
+                m_viewer = Viewer::Unavailable;
+                showViewer(unavailableNotice(QStringLiteral("Could not show %1: %2.").arg(name, failure)));
+            },
+            this);
     case Viewer::Unavailable: break;
     }
     m_viewer = Viewer::Unavailable;
+    return unavailableNotice(unavailable);
+}
+
+QWidget* OutputFilePreview::unavailableNotice(const QString& unavailable) {
     auto* notice = new EmptyStateView(QStringLiteral("doc.questionmark"), this);
     notice->setObjectName(QStringLiteral("outputPreviewUnavailable"));
     notice->setTexts(QStringLiteral("Preview unavailable"), unavailable);

@@ -9,7 +9,8 @@ namespace nubo {
 
 // The in-app viewer of a generated output file, chosen by the lower-cased
 // extension of its path: a PDF view, a sandboxed web view, a video player, a
-// fitted image, or the "Preview unavailable" notice.
+// fitted image (read off the window's thread; a picture that cannot be shown
+// turns into the notice, with the reason), or the "Preview unavailable" notice.
 class OutputFilePreview : public QWidget {
     Q_OBJECT
 public:
@@ -18,7 +19,7 @@ public:
     explicit OutputFilePreview(const QString& path, QWidget* parent = nullptr);
 
     // Which viewer a path gets; only "pdf", "html" and "mp4" are taken by
-    // name, anything else must load as an image.
+    // name, anything else must have a picture's headers.
     static Viewer viewerFor(const QString& path);
 
     QString path() const { return m_path; }
@@ -30,6 +31,8 @@ public:
 
 private:
     QWidget* makeViewer(Viewer viewer, const QString& path);
+    QWidget* unavailableNotice(const QString& description);
+    void showViewer(QWidget* next);
 
     QString m_path;
     Viewer m_viewer = Viewer::Unavailable;

@@ -5,6 +5,7 @@
 #include "builder/editor/BuilderOutputMembers.h"
 #include "builder/output/panels/MediaReferences.h"
 #include "builder/output/panels/OutputPanelCard.h"
+#include "media/PictureReader.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FileChooser.h"
 #include "ui/SidewaysWheel.h"
@@ -14,7 +15,6 @@
 #include <QFrame>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,19 +54,14 @@ QHBoxLayout* labelled(const QString& label, QComboBox* picker, QWidget* parent) 
     return row;
 }
 
-// The image filling the thumbnail frame, or nothing when it cannot be read.
-QPixmap thumbnail(const QString& path) {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid()) reader.setScaledSize(size.scaled(Metrics::thumbnail, Qt::KeepAspectRatioByExpanding));
-    const QImage image = reader.read();
-    if (image.isNull()) return {};
-    const QImage scaled = image.scaled(Metrics::thumbnail, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    const QRect frame(QPoint((scaled.width() - Metrics::thumbnail.width()) / 2,
-                             (scaled.height() - Metrics::thumbnail.height()) / 2),
-                      Metrics::thumbnail);
-    return QPixmap::fromImage(scaled.copy(frame));
+// The picture filling the thumbnail frame, its middle cut out.
+QPixmap thumbnail(const QImage& image, qreal ratio) {
+    const QSize frame = Metrics::thumbnail * ratio;
+    const QImage scaled = image.scaled(frame, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    QPixmap pixmap = QPixmap::fromImage(
+        scaled.copy(QRect(QPoint((scaled.width() - frame.width()) / 2, (scaled.height() - frame.height()) / 2), frame)));
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
 }
 
 }  // namespace
@@ -255,13 +250,19 @@ void MediaCreativeSettings::rebuildStrip(const QStringList& paths) {
         auto* row = new QHBoxLayout(tile);
         row->setContentsMargins(6, 5, 6, 5);
         row->setSpacing(6);
-        if (const auto picture = thumbnail(path); !picture.isNull()) {
+        // The thumbnail joins the tile once read off the window's thread; a file the reader refuses has none.
+        const qreal ratio = devicePixelRatioF();
+        PictureAsk ask;
+        ask.box = Metrics::thumbnail * ratio;
+        ask.mode = Qt::KeepAspectRatioByExpanding;
+        readPictureLater(tile, path, ask, [tile, row, ratio](Picture picture) {
+            if (!picture.ok()) return;
             auto* thumb = new QLabel(tile);
             thumb->setObjectName(QStringLiteral("mediaReferenceThumbnail"));
             thumb->setFixedSize(Metrics::thumbnail);
-            thumb->setPixmap(picture);
-            row->addWidget(thumb);
-        }
+            thumb->setPixmap(thumbnail(picture.image, ratio));
+            row->insertWidget(0, thumb);
+        });
         const auto name = QFileInfo(path).fileName();
         auto* label = new ElidedLabel(name, 1, tile);
         label->setMaximumWidth(Metrics::nameWidth);

@@ -5,13 +5,13 @@
 #include "builder/editor/BuilderAttachments.h"
 #include "builder/output/template/DocumentText.h"
 #include "core/Defaults.h"
+#include "media/PictureReader.h"
 #include "ui/FileChooser.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QUuid>
@@ -83,9 +83,9 @@ QList<AIImage> referenceImages(const QString& path) {
         }
         return images;
     }
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    if (const auto png = pngData(reader.read()); png && png->size() <= maxImageBytes) images.append({*png, imageMime});
+    // Read on the thread pool, through the bounded reader: a template is someone's file until read.
+    if (const auto png = pngData(readPicture(path).image); png && png->size() <= maxImageBytes)
+        images.append({*png, imageMime});
     return images;
 }
 

@@ -2,6 +2,7 @@
 #include "builder/output/document/OutputFilePreview.h"
 #include "builder/output/document/PdfFilePreview.h"
 #include "builder/output/document/VideoFilePreview.h"
+#include "support/HostilePictures.h"
 #include "support/TestTime.h"
 #include "support/TestVideoClip.h"
 #include "ui/EmptyStateView.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QMediaPlayer>
 #include <QPainter>
 #include <QPdfDocument>
@@ -101,6 +103,24 @@ TEST_F(OutputFilePreviewTest, TheViewerFollowsTheLowerCasedExtension) {
     ASSERT_TRUE(scroll);
     EXPECT_EQ(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(scroll->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_TRUE(nubo::test::waitFor([&] {
+        const auto* label = qobject_cast<QLabel*>(scroll->widget());
+        return label && !label->pixmap().isNull();
+    }));
+}
+
+// The picture is read off the window's thread; one the reader refuses (44
+// bytes that claim a text of 2 GB) gives way to the notice, with the reason.
+TEST_F(OutputFilePreviewTest, APictureItCannotShowTurnsIntoTheNoticeWithTheReason) {
+    writeFile(file("claims.png"), test::pngClaiming("tEXt", 0x7fffffff, "abc"));
+    EXPECT_EQ(OutputFilePreview::viewerFor(file("claims.png")), OutputFilePreview::Viewer::Image) << "a picture's headers";
+    OutputFilePreview preview(file("claims.png"));
+    EXPECT_TRUE(qobject_cast<QScrollArea*>(preview.viewerWidget())) << "nothing is read on the window's thread";
+    ASSERT_TRUE(nubo::test::waitFor([&] { return preview.viewer() == OutputFilePreview::Viewer::Unavailable; }));
+    auto* notice = qobject_cast<EmptyStateView*>(preview.viewerWidget());
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->title(), "Preview unavailable");
+    EXPECT_EQ(notice->description(), "Could not show claims.png: the file is cut short.");
 }
 
 TEST_F(OutputFilePreviewTest, APdfReloadsOnlyForAnotherPath) {

@@ -420,7 +420,8 @@ TEST_F(OutputPanelsWidgetTest, ReferenceTilesShowTheCopiesAndRemoveThem) {
     const auto names = media->shownReferences();
     ASSERT_EQ(names.size(), 2);
     for (const auto& name : names) EXPECT_TRUE(name.startsWith("media-reference-")) << name.toStdString();
-    EXPECT_EQ(media->findChildren<QLabel*>("mediaReferenceThumbnail").size(), 1);
+    // The picture's thumbnail joins its tile once read off the window's thread; the broken file has none.
+    EXPECT_TRUE(nubo::test::waitFor([&] { return media->findChildren<QLabel*>("mediaReferenceThumbnail").size() == 1; }));
 
     const auto first = state().values().mediaReferencePaths.first();
     QTest::mouseClick(child<QToolButton>(media, "Remove " + names.first()), Qt::LeftButton);

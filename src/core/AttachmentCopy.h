@@ -57,8 +57,9 @@ public:
         std::optional<Failure> failure;  // no room for the batch, or the items that failed
     };
 
-    // For tests: the free bytes where `folder` is, and a call made on the
-    // worker just before each file is opened.
+    // The free bytes where `folder` is (tests give their own), and a call
+    // made on the worker just before each file is opened (a look at what is
+    // copied, such as a picture's read).
     struct Options {
         std::function<qint64(const QString& folder)> freeSpace;
         std::function<void(const QString& source)> beforeFile;

@@ -4,11 +4,11 @@
 #include "core/Defaults.h"
 #include "core/ShortcutBatchRequest.h"
 #include "core/TriggerGrammar.h"
+#include "media/PictureReader.h"
 #include "picker/PickerSearch.h"
 #include "picker/PickerSettings.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <array>
 
@@ -34,11 +34,9 @@ bool hasImageExtension(const QString& path) {
 }
 
 // A reference must open as an image; a missing or foreign file is dropped
-// without a word, since the user only typed a code.
-bool opensAsImage(const QString& path) {
-    QImageReader reader(path);
-    return reader.canRead();
-}
+// without a word, since the user only typed a code. Its headers tell: the
+// resolver runs on the window's thread at every change of the query.
+bool opensAsImage(const QString& path) { return pictureSize(path).isValid(); }
 
 bool allCollectionsHidden(const Clip& clip, const QStringList& hidden) {
     if (!hidden.contains(clip.group, Qt::CaseInsensitive))

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -26,6 +27,7 @@ using Role = Theme::Role;
 struct Look {
     static constexpr QSize icon{68, 58};
     static constexpr int iconRadius = 11;
+    static constexpr int appIcon = icon.height() - 16;
     static constexpr int actionSize = 21;
 };
 
@@ -42,21 +44,32 @@ QPixmap rounded(const QPixmap& source) {
     return out;
 }
 
-// The icon a desktop entry names, or the file's own icon for a program path.
-QIcon applicationIcon(const QString& path) {
-    if (path.endsWith(QLatin1String(".desktop"))) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            while (!file.atEnd()) {
-                const QString line = QString::fromUtf8(file.readLine()).trimmed();
-                if (!line.startsWith(QLatin1String("Icon="))) continue;
-                const QString name = line.mid(5);
-                return QFileInfo(name).isAbsolute() ? QIcon(name) : QIcon::fromTheme(name);
-            }
-        }
-        return {};
+// The icon a desktop entry names (a theme name or an absolute file), or none.
+QString entryIcon(const QString& entry) {
+    QFile file(entry);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QLatin1String("Icon="))) return line.mid(5);
     }
-    return QFileIconProvider().icon(QFileInfo(path));
+    return {};
+}
+
+// The icon a desktop entry names, or the file's own icon for a program path;
+// null while an icon file is being read and when it cannot be. `file` is the
+// icon file read, if any.
+QPixmap applicationIcon(const QString& path, QString* file) {
+    if (!path.endsWith(QLatin1String(".desktop")))
+        return QFileIconProvider().icon(QFileInfo(path)).pixmap(Look::appIcon);
+    const QString name = entryIcon(path);
+    if (name.isEmpty()) return {};
+    if (!QFileInfo(name).isAbsolute()) return QIcon::fromTheme(name).pixmap(Look::appIcon);
+    *file = name;
+    const QImage image = PickerShortcutRow::applicationIcons().thumbnail(name);
+    if (image.isNull()) return {};
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(qGuiApp->devicePixelRatio());
+    return pixmap;
 }
 
 QToolButton* actionButton(const QString& name, const QString& symbol, const QColor& color, const QString& help) {
@@ -71,6 +84,13 @@ QToolButton* actionButton(const QString& name, const QString& symbol, const QCol
 }
 
 }  // namespace
+
+RowThumbnailCache& PickerShortcutRow::applicationIcons() {
+    // Never destroyed: a row may still be asking while the application exits.
+    static auto* cache = new RowThumbnailCache(QSize(Look::appIcon, Look::appIcon) * qGuiApp->devicePixelRatio(),
+                                               Qt::KeepAspectRatio);
+    return *cache;
+}
 
 PickerShortcutRow::PickerShortcutRow(Clip clip, bool savedShortcut, Actions actions, RowThumbnailCache* thumbnails,
                                      QWidget* parent)
@@ -175,6 +195,10 @@ PickerShortcutRow::PickerShortcutRow(Clip clip, bool savedShortcut, Actions acti
         connect(m_thumbnails, &RowThumbnailCache::thumbnailReady, this, [this](const QString& path) {
             if (path == m_clip.files.first()) showIcon();
         });
+    else if (!m_iconFile.isEmpty())
+        connect(&applicationIcons(), &RowThumbnailCache::thumbnailReady, this, [this](const QString& path) {
+            if (path == m_iconFile) showIcon();
+        });
 }
 
 void PickerShortcutRow::showIcon() {
@@ -191,9 +215,9 @@ void PickerShortcutRow::showIcon() {
         return;
     }
     if (const auto app = desktopIconURL(m_clip)) {
-        const QIcon icon = applicationIcon(*app);
+        const QPixmap icon = applicationIcon(*app, &m_iconFile);
         if (!icon.isNull()) {
-            m_icon->setPixmap(icon.pixmap(Look::icon.height() - 16));
+            m_icon->setPixmap(icon);
             m_icon->setStyleSheet(
                 QStringLiteral("background: %1; border-radius: 11px;").arg(Theme::current().css(Role::Panel, 0.78)));
             m_icon->setProperty("iconKind", QStringLiteral("application"));

@@ -1,34 +1,45 @@
 #include "ui/RowThumbnailCache.h"
-#include "core/WhenFinished.h"
 
-#include <QImageReader>
-#include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
+#include "media/PictureReader.h"
+
+#include <algorithm>
 
 namespace nubo {
 
 namespace {
 
-QImage decodeThumbnail(const QString& path, QSize box) {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize full = reader.size();
-    if (full.isValid()) reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatioByExpanding));
-    return reader.read();
-}
+// A thumbnail that covers its box keeps a strip picture's whole length: a
+// picture 60 pixels high and a million long is kept at its own size. What one
+// thumbnail holds stays within this many boxes' worth of pixels.
+constexpr int keptBoxes = 16;
+
+qsizetype pixels(QSize size) { return qsizetype(size.width()) * size.height(); }
 
 }  // namespace
 
-RowThumbnailCache::RowThumbnailCache(QSize size, QObject* parent) : QObject(parent), m_size(size) {}
+RowThumbnailCache::RowThumbnailCache(QSize size, QObject* parent)
+    : RowThumbnailCache(size, Qt::KeepAspectRatioByExpanding, parent) {}
+
+RowThumbnailCache::RowThumbnailCache(QSize size, Qt::AspectRatioMode mode, QObject* parent)
+    : QObject(parent), m_size(size), m_mode(mode), m_images(maxEntries * std::max<qsizetype>(1, pixels(size))) {}
 
 QImage RowThumbnailCache::thumbnail(const QString& path) {
     if (const QImage* cached = m_images.object(path)) return *cached;
     if (m_pending.contains(path)) return {};
     m_pending.insert(path);
-    whenFinished(QtConcurrent::run(decodeThumbnail, path, m_size), this, [this, path](QImage image) {
+    readPictureLater(this, path, PictureAsk{.box = m_size, .mode = m_mode}, [this, path](Picture picture) {
         m_pending.remove(path);
-        // Files that are no image are remembered as null so they are not decoded again.
-        m_images.insert(path, new QImage(std::move(image)));
+        QImage image = std::move(picture.image);
+        const qsizetype limit = keptBoxes * pixels(m_size);
+        if (!m_size.isEmpty() && pixels(image.size()) > limit) {
+            // Sampled, not averaged: the cost is the few pixels kept, not the many read.
+            const QSize kept = image.size().scaled(m_size * 4, Qt::KeepAspectRatio).expandedTo({1, 1});
+            image = image.scaled(kept, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        }
+        // A file that is no picture, or one the reader refused, is remembered as
+        // null: its placeholder shows and it is not read again.
+        const qsizetype cost = std::max<qsizetype>(1, pixels(image.size()));
+        m_images.insert(path, new QImage(std::move(image)), cost);
         emit thumbnailReady(path);
     });
     return {};

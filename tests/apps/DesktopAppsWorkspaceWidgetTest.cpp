@@ -1,11 +1,15 @@
 #include "apps/desktop/DesktopAppCatalog.h"
 #include "apps/desktop/DesktopAppsModel.h"
 #include "apps/desktop/DesktopAppsWorkspace.h"
+#include "support/HostilePictures.h"
 #include "support/ScrollVisibility.h"
+#include "support/TestFiles.h"
+#include "support/TestImages.h"
 #include "support/TestTime.h"
 #include "support/XdgApplications.h"
 #include "ui/ElidedLabel.h"
 #include "ui/EmptyStateView.h"
+#include "ui/RowThumbnailCache.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +187,37 @@ TEST_F(DesktopAppsPage, ARefreshSaysHowManyAppsItFound) {
     launcher(system(), "b.desktop", "Name=Beacon");
     ASSERT_TRUE(refresh());
     EXPECT_EQ(said(), "App list refreshed: 2 apps found.");
+}
+
+// A launcher's icon file is someone else's: its card reads it away from the
+// window's thread, at the size drawn, with a placeholder until then; one the
+// reader refuses keeps the placeholder rather than an empty picture.
+TEST_F(DesktopAppsPage, IconFilesAreReadLaterAndARefusedOneKeepsThePlaceholder) {
+    const QString good = temp.filePath("icons/good.png");
+    const QString hostile = temp.filePath("icons/hostile.png");
+    test::writeFile(good, test::pngOf({256, 256}));
+    test::writeFile(hostile, test::pngClaiming("tEXt", 0x7fffffff, "abc"));
+    launcher(system(), "good.desktop", "Name=Good\nIcon=" + good.toUtf8());
+    launcher(system(), "hostile.desktop", "Name=Hostile\nIcon=" + hostile.toUtf8());
+    scan();
+    build();
+    const auto icon = [this](const QString& name) {
+        for (auto* card : cards())
+            if (card->accessibleName() == name) return card->findChild<QLabel*>("appIcon")->pixmap().toImage();
+        return QImage();
+    };
+    const auto red = [](const QImage& image) {
+        const QRgb middle = image.isNull() ? 0 : image.pixel(image.width() / 2, image.height() / 2);
+        return qRed(middle) > 200 && qGreen(middle) < 60 && qBlue(middle) < 60;
+    };
+    const QImage placeholder = icon("Good");
+    ASSERT_FALSE(placeholder.isNull());
+    EXPECT_FALSE(red(placeholder));
+    RowThumbnailCache& files = DesktopAppsWorkspace::iconFiles();
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !files.isPending(good) && !files.isPending(hostile); }));
+    EXPECT_TRUE(red(icon("Good")));
+    EXPECT_LE(icon("Good").width(), 52);
+    EXPECT_EQ(icon("Hostile"), placeholder);
 }
 
 TEST_F(DesktopAppsPage, TheSelectedLetterTabIsScrolledIntoView) {

@@ -8,12 +8,14 @@
 #include "ui/EmptyStateView.h"
 #include "ui/ElidedLabel.h"
 #include "ui/MonospaceFont.h"
+#include "ui/RowThumbnailCache.h"
 #include "ui/SheetLook.h"
 #include "ui/SidewaysWheel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QIcon>
@@ -56,19 +58,33 @@ public:
     }
 };
 
-// Icons for the cards on screen only, kept for the next page and visit.
-QIcon applicationIcon(const QString& icon) {
+// Theme icons for the cards on screen only, kept for the next page and visit.
+QIcon themeIcon(const QString& name) {
     static QHash<QString, QIcon> cache;
-    if (const auto found = cache.constFind(icon); found != cache.constEnd()) return *found;
-    QIcon result;
-    if (QFileInfo(icon).isAbsolute()) {
-        if (QFileInfo(icon).isFile()) result = QIcon(icon);
-    } else if (!icon.isEmpty()) {
-        result = QIcon::fromTheme(icon);
-    }
-    if (result.isNull()) result = QIcon::fromTheme(QStringLiteral("application-x-executable"));
-    cache.insert(icon, result);
+    if (const auto found = cache.constFind(name); found != cache.constEnd()) return *found;
+    const QIcon result = name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
+    cache.insert(name, result);
     return result;
+}
+
+// The launcher's icon: its theme's, or its icon file once read; until then,
+// and where there is none, the executable's icon or a symbol.
+void showAppIcon(QLabel* label, const QString& icon, const QColor& symbolColor) {
+    QPixmap pixmap;
+    if (QFileInfo(icon).isAbsolute()) {
+        pixmap = QPixmap::fromImage(DesktopAppsWorkspace::iconFiles().thumbnail(icon));
+        pixmap.setDevicePixelRatio(qGuiApp->devicePixelRatio());
+    } else if (const QIcon themed = themeIcon(icon); !themed.isNull()) {
+        pixmap = themed.pixmap(Look::iconSize);
+    }
+    if (pixmap.isNull()) {
+        if (const QIcon executable = themeIcon(QStringLiteral("application-x-executable")); !executable.isNull())
+            pixmap = executable.pixmap(Look::iconSize);
+        else
+            pixmap = symbolIcon(QStringLiteral("macwindow.on.rectangle"), symbolColor, Look::iconSize - 12)
+                         .pixmap(Look::iconSize - 12);
+    }
+    label->setPixmap(pixmap);
 }
 
 QLabel* textLabel(const QString& text, QWidget* parent, int pointSize = 0, bool bold = false) {
@@ -87,6 +103,13 @@ QPushButton* symbolButton(const QString& text, const QString& symbol, const QCol
 }
 
 }  // namespace
+
+RowThumbnailCache& DesktopAppsWorkspace::iconFiles() {
+    // Never destroyed: a read may still be ending while the application exits.
+    static auto* cache = new RowThumbnailCache(QSize(Look::iconSize, Look::iconSize) * qGuiApp->devicePixelRatio(),
+                                               Qt::KeepAspectRatio);
+    return *cache;
+}
 
 DesktopAppsWorkspace::DesktopAppsWorkspace(DesktopAppsModel& model, const DesktopAppCatalog& catalog, Actions actions,
                                            QWidget* parent)
@@ -262,14 +285,17 @@ QWidget* DesktopAppsWorkspace::card(const DesktopApp& app) {
     column->setSpacing(Look::cardGap);
 
     auto* icon = new QLabel(button);
+    icon->setObjectName(QStringLiteral("appIcon"));
     icon->setFixedSize(Look::iconSize + 8, Look::iconSize + 8);
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("background: white; border-radius: %1px;").arg(Look::iconRadius));
-    const QIcon appIcon = applicationIcon(app.icon);
-    icon->setPixmap(appIcon.isNull() ? symbolIcon(QStringLiteral("macwindow.on.rectangle"),
-                                                  theme.color(Theme::Role::SecondaryText), Look::iconSize - 12)
-                                           .pixmap(Look::iconSize - 12)
-                                     : appIcon.pixmap(Look::iconSize));
+    const QColor symbolColor = theme.color(Theme::Role::SecondaryText);
+    showAppIcon(icon, app.icon, symbolColor);
+    if (iconFiles().isPending(app.icon))
+        connect(&iconFiles(), &RowThumbnailCache::thumbnailReady, icon,
+                [icon, file = app.icon, symbolColor](const QString& path) {
+                    if (path == file) showAppIcon(icon, file, symbolColor);
+                });
     column->addWidget(icon);
 
     // A long name, code or identifier ends in "…" in a narrow card; the

@@ -19,6 +19,7 @@ class AdaptiveGridLayout;
 class DesktopAppCatalog;
 class DesktopAppsModel;
 class EmptyStateView;
+class RowThumbnailCache;
 
 // The "Desktop apps" page: the installed applications as cards with their
 // shortcut codes, a search field, letter tabs and pages of 50. A click on a
@@ -35,6 +36,10 @@ public:
                          QWidget* parent = nullptr);
 
     DesktopAppsModel& model() const { return m_model; }
+
+    // The icon files launchers name: someone else's files, read on the
+    // pictures' threads at the size a card draws them, kept for the next page and visit.
+    static RowThumbnailCache& iconFiles();
 
 private:
     void rebuild();

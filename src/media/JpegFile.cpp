@@ -320,19 +320,4 @@ int jpegOrientation(QIODevice& device) {
     return 1;
 }
 
-QString jpegReadRefusal(QIODevice& device, qint64 byteLimit) {
-    if (device.isSequential() || !device.peek(3).startsWith("\xff\xd8\xff")) return {};
-    const qint64 start = device.pos();
-    jpeg_decompress_struct info{};
-    Errors errors{};
-    reportInto(info, errors);
-    Source source{};
-    qint64 wholePicture = 0;
-    // A file whose headers libjpeg cannot read is its reader's to refuse.
-    readHeaders(device, info, errors, source, &wholePicture);
-    jpeg_destroy_decompress(&info);
-    device.seek(start);
-    return wholePicture > byteLimit ? overLimitReason(wholePicture, byteLimit) : QString();
-}
-
 }  // namespace nubo

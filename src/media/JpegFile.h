@@ -40,11 +40,4 @@ int jpegOrientation(QIODevice& device);
 BandedResult readJpegInBands(QIODevice& device, const std::function<QRect(QSize)>& part, qint64 byteLimit,
                              const std::function<bool()>& stopped, QImage* image, QString* failure);
 
-// Why decoding the JPEG in `device`, at any scale, would make libjpeg hold
-// more than `byteLimit` (a progressive file's coefficients of the whole
-// picture, which Qt's reader does not count); empty when it would not, or
-// when `device` holds no JPEG. Reads the headers only and keeps the device's
-// position.
-QString jpegReadRefusal(QIODevice& device, qint64 byteLimit);
-
 }  // namespace nubo

@@ -2,6 +2,7 @@
 
 #include "core/WhenFinished.h"
 #include "media/JpegFile.h"
+#include "media/PictureLimit.h"
 #include "media/PngFile.h"
 #include "media/RowSink.h"
 

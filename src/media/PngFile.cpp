@@ -1,16 +1,15 @@
 #include "media/PngFile.h"
 
 #include "core/AtomicFile.h"
+#include "media/PictureLimit.h"
 
 #include <QBuffer>
-#include <QFileDevice>
 #include <QImage>
 #include <QImageWriter>
 #include <QScopeGuard>
 #include <QtEndian>
 
 #include <png.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -200,44 +199,6 @@ QSize pngSize(QIODevice& device) {
     const auto height = qFromBigEndian<quint32>(head.constData() + 20);
     if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu) return {};
     return QSize(int(width), int(height));
-}
-
-QString pngReadRefusal(QIODevice& device, ReadDepth depth, qint64 byteLimit) {
-    if (device.isSequential() || device.peek(8) != QByteArrayView("\x89PNG\r\n\x1a\n", 8)) return {};
-    const qint64 start = device.pos();
-    const qint64 end = device.size();
-    // A large picture is thousands of chunks: a file's headers are read where
-    // they are rather than through the device's buffer, which would copy all of it.
-    auto* file = qobject_cast<QFileDevice*>(&device);
-    const int handle = file ? file->handle() : -1;
-    const auto back = qScopeGuard([&] { device.seek(start); });
-    const auto headerAt = [&](qint64 at, uchar* header) {
-        if (handle >= 0) return ::pread(handle, header, 8, off_t(at)) == 8;
-        return device.seek(at) && device.read(reinterpret_cast<char*>(header), 8) == 8;
-    };
-    // What libpng holds as it reads: every chunk but the image data whole, and
-    // a compressed text or colour profile inflated up to its own cap. The
-    // image data is read a block at a time, so a file cut short in it only
-    // ends the read.
-    qint64 held = 0;
-    for (qint64 at = start + 8; at + 8 <= end;) {
-        uchar header[8];
-        if (!headerAt(at, header)) break;
-        const qint64 length = qFromBigEndian<quint32>(header);
-        const QByteArrayView type(header + 4, 4);
-        at += 12 + length;
-        if (type == "IDAT") {
-            // The headers end where the pixels begin.
-            if (depth == ReadDepth::headers) break;
-            continue;
-        }
-        if (at > end) return QString::fromLatin1(cutShort);
-        held += length;
-        if (type == "zTXt" || type == "iTXt" || type == "iCCP") held += PNG_USER_CHUNK_MALLOC_MAX;
-        if (held > byteLimit) return overLimitReason(held, byteLimit);
-        if (type == "IEND") break;
-    }
-    return {};
 }
 
 BandedResult writePngInBands(const QString& path, const QImage& image, const std::function<bool()>& stopped,

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "media/BandedStop.h"
-#include "media/PictureLimit.h"
 #include "media/RowSink.h"
 
 #include <QRect>
@@ -42,13 +41,6 @@ QSize pngSize(QIODevice& device);
 // receives the reason.
 BandedResult readPngInBands(QIODevice& device, const std::function<QRect(QSize)>& part, qint64 byteLimit,
                             const std::function<bool()>& stopped, QImage* image, QString* failure);
-
-// Why a reader that hands `device` to libpng with its usual settings (as Qt's
-// does) would hold more than `byteLimit` of its chunks, or be told of a chunk
-// larger than what is left of the file, reading as far as `depth`; empty when
-// it would not, or when `device` holds no PNG. Reads the chunks' headers only
-// and keeps the device's position.
-QString pngReadRefusal(QIODevice& device, ReadDepth depth, qint64 byteLimit);
 
 // Like writePng, for an image with alpha, written as 8-bit RGBA the way Qt's
 // encoder writes it, but encoded in bands: once `stopped` says so, nothing is

@@ -254,6 +254,11 @@ Picture readPicture(QIODevice& device, const PictureAsk& ask) {
         readBanded(device, ask, false, picture);
     else
         readWithQt(device, ask, picture);
+    if (ask.enlarged && picture.ok() && !ask.box.isEmpty()) {
+        const QSize filled = picture.image.size().scaled(ask.box, ask.mode);
+        if (filled.width() > picture.image.width())
+            picture.image = picture.image.scaled(filled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     return picture;
 }
 

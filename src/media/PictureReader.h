@@ -32,13 +32,16 @@ struct PictureAsk {
     Qt::AspectRatioMode mode = Qt::KeepAspectRatio;
     // Turned as its orientation tag says, as a photo is shown; false: the stored pixels.
     bool oriented = true;
+    // A picture smaller than the box is scaled up to fill it, as a preview fills its stage.
+    bool enlarged = false;
     qint64 byteLimit = pictureBudget;
     // Asked now and then while the picture is read; true ends the read. Called on the reading thread.
     std::function<bool()> stopped;
 };
 
 // A picture as read: the image, premultiplied ARGB32 (RGB32 where the
-// picture is opaque) and at most the box's size, or why there is none.
+// picture is opaque) and at most the box's size (the box's size when
+// enlarged), or why there is none.
 struct Picture {
     QImage image;
     QSize size;         // the picture's own size (oriented as asked), where its headers were read

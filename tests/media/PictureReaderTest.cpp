@@ -85,6 +85,9 @@ TEST(PictureReader, ReadsOrdinaryPicturesAtTheSizeShownWithNothingButThePixels) 
         // Opaque pictures come without an alpha channel, so they are drawn and saved as such.
         EXPECT_EQ(image.format(), QImage::Format_RGB32) << c.what;
     }
+    PictureAsk filling{{640, 640}};
+    filling.enlarged = true;
+    EXPECT_EQ(readPicture(small, filling).image.size(), QSize(640, 480));
     QImage seeThrough = halves({64, 48}).convertToFormat(QImage::Format_ARGB32);
     seeThrough.setPixel(0, 0, qRgba(255, 0, 0, 128));
     const Picture translucent = readPicture(written(seeThrough, "PNG"), PictureAsk{{32, 32}});

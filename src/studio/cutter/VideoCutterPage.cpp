@@ -532,12 +532,9 @@ void VideoCutterPage::readStill() {
     PictureAsk ask;
     ask.box = m_stillBox;
     ask.oriented = false;   // the stored pixels, as the tools write them
+    ask.enlarged = true;    // the stage fills its box
     m_stillRead = readPictureLater(this, source, ask, [this, source](Picture picture) {
         if (picture.ok()) {
-            // The reader keeps a small picture at its own size; the stage fills its box as before.
-            const QSize filled = picture.image.size().scaled(m_stillBox, Qt::KeepAspectRatio);
-            if (filled.width() > picture.image.width())
-                picture.image = picture.image.scaled(filled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             m_image->setPixmap(QPixmap::fromImage(std::move(picture.image)));
         } else {
             m_image->setText(QStringLiteral("Could not show %1: %2.")

@@ -61,17 +61,14 @@ ScaledPictures::Read ScaledPictures::read(const QString& path, QSize box, QSize 
     PictureAsk ask;
     ask.box = box.isEmpty() ? thumbnail : box;
     ask.oriented = false;   // the stored pixels, as the tools write them
+    ask.enlarged = true;    // the preview fills its box
     ask.stopped = [stop] { return stop->load(); };
     Picture picture = readPicture(path, ask);
     if (!picture.ok()) {
         result.failure = picture.failure.isEmpty() ? QStringLiteral("it could not be read") : picture.failure;
         return result;
     }
-    // The reader keeps a small picture at its own size; the preview fills its box as before.
-    const QSize filled = picture.image.size().scaled(ask.box, Qt::KeepAspectRatio);
-    result.preview = filled.width() > picture.image.width()
-                         ? picture.image.scaled(filled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                         : std::move(picture.image);
+    result.preview = std::move(picture.image);
     result.thumbnail = result.preview.scaled(thumbnail, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return result;
 }

@@ -164,6 +164,7 @@ protected:
         signIn();
         view->resize(MainView::minimumWidth, MainView::minimumHeight);
         view->show();
+        closeKeyboardSheet();
     }
     // Presses `opener` (found by `press`), walks the sheets it opens, then
     // closes them. A sheet may run its own event loop until it closes: it is

@@ -145,9 +145,6 @@ protected:
     }
     // The keyboard permission sheet a sign-in opens over the window (the fake
     // key tap is not trusted), put away as the user must before the sidebar is in reach.
-    void closeKeyboardSheet() {
-        for (QDialog* sheet : view->findChildren<KeyboardPermissionSetupView*>()) sheet->close();
-    }
     // QTest's click reaches a row even behind a sheet, which the pointer cannot.
     void click(const QString& section) {
         closeKeyboardSheet();

@@ -152,6 +152,7 @@ TEST_F(SectionChangeKeyboard, TheDashboardsCardsHandTheKeyboardToTheirPage) {
                 ASSERT_EQ(QApplication::focusWidget(), pressed) << how;
                 QTest::keyClick(pressed, Qt::Key_Space);
             } else {
+                closeKeyboardSheet();
                 test::tabInto(view->findChild<Sidebar*>()->rowButton(section));
                 QAccessibleInterface* read = QAccessible::queryAccessibleInterface(pressed);
                 ASSERT_TRUE(read && read->actionInterface()) << how;

@@ -2,7 +2,6 @@
 // is open (a screen reader can change it past the menu) closes the menu,
 // rather than leave it over the new page acting for the one that went.
 #include "app/AppActions.h"
-#include "app/KeyboardPermissionSetupView.h"
 #include "app/Sidebar.h"
 #include "app/SidebarModel.h"
 #include "core/BuilderSettings.h"
@@ -32,9 +31,7 @@ protected:
         signIn();
         view->resize(1280, 810);
         view->show();
-        // The keyboard permission sheet a sign-in opens (the fake key tap is not
-        // trusted) would keep every press from the sidebar behind it.
-        for (QDialog* sheet : view->findChildren<KeyboardPermissionSetupView*>()) sheet->close();
+        closeKeyboardSheet();
     }
 
     // The shown button of the current page named `name`, once the page shows it.

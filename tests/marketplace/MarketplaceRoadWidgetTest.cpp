@@ -1,7 +1,6 @@
 // The share, import and marketplace roads through the real application
 // context and main window, over fake desktop services.
 #include "app/AppContext.h"
-#include "app/KeyboardPermissionSetupView.h"
 #include "app/MainView.h"
 #include "app/RegularWorkspace.h"
 #include "app/Sidebar.h"
@@ -48,9 +47,7 @@ protected:
     }
     ~MarketplaceRoad() override { qunsetenv("TMPDIR"); }
     void open(const QString& section) {
-        // The keyboard permission sheet a sign-in opens (the fake key tap is not
-        // trusted) is put away first, as the user must before the sidebar is in reach.
-        for (QDialog* sheet : view->findChildren<KeyboardPermissionSetupView*>()) sheet->close();
+        closeKeyboardSheet();
         QAbstractButton* row = view->findChild<Sidebar*>()->rowButton(section);
         ASSERT_NE(row, nullptr);
         QTest::mouseClick(row, Qt::LeftButton);

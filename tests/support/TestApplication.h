@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppContext.h"
+#include "app/KeyboardPermissionSetupView.h"
 #include "app/MainView.h"
 #include "app/RegularWorkspace.h"
 #include "core/DB.h"
@@ -64,6 +65,13 @@ struct TestApplication {
         const QString slug = wexaProfileSlug(QString::fromLatin1(name));
         if (view) ASSERT_TRUE(nubo::test::waitFor([&] { return app->db().dir().endsWith(slug); }, 5000));
         waitUntilLoaded();
+    }
+    // Puts away the keyboard permission sheet a sign-in opens over the window
+    // (the fake key tap is not trusted), as a user would before using what is
+    // behind it: nothing behind a sheet takes a press, a screen reader's included.
+    void closeKeyboardSheet() {
+        if (view)
+            for (QDialog* sheet : view->findChildren<KeyboardPermissionSetupView*>()) sheet->close();
     }
     void waitUntilLoaded() { ASSERT_TRUE(nubo::test::waitFor([this] { return app->db().isLoaded(); }, 5000)); }
 

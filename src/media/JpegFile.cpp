@@ -241,15 +241,6 @@ BandedResult readJpeg(QIODevice& device, RowSink& sink, const ReadBounds& bounds
     return BandedResult::done;
 }
 
-BandedResult readJpegInBands(QIODevice& device, const std::function<QRect(QSize)>& part, qint64 byteLimit,
-                             const std::function<bool()>& stopped, QImage* image, QString* failure) {
-    CroppedRows sink(part);
-    const BandedResult result = readJpeg(device, sink, {byteLimit, stopped, {}}, failure);
-    if (result == BandedResult::done)
-        *image = sink.result();
-    return result;
-}
-
 QSize jpegSize(QIODevice& device) {
     if (!device.peek(3).startsWith("\xff\xd8\xff")) return {};
     const qint64 start = device.pos();

@@ -34,10 +34,4 @@ QSize jpegSize(QIODevice& device);
 // it has none), keeping the device's position.
 int jpegOrientation(QIODevice& device);
 
-// Decodes the JPEG in `device` a few rows at a time, keeping only the part
-// `part` picks from the picture's size, as (opaque) premultiplied ARGB32 in
-// `image`, as readJpeg does.
-BandedResult readJpegInBands(QIODevice& device, const std::function<QRect(QSize)>& part, qint64 byteLimit,
-                             const std::function<bool()>& stopped, QImage* image, QString* failure);
-
 }  // namespace nubo

@@ -36,7 +36,7 @@ struct PictureAsk {
     bool enlarged = false;
     qint64 byteLimit = pictureBudget;
     // Asked now and then while the picture is read; true ends the read. Called on the reading thread.
-    std::function<bool()> stopped;
+    std::function<bool()> stopped{};
 };
 
 // A picture as read: the image, premultiplied ARGB32 (RGB32 where the

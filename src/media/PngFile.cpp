@@ -181,15 +181,6 @@ BandedResult readPng(QIODevice& device, RowSink& sink, const ReadBounds& bounds,
     return BandedResult::done;
 }
 
-BandedResult readPngInBands(QIODevice& device, const std::function<QRect(QSize)>& part, qint64 byteLimit,
-                            const std::function<bool()>& stopped, QImage* image, QString* failure) {
-    CroppedRows sink(part);
-    const BandedResult result = readPng(device, sink, {byteLimit, stopped, {}}, failure);
-    if (result == BandedResult::done)
-        *image = sink.result();
-    return result;
-}
-
 QSize pngSize(QIODevice& device) {
     // The header chunk comes first: its width and height follow the signature and the chunk's own header.
     const QByteArray head = device.peek(24);

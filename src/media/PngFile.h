@@ -32,16 +32,6 @@ BandedResult readPng(QIODevice& device, RowSink& sink, const ReadBounds& bounds,
 // when it holds no PNG.
 QSize pngSize(QIODevice& device);
 
-// Decodes the PNG in `device` row by row, keeping only the part `part` picks
-// from the picture's size, as premultiplied ARGB32 in `image`, in the stored
-// orientation and without gamma applied (as QImageReader gives it). Chunks
-// other than the pixels' are read through, never held, and a stop is heard
-// while they are. A picture whose read would hold more than `byteLimit` at
-// once is refused before any of it is allocated. On failure `failure`
-// receives the reason.
-BandedResult readPngInBands(QIODevice& device, const std::function<QRect(QSize)>& part, qint64 byteLimit,
-                            const std::function<bool()>& stopped, QImage* image, QString* failure);
-
 // Like writePng, for an image with alpha, written as 8-bit RGBA the way Qt's
 // encoder writes it, but encoded in bands: once `stopped` says so, nothing is
 // written. With `write`, the file is written as one of its files (AtomicFile::write).

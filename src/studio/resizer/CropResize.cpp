@@ -183,17 +183,20 @@ std::optional<Failure> cropResize(const QString& source, const QString& destinat
     QImage image;
     const QByteArray head = file.peek(8);
     QString readFailure;
+    CroppedRows cropped(cropOf);
+    const ReadBounds bounds{byteLimit, stopped, {}};
     BandedResult read = BandedResult::notHandled;
     if (head == "\x89PNG\r\n\x1a\n")
-        read = readPngInBands(file, cropOf, byteLimit, stopped, &image, &readFailure);
+        read = readPng(file, cropped, bounds, &readFailure);
     else if (head.startsWith("\xff\xd8\xff"))
-        read = readJpegInBands(file, cropOf, byteLimit, stopped, &image, &readFailure);
+        read = readJpeg(file, cropped, bounds, &readFailure);
     switch (read) {
     case BandedResult::stopped:
         return cutShort();
     case BandedResult::failed:
         return unreadable(readFailure);
     case BandedResult::done:
+        image = cropped.result();
         break;
     case BandedResult::notHandled: {
         if (!file.seek(0))

@@ -34,50 +34,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
-#include <vector>
 
-#include <jpeglib.h>
 
 namespace nubo {
 
 namespace {
-
-// A camera's photo as libjpeg writes it, progressive with its colour at full
-// resolution (Qt's writer halves it): at 6000 x 4000, 138 MB of coefficients
-// while it is read. One colour throughout, so it is written in a moment.
-QByteArray progressiveFullColourJpeg(int width, int height) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    for (int i = 0; i < info.num_components; ++i)
-        info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
-    jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(size_t(width) * 3);
-    for (size_t x = 0; x < row.size(); x += 3) {
-        row[x] = 0;
-        row[x + 1] = 139;
-        row[x + 2] = 139;
-    }
-    JSAMPROW rows[] = {row.data()};
-    while (info.next_scanline < info.image_height) jpeg_write_scanlines(&info, rows, 1);
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
-    std::free(out);
-    return bytes;
-}
 
 class MediaResizerPageTest : public ::testing::Test {
 protected:
@@ -200,7 +162,7 @@ TEST_F(MediaResizerPageTest, APictureWithoutAPreviewIsNamedWithWhyAndAnOrdinaryP
     test::writeBytes(dir.filePath("text.png"), test::pngClaiming("tEXt", 0x7fffffff, "abc"));
     test::writeBytes(dir.filePath("frame.jpg"), test::progressiveJpegClaiming(16000));
     test::writeBytes(dir.filePath("notes.png"), "not a picture");
-    test::writeBytes(dir.filePath("photo.jpg"), progressiveFullColourJpeg(6000, 4000));
+    test::writeBytes(dir.filePath("photo.jpg"), test::libjpegPicture(6000, 4000, JCS_RGB, true));
     const QStringList files{dir.filePath("text.png"), dir.filePath("frame.jpg"), dir.filePath("notes.png"), dir.filePath("photo.jpg")};
     const Clip clip{.key = "/pictures", .files = files};
     MediaResizerPage loading{{clip}, dir.filePath("Attachments"), ResizerActions{}, picker};

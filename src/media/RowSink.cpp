@@ -1,6 +1,7 @@
 #include "media/RowSink.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace nubo {
 
@@ -28,7 +29,15 @@ void CroppedRows::take(int y, const quint32* row) {
 
 QSize ScaledRows::keptSize(QSize stored, QSize box, Qt::AspectRatioMode mode) {
     if (box.isEmpty() || stored.isEmpty()) return stored;
-    const QSize fitted = stored.scaled(box, mode);
+    QSize fitted = stored.scaled(box, mode);
+    // Covering its box, a strip picture would be kept at nearly its whole
+    // length (60 pixels high and a million long): it is held to a few boxes'
+    // worth of pixels, and its short side falls below the box's.
+    const double most = double(coveringBoxes) * box.width() * box.height();
+    if (const double area = double(fitted.width()) * fitted.height(); area > most) {
+        const double by = std::sqrt(most / area);
+        fitted = QSize(int(fitted.width() * by), int(fitted.height() * by));
+    }
     // Never larger than the picture itself: a view scales up what it draws.
     if (fitted.width() >= stored.width() || fitted.height() >= stored.height()) return stored;
     return fitted.expandedTo(QSize(1, 1));

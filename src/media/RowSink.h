@@ -64,6 +64,8 @@ public:
     ScaledRows(QSize box, Qt::AspectRatioMode mode) : m_box(box), m_mode(mode) {}
     // The size a `stored` picture is kept at.
     static QSize keptSize(QSize stored, QSize box, Qt::AspectRatioMode mode);
+    // What a picture covering its box may hold, in boxes' worth of pixels.
+    static constexpr int coveringBoxes = 16;
 
     int reduction(QSize stored) const override;
     qint64 plan(QSize decoded) override;

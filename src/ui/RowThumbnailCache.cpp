@@ -8,11 +8,6 @@ namespace nubo {
 
 namespace {
 
-// A thumbnail that covers its box keeps a strip picture's whole length: a
-// picture 60 pixels high and a million long is kept at its own size. What one
-// thumbnail holds stays within this many boxes' worth of pixels.
-constexpr int keptBoxes = 16;
-
 qsizetype pixels(QSize size) { return qsizetype(size.width()) * size.height(); }
 
 }  // namespace
@@ -30,12 +25,6 @@ QImage RowThumbnailCache::thumbnail(const QString& path) {
     readPictureLater(this, path, PictureAsk{.box = m_size, .mode = m_mode}, [this, path](Picture picture) {
         m_pending.remove(path);
         QImage image = std::move(picture.image);
-        const qsizetype limit = keptBoxes * pixels(m_size);
-        if (!m_size.isEmpty() && pixels(image.size()) > limit) {
-            // Sampled, not averaged: the cost is the few pixels kept, not the many read.
-            const QSize kept = image.size().scaled(m_size * 4, Qt::KeepAspectRatio).expandedTo({1, 1});
-            image = image.scaled(kept, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        }
         // A file that is no picture, or one the reader refused, is remembered as
         // null: its placeholder shows and it is not read again.
         const qsizetype cost = std::max<qsizetype>(1, pixels(image.size()));

@@ -85,6 +85,10 @@ TEST(PictureReader, ReadsOrdinaryPicturesAtTheSizeShownWithNothingButThePixels) 
         // Opaque pictures come without an alpha channel, so they are drawn and saved as such.
         EXPECT_EQ(image.format(), QImage::Format_RGB32) << c.what;
     }
+    // Covering its box, a strip is held to a few boxes' worth rather than its whole length.
+    const Picture strip = readPicture(written(halves({20000, 8}), "PNG"), PictureAsk{{68, 58}, Qt::KeepAspectRatioByExpanding});
+    EXPECT_LE(qint64(strip.image.width()) * strip.image.height(), 16 * 68 * 58) << strip.image.width();
+    EXPECT_GE(strip.image.width(), 68);
     PictureAsk filling{{640, 640}};
     filling.enlarged = true;
     EXPECT_EQ(readPicture(small, filling).image.size(), QSize(640, 480));

@@ -44,6 +44,12 @@ struct ShortcutEditorHostTest : ::testing::Test {
         ASSERT_TRUE(test::waitFor([&] { return host.editor(); }));
         EXPECT_FALSE(host.copyingClipboardFiles());
     }
+    // A pasted picture is read and saved in the background; the editor, when
+    // something is left to show, opens after.
+    void pasteImage(const QMimeData& data) {
+        ASSERT_TRUE(host.addClipboardShortcut(data));
+        ASSERT_TRUE(test::waitFor([&] { return !host.savingClipboardImage(); }));
+    }
     QJsonArray clipsFile() const {
         QFile file(QDir(f.db->dir()).filePath(DB::clipsFile));
         return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).array() : QJsonArray();
@@ -201,7 +207,8 @@ TEST_F(ShortcutEditorHostTest, ClipboardImageBecomesAnAttachedPng) {
     QMimeData data;
     data.setData("image/png", test::pngOf(QSize(4, 3)));
 
-    ASSERT_TRUE(host.addClipboardShortcut(data));
+    pasteImage(data);
+    ASSERT_TRUE(host.editor());
     const Clip& clip = *host.chosen();
     ASSERT_EQ(clip.files.size(), 1);
     const QFileInfo saved(clip.files.first());
@@ -223,14 +230,14 @@ TEST_F(ShortcutEditorHostTest, AClipboardImageTheDiskCannotHoldIsNamedInTheNotic
         QMimeData data;
         data.setData("image/png", test::pngOf(QSize(4, 3)));
         if (!text.isEmpty()) data.setText(text);
-        bool opened = false;
         {
             test::FileSizeLimit full(0);
-            opened = host.addClipboardShortcut(data);
+            pasteImage(data);
         }
         EXPECT_EQ(f.window->notice(), ShortcutEditorHost::imageNotSavedNotice + qt_error_string(EFBIG));
-        EXPECT_EQ(opened, !text.isEmpty());
-        if (opened) EXPECT_TRUE(host.chosen()->files.isEmpty());
+        EXPECT_EQ(host.editor(), !text.isEmpty());
+        if (host.editor()) EXPECT_TRUE(host.chosen()->files.isEmpty());
+        host.setEditor(false);
         EXPECT_TRUE(QDir(f.attachments()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 }
@@ -267,7 +274,8 @@ TEST_F(ShortcutEditorHostTest, ClipboardImagesOfAnyTypeBecomePngs) {
     jpeg.setData("image/jpeg", encoded("JPEG"));
     bmp.setData("image/bmp", encoded("BMP"));
     for (const QMimeData* data : {&jpeg, &bmp}) {
-        ASSERT_TRUE(host.addClipboardShortcut(*data)) << data->formats().join(",").toStdString();
+        pasteImage(*data);
+        ASSERT_TRUE(host.editor()) << data->formats().join(",").toStdString();
         ASSERT_EQ(host.chosen()->files.size(), 1);
         EXPECT_TRUE(host.chosen()->files.first().endsWith("-clipboard-image.png"));
         EXPECT_EQ(QImage(host.chosen()->files.first(), "PNG").size(), QSize(5, 2));
@@ -293,7 +301,8 @@ TEST_F(ShortcutEditorHostTest, AClipboardPictureTheReaderRefusesIsNamedInTheNoti
             QMimeData data;
             data.setData(c.format, c.bytes);
             if (!text.isEmpty()) data.setText(text);
-            EXPECT_EQ(host.addClipboardShortcut(data), !text.isEmpty()) << c.format;
+            pasteImage(data);
+            EXPECT_EQ(host.editor(), !text.isEmpty()) << c.format;
             EXPECT_EQ(f.window->notice(), ShortcutEditorHost::imageNotSavedNotice + failure) << c.format;
             if (!text.isEmpty()) EXPECT_TRUE(host.chosen()->files.isEmpty()) << c.format;
             EXPECT_TRUE(QDir(f.attachments()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << c.format;
@@ -411,10 +420,76 @@ TEST_F(ShortcutEditorHostTest, PastedFilesNoSheetWillShowAreNeitherCopiedNorKept
 
     // A sign-out forgets a pasted picture's shortcut before any sheet showed it: its copy goes too.
     host.setEditor(false);
-    ASSERT_TRUE(host.addClipboardShortcut(image));
+    pasteImage(image);
+    ASSERT_TRUE(host.editor());
     ASSERT_EQ(left().size(), 1);
     host.reset();
     EXPECT_EQ(left(), QStringList());
+}
+
+// A large screenshot took hundreds of milliseconds to decode and encode on the
+// window's thread before the sheet opened: it is read and saved on the worker
+// pool, and a second paste meanwhile starts nothing.
+TEST_F(ShortcutEditorHostTest, AClipboardImageIsReadAndSavedOffTheWindowsThread) {
+    QMimeData data;
+    data.setText("caption");
+    data.setData("image/png", test::pngOf(QSize(4, 3)));
+    {
+        const test::HeldPool held;   // the read waits, as a large one takes a while
+        ASSERT_TRUE(host.addClipboardShortcut(data));
+        EXPECT_FALSE(host.editor());
+        EXPECT_FALSE(host.addClipboardShortcut(data));
+        EXPECT_EQ(f.window->notice(), "Still saving the pasted image; try again when it is attached.");
+    }
+    ASSERT_TRUE(test::waitFor([&] { return host.editor(); }));
+    ASSERT_EQ(host.chosen()->files.size(), 1);
+    EXPECT_EQ(QImage(host.chosen()->files.first(), "PNG").size(), QSize(4, 3));
+    EXPECT_EQ(host.chosen()->text, "caption");
+    EXPECT_EQ(QDir(f.attachments()).entryList(QDir::Files).size(), 1);
+}
+
+// A pasted picture no sheet will show leaves no PNG and no journal note: the
+// sign-out stops it (before its read, or once it is written but not yet
+// handed over), a host that goes drops it, and a sheet opened meanwhile keeps
+// its own shortcut.
+TEST_F(ShortcutEditorHostTest, APastedImageNoSheetWillShowIsNotKept) {
+    enum class Road { SignOutBeforeRead, SignOutOnceWritten, HostGoes, SheetOpened };
+    for (const Road road : {Road::SignOutBeforeRead, Road::SignOutOnceWritten, Road::HostGoes, Road::SheetOpened}) {
+        const auto name = testing::Message() << "road " << int(road);
+        SessionWork work;
+        auto pasting = std::make_unique<ShortcutEditorHost>(*f.window);
+        pasting->setSessionWork(&work);
+        f.window->setNotice(QString());
+        QMimeData data;
+        data.setData("image/png", test::pngOf(QSize(4, 3)));
+        {
+            const test::HeldPool held;
+            ASSERT_TRUE(pasting->addClipboardShortcut(data)) << name;
+            if (road == Road::SignOutBeforeRead) {
+                EXPECT_EQ(work.stopAll(), QStringList{ShortcutEditorHost::clipboardImageSignedOutNotice}) << name;
+                EXPECT_FALSE(pasting->savingClipboardImage()) << name;
+            }
+            if (road == Road::HostGoes) pasting.reset();
+            if (road == Road::SheetOpened) pasting->newShortcut();
+        }
+        workerPool()->waitForDone();   // written, its handing over still to come
+        if (road == Road::SignOutOnceWritten) {
+            ASSERT_EQ(QDir(f.attachments()).entryList(QDir::Files).size(), 1) << name;
+            EXPECT_EQ(work.stopAll(), QStringList{ShortcutEditorHost::clipboardImageSignedOutNotice}) << name;
+        }
+        QCoreApplication::processEvents();
+        if (road == Road::SheetOpened) {
+            EXPECT_EQ(f.window->notice(), ShortcutEditorHost::clipboardImageNotKeptNotice) << name;
+            EXPECT_FALSE(pasting->chosen().has_value()) << name;   // the blank sheet's
+        } else if (pasting) {
+            EXPECT_FALSE(pasting->editor()) << name;
+        }
+        workerPool()->waitForDone();   // the removals run there
+        EXPECT_EQ(QDir(f.attachments()).entryList(QDir::Files | QDir::Hidden), QStringList()) << name;
+        QFile journal(f.db->unsavedCopiesJournal());
+        EXPECT_FALSE(journal.open(QIODevice::ReadOnly) && journal.readAll().contains("clipboard-image")) << name;
+        EXPECT_TRUE(test::waitFor([&] { return work.running() == 0; })) << name;   // a handle goes later
+    }
 }
 
 TEST_F(ShortcutEditorHostTest, BlankClipboardOnlySetsTheNotice) {

@@ -6,6 +6,8 @@
 #include "core/LeftoverJournal.h"
 #include "core/SayOnceWritten.h"
 #include "core/SessionWork.h"
+#include "core/WhenFinished.h"
+#include "core/WorkerPool.h"
 #include "media/PictureReader.h"
 #include "media/PngFile.h"
 #include "shortcuts/editor/EditSheet.h"
@@ -23,6 +25,11 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QtConcurrent>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
 
 namespace nubo {
 
@@ -55,21 +62,90 @@ QString suggestedStem(const QString& name) {
 
 const QString copyingNotice = QStringLiteral("Copying pasted files: ");
 
-// The clipboard's picture in whatever image type it comes: PNG first, then
-// every other image type offered. Another program's bytes, so they go through
-// the picture reader, at the picture's own size (it is saved as a file) and
-// within what a picture may use. Read here, as the sheet opens at once on what
-// was pasted; `refusal` says why offered bytes were no picture.
-QImage clipboardImage(const QMimeData& data, QString* refusal) {
+// The clipboard's image bytes in every image type offered, PNG first. Taken
+// on the window's thread: the clipboard's data is not for a worker.
+QList<QByteArray> clipboardImageBytes(const QMimeData& data) {
     QStringList formats = data.formats().filter(QRegularExpression(QStringLiteral("^image/")));
     std::stable_partition(formats.begin(), formats.end(), [](const QString& f) { return f == u"image/png"; });
-    for (const QString& format : std::as_const(formats)) {
-        Picture picture = readPicture(data.data(format));
-        if (picture.ok()) return picture.image;
-        if (refusal->isEmpty()) *refusal = picture.failure;
-    }
-    return {};
+    QList<QByteArray> offered;
+    for (const QString& format : std::as_const(formats)) offered << data.data(format);
+    return offered;
 }
+
+struct ImageRun {
+    std::atomic_bool stopped = false;
+    std::mutex lock;
+    bool abandoned = false;   // the handle went: nothing will take the PNG
+    QString landed;           // the PNG written and not yet taken by the handle
+};
+
+struct SavedImage {
+    QString path;      // the PNG written; empty when none was
+    QString failure;   // why the pasted picture was not saved
+};
+
+// Another program's bytes, so they go through the picture reader, at the
+// picture's own size (it is saved as a file) and within what a picture may
+// use. A large screenshot takes a while to decode and encode: this runs on
+// the worker pool. The PNG is noted in `journal` before it is written.
+SavedImage saveImage(const std::shared_ptr<ImageRun>& run, const QList<QByteArray>& offered, const QString& folder,
+                     const QString& destination, const QString& journal) {
+    PictureAsk ask;
+    ask.stopped = [run] { return run->stopped.load(); };
+    QImage image;
+    QString refusal;
+    for (const QByteArray& bytes : offered) {
+        Picture picture = readPicture(bytes, ask);
+        if (picture.stopped) return {};
+        if (picture.ok()) {
+            image = std::move(picture.image);
+            break;
+        }
+        if (refusal.isEmpty()) refusal = picture.failure;
+    }
+    if (image.isNull()) return {{}, refusal};
+    LeftoverJournal(journal).note({destination});
+    QString failure;
+    const bool written = AtomicFile::makeFolder(folder, &failure) && writePng(destination, image, &failure);
+    const std::lock_guard guard(run->lock);
+    if (!written) {
+        LeftoverJournal(journal).forget({destination});   // nothing was made
+        return {{}, failure};
+    }
+    if (run->abandoned) {
+        AttachmentCopy::discard({destination}, journal);
+        return {};
+    }
+    run->landed = destination;
+    return {destination, {}};
+}
+
+// The handle of a pasted picture being saved. Deleting it stops the read, and
+// a PNG written that its caller never took goes with its journal note.
+class ImageSave : public QObject {
+public:
+    ImageSave(std::shared_ptr<ImageRun> run, QString journal, QObject* parent)
+        : QObject(parent), m_run(std::move(run)), m_journal(std::move(journal)) {}
+    ~ImageSave() override {
+        m_run->stopped = true;
+        QString orphan;
+        {
+            const std::lock_guard guard(m_run->lock);
+            m_run->abandoned = true;
+            orphan = std::exchange(m_run->landed, {});
+        }
+        if (!orphan.isEmpty()) AttachmentCopy::discard({orphan}, m_journal);
+    }
+    // The PNG is the caller's from now on.
+    void take() {
+        const std::lock_guard guard(m_run->lock);
+        m_run->landed.clear();
+    }
+
+private:
+    std::shared_ptr<ImageRun> m_run;
+    QString m_journal;
+};
 
 }  // namespace
 
@@ -78,6 +154,7 @@ ShortcutEditorHost::ShortcutEditorHost(TriggerContext& window, QObject* parent) 
 ShortcutEditorHost::~ShortcutEditorHost() {
     if (m_sheet) delete m_sheet.data();
     delete m_clipboardCopy.data();
+    delete m_clipboardImage.data();
 }
 
 void ShortcutEditorHost::setDialogParent(QWidget* parent) { m_dialogParent = parent; }
@@ -85,6 +162,7 @@ void ShortcutEditorHost::setDialogParent(QWidget* parent) { m_dialogParent = par
 void ShortcutEditorHost::reset() {
     if (m_sheet) m_sheet->close();
     delete m_clipboardCopy.data();
+    delete m_clipboardImage.data();
     m_chosen.reset();
     discardCopies(std::exchange(m_chosenCopies, {}));
     m_pendingDelete.reset();
@@ -213,6 +291,10 @@ bool ShortcutEditorHost::addClipboardShortcut(const QMimeData& data) {
         m_window.setNotice(QStringLiteral("Still copying the pasted files; try again when they are attached."));
         return false;
     }
+    if (m_clipboardImage) {
+        m_window.setNotice(QStringLiteral("Still saving the pasted image; try again when it is attached."));
+        return false;
+    }
     // Checked before anything is copied: a pasted folder may be gigabytes
     // that no sheet would take.
     if (m_editor) {
@@ -255,33 +337,53 @@ bool ShortcutEditorHost::addClipboardShortcut(const QMimeData& data) {
         return true;
     }
 
-    QStringList files;
-    QString refusal;
-    const QImage image = clipboardImage(data, &refusal);
-    if (image.isNull() && !refusal.isEmpty()) m_window.setNotice(imageNotSavedNotice + refusal);
-    if (!image.isNull()) {
-        QString failure;
-        const QString destination = QDir(folder).filePath(
-            QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral("-clipboard-image.png"));
-        if (m_window.db) LeftoverJournal(m_window.db->unsavedCopiesJournal()).noteLater({destination});
-        if (AtomicFile::makeFolder(folder, &failure) && writePng(destination, image, &failure))
-            files << destination;
-        else
-            m_window.setNotice(imageNotSavedNotice + failure);
+    if (QList<QByteArray> offered = clipboardImageBytes(data); !offered.isEmpty()) {
+        saveClipboardImage(text, std::move(offered));
+        return true;
     }
-    if (files.isEmpty() && text.trimmed().isEmpty()) {
-        if (image.isNull() && refusal.isEmpty()) m_window.setNotice(emptyClipboardNotice);
+    if (text.trimmed().isEmpty()) {
+        m_window.setNotice(emptyClipboardNotice);
         return false;
     }
-    return openClipboardEditor(text, files);
+    return openClipboardEditor(text, {});
 }
 
-bool ShortcutEditorHost::openClipboardEditor(const QString& text, const QStringList& files) {
+void ShortcutEditorHost::saveClipboardImage(const QString& text, QList<QByteArray> offered) {
+    const QString folder = m_window.attachmentFolder();
+    const QString destination = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
+                                                      QStringLiteral("-clipboard-image.png"));
+    const QString journal = m_window.db ? m_window.db->unsavedCopiesJournal() : QString();
+    auto run = std::make_shared<ImageRun>();
+    auto* save = new ImageSave(run, journal, this);
+    m_clipboardImage = save;
+    whenFinished(QtConcurrent::run(workerPool(), saveImage, run, std::move(offered), folder, destination, journal),
+                 save, [this, save, text](const SavedImage& saved) {
+                     save->take();
+                     save->deleteLater();   // its watcher is still delivering
+                     m_clipboardImage = nullptr;
+                     if (!saved.failure.isEmpty()) m_window.setNotice(imageNotSavedNotice + saved.failure);
+                     const QStringList files = saved.path.isEmpty() ? QStringList() : QStringList{saved.path};
+                     if (files.isEmpty() && text.trimmed().isEmpty()) {
+                         if (saved.failure.isEmpty()) m_window.setNotice(emptyClipboardNotice);
+                         return;
+                     }
+                     openClipboardEditor(text, files, clipboardImageNotKeptNotice);
+                 });
+    // The PNG would open a sheet for the next account: a sign-out stops it.
+    if (m_work)
+        m_work->add(save, [save] {
+            delete save;
+            return clipboardImageSignedOutNotice;
+        });
+}
+
+bool ShortcutEditorHost::openClipboardEditor(const QString& text, const QStringList& files,
+                                             const QString& notKeptNotice) {
     // A sheet opened while the pasted files were copied: it keeps what the
     // user typed there, and the copies, which no sheet will show, go.
     if (m_editor) {
         discardCopies(files);
-        m_window.setNotice(files.isEmpty() ? editorBusyNotice : clipboardFilesNotKeptNotice);
+        m_window.setNotice(files.isEmpty() ? editorBusyNotice : notKeptNotice);
         return false;
     }
     static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|[\\n\\r\\x{2028}\\x{2029}\\x{85}\\x{0B}\\x{0C}]"));

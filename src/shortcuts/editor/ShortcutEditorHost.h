@@ -34,12 +34,17 @@ public:
     // What the sign-in screen says of pasted files a sign-out stopped copying.
     static inline const QString clipboardCopySignedOutNotice =
         QStringLiteral("The pasted files being copied for a new shortcut were not saved.");
+    // The same of a pasted picture a sign-out stopped saving.
+    static inline const QString clipboardImageSignedOutNotice =
+        QStringLiteral("The pasted image being saved for a new shortcut was not saved.");
     // What "From clipboard" says while the user is editing a shortcut: the
     // open sheet is theirs, so nothing replaces it.
     static inline const QString editorBusyNotice = QStringLiteral("Save or cancel the shortcut being edited first.");
     // What it says of pasted files whose copy ended after another sheet opened.
     static inline const QString clipboardFilesNotKeptNotice =
         QStringLiteral("The pasted files were not kept: a shortcut was being edited.");
+    static inline const QString clipboardImageNotKeptNotice =
+        QStringLiteral("The pasted image was not kept: a shortcut was being edited.");
 
     explicit ShortcutEditorHost(TriggerContext& window, QObject* parent = nullptr);
     ~ShortcutEditorHost() override;
@@ -69,12 +74,15 @@ public:
 
     // Prepares a new shortcut from clipboard content (files, an image, text).
     // Returns false, with the notice set, when nothing there is usable, while
-    // pasted files are still being copied, or while a sheet is open. Pasted
-    // files and folders are copied in the background with their progress in
-    // the notice; the editor opens once the copies are complete, and if a
-    // sheet opened meanwhile the copies are removed instead.
+    // pasted files or a pasted image are still on their way, or while a sheet
+    // is open. Pasted files and folders are copied in the background with
+    // their progress in the notice, and a pasted image is read and saved as a
+    // PNG there; the editor opens once that is done, and if a sheet opened
+    // meanwhile what was made is removed instead. `data` is read before this
+    // returns.
     bool addClipboardShortcut(const QMimeData& data);
     bool copyingClipboardFiles() const { return !m_clipboardCopy.isNull(); }
+    bool savingClipboardImage() const { return !m_clipboardImage.isNull(); }
 
 public slots:
     // A blank new shortcut, starting in `group` when such a collection exists.
@@ -102,7 +110,12 @@ signals:
 private:
     void presentEditor();
     // False, with `files` removed and the notice set, while a sheet is open.
-    bool openClipboardEditor(const QString& text, const QStringList& files);
+    bool openClipboardEditor(const QString& text, const QStringList& files,
+                             const QString& notKeptNotice = clipboardFilesNotKeptNotice);
+    // Reads the first of `offered` (another program's image bytes) that is a
+    // picture and saves it as a PNG on the worker pool; the sheet opens on
+    // `text` and the PNG once it is saved.
+    void saveClipboardImage(const QString& text, QList<QByteArray> offered);
     // Removes copies made for a sheet that will not show them.
     void discardCopies(const QStringList& copies) const;
     void presentDeleteConfirmation();
@@ -125,6 +138,8 @@ private:
     // The pasted files being copied (the session's child while there is a
     // session); deleting it stops the copy and removes what it made.
     QPointer<AttachmentCopy> m_clipboardCopy;
+    // The pasted picture being read and saved, the same way.
+    QPointer<QObject> m_clipboardImage;
 };
 
 }  // namespace nubo

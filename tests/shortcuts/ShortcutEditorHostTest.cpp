@@ -438,10 +438,12 @@ TEST_F(ShortcutEditorHostTest, AClipboardImageIsReadAndSavedOffTheWindowsThread)
         const test::HeldPool held;   // the read waits, as a large one takes a while
         ASSERT_TRUE(host.addClipboardShortcut(data));
         EXPECT_FALSE(host.editor());
+        EXPECT_EQ(f.window->notice(), "Saving the pasted image…");
         EXPECT_FALSE(host.addClipboardShortcut(data));
         EXPECT_EQ(f.window->notice(), "Still saving the pasted image; try again when it is attached.");
     }
     ASSERT_TRUE(test::waitFor([&] { return host.editor(); }));
+    EXPECT_EQ(f.window->notice(), "") << "what was said while it was saved goes once it is";
     ASSERT_EQ(host.chosen()->files.size(), 1);
     EXPECT_EQ(QImage(host.chosen()->files.first(), "PNG").size(), QSize(4, 3));
     EXPECT_EQ(host.chosen()->text, "caption");

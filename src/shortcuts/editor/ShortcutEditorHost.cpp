@@ -61,6 +61,8 @@ QString suggestedStem(const QString& name) {
 }
 
 const QString copyingNotice = QStringLiteral("Copying pasted files: ");
+const QString savingImageNotice = QStringLiteral("Saving the pasted image…");
+const QString stillSavingImageNotice = QStringLiteral("Still saving the pasted image; try again when it is attached.");
 
 // The clipboard's image bytes in every image type offered, PNG first. Taken
 // on the window's thread: the clipboard's data is not for a worker.
@@ -292,7 +294,7 @@ bool ShortcutEditorHost::addClipboardShortcut(const QMimeData& data) {
         return false;
     }
     if (m_clipboardImage) {
-        m_window.setNotice(QStringLiteral("Still saving the pasted image; try again when it is attached."));
+        m_window.setNotice(stillSavingImageNotice);
         return false;
     }
     // Checked before anything is copied: a pasted folder may be gigabytes
@@ -356,11 +358,15 @@ void ShortcutEditorHost::saveClipboardImage(const QString& text, QList<QByteArra
     auto run = std::make_shared<ImageRun>();
     auto* save = new ImageSave(run, journal, this);
     m_clipboardImage = save;
+    // A large screenshot takes a moment to read and write: said until its sheet opens.
+    m_window.setNotice(savingImageNotice);
     whenFinished(QtConcurrent::run(workerPool(), saveImage, run, std::move(offered), folder, destination, journal),
                  save, [this, save, text](const SavedImage& saved) {
                      save->take();
                      save->deleteLater();   // its watcher is still delivering
                      m_clipboardImage = nullptr;
+                     if (m_window.notice() == savingImageNotice || m_window.notice() == stillSavingImageNotice)
+                         m_window.setNotice(QString());
                      if (!saved.failure.isEmpty()) m_window.setNotice(imageNotSavedNotice + saved.failure);
                      const QStringList files = saved.path.isEmpty() ? QStringList() : QStringList{saved.path};
                      if (files.isEmpty() && text.trimmed().isEmpty()) {

@@ -45,6 +45,15 @@ protected:
         KeyStore::setBackend(nullptr);
         KeyStore::resetCache();
     }
+    // Saves each result at once, as a shortcut whose file is written.
+    ImageStudioConfig savingConfig() const {
+        ImageStudioConfig config{.attachmentDirectory = dir.path(), .autoSaveOnGenerate = true, .defaultCollection = "CreateImage"};
+        config.saveClip = [](const Clip& clip) {
+            return StudioSaveOutcome{StudioSaveOutcome::Kind::Saved, "Saved as " + clip.key,
+                                     [](QObject*, std::function<void(const QString&)> done) { done(QString()); }};
+        };
+        return config;
+    }
     MemorySecretStore keyring;
     QTemporaryDir dir;
 };
@@ -279,12 +288,7 @@ TEST_F(StudioWidgetTest, ThePickerSaysShortcutSavedOnlyOnceTheShortcutIsOnDisk) 
 TEST_F(StudioWidgetTest, TheShareMenuOpensAtItsButtonAndSaysWhenNothingOpenedTheImage) {
     test::providerServer().reset();
     test::providerServer().handler = [](const auto&) { return test::FakeResponse::json(test::imageReply()); };
-    ImageStudioConfig config{.attachmentDirectory = dir.path(), .autoSaveOnGenerate = true, .defaultCollection = "CreateImage"};
-    config.saveClip = [](const Clip& clip) {
-        return StudioSaveOutcome{StudioSaveOutcome::Kind::Saved, "Saved as " + clip.key,
-                                 [](QObject*, std::function<void(const QString&)> done) { done(QString()); }};
-    };
-    ImageStudioView view(std::move(config));
+    ImageStudioView view(savingConfig());
     view.resize(700, 600);
     view.show();
     view.model().setKey("sk-test");
@@ -335,12 +339,7 @@ TEST_F(StudioWidgetTest, TheResultIsReadAtTheSizeDrawnAndAPictureThatCannotBeSho
     QByteArray reply = test::pngOf(QSize(1300, 600), Qt::blue);
     test::providerServer().reset();
     test::providerServer().handler = [&](const auto&) { return test::FakeResponse::json(test::imageReply(reply)); };
-    ImageStudioConfig config{.attachmentDirectory = dir.path(), .autoSaveOnGenerate = true, .defaultCollection = "CreateImage"};
-    config.saveClip = [](const Clip& clip) {
-        return StudioSaveOutcome{StudioSaveOutcome::Kind::Saved, "Saved as " + clip.key,
-                                 [](QObject*, std::function<void(const QString&)> done) { done(QString()); }};
-    };
-    ImageStudioView view(std::move(config));
+    ImageStudioView view(savingConfig());
     view.resize(700, 600);
     view.show();
     view.model().setKey("sk-test");

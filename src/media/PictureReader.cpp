@@ -255,7 +255,7 @@ Picture readPicture(QIODevice& device, const PictureAsk& ask) {
     else
         readWithQt(device, ask, picture);
     if (ask.enlarged && picture.ok() && !ask.box.isEmpty()) {
-        const QSize filled = picture.image.size().scaled(ask.box, ask.mode);
+        const QSize filled = ScaledRows::fittedSize(picture.image.size(), ask.box, ask.mode);
         if (filled.width() > picture.image.width())
             picture.image = picture.image.scaled(filled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }

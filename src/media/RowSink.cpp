@@ -27,9 +27,8 @@ void CroppedRows::take(int y, const quint32* row) {
         out[x] = qPremultiply(row[x]);
 }
 
-QSize ScaledRows::keptSize(QSize stored, QSize box, Qt::AspectRatioMode mode) {
-    if (box.isEmpty() || stored.isEmpty()) return stored;
-    QSize fitted = stored.scaled(box, mode);
+QSize ScaledRows::fittedSize(QSize size, QSize box, Qt::AspectRatioMode mode) {
+    QSize fitted = size.scaled(box, mode);
     // Covering its box, a strip picture would be kept at nearly its whole
     // length (60 pixels high and a million long): it is held to a few boxes'
     // worth of pixels, and its short side falls below the box's.
@@ -38,9 +37,15 @@ QSize ScaledRows::keptSize(QSize stored, QSize box, Qt::AspectRatioMode mode) {
         const double by = std::sqrt(most / area);
         fitted = QSize(int(fitted.width() * by), int(fitted.height() * by));
     }
+    return fitted.expandedTo(QSize(1, 1));
+}
+
+QSize ScaledRows::keptSize(QSize stored, QSize box, Qt::AspectRatioMode mode) {
+    if (box.isEmpty() || stored.isEmpty()) return stored;
+    const QSize fitted = fittedSize(stored, box, mode);
     // Never larger than the picture itself: a view scales up what it draws.
     if (fitted.width() >= stored.width() || fitted.height() >= stored.height()) return stored;
-    return fitted.expandedTo(QSize(1, 1));
+    return fitted;
 }
 
 int ScaledRows::reduction(QSize stored) const {

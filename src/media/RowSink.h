@@ -62,7 +62,10 @@ class ScaledRows final : public RowSink {
 public:
     // An empty box keeps the stored size.
     ScaledRows(QSize box, Qt::AspectRatioMode mode) : m_box(box), m_mode(mode) {}
-    // The size a `stored` picture is kept at.
+    // `size` scaled to `box` as `mode` says, a covering one held to
+    // coveringBoxes boxes' worth of pixels; at least one pixel a side.
+    static QSize fittedSize(QSize size, QSize box, Qt::AspectRatioMode mode);
+    // The size a `stored` picture is kept at: fitted, and never larger than itself.
     static QSize keptSize(QSize stored, QSize box, Qt::AspectRatioMode mode);
     // What a picture covering its box may hold, in boxes' worth of pixels.
     static constexpr int coveringBoxes = 16;

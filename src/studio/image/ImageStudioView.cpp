@@ -466,17 +466,15 @@ void ImageStudioView::rebuildReferences() {
         auto* picture = new QLabel(tile);
         picture->setFixedSize(referenceTile);
         stack->addWidget(picture, 0, Qt::AlignHCenter);
-        readPictureLater(picture, path, PictureAsk{.box = referenceTile, .mode = Qt::KeepAspectRatioByExpanding},
-                         [this, picture, path](const Picture& read) {
-                             if (!read.ok()) {
-                                 picture->hide();
-                                 m_model->setMessage(couldNot(QStringLiteral("show"), path, read.failure));
-                                 return;
-                             }
-                             picture->setPixmap(QPixmap::fromImage(
-                                 read.image.scaled(referenceTile, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
-                                     .copy(QRect(QPoint(0, 0), referenceTile))));
-                         });
+        const PictureAsk ask{.box = referenceTile, .mode = Qt::KeepAspectRatioByExpanding, .enlarged = true};
+        readPictureLater(picture, path, ask, [this, picture, path](const Picture& read) {
+            if (!read.ok()) {
+                picture->hide();
+                m_model->setMessage(couldNot(QStringLiteral("show"), path, read.failure));
+                return;
+            }
+            picture->setPixmap(QPixmap::fromImage(read.image.copy(QRect(QPoint(0, 0), referenceTile))));
+        });
         auto* remove = new QPushButton(QStringLiteral("Remove"), tile);
         remove->setAccessibleName(QStringLiteral("Remove ") + QFileInfo(path).fileName());
         remove->setFlat(true);
@@ -498,9 +496,10 @@ void ImageStudioView::showResultImage() {
     }
     // Read off the window's thread; the earlier picture stays until this one is here.
     const QSize drawn(resultWidth, m_model->config().autoSaveOnGenerate ? 320 : 300);
-    m_resultRead = readPictureLater(this, path, PictureAsk{.box = drawn}, [this, path, drawn](const Picture& read) {
+    const PictureAsk ask{.box = drawn, .enlarged = true};
+    m_resultRead = readPictureLater(this, path, ask, [this, path](const Picture& read) {
         if (read.ok()) {
-            m_image->setPixmap(QPixmap::fromImage(read.image.scaled(drawn, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+            m_image->setPixmap(QPixmap::fromImage(read.image));
         } else {
             m_image->clear();
             // Said beside what the result's line says already: its shortcut may well be saved.

@@ -54,12 +54,11 @@ QHBoxLayout* labelled(const QString& label, QComboBox* picker, QWidget* parent) 
     return row;
 }
 
-// The picture filling the thumbnail frame, its middle cut out.
-QPixmap thumbnail(const QImage& image, qreal ratio) {
+// The middle of a picture read to cover the thumbnail frame.
+QPixmap thumbnail(const QImage& covering, qreal ratio) {
     const QSize frame = Metrics::thumbnail * ratio;
-    const QImage scaled = image.scaled(frame, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    QPixmap pixmap = QPixmap::fromImage(
-        scaled.copy(QRect(QPoint((scaled.width() - frame.width()) / 2, (scaled.height() - frame.height()) / 2), frame)));
+    QPixmap pixmap = QPixmap::fromImage(covering.copy(
+        QRect(QPoint((covering.width() - frame.width()) / 2, (covering.height() - frame.height()) / 2), frame)));
     pixmap.setDevicePixelRatio(ratio);
     return pixmap;
 }
@@ -255,6 +254,7 @@ void MediaCreativeSettings::rebuildStrip(const QStringList& paths) {
         PictureAsk ask;
         ask.box = Metrics::thumbnail * ratio;
         ask.mode = Qt::KeepAspectRatioByExpanding;
+        ask.enlarged = true;
         readPictureLater(tile, path, ask, [tile, row, ratio](Picture picture) {
             if (!picture.ok()) return;
             auto* thumb = new QLabel(tile);

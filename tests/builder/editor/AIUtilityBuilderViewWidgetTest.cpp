@@ -16,6 +16,7 @@
 #include "core/support/FileSizeLimit.h"
 #include "support/HostilePictures.h"
 #include "support/TestFiles.h"
+#include "support/TestImages.h"
 #include "support/TestTime.h"
 #include "ui/AccessibleControls.h"
 #include "ui/ElidedLabel.h"
@@ -683,9 +684,7 @@ TEST_F(BuilderEditorWidgetTest, HeaderCopiesIconsAndReportsCoverErrors) {
 TEST_F(BuilderEditorWidgetTest, TheIconTileShowsTheSymbolUntilTheIconIsReadAndForAnIconItCannotShow) {
     QTemporaryDir source;
     const QString logo = source.filePath("logo.png");
-    QImage red(120, 120, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    ASSERT_TRUE(red.save(logo));
+    test::writeFile(logo, test::pngOf({120, 120}, Qt::red));
     const QString claims = source.filePath("claims.png");
     test::writeFile(claims, test::pngClaiming("tEXt", 0x7fffffff, "abc"));
     const auto redInTheMiddle = [](const QLabel* tile) {

@@ -2,6 +2,8 @@
 #include "builder/richtext/RichTextDocument.h"
 #include "builder/richtext/TemplateRichEditorController.h"
 #include "core/RtfCodec.h"
+#include "support/TestFiles.h"
+#include "support/TestImages.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -232,10 +234,8 @@ TEST_F(RichTemplateEditorTest, ControllerWithoutTextViewDoesNothing) {
 // picture, so none is read (Qt would decode it whole on the window's thread).
 TEST_F(RichTemplateEditorTest, APastedPictureIsNeverRead) {
     QTemporaryDir folder;
-    QImage red(60, 40, QImage::Format_RGB32);
-    red.fill(Qt::red);
     const QString path = folder.filePath(QStringLiteral("red.png"));
-    ASSERT_TRUE(red.save(path));
+    test::writeFile(path, test::pngOf({60, 40}, Qt::red));
     open(QStringLiteral("Dear client"));
     editor->insertHtml(QStringLiteral("<img src=\"%1\">").arg(QUrl::fromLocalFile(path).toString()));
     const QImage shown = editor->grab().toImage();

@@ -15,6 +15,7 @@
 #include "trigger/NuboAppDelegate.h"
 #include "ui/AccessibleControls.h"
 #include "ui/ManyLineBoxes.h"
+#include "ui/PlainTextLabels.h"
 #include "ui/DeleteOutsideLoops.h"
 #include "ui/MediaFramework.h"
 #include "ui/ReturnPresses.h"
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
     nubo::installWheelGuard();
     nubo::installManyLineBoxes();
     nubo::installReturnPresses();
+    // Before the first label is given a text: names and titles from outside are shown as written.
+    nubo::installPlainTextLabels();
     QApplication::setApplicationName(QStringLiteral("Nubo"));
     QApplication::setOrganizationName(QStringLiteral("Nubo"));
     QApplication::setDesktopFileName(QStringLiteral("nubo"));

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QLocale>
 #ifdef NUBO_TEST_GUI
+#include "ui/PlainTextLabels.h"
+
 #include <QApplication>
 #endif
 #ifdef NUBO_TEST_E2E
@@ -21,6 +23,8 @@ int main(int argc, char** argv) {
 #endif
 #ifdef NUBO_TEST_GUI
     QApplication app(argc, argv);
+    // As the application does at start: widgets are tested as they are shown there.
+    nubo::installPlainTextLabels();
 #else
     QCoreApplication app(argc, argv);
 #endif

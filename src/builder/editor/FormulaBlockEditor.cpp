@@ -119,6 +119,9 @@ FormulaBlockEditor::FormulaBlockEditor(AIUtilityBuilderState& state, const Build
         label->setFont(monospaced(label->font()));
         column->addWidget(label);
     }
+    // The command is coloured by the editor, around names it has escaped.
+    m_command->setTextFormat(Qt::RichText);
+    m_formulas->setTextFormat(Qt::PlainText);
     auto* legend = new QHBoxLayout;
     legend->setSpacing(10);
     const std::pair<const char*, const char*> entries[] = {{"Action", "bolt.fill"}, {"Collection", "folder.fill"},

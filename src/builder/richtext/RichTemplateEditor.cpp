@@ -46,10 +46,19 @@ void RichTemplateEditor::replaceContent(const QString& text, const std::optional
     document()->setUndoRedoEnabled(true);
 }
 
-QVariant RichTemplateEditor::loadResource(int type, const QUrl& name) {
-    // An empty picture, not nothing: for nothing the document would read the file itself.
-    if (type == QTextDocument::ImageResource) return QImage();
-    return QTextEdit::loadResource(type, name);
+QVariant RichTemplateEditor::loadResource(int type, const QUrl&) {
+    // Every answer is something, and a picture one that is not null: for
+    // nothing, or a null picture, the document reads the file or the data: URL
+    // itself and decodes it.
+    if (type == QTextDocument::ImageResource) {
+        static const QImage none = [] {
+            QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            return image;
+        }();
+        return none;
+    }
+    return QStringLiteral("");
 }
 
 void RichTemplateEditor::writeBack() {

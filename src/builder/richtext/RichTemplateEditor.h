@@ -29,8 +29,9 @@ public:
     // and anything else as plain text. Nothing is reported back.
     void setTemplate(const QString& text, const std::optional<QByteArray>& rtfData);
 
-    // No picture: the template keeps none, and one named by pasted HTML or
-    // Markdown is someone's file, which Qt would read whole on the window's thread.
+    // Nothing is loaded: the template keeps no picture or style sheet, and one
+    // named by pasted HTML or Markdown is someone's file (or a data: URL), which
+    // Qt would read and decode whole on the window's thread.
     QVariant loadResource(int type, const QUrl& name) override;
 
 signals:

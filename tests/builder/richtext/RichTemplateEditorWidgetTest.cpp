@@ -2,6 +2,7 @@
 #include "builder/richtext/RichTextDocument.h"
 #include "builder/richtext/TemplateRichEditorController.h"
 #include "core/RtfCodec.h"
+#include "support/FileOpens.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"
 
@@ -230,16 +231,29 @@ TEST_F(RichTemplateEditorTest, ControllerWithoutTextViewDoesNothing) {
     controller.setColor(Qt::red);
 }
 
-// A picture named by pasted HTML is someone's file: the template keeps no
-// picture, so none is read (Qt would decode it whole on the window's thread).
+// A picture or style sheet named by pasted HTML is someone's file (or a data:
+// URL): the template keeps none, so none is read or decoded (Qt would decode it
+// whole on the window's thread).
 TEST_F(RichTemplateEditorTest, APastedPictureIsNeverRead) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("red.png"));
     test::writeFile(path, test::pngOf({60, 40}, Qt::red));
-    open(QStringLiteral("Dear client"));
-    editor->insertHtml(QStringLiteral("<img src=\"%1\">").arg(QUrl::fromLocalFile(path).toString()));
-    const QImage shown = editor->grab().toImage();
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            ASSERT_NE(shown.pixelColor(x, y), QColor(Qt::red)) << x << "," << y;
+    const QString pasted[] = {
+        QStringLiteral("<img src=\"%1\">").arg(QUrl::fromLocalFile(path).toString()),
+        QStringLiteral("<img src=\"%1\">").arg(path),
+        QStringLiteral("<img src=\"data:image/png;base64,%1\">").arg(QString::fromLatin1(test::pngOf({60, 40}, Qt::red).toBase64())),
+        QStringLiteral("<p style=\"background-image:url(%1)\">x</p>").arg(path),
+        QStringLiteral("<table background=\"%1\"><tr><td>x</td></tr></table>").arg(path),
+    };
+    for (const QString& html : pasted) {
+        test::FileOpens opens(path);
+        ASSERT_TRUE(opens.watching());
+        open(QStringLiteral("Dear client"));
+        editor->insertHtml(html);
+        const QImage shown = editor->grab().toImage();
+        EXPECT_FALSE(opens.opened()) << html.left(60).toStdString();
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                ASSERT_NE(shown.pixelColor(x, y), QColor(Qt::red)) << x << "," << y << " " << html.left(60).toStdString();
+    }
 }

@@ -1,0 +1,108 @@
+#include "ui/ElidedLabel.h"
+
+#include "support/FileOpens.h"
+#include "support/TestFiles.h"
+#include "support/TestImages.h"
+#include "support/TestTime.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QToolTip>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace nubo;
+
+namespace {
+
+QLabel* shownToolTip() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->inherits("QTipLabel") && top->isVisible()) return static_cast<QLabel*>(top);
+    return nullptr;
+}
+
+QString accessibleName(QWidget* widget) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+}  // namespace
+
+// Names, titles and file names come from other people. Whatever markup they
+// hold is shown as written, wherever a label, a tool tip or a message shows
+// them, and nothing they name is opened: Qt would read and decode it on the
+// window's thread (a picture that claims gigabytes froze the window for minutes).
+TEST(PlainTextLabels, TextFromOutsideIsShownAsWrittenAndOpensNothing) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("big.png"));
+    test::writeFile(path, test::pngOf({300, 200}));
+    const QString dataUrl = QStringLiteral("data:image/png;base64,") + test::pngOf({300, 200}).toBase64();
+    const QString tail = QStringLiteral(" and a name that runs on").repeated(12);
+    const QString texts[] = {
+        QStringLiteral("<b>x</b>"),
+        QStringLiteral("<img src=\"%1\">").arg(path) + tail,
+        QStringLiteral("<img src=\"%1\">").arg(QUrl::fromLocalFile(path).toString()) + tail,
+        QStringLiteral("<p style=\"background-image:url(%1)\">x</p>").arg(path),
+        QStringLiteral("<table background=\"%1\"><tr><td>x</td></tr></table>").arg(path),
+        QStringLiteral("<img src=\"%1\">").arg(dataUrl) + tail,
+    };
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    window.resize(400, 300);
+    window.show();
+    for (const QString& text : texts) {
+        const std::string label = text.left(60).toStdString();
+        test::FileOpens opens(path);
+        ASSERT_TRUE(opens.watching());
+
+        // A label given the text before it was ever polished: measured for a
+        // width and read by a screen reader.
+        QLabel unpolished(text);
+        unpolished.setWordWrap(true);
+        EXPECT_LT(unpolished.heightForWidth(380), 150) << label;
+        EXPECT_EQ(accessibleName(&unpolished), text) << label;
+
+        // A row's name, cut short in a shown window, and hovered.
+        auto* row = new ElidedLabel(text);
+        column->addWidget(row);
+        row->setFixedWidth(40);
+        QCoreApplication::processEvents();
+        row->grab();
+        QHelpEvent hover(QEvent::ToolTip, row->rect().center(), row->mapToGlobal(row->rect().center()));
+        QApplication::sendEvent(row, &hover);
+        QLabel* tip = shownToolTip();
+        ASSERT_NE(tip, nullptr) << label;
+        tip->grab();
+        EXPECT_EQ(tip->textFormat(), Qt::PlainText) << label;
+        EXPECT_EQ(tip->text(), text) << label;
+        EXPECT_LT(tip->height(), 150) << label;
+        QToolTip::hideText();
+
+        // A message that names it.
+        QMessageBox message(QMessageBox::Warning, QStringLiteral("Nubo"), QStringLiteral("Could not import ") + text);
+        message.show();
+        message.grab();
+        auto* words = message.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(words, nullptr);
+        EXPECT_EQ(accessibleName(words), QStringLiteral("Could not import ") + text) << label;
+
+        EXPECT_FALSE(opens.opened()) << label;
+        delete row;
+    }
+}
+
+// Markup the program writes itself around text it escaped stays rich.
+TEST(PlainTextLabels, ALabelAskedForRichTextKeepsIt) {
+    QLabel label;
+    label.setTextFormat(Qt::RichText);
+    label.setText(QStringLiteral("<b>%1</b>").arg(QStringLiteral("<i>x</i>").toHtmlEscaped()));
+    label.show();
+    EXPECT_EQ(label.textFormat(), Qt::RichText);
+    EXPECT_EQ(accessibleName(&label), QStringLiteral("<i>x</i>"));
+}

@@ -3,6 +3,7 @@
 #include "media/PictureReader.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QIcon>
 
@@ -116,12 +117,24 @@ IconThemeLookup::Places IconThemeLookup::systemPlaces() {
 }
 
 QString IconThemeLookup::systemIconFile(const QString& name, int size) {
-    // Kept for the program's life: listing a theme's folders is the cost of a
-    // lookup, and a page asks for dozens of icons at once.
+    // Kept: listing a theme's folders is the cost of a lookup, and a page asks
+    // for dozens of icons at once. A name found nowhere lists them again, at
+    // most this often, so an application installed meanwhile shows its icon.
+    constexpr qint64 relistAfterMs = 10'000;
     static std::unique_ptr<IconThemeLookup> lookup;
+    static QElapsedTimer listed;
     Places places = systemPlaces();
-    if (!lookup || !(lookup->m_places == places)) lookup = std::make_unique<IconThemeLookup>(std::move(places));
-    return lookup->iconFile(name, size);
+    if (!lookup || !(lookup->m_places == places)) {
+        lookup = std::make_unique<IconThemeLookup>(std::move(places));
+        listed.start();
+    }
+    QString found = lookup->iconFile(name, size);
+    if (found.isEmpty() && listed.elapsed() > relistAfterMs) {
+        lookup = std::make_unique<IconThemeLookup>(lookup->m_places);
+        listed.start();
+        found = lookup->iconFile(name, size);
+    }
+    return found;
 }
 
 QString IconThemeLookup::iconFile(const QString& asked, int size) {

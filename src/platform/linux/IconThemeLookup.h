@@ -30,7 +30,8 @@ public:
     static Places systemPlaces();
     // The file that draws `name` at `size` device pixels on this desktop, or
     // empty. The folders are listed once and kept, until the theme or the
-    // folders change. Window's thread only.
+    // folders change or, now and then, a name is found nowhere. Window's
+    // thread only.
     static QString systemIconFile(const QString& name, int size);
 
     explicit IconThemeLookup(Places places);

@@ -1,6 +1,8 @@
 #include "app/TrayIcon.h"
 
 #include "app/BrandImage.h"
+#include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
 
 #include <QEvent>
 #include <QIcon>
@@ -15,9 +17,11 @@ namespace nubo {
 namespace {
 
 // Trays draw square icons: the wide brand image sits centred on a clear square.
+// Without it, a symbol from the bundled font: an icon theme's file is anyone's
+// to replace, and would be decoded here on the window's thread.
 QIcon trayImage() {
     const auto image = wexaBrandImage();
-    if (!image) return QIcon::fromTheme(QStringLiteral("accessories-text-editor"));
+    if (!image) return symbolIcon(QStringLiteral("keyboard"), Theme::current().color(Theme::Role::Accent), 64);
     const int side = qMax(image->width(), image->height());
     QPixmap square(side, side);
     square.fill(Qt::transparent);

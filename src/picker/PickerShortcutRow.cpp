@@ -1,17 +1,18 @@
 #include "picker/PickerShortcutRow.h"
 
 #include "picker/PickerRowRules.h"
+#include "platform/linux/IconThemeLookup.h"
 #include "ui/RowThumbnailCache.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
 #include <QFile>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -55,17 +56,29 @@ QString entryIcon(const QString& entry) {
     return {};
 }
 
-// The icon a desktop entry names, or the file's own icon for a program path;
-// null while an icon file is being read and when it cannot be. `file` is the
-// icon file read, if any.
-QPixmap applicationIcon(const QString& path, QString* file) {
-    if (!path.endsWith(QLatin1String(".desktop")))
-        return QFileIconProvider().icon(QFileInfo(path)).pixmap(Look::appIcon);
+// The file that draws an application's icon: the one its desktop entry
+// names, by path or by theme name, or for a program path the icon of its
+// kind; empty where there is none.
+QString applicationIconFile(const QString& path, int size) {
+    if (!path.endsWith(QLatin1String(".desktop"))) {
+        // Told by the name alone: the program's file is not opened on the window's thread.
+        const QMimeType kind = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+        for (const QString& name : {kind.iconName(), kind.genericIconName(), QStringLiteral("application-x-executable")})
+            if (QString file = IconThemeLookup::systemIconFile(name, size); !file.isEmpty()) return file;
+        return {};
+    }
     const QString name = entryIcon(path);
-    if (name.isEmpty()) return {};
-    if (!QFileInfo(name).isAbsolute()) return QIcon::fromTheme(name).pixmap(Look::appIcon);
-    *file = name;
-    const QImage image = PickerShortcutRow::applicationIcons().thumbnail(name);
+    if (name.isEmpty() || QFileInfo(name).isAbsolute()) return name;
+    return IconThemeLookup::systemIconFile(name, size);
+}
+
+// An application's icon, once its file is read; null until then and when it
+// cannot be. `file` is the icon file read, if any. Theme icons are files in
+// folders any program may write to, so they are read like any other.
+QPixmap applicationIcon(const QString& path, QString* file) {
+    *file = applicationIconFile(path, qRound(Look::appIcon * qGuiApp->devicePixelRatio()));
+    if (file->isEmpty()) return {};
+    const QImage image = PickerShortcutRow::applicationIcons().thumbnail(*file);
     if (image.isNull()) return {};
     QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(qGuiApp->devicePixelRatio());

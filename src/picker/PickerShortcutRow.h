@@ -30,8 +30,9 @@ public:
     PickerShortcutRow(Clip clip, bool savedShortcut, Actions actions, RowThumbnailCache* thumbnails,
                       QWidget* parent = nullptr);
 
-    // The icon files applications' desktop entries name: someone else's files,
-    // read on the pictures' threads at the size a row draws them, once for all rows.
+    // Applications' icon files, named by path or found by theme name: someone
+    // else's files, read on the pictures' threads at the size a row draws
+    // them, once for all rows.
     static RowThumbnailCache& applicationIcons();
 
     const Clip& clip() const { return m_clip; }
@@ -51,7 +52,7 @@ private:
     bool m_chooseable = true;
     bool m_pressed = false;
     QLabel* m_icon = nullptr;
-    QString m_iconFile;   // the icon file the application's desktop entry names, if any
+    QString m_iconFile;   // the application's icon file, if any
 };
 
 }  // namespace nubo

@@ -51,6 +51,15 @@ struct DesktopAppsPage : ::testing::Test, test::XdgApplications {
         for (int i = 1; i <= count; ++i)
             launcher(system(), QStringLiteral("app%1.desktop").arg(i), QStringLiteral("Name=App %1").arg(i).toUtf8());
     }
+    QImage cardIcon(const QString& name) const {
+        for (auto* card : cards())
+            if (card->accessibleName() == name) return card->findChild<QLabel*>("appIcon")->pixmap().toImage();
+        return QImage();
+    }
+    static bool red(const QImage& image) {
+        const QRgb middle = image.isNull() ? 0 : image.pixel(image.width() / 2, image.height() / 2);
+        return qRed(middle) > 200 && qGreen(middle) < 60 && qBlue(middle) < 60;
+    }
     QList<QPushButton*> cards() const {
         QList<QPushButton*> shown;
         for (auto* card : page->findChildren<QPushButton*>("desktopAppCard"))
@@ -189,35 +198,57 @@ TEST_F(DesktopAppsPage, ARefreshSaysHowManyAppsItFound) {
     EXPECT_EQ(said(), "App list refreshed: 2 apps found.");
 }
 
-// A launcher's icon file is someone else's: its card reads it away from the
+// A launcher's icon is someone else's file, named by path or by theme (a
+// theme's folders are anyone's to write too): its card reads it away from the
 // window's thread, at the size drawn, with a placeholder until then; one the
 // reader refuses keeps the placeholder rather than an empty picture.
 TEST_F(DesktopAppsPage, IconFilesAreReadLaterAndARefusedOneKeepsThePlaceholder) {
     const QString good = temp.filePath("icons/good.png");
     const QString hostile = temp.filePath("icons/hostile.png");
-    test::writeFile(good, test::pngOf({256, 256}));
-    test::writeFile(hostile, test::pngClaiming("tEXt", 0x7fffffff, "abc"));
+    const QString hicolor = temp.filePath("system/icons/hicolor");
+    const QString themed = hicolor + "/48x48/apps/nubo-card-test.png";
+    const QString themedHostile = hicolor + "/48x48/apps/nubo-card-hostile.png";
+    test::writeFile(hicolor + "/index.theme", "[Icon Theme]\nDirectories=48x48/apps\n[48x48/apps]\nSize=48\n");
+    for (const QString& file : {good, themed}) test::writeFile(file, test::pngOf({256, 256}));
+    for (const QString& file : {hostile, themedHostile})
+        test::writeFile(file, test::pngClaiming("tEXt", 0x7fffffff, "abc"));
     launcher(system(), "good.desktop", "Name=Good\nIcon=" + good.toUtf8());
     launcher(system(), "hostile.desktop", "Name=Hostile\nIcon=" + hostile.toUtf8());
+    launcher(system(), "themed.desktop", "Name=Themed\nIcon=nubo-card-test");
+    launcher(system(), "themed-hostile.desktop", "Name=Themed hostile\nIcon=nubo-card-hostile");
     scan();
     build();
-    const auto icon = [this](const QString& name) {
-        for (auto* card : cards())
-            if (card->accessibleName() == name) return card->findChild<QLabel*>("appIcon")->pixmap().toImage();
-        return QImage();
-    };
-    const auto red = [](const QImage& image) {
-        const QRgb middle = image.isNull() ? 0 : image.pixel(image.width() / 2, image.height() / 2);
-        return qRed(middle) > 200 && qGreen(middle) < 60 && qBlue(middle) < 60;
-    };
-    const QImage placeholder = icon("Good");
+    const QImage placeholder = cardIcon("Good");
     ASSERT_FALSE(placeholder.isNull());
     EXPECT_FALSE(red(placeholder));
+    EXPECT_EQ(cardIcon("Themed"), placeholder);   // nothing decoded while the page was made
     RowThumbnailCache& files = DesktopAppsWorkspace::iconFiles();
-    ASSERT_TRUE(nubo::test::waitFor([&] { return !files.isPending(good) && !files.isPending(hostile); }));
-    EXPECT_TRUE(red(icon("Good")));
-    EXPECT_LE(icon("Good").width(), 52);
-    EXPECT_EQ(icon("Hostile"), placeholder);
+    ASSERT_TRUE(nubo::test::waitFor([&] {
+        return !files.isPending(good) && !files.isPending(hostile) && !files.isPending(themed) &&
+               !files.isPending(themedHostile);
+    }));
+    for (const char* name : {"Good", "Themed"}) {
+        EXPECT_TRUE(red(cardIcon(name))) << name;
+        EXPECT_LE(cardIcon(name).width(), 52) << name;
+    }
+    EXPECT_EQ(cardIcon("Hostile"), placeholder);
+    EXPECT_EQ(cardIcon("Themed hostile"), placeholder);
+}
+
+// Until its own icon is read, and where it has none, a card shows the theme's
+// icon for programs, read the same way, or else a symbol.
+TEST_F(DesktopAppsPage, ACardWithoutItsOwnIconShowsTheThemesProgramIconOnceRead) {
+    const QString hicolor = temp.filePath("system/icons/hicolor");
+    const QString executable = hicolor + "/48x48/apps/application-x-executable.png";
+    test::writeFile(hicolor + "/index.theme", "[Icon Theme]\nDirectories=48x48/apps\n[48x48/apps]\nSize=48\n");
+    test::writeFile(executable, test::pngOf({256, 256}));
+    launcher(system(), "plain.desktop", "Name=Plain");
+    launcher(system(), "missing.desktop", "Name=Missing\nIcon=nubo-card-missing");
+    scan();
+    build();
+    EXPECT_FALSE(red(cardIcon("Plain")));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return red(cardIcon("Plain")) && red(cardIcon("Missing")); }));
+    EXPECT_LE(cardIcon("Plain").width(), 52);
 }
 
 TEST_F(DesktopAppsPage, TheSelectedLetterTabIsScrolledIntoView) {

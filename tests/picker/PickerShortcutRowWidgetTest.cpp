@@ -1,5 +1,6 @@
 #include "picker/PickerShortcutRow.h"
 
+#include "apps/support/XdgApplications.h"
 #include "support/HostilePictures.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"
@@ -13,16 +14,29 @@
 
 using namespace nubo;
 
-// A row's picture and an application's icon file are someone else's files:
-// both are read away from the window's thread, at the size drawn, and one the
+// A row's picture and an application's icon are someone else's files (an
+// icon theme's folders too: ~/.local/share/icons is anyone's to write): all
+// are read away from the window's thread, at the size drawn, and one the
 // reader refuses leaves the row's placeholder in place.
 TEST(PickerShortcutRow, ReadsItsPictureOrApplicationIconLaterAndKeepsThePlaceholderForARefusedOne) {
+    test::XdgApplications xdg;   // the icon theme's folders too
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString photo = folder.filePath("photo.png");
     const QString hostile = folder.filePath("hostile.png");
     test::writeFile(photo, test::pngOf({256, 256}));
     test::writeFile(hostile, test::pngClaiming("tEXt", 0x7fffffff, "abc"));
+    const QString hicolor = xdg.temp.filePath("system/icons/hicolor");
+    test::writeFile(hicolor + "/index.theme", "[Icon Theme]\nDirectories=48x48/apps\n[48x48/apps]\nSize=48\n");
+    const QString themed = hicolor + "/48x48/apps/nubo-row-test.png";
+    const QString themedHostile = hicolor + "/48x48/apps/nubo-row-hostile.png";
+    test::writeFile(themed, test::pngOf({256, 256}));
+    test::writeFile(themedHostile, test::pngClaiming("tEXt", 0x7fffffff, "abc"));
+    // A program path shows the theme's icon for programs.
+    const QString program = folder.filePath("program");
+    const QString executable = hicolor + "/48x48/apps/application-x-executable.png";
+    test::writeFile(program, "#!/bin/sh\n");
+    test::writeFile(executable, test::pngOf({256, 256}));
     const auto entry = [&](const QString& name, const QString& icon) {
         const QString path = folder.filePath(name);
         test::writeFile(path, "[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nIcon=" +
@@ -40,6 +54,11 @@ TEST(PickerShortcutRow, ReadsItsPictureOrApplicationIconLaterAndKeepsThePlacehol
         {"an application's icon file", Clip{.key = "/c", .appPath = entry("c.desktop", photo)}, photo, "application"},
         {"an application's icon file that is refused", Clip{.key = "/d", .appPath = entry("d.desktop", hostile)},
          hostile, nullptr},
+        {"an application's theme icon", Clip{.key = "/e", .appPath = entry("e.desktop", "nubo-row-test")}, themed,
+         "application"},
+        {"an application's theme icon that is refused",
+         Clip{.key = "/f", .appPath = entry("f.desktop", "nubo-row-hostile")}, themedHostile, nullptr},
+        {"a program's kind of icon", Clip{.key = "/g", .appPath = program}, executable, "application"},
     };
     RowThumbnailCache thumbnails(QSize(68, 58));
     for (const auto& c : cases) {
@@ -52,7 +71,7 @@ TEST(PickerShortcutRow, ReadsItsPictureOrApplicationIconLaterAndKeepsThePlacehol
         RowThumbnailCache& cache = c.clip.files.isEmpty() ? PickerShortcutRow::applicationIcons() : thumbnails;
         ASSERT_TRUE(test::waitFor([&] { return !cache.isPending(c.read); })) << c.what;
         EXPECT_EQ(icon->property("iconKind").toString(), c.shown ? QString(c.shown) : placeholder) << c.what;
-        if (c.read != photo) continue;
+        if (!c.shown || QByteArray(c.shown) == "media") continue;
         const QImage drawn = icon->pixmap().toImage();
         EXPECT_FALSE(drawn.isNull()) << c.what;
         EXPECT_LE(drawn.width(), 68) << c.what;

@@ -3,6 +3,7 @@
 #include "apps/desktop/DesktopAppCatalog.h"
 #include "apps/desktop/DesktopAppsModel.h"
 #include "core/CountText.h"
+#include "platform/linux/IconThemeLookup.h"
 #include "ui/AccessibleControls.h"
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/EmptyStateView.h"
@@ -17,8 +18,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHash>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,32 +57,28 @@ public:
     }
 };
 
-// Theme icons for the cards on screen only, kept for the next page and visit.
-QIcon themeIcon(const QString& name) {
-    static QHash<QString, QIcon> cache;
-    if (const auto found = cache.constFind(name); found != cache.constEnd()) return *found;
-    const QIcon result = name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
-    cache.insert(name, result);
-    return result;
+// The file that draws a launcher's icon: the file it names, or its theme's
+// file for a name; empty where there is none.
+QString iconFile(const QString& icon) {
+    if (icon.isEmpty() || QFileInfo(icon).isAbsolute()) return icon;
+    return IconThemeLookup::systemIconFile(icon, qRound(Look::iconSize * qGuiApp->devicePixelRatio()));
 }
 
-// The launcher's icon: its theme's, or its icon file once read; until then,
-// and where there is none, the executable's icon or a symbol.
-void showAppIcon(QLabel* label, const QString& icon, const QColor& symbolColor) {
+// The launcher's icon once its file is read; until then, and where there is
+// none, the executable's icon or a symbol. Both are files in folders any
+// program may write to, so both are read like any other picture.
+void showAppIcon(QLabel* label, const QStringList& files, const QColor& symbolColor) {
     QPixmap pixmap;
-    if (QFileInfo(icon).isAbsolute()) {
-        pixmap = QPixmap::fromImage(DesktopAppsWorkspace::iconFiles().thumbnail(icon));
+    for (const QString& file : files) {
+        if (file.isEmpty()) continue;
+        pixmap = QPixmap::fromImage(DesktopAppsWorkspace::iconFiles().thumbnail(file));
+        if (pixmap.isNull()) continue;
         pixmap.setDevicePixelRatio(qGuiApp->devicePixelRatio());
-    } else if (const QIcon themed = themeIcon(icon); !themed.isNull()) {
-        pixmap = themed.pixmap(Look::iconSize);
+        break;
     }
-    if (pixmap.isNull()) {
-        if (const QIcon executable = themeIcon(QStringLiteral("application-x-executable")); !executable.isNull())
-            pixmap = executable.pixmap(Look::iconSize);
-        else
-            pixmap = symbolIcon(QStringLiteral("macwindow.on.rectangle"), symbolColor, Look::iconSize - 12)
-                         .pixmap(Look::iconSize - 12);
-    }
+    if (pixmap.isNull())
+        pixmap = symbolIcon(QStringLiteral("macwindow.on.rectangle"), symbolColor, Look::iconSize - 12)
+                     .pixmap(Look::iconSize - 12);
     label->setPixmap(pixmap);
 }
 
@@ -290,12 +285,12 @@ QWidget* DesktopAppsWorkspace::card(const DesktopApp& app) {
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("background: white; border-radius: %1px;").arg(Look::iconRadius));
     const QColor symbolColor = theme.color(Theme::Role::SecondaryText);
-    showAppIcon(icon, app.icon, symbolColor);
-    if (iconFiles().isPending(app.icon))
-        connect(&iconFiles(), &RowThumbnailCache::thumbnailReady, icon,
-                [icon, file = app.icon, symbolColor](const QString& path) {
-                    if (path == file) showAppIcon(icon, file, symbolColor);
-                });
+    const QStringList files{iconFile(app.icon), iconFile(QStringLiteral("application-x-executable"))};
+    showAppIcon(icon, files, symbolColor);
+    if (iconFiles().isPending(files[0]) || iconFiles().isPending(files[1]))
+        connect(&iconFiles(), &RowThumbnailCache::thumbnailReady, icon, [icon, files, symbolColor](const QString& path) {
+            if (files.contains(path)) showAppIcon(icon, files, symbolColor);
+        });
     column->addWidget(icon);
 
     // A long name, code or identifier ends in "…" in a narrow card; the

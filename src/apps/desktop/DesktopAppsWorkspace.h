@@ -37,8 +37,9 @@ public:
 
     DesktopAppsModel& model() const { return m_model; }
 
-    // The icon files launchers name: someone else's files, read on the
-    // pictures' threads at the size a card draws them, kept for the next page and visit.
+    // Launchers' icon files, named by path or found by theme name: someone
+    // else's files, read on the pictures' threads at the size a card draws
+    // them, kept for the next page and visit.
     static RowThumbnailCache& iconFiles();
 
 private:

@@ -1,0 +1,113 @@
+#include "platform/linux/IconThemeLookup.h"
+
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+using namespace nubo;
+
+namespace {
+
+// A small desktop's icons: a user and a system folder, the current theme
+// "Current" inheriting "Parent" (which inherits it back), hicolor and a
+// folder of unthemed pixmaps. Every file is an empty stand-in: only names are
+// looked up.
+struct FakeIconTree {
+    QTemporaryDir temp;
+    QString user = temp.filePath("home/icons");
+    QString system = temp.filePath("system/icons");
+    QString pixmaps = temp.filePath("pixmaps");
+
+    FakeIconTree() {
+        test::writeFile(system + "/Current/index.theme",
+                        "[Icon Theme]\nName=Current\nName[de]=Aktuell\nInherits=Parent\n"
+                        "Directories=48x48/apps,scalable/apps\n\n"
+                        "[48x48/apps]\nSize=48\nType=Fixed\n\n"
+                        "[scalable/apps]\nSize=64\nType=Scalable\nMinSize=60\nMaxSize=256\n");
+        test::writeFile(system + "/Parent/index.theme",
+                        "[Icon Theme]\nInherits=Current\nDirectories=32x32/apps\n[32x32/apps]\nSize=32\n");
+        test::writeFile(system + "/hicolor/index.theme",
+                        "[Icon Theme]\nName=Hicolor\n# sizes, smallest first\n"
+                        "Directories=16x16/apps,32x32/apps,48x48/apps,24x24@2/apps,../../outside\n"
+                        "[16x16/apps]\nSize=16\nType=Threshold\n"
+                        "[32x32/apps]\nSize=32\nType=Threshold\n"
+                        "[48x48/apps]\nSize=48\nType=Threshold\n"
+                        "[24x24@2/apps]\nSize=24\nScale=2\nType=Fixed\n"
+                        "[../../outside]\nSize=48\n");
+        for (const char* file : {
+                 "system/icons/Current/48x48/apps/editor.png",
+                 "system/icons/Current/48x48/apps/mail.png",
+                 "home/icons/Current/48x48/apps/mail.png",
+                 "system/icons/Current/48x48/apps/viewer.png",
+                 "system/icons/Current/48x48/apps/viewer.svg",
+                 "system/icons/Current/48x48/apps/old.gif",
+                 "system/icons/Current/scalable/apps/drawing.svg",
+                 "system/icons/Parent/32x32/apps/terminal.png",
+                 "system/icons/hicolor/16x16/apps/calculator.png",
+                 "system/icons/hicolor/16x16/apps/player.png",
+                 "system/icons/hicolor/48x48/apps/player.png",
+                 "system/icons/hicolor/16x16/apps/clock.png",
+                 "system/icons/hicolor/32x32/apps/clock.png",
+                 "system/icons/hicolor/24x24@2/apps/camera.png",
+                 "system/icons/hicolor/48x48/apps/calculator.png",
+                 "system/outside/outside.png",
+                 "pixmaps/legacy.xpm",
+                 "pixmaps/secret.png",
+             })
+            test::writeFile(temp.filePath(file), {});
+        QDir().mkpath(system + "/Current/48x48/apps/folder.png");   // a folder named like an icon
+    }
+
+    IconThemeLookup lookup(const QString& theme = "Current") const {
+        return IconThemeLookup({theme, {user, system}, {user, system, pixmaps}, {"png", "svg", "xpm"}});
+    }
+};
+
+}  // namespace
+
+TEST(IconThemeLookup, FindsTheFileAThemeNameDrawsAtTheSizeNearestTheAsked) {
+    FakeIconTree tree;
+    ASSERT_TRUE(tree.temp.isValid());
+    const struct {
+        const char* what;
+        const char* name;
+        int size;
+        QString file;   // empty: none
+    } cases[] = {
+        {"the current theme's", "editor", 48, tree.system + "/Current/48x48/apps/editor.png"},
+        {"the user's folder first", "mail", 48, tree.user + "/Current/48x48/apps/mail.png"},
+        {"png before svg", "viewer", 48, tree.system + "/Current/48x48/apps/viewer.png"},
+        {"a scalable folder that draws the size", "drawing", 128, tree.system + "/Current/scalable/apps/drawing.svg"},
+        {"an older launcher's file name", "editor.png", 48, tree.system + "/Current/48x48/apps/editor.png"},
+        {"an inherited theme's", "terminal", 48, tree.system + "/Parent/32x32/apps/terminal.png"},
+        {"hicolor after the themes", "calculator", 48, tree.system + "/hicolor/48x48/apps/calculator.png"},
+        {"the nearest size", "player", 42, tree.system + "/hicolor/48x48/apps/player.png"},
+        {"the nearest size, smaller", "player", 20, tree.system + "/hicolor/16x16/apps/player.png"},
+        {"the size within a folder's threshold", "clock", 30, tree.system + "/hicolor/32x32/apps/clock.png"},
+        {"the larger of two as near", "clock", 24, tree.system + "/hicolor/32x32/apps/clock.png"},
+        {"a scaled folder's pixels", "camera", 48, tree.system + "/hicolor/24x24@2/apps/camera.png"},
+        {"the unthemed pixmaps last", "legacy", 48, tree.pixmaps + "/legacy.xpm"},
+        {"a kind that is not read", "old", 48, {}},
+        {"a folder named like one", "folder", 48, {}},
+        {"a name with a slash", "apps/editor", 48, {}},
+        {"a name that climbs", "../../pixmaps/secret", 48, {}},
+        {"a name of dots", "..", 48, {}},
+        {"a folder the theme names outside itself", "outside", 48, {}},
+        {"an empty name", "", 48, {}},
+        {"missing everywhere, through the circle of themes", "nothing", 48, {}},
+    };
+    IconThemeLookup lookup = tree.lookup();
+    for (const auto& c : cases) EXPECT_EQ(lookup.iconFile(c.name, c.size), c.file) << c.what;
+}
+
+TEST(IconThemeLookup, WithoutACurrentThemeOnlyHicolorAndThePixmapsAnswer) {
+    FakeIconTree tree;
+    for (const char* theme : {"", "Unknown"}) {
+        IconThemeLookup lookup = tree.lookup(theme);
+        EXPECT_EQ(lookup.iconFile("editor", 48), "") << theme;
+        EXPECT_EQ(lookup.iconFile("calculator", 48), tree.system + "/hicolor/48x48/apps/calculator.png") << theme;
+        EXPECT_EQ(lookup.iconFile("legacy", 48), tree.pixmaps + "/legacy.xpm") << theme;
+    }
+}

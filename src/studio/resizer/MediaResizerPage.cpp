@@ -46,6 +46,8 @@ struct Look {
     static constexpr int codeLimit = 20;
 };
 
+const QString previewName = QStringLiteral("Source preview");
+
 struct Preset {
     const char* title;
     int width;
@@ -196,9 +198,10 @@ QWidget* MediaResizerPage::buildPreview() {
     m_previewStack->addWidget(empty);
     m_sourceImage = new QLabel(m_previewStack);
     m_sourceImage->setAlignment(Qt::AlignCenter);
-    m_sourceImage->setAccessibleName(QStringLiteral("Source preview"));
+    m_sourceImage->setAccessibleName(previewName);
     m_sourceImage->setMinimumSize(1, 1);
     m_sourceImage->setWordWrap(true);   // why a picture has no preview
+    m_sourceImage->setTextFormat(Qt::PlainText);   // the reason holds the file's name
     m_previewStack->addWidget(m_sourceImage);
     auto* output = new QWidget(m_previewStack);
     auto* outputColumn = new QVBoxLayout(output);
@@ -437,6 +440,7 @@ void MediaResizerPage::showPictures() {
     const auto show = [this](QLabel* label, int page, const std::optional<QPixmap>& picture) {
         if (picture) label->setPixmap(*picture);
         else label->setText(QStringLiteral("Loading image…"));
+        if (label == m_sourceImage) label->setAccessibleName(previewName);
         m_previewStack->setCurrentIndex(page);
     };
     const QStringList outputs = m_model.outputPaths();
@@ -448,8 +452,11 @@ void MediaResizerPage::showPictures() {
     if (!source || !source->isNull()) return show(m_sourceImage, 1, source);
     if (selected.isEmpty()) return m_previewStack->setCurrentIndex(0);
     // A picture loaded but refused or unreadable: no "Open an image to start" beside a full list.
-    m_sourceImage->setText(QStringLiteral("No preview of %1: %2.")
-                               .arg(AttachmentCopy::pickedName(resizer::importPrefix, selected), m_pictures->failure(selected)));
+    const QString why = QStringLiteral("No preview of %1: %2.")
+                            .arg(AttachmentCopy::pickedName(resizer::importPrefix, selected), m_pictures->failure(selected));
+    m_sourceImage->setText(why);
+    // Read by its reason, which a screen reader never heard under the preview's name.
+    m_sourceImage->setAccessibleName(why);
     m_previewStack->setCurrentIndex(1);
 }
 

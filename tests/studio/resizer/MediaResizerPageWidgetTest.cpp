@@ -14,6 +14,7 @@
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +29,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -157,20 +159,24 @@ TEST_F(MediaResizerPageTest, PicturesAreReadOffTheWindowsThreadOnceAndLandInThei
 // "Open an image to start", with ten images in the list: it names the
 // picture and says why, and the picture's row keeps the generic icon. An
 // ordinary photo of 24 MP, progressive with colour at full resolution, was
-// refused from its headers; it shows.
+// refused from its headers; it shows. A screen reader heard only "Source
+// preview" over the reason: the preview reads as its reason while it shows
+// one, a name like markup shown as written, and by its name again over a picture.
 TEST_F(MediaResizerPageTest, APictureWithoutAPreviewIsNamedWithWhyAndAnOrdinaryPhotoShows) {
     test::writeBytes(dir.filePath("text.png"), test::pngClaiming("tEXt", 0x7fffffff, "abc"));
     test::writeBytes(dir.filePath("frame.jpg"), test::progressiveJpegClaiming(16000));
     test::writeBytes(dir.filePath("notes.png"), "not a picture");
+    test::writeBytes(dir.filePath("<b>bold.png"), "not a picture");
     test::writeBytes(dir.filePath("photo.jpg"), test::libjpegPicture(6000, 4000, JCS_RGB, true));
-    const QStringList files{dir.filePath("text.png"), dir.filePath("frame.jpg"), dir.filePath("notes.png"), dir.filePath("photo.jpg")};
+    const QStringList files{dir.filePath("text.png"), dir.filePath("frame.jpg"), dir.filePath("notes.png"),
+                            dir.filePath("<b>bold.png"), dir.filePath("photo.jpg")};
     const Clip clip{.key = "/pictures", .files = files};
     MediaResizerPage loading{{clip}, dir.filePath("Attachments"), ResizerActions{}, picker};
     loading.resize(920, 660);
     loading.show();
     loading.model().loadShortcut(clip);
     auto* list = loading.findChild<QListWidget*>();
-    ASSERT_EQ(list->count(), 4);
+    ASSERT_EQ(list->count(), files.size());
     auto* stack = loading.findChildren<QStackedWidget*>().last();
     QLabel* preview = nullptr;
     const QImage placeholder =
@@ -179,15 +185,21 @@ TEST_F(MediaResizerPageTest, APictureWithoutAPreviewIsNamedWithWhyAndAnOrdinaryP
         "No preview of text.png: the file is cut short.",
         "No preview of frame.jpg: reading it would take 489 MB, more than the 256 MB a picture may use.",
         "No preview of notes.png: it is not a picture.",
+        "No preview of <b>bold.png: it is not a picture.",
         "",   // the photo shows
     };
-    for (int row = 0; row < 4; ++row) {
+    for (int row = 0; row < files.size(); ++row) {
         loading.model().setSelectedPath(files[row]);
         EXPECT_TRUE(test::waitFor([&] {
             preview = qobject_cast<QLabel*>(stack->currentWidget());
             return preview && (why[row].isEmpty() ? !preview->pixmap().isNull() : preview->text() == why[row]);
         })) << files[row].toStdString() << ": " << (preview ? preview->text().toStdString() : "no preview");
         EXPECT_EQ(list->item(row)->icon().pixmap(58, 50).toImage() == placeholder, !why[row].isEmpty()) << row;
+        ASSERT_TRUE(preview);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(preview)->text(QAccessible::Name),
+                  why[row].isEmpty() ? "Source preview" : why[row]);
+        EXPECT_TRUE(preview->textFormat() == Qt::PlainText || !Qt::mightBeRichText(preview->text()))
+            << preview->text().toStdString() << " is drawn as markup";
     }
 }
 

@@ -405,14 +405,15 @@ void MediaResizerPage::keepKeyboardOnResize(bool enabled) {
     // on the button's row, and comes back once the button does, unless the
     // user moved it meanwhile. The window's own focus is read: it may not be
     // the active one.
-    if (!enabled && window()->focusWidget() == m_resize) {
-        m_keyboardParked = true;
-        m_resizeRow->setFocus(Qt::OtherFocusReason);
-    }
-    // The row says why the button is not there: a batch under way, or none left to resize.
+    const bool parking = !enabled && window()->focusWidget() == m_resize;
+    if (parking) m_keyboardParked = true;
+    // The row says why the button is not there: a batch under way, or none
+    // left to resize. Named before the keyboard comes: a screen reader reads
+    // what it lands on, and heard a nameless part of its group, then the row again.
     if (m_keyboardParked && !enabled)
         m_resizeRow->setAccessibleName(m_model.busy() ? QStringLiteral("Busy resizing images")
                                                       : QStringLiteral("No images to resize"));
+    if (parking) m_resizeRow->setFocus(Qt::OtherFocusReason);
     m_resize->setEnabled(enabled);
     if (enabled && m_keyboardParked) {
         m_keyboardParked = false;

@@ -74,6 +74,23 @@ protected:
     }
 };
 
+// Records the accessible name of each widget as a focus event reaches it.
+class ResizerFocusArrivals : public QObject {
+public:
+    explicit ResizerFocusArrivals(QStringList& names) : m_names(names) { qApp->installEventFilter(this); }
+    ~ResizerFocusArrivals() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn && watched->isWidgetType())
+            m_names << QAccessible::queryAccessibleInterface(watched)->text(QAccessible::Name);
+        return false;
+    }
+
+private:
+    QStringList& m_names;
+};
+
 }  // namespace
 
 // The empty path of "no image chosen" used to reach an image reader, which
@@ -250,6 +267,52 @@ TEST_F(MediaResizerPageTest, AResizeByKeysKeepsTheKeyboardOnThePageAndThenOnTheB
     EXPECT_TRUE(resize->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), resize);
     EXPECT_TRUE(left.isEmpty()) << "the keyboard went to " << left.join(", ").toStdString();
+}
+
+// After Space on "Resize & save shortcut" a screen reader heard the list,
+// then the button's row as a nameless part of "Name your output", then the
+// row again, and never that a batch was under way: the keyboard comes to the
+// busy row once, named by then, and goes nowhere else on the way.
+TEST_F(MediaResizerPageTest, ASpaceOnResizeBringsTheKeyboardOnceToTheBusyRowAlreadyNamed) {
+    installFocusInSight();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* scroll = new QScrollArea(&window);
+    scroll->setWidgetResizable(true);
+    auto* resizer = new MediaResizerPage({}, dir.filePath("Attachments"),
+                                         ResizerActions{[this](const Clip& c) { saved.append(c); return true; }, {}, {}, {}},
+                                         picker, capture);
+    scroll->setWidget(resizer);
+    column->addWidget(scroll);
+    window.resize(1100, 760);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(test::waitUntilActiveItself(&window));
+    QPushButton* resize = nullptr;
+    for (QPushButton* b : resizer->findChildren<QPushButton*>())
+        if (b->text().startsWith("Resize")) resize = b;
+    ASSERT_TRUE(resize && resize->isEnabled());
+    test::tabInto(resize);
+    ASSERT_EQ(QApplication::focusWidget(), resize);
+
+    // What a screen reader hears at each arrival: the name as the focus event reaches it.
+    QStringList arrivals;
+    ResizerFocusArrivals heard(arrivals);
+    int moves = 0;
+    QObject::connect(qApp, &QApplication::focusChanged, &window, [&] { ++moves; });
+    {
+        const test::HeldPool held;   // the batch waits for the pool meanwhile
+        QTest::keyClick(resize, Qt::Key_Space);
+        ASSERT_TRUE(resizer->model().busy());
+        for (int turn = 0; turn < 4; ++turn) QCoreApplication::processEvents();
+        EXPECT_EQ(arrivals, QStringList{"Busy resizing images"});
+        EXPECT_EQ(moves, 1);
+        ASSERT_TRUE(QApplication::focusWidget());
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Name),
+                  "Busy resizing images");
+    }
+    ASSERT_TRUE(test::waitFor([&] { return !resizer->model().busy(); }));
+    EXPECT_TRUE(test::waitFor([&] { return QApplication::focusWidget() == resize; }));
 }
 
 // The page is no dialog: Return in the shortcut field loads through the

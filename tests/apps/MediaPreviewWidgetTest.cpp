@@ -398,8 +398,10 @@ TEST(MediaPreview, APictureBeingReadSaysSoUntilItShowsAndOnlyARefusedOneIsDrawnA
     const auto described = [](MediaPreview* tile) {
         return QAccessible::queryAccessibleInterface(tile)->text(QAccessible::Description);
     };
+    // Both are drawn at once, which starts their reads.
+    EXPECT_TRUE(nubo::test::waitFor([&] { return described(reading) == QString::fromUtf8("Reading picture…"); }))
+        << described(reading).toStdString();
     ASSERT_TRUE(nubo::test::waitFor([&] { return described(notPicture).isEmpty(); }));   // refused by now
-    EXPECT_EQ(described(reading), QString::fromUtf8("Reading picture…"));
     EXPECT_NE(reading->grab().toImage(), notPicture->grab().toImage()) << "a picture being read is drawn as a file";
 
     ASSERT_TRUE(held.release(test::pngOf({64, 32}, Qt::red)));

@@ -193,7 +193,7 @@ MediaPreview::MediaPreview(const QString& path, Delays& delays, QWidget* parent)
         for (RowThumbnailCache* cache : {&tileCache(), &previewCache()})
             connect(cache, &RowThumbnailCache::thumbnailReady, this, [this](const QString& ready) {
                 if (ready != m_path) return;
-                followRead();
+                sayWhileReading();
                 update();
             });
     }
@@ -211,9 +211,7 @@ QImage MediaPreview::picture() const {
 
 bool MediaPreview::readingPicture() const { return m_kind == MediaKind::Image && cacheFor(*this).isPending(m_path); }
 
-void MediaPreview::followRead() {
-    if (m_kind != MediaKind::Image) return;
-    picture();
+void MediaPreview::sayWhileReading() {
     // Under load a read takes seconds; drawn as a file meanwhile, the tile said "no picture".
     const QString said = readingPicture() ? readingText : QString();
     if (accessibleDescription() != said) setAccessibleDescription(said);
@@ -236,7 +234,9 @@ void MediaPreview::paintEvent(QPaintEvent*) {
     }
     QPainterPath shape;
     shape.addRoundedRect(box, Look::tileRadius, Look::tileRadius);
+    // Read when first drawn, at the size drawn: a tile scrolled out of view reads nothing.
     const QImage image = picture();
+    sayWhileReading();
     if (!image.isNull()) {
         painter.fillPath(shape, QColor(0, 0, 0, 13));
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -274,16 +274,6 @@ void MediaPreview::enterEvent(QEnterEvent* event) {
 void MediaPreview::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
     m_hover->updateHover(false);
-}
-
-void MediaPreview::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    followRead();
-}
-
-void MediaPreview::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    followRead();   // a picture of another size, from the other cache
 }
 
 void MediaPreview::hideEvent(QHideEvent* event) {

@@ -90,16 +90,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // A picture's tile whose picture is still being read (drawn as such, not as a file).
     bool readingPicture() const;
-    // Asks for the picture at the tile's size, which starts its read, and says while it is being read.
-    void followRead();
+    // Says to a screen reader while the picture is being read.
+    void sayWhileReading();
     void showPopup(bool shown);
     void watchPlace(bool watched);
     void placePopup();

@@ -1,6 +1,8 @@
 #include "app/pages/MediaCard.h"
 #include "apps/media/MediaHover.h"
 #include "apps/media/MediaPreview.h"
+#include "core/support/KilledChild.h"
+#include "support/TestImages.h"
 #include "support/TestTime.h"
 #include "support/TestVideoClip.h"
 #include "trigger/Delays.h"
@@ -10,9 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAccessible>
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLineEdit>
 #include <QMediaPlayer>
@@ -106,6 +114,37 @@ struct MediaCardsPage {
         window.show();
     }
     QRect inWindow(const QWidget* widget) const { return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size()); }
+};
+
+// A picture whose read waits, as one under load does: a named pipe the
+// reader opens and reads until the test writes the picture. However the test
+// ends, a read still waiting is let go.
+class HeldPictureRead {
+public:
+    explicit HeldPictureRead(const QString& path) : m_path(path) {
+        EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    ~HeldPictureRead() {
+        // A writer that comes and goes wakes a reader waiting to open; none opens it after.
+        const QByteArray native = QFile::encodeName(m_path);
+        const int writer = ::open(native.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ::unlink(native.constData());
+        if (writer >= 0) ::close(writer);
+    }
+    HeldPictureRead(const HeldPictureRead&) = delete;
+    HeldPictureRead& operator=(const HeldPictureRead&) = delete;
+
+    // Lets the read go on, with `bytes` as the file.
+    bool release(const QByteArray& bytes) {
+        const int writer = test::pipeWriter(m_path);
+        if (writer < 0) return false;
+        const bool fed = test::feed(writer, bytes);
+        ::close(writer);
+        return fed;
+    }
+
+private:
+    QString m_path;
 };
 
 }  // namespace
@@ -332,6 +371,44 @@ TEST(MediaPreview, APictureThatCannotBeReadIsDrawnAsAFile) {
     EXPECT_GT(middle.red(), middle.blue()) << middle.name().toStdString();
     const QImage picture = goodThumb.grab().toImage();
     EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2), QColor(Qt::red));
+}
+
+// A shortcut sheet's tile of a picture still being read, seconds under load,
+// was drawn as a file, as one that is no picture: it says it is being read
+// (drawn so, and to a screen reader), then shows the picture; only a file the
+// reader refuses is drawn as a file.
+TEST(MediaPreview, APictureBeingReadSaysSoUntilItShowsAndOnlyARefusedOneIsDrawnAsAFile) {
+    QTemporaryDir temp;
+    HeldPictureRead held(temp.filePath("held.png"));
+    const QString refused = temp.filePath("notes.png");
+    QFile file(refused);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+
+    QWidget sheet;
+    auto* row = new QHBoxLayout(&sheet);
+    auto* reading = new MediaPreview(temp.filePath("held.png"), &sheet);
+    auto* notPicture = new MediaPreview(refused, &sheet);
+    for (MediaPreview* tile : {reading, notPicture}) {
+        tile->setFixedSize(150, 105);   // the sheet's strip
+        row->addWidget(tile);
+    }
+    sheet.show();
+    const auto described = [](MediaPreview* tile) {
+        return QAccessible::queryAccessibleInterface(tile)->text(QAccessible::Description);
+    };
+    // Both are drawn at once, which starts their reads.
+    EXPECT_TRUE(nubo::test::waitFor([&] { return described(reading) == QString::fromUtf8("Reading picture…"); }))
+        << described(reading).toStdString();
+    ASSERT_TRUE(nubo::test::waitFor([&] { return described(notPicture).isEmpty(); }));   // refused by now
+    EXPECT_NE(reading->grab().toImage(), notPicture->grab().toImage()) << "a picture being read is drawn as a file";
+
+    ASSERT_TRUE(held.release(test::pngOf({64, 32}, Qt::red)));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !reading->picture().isNull(); }));
+    EXPECT_EQ(described(reading), "");
+    const QImage shown = reading->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::red));
 }
 
 // The media backend loads on a worker thread as soon as a video's tile

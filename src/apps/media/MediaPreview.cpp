@@ -57,6 +57,13 @@ RowThumbnailCache& previewCache() {
     static auto* cache = new RowThumbnailCache(MediaPreviewPopup::contentSize);
     return *cache;
 }
+RowThumbnailCache& cacheFor(const QWidget& tile) {
+    const bool small = tile.width() <= MediaThumb::side && tile.height() <= MediaThumb::side;
+    return small ? tileCache() : previewCache();
+}
+
+const QString readingSymbol = QStringLiteral("hourglass");
+const QString readingText = QStringLiteral("Reading picture…");
 
 // Blue for video; orange for sound, other files and pictures that cannot be drawn.
 QColor kindColor(MediaKind kind, const Theme& theme) {
@@ -185,7 +192,9 @@ MediaPreview::MediaPreview(const QString& path, Delays& delays, QWidget* parent)
     if (m_kind == MediaKind::Image) {
         for (RowThumbnailCache* cache : {&tileCache(), &previewCache()})
             connect(cache, &RowThumbnailCache::thumbnailReady, this, [this](const QString& ready) {
-                if (ready == m_path) update();
+                if (ready != m_path) return;
+                sayWhileReading();
+                update();
             });
     }
 }
@@ -197,8 +206,15 @@ MediaPreview::~MediaPreview() {
 
 QImage MediaPreview::picture() const {
     if (m_kind != MediaKind::Image) return {};
-    const bool small = width() <= MediaThumb::side && height() <= MediaThumb::side;
-    return (small ? tileCache() : previewCache()).thumbnail(m_path);
+    return cacheFor(*this).thumbnail(m_path);
+}
+
+bool MediaPreview::readingPicture() const { return m_kind == MediaKind::Image && cacheFor(*this).isPending(m_path); }
+
+void MediaPreview::sayWhileReading() {
+    // Under load a read takes seconds; drawn as a file meanwhile, the tile said "no picture".
+    const QString said = readingPicture() ? readingText : QString();
+    if (accessibleDescription() != said) setAccessibleDescription(said);
 }
 
 void MediaPreview::setClipRadius(qreal radius) {
@@ -218,7 +234,9 @@ void MediaPreview::paintEvent(QPaintEvent*) {
     }
     QPainterPath shape;
     shape.addRoundedRect(box, Look::tileRadius, Look::tileRadius);
+    // Read when first drawn, at the size drawn: a tile scrolled out of view reads nothing.
     const QImage image = picture();
+    sayWhileReading();
     if (!image.isNull()) {
         painter.fillPath(shape, QColor(0, 0, 0, 13));
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -227,7 +245,13 @@ void MediaPreview::paintEvent(QPaintEvent*) {
         painter.drawPath(shape);
         return;
     }
-    // A picture still decoding, or one that cannot be read, shows as a file.
+    if (readingPicture()) {
+        const QColor color = theme.color(Theme::Role::SecondaryText);
+        painter.fillPath(shape, withAlpha(color, 0.10));
+        drawSymbol(painter, readingSymbol, color, Look::symbolSize, box);
+        return;
+    }
+    // A picture the reader refused, or could not read, shows as a file.
     const MediaKind shown = m_kind == MediaKind::Image ? MediaKind::Other : m_kind;
     const QColor color = kindColor(shown, theme);
     painter.fillPath(shape, withAlpha(color, 0.10));
@@ -416,13 +440,16 @@ void MediaPreviewPopup::paintEvent(QPaintEvent*) {
     } else {
         painter.fillRect(box, theme.color(Theme::Role::Panel));
         const bool audio = m_kind == MediaKind::Audio;
+        const bool reading = m_kind == MediaKind::Image && previewCache().isPending(m_path);
         const QRectF symbol(0, box.height() / 2 - 60, box.width(), 56);
-        drawSymbol(painter, audio ? QStringLiteral("waveform") : QStringLiteral("doc.fill"),
-                   theme.named(AccentColor::orange), Look::bigSymbol, symbol);
+        drawSymbol(painter, reading ? readingSymbol : audio ? QStringLiteral("waveform") : QStringLiteral("doc.fill"),
+                   reading ? theme.color(Theme::Role::SecondaryText) : theme.named(AccentColor::orange), Look::bigSymbol,
+                   symbol);
         painter.setFont(font());
         painter.setPen(theme.color(Theme::Role::Text));
         painter.drawText(QRectF(12, symbol.bottom() + 12, box.width() - 24, 40),
-                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, QFileInfo(m_path).fileName());
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                         reading ? readingText : QFileInfo(m_path).fileName());
     }
     painter.setPen(QPen(QColor(0, 0, 0, 64), 1));
     painter.setBrush(Qt::NoBrush);

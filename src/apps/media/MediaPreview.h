@@ -94,6 +94,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A picture's tile whose picture is still being read (drawn as such, not as a file).
+    bool readingPicture() const;
+    // Says to a screen reader while the picture is being read.
+    void sayWhileReading();
     void showPopup(bool shown);
     void watchPlace(bool watched);
     void placePopup();

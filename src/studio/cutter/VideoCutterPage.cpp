@@ -59,6 +59,8 @@ struct Look {
     static constexpr int readingBarWidth = 120;
 };
 
+const QString stageName = QStringLiteral("Image");
+
 // Sliders move in steps of a tenth of a second.
 int deciseconds(double seconds) { return int(std::lround(seconds * 10)); }
 
@@ -267,8 +269,9 @@ QWidget* VideoCutterPage::buildMain() {
     m_image = new QLabel(imageStage);
     m_image->setAlignment(Qt::AlignCenter);
     m_image->setMinimumSize(1, 1);
-    m_image->setAccessibleName(QStringLiteral("Image"));
+    m_image->setAccessibleName(stageName);
     m_image->setWordWrap(true);   // why a picture cannot be shown
+    m_image->setTextFormat(Qt::PlainText);   // the reason holds the file's name
     imageColumn->addWidget(m_image, 1);
     auto* imageCaption = secondaryLabel(QStringLiteral("Loaded image or GIF · choose a video to enable timeline trimming."), imageStage);
     imageCaption->setWordWrap(true);
@@ -456,7 +459,10 @@ void VideoCutterPage::refresh() {
         // Read once per source and stage size, not on every change of the page.
         // Another file's picture never shows under this one's name; a new
         // size keeps the picture there until the new one comes.
-        if (source != m_stillSource) m_image->clear();
+        if (source != m_stillSource) {
+            m_image->clear();
+            m_image->setAccessibleName(stageName);
+        }
         m_stillSource = source;
         m_stillBox = box;
         readStill();
@@ -536,10 +542,14 @@ void VideoCutterPage::readStill() {
     m_stillRead = readPictureLater(this, source, ask, [this, source](Picture picture) {
         if (picture.ok()) {
             m_image->setPixmap(QPixmap::fromImage(std::move(picture.image)));
+            m_image->setAccessibleName(stageName);
         } else {
-            m_image->setText(QStringLiteral("Could not show %1: %2.")
-                                 .arg(AttachmentCopy::pickedName(cutter::importPrefix, source),
-                                      picture.failure.isEmpty() ? QStringLiteral("it could not be read") : picture.failure));
+            const QString why = QStringLiteral("Could not show %1: %2.")
+                                    .arg(AttachmentCopy::pickedName(cutter::importPrefix, source),
+                                         picture.failure.isEmpty() ? QStringLiteral("it could not be read") : picture.failure);
+            m_image->setText(why);
+            // Read by its reason, which a screen reader never heard under the stage's name.
+            m_image->setAccessibleName(why);
         }
         showStage();
     });

@@ -46,6 +46,8 @@ struct Look {
     static constexpr int codeLimit = 20;
 };
 
+const QString previewName = QStringLiteral("Source preview");
+
 struct Preset {
     const char* title;
     int width;
@@ -196,9 +198,10 @@ QWidget* MediaResizerPage::buildPreview() {
     m_previewStack->addWidget(empty);
     m_sourceImage = new QLabel(m_previewStack);
     m_sourceImage->setAlignment(Qt::AlignCenter);
-    m_sourceImage->setAccessibleName(QStringLiteral("Source preview"));
+    m_sourceImage->setAccessibleName(previewName);
     m_sourceImage->setMinimumSize(1, 1);
     m_sourceImage->setWordWrap(true);   // why a picture has no preview
+    m_sourceImage->setTextFormat(Qt::PlainText);   // the reason holds the file's name
     m_previewStack->addWidget(m_sourceImage);
     auto* output = new QWidget(m_previewStack);
     auto* outputColumn = new QVBoxLayout(output);
@@ -402,14 +405,15 @@ void MediaResizerPage::keepKeyboardOnResize(bool enabled) {
     // on the button's row, and comes back once the button does, unless the
     // user moved it meanwhile. The window's own focus is read: it may not be
     // the active one.
-    if (!enabled && window()->focusWidget() == m_resize) {
-        m_keyboardParked = true;
-        m_resizeRow->setFocus(Qt::OtherFocusReason);
-    }
-    // The row says why the button is not there: a batch under way, or none left to resize.
+    const bool parking = !enabled && window()->focusWidget() == m_resize;
+    if (parking) m_keyboardParked = true;
+    // The row says why the button is not there: a batch under way, or none
+    // left to resize. Named before the keyboard comes: a screen reader reads
+    // what it lands on, and heard a nameless part of its group, then the row again.
     if (m_keyboardParked && !enabled)
         m_resizeRow->setAccessibleName(m_model.busy() ? QStringLiteral("Busy resizing images")
                                                       : QStringLiteral("No images to resize"));
+    if (parking) m_resizeRow->setFocus(Qt::OtherFocusReason);
     m_resize->setEnabled(enabled);
     if (enabled && m_keyboardParked) {
         m_keyboardParked = false;
@@ -437,6 +441,7 @@ void MediaResizerPage::showPictures() {
     const auto show = [this](QLabel* label, int page, const std::optional<QPixmap>& picture) {
         if (picture) label->setPixmap(*picture);
         else label->setText(QStringLiteral("Loading image…"));
+        if (label == m_sourceImage) label->setAccessibleName(previewName);
         m_previewStack->setCurrentIndex(page);
     };
     const QStringList outputs = m_model.outputPaths();
@@ -448,8 +453,11 @@ void MediaResizerPage::showPictures() {
     if (!source || !source->isNull()) return show(m_sourceImage, 1, source);
     if (selected.isEmpty()) return m_previewStack->setCurrentIndex(0);
     // A picture loaded but refused or unreadable: no "Open an image to start" beside a full list.
-    m_sourceImage->setText(QStringLiteral("No preview of %1: %2.")
-                               .arg(AttachmentCopy::pickedName(resizer::importPrefix, selected), m_pictures->failure(selected)));
+    const QString why = QStringLiteral("No preview of %1: %2.")
+                            .arg(AttachmentCopy::pickedName(resizer::importPrefix, selected), m_pictures->failure(selected));
+    m_sourceImage->setText(why);
+    // Read by its reason, which a screen reader never heard under the preview's name.
+    m_sourceImage->setAccessibleName(why);
     m_previewStack->setCurrentIndex(1);
 }
 

@@ -22,6 +22,7 @@
 #include "ui/VideoFrameView.h"
 #include "ui/support/HeldMediaStart.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QImage>
@@ -34,6 +35,7 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTest>
 #include <QToolButton>
 
@@ -232,30 +234,52 @@ TEST(VideoCutterPage, TheLibraryKeepsItsRowsWhileTrimmingAndThumbnailsArriveLate
 
 // The stage decoded a chosen still on the window's thread, whatever its size
 // or bytes. It is read on the pictures' own threads, the stage empty until the
-// picture comes; a file that cannot be shown names itself and why.
+// picture comes; a file that cannot be shown names itself and why. A screen
+// reader heard only "Image" over the reason: the stage reads as its reason
+// while it shows one, a name like markup shown as written, and as "Image"
+// again over a picture.
 TEST(VideoCutterPage, AStillIsReadOffTheWindowsThreadAndOneThatCannotBeShownSaysWhy) {
     QTemporaryDir dir;
     QImage photo(320, 200, QImage::Format_RGB32);
     photo.fill(Qt::darkCyan);
     ASSERT_TRUE(photo.save(dir.filePath("still.png")));
     test::writeBytes(dir.filePath("text.png"), test::pngClaiming("tEXt", 0x7fffffff, "abc"));
+    test::writeBytes(dir.filePath("<i>scans.jpg"),
+                     test::jpegWithScansRepeated(test::libjpegPicture(64, 48, JCS_RGB, true), 600));
     test::FakeFilePicker picker;
     VideoCutterPage page({}, dir.filePath("Attachments"), {}, picker);
     page.resize(920, 660);
     page.show();
     auto* image = named<QLabel>(page, "Image");
+    ASSERT_TRUE(image);
+    const auto readAloud = [image] { return QAccessible::queryAccessibleInterface(image)->text(QAccessible::Name); };
     page.model().selectMedia(dir.filePath("still.png"));
     EXPECT_TRUE(image->pixmap().isNull()) << "read on the window's thread";
     EXPECT_TRUE(image->isVisible());
     ASSERT_TRUE(test::waitFor([&] { return !image->pixmap().isNull(); }));
     const QImage shown = image->pixmap().toImage();
     EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::darkCyan));
+    EXPECT_EQ(readAloud(), "Image");
 
-    page.model().selectMedia(dir.filePath("text.png"));
-    EXPECT_TRUE(image->pixmap().isNull()) << "the earlier file's picture under this one's name";
-    EXPECT_TRUE(test::waitFor([&] { return image->text() == "Could not show text.png: the file is cut short."; }))
-        << image->text().toStdString();
-    EXPECT_TRUE(image->isVisible());
+    const struct {
+        const char* file;
+        QString why;
+    } refused[] = {
+        {"text.png", "Could not show text.png: the file is cut short."},
+        {"<i>scans.jpg", "Could not show <i>scans.jpg: it is drawn in more than 500 scans."},
+    };
+    for (const auto& c : refused) {
+        page.model().selectMedia(dir.filePath(c.file));
+        EXPECT_TRUE(image->pixmap().isNull()) << "the earlier file's picture under this one's name";
+        EXPECT_TRUE(test::waitFor([&] { return image->text() == c.why; })) << image->text().toStdString();
+        EXPECT_TRUE(image->isVisible());
+        EXPECT_EQ(readAloud(), c.why);
+        EXPECT_TRUE(image->textFormat() == Qt::PlainText || !Qt::mightBeRichText(image->text()))
+            << c.file << " is drawn as markup";
+    }
+    page.model().selectMedia(dir.filePath("still.png"));
+    ASSERT_TRUE(test::waitFor([&] { return !image->pixmap().isNull(); }));
+    EXPECT_EQ(readAloud(), "Image");
 }
 
 // The stage and the media list show the name the user picked, never the

@@ -14,6 +14,7 @@
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +29,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -70,6 +72,23 @@ protected:
                 return b;
         return nullptr;
     }
+};
+
+// Records the accessible name of each widget as a focus event reaches it.
+class ResizerFocusArrivals : public QObject {
+public:
+    explicit ResizerFocusArrivals(QStringList& names) : m_names(names) { qApp->installEventFilter(this); }
+    ~ResizerFocusArrivals() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn && watched->isWidgetType())
+            m_names << QAccessible::queryAccessibleInterface(watched)->text(QAccessible::Name);
+        return false;
+    }
+
+private:
+    QStringList& m_names;
 };
 
 }  // namespace
@@ -157,20 +176,24 @@ TEST_F(MediaResizerPageTest, PicturesAreReadOffTheWindowsThreadOnceAndLandInThei
 // "Open an image to start", with ten images in the list: it names the
 // picture and says why, and the picture's row keeps the generic icon. An
 // ordinary photo of 24 MP, progressive with colour at full resolution, was
-// refused from its headers; it shows.
+// refused from its headers; it shows. A screen reader heard only "Source
+// preview" over the reason: the preview reads as its reason while it shows
+// one, a name like markup shown as written, and by its name again over a picture.
 TEST_F(MediaResizerPageTest, APictureWithoutAPreviewIsNamedWithWhyAndAnOrdinaryPhotoShows) {
     test::writeBytes(dir.filePath("text.png"), test::pngClaiming("tEXt", 0x7fffffff, "abc"));
     test::writeBytes(dir.filePath("frame.jpg"), test::progressiveJpegClaiming(16000));
     test::writeBytes(dir.filePath("notes.png"), "not a picture");
+    test::writeBytes(dir.filePath("<b>bold.png"), "not a picture");
     test::writeBytes(dir.filePath("photo.jpg"), test::libjpegPicture(6000, 4000, JCS_RGB, true));
-    const QStringList files{dir.filePath("text.png"), dir.filePath("frame.jpg"), dir.filePath("notes.png"), dir.filePath("photo.jpg")};
+    const QStringList files{dir.filePath("text.png"), dir.filePath("frame.jpg"), dir.filePath("notes.png"),
+                            dir.filePath("<b>bold.png"), dir.filePath("photo.jpg")};
     const Clip clip{.key = "/pictures", .files = files};
     MediaResizerPage loading{{clip}, dir.filePath("Attachments"), ResizerActions{}, picker};
     loading.resize(920, 660);
     loading.show();
     loading.model().loadShortcut(clip);
     auto* list = loading.findChild<QListWidget*>();
-    ASSERT_EQ(list->count(), 4);
+    ASSERT_EQ(list->count(), files.size());
     auto* stack = loading.findChildren<QStackedWidget*>().last();
     QLabel* preview = nullptr;
     const QImage placeholder =
@@ -179,15 +202,21 @@ TEST_F(MediaResizerPageTest, APictureWithoutAPreviewIsNamedWithWhyAndAnOrdinaryP
         "No preview of text.png: the file is cut short.",
         "No preview of frame.jpg: reading it would take 489 MB, more than the 256 MB a picture may use.",
         "No preview of notes.png: it is not a picture.",
+        "No preview of <b>bold.png: it is not a picture.",
         "",   // the photo shows
     };
-    for (int row = 0; row < 4; ++row) {
+    for (int row = 0; row < files.size(); ++row) {
         loading.model().setSelectedPath(files[row]);
         EXPECT_TRUE(test::waitFor([&] {
             preview = qobject_cast<QLabel*>(stack->currentWidget());
             return preview && (why[row].isEmpty() ? !preview->pixmap().isNull() : preview->text() == why[row]);
         })) << files[row].toStdString() << ": " << (preview ? preview->text().toStdString() : "no preview");
         EXPECT_EQ(list->item(row)->icon().pixmap(58, 50).toImage() == placeholder, !why[row].isEmpty()) << row;
+        ASSERT_TRUE(preview);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(preview)->text(QAccessible::Name),
+                  why[row].isEmpty() ? "Source preview" : why[row]);
+        EXPECT_TRUE(preview->textFormat() == Qt::PlainText || !Qt::mightBeRichText(preview->text()))
+            << preview->text().toStdString() << " is drawn as markup";
     }
 }
 
@@ -238,6 +267,52 @@ TEST_F(MediaResizerPageTest, AResizeByKeysKeepsTheKeyboardOnThePageAndThenOnTheB
     EXPECT_TRUE(resize->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), resize);
     EXPECT_TRUE(left.isEmpty()) << "the keyboard went to " << left.join(", ").toStdString();
+}
+
+// After Space on "Resize & save shortcut" a screen reader heard the list,
+// then the button's row as a nameless part of "Name your output", then the
+// row again, and never that a batch was under way: the keyboard comes to the
+// busy row once, named by then, and goes nowhere else on the way.
+TEST_F(MediaResizerPageTest, ASpaceOnResizeBringsTheKeyboardOnceToTheBusyRowAlreadyNamed) {
+    installFocusInSight();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* scroll = new QScrollArea(&window);
+    scroll->setWidgetResizable(true);
+    auto* resizer = new MediaResizerPage({}, dir.filePath("Attachments"),
+                                         ResizerActions{[this](const Clip& c) { saved.append(c); return true; }, {}, {}, {}},
+                                         picker, capture);
+    scroll->setWidget(resizer);
+    column->addWidget(scroll);
+    window.resize(1100, 760);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(test::waitUntilActiveItself(&window));
+    QPushButton* resize = nullptr;
+    for (QPushButton* b : resizer->findChildren<QPushButton*>())
+        if (b->text().startsWith("Resize")) resize = b;
+    ASSERT_TRUE(resize && resize->isEnabled());
+    test::tabInto(resize);
+    ASSERT_EQ(QApplication::focusWidget(), resize);
+
+    // What a screen reader hears at each arrival: the name as the focus event reaches it.
+    QStringList arrivals;
+    ResizerFocusArrivals heard(arrivals);
+    int moves = 0;
+    QObject::connect(qApp, &QApplication::focusChanged, &window, [&] { ++moves; });
+    {
+        const test::HeldPool held;   // the batch waits for the pool meanwhile
+        QTest::keyClick(resize, Qt::Key_Space);
+        ASSERT_TRUE(resizer->model().busy());
+        for (int turn = 0; turn < 4; ++turn) QCoreApplication::processEvents();
+        EXPECT_EQ(arrivals, QStringList{"Busy resizing images"});
+        EXPECT_EQ(moves, 1);
+        ASSERT_TRUE(QApplication::focusWidget());
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Name),
+                  "Busy resizing images");
+    }
+    ASSERT_TRUE(test::waitFor([&] { return !resizer->model().busy(); }));
+    EXPECT_TRUE(test::waitFor([&] { return QApplication::focusWidget() == resize; }));
 }
 
 // The page is no dialog: Return in the shortcut field loads through the

@@ -24,9 +24,10 @@ const QList<Choice>& resolutions();
 
 // Asks for images and copies the first ones that fit under the limit into
 // `attachmentDirectory` as "media-reference-<UUID>.<extension>", off the
-// window's thread; each failed copy says why in the status and the others go
-// on. The list is stored once the copies are done (also when nothing
-// fitted); a cancel changes nothing.
+// window's thread; each copy is then read there, and one the picture reader
+// refuses is removed. Each failed copy or refused picture says why in the
+// status and the others go on. The list is stored once the copies are read
+// (also when nothing fitted); a cancel changes nothing.
 void choose(AIUtilityBuilderState& state, FileChooser& chooser, const QString& attachmentDirectory);
 // Takes `path` off the list and stores it; the copy stays on disk.
 void remove(AIUtilityBuilderState& state, const QString& path);

@@ -2,10 +2,11 @@
 
 #include "builder/editor/AIUtilityBuilderState.h"
 #include "core/Defaults.h"
-#include "core/WorkerPool.h"
-#include "core/support/EndlessSource.h"
 
 #include "support/FakeFilePicker.h"
+#include "support/HostilePictures.h"
+#include "support/TestFiles.h"
+#include "support/TestImages.h"
 #include "support/TestTime.h"
 
 #include <QCoreApplication>
@@ -13,22 +14,82 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace nubo;
 
 namespace {
 
+// A picture still coming: a named pipe at `path`, fed from a thread with the
+// first half of `bytes` at once and the rest once finish() (or a scaled
+// deadline, so a reader that waits for the whole still ends) says so.
+class ComingReferencePicture {
+public:
+    ComingReferencePicture(const QString& path, QByteArray bytes) : m_path(path) {
+        ::signal(SIGPIPE, SIG_IGN);   // the reader may go first
+        ::mkfifo(QFile::encodeName(path).constData(), 0600);
+        m_feeder = std::thread([this, bytes = std::move(bytes)] {
+            const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CLOEXEC);
+            const qsizetype half = bytes.size() / 2;
+            if (::write(fd, bytes.constData(), size_t(half)) == half) m_fed.store(half);
+            {
+                std::unique_lock lock(m_lock);
+                m_finishing.wait_for(lock, std::chrono::milliseconds(test::scaledMs(10'000)), [this] { return m_finish; });
+            }
+            if (::write(fd, bytes.constData() + half, size_t(bytes.size() - half)) > 0) m_fed.store(bytes.size());
+            ::close(fd);
+            m_ended.store(true);
+        });
+    }
+    ~ComingReferencePicture() {
+        finish();
+        // A feeder still waiting for its reader is let go by one that opens and leaves.
+        if (m_fed.load() == 0) ::close(::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        m_feeder.join();
+    }
+    ComingReferencePicture(const ComingReferencePicture&) = delete;
+    ComingReferencePicture& operator=(const ComingReferencePicture&) = delete;
+
+    void finish() {
+        {
+            const std::lock_guard lock(m_lock);
+            m_finish = true;
+        }
+        m_finishing.notify_all();
+    }
+    // The whole picture has been written.
+    bool ended() const { return m_ended.load(); }
+    // The bytes written so far.
+    qint64 fed() const { return m_fed.load(); }
+
+private:
+    QString m_path;
+    std::mutex m_lock;
+    std::condition_variable m_finishing;
+    bool m_finish = false;
+    std::atomic<qint64> m_fed{0};
+    std::atomic<bool> m_ended{false};
+    std::thread m_feeder;
+};
+
 class MediaReferencesTest : public ::testing::Test {
 protected:
-    QString source(const QString& name) {
+    // A picked picture, or a file of `bytes`.
+    QString source(const QString& name, const QByteArray& bytes = test::pngOf({24, 16})) {
         const auto path = dir.filePath("picked/" + name);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(name.toUtf8());
+        test::writeFile(path, bytes);
         return path;
     }
     void haveReferences(int count) {
@@ -37,11 +98,13 @@ protected:
         state.edit([&](BuilderEditorValues& v) { v.mediaReferencePaths = paths; });
     }
     std::optional<QStringList> stored() const { return defaults.stringList("wexaBuilderMediaReferences.Invoice"); }
-    // Chooses, and lets the copies, made on the worker pool, land.
+    // Chooses, and lets the copies, made and read off the window's thread, land.
     void chooseAndWait(const QString& folder) {
+        bool landed = false;
+        const auto connection = QObject::connect(&state, &AIUtilityBuilderState::changed, [&] { landed = true; });
         mediaReferences::choose(state, chooser, folder);
-        workerPool()->waitForDone();
-        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(test::waitFor([&] { return landed; }));
+        QObject::disconnect(connection);
     }
     QString attachments() const { return dir.filePath("Attachments"); }
 
@@ -102,6 +165,35 @@ TEST_F(MediaReferencesTest, CancellingChangesNothingAndFailuresSayWhy) {
               "Could not add reference image: " + dir.filePath("blocked") + ": " + qt_error_string(EEXIST) + ".");
 }
 
+// A picture the reader refuses was taken with a blank tile and no word, and
+// its reason came only at Generate: it is said as it is added, and neither
+// listed nor kept; the pictures chosen with it are.
+TEST_F(MediaReferencesTest, APictureTheReaderRefusesIsSaidAndNotTaken) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* said;
+    } cases[] = {
+        {"claims.png", test::pngClaiming("tEXt", 0x7fffffff, "abc"),
+         "Could not use claims.png as a reference image: the file is cut short."},
+        {"notes.jpg", "not a picture", "Could not use notes.jpg as a reference image: it is not a picture."},
+    };
+    for (const auto& c : cases) {
+        haveReferences(0);
+        state.setStatus({});
+        chooser.answer = {source("photo.png"), source(c.name, c.bytes)};
+        chooseAndWait(attachments());
+        const auto& paths = state.values().mediaReferencePaths;
+        ASSERT_EQ(paths.size(), 1) << c.name;
+        EXPECT_EQ(state.values().status, c.said);
+        EXPECT_EQ(stored(), paths);
+        const auto kept = [&] { return QDir(attachments()).entryList({"media-reference-*"}, QDir::Files); };
+        EXPECT_TRUE(test::waitFor([&] { return kept() == QStringList{QFileInfo(paths.first()).fileName()}; }))
+            << c.name << ": " << kept().join(", ").toStdString();
+        for (const QString& copy : kept()) QFile::remove(QDir(attachments()).filePath(copy));
+    }
+}
+
 TEST_F(MediaReferencesTest, RemovingKeepsTheCopyAndTheOthersOrder) {
     chooser.answer = {source("one.png"), source("two.png"), source("three.png")};
     chooseAndWait(attachments());
@@ -117,12 +209,12 @@ TEST_F(MediaReferencesTest, RemovingKeepsTheCopyAndTheOthersOrder) {
 TEST_F(MediaReferencesTest, ALargeImageIsCopiedOffTheWindowsThread) {
     QDir().mkpath(dir.filePath("picked"));
     const QString large = dir.filePath("picked/large.png");
-    test::EndlessSource coming(large);
+    ComingReferencePicture coming(large, test::pngOf({400, 300}));
     chooser.answer = {large};
     mediaReferences::choose(state, chooser, attachments());
     EXPECT_FALSE(coming.ended()) << "the window waited for the whole file";
     ASSERT_TRUE(test::waitFor([&] { return coming.fed() > 0; }));
-    coming.end();
+    coming.finish();
     ASSERT_TRUE(test::waitFor([&] { return state.values().mediaReferencePaths.size() == 1; }));
     EXPECT_GT(QFileInfo(state.values().mediaReferencePaths.first()).size(), 0);
     EXPECT_EQ(stored(), state.values().mediaReferencePaths);

@@ -396,6 +396,8 @@ TEST_F(OutputPanelsWidgetTest, TheOutputCardFollowsTheFormat) {
     EXPECT_EQ(destinations->findChild<QLabel*>()->text(), "Save in 2 collections");
 }
 
+// A reference the picture reader refuses was taken with a blank tile and no
+// word: it is said at once and gets no tile; each picture's tile shows it.
 TEST_F(OutputPanelsWidgetTest, ReferenceTilesShowTheCopiesAndRemoveThem) {
     auto& editor = open();
     state().edit([](BuilderEditorValues& v) { v.outputFormat = "Image"; });
@@ -403,25 +405,29 @@ TEST_F(OutputPanelsWidgetTest, ReferenceTilesShowTheCopiesAndRemoveThem) {
     media->resize(700, 500);
     QCoreApplication::processEvents();
     QDir().mkpath(folder.filePath("picked"));
-    const auto picture = folder.filePath("picked/logo.png");
-    QImage image(120, 60, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    ASSERT_TRUE(image.save(picture));
+    const auto picture = [&](const QString& name) {
+        const auto path = folder.filePath("picked/" + name);
+        QImage image(120, 60, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    };
     const auto broken = folder.filePath("picked/broken.png");
     QFile file(broken);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not an image");
     file.close();
 
-    chooser.answer = {picture, broken};
+    chooser.answer = {picture("logo.png"), broken, picture("mark.png")};
     for (auto* button : media->findChildren<QPushButton*>())
         if (button->text() == "Add reference images\u2026") QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(nubo::test::waitFor([&] { return media->shownReferences().size() == 2; })) << "the copies landed";
+    EXPECT_EQ(state().values().status, "Could not use broken.png as a reference image: it is not a picture.");
     const auto names = media->shownReferences();
     ASSERT_EQ(names.size(), 2);
     for (const auto& name : names) EXPECT_TRUE(name.startsWith("media-reference-")) << name.toStdString();
-    // The picture's thumbnail joins its tile once read off the window's thread; the broken file has none.
-    EXPECT_TRUE(nubo::test::waitFor([&] { return media->findChildren<QLabel*>("mediaReferenceThumbnail").size() == 1; }));
+    // Each tile's thumbnail joins it once read off the window's thread.
+    EXPECT_TRUE(nubo::test::waitFor([&] { return media->findChildren<QLabel*>("mediaReferenceThumbnail").size() == 2; }));
 
     const auto first = state().values().mediaReferencePaths.first();
     QTest::mouseClick(child<QToolButton>(media, "Remove " + names.first()), Qt::LeftButton);

@@ -115,14 +115,16 @@ void RunningWrite::forgetFiles(const QStringList& paths) {
 }
 
 int RunningWrite::place(const QString& from, const QString& to, const std::function<int()>& rename) {
+    // Looked at just before the rename, not by the way out (by then the rename
+    // may have made the name), and outside the lock: a slow disk must not hold the way out.
+    const bool existed = taken(to);
     // Stopped under the same lock: a way out sees either this rename under way or none to come.
     const auto placing = std::make_shared<Placing>(from, to);
     {
         const std::lock_guard guard(lock());
         if (m_stopped.load()) return ECANCELED;
-        // Looked at now, not by the way out: by then the rename may have made the name.
         // An output of the write's own goes with the write all the same.
-        placing->replaces = taken(to) && !m_files.contains(to);
+        placing->replaces = existed && !m_files.contains(to);
         m_placing << placing;
     }
     const int error = rename();

@@ -412,7 +412,8 @@ void AppContext::setPicker(NuboPickerPanel* picker) {
     if (!picker) return;
     picker->setRewriteModel(rewriteModel());
     picker->setImageStudioFactory([this](NuboPickerPanel& panel, QWidget* parent) {
-        return pickerImageStudio(panel, *m_session, StudioShortcuts(*m_db, *m_state), m_defaults, parent);
+        return pickerImageStudio(panel, *m_session, StudioShortcuts(*m_db, *m_state), m_defaults, *m_work,
+                                 *m_platform.pasteboard, parent);
     });
 }
 

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <utility>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace nubo {
@@ -44,6 +45,12 @@ bool removeFile(const QString& path) {
     return ::unlink(QFile::encodeName(path).constData()) == 0 || errno != ENOENT;
 }
 
+// Whether something is at `path`; one we cannot look at counts as there.
+bool taken(const QString& path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 || errno != ENOENT;
+}
+
 }  // namespace
 
 struct RunningWrite::Placing {
@@ -51,6 +58,9 @@ struct RunningWrite::Placing {
 
     const QString from;
     const QString to;
+    // The user's own file was at `to` just before the rename: once it lands
+    // that file is gone and this one is whole, so it stays.
+    bool replaces = false;          // under the registry's lock
     std::atomic<int> outcome{-1};   // the rename's errno, or 0, once it returned
 };
 
@@ -105,19 +115,25 @@ void RunningWrite::forgetFiles(const QStringList& paths) {
 }
 
 int RunningWrite::place(const QString& from, const QString& to, const std::function<int()>& rename) {
+    // Looked at just before the rename, not by the way out (by then the rename
+    // may have made the name), and outside the lock: a slow disk must not hold the way out.
+    const bool existed = taken(to);
     // Stopped under the same lock: a way out sees either this rename under way or none to come.
     const auto placing = std::make_shared<Placing>(from, to);
     {
         const std::lock_guard guard(lock());
         if (m_stopped.load()) return ECANCELED;
+        // An output of the write's own goes with the write all the same.
+        placing->replaces = existed && !m_files.contains(to);
         m_placing << placing;
     }
     const int error = rename();
     placing->outcome.store(error);
     const std::lock_guard guard(lock());
     m_placing.removeOne(placing);
-    // A way out that gave the write up meanwhile removes what the rename made.
-    if (error == 0 && m_givenUp) return ECANCELED;
+    // A way out that gave the write up meanwhile removes what the rename made,
+    // and keeps what replaced the user's file.
+    if (error == 0 && m_givenUp && !placing->replaces) return ECANCELED;
     if (error == 0) m_files.removeOne(from);
     return error;
 }
@@ -154,22 +170,33 @@ void RunningWrite::finishAll(int boundMs, int stopMs) {
     }
     changed().wait_for(guard, std::chrono::milliseconds(stopMs), noneRunning);
     QStringList notWritten = std::exchange(goneUnwritten(), {});
-    QList<std::shared_ptr<Placing>> placing;
+    struct GivenUp {
+        QString notSaved;
+        QList<std::shared_ptr<Placing>> placing;
+    };
+    QList<GivenUp> givenUp;
     QStringList files;
     for (RunningWrite* write : std::as_const(stopped)) {
         if (!registered().contains(write) || write->m_written) continue;
         write->m_named = true;
-        notWritten << write->m_notSaved;
         write->m_givenUp = true;
-        placing << write->m_placing;
+        givenUp.append({write->m_notSaved, write->m_placing});
         files << std::exchange(write->m_files, {});
     }
     guard.unlock();
     // The renames still under way first: with `from` gone none can land
     // later, and one that went first (its `from` gone, and it did not fail)
-    // takes its `to` along.
-    for (const auto& rename : std::as_const(placing))
-        if (!removeFile(rename->from) && rename->outcome.load() <= 0) removeFile(rename->to);
+    // takes its `to` along, unless `to` was there before it: the user's old
+    // file is gone then, and the new one is whole, so it is kept and saved.
+    for (const GivenUp& write : std::as_const(givenUp)) {
+        bool saved = false;
+        for (const auto& rename : write.placing) {
+            if (removeFile(rename->from) || rename->outcome.load() > 0) continue;
+            if (rename->replaces) saved = true;
+            else removeFile(rename->to);
+        }
+        if (!saved) notWritten << write.notSaved;
+    }
     for (const QString& path : std::as_const(files)) removeFile(path);
     for (const QString& said : std::as_const(notWritten)) std::fprintf(stderr, "Nubo: %s\n", qPrintable(said));
 }

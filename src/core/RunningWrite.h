@@ -64,7 +64,8 @@ public:
     // the errno), unless the write is stopped: ECANCELED then, and nothing is
     // renamed. Should a way out remove the write's files while the rename is
     // under way, it removes `from`, and `to` when the rename got there first
-    // (ECANCELED as well).
+    // and made that name (ECANCELED as well). A rename that got there first
+    // over a file already at `to` keeps it: the write is saved (0).
     int place(const QString& from, const QString& to, const std::function<int()>& rename);
 
     // 0-100 of the work, set by it as it goes.

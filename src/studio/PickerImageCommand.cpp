@@ -6,6 +6,7 @@
 #include "picker/NuboPickerPanel.h"
 #include "picker/PickerSearch.h"
 #include "picker/WexaKeyablePickerWindow.h"
+#include "platform/Pasteboard.h"
 #include "studio/image/ImageStudioView.h"
 #include "trigger/ShortcutExpansion.h"
 #include "trigger/TriggerContext.h"
@@ -40,7 +41,7 @@ void addImageCommandStep(ShortcutExpansion& expansion, TriggerContext& window) {
 }
 
 QWidget* pickerImageStudio(NuboPickerPanel& picker, TriggerSession& session, StudioShortcuts shortcuts,
-                           const Defaults& defaults, QWidget* parent) {
+                           const Defaults& defaults, SessionWork& work, Pasteboard& pasteboard, QWidget* parent) {
     DB* db = picker.database();
     if (!db) return nullptr;
     QPointer<NuboPickerPanel> panel(&picker);
@@ -71,6 +72,8 @@ QWidget* pickerImageStudio(NuboPickerPanel& picker, TriggerSession& session, Stu
     };
     config.chooseFiles = ImageStudioView::referenceChooser(
         std::make_shared<DialogFileChooser>(static_cast<QWidget*>(picker.panel())));
+    config.copyToClipboard = [&pasteboard](QMimeData* data) { pasteboard.write(data); };
+    config.work = &work;
     return new ImageStudioView(std::move(config), parent);
 }
 

@@ -8,6 +8,8 @@ namespace nubo {
 
 class Defaults;
 class NuboPickerPanel;
+class Pasteboard;
+class SessionWork;
 class ShortcutExpansion;
 class TriggerContext;
 class TriggerSession;
@@ -18,8 +20,9 @@ void addImageCommandStep(ShortcutExpansion& expansion, TriggerContext& window);
 
 // The image studio the picker shows for its image command: every result is
 // saved at once, and the prompt takes the keys typed anywhere until another
-// control of the studio takes over.
+// control of the studio takes over. A copy asked for in it is `work`'s, put on
+// `pasteboard`: it lands after the picker has closed.
 QWidget* pickerImageStudio(NuboPickerPanel& picker, TriggerSession& session, StudioShortcuts shortcuts,
-                           const Defaults& defaults, QWidget* parent);
+                           const Defaults& defaults, SessionWork& work, Pasteboard& pasteboard, QWidget* parent);
 
 }  // namespace nubo

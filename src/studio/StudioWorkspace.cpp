@@ -23,6 +23,7 @@ QWidget* imageStudio(const StudioInputs& inputs, const QString& task, QWidget* p
     config.saveClip = inputs.saveClip;
     config.defaultTask = task;
     if (inputs.files) config.chooseFiles = ImageStudioView::referenceChooser(inputs.files);
+    config.work = inputs.work;
     return new ImageStudioView(std::move(config), parent);
 }
 

@@ -123,22 +123,32 @@ TEST(RunningWrite, TheWayOutRemovesTheFilesOfAWriteItStoppedThatHasNotEnded) {
 }
 
 // A rename under way as the way out gives its write up: whichever of the two
-// comes first, nothing of the write is left, and a file the rename did not
-// replace is not touched. A write stopped before its rename renames nothing.
+// comes first, nothing the write made is left, and a file the rename did not
+// replace is not touched. One that replaced the user's file first is kept and
+// saved: the old file is gone by then and the new one is whole. A write
+// stopped before its rename renames nothing.
 TEST(RunningWrite, ARenameUnderWayAtTheWayOutLeavesNothingOfTheWrite) {
     enum class Rename { notYet, done, refused };
     const struct {
         const char* name;
         Rename heldWhen;   // where the rename is held as the way out comes
-    } cases[] = {{"held before it renames", Rename::notYet}, {"held once renamed", Rename::done},
-                 {"held once refused: the name is taken", Rename::refused}};
+        const char* before;   // at the target before the rename, if anything
+        int outcome;
+        const char* after;   // at the target once both are done, if anything
+    } cases[] = {
+        {"held before it renames", Rename::notYet, nullptr, ENOENT, nullptr},
+        {"held once renamed", Rename::done, nullptr, ECANCELED, nullptr},
+        {"held once refused: the name is taken", Rename::refused, "someone else's", EEXIST, "someone else's"},
+        {"held before it replaces the user's file", Rename::notYet, "old", ENOENT, "old"},
+        {"held once it replaced the user's file", Rename::done, "old", 0, "new"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString unfinished = dir.filePath(".download-abcdef");
         const QString target = dir.filePath("saved.csv");
         test::writeBytes(unfinished, "new");
-        if (c.heldWhen == Rename::refused) test::writeBytes(target, "someone else's");
+        if (c.before) test::writeBytes(target, c.before);
         auto write = std::make_shared<RunningWrite>(target);
         std::promise<void> release;
         const std::shared_future<void> released = release.get_future().share();
@@ -169,16 +179,17 @@ TEST(RunningWrite, ARenameUnderWayAtTheWayOutLeavesNothingOfTheWrite) {
         EXPECT_TRUE(test::waitFor([&] { return renaming.load(); }));
         testing::internal::CaptureStderr();
         RunningWrite::finishAll(0, 0);
-        testing::internal::GetCapturedStderr();
-        const QStringList left = c.heldWhen == Rename::refused ? QStringList{"saved.csv"} : QStringList();
+        const std::string named = testing::internal::GetCapturedStderr();
+        const QStringList left = c.after ? QStringList{"saved.csv"} : QStringList();
         EXPECT_EQ(everythingIn(dir.path()), left);
+        EXPECT_EQ(named.find("saved.csv was not saved") == std::string::npos, c.outcome == 0) << named;
 
         release.set_value();
         letGo.dismiss();
         writing.join();
-        EXPECT_EQ(outcome, c.heldWhen == Rename::notYet ? ENOENT : c.heldWhen == Rename::done ? ECANCELED : EEXIST);
+        EXPECT_EQ(outcome, c.outcome);
         EXPECT_EQ(everythingIn(dir.path()), left);
-        if (c.heldWhen == Rename::refused) EXPECT_EQ(test::readBytes(target), "someone else's");
+        if (c.after) EXPECT_EQ(test::readBytes(target), c.after);
     }
 
     // Stopped before it came to the rename: the rename does not come.

@@ -11,6 +11,7 @@
 #include "core/KeyStore.h"
 #include "core/MemorySecretStore.h"
 #include "core/NotificationCenter.h"
+#include "core/SessionWork.h"
 #include "support/HostilePictures.h"
 #include "support/TestTime.h"
 #include "ui/Theme.h"
@@ -402,6 +403,67 @@ TEST_F(StudioWidgetTest, TheResultIsReadAtTheSizeDrawnAndAPictureThatCannotBeSho
         << view.model().message().toStdString();
     EXPECT_FALSE(view.resultPanel()->isVisible());
     EXPECT_TRUE(shown().isNull());
+}
+
+// "Copy image", then Escape to paste elsewhere: the picker's studio went, the
+// read went with it, and the clipboard kept its old text with nothing said.
+// The copy is the session's work: it lands once the studio has gone, and one
+// that cannot be made says why on the notice line.
+TEST_F(StudioWidgetTest, ACopyAskedForLandsOrSaysWhyOnceTheStudioHasGone) {
+    QByteArray reply = test::pngOf(QSize(1300, 600), Qt::blue);
+    test::providerServer().reset();
+    test::providerServer().handler = [&](const auto&) { return test::FakeResponse::json(test::imageReply(reply)); };
+    SessionWork work;
+    QStringList notices;
+    QObject::connect(&work, &SessionWork::notice, [&](const QString& text) { notices << text; });
+    for (const bool readable : {true, false}) {
+        SCOPED_TRACE(readable ? "a picture" : "a file that is no picture");
+        notices.clear();
+        ImageStudioConfig config = savingConfig();
+        config.work = &work;
+        auto view = std::make_unique<ImageStudioView>(config);
+        view->resize(700, 600);
+        view->show();
+        view->model().setKey("sk-test");
+        view->model().setPrompt("blue circle");
+        view->model().generate();
+        QPushButton* share = nullptr;
+        ASSERT_TRUE(nubo::test::waitFor([&] {
+            for (QPushButton* button : view->findChildren<QPushButton*>())
+                if (button->text() == "Share image" && button->isVisible()) share = button;
+            return share != nullptr;
+        }, 15000));
+        const QString path = view->model().imagePath().value_or(QString());
+        ASSERT_FALSE(path.isEmpty());
+        if (!readable) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(test::pngClaiming("tEXt", 0x7fffffff, "abc"));
+        }
+        QApplication::clipboard()->setText("old text");
+        share->click();
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(nubo::test::waitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+        for (QAction* action : menu->actions())
+            if (action->text() == "Copy image") action->trigger();
+        view.reset();   // the picker closes before the picture is read
+
+        if (readable) {
+            EXPECT_TRUE(nubo::test::waitFor([&] {
+                const QMimeData* data = QApplication::clipboard()->mimeData();
+                return data && data->hasImage();
+            }));
+            EXPECT_EQ(QApplication::clipboard()->mimeData()->urls(), QList<QUrl>{QUrl::fromLocalFile(path)});
+            EXPECT_EQ(notices, QStringList());
+        } else {
+            EXPECT_TRUE(nubo::test::waitFor([&] { return !notices.isEmpty(); }));
+            const QString copyFailure = "Could not copy " + QFileInfo(path).fileName() + ": ";
+            EXPECT_TRUE(notices.value(0).startsWith(copyFailure)) << notices.value(0).toStdString();
+            EXPECT_GT(notices.value(0).size(), copyFailure.size() + 1);
+            EXPECT_EQ(QApplication::clipboard()->text(), "old text");
+        }
+        EXPECT_TRUE(nubo::test::waitFor([&] { return work.running() == 0; }));
+    }
 }
 
 TEST_F(StudioWidgetTest, WhatIsSavedIsWhatTheCodeFieldHoldsHoweverItGotThere) {

@@ -13,7 +13,11 @@
 #include <functional>
 #include <optional>
 
+class QMimeData;
+
 namespace nubo {
+
+class SessionWork;
 
 // What a host hands the image studio. The studio page saves by hand; the
 // picker's image command saves every result at once.
@@ -32,6 +36,12 @@ struct ImageStudioConfig {
     std::function<void()> onPromptFocus, onPromptEdit, onPromptBlur, onDone;
     // The open dialog for reference images; returns nothing on cancel.
     std::function<QStringList()> chooseFiles;
+    // Puts copied data on the clipboard, taking it; the application's clipboard when unset.
+    std::function<void(QMimeData*)> copyToClipboard;
+    // Where what the user asked for runs on once the studio has gone (a copy
+    // the picker's Escape closed it on) and tells its outcome; without it
+    // that work goes with the studio.
+    SessionWork* work = nullptr;
 };
 
 // The image studio's state and rules: the prompt and its suggested code, the

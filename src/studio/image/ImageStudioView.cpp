@@ -3,6 +3,7 @@
 #include "core/CountText.h"
 #include "core/KeyStore.h"
 #include "core/NotificationCenter.h"
+#include "core/SessionWork.h"
 #include "media/PictureReader.h"
 #include "speech/VoiceDictationButton.h"
 #include "ui/DesktopOpen.h"
@@ -513,17 +514,35 @@ void ImageStudioView::showResultImage() {
 
 void ImageStudioView::copyImage(const QString& path) {
     delete m_copyRead.data();
+    // The user asked for the copy, and closes the picker to paste it (Escape)
+    // before a large picture is read: the session's work holds the read, so
+    // it lands, or the notice line says why not, once the studio has gone.
+    SessionWork* work = m_model->config().work;
+    QObject* owner = work ? static_cast<QObject*>(work) : this;
+    const QPointer<ImageStudioView> view(this);
     // Read off the window's thread at its own size; the clipboard takes it once it is here.
-    m_copyRead = readPictureLater(this, path, PictureAsk{}, [this, path](const Picture& read) {
+    const auto copy = m_model->config().copyToClipboard;
+    QObject* read = readPictureLater(owner, path, PictureAsk{}, [view, work, copy, path](const Picture& read) {
         if (!read.ok()) {
-            m_model->setMessage(couldNot(QStringLiteral("copy"), path, read.failure));
+            const QString why = couldNot(QStringLiteral("copy"), path, read.failure);
+            if (view) view->m_model->setMessage(why);
+            else if (work) work->tell(why);
             return;
         }
         auto* data = new QMimeData;
         data->setImageData(read.image);
         data->setUrls({QUrl::fromLocalFile(path)});
-        QApplication::clipboard()->setMimeData(data);
+        if (copy) copy(data);
+        else QApplication::clipboard()->setMimeData(data);
     });
+    // A sign-out stops it: the signed-out account's picture does not reach the clipboard after.
+    if (work) {
+        work->add(read, [read] {
+            delete read;
+            return copyStoppedNotice;
+        });
+    }
+    m_copyRead = read;
 }
 
 void ImageStudioView::shareImage(QWidget* anchor) {

@@ -30,6 +30,8 @@ class ImageStudioView : public QWidget {
 public:
     static constexpr int autoFocusDelayMs = 150;
     static constexpr int editFocusDelayMs = 180;
+    // What a sign-out says of a copy it stopped before the picture was read.
+    static inline const QString copyStoppedNotice = QStringLiteral("The image was not copied.");
 
     explicit ImageStudioView(ImageStudioConfig config, QWidget* parent = nullptr);
 
@@ -64,7 +66,8 @@ private:
     void rebuildReferences();
     // Reads the result's picture at the size drawn and shows it when read.
     void showResultImage();
-    // Puts the picture at `path` on the clipboard once it is read.
+    // Puts the picture at `path` on the clipboard once it is read, whether or
+    // not the studio is still there then.
     void copyImage(const QString& path);
     // The share menu, opened under `anchor`.
     void shareImage(QWidget* anchor);
@@ -100,7 +103,7 @@ private:
     QLabel* m_image = nullptr;
     QString m_shownImage;
     QPointer<QObject> m_resultRead;   // the result's picture being read
-    QPointer<QObject> m_copyRead;     // the picture being read for the clipboard
+    QPointer<QObject> m_copyRead;     // the picture being read for the clipboard: the session's, where there is one
     QWidget* m_savedRow = nullptr;
     QLabel* m_savedLabel = nullptr;
     QWidget* m_manualRow = nullptr;

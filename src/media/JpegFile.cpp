@@ -290,11 +290,13 @@ int exifOrientation(QByteArrayView tiff) {
 int jpegOrientation(QIODevice& device) {
     if (device.isSequential() || !device.peek(3).startsWith("\xff\xd8\xff")) return 1;
     const qint64 start = device.pos();
+    const qint64 end = device.size();
     const auto back = qScopeGuard([&] { device.seek(start); });
     // The Exif marker comes among the first markers, before the frame's.
     qint64 at = start + 2;
     for (int markers = 0; markers < 64; ++markers) {
-        if (!device.seek(at)) return 1;
+        // A file cut short ends the walk here: a buffer warns of every seek past its end.
+        if (at + 4 > end || !device.seek(at)) return 1;
         const QByteArray header = device.read(4);
         if (header.size() < 4 || uchar(header[0]) != 0xff) return 1;
         const int marker = uchar(header[1]);

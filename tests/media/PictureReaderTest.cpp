@@ -1,6 +1,8 @@
 #include "media/PictureReader.h"
 
 #include "support/HostilePictures.h"
+#include "support/QtLog.h"
+#include "support/QtPrinters.h"
 #include "support/TestTime.h"
 
 #include <QBuffer>
@@ -155,6 +157,29 @@ TEST(PictureReader, TurnsAPhotoAsItsOrientationSaysUnlessTheStoredPixelsAreAsked
     const Picture asStored = readPicture(turned, stored);
     EXPECT_EQ(asStored.image.size(), QSize(50, 25));
     EXPECT_TRUE(near(asStored.image.pixel(5, 12), qRgb(255, 0, 0)));
+}
+
+// A JPEG cut short, read from memory, walked its markers past the end of the
+// bytes and filled the log with the buffer's complaints at every read.
+TEST(PictureReader, AJpegCutShortIsReadOrRefusedWithoutAWordInQtsLog) {
+    const QByteArray plain = written(halves({320, 240}), "JPEG");
+    const QByteArray oriented = test::jpegOriented(plain, 6);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool read;
+    } cases[] = {
+        {"cut inside its first marker", plain.left(12), false},
+        {"cut inside its tables", plain.left(60), false},
+        {"cut before its Exif block names itself", oriented.left(10), false},
+        {"cut inside its scan, read down to where it ends", plain.left(plain.size() * 3 / 4), true},
+    };
+    for (const auto& c : cases) {
+        const test::QtLog log;
+        const Picture picture = readPicture(c.bytes, PictureAsk{{100, 100}});
+        EXPECT_EQ(picture.ok(), c.read) << c.what << ": " << picture.failure.toStdString();
+        EXPECT_EQ(test::QtLog::lines(), QStringList()) << c.what;
+    }
 }
 
 TEST(PictureReader, AStopIsHeardInsideAPictureAndWhileWaitingForMemory) {

@@ -182,6 +182,53 @@ TEST(PictureReader, AJpegCutShortIsReadOrRefusedWithoutAWordInQtsLog) {
     }
 }
 
+// A 16-bit BMP of `size`, its left half red and its right half blue, made
+// row by row: Qt decodes it at four bytes a pixel.
+QByteArray bmpOfHalves(QSize size) {
+    const int row = (size.width() * 2 + 3) / 4 * 4;
+    const qint64 pixels = qint64(row) * size.height();
+    QByteArray bmp;
+    QDataStream out(&bmp, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("BM", 2);
+    out << quint32(54 + pixels) << quint32(0) << quint32(54) << quint32(40) << qint32(size.width())
+        << qint32(size.height()) << quint16(1) << quint16(16) << quint32(0) << quint32(pixels) << qint32(2835)
+        << qint32(2835) << quint32(0) << quint32(0);
+    QByteArray line(row, '\0');
+    for (int x = 0; x < size.width(); ++x) {
+        const quint16 pixel = x < size.width() / 2 ? 0x7c00 : 0x001f;   // 5-5-5
+        line[2 * x] = char(pixel & 0xff);
+        line[2 * x + 1] = char(pixel >> 8);
+    }
+    bmp.reserve(bmp.size() + pixels);
+    for (int y = 0; y < size.height(); ++y) bmp += line;
+    return bmp;
+}
+
+// Qt's decoders refused any picture past 128 MB of their own reckoning, within
+// the reader's budget: a large BMP said "unable to read image data" at every size.
+TEST(PictureReader, APictureThroughQtIsHeldToTheReadersCountNotQtsOwnLimit) {
+    // 135 MB at four bytes a pixel: just past Qt's own default.
+    const QByteArray bmp = bmpOfHalves({5800, 5800});
+    const struct {
+        const char* what;
+        PictureAsk ask;
+        QSize expected;
+    } cases[] = {
+        {"a row's thumbnail", PictureAsk{{68, 58}, Qt::KeepAspectRatioByExpanding}, {68, 68}},
+        {"a preview", PictureAsk{{1200, 900}}, {900, 900}},
+    };
+    for (const auto& c : cases) {
+        const Picture picture = readPicture(bmp, c.ask);
+        ASSERT_TRUE(picture.ok()) << c.what << ": " << picture.failure.toStdString();
+        EXPECT_EQ(picture.size, QSize(5800, 5800)) << c.what;
+        EXPECT_EQ(picture.image.size(), c.expected) << c.what;
+        const QImage& image = picture.image;
+        EXPECT_TRUE(near(image.pixel(image.width() / 8, image.height() / 2), qRgb(255, 0, 0))) << c.what;
+        EXPECT_TRUE(near(image.pixel(image.width() * 7 / 8, image.height() / 2), qRgb(0, 0, 255))) << c.what;
+    }
+}
+
 TEST(PictureReader, AStopIsHeardInsideAPictureAndWhileWaitingForMemory) {
     const QByteArray large = test::libjpegPicture(6000, 4000, JCS_RGB, true);
     for (const QByteArray& bytes : {large, written(halves({3000, 2000}), "PNG")}) {

@@ -156,10 +156,14 @@ void readBanded(QIODevice& device, const PictureAsk& ask, bool png, Picture& pic
     Held held(ask.stopped);
     const ReadBounds bounds{ask.byteLimit, ask.stopped, [&](qint64 bytes) { return held.hold(bytes); }};
     QString failure;
-    switch (png ? readPng(device, sink, bounds, &failure) : readJpeg(device, sink, bounds, &failure)) {
+    switch (png ? readPng(device, sink, bounds, &failure, &picture.refused)
+                : readJpeg(device, sink, bounds, &failure, &picture.refused)) {
     case BandedResult::done:
         picture.image = turned(sink.result(), turn);
-        if (picture.image.isNull()) picture.failure = QStringLiteral("out of memory");
+        if (picture.image.isNull()) {
+            picture.failure = QStringLiteral("out of memory");
+            picture.refused = true;
+        }
         break;
     case BandedResult::stopped:
         picture.stopped = true;
@@ -195,6 +199,7 @@ void readWithQt(QIODevice& device, const PictureAsk& ask, Picture& picture) {
     const qint64 limit = std::min(ask.byteLimit, largestPictureLimit);
     if (bytes > limit) {
         picture.failure = overLimitReason(bytes, limit);
+        picture.refused = true;
         return;
     }
     Held held(ask.stopped);
@@ -309,6 +314,8 @@ QSize pictureSize(const QString& path, bool oriented) {
 }
 
 QList<QByteArray> pictureSuffixes() { return QImageReader::supportedImageFormats(); }
+
+QList<QByteArray> pictureMimeTypes() { return QImageReader::supportedMimeTypes(); }
 
 QObject* readPictureLater(QObject* receiver, const QString& path, PictureAsk ask, std::function<void(Picture)> done) {
     return readLater(receiver, path, std::move(ask), std::move(done));

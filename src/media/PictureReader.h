@@ -51,6 +51,9 @@ struct Picture {
     QImage image;
     QSize size;         // the picture's own size (oriented as asked), where its headers were read
     QString failure;    // why there is no image, for a status line: "the file is cut short"
+    // Refused for what reading it would take (memory, scans) rather than for
+    // its bytes: the picture may well be whole.
+    bool refused = false;
     bool stopped = false;
     bool ok() const { return !image.isNull(); }
 };
@@ -67,6 +70,8 @@ QSize pictureSize(const QString& path, bool oriented = true);
 
 // The kinds of picture the reader knows, as file suffixes ("png", "jpg", …).
 QList<QByteArray> pictureSuffixes();
+// The same as MIME types ("image/png", …), as a clipboard names them.
+QList<QByteArray> pictureMimeTypes();
 
 // Reads on the pictures' own threads and hands the picture to `done` on
 // `receiver`'s thread. The object returned is the read, a child of

@@ -108,16 +108,17 @@ TEST(PictureReader, RefusesWhatWouldHoldTooMuchOrTakeTooLongBeforeDecodingAndSay
         const char* what;
         QByteArray bytes;
         QString failure;
+        bool refused;   // for what it would take, not for its bytes
     } cases[] = {
-        {"a text said to be 2 GB", test::pngClaiming("tEXt", 0x7fffffff, "abc"), cutShort},
-        {"a compressed text said to be 2 GB", test::pngClaiming("zTXt", 0x7fffffff, "abc"), cutShort},
-        {"an international text said to be 2 GB", test::pngClaiming("iTXt", 0x7fffffff, "abc"), cutShort},
-        {"a colour profile said to be 2 GB", test::pngClaiming("iCCP", 0x7fffffff, "abc"), cutShort},
+        {"a text said to be 2 GB", test::pngClaiming("tEXt", 0x7fffffff, "abc"), cutShort, false},
+        {"a compressed text said to be 2 GB", test::pngClaiming("zTXt", 0x7fffffff, "abc"), cutShort, false},
+        {"an international text said to be 2 GB", test::pngClaiming("iTXt", 0x7fffffff, "abc"), cutShort, false},
+        {"a colour profile said to be 2 GB", test::pngClaiming("iCCP", 0x7fffffff, "abc"), cutShort, false},
         {"a progressive JPEG said to be 16000 x 16000", test::progressiveJpegClaiming(16000),
-         "reading it would take 489 MB, more than the 256 MB a picture may use"},
+         "reading it would take 489 MB, more than the 256 MB a picture may use", true},
         {"a progressive CMYK JPEG said to be 11000 x 11000",
-         test::jpegClaiming(test::libjpegPicture(8, 8, JCS_CMYK, true), 11000), "reading it would take 924 MB"},
-        {"a JPEG of 600 scans", test::jpegWithScansRepeated(progressive, 600), "it is drawn in more than 500 scans"},
+         test::jpegClaiming(test::libjpegPicture(8, 8, JCS_CMYK, true), 11000), "reading it would take 924 MB", true},
+        {"a JPEG of 600 scans", test::jpegWithScansRepeated(progressive, 600), "it is drawn in more than 500 scans", true},
         {"a BMP said to be 12000 x 12000", [] {
              QByteArray bmp = written(halves({8, 8}), "BMP");
              QDataStream out(&bmp, QIODevice::ReadWrite);
@@ -125,8 +126,8 @@ TEST(PictureReader, RefusesWhatWouldHoldTooMuchOrTakeTooLongBeforeDecodingAndSay
              out.device()->seek(18);
              out << qint32(12000) << qint32(12000);
              return bmp;
-         }(), "reading it would take 550 MB"},
-        {"no picture at all", QByteArray("just some text"), "it is not a picture"},
+         }(), "reading it would take 550 MB", true},
+        {"no picture at all", QByteArray("just some text"), "it is not a picture", false},
     };
     for (const auto& c : cases) {
         int asked = 0;
@@ -136,6 +137,7 @@ TEST(PictureReader, RefusesWhatWouldHoldTooMuchOrTakeTooLongBeforeDecodingAndSay
         EXPECT_FALSE(picture.ok()) << c.what;
         EXPECT_FALSE(picture.stopped) << c.what;
         EXPECT_TRUE(picture.failure.startsWith(c.failure)) << c.what << ": " << picture.failure.toStdString();
+        EXPECT_EQ(picture.refused, c.refused) << c.what;
     }
     // The scans are counted, not the file: as many as an ordinary file has read.
     EXPECT_TRUE(readPicture(test::jpegWithScansRepeated(progressive, 20)).ok());

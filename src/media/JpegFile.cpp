@@ -156,7 +156,7 @@ constexpr bool littleEndian = Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
 
 }  // namespace
 
-BandedResult readJpeg(QIODevice& device, RowSink& sink, const ReadBounds& bounds, QString* failure) {
+BandedResult readJpeg(QIODevice& device, RowSink& sink, const ReadBounds& bounds, QString* failure, bool* refused) {
     jpeg_decompress_struct info{};
     Errors errors{};
     reportInto(info, errors);
@@ -172,8 +172,10 @@ BandedResult readJpeg(QIODevice& device, RowSink& sink, const ReadBounds& bounds
     };
     // After a long jump: our stop, too many scans, or libjpeg's error.
     const auto failed = [&] {
-        if (progress.tooManyScans)
+        if (progress.tooManyScans) {
+            if (refused) *refused = true;
             return fail(QStringLiteral("it is drawn in more than %1 scans").arg(jpegScanLimit));
+        }
         if (!progress.stopped)
             return fail(QString::fromLocal8Bit(errors.message));
         jpeg_destroy_decompress(&info);
@@ -202,8 +204,10 @@ BandedResult readJpeg(QIODevice& device, RowSink& sink, const ReadBounds& bounds
     // being decoded and libjpeg's whole picture. libjpeg is held to its share:
     // were its buffers to outgrow the count, it fails rather than allocates.
     const qint64 ours = kept + qint64(width) * 4;
-    if (ours + wholePicture > bounds.byteLimit)
+    if (ours + wholePicture > bounds.byteLimit) {
+        if (refused) *refused = true;
         return fail(overLimitReason(ours + wholePicture, bounds.byteLimit));
+    }
     if (bounds.hold && !bounds.hold(ours + wholePicture)) {
         jpeg_destroy_decompress(&info);
         return BandedResult::stopped;
@@ -213,8 +217,10 @@ BandedResult readJpeg(QIODevice& device, RowSink& sink, const ReadBounds& bounds
     progress.pixelsPerCall = width;
     info.progress = &progress.manager;
     std::vector<quint32> scratch(static_cast<size_t>(width));
-    if (!sink.allocate())
+    if (!sink.allocate()) {
+        if (refused) *refused = true;
         return fail(QStringLiteral("Out of memory"));
+    }
     if (!guarded(errors, [&] {
             jpeg_start_decompress(&info);
             if (int(info.output_width) != width || info.output_components != 4)
@@ -290,11 +296,13 @@ int exifOrientation(QByteArrayView tiff) {
 int jpegOrientation(QIODevice& device) {
     if (device.isSequential() || !device.peek(3).startsWith("\xff\xd8\xff")) return 1;
     const qint64 start = device.pos();
+    const qint64 end = device.size();
     const auto back = qScopeGuard([&] { device.seek(start); });
     // The Exif marker comes among the first markers, before the frame's.
     qint64 at = start + 2;
     for (int markers = 0; markers < 64; ++markers) {
-        if (!device.seek(at)) return 1;
+        // A file cut short ends the walk here: a buffer warns of every seek past its end.
+        if (at + 4 > end || !device.seek(at)) return 1;
         const QByteArray header = device.read(4);
         if (header.size() < 4 || uchar(header[0]) != 0xff) return 1;
         const int marker = uchar(header[1]);

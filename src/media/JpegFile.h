@@ -23,8 +23,10 @@ constexpr int jpegScanLimit = 500;
 // and refused past jpegScanLimit. A picture whose read would hold more than
 // the bounds' limit at once (what the sink keeps, and a progressive file's
 // coefficients of the whole picture) is refused before any of it is
-// allocated. On failure `failure` receives the reason.
-BandedResult readJpeg(QIODevice& device, RowSink& sink, const ReadBounds& bounds, QString* failure);
+// allocated. On failure `failure` receives the reason, and `refused` whether
+// it was that count or the scans rather than the bytes.
+BandedResult readJpeg(QIODevice& device, RowSink& sink, const ReadBounds& bounds, QString* failure,
+                      bool* refused = nullptr);
 
 // The size in the headers of the JPEG in `device`, keeping the device's
 // position; invalid when it holds no JPEG.

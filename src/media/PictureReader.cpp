@@ -137,6 +137,14 @@ QString plainReason(QString reason) {
 
 const QString notAPicture = QStringLiteral("it is not a picture");
 
+// Qt's limit is the whole program's, read by every decoder on every thread:
+// set once, as the program loads and before any thread reads, never changed
+// per read.
+[[maybe_unused]] const bool qtHeldToTheLargestRead = [] {
+    QImageReader::setAllocationLimit(int(largestPictureLimit >> 20));
+    return true;
+}();
+
 // PNG and JPEG, the kinds a large picture comes in, go through our banded
 // decoders; every other kind through Qt's, counted from its size first.
 void readBanded(QIODevice& device, const PictureAsk& ask, bool png, Picture& picture) {
@@ -148,10 +156,14 @@ void readBanded(QIODevice& device, const PictureAsk& ask, bool png, Picture& pic
     Held held(ask.stopped);
     const ReadBounds bounds{ask.byteLimit, ask.stopped, [&](qint64 bytes) { return held.hold(bytes); }};
     QString failure;
-    switch (png ? readPng(device, sink, bounds, &failure) : readJpeg(device, sink, bounds, &failure)) {
+    switch (png ? readPng(device, sink, bounds, &failure, &picture.refused)
+                : readJpeg(device, sink, bounds, &failure, &picture.refused)) {
     case BandedResult::done:
         picture.image = turned(sink.result(), turn);
-        if (picture.image.isNull()) picture.failure = QStringLiteral("out of memory");
+        if (picture.image.isNull()) {
+            picture.failure = QStringLiteral("out of memory");
+            picture.refused = true;
+        }
         break;
     case BandedResult::stopped:
         picture.stopped = true;
@@ -174,12 +186,20 @@ void readWithQt(QIODevice& device, const PictureAsk& ask, Picture& picture) {
         ask.oriented ? reader.transformation() : QImageIOHandler::TransformationNone;
     const QSize stored = reader.size();
     picture.size = turnsSideways(turn) ? stored.transposed() : stored;
-    // A kind that cannot tell its size before it is read is held to Qt's own limit.
+    // A kind that cannot tell its size before it is read is counted at all Qt's decoders may hold.
     const QSize kept = ScaledRows::keptSize(stored, turnsSideways(turn) ? ask.box.transposed() : ask.box, ask.mode);
-    const qint64 bytes = stored.isValid() ? (qint64(stored.width()) * stored.height() + qint64(kept.width()) * kept.height()) * 4
+    // Qt decodes at the stored size in its own format, eight bytes a pixel for a 16-bit TIFF.
+    const QImage::Format decoded = reader.imageFormat();
+    const qint64 storedPixelBytes =
+        decoded == QImage::Format_Invalid ? 4 : std::max(4, QImage::toPixelFormat(decoded).bitsPerPixel() / 8);
+    const qint64 bytes = stored.isValid() ? qint64(stored.width()) * stored.height() * storedPixelBytes +
+                                                qint64(kept.width()) * kept.height() * 4
                                           : qint64(QImageReader::allocationLimit()) << 20;
-    if (bytes > ask.byteLimit) {
-        picture.failure = overLimitReason(bytes, ask.byteLimit);
+    // Past the largest limit Qt would refuse without saying why.
+    const qint64 limit = std::min(ask.byteLimit, largestPictureLimit);
+    if (bytes > limit) {
+        picture.failure = overLimitReason(bytes, limit);
+        picture.refused = true;
         return;
     }
     Held held(ask.stopped);
@@ -294,6 +314,8 @@ QSize pictureSize(const QString& path, bool oriented) {
 }
 
 QList<QByteArray> pictureSuffixes() { return QImageReader::supportedImageFormats(); }
+
+QList<QByteArray> pictureMimeTypes() { return QImageReader::supportedMimeTypes(); }
 
 QObject* readPictureLater(QObject* receiver, const QString& path, PictureAsk ask, std::function<void(Picture)> done) {
     return readLater(receiver, path, std::move(ask), std::move(done));

@@ -24,6 +24,11 @@ namespace nubo {
 // What the pictures being read at once may hold together, and so one read.
 constexpr qint64 pictureBudget = qint64(256) << 20;
 
+// The most any one read may be allowed (the resizer's crop of a picture at its
+// own size). Qt's decoders are held to it rather than to their own smaller
+// limit, since every read is counted against its ask before Qt is asked.
+constexpr qint64 largestPictureLimit = qint64(1024) << 20;
+
 // What a view asks of a picture.
 struct PictureAsk {
     // The largest size the view draws; empty: the picture's own size.
@@ -34,7 +39,7 @@ struct PictureAsk {
     bool oriented = true;
     // A picture smaller than the box is scaled up to fill it, as a preview fills its stage.
     bool enlarged = false;
-    qint64 byteLimit = pictureBudget;
+    qint64 byteLimit = pictureBudget;   // at most largestPictureLimit
     // Asked now and then while the picture is read; true ends the read. Called on the reading thread.
     std::function<bool()> stopped{};
 };
@@ -46,6 +51,9 @@ struct Picture {
     QImage image;
     QSize size;         // the picture's own size (oriented as asked), where its headers were read
     QString failure;    // why there is no image, for a status line: "the file is cut short"
+    // Refused for what reading it would take (memory, scans) rather than for
+    // its bytes: the picture may well be whole.
+    bool refused = false;
     bool stopped = false;
     bool ok() const { return !image.isNull(); }
 };
@@ -62,6 +70,8 @@ QSize pictureSize(const QString& path, bool oriented = true);
 
 // The kinds of picture the reader knows, as file suffixes ("png", "jpg", …).
 QList<QByteArray> pictureSuffixes();
+// The same as MIME types ("image/png", …), as a clipboard names them.
+QList<QByteArray> pictureMimeTypes();
 
 // Reads on the pictures' own threads and hands the picture to `done` on
 // `receiver`'s thread. The object returned is the read, a child of

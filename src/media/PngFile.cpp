@@ -87,7 +87,7 @@ constexpr bool littleEndian = Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
 
 }  // namespace
 
-BandedResult readPng(QIODevice& device, RowSink& sink, const ReadBounds& bounds, QString* failure) {
+BandedResult readPng(QIODevice& device, RowSink& sink, const ReadBounds& bounds, QString* failure, bool* refused) {
     QString reason;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reason, onError, onWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -126,8 +126,10 @@ BandedResult readPng(QIODevice& device, RowSink& sink, const ReadBounds& bounds,
     // and libpng's two rows of up to 8 bytes a pixel.
     const qint64 held = kept + (interlaced ? qint64(width) * rect.height() * 4 : 0) + qint64(width) * 4 +
                         qint64(width) * 16;
-    if (held > bounds.byteLimit)
+    if (held > bounds.byteLimit) {
+        if (refused) *refused = true;
         return fail(overLimitReason(held, bounds.byteLimit));
+    }
     if (bounds.hold && !bounds.hold(held))
         return BandedResult::stopped;
 
@@ -154,8 +156,10 @@ BandedResult readPng(QIODevice& device, RowSink& sink, const ReadBounds& bounds,
     // full width until then.
     QImage wide = passes > 1 ? QImage(int(width), rect.height(), QImage::Format_ARGB32) : QImage();
     std::vector<quint32> scratch(width);
-    if (!sink.allocate() || (passes > 1 && wide.isNull()))
+    if (!sink.allocate() || (passes > 1 && wide.isNull())) {
+        if (refused) *refused = true;
         return fail(QStringLiteral("Out of memory"));
+    }
 
     for (int pass = 0; pass < passes; ++pass) {
         // The rows below the part matter only to a later pass.

@@ -25,8 +25,10 @@ bool writePng(const QString& path, const QImage& image, QString* failure = nullp
 // other than the pixels' are read through, never held, and a stop is heard
 // while they are. A picture whose read would hold more than the bounds' limit
 // at once is refused before any of it is allocated. On failure `failure`
-// receives the reason.
-BandedResult readPng(QIODevice& device, RowSink& sink, const ReadBounds& bounds, QString* failure);
+// receives the reason, and `refused` whether it was that count rather than
+// the bytes.
+BandedResult readPng(QIODevice& device, RowSink& sink, const ReadBounds& bounds, QString* failure,
+                     bool* refused = nullptr);
 
 // The size in the header of the PNG in `device`, without reading on; invalid
 // when it holds no PNG.

@@ -1,6 +1,8 @@
 #include "media/PictureReader.h"
 
 #include "support/HostilePictures.h"
+#include "support/QtLog.h"
+#include "support/QtPrinters.h"
 #include "support/TestTime.h"
 
 #include <QBuffer>
@@ -106,16 +108,17 @@ TEST(PictureReader, RefusesWhatWouldHoldTooMuchOrTakeTooLongBeforeDecodingAndSay
         const char* what;
         QByteArray bytes;
         QString failure;
+        bool refused;   // for what it would take, not for its bytes
     } cases[] = {
-        {"a text said to be 2 GB", test::pngClaiming("tEXt", 0x7fffffff, "abc"), cutShort},
-        {"a compressed text said to be 2 GB", test::pngClaiming("zTXt", 0x7fffffff, "abc"), cutShort},
-        {"an international text said to be 2 GB", test::pngClaiming("iTXt", 0x7fffffff, "abc"), cutShort},
-        {"a colour profile said to be 2 GB", test::pngClaiming("iCCP", 0x7fffffff, "abc"), cutShort},
+        {"a text said to be 2 GB", test::pngClaiming("tEXt", 0x7fffffff, "abc"), cutShort, false},
+        {"a compressed text said to be 2 GB", test::pngClaiming("zTXt", 0x7fffffff, "abc"), cutShort, false},
+        {"an international text said to be 2 GB", test::pngClaiming("iTXt", 0x7fffffff, "abc"), cutShort, false},
+        {"a colour profile said to be 2 GB", test::pngClaiming("iCCP", 0x7fffffff, "abc"), cutShort, false},
         {"a progressive JPEG said to be 16000 x 16000", test::progressiveJpegClaiming(16000),
-         "reading it would take 489 MB, more than the 256 MB a picture may use"},
+         "reading it would take 489 MB, more than the 256 MB a picture may use", true},
         {"a progressive CMYK JPEG said to be 11000 x 11000",
-         test::jpegClaiming(test::libjpegPicture(8, 8, JCS_CMYK, true), 11000), "reading it would take 924 MB"},
-        {"a JPEG of 600 scans", test::jpegWithScansRepeated(progressive, 600), "it is drawn in more than 500 scans"},
+         test::jpegClaiming(test::libjpegPicture(8, 8, JCS_CMYK, true), 11000), "reading it would take 924 MB", true},
+        {"a JPEG of 600 scans", test::jpegWithScansRepeated(progressive, 600), "it is drawn in more than 500 scans", true},
         {"a BMP said to be 12000 x 12000", [] {
              QByteArray bmp = written(halves({8, 8}), "BMP");
              QDataStream out(&bmp, QIODevice::ReadWrite);
@@ -123,8 +126,8 @@ TEST(PictureReader, RefusesWhatWouldHoldTooMuchOrTakeTooLongBeforeDecodingAndSay
              out.device()->seek(18);
              out << qint32(12000) << qint32(12000);
              return bmp;
-         }(), "reading it would take 550 MB"},
-        {"no picture at all", QByteArray("just some text"), "it is not a picture"},
+         }(), "reading it would take 550 MB", true},
+        {"no picture at all", QByteArray("just some text"), "it is not a picture", false},
     };
     for (const auto& c : cases) {
         int asked = 0;
@@ -134,6 +137,7 @@ TEST(PictureReader, RefusesWhatWouldHoldTooMuchOrTakeTooLongBeforeDecodingAndSay
         EXPECT_FALSE(picture.ok()) << c.what;
         EXPECT_FALSE(picture.stopped) << c.what;
         EXPECT_TRUE(picture.failure.startsWith(c.failure)) << c.what << ": " << picture.failure.toStdString();
+        EXPECT_EQ(picture.refused, c.refused) << c.what;
     }
     // The scans are counted, not the file: as many as an ordinary file has read.
     EXPECT_TRUE(readPicture(test::jpegWithScansRepeated(progressive, 20)).ok());
@@ -155,6 +159,76 @@ TEST(PictureReader, TurnsAPhotoAsItsOrientationSaysUnlessTheStoredPixelsAreAsked
     const Picture asStored = readPicture(turned, stored);
     EXPECT_EQ(asStored.image.size(), QSize(50, 25));
     EXPECT_TRUE(near(asStored.image.pixel(5, 12), qRgb(255, 0, 0)));
+}
+
+// A JPEG cut short, read from memory, walked its markers past the end of the
+// bytes and filled the log with the buffer's complaints at every read.
+TEST(PictureReader, AJpegCutShortIsReadOrRefusedWithoutAWordInQtsLog) {
+    const QByteArray plain = written(halves({320, 240}), "JPEG");
+    const QByteArray oriented = test::jpegOriented(plain, 6);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool read;
+    } cases[] = {
+        {"cut inside its first marker", plain.left(12), false},
+        {"cut inside its tables", plain.left(60), false},
+        {"cut before its Exif block names itself", oriented.left(10), false},
+        {"cut inside its scan, read down to where it ends", plain.left(plain.size() * 3 / 4), true},
+    };
+    for (const auto& c : cases) {
+        const test::QtLog log;
+        const Picture picture = readPicture(c.bytes, PictureAsk{{100, 100}});
+        EXPECT_EQ(picture.ok(), c.read) << c.what << ": " << picture.failure.toStdString();
+        EXPECT_EQ(test::QtLog::lines(), QStringList()) << c.what;
+    }
+}
+
+// A 16-bit BMP of `size`, its left half red and its right half blue, made
+// row by row: Qt decodes it at four bytes a pixel.
+QByteArray bmpOfHalves(QSize size) {
+    const int row = (size.width() * 2 + 3) / 4 * 4;
+    const qint64 pixels = qint64(row) * size.height();
+    QByteArray bmp;
+    QDataStream out(&bmp, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("BM", 2);
+    out << quint32(54 + pixels) << quint32(0) << quint32(54) << quint32(40) << qint32(size.width())
+        << qint32(size.height()) << quint16(1) << quint16(16) << quint32(0) << quint32(pixels) << qint32(2835)
+        << qint32(2835) << quint32(0) << quint32(0);
+    QByteArray line(row, '\0');
+    for (int x = 0; x < size.width(); ++x) {
+        const quint16 pixel = x < size.width() / 2 ? 0x7c00 : 0x001f;   // 5-5-5
+        line[2 * x] = char(pixel & 0xff);
+        line[2 * x + 1] = char(pixel >> 8);
+    }
+    bmp.reserve(bmp.size() + pixels);
+    for (int y = 0; y < size.height(); ++y) bmp += line;
+    return bmp;
+}
+
+// Qt's decoders refused any picture past 128 MB of their own reckoning, within
+// the reader's budget: a large BMP said "unable to read image data" at every size.
+TEST(PictureReader, APictureThroughQtIsHeldToTheReadersCountNotQtsOwnLimit) {
+    // 135 MB at four bytes a pixel: just past Qt's own default.
+    const QByteArray bmp = bmpOfHalves({5800, 5800});
+    const struct {
+        const char* what;
+        PictureAsk ask;
+        QSize expected;
+    } cases[] = {
+        {"a row's thumbnail", PictureAsk{{68, 58}, Qt::KeepAspectRatioByExpanding}, {68, 68}},
+        {"a preview", PictureAsk{{1200, 900}}, {900, 900}},
+    };
+    for (const auto& c : cases) {
+        const Picture picture = readPicture(bmp, c.ask);
+        ASSERT_TRUE(picture.ok()) << c.what << ": " << picture.failure.toStdString();
+        EXPECT_EQ(picture.size, QSize(5800, 5800)) << c.what;
+        EXPECT_EQ(picture.image.size(), c.expected) << c.what;
+        const QImage& image = picture.image;
+        EXPECT_TRUE(near(image.pixel(image.width() / 8, image.height() / 2), qRgb(255, 0, 0))) << c.what;
+        EXPECT_TRUE(near(image.pixel(image.width() * 7 / 8, image.height() / 2), qRgb(0, 0, 255))) << c.what;
+    }
 }
 
 TEST(PictureReader, AStopIsHeardInsideAPictureAndWhileWaitingForMemory) {

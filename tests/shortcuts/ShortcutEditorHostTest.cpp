@@ -22,6 +22,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -283,6 +284,15 @@ TEST_F(ShortcutEditorHostTest, ClipboardImagesOfAnyTypeBecomePngs) {
     }
 }
 
+// A whole PNG whose header says `size`, of a few bytes.
+QByteArray pngHeaderClaiming(QSize size) {
+    const QByteArray png = test::pngOf(QSize(4, 3));
+    QByteArray header = png.mid(16, 13);
+    qToBigEndian(quint32(size.width()), header.data());
+    qToBigEndian(quint32(size.height()), header.data() + 4);
+    return png.left(8) + test::pngChunk("IHDR", header) + png.mid(33);
+}
+
 // Another program's clipboard bytes were decoded through Qt: a few bytes
 // claiming gigabytes took them, and a picture that could not be read was
 // taken for an empty clipboard. The notice now says why it was not kept.
@@ -291,7 +301,7 @@ TEST_F(ShortcutEditorHostTest, AClipboardPictureTheReaderRefusesIsNamedInTheNoti
         const char* format;
         QByteArray bytes;
     } cases[] = {
-        {"image/png", test::pngClaiming("tEXt", 0x7fffffff, "abc")},
+        {"image/png", pngHeaderClaiming(QSize(9000, 9000))},
         {"image/jpeg", test::progressiveJpegClaiming(16000)},
     };
     for (const auto& c : cases) {
@@ -309,6 +319,41 @@ TEST_F(ShortcutEditorHostTest, AClipboardPictureTheReaderRefusesIsNamedInTheNoti
             host.setEditor(false);
         }
     }
+}
+
+// X11's clipboard gives up on a slow transfer and hands over part of the
+// picture, or nothing: a large PNG said "it is not a picture" nearly every
+// time, and saved whenever the copy came whole.
+TEST_F(ShortcutEditorHostTest, AClipboardPictureThatDidNotArriveWholeSaysSoAndSavesWhenItDoes) {
+    const QByteArray png = test::pngOf(QSize(320, 240));
+    const QString notWhole = ShortcutEditorHost::imageNotWholeReason;
+    const struct {
+        const char* what;
+        const char* format;
+        QByteArray bytes;
+        QString failure;
+    } cases[] = {
+        {"the first half of a PNG", "image/png", png.left(png.size() / 2), notWhole},
+        {"a PNG cut inside a chunk", "image/png", test::pngClaiming("tEXt", 0x7fffffff, "abc"), notWhole},
+        {"no bytes as a PNG", "image/png", QByteArray(), notWhole},
+        {"no bytes as a BMP", "image/bmp", QByteArray(), notWhole},
+        {"no PNG in the bytes said to be one", "image/png", QByteArray("<html>"), notWhole},
+        {"a type no reader knows", "image/x-unknown-kind", QByteArray("layers"), "it is not a picture"},
+    };
+    for (const auto& c : cases) {
+        QMimeData data;
+        data.setData(c.format, c.bytes);
+        pasteImage(data);
+        EXPECT_EQ(f.window->notice(), ShortcutEditorHost::imageNotSavedNotice + c.failure) << c.what;
+        EXPECT_FALSE(host.editor()) << c.what;
+        EXPECT_TRUE(QDir(f.attachments()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << c.what;
+    }
+    QMimeData whole;
+    whole.setData("image/png", png);
+    pasteImage(whole);
+    ASSERT_TRUE(host.editor()) << f.window->notice().toStdString();
+    ASSERT_EQ(host.chosen()->files.size(), 1);
+    EXPECT_EQ(QImage(host.chosen()->files.first(), "PNG").size(), QSize(320, 240));
 }
 
 TEST_F(ShortcutEditorHostTest, ClipboardFoldersAreCopiedWithTheirContents) {

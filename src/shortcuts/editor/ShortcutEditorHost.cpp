@@ -64,14 +64,26 @@ const QString copyingNotice = QStringLiteral("Copying pasted files: ");
 const QString savingImageNotice = QStringLiteral("Saving the pasted image…");
 const QString stillSavingImageNotice = QStringLiteral("Still saving the pasted image; try again when it is attached.");
 
-// The clipboard's image bytes in every image type offered, PNG first. Taken
-// on the window's thread: the clipboard's data is not for a worker.
-QList<QByteArray> clipboardImageBytes(const QMimeData& data) {
+// The clipboard's image bytes in every image type offered, by type, PNG
+// first. Taken on the window's thread: the clipboard's data is not for a worker.
+QList<std::pair<QString, QByteArray>> clipboardImageBytes(const QMimeData& data) {
     QStringList formats = data.formats().filter(QRegularExpression(QStringLiteral("^image/")));
     std::stable_partition(formats.begin(), formats.end(), [](const QString& f) { return f == u"image/png"; });
-    QList<QByteArray> offered;
-    for (const QString& format : std::as_const(formats)) offered << data.data(format);
+    QList<std::pair<QString, QByteArray>> offered;
+    for (const QString& format : std::as_const(formats)) offered.append({format, data.data(format)});
     return offered;
+}
+
+// Why the bytes offered as `format` were not kept. A type the reader knows
+// with no such picture in its bytes is a transfer that gave up part way (X11's
+// clipboard hands over what came, or nothing, past its wait), unless the
+// reader refused the picture for its size; a type it does not know keeps the
+// reader's word.
+QString clipboardImageFailure(const QString& format, const QByteArray& bytes, const Picture& picture) {
+    if (picture.refused) return picture.failure;
+    static const QList<QByteArray> known = pictureMimeTypes();
+    if (bytes.isEmpty() || known.contains(format.toLatin1())) return ShortcutEditorHost::imageNotWholeReason;
+    return picture.failure;
 }
 
 struct ImageRun {
@@ -90,20 +102,20 @@ struct SavedImage {
 // picture's own size (it is saved as a file) and within what a picture may
 // use. A large screenshot takes a while to decode and encode: this runs on
 // the worker pool. The PNG is noted in `journal` before it is written.
-SavedImage saveImage(const std::shared_ptr<ImageRun>& run, const QList<QByteArray>& offered, const QString& folder,
-                     const QString& destination, const QString& journal) {
+SavedImage saveImage(const std::shared_ptr<ImageRun>& run, const QList<std::pair<QString, QByteArray>>& offered,
+                     const QString& folder, const QString& destination, const QString& journal) {
     PictureAsk ask;
     ask.stopped = [run] { return run->stopped.load(); };
     QImage image;
     QString refusal;
-    for (const QByteArray& bytes : offered) {
+    for (const auto& [format, bytes] : offered) {
         Picture picture = readPicture(bytes, ask);
         if (picture.stopped) return {};
         if (picture.ok()) {
             image = std::move(picture.image);
             break;
         }
-        if (refusal.isEmpty()) refusal = picture.failure;
+        if (refusal.isEmpty()) refusal = clipboardImageFailure(format, bytes, picture);
     }
     if (image.isNull()) return {{}, refusal};
     LeftoverJournal(journal).note({destination});
@@ -339,7 +351,7 @@ bool ShortcutEditorHost::addClipboardShortcut(const QMimeData& data) {
         return true;
     }
 
-    if (QList<QByteArray> offered = clipboardImageBytes(data); !offered.isEmpty()) {
+    if (auto offered = clipboardImageBytes(data); !offered.isEmpty()) {
         saveClipboardImage(text, std::move(offered));
         return true;
     }
@@ -350,7 +362,7 @@ bool ShortcutEditorHost::addClipboardShortcut(const QMimeData& data) {
     return openClipboardEditor(text, {});
 }
 
-void ShortcutEditorHost::saveClipboardImage(const QString& text, QList<QByteArray> offered) {
+void ShortcutEditorHost::saveClipboardImage(const QString& text, QList<std::pair<QString, QByteArray>> offered) {
     const QString folder = m_window.attachmentFolder();
     const QString destination = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
                                                       QStringLiteral("-clipboard-image.png"));

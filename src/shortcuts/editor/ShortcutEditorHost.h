@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 class QMimeData;
 class QWidget;
@@ -31,6 +32,11 @@ public:
     static inline const QString savedNotice = QStringLiteral("Shortcut saved");
     static inline const QString emptyClipboardNotice = QStringLiteral("Copy some text, an image, or a file first.");
     static inline const QString imageNotSavedNotice = QStringLiteral("Could not save the pasted image: ");
+    // Why, when the program it was copied from offered a picture and handed
+    // over nothing, a part, or bytes of no such picture: the clipboard gives
+    // up on a slow transfer, and the same copy often comes whole next time.
+    static inline const QString imageNotWholeReason =
+        QStringLiteral("it did not arrive whole from the program it was copied from. Try again.");
     // What the sign-in screen says of pasted files a sign-out stopped copying.
     static inline const QString clipboardCopySignedOutNotice =
         QStringLiteral("The pasted files being copied for a new shortcut were not saved.");
@@ -112,10 +118,10 @@ private:
     // False, with `files` removed and the notice set, while a sheet is open.
     bool openClipboardEditor(const QString& text, const QStringList& files,
                              const QString& notKeptNotice = clipboardFilesNotKeptNotice);
-    // Reads the first of `offered` (another program's image bytes) that is a
-    // picture and saves it as a PNG on the worker pool; the sheet opens on
-    // `text` and the PNG once it is saved.
-    void saveClipboardImage(const QString& text, QList<QByteArray> offered);
+    // Reads the first of `offered` (another program's image bytes, by type)
+    // that is a picture and saves it as a PNG on the worker pool; the sheet
+    // opens on `text` and the PNG once it is saved.
+    void saveClipboardImage(const QString& text, QList<std::pair<QString, QByteArray>> offered);
     // Removes copies made for a sheet that will not show them.
     void discardCopies(const QStringList& copies) const;
     void presentDeleteConfirmation();

@@ -66,6 +66,26 @@ protected:
         ADD_FAILURE() << "no control " << name.toStdString();
         return nullptr;
     }
+    // A second page over the capture, in a scroll area filling `window`, as the
+    // window shows it, with the keyboard's focus ring on.
+    MediaResizerPage* scrolledInWindow(QWidget& window) {
+        installFocusInSight();
+        auto* column = new QVBoxLayout(&window);
+        auto* scroll = new QScrollArea(&window);
+        scroll->setWidgetResizable(true);
+        auto* resizer = new MediaResizerPage(
+            {}, dir.filePath("Attachments"),
+            ResizerActions{[this](const Clip& c) { saved.append(c); return true; }, {}, {}, {}}, picker, capture);
+        scroll->setWidget(resizer);
+        column->addWidget(scroll);
+        return resizer;
+    }
+    static void showActive(QWidget& window) {
+        window.resize(1100, 760);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(test::waitUntilActiveItself(&window));
+    }
     QPushButton* resizeButton() {
         for (QPushButton* b : page.findChildren<QPushButton*>())
             if (b->text().startsWith("Resize"))
@@ -225,22 +245,11 @@ TEST_F(MediaResizerPageTest, APictureWithoutAPreviewIsNamedWithWhyAndAnOrdinaryP
 // button, for the whole batch. It stays on the page, and is on the button
 // again once the button is enabled again.
 TEST_F(MediaResizerPageTest, AResizeByKeysKeepsTheKeyboardOnThePageAndThenOnTheButton) {
-    installFocusInSight();
     QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    auto* scroll = new QScrollArea(&window);
-    scroll->setWidgetResizable(true);
-    auto* resizer = new MediaResizerPage({}, dir.filePath("Attachments"),
-                                         ResizerActions{[this](const Clip& c) { saved.append(c); return true; }, {}, {}, {}},
-                                         picker, capture);
-    scroll->setWidget(resizer);
-    column->addWidget(scroll);
+    MediaResizerPage* resizer = scrolledInWindow(window);
     auto* voice = new QPushButton("Voice search", &window);   // the window's controls after the page
-    column->addWidget(voice);
-    window.resize(1100, 760);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(test::waitUntilActiveItself(&window));
+    window.layout()->addWidget(voice);
+    ASSERT_NO_FATAL_FAILURE(showActive(window));
     ASSERT_EQ(resizer->model().allPaths(), QStringList{capture});
     QPushButton* resize = nullptr;
     for (QPushButton* b : resizer->findChildren<QPushButton*>())
@@ -274,20 +283,9 @@ TEST_F(MediaResizerPageTest, AResizeByKeysKeepsTheKeyboardOnThePageAndThenOnTheB
 // row again, and never that a batch was under way: the keyboard comes to the
 // busy row once, named by then, and goes nowhere else on the way.
 TEST_F(MediaResizerPageTest, ASpaceOnResizeBringsTheKeyboardOnceToTheBusyRowAlreadyNamed) {
-    installFocusInSight();
     QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    auto* scroll = new QScrollArea(&window);
-    scroll->setWidgetResizable(true);
-    auto* resizer = new MediaResizerPage({}, dir.filePath("Attachments"),
-                                         ResizerActions{[this](const Clip& c) { saved.append(c); return true; }, {}, {}, {}},
-                                         picker, capture);
-    scroll->setWidget(resizer);
-    column->addWidget(scroll);
-    window.resize(1100, 760);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(test::waitUntilActiveItself(&window));
+    MediaResizerPage* resizer = scrolledInWindow(window);
+    ASSERT_NO_FATAL_FAILURE(showActive(window));
     QPushButton* resize = nullptr;
     for (QPushButton* b : resizer->findChildren<QPushButton*>())
         if (b->text().startsWith("Resize")) resize = b;

@@ -2,6 +2,7 @@
 #include "apps/media/MediaHover.h"
 #include "apps/media/MediaPreview.h"
 #include "core/support/KilledChild.h"
+#include "support/TestFiles.h"
 #include "support/TestImages.h"
 #include "support/TestTime.h"
 #include "support/TestVideoClip.h"
@@ -381,10 +382,7 @@ TEST(MediaPreview, APictureBeingReadSaysSoUntilItShowsAndOnlyARefusedOneIsDrawnA
     QTemporaryDir temp;
     HeldPictureRead held(temp.filePath("held.png"));
     const QString refused = temp.filePath("notes.png");
-    QFile file(refused);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not a picture");
-    file.close();
+    test::writeFile(refused, "not a picture");
 
     QWidget sheet;
     auto* row = new QHBoxLayout(&sheet);

@@ -86,8 +86,9 @@ protected:
         window.activateWindow();
         ASSERT_TRUE(test::waitUntilActiveItself(&window));
     }
-    QPushButton* resizeButton() {
-        for (QPushButton* b : page.findChildren<QPushButton*>())
+    QPushButton* resizeButton() { return resizeButtonOf(page); }
+    static QPushButton* resizeButtonOf(const MediaResizerPage& resizer) {
+        for (QPushButton* b : resizer.findChildren<QPushButton*>())
             if (b->text().startsWith("Resize"))
                 return b;
         return nullptr;
@@ -251,9 +252,7 @@ TEST_F(MediaResizerPageTest, AResizeByKeysKeepsTheKeyboardOnThePageAndThenOnTheB
     window.layout()->addWidget(voice);
     ASSERT_NO_FATAL_FAILURE(showActive(window));
     ASSERT_EQ(resizer->model().allPaths(), QStringList{capture});
-    QPushButton* resize = nullptr;
-    for (QPushButton* b : resizer->findChildren<QPushButton*>())
-        if (b->text().startsWith("Resize")) resize = b;
+    QPushButton* resize = resizeButtonOf(*resizer);
     ASSERT_TRUE(resize && resize->isEnabled());
     test::tabInto(resize);
     ASSERT_EQ(QApplication::focusWidget(), resize);
@@ -286,9 +285,7 @@ TEST_F(MediaResizerPageTest, ASpaceOnResizeBringsTheKeyboardOnceToTheBusyRowAlre
     QWidget window;
     MediaResizerPage* resizer = scrolledInWindow(window);
     ASSERT_NO_FATAL_FAILURE(showActive(window));
-    QPushButton* resize = nullptr;
-    for (QPushButton* b : resizer->findChildren<QPushButton*>())
-        if (b->text().startsWith("Resize")) resize = b;
+    QPushButton* resize = resizeButtonOf(*resizer);
     ASSERT_TRUE(resize && resize->isEnabled());
     test::tabInto(resize);
     ASSERT_EQ(QApplication::focusWidget(), resize);

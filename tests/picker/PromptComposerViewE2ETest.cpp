@@ -40,7 +40,9 @@ TEST(PromptComposerViewE2E, AMiddleClickAnywhereInThePromptPastesTheSelection) {
         prompt = view ? view->findChild<QPlainTextEdit*>(QStringLiteral("promptEditor")) : nullptr;
         return prompt && prompt->isVisible();
     }));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(prompt->window()));
+    // The prompt mode hides the panel a moment later and shows it again holding
+    // the keyboard; a click in between would land on the desktop behind it.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(prompt->window(), test::scaledMs(5000)));
     const test::PrimarySelection selection(QStringLiteral("chosen"));
     ASSERT_TRUE(selection.held());
 

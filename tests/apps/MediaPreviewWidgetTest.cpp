@@ -363,7 +363,10 @@ TEST(MediaPreview, APictureThatCannotBeReadIsDrawnAsAFile) {
         thumb->picture();   // starts the decoding
     }
     ASSERT_TRUE(nubo::test::waitFor([&] { return !goodThumb.picture().isNull(); }, 3000));
-    QTest::qWait(100);
+    for (MediaThumb* thumb : {&corruptThumb, &missingThumb}) {
+        thumb->grab();   // drawn while still being read, a tile says so until its read ends
+        EXPECT_TRUE(nubo::test::waitFor([&] { return thumb->accessibleDescription().isEmpty(); }));
+    }
     EXPECT_TRUE(corruptThumb.picture().isNull());
     EXPECT_TRUE(missingThumb.picture().isNull());
     // The tile of the corrupt file is tinted orange, the good one shows red.

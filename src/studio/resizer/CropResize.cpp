@@ -21,9 +21,6 @@ namespace {
 
 Failure resizerFailure(int code, const QString& message) { return Failure{resizerDomain, code, message}; }
 
-// Pictures larger than this decoded are refused; 24 MP photos need ~100 MB.
-constexpr qint64 byteLimit = qint64(1024) << 20;
-
 constexpr int weightBits = 14;
 
 // For each pixel along one axis of the output, the source pixels it is made
@@ -184,7 +181,7 @@ std::optional<Failure> cropResize(const QString& source, const QString& destinat
     const QByteArray head = file.peek(8);
     QString readFailure;
     CroppedRows cropped(cropOf);
-    const ReadBounds bounds{byteLimit, stopped, {}};
+    const ReadBounds bounds{largestPictureLimit, stopped, {}};
     BandedResult read = BandedResult::notHandled;
     if (head == "\x89PNG\r\n\x1a\n")
         read = readPng(file, cropped, bounds, &readFailure);
@@ -203,7 +200,7 @@ std::optional<Failure> cropResize(const QString& source, const QString& destinat
             return unreadable();
         PictureAsk ask;   // the stored size and pixels
         ask.oriented = false;
-        ask.byteLimit = byteLimit;
+        ask.byteLimit = largestPictureLimit;
         ask.stopped = stopped;
         Picture whole = readPicture(file, ask);
         if (whole.stopped)

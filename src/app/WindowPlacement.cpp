@@ -58,7 +58,7 @@ void WindowPlacement::restore(QSize available, const QList<QRect>& screens) {
     const auto x = stored(xKey, -(1 << 15));
     const auto y = stored(yKey, -(1 << 15));
     if (const auto position = openingPosition(x && y ? std::optional(QPoint(*x, *y)) : std::nullopt, screens))
-        m_window.move(*position);
+        m_window.setGeometry(QRect(*position, m_window.size()));   // the window's own area, as stored
     m_restored = true;
 }
 
@@ -107,9 +107,13 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
         }
         break;
     case QEvent::Move:
+        // The window's own area, not its frame: Qt learns the frame's size a
+        // moment after the window manager frames a window shown again, and a
+        // move it hears before that placed the frame where the window stood,
+        // so the next start opened the window a title bar lower.
         if (placedByUser()) {
-            store(xKey, m_window.x());
-            store(yKey, m_window.y());
+            store(xKey, m_window.geometry().x());
+            store(yKey, m_window.geometry().y());
         }
         break;
     case QEvent::Hide:

@@ -16,9 +16,9 @@ namespace nubo {
 class Defaults;
 
 // Keeps the main window where its user put it: stores a normal window's size
-// and place as they change and opens it there again, brings a closed window
-// back where it stood, and keeps the window in place when Qt makes its X
-// window anew on screen.
+// and the place of its own area (inside the frame) as they change and opens
+// it there again, brings a closed window back where it stood, and keeps the
+// window in place when Qt makes its X window anew on screen.
 class WindowPlacement : public QObject {
     Q_OBJECT
 public:

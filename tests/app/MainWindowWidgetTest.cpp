@@ -1550,8 +1550,7 @@ TEST_F(MainWindow, TheSizeAndPlaceTheUserChoseAreTheNextWindows) {
     EXPECT_EQ(view->size(), WindowPlacement::comfortableSize);
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), nubo::test::scaledMs(5000)));
-    view->resize(1010, 720);
-    view->move(310, 140);
+    view->setGeometry(310, 140, 1010, 720);   // the window's own area, inside its frame
     EXPECT_TRUE(nubo::test::waitFor([&] {
         return defaults.intValue(WindowPlacement::widthKey) == 1010 && defaults.intValue(WindowPlacement::heightKey) == 720 &&
                defaults.intValue(WindowPlacement::xKey) == 310 && defaults.intValue(WindowPlacement::yKey) == 140;
@@ -1560,8 +1559,7 @@ TEST_F(MainWindow, TheSizeAndPlaceTheUserChoseAreTheNextWindows) {
     view.reset();
     view = std::make_unique<MainView>(*app);
     view->placement().restore(screen, screens);
-    EXPECT_EQ(view->size(), QSize(1010, 720));
-    EXPECT_EQ(view->pos(), QPoint(310, 140));
+    EXPECT_EQ(view->geometry(), QRect(310, 140, 1010, 720));
 
     // The screen it stood on is gone.
     view.reset();

@@ -105,7 +105,9 @@ TEST(StayingOpenE2E, ClosingTheWindowKeepsExpandingAndTheNextStartBringsItBack) 
         if (laterSession) {
             ASSERT_TRUE(app.terminate());
             ASSERT_TRUE(app.start());
-            ASSERT_TRUE(waitUntil([&] { return placeOf(app.window()) == placed; }, 5000));
+            QPoint opened;
+            ASSERT_TRUE(waitUntil([&] { return (opened = placeOf(app.window())) == placed; }, 5000))
+                << "closed at " << placed.x() << "," << placed.y() << ", opened at " << opened.x() << "," << opened.y();
         }
         bool closed = !laterSession;
         for (int round = 0; round < 2; ++round) {

@@ -58,7 +58,7 @@ void WindowPlacement::restore(QSize available, const QList<QRect>& screens) {
     const auto x = stored(xKey, -(1 << 15));
     const auto y = stored(yKey, -(1 << 15));
     if (const auto position = openingPosition(x && y ? std::optional(QPoint(*x, *y)) : std::nullopt, screens))
-        m_window.setGeometry(QRect(*position, m_window.size()));   // the window's own area, as stored
+        pin(QRect(*position, m_window.size()));
     m_restored = true;
 }
 
@@ -109,8 +109,8 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Move:
         // The window's own area, not its frame: Qt learns the frame's size a
         // moment after the window manager frames a window shown again, and a
-        // move it hears before that placed the frame where the window stood,
-        // so the next start opened the window a title bar lower.
+        // move heard before that would store the window's place as the
+        // frame's, which the next start would open a title bar lower.
         if (placedByUser()) {
             store(xKey, m_window.geometry().x());
             store(yKey, m_window.geometry().y());

@@ -247,8 +247,10 @@ BandedResult readJpeg(QIODevice& device, RowSink& sink, const ReadBounds& bounds
     return BandedResult::done;
 }
 
+bool isJpeg(QByteArrayView head) { return head.startsWith("\xff\xd8"); }
+
 QSize jpegSize(QIODevice& device) {
-    if (!device.peek(3).startsWith("\xff\xd8\xff")) return {};
+    if (!isJpeg(device.peek(2))) return {};
     const qint64 start = device.pos();
     jpeg_decompress_struct info{};
     Errors errors{};
@@ -294,7 +296,7 @@ int exifOrientation(QByteArrayView tiff) {
 }  // namespace
 
 int jpegOrientation(QIODevice& device) {
-    if (device.isSequential() || !device.peek(3).startsWith("\xff\xd8\xff")) return 1;
+    if (device.isSequential() || !isJpeg(device.peek(2))) return 1;
     const qint64 start = device.pos();
     const qint64 end = device.size();
     const auto back = qScopeGuard([&] { device.seek(start); });

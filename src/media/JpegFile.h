@@ -3,6 +3,7 @@
 #include "media/BandedStop.h"
 #include "media/RowSink.h"
 
+#include <QByteArrayView>
 #include <QRect>
 #include <QString>
 
@@ -27,6 +28,12 @@ constexpr int jpegScanLimit = 500;
 // it was that count or the scans rather than the bytes.
 BandedResult readJpeg(QIODevice& device, RowSink& sink, const ReadBounds& bounds, QString* failure,
                       bool* refused = nullptr);
+
+// Whether `head`, a file's first bytes, begins as a JPEG does: with its start
+// marker. What follows is the decoder's to judge (a file cut short, or damaged
+// right after it, is a JPEG it refuses with its reason), as it is for Qt's own
+// JPEG handler, which takes the same two bytes.
+bool isJpeg(QByteArrayView head);
 
 // The size in the headers of the JPEG in `device`, keeping the device's
 // position; invalid when it holds no JPEG.

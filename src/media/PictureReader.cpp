@@ -18,8 +18,12 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <type_traits>
+#include <utility>
 
 namespace nubo {
 
@@ -136,6 +140,20 @@ QString plainReason(QString reason) {
 }
 
 const QString notAPicture = QStringLiteral("it is not a picture");
+const QString headerUnread = QStringLiteral("its header cannot be read");
+
+// The format Qt says the picture decodes to, or none when the value is not
+// one of QImage's: a handler that failed to read a header leaves the format
+// it would have set unset, and Qt passes that on as it found it. The value is
+// taken as the integer it is, since even loading it as a Format is undefined.
+std::optional<QImage::Format> describedFormat(const QImageReader& reader) {
+    const QImage::Format said = reader.imageFormat();
+    std::underlying_type_t<QImage::Format> value;
+    static_assert(sizeof value == sizeof said);
+    std::memcpy(&value, &said, sizeof value);
+    if (std::cmp_less(value, 0) || std::cmp_greater_equal(value, int(QImage::NImageFormats))) return std::nullopt;
+    return QImage::Format(value);
+}
 
 // Qt's limit is the whole program's, read by every decoder on every thread:
 // set once, as the program loads and before any thread reads, never changed
@@ -182,6 +200,14 @@ void readWithQt(QIODevice& device, const PictureAsk& ask, Picture& picture) {
         picture.failure = notAPicture;
         return;
     }
+    // Qt hands on whatever its handler said of the header, read or not: a
+    // format outside QImage's is a header the handler could not read, and
+    // nothing else it said of the file is believed either.
+    const std::optional<QImage::Format> decoded = describedFormat(reader);
+    if (!decoded) {
+        picture.failure = headerUnread;
+        return;
+    }
     const QImageIOHandler::Transformations turn =
         ask.oriented ? reader.transformation() : QImageIOHandler::TransformationNone;
     const QSize stored = reader.size();
@@ -189,9 +215,8 @@ void readWithQt(QIODevice& device, const PictureAsk& ask, Picture& picture) {
     // A kind that cannot tell its size before it is read is counted at all Qt's decoders may hold.
     const QSize kept = ScaledRows::keptSize(stored, turnsSideways(turn) ? ask.box.transposed() : ask.box, ask.mode);
     // Qt decodes at the stored size in its own format, eight bytes a pixel for a 16-bit TIFF.
-    const QImage::Format decoded = reader.imageFormat();
     const qint64 storedPixelBytes =
-        decoded == QImage::Format_Invalid ? 4 : std::max(4, QImage::toPixelFormat(decoded).bitsPerPixel() / 8);
+        *decoded == QImage::Format_Invalid ? 4 : std::max(4, QImage::toPixelFormat(*decoded).bitsPerPixel() / 8);
     const qint64 bytes = stored.isValid() ? qint64(stored.width()) * stored.height() * storedPixelBytes +
                                                 qint64(kept.width()) * kept.height() * 4
                                           : qint64(QImageReader::allocationLimit()) << 20;
@@ -270,7 +295,7 @@ Picture readPicture(QIODevice& device, const PictureAsk& ask) {
     const QByteArray head = device.peek(8);
     if (head == "\x89PNG\r\n\x1a\n")
         readBanded(device, ask, true, picture);
-    else if (head.startsWith("\xff\xd8\xff"))
+    else if (isJpeg(head))
         readBanded(device, ask, false, picture);
     else
         readWithQt(device, ask, picture);
@@ -304,7 +329,7 @@ QSize pictureSize(const QString& path, bool oriented) {
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return {};
     const QByteArray head = file.peek(8);
     if (head == "\x89PNG\r\n\x1a\n") return pngSize(file);
-    if (head.startsWith("\xff\xd8\xff")) {
+    if (isJpeg(head)) {
         const QSize stored = jpegSize(file);
         return oriented && turnsSideways(exifTurn(jpegOrientation(file))) ? stored.transposed() : stored;
     }

@@ -175,11 +175,19 @@ TEST(PictureReader, AJpegCutShortIsReadOrRefusedWithoutAWordInQtsLog) {
         {"cut inside its tables", plain.left(60), false},
         {"cut before its Exif block names itself", oriented.left(10), false},
         {"cut inside its scan, read down to where it ends", plain.left(plain.size() * 3 / 4), true},
+        // Qt's JPEG handler, given these, said the picture decodes to a
+        // format it never set, and the reader read on with it.
+        {"cut right after its start marker", plain.left(2), false},
+        {"damaged right after its start marker",
+         QByteArray::fromHex("ffd8fe39e0306403003d6000005745425049460001bf0100000100010000ff2342"
+                             "718191b1d1ffda00086661520041ffffff24105fc3930b5b8d82746bd8bfffd9"),
+         false},
     };
     for (const auto& c : cases) {
         const test::QtLog log;
         const Picture picture = readPicture(c.bytes, PictureAsk{{100, 100}});
         EXPECT_EQ(picture.ok(), c.read) << c.what << ": " << picture.failure.toStdString();
+        EXPECT_NE(picture.ok(), !picture.failure.isEmpty()) << c.what;
         EXPECT_EQ(test::QtLog::lines(), QStringList()) << c.what;
     }
 }

@@ -185,7 +185,7 @@ std::optional<Failure> cropResize(const QString& source, const QString& destinat
     BandedResult read = BandedResult::notHandled;
     if (head == "\x89PNG\r\n\x1a\n")
         read = readPng(file, cropped, bounds, &readFailure);
-    else if (head.startsWith("\xff\xd8\xff"))
+    else if (isJpeg(head))
         read = readJpeg(file, cropped, bounds, &readFailure);
     switch (read) {
     case BandedResult::stopped:

@@ -99,7 +99,13 @@ public:
 protected:
     qint64 readData(char* data, qint64 size) override {
         if (m_stopped && m_stopped()) return -1;
-        if (!m_inner.isSequential() && !m_inner.seek(m_start + pos())) return -1;
+        if (!m_inner.isSequential()) {
+            // A decoder may seek past the end where a header says its pixels
+            // are: there is nothing there, and a buffer would warn of the seek.
+            const qint64 at = m_start + pos();
+            if (at >= m_inner.size()) return 0;
+            if (!m_inner.seek(at)) return -1;
+        }
         return m_inner.read(data, size);
     }
     qint64 writeData(const char*, qint64) override { return -1; }
@@ -288,10 +294,36 @@ QObject* readLater(QObject* receiver, Source source, PictureAsk ask, std::functi
     return load;
 }
 
+Picture readGathered(QIODevice& device, const PictureAsk& ask) {
+    const qint64 limit = std::min(ask.byteLimit, largestPictureLimit);
+    QByteArray bytes;
+    for (;;) {
+        if (ask.stopped && ask.stopped()) {
+            Picture picture;
+            picture.stopped = true;
+            return picture;
+        }
+        const QByteArray part = device.read(qint64(64) << 10);
+        if (part.isEmpty() && !device.waitForReadyRead(50)) break;
+        bytes += part;
+        if (bytes.size() > limit) {
+            Picture picture;
+            picture.failure = overLimitReason(bytes.size(), limit);
+            picture.refused = true;
+            return picture;
+        }
+    }
+    return readPicture(bytes, ask);
+}
+
 }  // namespace
 
 Picture readPicture(QIODevice& device, const PictureAsk& ask) {
     Picture picture;
+    // The decoders look at a header and come back to it, or go to where it
+    // says the pixels are: a device read once through (a pipe) is gathered
+    // first, as far as the read may hold.
+    if (device.isSequential()) return readGathered(device, ask);
     const QByteArray head = device.peek(8);
     if (head == "\x89PNG\r\n\x1a\n")
         readBanded(device, ask, true, picture);

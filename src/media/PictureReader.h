@@ -59,7 +59,8 @@ struct Picture {
 };
 
 // Reads the picture in a file, in bytes (the clipboard's, a reply's) or on a
-// device, on the calling thread. Call it off the window's thread.
+// device (one read once through, a pipe, is gathered first, as far as the ask's
+// limit), on the calling thread. Call it off the window's thread.
 Picture readPicture(const QString& path, const PictureAsk& ask = {});
 Picture readPicture(const QByteArray& bytes, const PictureAsk& ask = {});
 Picture readPicture(QIODevice& device, const PictureAsk& ask = {});

@@ -1,5 +1,6 @@
 #include "media/PictureReader.h"
 
+#include "core/support/KilledChild.h"
 #include "support/HostilePictures.h"
 #include "support/QtLog.h"
 #include "support/QtPrinters.h"
@@ -9,10 +10,14 @@
 #include <QDataStream>
 #include <QImage>
 #include <QImageWriter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <optional>
@@ -190,6 +195,36 @@ TEST(PictureReader, AJpegCutShortIsReadOrRefusedWithoutAWordInQtsLog) {
         EXPECT_NE(picture.ok(), !picture.failure.isEmpty()) << c.what;
         EXPECT_EQ(test::QtLog::lines(), QStringList()) << c.what;
     }
+}
+
+TEST(PictureReader, AHeaderThatPointsPastItsBytesOrAPipeLeavesNoWordInQtsLog) {
+    QByteArray pixelsFarAway = written(halves({8, 8}), "BMP");
+    {
+        QDataStream out(&pixelsFarAway, QIODevice::ReadWrite);
+        out.setByteOrder(QDataStream::LittleEndian);
+        out.device()->seek(10);   // where the header says the pixels begin
+        out << quint32(1'000'000);
+    }
+    const test::QtLog log;
+    // Qt draws what it found, or says why not; either way the buffer is not asked past its end.
+    const Picture farAway = readPicture(pixelsFarAway, PictureAsk{{100, 100}});
+    EXPECT_NE(farAway.ok(), !farAway.failure.isEmpty());
+
+    // A pipe is read once through: gathered, then read as any other picture.
+    QTemporaryDir folder;
+    const QString pipe = folder.filePath(QStringLiteral("picture"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    std::thread writer([&] {
+        const int fd = test::pipeWriter(pipe);
+        if (fd < 0) return;
+        test::feed(fd, written(halves({40, 20}), "PNG"));
+        ::close(fd);
+    });
+    const Picture once = readPicture(pipe, PictureAsk{{100, 100}});
+    writer.join();
+    EXPECT_TRUE(once.ok()) << once.failure.toStdString();
+    EXPECT_EQ(once.size, QSize(40, 20));
+    EXPECT_EQ(test::QtLog::lines(), QStringList());
 }
 
 // A 16-bit BMP of `size`, its left half red and its right half blue, made

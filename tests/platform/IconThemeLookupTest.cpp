@@ -11,6 +11,10 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
+#include <sys/resource.h>
+
 using namespace nubo;
 
 namespace {
@@ -70,6 +74,21 @@ struct FakeIconTree {
     }
 };
 
+// Holds this process to `more` bytes of data beyond what it has: a lookup
+// that reads a device for ever then fails soon rather than fill the machine.
+void limitDataGrowth(qint64 more) {
+    QFile status("/proc/self/status");
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+    const QByteArray text = status.readAll();
+    const qsizetype at = text.indexOf("VmData:");
+    ASSERT_GE(at, 0);
+    const qint64 kilobytes = text.mid(at + 7, text.indexOf('\n', at) - at - 7).trimmed().split(' ').value(0).toLongLong();
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_DATA, &limit), 0);
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, rlim_t(kilobytes * 1024 + more));
+    ASSERT_EQ(::setrlimit(RLIMIT_DATA, &limit), 0);
+}
+
 }  // namespace
 
 TEST(IconThemeLookup, FindsTheFileAThemeNameDrawsAtTheSizeNearestTheAsked) {
@@ -124,6 +143,7 @@ TEST(IconThemeLookup, WithoutACurrentThemeOnlyHicolorAndThePixmapsAnswer) {
 TEST(IconThemeLookup, AnIndexThatIsAPipeOrADeviceIsNeverOpened) {
     static const char childMarker[] = "NUBO_TEST_ICON_INDEX";
     if (const auto job = test::childJob(childMarker)) {
+        limitDataGrowth(qint64(256) << 20);
         const QString system = job->value(0);
         IconThemeLookup lookup({job->value(1), {system}, {}, {"png"}});
         EXPECT_EQ(lookup.iconFile("calculator", 48), system + "/hicolor/48x48/apps/calculator.png");
@@ -141,7 +161,10 @@ TEST(IconThemeLookup, AnIndexThatIsAPipeOrADeviceIsNeverOpened) {
             child.kill();
             child.waitForFinished();
         });
-        ASSERT_TRUE(child.waitForFinished(test::scaledMs(10'000))) << theme << ": the lookup is held";
+        if (!child.waitForFinished(test::scaledMs(10'000))) {
+            ADD_FAILURE() << theme << ": the lookup is held";
+            continue;
+        }
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << theme;
         EXPECT_EQ(child.exitCode(), 0) << theme;
     }

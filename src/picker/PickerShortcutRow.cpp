@@ -57,7 +57,7 @@ QString entryIcon(const QString& entry) {
 }
 
 // Where an application's icon comes from: the file its desktop entry names,
-// or the theme names its file is found by, first first; neither where there is none.
+// or the theme names its file is found by, tried in order; neither where there is none.
 struct IconSource {
     QString file;
     QStringList names;

@@ -1,7 +1,8 @@
 #include "picker/PickerShortcutRow.h"
 
 #include "picker/PickerRowRules.h"
-#include "platform/linux/IconThemeLookup.h"
+#include "platform/linux/RegularFileRead.h"
+#include "platform/linux/SystemIconFiles.h"
 #include "ui/RowThumbnailCache.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -46,39 +47,39 @@ QPixmap rounded(const QPixmap& source) {
 }
 
 // The icon a desktop entry names (a theme name or an absolute file), or none.
+// An entry is anyone's file: one that is no small regular file is not read.
 QString entryIcon(const QString& entry) {
-    QFile file(entry);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1String("Icon="))) return line.mid(5);
-    }
+    constexpr qint64 entryLimit = 256 << 10;
+    for (const QByteArray& line : readRegularFile(entry, entryLimit).split('\n'))
+        if (const QString text = QString::fromUtf8(line).trimmed(); text.startsWith(QLatin1String("Icon=")))
+            return text.mid(5);
     return {};
 }
 
-// The file that draws an application's icon: the one its desktop entry
-// names, by path or by theme name, or for a program path the icon of its
-// kind; empty where there is none.
-QString applicationIconFile(const QString& path, int size) {
+// Where an application's icon comes from: the file its desktop entry names,
+// or the theme names its file is found by, tried in order; neither where there is none.
+struct IconSource {
+    QString file;
+    QStringList names;
+};
+
+IconSource applicationIconSource(const QString& path) {
     if (!path.endsWith(QLatin1String(".desktop"))) {
         // Told by the name alone: the program's file is not opened on the window's thread.
         const QMimeType kind = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-        for (const QString& name : {kind.iconName(), kind.genericIconName(), QStringLiteral("application-x-executable")})
-            if (QString file = IconThemeLookup::systemIconFile(name, size); !file.isEmpty()) return file;
-        return {};
+        return {{}, {kind.iconName(), kind.genericIconName(), QStringLiteral("application-x-executable")}};
     }
     const QString name = entryIcon(path);
-    if (name.isEmpty() || QFileInfo(name).isAbsolute()) return name;
-    return IconThemeLookup::systemIconFile(name, size);
+    if (name.isEmpty()) return {};
+    if (QFileInfo(name).isAbsolute()) return {name, {}};
+    return {{}, {name}};
 }
 
 // An application's icon, once its file is read; null until then and when it
-// cannot be. `file` is the icon file read, if any. Theme icons are files in
-// folders any program may write to, so they are read like any other.
-QPixmap applicationIcon(const QString& path, QString* file) {
-    *file = applicationIconFile(path, qRound(Look::appIcon * qGuiApp->devicePixelRatio()));
-    if (file->isEmpty()) return {};
-    const QImage image = PickerShortcutRow::applicationIcons().thumbnail(*file);
+// cannot be. Theme icons are files in folders any program may write to, so
+// they are read like any other.
+QPixmap applicationIcon(const QString& file) {
+    const QImage image = PickerShortcutRow::applicationIcons().thumbnail(file);
     if (image.isNull()) return {};
     QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(qGuiApp->devicePixelRatio());
@@ -208,10 +209,27 @@ PickerShortcutRow::PickerShortcutRow(Clip clip, bool savedShortcut, Actions acti
         connect(m_thumbnails, &RowThumbnailCache::thumbnailReady, this, [this](const QString& path) {
             if (path == m_clip.files.first()) showIcon();
         });
-    else if (!m_iconFile.isEmpty())
-        connect(&applicationIcons(), &RowThumbnailCache::thumbnailReady, this, [this](const QString& path) {
-            if (path == m_iconFile) showIcon();
-        });
+    else if (m_clip.files.isEmpty())
+        if (const auto app = desktopIconURL(m_clip)) findApplicationIcon(*app);
+}
+
+void PickerShortcutRow::findApplicationIcon(const QString& app) {
+    const IconSource source = applicationIconSource(app);
+    if (!source.file.isEmpty()) setApplicationIconFile(source.file);
+    else if (!source.names.isEmpty())
+        findSystemIconFiles(this, source.names, qRound(Look::appIcon * qGuiApp->devicePixelRatio()),
+                            [this](const QStringList& files) {
+                                for (const QString& file : files)
+                                    if (!file.isEmpty()) return setApplicationIconFile(file);
+                            });
+}
+
+void PickerShortcutRow::setApplicationIconFile(const QString& file) {
+    m_iconFile = file;
+    connect(&applicationIcons(), &RowThumbnailCache::thumbnailReady, this, [this](const QString& path) {
+        if (path == m_iconFile) showIcon();
+    });
+    showIcon();
 }
 
 void PickerShortcutRow::showIcon() {
@@ -227,8 +245,8 @@ void PickerShortcutRow::showIcon() {
         m_icon->setProperty("iconKind", QStringLiteral("media"));
         return;
     }
-    if (const auto app = desktopIconURL(m_clip)) {
-        const QPixmap icon = applicationIcon(*app, &m_iconFile);
+    if (!m_iconFile.isEmpty()) {
+        const QPixmap icon = applicationIcon(m_iconFile);
         if (!icon.isNull()) {
             m_icon->setPixmap(icon);
             m_icon->setStyleSheet(

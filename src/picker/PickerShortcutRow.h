@@ -44,6 +44,8 @@ protected:
 
 private:
     void showIcon();
+    void findApplicationIcon(const QString& app);
+    void setApplicationIconFile(const QString& file);
     void copyCommand();
 
     Clip m_clip;
@@ -52,7 +54,7 @@ private:
     bool m_chooseable = true;
     bool m_pressed = false;
     QLabel* m_icon = nullptr;
-    QString m_iconFile;   // the application's icon file, if any
+    QString m_iconFile;   // the application's icon file, once known
 };
 
 }  // namespace nubo

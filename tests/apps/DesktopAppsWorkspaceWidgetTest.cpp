@@ -1,6 +1,8 @@
 #include "apps/desktop/DesktopAppCatalog.h"
 #include "apps/desktop/DesktopAppsModel.h"
 #include "apps/desktop/DesktopAppsWorkspace.h"
+#include "platform/support/IconLookups.h"
+#include "platform/support/WatchedFifo.h"
 #include "support/HostilePictures.h"
 #include "support/ScrollVisibility.h"
 #include "support/TestFiles.h"
@@ -223,6 +225,7 @@ TEST_F(DesktopAppsPage, IconFilesAreReadLaterAndARefusedOneKeepsThePlaceholder) 
     EXPECT_FALSE(red(placeholder));
     EXPECT_EQ(cardIcon("Themed"), placeholder);   // nothing decoded while the page was made
     RowThumbnailCache& files = DesktopAppsWorkspace::iconFiles();
+    ASSERT_TRUE(nubo::test::iconLookupsSettled());
     ASSERT_TRUE(nubo::test::waitFor([&] {
         return !files.isPending(good) && !files.isPending(hostile) && !files.isPending(themed) &&
                !files.isPending(themedHostile);
@@ -249,6 +252,25 @@ TEST_F(DesktopAppsPage, ACardWithoutItsOwnIconShowsTheThemesProgramIconOnceRead)
     EXPECT_FALSE(red(cardIcon("Plain")));
     ASSERT_TRUE(nubo::test::waitFor([&] { return red(cardIcon("Plain")) && red(cardIcon("Missing")); }));
     EXPECT_LE(cardIcon("Plain").width(), 52);
+}
+
+// The theme's folders are read and listed away from the window's thread: an
+// index.theme that is a pipe would hold the window for good there. The card
+// shows its placeholder until the lookup answers, then the theme's icon.
+TEST_F(DesktopAppsPage, ACardFindsItsThemeIconWithoutTheWindowReadingTheTheme) {
+    const QString hicolor = temp.filePath("system/icons/hicolor");
+    test::writeFile(hicolor + "/index.theme", "[Icon Theme]\nDirectories=48x48/apps\n[48x48/apps]\nSize=48\n");
+    test::writeFile(hicolor + "/48x48/apps/nubo-card-test.png", test::pngOf({256, 256}));
+    QDir().mkpath(temp.filePath("system/icons/Held"));
+    test::WatchedFifo index(temp.filePath("system/icons/Held/index.theme"));
+    test::ScopedIconTheme held("Held");
+    launcher(system(), "themed.desktop", "Name=Themed\nIcon=nubo-card-test");
+    scan();
+    build();
+    EXPECT_FALSE(index.opened()) << "the window's thread read the theme";
+    EXPECT_FALSE(red(cardIcon("Themed")));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return red(cardIcon("Themed")); }));
+    EXPECT_FALSE(index.opened());
 }
 
 TEST_F(DesktopAppsPage, TheSelectedLetterTabIsScrolledIntoView) {

@@ -1,6 +1,8 @@
 #include "picker/PickerShortcutRow.h"
 
 #include "apps/support/XdgApplications.h"
+#include "platform/support/IconLookups.h"
+#include "platform/support/WatchedFifo.h"
 #include "support/HostilePictures.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"
@@ -69,6 +71,7 @@ TEST(PickerShortcutRow, ReadsItsPictureOrApplicationIconLaterAndKeepsThePlacehol
         EXPECT_NE(placeholder, "thumbnail") << c.what;   // nothing decoded while the row was made
         EXPECT_NE(placeholder, "application") << c.what;
         RowThumbnailCache& cache = c.clip.files.isEmpty() ? PickerShortcutRow::applicationIcons() : thumbnails;
+        ASSERT_TRUE(test::iconLookupsSettled()) << c.what;
         ASSERT_TRUE(test::waitFor([&] { return !cache.isPending(c.read); })) << c.what;
         EXPECT_EQ(icon->property("iconKind").toString(), c.shown ? QString(c.shown) : placeholder) << c.what;
         if (!c.shown || QByteArray(c.shown) == "media") continue;
@@ -77,4 +80,32 @@ TEST(PickerShortcutRow, ReadsItsPictureOrApplicationIconLaterAndKeepsThePlacehol
         EXPECT_LE(drawn.width(), 68) << c.what;
         EXPECT_GT(qRed(drawn.pixel(drawn.width() / 2, drawn.height() / 2)), 200) << c.what;
     }
+}
+
+// An application's theme icon is found away from the window's thread, where
+// an index.theme that is a pipe would hold the window for good; a desktop
+// entry that is a pipe is not read at all. The row keeps its placeholder until
+// the lookup answers.
+TEST(PickerShortcutRow, FindsAnApplicationsThemeIconWithoutTheWindowReadingAPipe) {
+    test::XdgApplications xdg;
+    const QString icons = xdg.temp.filePath("system/icons");
+    test::writeFile(icons + "/hicolor/index.theme", "[Icon Theme]\nDirectories=48x48/apps\n[48x48/apps]\nSize=48\n");
+    test::writeFile(icons + "/hicolor/48x48/apps/nubo-row-test.png", test::pngOf({256, 256}));
+    QDir().mkpath(icons + "/Held");
+    test::WatchedFifo index(icons + "/Held/index.theme");
+    test::ScopedIconTheme held("Held");
+    const QString entry = xdg.temp.filePath("themed.desktop");
+    test::writeFile(entry, "[Desktop Entry]\nType=Application\nName=Themed\nIcon=nubo-row-test\n");
+    test::WatchedFifo pipedEntry(xdg.temp.filePath("piped.desktop"));
+
+    PickerShortcutRow piped(Clip{.key = "/p", .appPath = xdg.temp.filePath("piped.desktop")}, true, {}, nullptr);
+    PickerShortcutRow themed(Clip{.key = "/t", .appPath = entry}, true, {}, nullptr);
+    EXPECT_FALSE(pipedEntry.opened()) << "the window's thread read a pipe";
+    EXPECT_FALSE(index.opened()) << "the window's thread read the theme";
+    auto* icon = themed.findChild<QLabel*>("rowIcon");
+    ASSERT_TRUE(icon);
+    EXPECT_NE(icon->property("iconKind").toString(), "application");
+    ASSERT_TRUE(test::waitFor([&] { return icon->property("iconKind").toString() == "application"; }));
+    EXPECT_FALSE(index.opened());
+    EXPECT_NE(piped.findChild<QLabel*>("rowIcon")->property("iconKind").toString(), "application");
 }

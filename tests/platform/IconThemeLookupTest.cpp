@@ -1,10 +1,19 @@
 #include "platform/linux/IconThemeLookup.h"
 
+#include "platform/support/WatchedFifo.h"
+#include "support/ChildRun.h"
 #include "support/TestFiles.h"
+#include "support/TestTime.h"
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <algorithm>
+
+#include <sys/resource.h>
 
 using namespace nubo;
 
@@ -65,6 +74,21 @@ struct FakeIconTree {
     }
 };
 
+// Holds this process to `more` bytes of data beyond what it has: a lookup
+// that reads a device for ever then fails soon rather than fill the machine.
+void limitDataGrowth(qint64 more) {
+    QFile status("/proc/self/status");
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+    const QByteArray text = status.readAll();
+    const qsizetype at = text.indexOf("VmData:");
+    ASSERT_GE(at, 0);
+    const qint64 kilobytes = text.mid(at + 7, text.indexOf('\n', at) - at - 7).trimmed().split(' ').value(0).toLongLong();
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_DATA, &limit), 0);
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, rlim_t(kilobytes * 1024 + more));
+    ASSERT_EQ(::setrlimit(RLIMIT_DATA, &limit), 0);
+}
+
 }  // namespace
 
 TEST(IconThemeLookup, FindsTheFileAThemeNameDrawsAtTheSizeNearestTheAsked) {
@@ -110,4 +134,74 @@ TEST(IconThemeLookup, WithoutACurrentThemeOnlyHicolorAndThePixmapsAnswer) {
         EXPECT_EQ(lookup.iconFile("calculator", 48), tree.system + "/hicolor/48x48/apps/calculator.png") << theme;
         EXPECT_EQ(lookup.iconFile("legacy", 48), tree.pixmaps + "/legacy.xpm") << theme;
     }
+}
+
+// An index.theme is anyone's file. A pipe would hold the lookup until someone
+// wrote to it, and a link to a device would read for ever: neither is opened,
+// and the lookup goes on to hicolor. The lookups run in a child of this test,
+// which fails rather than waits when one is held.
+TEST(IconThemeLookup, AnIndexThatIsAPipeOrADeviceIsNeverOpened) {
+    static const char childMarker[] = "NUBO_TEST_ICON_INDEX";
+    if (const auto job = test::childJob(childMarker)) {
+        limitDataGrowth(qint64(256) << 20);
+        const QString system = job->value(0);
+        IconThemeLookup lookup({job->value(1), {system}, {}, {"png"}});
+        EXPECT_EQ(lookup.iconFile("calculator", 48), system + "/hicolor/48x48/apps/calculator.png");
+        return;
+    }
+    FakeIconTree tree;
+    QDir().mkpath(tree.system + "/Piped");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tree.system + "/Piped/index.theme").constData(), 0600), 0);
+    QDir().mkpath(tree.system + "/Endless");
+    ASSERT_TRUE(QFile::link("/dev/zero", tree.system + "/Endless/index.theme"));
+    for (const char* theme : {"Piped", "Endless"}) {
+        QProcess child;
+        test::startChild(child, childMarker, {tree.system, theme});
+        const auto ending = qScopeGuard([&] {
+            child.kill();
+            child.waitForFinished();
+        });
+        if (!child.waitForFinished(test::scaledMs(10'000))) {
+            ADD_FAILURE() << theme << ": the lookup is held";
+            continue;
+        }
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << theme;
+        EXPECT_EQ(child.exitCode(), 0) << theme;
+    }
+
+    // A pipe's reader would be let go here: it is not even opened.
+    QDir().mkpath(tree.system + "/Watched");
+    test::WatchedFifo index(tree.system + "/Watched/index.theme");
+    EXPECT_EQ(tree.lookup("Watched").iconFile("calculator", 48), tree.system + "/hicolor/48x48/apps/calculator.png");
+    EXPECT_FALSE(index.opened());
+}
+
+// A theme listing thousands of folders, or holding very many files, costs
+// seconds to list: it is cut off, and what was found by then is kept.
+TEST(IconThemeLookup, AThemeTooLargeIsCutOffWithWhatWasFoundSoFar) {
+    QTemporaryDir temp;
+    const QString many = temp.filePath("icons/Many");
+    QByteArray index = "[Icon Theme]\nDirectories=";
+    QByteArray groups;
+    constexpr int folders = 10'000;
+    for (int i = 0; i < folders; ++i) {
+        index += "f" + QByteArray::number(i) + ",";
+        groups += "[f" + QByteArray::number(i) + "]\nSize=48\n";
+    }
+    test::writeFile(many + "/index.theme", index + "\n" + groups);
+    test::writeFile(many + "/f0/first.png", {});
+    test::writeFile(many + "/f" + QString::number(folders - 1) + "/last.png", {});
+    IconThemeLookup lookup({"Many", {temp.filePath("icons")}, {}, {"png"}});
+    EXPECT_EQ(lookup.iconFile("first", 48), many + "/f0/first.png");
+    EXPECT_EQ(lookup.iconFile("last", 48), "");
+
+    // Every entry listed counts, an icon or not; the first folder fills the allowance.
+    const QString full = temp.filePath("icons/Full");
+    test::writeFile(full + "/index.theme",
+                    "[Icon Theme]\nDirectories=a,b\n[a]\nSize=48\n[b]\nSize=48\n");
+    for (const char* file : {"a/one.png", "a/two.png", "a/notes.txt", "b/three.png"})
+        test::writeFile(full + "/" + file, {});
+    IconThemeLookup cut({"Full", {temp.filePath("icons")}, {}, {"png"}}, {.files = 3});
+    EXPECT_EQ(cut.iconFile("one", 48), full + "/a/one.png");
+    EXPECT_EQ(cut.iconFile("three", 48), "");
 }

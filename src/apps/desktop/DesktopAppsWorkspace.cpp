@@ -3,7 +3,7 @@
 #include "apps/desktop/DesktopAppCatalog.h"
 #include "apps/desktop/DesktopAppsModel.h"
 #include "core/CountText.h"
-#include "platform/linux/IconThemeLookup.h"
+#include "platform/linux/SystemIconFiles.h"
 #include "ui/AccessibleControls.h"
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/EmptyStateView.h"
@@ -56,13 +56,6 @@ public:
         return layout()->totalMinimumSize().expandedTo({0, Look::cardMinimumHeight});
     }
 };
-
-// The file that draws a launcher's icon: the file it names, or its theme's
-// file for a name; empty where there is none.
-QString iconFile(const QString& icon) {
-    if (icon.isEmpty() || QFileInfo(icon).isAbsolute()) return icon;
-    return IconThemeLookup::systemIconFile(icon, qRound(Look::iconSize * qGuiApp->devicePixelRatio()));
-}
 
 // The launcher's icon once its file is read; until then, and where there is
 // none, the executable's icon or a symbol. Both are files in folders any
@@ -285,12 +278,22 @@ QWidget* DesktopAppsWorkspace::card(const DesktopApp& app) {
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("background: white; border-radius: %1px;").arg(Look::iconRadius));
     const QColor symbolColor = theme.color(Theme::Role::SecondaryText);
-    const QStringList files{iconFile(app.icon), iconFile(QStringLiteral("application-x-executable"))};
-    showAppIcon(icon, files, symbolColor);
-    if (iconFiles().isPending(files[0]) || iconFiles().isPending(files[1]))
-        connect(&iconFiles(), &RowThumbnailCache::thumbnailReady, icon, [icon, files, symbolColor](const QString& path) {
-            if (files.contains(path)) showAppIcon(icon, files, symbolColor);
-        });
+    showAppIcon(icon, {}, symbolColor);
+    // The launcher names its icon's file, or a name its theme's files are
+    // found by, away from the window's thread; the program icon is the theme's.
+    const bool named = !app.icon.isEmpty() && !QFileInfo(app.icon).isAbsolute();
+    QStringList names{QStringLiteral("application-x-executable")};
+    if (named) names.prepend(app.icon);
+    findSystemIconFiles(icon, names, qRound(Look::iconSize * qGuiApp->devicePixelRatio()),
+                        [icon, named, own = app.icon, symbolColor](const QStringList& found) {
+                            const QStringList files{named ? found.first() : own, found.last()};
+                            showAppIcon(icon, files, symbolColor);
+                            if (iconFiles().isPending(files[0]) || iconFiles().isPending(files[1]))
+                                connect(&iconFiles(), &RowThumbnailCache::thumbnailReady, icon,
+                                        [icon, files, symbolColor](const QString& path) {
+                                            if (files.contains(path)) showAppIcon(icon, files, symbolColor);
+                                        });
+                        });
     column->addWidget(icon);
 
     // A long name, code or identifier ends in "…" in a narrow card; the

@@ -1,11 +1,9 @@
 #include "platform/linux/IconThemeLookup.h"
 
-#include "media/PictureReader.h"
+#include "platform/linux/RegularFileRead.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QIcon>
+#include <QDirIterator>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <tuple>
@@ -27,13 +25,10 @@ using Groups = QHash<QString, QHash<QString, QString>>;
 
 // The groups and keys of an index.theme; translated keys ("Name[de]") and
 // comments are of no use here.
-Groups readIndex(const QString& path) {
+Groups readGroups(const QByteArray& text) {
     Groups groups;
-    QFile file(path);
-    // An index is a few kilobytes; one claiming more is not read.
-    if (file.size() > (1 << 20) || !file.open(QIODevice::ReadOnly)) return groups;
     QString group;
-    for (const QByteArray& raw : file.readAll().split('\n')) {
+    for (const QByteArray& raw : text.split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
         if (line.isEmpty() || line.startsWith(u'#')) continue;
         if (line.startsWith(u'[') && line.endsWith(u']')) {
@@ -55,24 +50,15 @@ QStringList listValue(const QString& value) {
     return items;
 }
 
+// Held to sizes a picture may have, so that Size x Scale and Size ± Threshold stay numbers.
 int number(const QHash<QString, QString>& keys, const QString& key, int otherwise) {
+    constexpr int largest = 1 << 12;
     bool ok = false;
     const int value = keys.value(key).toInt(&ok);
-    return ok ? value : otherwise;
+    return ok ? std::clamp(value, -largest, largest) : otherwise;
 }
 
 }  // namespace
-
-// One folder of a theme and the sizes it draws, in device pixels (Size x Scale).
-struct IconThemeLookup::Folder {
-    QString path;   // inside the theme: "48x48/apps"
-    int smallest = 0;
-    int largest = 0;
-    int nominal = 0;
-
-    bool draws(int size) const { return smallest <= size && size <= largest; }
-    int distance(int size) const { return size < smallest ? smallest - size : size > largest ? size - largest : 0; }
-};
 
 struct IconThemeLookup::Theme {
     struct File {
@@ -87,54 +73,45 @@ struct IconThemeLookup::Theme {
     QHash<QString, QList<File>> files;   // by icon name: every folder is listed once, as the theme is first asked
 };
 
-IconThemeLookup::IconThemeLookup(Places places) : m_places(std::move(places)) {}
+IconThemeLookup::IconThemeLookup(Places places) : IconThemeLookup(std::move(places), Limits{}) {}
+
+IconThemeLookup::IconThemeLookup(Places places, Limits limits, Stopped stopped)
+    : m_places(std::move(places)), m_limits(limits), m_stopped(std::move(stopped)) {}
 
 IconThemeLookup::~IconThemeLookup() = default;
 
-IconThemeLookup::Places IconThemeLookup::systemPlaces() {
-    Places places;
-    places.theme = QIcon::themeName();
-    const QString home = QDir::homePath();
-    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (dataHome.isEmpty()) dataHome = home + QStringLiteral("/.local/share");
-    QStringList dataDirs = qEnvironmentVariable("XDG_DATA_DIRS").split(u':', Qt::SkipEmptyParts);
-    if (dataDirs.isEmpty()) dataDirs = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
-    places.iconFolders << dataHome + QStringLiteral("/icons");
-    for (const QString& dir : dataDirs) places.iconFolders << dir + QStringLiteral("/icons");
-    places.iconFolders << home + QStringLiteral("/.icons");
-    places.pixmapFolders = places.iconFolders;
-    places.pixmapFolders << QStringLiteral("/usr/share/pixmaps");
-    // The plugins a program has do not change while it runs.
-    static const QStringList known = [] {
-        const QList<QByteArray> read = pictureSuffixes();
-        QStringList kinds;
-        for (const char* kind : {"png", "svg", "xpm"})
-            if (read.contains(kind)) kinds << QString::fromLatin1(kind);
-        return kinds;
-    }();
-    places.suffixes = known;
-    return places;
-}
-
-QString IconThemeLookup::systemIconFile(const QString& name, int size) {
-    // Kept: listing a theme's folders is the cost of a lookup, and a page asks
-    // for dozens of icons at once. A name found nowhere lists them again, at
-    // most this often, so an application installed meanwhile shows its icon.
-    constexpr qint64 relistAfterMs = 10'000;
-    static std::unique_ptr<IconThemeLookup> lookup;
-    static QElapsedTimer listed;
-    Places places = systemPlaces();
-    if (!lookup || !(lookup->m_places == places)) {
-        lookup = std::make_unique<IconThemeLookup>(std::move(places));
-        listed.start();
+IconThemeLookup::Index IconThemeLookup::parseIndex(const QByteArray& text, int maxFolders) {
+    const Groups groups = readGroups(text);
+    const auto head = groups.value(QStringLiteral("Icon Theme"));
+    Index index;
+    for (const QString& parent : listValue(head.value(QStringLiteral("Inherits"))))
+        if (plainName(parent)) index.parents << parent;
+    QStringList paths = listValue(head.value(QStringLiteral("Directories")));
+    paths << listValue(head.value(QStringLiteral("ScaledDirectories")));
+    // Every folder costs a listing in every icon folder.
+    paths = paths.mid(0, std::max(0, maxFolders));
+    for (const QString& path : std::as_const(paths)) {
+        if (path.contains(QLatin1String(".."))) continue;
+        const auto keys = groups.value(path);
+        const int nominal = number(keys, QStringLiteral("Size"), 0);
+        const int scale = std::max(1, number(keys, QStringLiteral("Scale"), 1));
+        if (nominal <= 0) continue;
+        Folder folder{path, nominal, nominal, nominal};
+        const QString type = keys.value(QStringLiteral("Type"), QStringLiteral("Threshold"));
+        if (type == QLatin1String("Scalable")) {
+            folder.smallest = number(keys, QStringLiteral("MinSize"), nominal);
+            folder.largest = number(keys, QStringLiteral("MaxSize"), nominal);
+        } else if (type != QLatin1String("Fixed")) {
+            const int threshold = number(keys, QStringLiteral("Threshold"), 2);
+            folder.smallest = nominal - threshold;
+            folder.largest = nominal + threshold;
+        }
+        folder.smallest *= scale;
+        folder.largest *= scale;
+        folder.nominal *= scale;
+        index.folders << folder;
     }
-    QString found = lookup->iconFile(name, size);
-    if (found.isEmpty() && listed.elapsed() > relistAfterMs) {
-        lookup = std::make_unique<IconThemeLookup>(lookup->m_places);
-        listed.start();
-        found = lookup->iconFile(name, size);
-    }
-    return found;
+    return index;
 }
 
 QString IconThemeLookup::iconFile(const QString& asked, int size) {
@@ -159,47 +136,23 @@ const IconThemeLookup::Theme* IconThemeLookup::theme(const QString& name) {
     for (const QString& base : std::as_const(m_places.iconFolders)) {
         // The first index found describes the theme in every folder.
         const QString index = base + u'/' + name + QStringLiteral("/index.theme");
-        if (!QFile::exists(index)) continue;
-        const Groups groups = readIndex(index);
-        const auto head = groups.value(QStringLiteral("Icon Theme"));
+        if (!QFileInfo::exists(index)) continue;
+        Index read = parseIndex(readRegularFile(index, m_limits.indexBytes), m_limits.folders);
         found = std::make_shared<Theme>();
-        for (const QString& parent : listValue(head.value(QStringLiteral("Inherits"))))
-            if (plainName(parent)) found->parents << parent;
-        QStringList paths = listValue(head.value(QStringLiteral("Directories")));
-        paths << listValue(head.value(QStringLiteral("ScaledDirectories")));
-        for (const QString& path : std::as_const(paths)) {
-            if (path.contains(QLatin1String(".."))) continue;
-            const auto keys = groups.value(path);
-            const int nominal = number(keys, QStringLiteral("Size"), 0);
-            const int scale = std::max(1, number(keys, QStringLiteral("Scale"), 1));
-            if (nominal <= 0) continue;
-            Folder folder{path, nominal, nominal, nominal};
-            const QString type = keys.value(QStringLiteral("Type"), QStringLiteral("Threshold"));
-            if (type == QLatin1String("Scalable")) {
-                folder.smallest = number(keys, QStringLiteral("MinSize"), nominal);
-                folder.largest = number(keys, QStringLiteral("MaxSize"), nominal);
-            } else if (type != QLatin1String("Fixed")) {
-                const int threshold = number(keys, QStringLiteral("Threshold"), 2);
-                folder.smallest = nominal - threshold;
-                folder.largest = nominal + threshold;
-            }
-            folder.smallest *= scale;
-            folder.largest *= scale;
-            folder.nominal *= scale;
-            found->folders << folder;
-        }
+        found->folders = std::move(read.folders);
+        found->parents = std::move(read.parents);
         break;
     }
     if (found) {
-        for (int f = 0; f < found->folders.size(); ++f)
-            for (int b = 0; b < m_places.iconFolders.size(); ++b) {
+        int budget = m_limits.files;
+        for (int f = 0; f < found->folders.size() && budget > 0; ++f)
+            for (int b = 0; b < m_places.iconFolders.size() && budget > 0; ++b) {
                 const QString folder = m_places.iconFolders[b] + u'/' + name + u'/' + found->folders[f].path;
-                // Files only (links to files too): a device or a folder named like an icon is none.
-                for (const QString& file : QDir(folder).entryList(QDir::Files)) {
+                listFiles(folder, budget, [&](const QString& file) {
                     const qsizetype dot = file.lastIndexOf(u'.');
                     const int suffix = dot > 0 ? int(m_places.suffixes.indexOf(file.mid(dot + 1))) : -1;
                     if (suffix >= 0) found->files[file.left(dot)] << Theme::File{f, b, suffix, folder + u'/' + file};
-                }
+                });
             }
     }
     m_themes.insert(name, found);
@@ -240,9 +193,26 @@ QString IconThemeLookup::inFolder(const QString& folder, const QString& name) {
 
 const QSet<QString>& IconThemeLookup::listing(const QString& folder) {
     if (const auto known = m_listings.constFind(folder); known != m_listings.constEnd()) return *known;
-    // Files only (links to files too): a device or a folder named like an icon is none.
-    const QStringList names = QDir(folder).entryList(QDir::Files);
-    return *m_listings.insert(folder, QSet<QString>(names.begin(), names.end()));
+    QSet<QString> names;
+    int budget = m_limits.files;
+    listFiles(folder, budget, [&](const QString& file) { names.insert(file); });
+    return *m_listings.insert(folder, std::move(names));
+}
+
+void IconThemeLookup::listFiles(const QString& folder, int& budget, const std::function<void(const QString&)>& take) {
+    // Every entry counts, taken or not: the cost is in the listing.
+    QDirIterator entries(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    while (budget > 0 && entries.hasNext()) {
+        entries.next();
+        --budget;
+        if (stopped()) {
+            budget = 0;
+            return;
+        }
+        // Files only (links to files too): a device, a pipe or a folder named like an icon is none.
+        const QFileInfo info = entries.fileInfo();
+        if (info.isFile() && !info.fileName().startsWith(u'.')) take(info.fileName());
+    }
 }
 
 }  // namespace nubo

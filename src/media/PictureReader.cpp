@@ -217,6 +217,12 @@ void readWithQt(QIODevice& device, const PictureAsk& ask, Picture& picture) {
     const QImageIOHandler::Transformations turn =
         ask.oriented ? reader.transformation() : QImageIOHandler::TransformationNone;
     const QSize stored = reader.size();
+    // A kind that tells its size from its header and could not is a header
+    // unread, not a picture too large.
+    if (!stored.isValid() && reader.supportsOption(QImageIOHandler::Size)) {
+        picture.failure = headerUnread;
+        return;
+    }
     picture.size = turnsSideways(turn) ? stored.transposed() : stored;
     // A kind that cannot tell its size before it is read is counted at all Qt's decoders may hold.
     const QSize kept = ScaledRows::keptSize(stored, turnsSideways(turn) ? ask.box.transposed() : ask.box, ask.mode);

@@ -133,6 +133,11 @@ TEST(PictureReader, RefusesWhatWouldHoldTooMuchOrTakeTooLongBeforeDecodingAndSay
              return bmp;
          }(), "reading it would take 550 MB", true},
         {"no picture at all", QByteArray("just some text"), "it is not a picture", false},
+        {"a BMP whose header cannot be read", [] {
+             QByteArray bmp = written(halves({8, 8}), "BMP");
+             bmp[14] = 7;   // the size of its second header: no such header
+             return bmp;
+         }(), "its header cannot be read", false},
     };
     for (const auto& c : cases) {
         int asked = 0;

@@ -28,12 +28,28 @@ QSize WindowPlacement::openingSize(std::optional<QSize> stored, QSize available,
     return size.expandedTo(minimum);
 }
 
-std::optional<QPoint> WindowPlacement::openingPosition(std::optional<QPoint> stored, const QList<QRect>& available) {
+std::optional<QPoint> WindowPlacement::openingPosition(std::optional<QPoint> stored, QSize size, QMargins frame,
+                                                       const QList<QRect>& available) {
+    if (!stored) return std::nullopt;
+    const QRect framed = QRect(*stored, size).marginsAdded(frame);
+    // A place that shows whole stays exactly: the user's place must not drift.
+    if (std::any_of(available.cbegin(), available.cend(), [&](const QRect& screen) { return screen.contains(framed); }))
+        return stored;
     // A screen unplugged since, or a smaller one, would leave the window out of reach.
-    if (!stored || std::none_of(available.cbegin(), available.cend(),
-                                [&](const QRect& screen) { return screen.contains(*stored); }))
-        return std::nullopt;
-    return stored;
+    const auto shown = [&](const QRect& screen) {
+        const QRect both = screen.intersected(framed);
+        return qint64(both.width()) * both.height();
+    };
+    const auto most = std::max_element(available.cbegin(), available.cend(),
+                                       [&](const QRect& a, const QRect& b) { return shown(a) < shown(b); });
+    if (most == available.cend() || shown(*most) == 0) return std::nullopt;
+    // Pushed inside the screen; a window larger than it keeps its title bar's
+    // start on screen.
+    const auto within = [](int start, int length, int low, int room) {
+        return std::max(low, std::min(start, low + room - length));
+    };
+    return QPoint(within(framed.x(), framed.width(), most->x(), most->width()) + frame.left(),
+                  within(framed.y(), framed.height(), most->y(), most->height()) + frame.top());
 }
 
 void WindowPlacement::restore() {
@@ -54,10 +70,14 @@ void WindowPlacement::restore(QSize available, const QList<QRect>& screens) {
     const auto height = stored(heightKey, 0);
     std::optional<QSize> storedSize;
     if (width && height) storedSize = QSize(*width, *height);
+    const QMargins margins = frame();
+    // The frame needs room on the screen too.
+    if (available.isValid()) available = available.shrunkBy(margins).expandedTo(QSize(1, 1));
     m_window.resize(openingSize(storedSize, available, m_window.minimumSize()));
     const auto x = stored(xKey, -(1 << 15));
     const auto y = stored(yKey, -(1 << 15));
-    if (const auto position = openingPosition(x && y ? std::optional(QPoint(*x, *y)) : std::nullopt, screens))
+    if (const auto position =
+            openingPosition(x && y ? std::optional(QPoint(*x, *y)) : std::nullopt, m_window.size(), margins, screens))
         pin(QRect(*position, m_window.size()));
     m_restored = true;
 }
@@ -91,6 +111,14 @@ void WindowPlacement::pin(const QRect& geometry) {
 bool WindowPlacement::placedByUser() const {
     return m_restored && m_window.isVisible() &&
            !(m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+}
+
+// The window manager's frame as it reports it once it has framed the window;
+// before that (every start) a title bar's worth.
+QMargins WindowPlacement::frame() const {
+    const QWindow* handle = m_window.windowHandle();
+    const QMargins reported = handle ? handle->frameMargins() : QMargins();
+    return reported.isNull() ? estimatedFrame : reported;
 }
 
 void WindowPlacement::store(const QString& key, int value) {

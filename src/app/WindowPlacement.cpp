@@ -13,6 +13,12 @@
 
 namespace nubo {
 
+namespace {
+
+constexpr int largestFrameSide = 200;
+
+}  // namespace
+
 WindowPlacement::WindowPlacement(QWidget& window, Defaults& defaults)
     : QObject(&window), m_window(window), m_defaults(defaults) {
     window.installEventFilter(this);
@@ -113,12 +119,38 @@ bool WindowPlacement::placedByUser() const {
            !(m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
 }
 
+// The frame remembered from the window's moves last time, while what is stored reads as one.
+std::optional<QMargins> WindowPlacement::storedFrame() const {
+    const auto stored = m_defaults.dictionary(frameKey);
+    if (!stored) return std::nullopt;
+    int sides[4] = {};
+    const char* const names[] = {"left", "top", "right", "bottom"};
+    for (int side = 0; side < 4; ++side) {
+        bool ok = false;
+        sides[side] = stored->value(QLatin1String(names[side])).toInt(&ok);
+        // What the file holds is anyone's: no window manager draws such a frame.
+        if (!ok || sides[side] < 0 || sides[side] > largestFrameSide) return std::nullopt;
+    }
+    return QMargins(sides[0], sides[1], sides[2], sides[3]);
+}
+
 // The window manager's frame as it reports it once it has framed the window;
-// before that (every start) a title bar's worth.
+// before that (every start) the one it drew last time, else a title bar's
+// worth: an estimate larger than the frame would move a place that shows whole.
 QMargins WindowPlacement::frame() const {
     const QWindow* handle = m_window.windowHandle();
+    if (const QMargins reported = handle ? handle->frameMargins() : QMargins(); !reported.isNull()) return reported;
+    return storedFrame().value_or(estimatedFrame);
+}
+
+void WindowPlacement::rememberFrame() {
+    const QWindow* handle = m_window.windowHandle();
     const QMargins reported = handle ? handle->frameMargins() : QMargins();
-    return reported.isNull() ? estimatedFrame : reported;
+    if (reported.isNull() || storedFrame() == reported) return;
+    m_defaults.setDictionary(frameKey, {{QStringLiteral("left"), reported.left()},
+                                        {QStringLiteral("top"), reported.top()},
+                                        {QStringLiteral("right"), reported.right()},
+                                        {QStringLiteral("bottom"), reported.bottom()}});
 }
 
 void WindowPlacement::store(const QString& key, int value) {
@@ -142,6 +174,7 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
         if (placedByUser()) {
             store(xKey, m_window.geometry().x());
             store(yKey, m_window.geometry().y());
+            rememberFrame();
         }
         break;
     case QEvent::Hide:

@@ -29,6 +29,9 @@ public:
     static inline const QString heightKey = QStringLiteral("mainWindowHeight");
     static inline const QString xKey = QStringLiteral("mainWindowX");
     static inline const QString yKey = QStringLiteral("mainWindowY");
+    // The frame the window manager last put around the window ({left, top,
+    // right, bottom}), for the next start, before it frames the window.
+    static inline const QString frameKey = QStringLiteral("mainWindowFrame");
     // The window manager's frame around a window it has not framed yet: a
     // title bar, the part that must show for the window to be moved at all.
     static constexpr QMargins estimatedFrame{0, 32, 0, 0};
@@ -58,7 +61,9 @@ protected:
 
 private:
     bool placedByUser() const;
+    std::optional<QMargins> storedFrame() const;
     QMargins frame() const;
+    void rememberFrame();
     void store(const QString& key, int value);
     void pin(const QRect& geometry);
 

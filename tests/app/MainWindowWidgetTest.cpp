@@ -1586,6 +1586,36 @@ TEST_F(MainWindow, TheSizeAndPlaceTheUserChoseAreTheNextWindows) {
     EXPECT_EQ(view->pos(), before);
 }
 
+// Before the window manager frames the window, the frame it drew last time
+// says whether a stored place shows whole; a title bar's estimate only where
+// none is known, or what is stored is no frame.
+TEST_F(MainWindow, TheFrameDrawnLastTimeKeepsAPlaceThatShowsWhole) {
+    const QSize screen(1600, 1000);
+    const QVariantMap thin{{"left", 1}, {"top", 10}, {"right", 1}, {"bottom", 1}};
+    const struct {
+        const char* what;
+        std::optional<QVariantMap> frame;
+        int openedY;
+    } cases[] = {
+        {"a thin frame drawn last time", thin, 12},
+        {"no frame known", std::nullopt, WindowPlacement::estimatedFrame.top()},
+        {"a frame no window manager draws", QVariantMap{{"left", 1}, {"top", -5}, {"right", 1}, {"bottom", 1}},
+         WindowPlacement::estimatedFrame.top()},
+        {"no frame in what is stored", QVariantMap{{"top", "ten"}}, WindowPlacement::estimatedFrame.top()},
+    };
+    for (const auto& c : cases) {
+        defaults.setInt(WindowPlacement::widthKey, 1000);
+        defaults.setInt(WindowPlacement::heightKey, 700);
+        defaults.setInt(WindowPlacement::xKey, 100);
+        defaults.setInt(WindowPlacement::yKey, 12);
+        if (c.frame) defaults.setDictionary(WindowPlacement::frameKey, *c.frame);
+        else defaults.remove(WindowPlacement::frameKey);
+        view = std::make_unique<MainView>(*app);
+        view->placement().restore(screen, {QRect(QPoint(), screen)});
+        EXPECT_EQ(view->geometry(), QRect(100, c.openedY, 1000, 700)) << c.what;
+    }
+}
+
 TEST_F(MainWindow, ControlQQuitsWhereNoTrayOffersAWayOut) {
     QAction* quit = nullptr;
     for (QAction* action : view->actions())

@@ -33,7 +33,7 @@ public:
     // right, bottom}), for the next start, before it frames the window.
     static inline const QString frameKey = QStringLiteral("mainWindowFrame");
     // The window manager's frame around a window it has not framed yet: a
-    // title bar, the part that must show for the window to be moved at all.
+    // title bar, which must show for the window to be moved at all.
     static constexpr QMargins estimatedFrame{0, 32, 0, 0};
 
     WindowPlacement(QWidget& window, Defaults& defaults);

@@ -35,6 +35,8 @@ TEST(PictureCutShort, TellsTheStartOfAPictureFromAWholeOne) {
                          ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
                          43);
     const QByteArray webp = QByteArray("RIFF\x1a\x00\x00\x00WEBPVP8L", 16) + QByteArray(18, '\0');
+    QByteArray damagedPng = png;   // its pixels' chunk's data broken, its length whole
+    damagedPng.replace(png.indexOf("IDAT") + 4, 4, "\xff\xff\xff\xff");
     QByteArray stuffed = jpeg;   // scan data holding a stuffed FF 00 and a restart marker
     stuffed.insert(stuffed.indexOf("\xff\xda") + 14, QByteArray("\xff\x00\xff\xd0", 4));
     struct Case {
@@ -47,7 +49,7 @@ TEST(PictureCutShort, TellsTheStartOfAPictureFromAWholeOne) {
         {"a PNG without its end chunk", "image/png", png.chopped(12), true},
         {"a PNG cut inside a chunk", "image/png", png.left(png.size() / 2), true},
         {"a PNG cut inside its signature", "image/png", png.left(5), true},
-        {"a damaged PNG chunk, whole", "image/png", QByteArray(png).replace(png.indexOf("IDAT") + 4, 4, "\xff\xff\xff\xff"), false},
+        {"a damaged PNG chunk, whole", "image/png", damagedPng, false},
         {"no PNG signature", "image/png", QByteArray("<html><body>x</body></html>"), false},
         {"a whole JPEG", "image/jpeg", jpeg, false},
         {"a whole JPEG with stuffing and a restart in its scan", "image/jpeg", stuffed, false},

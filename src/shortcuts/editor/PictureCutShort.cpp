@@ -14,8 +14,12 @@ std::optional<bool> shortOfSignature(const QByteArray& bytes, QByteArrayView sig
     return signature.startsWith(bytes);
 }
 
-quint32 bigEndian32(const QByteArray& bytes, qsizetype at) { return qFromBigEndian<quint32>(bytes.constData() + at); }
-quint32 littleEndian32(const QByteArray& bytes, qsizetype at) { return qFromLittleEndian<quint32>(bytes.constData() + at); }
+quint32 bigEndian32(const QByteArray& bytes, qsizetype at) {
+    return qFromBigEndian<quint32>(bytes.constData() + at);
+}
+quint32 littleEndian32(const QByteArray& bytes, qsizetype at) {
+    return qFromLittleEndian<quint32>(bytes.constData() + at);
+}
 
 // Chunk after chunk up to IEND.
 bool pngCutShort(const QByteArray& bytes) {
@@ -56,7 +60,9 @@ bool jpegCutShort(const QByteArray& bytes) {
 // Block after block up to the trailer.
 bool gifCutShort(const QByteArray& bytes) {
     const auto byte = [&bytes](qsizetype at) { return quint8(bytes[at]); };
-    const auto colourTable = [&](qsizetype flagsAt) { return byte(flagsAt) & 0x80 ? 3 * (2 << (byte(flagsAt) & 7)) : 0; };
+    const auto colourTable = [&](qsizetype flagsAt) {
+        return byte(flagsAt) & 0x80 ? 3 * (2 << (byte(flagsAt) & 7)) : 0;
+    };
     if (bytes.size() < 13) return true;
     qsizetype at = 13 + colourTable(10);
     const auto subBlocks = [&] {
@@ -108,7 +114,10 @@ std::optional<bool> pictureCutShort(const QByteArray& mimeType, const QByteArray
     if (mimeType == "image/webp") {
         if (const auto within = shortOfSignature(bytes, "RIFF")) return within;
         if (!bytes.startsWith("RIFF")) return false;
-        if (bytes.size() < 12) return QByteArrayView("WEBP").startsWith(QByteArrayView(bytes).sliced(std::min<qsizetype>(8, bytes.size())));
+        if (bytes.size() < 12) {
+            const QByteArrayView kind = QByteArrayView(bytes).sliced(std::min<qsizetype>(8, bytes.size()));
+            return QByteArrayView("WEBP").startsWith(kind);
+        }
         return bytes.mid(8, 4) == "WEBP" && bytes.size() < qint64(littleEndian32(bytes, 4)) + 8;
     }
     return std::nullopt;

@@ -76,7 +76,7 @@ QList<std::pair<QString, QByteArray>> clipboardImageBytes(const QMimeData& data)
 }
 
 // Why the bytes offered as `format` were not kept. No bytes, or the start of
-// such a picture that ends early, is a transfer that gave up part way (X11's
+// such a picture that ends early, is a transfer that gave up midway (X11's
 // clipboard hands over what came, or nothing, past its wait), which the same
 // copy may well pass next time. Whole bytes the reader cannot read are a
 // damaged picture, which no second try mends; so are those of a kind whose

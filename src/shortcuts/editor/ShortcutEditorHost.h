@@ -33,7 +33,7 @@ public:
     static inline const QString emptyClipboardNotice = QStringLiteral("Copy some text, an image, or a file first.");
     static inline const QString imageNotSavedNotice = QStringLiteral("Could not save the pasted image: ");
     // Why, when the program it was copied from offered a picture and handed
-    // over nothing or a part: the clipboard gives up on a slow transfer, and
+    // over nothing or only its start: the clipboard gives up on a slow transfer, and
     // the same copy often comes whole next time.
     static inline const QString imageNotWholeReason =
         QStringLiteral("it did not arrive whole from the program it was copied from. Try again.");

@@ -13,6 +13,12 @@
 
 namespace nubo {
 
+namespace {
+
+constexpr int largestFrameSide = 200;
+
+}  // namespace
+
 WindowPlacement::WindowPlacement(QWidget& window, Defaults& defaults)
     : QObject(&window), m_window(window), m_defaults(defaults) {
     window.installEventFilter(this);
@@ -28,12 +34,28 @@ QSize WindowPlacement::openingSize(std::optional<QSize> stored, QSize available,
     return size.expandedTo(minimum);
 }
 
-std::optional<QPoint> WindowPlacement::openingPosition(std::optional<QPoint> stored, const QList<QRect>& available) {
+std::optional<QPoint> WindowPlacement::openingPosition(std::optional<QPoint> stored, QSize size, QMargins frame,
+                                                       const QList<QRect>& available) {
+    if (!stored) return std::nullopt;
+    const QRect framed = QRect(*stored, size).marginsAdded(frame);
+    // A place that shows whole stays exactly: the user's place must not drift.
+    if (std::any_of(available.cbegin(), available.cend(), [&](const QRect& screen) { return screen.contains(framed); }))
+        return stored;
     // A screen unplugged since, or a smaller one, would leave the window out of reach.
-    if (!stored || std::none_of(available.cbegin(), available.cend(),
-                                [&](const QRect& screen) { return screen.contains(*stored); }))
-        return std::nullopt;
-    return stored;
+    const auto shown = [&](const QRect& screen) {
+        const QRect both = screen.intersected(framed);
+        return qint64(both.width()) * both.height();
+    };
+    const auto most = std::max_element(available.cbegin(), available.cend(),
+                                       [&](const QRect& a, const QRect& b) { return shown(a) < shown(b); });
+    if (most == available.cend() || shown(*most) == 0) return std::nullopt;
+    // Pushed inside the screen; a window larger than it keeps its title bar's
+    // start on screen.
+    const auto within = [](int start, int length, int low, int room) {
+        return std::max(low, std::min(start, low + room - length));
+    };
+    return QPoint(within(framed.x(), framed.width(), most->x(), most->width()) + frame.left(),
+                  within(framed.y(), framed.height(), most->y(), most->height()) + frame.top());
 }
 
 void WindowPlacement::restore() {
@@ -54,10 +76,14 @@ void WindowPlacement::restore(QSize available, const QList<QRect>& screens) {
     const auto height = stored(heightKey, 0);
     std::optional<QSize> storedSize;
     if (width && height) storedSize = QSize(*width, *height);
+    const QMargins margins = frame();
+    // The frame needs room on the screen too.
+    if (available.isValid()) available = available.shrunkBy(margins).expandedTo(QSize(1, 1));
     m_window.resize(openingSize(storedSize, available, m_window.minimumSize()));
     const auto x = stored(xKey, -(1 << 15));
     const auto y = stored(yKey, -(1 << 15));
-    if (const auto position = openingPosition(x && y ? std::optional(QPoint(*x, *y)) : std::nullopt, screens))
+    if (const auto position =
+            openingPosition(x && y ? std::optional(QPoint(*x, *y)) : std::nullopt, m_window.size(), margins, screens))
         pin(QRect(*position, m_window.size()));
     m_restored = true;
 }
@@ -93,6 +119,40 @@ bool WindowPlacement::placedByUser() const {
            !(m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
 }
 
+// The frame remembered from the window's moves last time, while what is stored reads as one.
+std::optional<QMargins> WindowPlacement::storedFrame() const {
+    const auto stored = m_defaults.dictionary(frameKey);
+    if (!stored) return std::nullopt;
+    int sides[4] = {};
+    const char* const names[] = {"left", "top", "right", "bottom"};
+    for (int side = 0; side < 4; ++side) {
+        bool ok = false;
+        sides[side] = stored->value(QLatin1String(names[side])).toInt(&ok);
+        // What the file holds is anyone's: no window manager draws such a frame.
+        if (!ok || sides[side] < 0 || sides[side] > largestFrameSide) return std::nullopt;
+    }
+    return QMargins(sides[0], sides[1], sides[2], sides[3]);
+}
+
+// The window manager's frame as it reports it once it has framed the window;
+// before that (every start) the one it drew last time, else a title bar's
+// worth: an estimate larger than the frame would move a place that shows whole.
+QMargins WindowPlacement::frame() const {
+    const QWindow* handle = m_window.windowHandle();
+    if (const QMargins reported = handle ? handle->frameMargins() : QMargins(); !reported.isNull()) return reported;
+    return storedFrame().value_or(estimatedFrame);
+}
+
+void WindowPlacement::rememberFrame() {
+    const QWindow* handle = m_window.windowHandle();
+    const QMargins reported = handle ? handle->frameMargins() : QMargins();
+    if (reported.isNull() || storedFrame() == reported) return;
+    m_defaults.setDictionary(frameKey, {{QStringLiteral("left"), reported.left()},
+                                        {QStringLiteral("top"), reported.top()},
+                                        {QStringLiteral("right"), reported.right()},
+                                        {QStringLiteral("bottom"), reported.bottom()}});
+}
+
 void WindowPlacement::store(const QString& key, int value) {
     if (m_defaults.intValue(key) != value) m_defaults.setInt(key, value);
 }
@@ -114,6 +174,7 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
         if (placedByUser()) {
             store(xKey, m_window.geometry().x());
             store(yKey, m_window.geometry().y());
+            rememberFrame();
         }
         break;
     case QEvent::Hide:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
@@ -28,16 +29,25 @@ public:
     static inline const QString heightKey = QStringLiteral("mainWindowHeight");
     static inline const QString xKey = QStringLiteral("mainWindowX");
     static inline const QString yKey = QStringLiteral("mainWindowY");
+    // The frame the window manager last put around the window ({left, top,
+    // right, bottom}), for the next start, before it frames the window.
+    static inline const QString frameKey = QStringLiteral("mainWindowFrame");
+    // The window manager's frame around a window it has not framed yet: a
+    // title bar, which must show for the window to be moved at all.
+    static constexpr QMargins estimatedFrame{0, 32, 0, 0};
 
     WindowPlacement(QWidget& window, Defaults& defaults);
 
     // The size the window opens at: the one the user left it at, else a
     // comfortable one; never larger than `available`, never below `minimum`.
     static QSize openingSize(std::optional<QSize> stored, QSize available, QSize minimum);
-    // Where the window opens: where the user left it, while that point lies on
-    // one of the screens' available areas; else nowhere in particular, and the
-    // window is centred as any new one.
-    static std::optional<QPoint> openingPosition(std::optional<QPoint> stored, const QList<QRect>& available);
+    // Where the window's own area of `size` opens, inside a frame of `frame`:
+    // where the user left it while the framed window shows whole on one of
+    // the screens' available areas; else moved the least that shows it whole,
+    // title bar first, on the screen that holds most of it; nowhere in
+    // particular (centred as any new window) when no screen holds any of it.
+    static std::optional<QPoint> openingPosition(std::optional<QPoint> stored, QSize size, QMargins frame,
+                                                 const QList<QRect>& available);
     // Takes the opening size and position for the screens the window can show
     // on (or for a screen with `available` room among `screens`).
     void restore();
@@ -51,6 +61,9 @@ protected:
 
 private:
     bool placedByUser() const;
+    std::optional<QMargins> storedFrame() const;
+    QMargins frame() const;
+    void rememberFrame();
     void store(const QString& key, int value);
     void pin(const QRect& geometry);
 

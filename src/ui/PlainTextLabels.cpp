@@ -16,15 +16,28 @@ namespace {
 // child is the one moment every such label passes through before its text is
 // parsed, tool tips and message boxes included, whether or not it was ever
 // polished: it is made plain then, and its setText ends as a plain one.
+// A selectable label's plain text needs a text control too, and the one it
+// makes for it inside the format's change is replaced at once by the control
+// arriving: that spare control goes, before anything else can reach it.
 class PlainTextLabels final : public QObject {
 public:
     using QObject::QObject;
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::ChildAdded) return false;
-        if (auto* label = qobject_cast<QLabel*>(watched); label && label->textFormat() == Qt::AutoText)
-            label->setTextFormat(Qt::PlainText);
+        auto* label = qobject_cast<QLabel*>(watched);
+        if (!label || label->textFormat() != Qt::AutoText) return false;
+        const QObject* arriving = static_cast<QChildEvent*>(event)->child();
+        const QObjectList before = label->children();
+        label->setTextFormat(Qt::PlainText);
+        for (QObject* child : label->children())
+            if (child != arriving && !before.contains(child) && isTextControl(child)) delete child;
         return false;
+    }
+
+private:
+    static bool isTextControl(const QObject* object) {
+        return qstrcmp(object->metaObject()->className(), "QWidgetTextControl") == 0;
     }
 };
 

@@ -1521,26 +1521,43 @@ TEST(MainWindowSize, OpensComfortablyThenAtTheUsersSize) {
             << (c.stored ? c.stored->width() : -1) << " in " << c.available.width() << "x" << c.available.height();
 }
 
-// A window opens where the user left it while that point is on a screen; a
-// screen unplugged since leaves it to the usual placement.
-TEST(MainWindowPosition, OpensWhereTheUserLeftItWhileThatIsOnAScreen) {
+// A window opens where the user left it while it shows whole there, title
+// bar included; else it is moved the least that shows it whole, on the screen
+// that holds most of it. A screen unplugged since leaves it to the usual
+// placement. Places are the window's own area, inside the frame.
+TEST(MainWindowPosition, OpensWholeAndWhereTheUserLeftItWhenItIsWholeThere) {
     const QList<QRect> one{QRect(0, 0, 1600, 1000)};
     const QList<QRect> two{QRect(0, 0, 1600, 1000), QRect(1600, 0, 1920, 1080)};
+    const QList<QRect> panelled{QRect(0, 32, 1440, 868)};   // a panel along the top
+    const QMargins titleBar(0, 28, 0, 0);
+    const QMargins framed(4, 24, 4, 4);
     struct Case {
+        const char* what;
         std::optional<QPoint> stored;
+        QSize size;
+        QMargins frame;
         QList<QRect> screens;
         std::optional<QPoint> expected;
     } const cases[] = {
-        {QPoint(100, 80), one, QPoint(100, 80)},
-        {std::nullopt, one, std::nullopt},
-        {QPoint(2000, 80), one, std::nullopt},
-        {QPoint(2000, 80), two, QPoint(2000, 80)},
-        {QPoint(-40, 80), one, std::nullopt},
-        {QPoint(100, 80), {}, std::nullopt},
+        {"whole", QPoint(100, 80), {1000, 700}, titleBar, one, QPoint(100, 80)},
+        {"whole, frame touching every edge", QPoint(4, 24), {1592, 972}, framed, one, QPoint(4, 24)},
+        {"whole on the second screen", QPoint(2000, 80), {1000, 700}, titleBar, two, QPoint(2000, 80)},
+        {"nothing stored", std::nullopt, {1000, 700}, titleBar, one, std::nullopt},
+        {"no screen", QPoint(100, 80), {1000, 700}, titleBar, {}, std::nullopt},
+        {"on a screen unplugged since", QPoint(2000, 80), {1000, 700}, titleBar, one, std::nullopt},
+        {"only a corner on screen", QPoint(1300, 820), {1152, 720}, titleBar, {QRect(0, 0, 1440, 900)},
+         QPoint(288, 180)},
+        {"title bar's buttons past the right", QPoint(500, 230), {1000, 600}, titleBar, {QRect(0, 0, 1280, 800)},
+         QPoint(280, 200)},
+        {"title bar above the screen", QPoint(100, 0), {1000, 700}, titleBar, one, QPoint(100, 28)},
+        {"title bar under a panel", QPoint(100, 40), {1000, 700}, framed, panelled, QPoint(100, 56)},
+        {"frame's left past the left", QPoint(-40, 80), {1000, 700}, framed, one, QPoint(4, 80)},
+        {"mostly on the second screen", QPoint(1400, 100), {1000, 700}, titleBar, two, QPoint(1600, 100)},
+        {"mostly on the first screen", QPoint(1000, 100), {1000, 700}, titleBar, two, QPoint(600, 100)},
+        {"larger than the screen", QPoint(300, 300), {1800, 1100}, framed, one, QPoint(4, 24)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(WindowPlacement::openingPosition(c.stored, c.screens), c.expected)
-            << (c.stored ? c.stored->x() : -1) << " on " << c.screens.size() << " screens";
+        EXPECT_EQ(WindowPlacement::openingPosition(c.stored, c.size, c.frame, c.screens), c.expected) << c.what;
 }
 
 TEST_F(MainWindow, TheSizeAndPlaceTheUserChoseAreTheNextWindows) {
@@ -1567,6 +1584,36 @@ TEST_F(MainWindow, TheSizeAndPlaceTheUserChoseAreTheNextWindows) {
     const QPoint before = view->pos();
     view->placement().restore(screen, {QRect(0, 0, 300, 100)});
     EXPECT_EQ(view->pos(), before);
+}
+
+// Before the window manager frames the window, the frame it drew last time
+// says whether a stored place shows whole; a title bar's estimate only where
+// none is known, or what is stored is no frame.
+TEST_F(MainWindow, TheFrameDrawnLastTimeKeepsAPlaceThatShowsWhole) {
+    const QSize screen(1600, 1000);
+    const QVariantMap thin{{"left", 1}, {"top", 10}, {"right", 1}, {"bottom", 1}};
+    const struct {
+        const char* what;
+        std::optional<QVariantMap> frame;
+        int openedY;
+    } cases[] = {
+        {"a thin frame drawn last time", thin, 12},
+        {"no frame known", std::nullopt, WindowPlacement::estimatedFrame.top()},
+        {"a frame no window manager draws", QVariantMap{{"left", 1}, {"top", -5}, {"right", 1}, {"bottom", 1}},
+         WindowPlacement::estimatedFrame.top()},
+        {"no frame in what is stored", QVariantMap{{"top", "ten"}}, WindowPlacement::estimatedFrame.top()},
+    };
+    for (const auto& c : cases) {
+        defaults.setInt(WindowPlacement::widthKey, 1000);
+        defaults.setInt(WindowPlacement::heightKey, 700);
+        defaults.setInt(WindowPlacement::xKey, 100);
+        defaults.setInt(WindowPlacement::yKey, 12);
+        if (c.frame) defaults.setDictionary(WindowPlacement::frameKey, *c.frame);
+        else defaults.remove(WindowPlacement::frameKey);
+        view = std::make_unique<MainView>(*app);
+        view->placement().restore(screen, {QRect(QPoint(), screen)});
+        EXPECT_EQ(view->geometry(), QRect(100, c.openedY, 1000, 700)) << c.what;
+    }
 }
 
 TEST_F(MainWindow, ControlQQuitsWhereNoTrayOffersAWayOut) {

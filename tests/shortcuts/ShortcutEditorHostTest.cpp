@@ -323,30 +323,45 @@ TEST_F(ShortcutEditorHostTest, AClipboardPictureTheReaderRefusesIsNamedInTheNoti
 
 // X11's clipboard gives up on a slow transfer and hands over part of the
 // picture, or nothing: a large PNG said "it is not a picture" nearly every
-// time, and saved whenever the copy came whole.
+// time, and saved whenever the copy came whole. A picture that came whole and
+// is damaged says so, with the reader's reason, and not to try again.
 TEST_F(ShortcutEditorHostTest, AClipboardPictureThatDidNotArriveWholeSaysSoAndSavesWhenItDoes) {
     const QByteArray png = test::pngOf(QSize(320, 240));
+    QByteArray damagedPixels = png;   // its pixels' compressed stream broken, every chunk whole
+    damagedPixels.replace(png.indexOf("IDAT") + 4, 6, QByteArray(6, '\xff'));
+    const QByteArray frameless("\xff\xd8\xff\xe0\x00\x04" "ab" "\xff\xd9", 10);
+
     const QString notWhole = ShortcutEditorHost::imageNotWholeReason;
     const struct {
         const char* what;
         const char* format;
         QByteArray bytes;
-        QString failure;
+        QString failure;   // none: damaged, for the reader's reason
     } cases[] = {
         {"the first half of a PNG", "image/png", png.left(png.size() / 2), notWhole},
         {"a PNG cut inside a chunk", "image/png", test::pngClaiming("tEXt", 0x7fffffff, "abc"), notWhole},
+        {"a PNG's first bytes", "image/png", png.left(5), notWhole},
         {"no bytes as a PNG", "image/png", QByteArray(), notWhole},
         {"no bytes as a BMP", "image/bmp", QByteArray(), notWhole},
-        {"no PNG in the bytes said to be one", "image/png", QByteArray("<html>"), notWhole},
         {"a type no reader knows", "image/x-unknown-kind", QByteArray("layers"), "it is not a picture"},
+        {"a whole PNG with damaged pixels", "image/png", damagedPixels, {}},
+        {"no PNG in the bytes said to be one", "image/png", QByteArray("<html>"), {}},
+        {"a whole JPEG without a frame", "image/jpeg", frameless, {}},
     };
     for (const auto& c : cases) {
+        QString failure = c.failure;
+        if (failure.isEmpty()) {
+            const Picture read = readPicture(c.bytes);
+            ASSERT_FALSE(read.ok() || read.refused || read.failure.isEmpty()) << c.what;
+            failure = ShortcutEditorHost::imageDamagedReason(read.failure);
+        }
         QMimeData data;
         data.setData(c.format, c.bytes);
         pasteImage(data);
-        EXPECT_EQ(f.window->notice(), ShortcutEditorHost::imageNotSavedNotice + c.failure) << c.what;
+        EXPECT_EQ(f.window->notice(), ShortcutEditorHost::imageNotSavedNotice + failure) << c.what;
         EXPECT_FALSE(host.editor()) << c.what;
         EXPECT_TRUE(QDir(f.attachments()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << c.what;
+        host.setEditor(false);
     }
     QMimeData whole;
     whole.setData("image/png", png);

@@ -106,3 +106,27 @@ TEST(PlainTextLabels, ALabelAskedForRichTextKeepsIt) {
     EXPECT_EQ(label.textFormat(), Qt::RichText);
     EXPECT_EQ(accessibleName(&label), QStringLiteral("<i>x</i>"));
 }
+
+// Made plain as its text control arrived, a selectable label made a second
+// control for its plain text, which stayed on as an unused child.
+TEST(PlainTextLabels, ASelectableLabelMadePlainKeepsOneTextControl) {
+    const auto textControls = [](const QLabel& label) {
+        int count = 0;
+        for (const QObject* child : label.children())
+            count += QByteArray(child->metaObject()->className()) == "QWidgetTextControl";
+        return count;
+    };
+    for (const Qt::TextInteractionFlags flags : {Qt::TextInteractionFlags(Qt::TextSelectableByMouse),
+                                                 Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard}) {
+        QLabel label;
+        label.setTextInteractionFlags(flags);
+        label.setText(QStringLiteral("<b>x</b> & <i>y</i>"));
+        label.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(label.textFormat(), Qt::PlainText);
+        EXPECT_EQ(textControls(label), 1) << int(flags);
+        EXPECT_EQ(accessibleName(&label), QStringLiteral("<b>x</b> & <i>y</i>"));
+        label.setSelection(0, 8);
+        EXPECT_EQ(label.selectedText(), QStringLiteral("<b>x</b>")) << int(flags);
+    }
+}

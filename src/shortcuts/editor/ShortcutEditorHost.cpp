@@ -12,6 +12,7 @@
 #include "media/PngFile.h"
 #include "shortcuts/editor/EditSheet.h"
 #include "shortcuts/editor/EditSheetModel.h"
+#include "shortcuts/editor/PictureCutShort.h"
 #include "trigger/TriggerContext.h"
 #include "ui/RemovalConfirmation.h"
 
@@ -74,16 +75,21 @@ QList<std::pair<QString, QByteArray>> clipboardImageBytes(const QMimeData& data)
     return offered;
 }
 
-// Why the bytes offered as `format` were not kept. A type the reader knows
-// with no such picture in its bytes is a transfer that gave up part way (X11's
-// clipboard hands over what came, or nothing, past its wait), unless the
-// reader refused the picture for its size; a type it does not know keeps the
+// Why the bytes offered as `format` were not kept. No bytes, or the start of
+// such a picture that ends early, is a transfer that gave up midway (X11's
+// clipboard hands over what came, or nothing, past its wait), which the same
+// copy may well pass next time. Whole bytes the reader cannot read are a
+// damaged picture, which no second try mends; so are those of a kind whose
+// end cannot be told, unless they are no such picture at all. A picture
+// refused for its size, or of a kind the reader does not know, keeps the
 // reader's word.
 QString clipboardImageFailure(const QString& format, const QByteArray& bytes, const Picture& picture) {
     if (picture.refused) return picture.failure;
+    if (bytes.isEmpty()) return ShortcutEditorHost::imageNotWholeReason;
     static const QList<QByteArray> known = pictureMimeTypes();
-    if (bytes.isEmpty() || known.contains(format.toLatin1())) return ShortcutEditorHost::imageNotWholeReason;
-    return picture.failure;
+    if (!known.contains(format.toLatin1())) return picture.failure;
+    if (pictureCutShort(format.toLatin1(), bytes).value_or(true)) return ShortcutEditorHost::imageNotWholeReason;
+    return ShortcutEditorHost::imageDamagedReason(picture.failure);
 }
 
 struct ImageRun {

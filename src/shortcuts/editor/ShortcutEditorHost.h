@@ -33,10 +33,15 @@ public:
     static inline const QString emptyClipboardNotice = QStringLiteral("Copy some text, an image, or a file first.");
     static inline const QString imageNotSavedNotice = QStringLiteral("Could not save the pasted image: ");
     // Why, when the program it was copied from offered a picture and handed
-    // over nothing, a part, or bytes of no such picture: the clipboard gives
-    // up on a slow transfer, and the same copy often comes whole next time.
+    // over nothing or only its start: the clipboard gives up on a slow transfer, and
+    // the same copy often comes whole next time.
     static inline const QString imageNotWholeReason =
         QStringLiteral("it did not arrive whole from the program it was copied from. Try again.");
+    // Why, when it came whole and the reader could not read it (`why`): the
+    // same bytes would come again.
+    static QString imageDamagedReason(const QString& why) {
+        return QStringLiteral("the picture is damaged and cannot be read (%1).").arg(why);
+    }
     // What the sign-in screen says of pasted files a sign-out stopped copying.
     static inline const QString clipboardCopySignedOutNotice =
         QStringLiteral("The pasted files being copied for a new shortcut were not saved.");

@@ -8,6 +8,7 @@
 #include "support/MnemonicText.h"
 #include "support/PaintedRows.h"
 #include "support/QtLog.h"
+#include "support/QtPrinters.h"
 #include "support/TestTime.h"
 #include "support/WindowActivation.h"
 #include "ui/FocusInSight.h"
@@ -66,15 +67,15 @@ protected:
         ADD_FAILURE() << "no control " << name.toStdString();
         return nullptr;
     }
-    // A second page over the capture, in a scroll area filling `window`, as the
-    // window shows it, with the keyboard's focus ring on.
-    MediaResizerPage* scrolledInWindow(QWidget& window) {
+    // A second page over the capture (and `clips`), in a scroll area filling
+    // `window`, as the window shows it, with the keyboard's focus ring on.
+    MediaResizerPage* scrolledInWindow(QWidget& window, const QList<Clip>& clips = {}) {
         installFocusInSight();
         auto* column = new QVBoxLayout(&window);
         auto* scroll = new QScrollArea(&window);
         scroll->setWidgetResizable(true);
         auto* resizer = new MediaResizerPage(
-            {}, dir.filePath("Attachments"),
+            clips, dir.filePath("Attachments"),
             ResizerActions{[this](const Clip& c) { saved.append(c); return true; }, {}, {}, {}}, picker, capture);
         scroll->setWidget(resizer);
         column->addWidget(scroll);
@@ -308,6 +309,48 @@ TEST_F(MediaResizerPageTest, ASpaceOnResizeBringsTheKeyboardOnceToTheBusyRowAlre
     }
     ASSERT_TRUE(test::waitFor([&] { return !resizer->model().busy(); }));
     EXPECT_TRUE(test::waitFor([&] { return QApplication::focusWidget() == resize; }));
+}
+
+// The same in a real batch, with the worker pool free, whether it ends at the
+// next turn or after a few large photos: every arrival of the keyboard on the
+// way to the busy row and back is heard with its name, and the row is named
+// for the batch whenever it holds the keyboard.
+TEST_F(MediaResizerPageTest, ARealBatchBringsTheKeyboardToTheBusyRowOnlyOnceItIsNamed) {
+    Clip photos{.key = "/photos", .name = "Photos"};
+    for (int n = 0; n < 3; ++n) {
+        QImage image(1600, 1200, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(n * 100, 200, 200));
+        photos.files << dir.filePath(QStringLiteral("photo%1.png").arg(n));
+        ASSERT_TRUE(image.save(photos.files.last()));
+    }
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "three large photos" : "one small picture");
+        saved.clear();
+        QWidget window;
+        MediaResizerPage* resizer = scrolledInWindow(window, {photos});
+        ASSERT_NO_FATAL_FAILURE(showActive(window));
+        if (large) resizer->model().loadShortcut(photos);
+        ASSERT_EQ(resizer->model().allPaths().size(), large ? 4 : 1);   // the capture and the photos
+        QPushButton* resize = resizeButtonOf(*resizer);
+        ASSERT_TRUE(resize && resize->isEnabled());
+        test::tabInto(resize);
+        ASSERT_EQ(QApplication::focusWidget(), resize);
+
+        QStringList arrivals;
+        ResizerFocusArrivals heard(arrivals);
+        QStringList heldBy;   // the keyboard's holder's name at each change the batch brings
+        QObject::connect(&resizer->model(), &MediaResizerModel::changed, &window, [&] {
+            if (QWidget* holder = QApplication::focusWidget(); holder && resizer->model().busy())
+                heldBy << QAccessible::queryAccessibleInterface(holder)->text(QAccessible::Name);
+        });
+        QTest::keyClick(resize, Qt::Key_Space);
+        ASSERT_TRUE(test::waitFor([&] { return !resizer->model().busy(); }, 15000));
+        ASSERT_TRUE(test::waitFor([&] { return QApplication::focusWidget() == resize; }));
+        EXPECT_EQ(saved.size(), large ? 2 : 1);   // a shortcut for each loaded
+        EXPECT_EQ(arrivals, (QStringList{"Busy resizing images", "Resize & save shortcut"}));
+        EXPECT_FALSE(heldBy.isEmpty());
+        for (const QString& name : std::as_const(heldBy)) EXPECT_EQ(name, "Busy resizing images");
+    }
 }
 
 // The page is no dialog: Return in the shortcut field loads through the

@@ -273,6 +273,35 @@ TEST_F(BuilderEditorWidgetTest, TheAliasNoteKeepsItsLineInANarrowWindow) {
     EXPECT_LT(aliasNote->height(), 2 * aliasNote->fontMetrics().lineSpacing());
 }
 
+// A long app name is cut short in the header instead of widening the steps'
+// column past the window, where it cut the steps' right-hand ends off.
+TEST_F(BuilderEditorWidgetTest, ALongAppNameIsCutShortAndTheStepsKeepTheirWidth) {
+    const auto stepsWidth = [this] {
+        auto* header = view->findChild<BuilderEditorHeader*>();
+        QWidget* steps = header->parentWidget();
+        auto* scroll = qobject_cast<QScrollArea*>(steps->parentWidget()->parentWidget());
+        return scroll ? steps->width() - scroll->viewport()->width() : -1;
+    };
+    open("Invoice").resize(920, 660);
+    settle();
+    const int shortName = stepsWidth();
+    ASSERT_NE(shortName, -1);
+
+    const QString fiftyNine = "Quarterly invoice, receipt and reminder maker for agencies!";
+    ASSERT_EQ(fiftyNine.size(), 59);
+    for (const QString& name : {fiftyNine, QString("Very long name ").repeated(334).left(5000)}) {
+        open(name).resize(920, 660);
+        settle();
+        EXPECT_EQ(stepsWidth(), shortName) << name.size();
+        auto* shown = child<ElidedLabel>(view.get(), "App name");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->text().endsWith(QChar(0x2026))) << name.size();
+        EXPECT_LE(shown->fontMetrics().horizontalAdvance(shown->text()), shown->contentsRect().width());
+        EXPECT_EQ(shown->toolTip(), name);
+        EXPECT_EQ(shown->accessibleDescription(), name);   // read after its name, "App name"
+    }
+}
+
 TEST_F(BuilderEditorWidgetTest, FormulaStepShowsTheLiveResultAndCopiesTheCommand) {
     installAccessibleControls();   // as the application does at start, before any window
     defaults.setString(keys::perApp(keys::prefix, "Invoice Maker 2026!"), "invoice-maker");

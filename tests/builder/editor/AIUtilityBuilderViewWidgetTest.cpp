@@ -25,6 +25,7 @@
 #include "support/FileDialogKeys.h"
 #include "support/HeldPool.h"
 #include "support/KeyboardTab.h"
+#include "support/MnemonicText.h"
 #include "support/ScrollVisibility.h"
 #include "support/WindowActivation.h"
 #include "ui/FocusInSight.h"
@@ -431,6 +432,18 @@ TEST_F(BuilderEditorWidgetTest, RebuiltCardsKeepTheKeyboardOnTheirControl) {
     settle();
     ASSERT_EQ(editor.state().values().formulaOrder.size(), 3);
     EXPECT_EQ(QApplication::focusWidget(), removeButtons().at(1));
+}
+
+// A collection's name on its formula block is shown as written and makes no Alt key.
+TEST_F(BuilderEditorWidgetTest, AFormulaBlockShowsItsCollectionsNameAsWritten) {
+    defaults.setString(keys::perApp(keys::collections, "Invoice"), "R&D");
+    auto& editor = open("Invoice");
+    editor.section("Formula")->toggle();
+    editor.findChild<BuilderFormulaStep*>()->findChild<QToolButton*>()->click();   // "Advanced · command field order"
+    settle();
+    auto* block = child<QToolButton>(editor.findChild<FormulaBlockEditor*>(), QString::fromUtf8("Collection 1 · R&D"));
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(showsLiterally(block->text(), block->accessibleName())) << block->text().toStdString();
 }
 
 TEST_F(BuilderEditorWidgetTest, BlockDropsReorderTheStoredCommand) {

@@ -8,7 +8,7 @@ namespace nubo {
 // it asks for room for a few characters only and shows a longer choice cut
 // short with "…", so one long name never widens the sheet or page it sits in.
 // The items keep the whole names (currentText(), the screen reader's value);
-// a cut choice is its tool tip.
+// a cut choice is its tool tip, so the box keeps no tool tip of its own.
 class ElidedComboBox : public QComboBox {
     Q_OBJECT
 public:

@@ -24,12 +24,15 @@ QString ElidedComboBox::shownText() const {
 void ElidedComboBox::initStyleOption(QStyleOptionComboBox* option) const {
     QComboBox::initStyleOption(option);
     if (isEditable() || option->currentText.isEmpty()) return;
-    // The styles draw the label one pixel in from each side of the edit field, after the icon.
-    int room = style()->subControlRect(QStyle::CC_ComboBox, option, QStyle::SC_ComboBoxEditField, this).width() - 2;
-    if (!option->currentIcon.isNull()) room -= option->iconSize.width() + 4;
-    const QString cut = fontMetrics().elidedText(option->currentText, Qt::ElideRight, std::max(0, room));
     // Set apart, so a direction mark in the name turns neither the "…" nor the arrow.
-    option->currentText = isolatedText(cut);
+    option->currentText = isolatedText(cut(*option));
+}
+
+QString ElidedComboBox::cut(const QStyleOptionComboBox& option) const {
+    // The styles draw the label one pixel in from each side of the edit field, after the icon.
+    int room = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width() - 2;
+    if (!option.currentIcon.isNull()) room -= option.iconSize.width() + 4;
+    return fontMetrics().elidedText(currentText(), Qt::ElideRight, std::max(0, room));
 }
 
 void ElidedComboBox::resizeEvent(QResizeEvent* event) {
@@ -43,8 +46,10 @@ void ElidedComboBox::changeEvent(QEvent* event) {
 }
 
 void ElidedComboBox::updateToolTip() {
+    QStyleOptionComboBox option;
+    QComboBox::initStyleOption(&option);
     const QString full = currentText();
-    setToolTip(shownText() == isolatedText(full) ? QString() : full);
+    setToolTip(isEditable() || cut(option) == full ? QString() : full);
 }
 
 }  // namespace nubo

@@ -23,6 +23,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The current text cut to the room `option` leaves for it.
+    QString cut(const QStyleOptionComboBox& option) const;
     void updateToolTip();
 };
 

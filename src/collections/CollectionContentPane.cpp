@@ -9,6 +9,7 @@
 #include "collections/CollectionRowsModel.h"
 #include "core/BuiltInCollections.h"
 #include "core/CountText.h"
+#include "ui/ElidedComboBox.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FlowLayout.h"
 #include "ui/FootRoomListView.h"
@@ -44,6 +45,7 @@ struct Look {
     static constexpr double emptyTitleSize = 13;
     static constexpr int searchMinWidth = 180;
     static constexpr int controlSpacing = 6;
+    static constexpr int categoryCharacters = 16;   // the category box's room before a long name is cut short
     static constexpr int loadingDelayMs = 150;   // a refresh shorter than this shows no loading line
 };
 
@@ -111,9 +113,11 @@ QWidget* CollectionContentPane::buildCategoryRow() {
     auto* row = new QHBoxLayout(categoryRow);
     row->setContentsMargins(0, 0, 0, 0);
     m_categoryIcon = new QLabel(categoryRow);
-    m_categoryLabel = captionLabel(QString(), categoryRow, false, Look::caption);
+    // A category the user named may be long: it is cut short rather than widen the pane.
+    m_categoryLabel = new ElidedLabel(QString(), categoryRow);
+    m_categoryLabel->setFont(collectionFont(Look::caption));
     m_categoryLabel->setObjectName(QStringLiteral("categoryLabel"));
-    m_categoryPicker = new QComboBox(categoryRow);
+    m_categoryPicker = new ElidedComboBox(Look::categoryCharacters, categoryRow);
     m_categoryPicker->setAccessibleName(QStringLiteral("Category"));
     connect(m_categoryPicker, &QComboBox::activated, this, [this](int index) {
         m_workspace.setCategory(m_workspace.selected(), m_categoryPicker->itemText(index));
@@ -294,7 +298,7 @@ void CollectionContentPane::showState() {
         m_categoryIcon->setPixmap(cachedSymbolIcon(builtIn ? QStringLiteral("lock.fill") : QStringLiteral("tag.fill"), accent, 13)
                                       .pixmap(13, 13));
         const QString category = m_workspace.categoryOf(selected);
-        m_categoryLabel->setText(category);
+        m_categoryLabel->setFullText(category);
         m_categoryLabel->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
         m_categoryPicker->setVisible(!builtIn);
         if (!builtIn) {

@@ -55,7 +55,7 @@ private:
     QPushButton* m_addRecord = nullptr;
     QWidget* m_categoryRow = nullptr;
     QLabel* m_categoryIcon = nullptr;
-    QLabel* m_categoryLabel = nullptr;
+    ElidedLabel* m_categoryLabel = nullptr;
     QComboBox* m_categoryPicker = nullptr;
     QPushButton* m_recordsMode = nullptr;
     QPushButton* m_shortcutsMode = nullptr;

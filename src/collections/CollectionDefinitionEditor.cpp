@@ -3,6 +3,8 @@
 #include "collections/CollectionForms.h"
 #include "collections/CollectionLook.h"
 #include "core/BuiltInCollections.h"
+#include "ui/ElidedComboBox.h"
+#include "ui/IsolatedText.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -24,6 +26,7 @@ struct Look {
     static constexpr double titleSize = 15;
     static constexpr double headline = 10.5;
     static constexpr double caption = 8.5;
+    static constexpr int categoryCharacters = 16;   // the category box's room before a long name is cut short
 };
 
 QLabel* heading(const QString& text, QWidget* parent) {
@@ -68,7 +71,7 @@ CollectionDefinitionEditor::CollectionDefinitionEditor(QStringList existing, std
 
     auto* categoryRow = new QHBoxLayout;
     categoryRow->addWidget(heading(QStringLiteral("Category"), this));
-    m_category = new QComboBox(this);
+    m_category = new ElidedComboBox(Look::categoryCharacters, this);
     m_category->setAccessibleName(QStringLiteral("Choose a category"));
     QStringList categories = allCollectionCategories(defaults);
     categories.removeAll(QStringLiteral("System generated"));
@@ -138,10 +141,11 @@ void CollectionDefinitionEditor::suggestCategory() {
 void CollectionDefinitionEditor::showState() {
     const std::optional<QString> matched = match();
     const bool named = !m_name->text().trimmed().isEmpty();
-    m_note->setText(QStringLiteral("Auto-categorized as ") + m_category->currentText()
+    m_note->setText(QStringLiteral("Auto-categorized as ") + isolatedText(m_category->currentText())
                     + QStringLiteral(". You can change it here or later in Manage categories."));
     m_matchLine->parentWidget()->setVisible(matched.has_value());
-    if (matched) m_matchLine->setText(*matched + QStringLiteral(" already exists. Open it to add shortcuts or records there."));
+    if (matched)
+        m_matchLine->setText(isolatedText(*matched) + QStringLiteral(" already exists. Open it to add shortcuts or records there."));
     m_builder->setText(matched ? QStringLiteral("Open existing in Builder") : QStringLiteral("Build with Collection Builder"));
     m_primary->setText(matched ? QStringLiteral("Open existing collection") : QStringLiteral("Create collection"));
     m_builder->setEnabled(named);

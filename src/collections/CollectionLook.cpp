@@ -1,5 +1,6 @@
 #include "collections/CollectionLook.h"
 
+#include "ui/Mnemonics.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -63,7 +64,7 @@ void setSymbol(QAbstractButton* button, const QString& symbol, const QColor& col
 }
 
 void setButtonTitle(QPushButton* button, const QString& title) {
-    button->setText(QString(title).replace(u'&', QStringLiteral("&&")));   // "&" is shown, not a mnemonic
+    button->setText(escapeMnemonics(title));
     button->setAccessibleName(title);
 }
 

@@ -4,7 +4,10 @@
 #include "core/CountText.h"
 #include "marketplace/MarketplaceModel.h"
 #include "ui/AdaptiveGridLayout.h"
+#include "ui/ElidedComboBox.h"
+#include "ui/ElidedLabel.h"
 #include "ui/EmptyStateView.h"
+#include "ui/IsolatedText.h"
 #include "ui/Mnemonics.h"
 #include "ui/ReturnPresses.h"
 #include "ui/SheetLook.h"
@@ -34,19 +37,35 @@ struct Look {
     static constexpr int searchWidth = 280;
     static constexpr int categoryWidth = 320;
     static constexpr int priceWidth = 240;
+    // The publish form's collection box's room before a long name is cut short.
+    static constexpr int collectionCharacters = 20;
     // The banner's own gradient, corner to corner.
     static inline const QColor bannerStops[] = {QColor::fromRgbF(0.2f, 0.34f, 0.82f), QColor::fromRgbF(0.55f, 0.25f, 0.78f),
                                                 QColor::fromRgbF(0.88f, 0.35f, 0.57f)};
 };
 
-QLabel* label(const QString& text, int points, bool bold, const QString& colour, QWidget* parent) {
-    auto* item = new QLabel(text, parent);
+template <typename Label>
+Label* styled(Label* item, int points, bool bold, const QString& colour) {
     QFont font = item->font();
     if (points > 0) font.setPointSize(points);
     font.setBold(bold);
     item->setFont(font);
     if (!colour.isEmpty()) item->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour));
     return item;
+}
+
+QLabel* label(const QString& text, int points, bool bold, const QString& colour, QWidget* parent) {
+    return styled(new QLabel(text, parent), points, bold, colour);
+}
+
+// One line of a card made of text from outside: cut short with "…" at the
+// card's edge, the whole line in its tool tip, read without the marks that
+// set the names in it apart.
+ElidedLabel* cardLine(const QString& shown, const QString& heard, int points, bool bold, const QString& colour,
+                      QWidget* parent) {
+    auto* line = styled(new ElidedLabel(shown, parent), points, bold, colour);
+    line->setAccessibleName(heard);
+    return line;
 }
 
 // A symbol beside a text, both in `colour`.
@@ -305,10 +324,13 @@ QWidget* MarketplacePage::listingCard(const MarketplaceListing& listing) {
     price->setObjectName(QStringLiteral("price"));
     top->addWidget(price);
     column->addLayout(top);
-    column->addWidget(label(listing.title, 12, true, {}, frame));
-    column->addWidget(label(listing.collection + QStringLiteral(" \u00B7 ") + countText(listing.shortcutCount, QStringLiteral("shortcut")), 0,
-                            false, theme.css(Theme::Role::SecondaryText), frame));
-    column->addWidget(label(QStringLiteral("By ") + listing.seller, 0, false, theme.css(Theme::Role::SecondaryText), frame));
+    column->addWidget(cardLine(listing.title, listing.title, 12, true, {}, frame));
+    const QString dot = QStringLiteral(" \u00B7 ");
+    const QString shortcuts = countText(listing.shortcutCount, QStringLiteral("shortcut"));
+    column->addWidget(cardLine(isolatedText(listing.collection) + dot + shortcuts, listing.collection + dot + shortcuts, 0,
+                               false, theme.css(Theme::Role::SecondaryText), frame));
+    column->addWidget(cardLine(QStringLiteral("By ") + isolatedText(listing.seller), QStringLiteral("By ") + listing.seller, 0,
+                               false, theme.css(Theme::Role::SecondaryText), frame));
     auto* share = new QPushButton(symbolIcon(QStringLiteral("square.and.arrow.up"), theme.color(Theme::Role::Text)),
                                   QStringLiteral("Share listing package"), frame);
     connect(share, &QPushButton::clicked, this, [this, listing] {
@@ -352,7 +374,7 @@ QWidget* MarketplacePage::buildPublishForm() {
     auto* fields = new QVBoxLayout(m_formFields);
     fields->setContentsMargins(0, 0, 0, 0);
     fields->setSpacing(14);
-    m_collection = new QComboBox(m_formFields);
+    m_collection = new ElidedComboBox(Look::collectionCharacters, m_formFields);
     m_collection->setAccessibleName(QStringLiteral("Collection"));
     connect(m_collection, &QComboBox::activated, this,
             [this](int index) { m_model.chooseCollection(m_model.eligibleCollections().value(index)); });

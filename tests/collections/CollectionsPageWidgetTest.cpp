@@ -14,10 +14,13 @@
 #include "support/TestTime.h"
 #include "support/WindowActivation.h"
 #include "ui/AccessibleControls.h"
+#include "ui/ElidedComboBox.h"
+#include "ui/ElidedLabel.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QMap>
+#include <QLayout>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -509,6 +512,48 @@ TEST_F(CollectionsPageTest, AttachmentsShowAsMediaTilesWithTheirPreview) {
                                                                          list->model()->index(0, 0)).right());
 }
 
+// A long category the user named is cut short with "…" in the pane's category
+// line and box and in the create sheet's box, instead of widening them past
+// the narrowest page and the sheet; the whole name stays the choice.
+TEST_F(CollectionsPageTest, ALongCategoryIsCutShortInThePaneAndTheCreateSheet) {
+    const QString category = QString("Customer accounts and supplier agreements ").repeated(3).trimmed();
+    defaults.setStringList("wexaCustomCollectionCategories", {category});
+    db.setClips(numberedClips(3, "Clients"));
+    auto page = makePage();
+    page->workspace().selectCollection("Clients");
+    page->workspace().setCategory("Clients", category);
+    settle(*page);
+    page->resize(644, 700);
+    QCoreApplication::processEvents();
+    QWidget* pane = page->contentPane();
+    const auto inside = [](QWidget* widget, QWidget* within) {
+        return widget->mapTo(within, QPoint(widget->width(), 0)).x() <= within->width();
+    };
+    auto* line = pane->findChild<ElidedLabel*>("categoryLabel");
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->fullText(), category);
+    EXPECT_TRUE(line->text().contains(QChar(0x2026))) << line->text().toStdString();
+    EXPECT_TRUE(inside(line, pane));
+    ElidedComboBox* box = nullptr;
+    for (auto* candidate : pane->findChildren<ElidedComboBox*>())
+        if (candidate->accessibleName() == "Category") box = candidate;
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->currentText(), category);
+    EXPECT_TRUE(box->shownText().contains(QChar(0x2026)));
+    EXPECT_TRUE(inside(box, pane));
+
+    QTest::mouseClick(buttonNamed<QToolButton>(page->sidebar(), "Create a collection"), Qt::LeftButton);
+    auto* sheet = qobject_cast<CollectionDefinitionEditor*>(page->openSheet());
+    ASSERT_TRUE(sheet);
+    auto* chosen = sheet->findChild<ElidedComboBox*>();
+    ASSERT_TRUE(chosen);
+    chosen->setCurrentText(category);
+    sheet->layout()->activate();
+    EXPECT_TRUE(chosen->shownText().contains(QChar(0x2026)));
+    EXPECT_EQ(chosen->toolTip(), category);
+    EXPECT_TRUE(inside(chosen, sheet));
+}
+
 TEST_F(CollectionsPageTest, DefinitionSheetOffersTheExistingCollection) {
     auto page = makePage();
     QTest::mouseClick(buttonNamed<QToolButton>(page->sidebar(), "Create a collection"), Qt::LeftButton);
@@ -520,7 +565,7 @@ TEST_F(CollectionsPageTest, DefinitionSheetOffersTheExistingCollection) {
     QTest::keyClicks(name, " clients");
     auto* matchLine = sheet->findChild<QLabel*>("matchLine");
     EXPECT_TRUE(shown(matchLine));
-    EXPECT_EQ(matchLine->text(), "Clients already exists. Open it to add shortcuts or records there.");
+    EXPECT_EQ(matchLine->text(), "\u2068Clients\u2069 already exists. Open it to add shortcuts or records there.");
     EXPECT_TRUE(nubo::test::waitFor([&] { return clippedTexts(sheet).isEmpty(); }, 2000)) << clippedTexts(sheet).join(" | ").toStdString();
     EXPECT_EQ(primary->text(), "Open existing collection");
     EXPECT_TRUE(buttonNamed(sheet, "Open existing in Builder"));

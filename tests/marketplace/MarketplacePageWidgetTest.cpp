@@ -6,6 +6,8 @@
 #include "marketplace/MarketplaceStore.h"
 #include "support/TestTime.h"
 #include "ui/AdaptiveGridLayout.h"
+#include "ui/ElidedComboBox.h"
+#include "ui/ElidedLabel.h"
 #include "ui/EmptyStateView.h"
 #include "ui/SymbolIcons.h"
 
@@ -155,6 +157,53 @@ TEST_F(MarketplacePageTest, SearchAndCategoryFilterPacksAndListings) {
     EXPECT_EQ(prices, (QStringList{QString::fromUtf8("\u20B93"), QString::fromUtf8("\u20B91,499.5"), "FREE"}));
     button(cards("listing")[0], "Share listing package")->click();
     EXPECT_EQ(shares, QStringList{"Round"});
+}
+
+// Long names from outside stay inside the 920-point window: a listing card
+// cuts its title, collection and seller short with "…" at its edge, and the
+// publish form's collection box cuts a long collection name, instead of
+// widening the page. The whole texts are in the tool tips and read as written.
+TEST_F(MarketplacePageTest, LongNamesAreCutShortInsideTheirCardAndThePage) {
+    const QString title = "Complete customer support replies for every season, holiday and weekend sale";
+    const QString collection = QString("Support replies for every \u202Eseason and holiday of the year ").repeated(3).trimmed();
+    const QString seller = "customer-success-team-of-the-northern-european-region";
+    store.add(MarketplaceListing{.title = title, .collection = collection, .seller = seller});
+    db.setCollections({collection});
+    db.setClips({Clip{.key = "/a", .group = collection}});
+    open();
+    page->resize(920, 1600);
+    QCoreApplication::processEvents();
+    EXPECT_LE(page->minimumSizeHint().width(), 920);
+    QComboBox* form = combo("Collection");
+    EXPECT_LE(form->mapTo(page.get(), QPoint(form->width(), 0)).x(), page->width());
+    auto* box = qobject_cast<ElidedComboBox*>(form);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->currentText(), collection);
+    EXPECT_TRUE(box->shownText().contains(QChar(0x2026)));
+    EXPECT_EQ(box->toolTip(), collection);
+
+    ASSERT_EQ(cards("listing").size(), 1);
+    QWidget* card = cards("listing")[0];
+    const QString dot = QString::fromUtf8(" \u00B7 ");
+    struct Line {
+        QString heard;
+        QString tip;
+    };
+    const Line lines[] = {
+        {title, title},
+        {collection + dot + "0 shortcuts", "\u2068" + collection + "\u2069" + dot + "0 shortcuts"},
+        {"By " + seller, "By \u2068" + seller + "\u2069"},
+    };
+    for (const Line& line : lines) {
+        ElidedLabel* shown = nullptr;
+        for (ElidedLabel* label : card->findChildren<ElidedLabel*>())
+            if (label->accessibleName() == line.heard) shown = label;
+        ASSERT_NE(shown, nullptr) << line.heard.toStdString();
+        EXPECT_TRUE(shown->text().contains(QChar(0x2026))) << shown->text().toStdString();
+        EXPECT_LE(shown->geometry().right(), card->contentsRect().right());
+        EXPECT_EQ(shown->toolTip(), line.tip);
+    }
+
 }
 
 TEST_F(MarketplacePageTest, AnEmptyShelfSaysSo) {

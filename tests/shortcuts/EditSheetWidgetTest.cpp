@@ -15,6 +15,7 @@
 #include "support/MnemonicText.h"
 #include "support/TestTime.h"
 #include "support/WindowActivation.h"
+#include "ui/ElidedComboBox.h"
 #include "ui/FileChooser.h"
 #include "ui/Theme.h"
 
@@ -32,6 +33,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QWidget>
 
@@ -156,6 +158,34 @@ TEST_F(EditSheetWidgetTest, CollectionMenuShowsNamesWithTheirAmpersand) {
     }
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(showsLiterally(shown.first(), "Websites & URLs")) << shown.first().toStdString();
+}
+
+// A long primary collection is cut short in its box instead of widening the
+// sheet's column past the sheet, where the fields' right ends were cut off.
+TEST_F(EditSheetWidgetTest, ALongPrimaryCollectionIsCutShortInsideTheSheet) {
+    const QString longName = QString("Client correspondence for the northern \u202Eregion archive ").repeated(3).trimmed();
+    f.db->setCollections({"Work", longName});
+    mainWindow.resize(920, 660);
+    host.newShortcut(longName);
+    EditSheet* s = sheet();
+    ASSERT_NE(s, nullptr);
+    s->layout()->activate();
+    QCoreApplication::processEvents();
+    auto* scroll = s->findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly).value(0);
+    ASSERT_NE(scroll, nullptr);
+    const int room = scroll->viewport()->width();
+    EXPECT_LE(scroll->widget()->width(), room);
+    auto* box = namedIn<QComboBox>(s, "Primary collection");
+    ASSERT_NE(box, nullptr);
+    EXPECT_LE(box->mapTo(scroll->viewport(), QPoint(box->width(), 0)).x(), room);
+
+    auto* elided = qobject_cast<ElidedComboBox*>(box);
+    ASSERT_NE(elided, nullptr);
+    EXPECT_EQ(box->currentText(), longName);   // what is saved and what a screen reader hears
+    EXPECT_EQ(box->toolTip(), longName);
+    const QString shown = elided->shownText();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2069))) << "the name's right-to-left override ends with it";
 }
 
 TEST_F(EditSheetWidgetTest, AttachmentsShowTheSwitchAndStripAndCanBeRemoved) {

@@ -249,7 +249,7 @@ QWidget* BuilderShortcutCommandCard::slotRow(int index) {
     menuButton->setMenu(menu);
     const auto showChoice = [this, menuButton, index] {
         const QString value = m_model.value(index);
-        menuButton->setText(value.isEmpty() ? QStringLiteral("Select saved record…") : value);
+        menuButton->setText(value.isEmpty() ? QStringLiteral("Select saved record…") : escapeMnemonics(value));
     };
     showChoice();
     connect(&m_model, &BuilderCommandCardModel::changed, menuButton, showChoice);

@@ -4,6 +4,7 @@
 #include "builder/editor/BuilderAppStore.h"
 #include "builder/editor/BuilderEditorWidgets.h"
 #include "speech/VoiceDictationButton.h"
+#include "ui/ElidedComboBox.h"
 #include "ui/ReturnPresses.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -19,8 +20,16 @@ namespace nubo {
 
 using namespace builderEditorWidgets;
 
+namespace {
+
+// The action picker's room before a long app name is cut short with "…".
+constexpr int pickerCharacters = 16;
+constexpr int pickerMinimumWidth = 160;
+
+}  // namespace
+
 BuilderActionStep::BuilderActionStep(AIUtilityBuilderState& state, const BuilderEditorHost& host, QWidget* parent)
-    : QWidget(parent), m_state(state), m_host(host), m_picker(new QComboBox(this)),
+    : QWidget(parent), m_state(state), m_host(host), m_picker(new ElidedComboBox(pickerCharacters, this)),
       m_newName(new QLineEdit(this)), m_details(new QLineEdit(this)),
       m_add(new QPushButton(QStringLiteral("Add action"), this)), m_prefix(new QLineEdit(this)) {
     const auto theme = Theme::of(this);
@@ -36,7 +45,7 @@ BuilderActionStep::BuilderActionStep(AIUtilityBuilderState& state, const Builder
     pickRow->addWidget(bolt);
     pickRow->addWidget(new QLabel(QStringLiteral("Action"), this));
     m_picker->setAccessibleName(QStringLiteral("Action"));
-    m_picker->setMinimumWidth(160);
+    m_picker->setMinimumWidth(pickerMinimumWidth);
     pickRow->addWidget(m_picker, 1);
     pickRow->addWidget(new QLabel(QStringLiteral("or"), this));
     m_newName->setPlaceholderText(QStringLiteral("Name a new action"));

@@ -19,6 +19,7 @@
 #include "core/RunningWrite.h"
 #include "core/SessionWork.h"
 #include "media/PictureReader.h"
+#include "ui/ElidedLabel.h"
 #include "ui/FileChooser.h"
 #include "ui/FlowLayout.h"
 #include "ui/SymbolIcons.h"
@@ -56,7 +57,7 @@ Failure coverError(int code, const QString& message) { return {BuilderEditorHead
 }  // namespace
 
 BuilderEditorHeader::BuilderEditorHeader(AIUtilityBuilderState& state, const BuilderEditorHost& host, QWidget* parent)
-    : QWidget(parent), m_state(state), m_host(host), m_tile(new QLabel(this)), m_name(new QLabel(this)),
+    : QWidget(parent), m_state(state), m_host(host), m_tile(new QLabel(this)), m_name(new ElidedLabel(QString(), this)),
       m_cover(new QToolButton), m_credits(new QLineEdit) {
     const auto theme = Theme::of(this);
     auto* row = new QHBoxLayout(this);
@@ -68,7 +69,9 @@ BuilderEditorHeader::BuilderEditorHeader(AIUtilityBuilderState& state, const Bui
                               .arg(theme.css(Theme::Role::AccentFill), Theme::css(theme.named(AccentColor::pink))));
     row->addWidget(m_tile);
     auto* names = new QVBoxLayout;
-    m_name->setText(m_state.name());
+    // A long name is cut short with "…" (the whole of it in the tool tip)
+    // rather than widen the steps' column past the window.
+    m_name->setFullText(m_state.name());
     auto font = m_name->font();
     font.setBold(true);
     font.setPointSize(20);

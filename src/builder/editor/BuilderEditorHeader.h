@@ -18,6 +18,7 @@ namespace nubo {
 
 class AIUtilityBuilderState;
 class AttachmentCopy;
+class ElidedLabel;
 class FileChooser;
 
 // The editor's header: the app's icon tile and name, and the controls that set
@@ -65,7 +66,7 @@ private:
     const BuilderEditorHost& m_host;
     std::unique_ptr<FileChooser> m_ownChooser;
     QLabel* m_tile;
-    QLabel* m_name;
+    ElidedLabel* m_name;
     QToolButton* m_cover;
     QLineEdit* m_credits;
     QString m_tileShows;

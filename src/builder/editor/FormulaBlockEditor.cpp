@@ -236,7 +236,7 @@ QWidget* FormulaBlockEditor::buildRow(const QString& block, int index) {
     const auto title = formulaBlockTitle(v, block);
     if (block.startsWith(formulaBlocks::collection)) {
         auto* button = new QToolButton(row);
-        button->setText(title);
+        button->setText(escapeMnemonics(title));
         button->setAccessibleName(title);
         button->setPopupMode(QToolButton::InstantPopup);
         button->setAutoRaise(true);

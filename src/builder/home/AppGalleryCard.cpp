@@ -5,6 +5,8 @@
 #include "builder/views/CoverMedia.h"
 #include "core/BuiltInCollections.h"
 #include "ui/ElidedLabel.h"
+#include "ui/IsolatedText.h"
+#include "ui/Mnemonics.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -97,15 +99,17 @@ QString AppGalleryCard::detailsText() const {
 }
 
 AppGalleryCard::AppGalleryCard(Inputs inputs, QWidget* parent) : QAbstractButton(parent), m_inputs(std::move(inputs)) {
-    setText(m_inputs.title);
+    // The name is shown as its characters: an "&" in it makes no Alt key.
+    setText(escapeMnemonics(m_inputs.title));
+    setAccessibleName(m_inputs.title);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_inputs.action) m_inputs.action();
     });
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(cardHeight);
     setMinimumWidth(200);
-    setToolTip(m_inputs.title + u'\n' + m_inputs.description + QStringLiteral("\nUsage: ") + m_inputs.credits +
-               QStringLiteral(" credits per use"));
+    setToolTip(isolatedText(m_inputs.title) + u'\n' + isolatedText(m_inputs.description) + QStringLiteral("\nUsage: ") +
+               creditText());
     const Theme theme = Theme::of(this);
     const QColor tint = accent();
     const QColor white = theme.color(Theme::Role::OnAccent);
@@ -131,7 +135,8 @@ AppGalleryCard::AppGalleryCard(Inputs inputs, QWidget* parent) : QAbstractButton
     details->setContentsMargins(14, 14, 14, 14);
     details->setSpacing(8);
     details->addStretch();
-    TintedLabel* heading = label(m_inputs.title, m_details);
+    auto* heading = new Tinted<ElidedLabel>(m_inputs.title, 1, m_details);
+    heading->setAttribute(Qt::WA_TransparentForMouseEvents);
     setLabelLook(heading, 14, QFont::DemiBold, white);
     auto* about = new Tinted<ElidedLabel>(detailsText(), 5, m_details);
     about->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -174,7 +179,8 @@ AppGalleryCard::AppGalleryCard(Inputs inputs, QWidget* parent) : QAbstractButton
     setLabelLook(description, 12, QFont::Normal, theme.color(Theme::Role::SecondaryText));
     info->addWidget(description);
     auto* footer = new QHBoxLayout;
-    TintedLabel* category = label(m_inputs.category, this);
+    auto* category = new Tinted<ElidedLabel>(m_inputs.category, 1, this);
+    category->setAttribute(Qt::WA_TransparentForMouseEvents);
     TintedLabel* open = label(QStringLiteral("Open app  \u2197"), this);
     setLabelLook(category, 11, QFont::DemiBold, tint);
     setLabelLook(open, 11, QFont::Bold, tint);

@@ -6,6 +6,8 @@
 #include "builder/home/HomeLook.h"
 #include "core/BuiltInCollections.h"
 #include "ui/FocusRing.h"
+#include "ui/IsolatedText.h"
+#include "ui/Mnemonics.h"
 #include "ui/SidewaysWheel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -76,8 +78,10 @@ protected:
 BuilderAppTab::BuilderAppTab(const QString& name, const QString& category, bool selected, AppCoverView* media,
                              QWidget* parent)
     : QAbstractButton(parent), m_selected(selected), m_media(media) {
-    setText(name);
-    setToolTip(name + QStringLiteral(" \u00B7 ") + category);
+    // The name is shown as its characters: an "&" in it makes no Alt key.
+    setText(escapeMnemonics(name));
+    setAccessibleName(name);
+    setToolTip(isolatedText(name) + QStringLiteral(" \u00B7 ") + isolatedText(category));
     setFixedSize(BuilderAppHeader::tabWidth, BuilderAppHeader::tabHeight);
     setCursor(Qt::PointingHandCursor);
     const Theme theme = Theme::of(this);

@@ -1,6 +1,7 @@
 #include "builder/views/AppCoverGeneratorSheet.h"
 
 #include "core/BuiltInCollections.h"
+#include "ui/IsolatedText.h"
 #include "ui/ManyLineBoxes.h"
 #include "ui/MonospaceFont.h"
 #include "ui/SegmentedControl.h"
@@ -72,7 +73,8 @@ AppCoverGeneratorSheet::AppCoverGeneratorSheet(const QString& appName, const QSt
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
     titles->addWidget(titleText(QStringLiteral("Generate app cover"), this, Look::titlePoints));
-    titles->addWidget(secondaryText(QStringLiteral("Cover for ") + appName + QStringLiteral(" · uses your selected API profile"), this));
+    titles->addWidget(secondaryText(QStringLiteral("Cover for ") + isolatedText(appName) + QStringLiteral(" · uses your selected API profile"),
+                                    this));
     header->addLayout(titles, 1);
     // Closing never waits for a running generation: it finishes and saves on its own.
     auto* close = new QToolButton(this);

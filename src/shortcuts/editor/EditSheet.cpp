@@ -1,6 +1,7 @@
 #include "shortcuts/editor/EditSheet.h"
 
 #include "apps/media/MediaPreview.h"
+#include "ui/ElidedComboBox.h"
 #include "ui/FileChooser.h"
 #include "ui/Mnemonics.h"
 #include "ui/SidewaysWheel.h"
@@ -44,6 +45,8 @@ struct Look {
     static constexpr int thumbHeight = 105;
     static constexpr int thumbRadius = 8;
     static constexpr double captionScale = 0.85;
+    // The collection box's room before a long name is cut short.
+    static constexpr int groupCharacters = 16;
 };
 
 QLabel* caption(const QString& text, QWidget* parent, bool bold = false) {
@@ -166,7 +169,7 @@ void EditSheet::build() {
 
     auto* groupRow = new QHBoxLayout;
     auto* groupLabel = new QLabel(QStringLiteral("Primary collection"), content);
-    m_group = new QComboBox(content);
+    m_group = new ElidedComboBox(Look::groupCharacters, content);
     m_group->setAccessibleName(QStringLiteral("Primary collection"));
     groupLabel->setBuddy(m_group);
     m_group->addItem(QStringLiteral("Choose collection (optional)"), QString());

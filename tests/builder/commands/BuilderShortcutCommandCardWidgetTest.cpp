@@ -2,6 +2,7 @@
 
 #include "core/DB.h"
 #include "core/Defaults.h"
+#include "support/MnemonicText.h"
 #include "support/TestTime.h"
 
 #include <QComboBox>
@@ -62,6 +63,13 @@ struct BuilderShortcutCommandCardTest : ::testing::Test {
 };
 
 }  // namespace
+
+// The chosen record's alias on the record button is shown as written and makes no Alt key.
+TEST_F(BuilderShortcutCommandCardTest, TheChosenRecordIsShownAsWritten) {
+    card.model().setCommand(invoice({"r&d", ""}));
+    EXPECT_TRUE(showsLiterally(named<QToolButton>("builderRecordMenu")->text(), "r&d"))
+        << named<QToolButton>("builderRecordMenu")->text().toStdString();
+}
 
 TEST_F(BuilderShortcutCommandCardTest, FormThenBusyThenResult) {
     card.model().setCommand(invoice({"acme", ""}));

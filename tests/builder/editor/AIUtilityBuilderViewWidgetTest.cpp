@@ -19,12 +19,14 @@
 #include "support/TestImages.h"
 #include "support/TestTime.h"
 #include "ui/AccessibleControls.h"
+#include "ui/ElidedComboBox.h"
 #include "ui/ElidedLabel.h"
 
 #include "support/FakeFilePicker.h"
 #include "support/FileDialogKeys.h"
 #include "support/HeldPool.h"
 #include "support/KeyboardTab.h"
+#include "support/MnemonicText.h"
 #include "support/ScrollVisibility.h"
 #include "support/WindowActivation.h"
 #include "ui/FocusInSight.h"
@@ -273,6 +275,41 @@ TEST_F(BuilderEditorWidgetTest, TheAliasNoteKeepsItsLineInANarrowWindow) {
     EXPECT_LT(aliasNote->height(), 2 * aliasNote->fontMetrics().lineSpacing());
 }
 
+// A long app name is cut short in the header and in the Action step's picker
+// instead of widening the steps' column past the window, where it cut the
+// steps' right-hand ends off.
+TEST_F(BuilderEditorWidgetTest, ALongAppNameIsCutShortAndTheStepsKeepTheirWidth) {
+    // How far the steps reach past their column, with the app's name chosen in the Action step.
+    const auto stepsOverflow = [this](const QString& name) {
+        open(name).resize(920, 660);
+        view->section("Action")->setOpen(true);
+        view->state().edit([&](BuilderEditorValues& v) { v.actionSelection = name; });
+        settle();
+        QWidget* steps = view->findChild<BuilderEditorHeader*>()->parentWidget();
+        auto* scroll = qobject_cast<QScrollArea*>(steps->parentWidget()->parentWidget());
+        return scroll ? steps->width() - scroll->viewport()->width() : -1;
+    };
+    const int shortName = stepsOverflow("Invoice");
+    ASSERT_NE(shortName, -1);
+
+    const QString fiftyNine = "Quarterly invoice, receipt and reminder maker for agencies!";
+    ASSERT_EQ(fiftyNine.size(), 59);
+    for (const QString& name : {fiftyNine, QString("Very long name ").repeated(334).left(5000)}) {
+        EXPECT_EQ(stepsOverflow(name), shortName) << name.size();
+        auto* shown = child<ElidedLabel>(view.get(), "App name");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->text().endsWith(QChar(0x2026))) << name.size();
+        EXPECT_LE(shown->fontMetrics().horizontalAdvance(shown->text()), shown->contentsRect().width());
+        EXPECT_EQ(shown->toolTip(), name);
+        EXPECT_EQ(shown->accessibleDescription(), name);   // read after its name, "App name"
+        auto* picker = qobject_cast<ElidedComboBox*>(child<QComboBox>(view.get(), "Action"));
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->currentText(), name);
+        EXPECT_TRUE(picker->shownText().contains(QChar(0x2026))) << name.size();
+        EXPECT_EQ(picker->toolTip(), name);
+    }
+}
+
 TEST_F(BuilderEditorWidgetTest, FormulaStepShowsTheLiveResultAndCopiesTheCommand) {
     installAccessibleControls();   // as the application does at start, before any window
     defaults.setString(keys::perApp(keys::prefix, "Invoice Maker 2026!"), "invoice-maker");
@@ -402,6 +439,18 @@ TEST_F(BuilderEditorWidgetTest, RebuiltCardsKeepTheKeyboardOnTheirControl) {
     settle();
     ASSERT_EQ(editor.state().values().formulaOrder.size(), 3);
     EXPECT_EQ(QApplication::focusWidget(), removeButtons().at(1));
+}
+
+// A collection's name on its formula block is shown as written and makes no Alt key.
+TEST_F(BuilderEditorWidgetTest, AFormulaBlockShowsItsCollectionsNameAsWritten) {
+    defaults.setString(keys::perApp(keys::collections, "Invoice"), "R&D");
+    auto& editor = open("Invoice");
+    editor.section("Formula")->toggle();
+    editor.findChild<BuilderFormulaStep*>()->findChild<QToolButton*>()->click();   // "Advanced · command field order"
+    settle();
+    auto* block = child<QToolButton>(editor.findChild<FormulaBlockEditor*>(), QString::fromUtf8("Collection 1 · R&D"));
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(showsLiterally(block->text(), block->accessibleName())) << block->text().toStdString();
 }
 
 TEST_F(BuilderEditorWidgetTest, BlockDropsReorderTheStoredCommand) {

@@ -8,6 +8,7 @@
 #include "core/BuilderSettings.h"
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
+#include "support/MnemonicText.h"
 #include "support/ScrollVisibility.h"
 #include "support/TestTime.h"
 #include "ui/ElidedLabel.h"
@@ -15,6 +16,7 @@
 #include "ui/LoopingVideoCover.h"
 #include "support/TestVideoClip.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -106,10 +108,12 @@ TEST(AppGalleryCard, CreditAndDescriptionTexts) {
         QString credits, description, cost, credit, tooltip, line, details;
     };
     const Case cases[] = {
-        {"1", "", "1 cr/use", "1 credit per use", "Quote\n\nUsage: 1 credits per use", "Open to configure this app.",
-         "Open this app to see its inputs and output details."},
-        {"5", "Prices fast", "5 cr/use", "5 credits per use", "Quote\nPrices fast\nUsage: 5 credits per use",
-         "Prices fast", "Prices fast"},
+        {"1", "", "1 cr/use", "1 credit per use", "\u2068Quote\u2069\n\u2068\u2069\nUsage: 1 credit per use",
+         "Open to configure this app.", "Open this app to see its inputs and output details."},
+        // A direction mark in the description turns only the description, not the usage line after it.
+        {"5", "Prices \u202Efast", "5 cr/use", "5 credits per use",
+         "\u2068Quote\u2069\n\u2068Prices \u202Efast\u2069\nUsage: 5 credits per use", "Prices \u202Efast",
+         "Prices \u202Efast"},
     };
     for (const Case& c : cases) {
         std::unique_ptr<AppGalleryCard> card(makeCard("", c.credits, c.description));
@@ -122,6 +126,21 @@ TEST(AppGalleryCard, CreditAndDescriptionTexts) {
         bool described = false;
         for (const ElidedLabel* label : card->findChildren<ElidedLabel*>()) described |= label->fullText() == c.line;
         EXPECT_TRUE(described) << c.line.toStdString();
+    }
+}
+
+// An app's name on its card and its tab is shown as its characters, makes no
+// Alt key, and is what a screen reader hears.
+TEST(AppGalleryCard, NamesOnCardsAndTabsAreTheirCharacters) {
+    for (const QString name : {"R&D Quotes", "Tom &amp; Jerry"}) {
+        AppGalleryCard card({name, "", "", "Sales & CRM", "star.fill", "", "", "1", {}, {}});
+        BuilderAppTab tab(name, "Sales & CRM", false, new AppCoverView({}, {}));
+        for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{&card, &tab}) {
+            EXPECT_TRUE(showsLiterally(button->text(), name)) << button->text().toStdString();
+            QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(button);
+            ASSERT_NE(heard, nullptr);
+            EXPECT_EQ(heard->text(QAccessible::Name), name);
+        }
     }
 }
 
@@ -275,7 +294,7 @@ TEST_F(BuilderHome, FirstVisitOpensTheCollectionBuilderAndTabsMarkOnlyTheExactNa
     builderSettings::currentApp.write(defaults, "Quote Maker");
     settle();
     for (BuilderAppTab* tab : workspace->header()->tabs()) EXPECT_FALSE(tab->isSelectedTab()) << tab->text().toStdString();
-    EXPECT_EQ(workspace->header()->tabs().last()->toolTip(), "quote maker \u00B7 Sales & CRM");
+    EXPECT_EQ(workspace->header()->tabs().last()->toolTip(), "\u2068quote maker\u2069 \u00B7 \u2068Sales & CRM\u2069");
 }
 
 TEST_F(BuilderHome, TabThumbnailsFollowCoversAndTheIconNotificationRebuildsThem) {

@@ -162,6 +162,15 @@ TEST_F(CoverSheetTest, ComposesThePromptFromNameAndDescription) {
                         .contains(QStringLiteral("App purpose: A helpful personal productivity app.")));
 }
 
+// The app's name is set apart in the subtitle, so a direction mark in it turns only the name.
+TEST_F(CoverSheetTest, TheSubtitleSetsTheAppsNameApart) {
+    const auto sheet = open(QStringLiteral("OpenAI"), QStringLiteral("k"));
+    QStringList texts;
+    for (const QLabel* label : sheet->findChildren<QLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.contains(QString::fromUtf8("Cover for \u2068 Bill \u2069 \u00B7 uses your selected API profile")))
+        << texts.join(" | ").toStdString();
+}
+
 TEST_F(CoverSheetTest, GenerateIsEnabledOnlyWhenItCanWork) {
     struct Case { const char* provider; const char* key; const char* format; const char* prompt; bool enabled; bool warning; };
     const Case cases[] = {

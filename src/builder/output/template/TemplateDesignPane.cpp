@@ -22,6 +22,7 @@
 #include "ui/ElidedLabel.h"
 #include "ui/FileChooser.h"
 #include "ui/FlowLayout.h"
+#include "ui/Mnemonics.h"
 #include "ui/SidewaysWheel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -417,7 +418,7 @@ void TemplateDesignPane::showChips(const QStringList& chips, const QString& sele
         auto* chip = new QToolButton(m_chipRow->parentWidget());
         chip->setObjectName(QStringLiteral("templateChip"));
         chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        chip->setText(name);
+        chip->setText(escapeMnemonics(name));   // a saved template's name, shown as written
         chip->setAccessibleName(name);
         chip->setCheckable(true);
         chip->setChecked(isSelected);

@@ -3,6 +3,7 @@
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMimeDatabase>
 
@@ -16,6 +17,7 @@ constexpr std::initializer_list<int> iconSizes{16, 24, 32, 48};
 const QString folderSymbol = QStringLiteral("folder.fill");
 const QString fileSymbol = QStringLiteral("doc.fill");
 const QString driveSymbol = QStringLiteral("internaldrive");
+const QString homeSymbol = QStringLiteral("house");
 
 // The symbol of a file's type, the most particular first.
 QString symbolForType(const QMimeType& type) {
@@ -40,10 +42,10 @@ QString symbolForType(const QMimeType& type) {
 
 }  // namespace
 
-SymbolFileIcons::SymbolFileIcons(const Theme& theme) {
+SymbolFileIcons::SymbolFileIcons(const Theme& theme) : m_home(QDir::homePath()) {
     const QColor folders = theme.color(Theme::Role::Accent);
     const QColor files = theme.color(Theme::Role::SecondaryText);
-    for (const QString& name : {folderSymbol, driveSymbol, QStringLiteral("desktopcomputer"),
+    for (const QString& name : {folderSymbol, driveSymbol, homeSymbol, QStringLiteral("desktopcomputer"),
                                 QStringLiteral("macwindow.on.rectangle"), QStringLiteral("network"),
                                 QStringLiteral("trash")})
         m_icons.insert(name, symbolIcon(name, folders, iconSizes));
@@ -71,7 +73,7 @@ QIcon SymbolFileIcons::icon(IconType type) const {
 
 QIcon SymbolFileIcons::icon(const QFileInfo& info) const {
     if (info.isRoot()) return symbol(driveSymbol);
-    if (info.isDir()) return symbol(folderSymbol);
+    if (info.isDir()) return symbol(info.absoluteFilePath() == m_home ? homeSymbol : folderSymbol);
     // The database is safe to ask from the file list's worker thread.
     static const QMimeDatabase types;
     return symbol(symbolForType(types.mimeTypeForFile(info, QMimeDatabase::MatchExtension)));

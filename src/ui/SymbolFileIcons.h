@@ -26,6 +26,7 @@ public:
 private:
     QIcon symbol(const QString& name) const;
 
+    QString m_home;
     QHash<QString, QIcon> m_icons;   // by symbol name
 };
 

@@ -138,6 +138,9 @@ private:
 }  // namespace
 
 void installBundledIcons() {
+    // Qt's own dialogs: a desktop's native one (GTK's, through its platform
+    // theme) draws its icons from the desktop's theme, inside this process.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QIcon::setThemeSearchPaths({bundledIconFolder});
     QIcon::setFallbackSearchPaths({bundledIconFolder});
     QApplication::setStyle(new BundledIconStyle(QApplication::style()->name()));

@@ -40,9 +40,6 @@ int DialogFileChooser::run(QFileDialog& dialog, QWidget* parent) {
     // The control the user opened the dialog from, read before the dialog takes the keyboard.
     QPointer<QWidget> opener = QApplication::focusWidget();
     QPointer<QWidget> window = opener ? opener->window() : parent ? parent->window() : nullptr;
-    // Qt's own dialog, whose icons are the bundled ones: a desktop's native
-    // dialog draws its own from the desktop's icon theme, inside this process.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setIconProvider(&fileIcons(Theme::of(&dialog)));
     const int answer = dialog.exec();
     dialog.hide();

@@ -66,7 +66,8 @@ const QHash<QString, QStringList>& askedNames() {
     return names;
 }
 
-// A picture that would cost a decode: every file below holds it.
+// Every file below holds this picture. Any opening of one counts, so it need
+// not be large: a program would put one of 8000 x 8000 there.
 QByteArray picture() {
     QImage image(256, 256, QImage::Format_RGB32);
     image.fill(Qt::magenta);

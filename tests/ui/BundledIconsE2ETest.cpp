@@ -13,11 +13,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileSystemModel>
 #include <QIcon>
 #include <QImage>
 #include <QMessageBox>
 #include <QSet>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -225,6 +227,28 @@ TEST(BundledIconsE2E, TheFileDialogOpensNoPictureOfTheDesktopsTheme) {
     DialogFileChooser chooser;
     EXPECT_EQ(chooser.openFile(QStringLiteral("Import CSV"), folder.path(), QStringLiteral("All files (*)")), QString());
     EXPECT_TRUE(shown);
+    const QStringList opened = theme.opened();
+    EXPECT_TRUE(opened.isEmpty()) << qPrintable(opened.join(u'\n'));
+}
+
+// Beyond the dialogs: whatever else asks Qt for a theme icon by name, a
+// standard icon of the style or a default file icon finds no picture there.
+TEST(BundledIconsE2E, NoIconQtLooksUpOpensAPictureOfTheDesktopsTheme) {
+    DesktopIconTheme theme;
+    ASSERT_TRUE(theme.ready());
+    for (const QStringList& names : askedNames())
+        for (const QString& name : names) QIcon::fromTheme(name).pixmap(48);
+    for (int pixmap = 0; pixmap < QStyle::NStandardPixmap; ++pixmap) {
+        QApplication::style()->standardIcon(QStyle::StandardPixmap(pixmap)).pixmap(48);
+        QApplication::style()->standardPixmap(QStyle::StandardPixmap(pixmap));
+    }
+    const QFileIconProvider files;
+    for (const QString& path : {QDir::homePath(), QDir::rootPath(), QDir::tempPath()}) files.icon(QFileInfo(path)).pixmap(48);
+    for (const QFileIconProvider::IconType type : {QFileIconProvider::Computer, QFileIconProvider::Desktop,
+                                                   QFileIconProvider::Trashcan, QFileIconProvider::Network,
+                                                   QFileIconProvider::Drive, QFileIconProvider::Folder,
+                                                   QFileIconProvider::File})
+        files.icon(type).pixmap(48);
     const QStringList opened = theme.opened();
     EXPECT_TRUE(opened.isEmpty()) << qPrintable(opened.join(u'\n'));
 }

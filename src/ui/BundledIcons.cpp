@@ -9,7 +9,8 @@
 #include <QProxyStyle>
 #include <QThread>
 
-#include <iterator>
+#include <initializer_list>
+#include <utility>
 
 namespace nubo {
 

@@ -14,6 +14,7 @@
 #include "trigger/LiveTokens.h"
 #include "trigger/NuboAppDelegate.h"
 #include "ui/AccessibleControls.h"
+#include "ui/BundledIcons.h"
 #include "ui/ManyLineBoxes.h"
 #include "ui/PlainTextLabels.h"
 #include "ui/DeleteOutsideLoops.h"
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
     nubo::installReturnPresses();
     // Before the first label is given a text: names and titles from outside are shown as written.
     nubo::installPlainTextLabels();
+    // Before the first window: Qt draws its own icons from the bundle, never the desktop's pictures.
+    nubo::installBundledIcons();
     QApplication::setApplicationName(QStringLiteral("Nubo"));
     QApplication::setOrganizationName(QStringLiteral("Nubo"));
     QApplication::setDesktopFileName(QStringLiteral("nubo"));

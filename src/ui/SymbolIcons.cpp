@@ -291,6 +291,27 @@ const QHash<QString, char16_t>& glyphTable() {
         {QStringLiteral("doc.richtext"), 0xe873},             // description
         {QStringLiteral("doc.questionmark"), 0xe887},         // help
         {QStringLiteral("eye.fill"), 0xe8f4},                 // visibility
+        // The symbols of Qt's own message boxes, dialog buttons and file dialogs.
+        {QStringLiteral("xmark.octagon.fill"), 0xe000},       // error
+        {QStringLiteral("questionmark.circle.fill"), 0xe887},   // help
+        {QStringLiteral("desktopcomputer"), 0xe30a},          // computer
+        {QStringLiteral("internaldrive"), 0xe1db},            // storage
+        {QStringLiteral("opticaldisc"), 0xe019},              // album
+        {QStringLiteral("externaldrive"), 0xe1e0},            // usb
+        {QStringLiteral("house"), 0xe88a},                    // home
+        {QStringLiteral("arrow.up"), 0xe5d8},                 // arrow_upward
+        {QStringLiteral("arrow.down"), 0xe5db},               // arrow_downward
+        {QStringLiteral("arrow.left"), 0xe5c4},               // arrow_back
+        {QStringLiteral("list.bullet"), 0xe8ef},              // view_list
+        {QStringLiteral("doc.zipper"), 0xeb2c},               // folder_zip
+        {QStringLiteral("chevron.left.forwardslash.chevron.right"), 0xe86f},   // code
+        {QStringLiteral("stop.fill"), 0xe047},                // stop
+        {QStringLiteral("forward.end.fill"), 0xe044},         // skip_next
+        {QStringLiteral("backward.end.fill"), 0xe045},        // skip_previous
+        {QStringLiteral("forward.fill"), 0xe01f},             // fast_forward
+        {QStringLiteral("backward.fill"), 0xe020},            // fast_rewind
+        {QStringLiteral("speaker.wave.2.fill"), 0xe050},      // volume_up
+        {QStringLiteral("speaker.slash.fill"), 0xe04f},       // volume_off
     };
     return table;
 }
@@ -325,9 +346,9 @@ QFont symbolFont(int pixelSize) {
     return font;
 }
 
-QIcon symbolIcon(const QString& name, const QColor& color, int pixelSize) {
-    const QString glyph = symbolGlyph(name);
-    if (glyph.isEmpty() || !symbolFontAvailable()) return {};
+namespace {
+
+QPixmap glyphPixmap(const QString& glyph, const QColor& color, int pixelSize) {
     QPixmap pixmap(pixelSize * 2, pixelSize * 2);
     pixmap.setDevicePixelRatio(2);
     pixmap.fill(Qt::transparent);
@@ -336,7 +357,21 @@ QIcon symbolIcon(const QString& name, const QColor& color, int pixelSize) {
     painter.setPen(color);
     painter.drawText(QRectF(0, 0, pixelSize, pixelSize), Qt::AlignCenter, glyph);
     painter.end();
-    return QIcon(pixmap);
+    return pixmap;
+}
+
+}  // namespace
+
+QIcon symbolIcon(const QString& name, const QColor& color, int pixelSize) {
+    return symbolIcon(name, color, {pixelSize});
+}
+
+QIcon symbolIcon(const QString& name, const QColor& color, std::initializer_list<int> pixelSizes) {
+    const QString glyph = symbolGlyph(name);
+    if (glyph.isEmpty() || !symbolFontAvailable()) return {};
+    QIcon icon;
+    for (const int size : pixelSizes) icon.addPixmap(glyphPixmap(glyph, color, size));
+    return icon;
 }
 
 }  // namespace nubo

@@ -5,6 +5,8 @@
 #include <QIcon>
 #include <QString>
 
+#include <initializer_list>
+
 namespace nubo {
 
 // Symbol names stay data (they are stored and matched); they are drawn with
@@ -18,5 +20,8 @@ QFont symbolFont(int pixelSize);
 bool symbolFontAvailable();
 // The symbol drawn in `color`; a null icon when the name has no glyph.
 QIcon symbolIcon(const QString& name, const QColor& color, int pixelSize = 18);
+// The same, drawn at each of `pixelSizes`: for icons that Qt's own widgets
+// show at sizes of their choosing (a message box's symbol, a file list's).
+QIcon symbolIcon(const QString& name, const QColor& color, std::initializer_list<int> pixelSizes);
 
 }  // namespace nubo

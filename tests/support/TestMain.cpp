@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 #ifdef NUBO_TEST_GUI
+#include "ui/BundledIcons.h"
 #include "ui/PlainTextLabels.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // As the application does at start: widgets are tested as they are shown there.
     nubo::installPlainTextLabels();
+    nubo::installBundledIcons();
 #else
     QCoreApplication app(argc, argv);
 #endif

@@ -21,13 +21,17 @@ constexpr qsizetype unitsPerPixel = 4;
 // Lines measured at most, for callers that ask for every line there is.
 constexpr int manyLines = 64;
 
-// Embeddings, overrides and isolates: the marks that turn the text after them.
+// Embeddings, overrides and isolates that turn the text after them: those
+// outside any isolate the text closes itself (one already set apart turns nothing).
 bool turnsDirection(const QString& text) {
+    int open = 0;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if ((u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069)) return true;
+        if (u >= 0x2066 && u <= 0x2068) ++open;
+        else if (u == 0x2069 && open-- == 0) return true;
+        else if (u >= 0x202A && u <= 0x202E && open == 0) return true;
     }
-    return false;
+    return open > 0;
 }
 
 // `text` cut after `size` code units at a grapheme boundary, "…" if it was cut.

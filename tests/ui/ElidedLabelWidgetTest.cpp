@@ -112,6 +112,7 @@ TEST(ElidedLabel, ManyRowsOfHugeNamesLayOut) {
         page.resize(width, 660);
         QCoreApplication::processEvents();
         EXPECT_LE(page.minimumSizeHint().width(), width) << width;
+        EXPECT_LT(page.sizeHint().width(), 20000) << width;
     }
 }
 

@@ -621,3 +621,11 @@ TEST_F(LayoutWalk, StrangersWordsLeaveEveryPageWithinTheWindow) {
         },
         {QSize(MainView::minimumWidth, MainView::minimumHeight)});
 }
+
+// A builder app named by a stranger opens its editor within the window too.
+// Off until the editor's header cuts a long app name short (being fixed beside this).
+TEST_F(LayoutWalk, DISABLED_AStrangersAppNameKeepsTheBuilderEditorWithinTheWindow) {
+    showBuilderApp(QStringLiteral("R&D <b>Bold</b> abc\u202Exyz ") + QString(300, u'a'));
+    const QStringList faults = viewsWiderThanTheWindow(view.get());
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n  ")).toStdString();
+}

@@ -6,6 +6,7 @@
 #include "builder/home/HomeLook.h"
 #include "core/BuiltInCollections.h"
 #include "ui/FocusRing.h"
+#include "ui/ElidedLabel.h"
 #include "ui/SidewaysWheel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -77,7 +78,7 @@ BuilderAppTab::BuilderAppTab(const QString& name, const QString& category, bool 
                              QWidget* parent)
     : QAbstractButton(parent), m_selected(selected), m_media(media) {
     setText(name);
-    setToolTip(name + QStringLiteral(" \u00B7 ") + category);
+    setToolTip(ElidedLabel::toolTipText(ElidedLabel::setApart(name) + QStringLiteral(" \u00B7 ") + category));
     setFixedSize(BuilderAppHeader::tabWidth, BuilderAppHeader::tabHeight);
     setCursor(Qt::PointingHandCursor);
     const Theme theme = Theme::of(this);
@@ -94,7 +95,7 @@ BuilderAppTab::BuilderAppTab(const QString& name, const QString& category, bool 
     column->setSpacing(4);
     auto* title = label(name, 12, {}, this);
     title->setMaximumWidth(BuilderAppHeader::tabWidth - 16 - 10 - thumbnailWidth);
-    title->setText(title->fontMetrics().elidedText(name, Qt::ElideRight, title->maximumWidth()));
+    title->setText(ElidedLabel::setApart(ElidedLabel::elidedText(name, title->font(), title->maximumWidth(), 1)));
     const QColor categoryColour =
         selected ? theme.named(AccentColor::purple) : theme.color(Theme::Role::SecondaryText);
     column->addWidget(title);

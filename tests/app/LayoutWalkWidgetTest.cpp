@@ -313,6 +313,40 @@ QStringList viewsWiderThanTheWindow(QWidget* window) {
     return faults;
 }
 
+// True where `styleSheet` holds a declaration outside any rule: one that
+// applies to every widget it reaches, a tool tip's label among them.
+bool hasBareDeclarations(const QString& styleSheet) {
+    int depth = 0;
+    for (qsizetype at = 0; at < styleSheet.size(); ++at) {
+        const QChar c = styleSheet.at(at);
+        if (c == u'{') ++depth;
+        else if (c == u'}') --depth;
+        else if (depth == 0 && c == u':') {
+            // "QToolButton:hover {" names a state of a selector; a bare declaration ends in ";" or the sheet's end.
+            const qsizetype brace = styleSheet.indexOf(u'{', at);
+            const qsizetype semicolon = styleSheet.indexOf(u';', at);
+            if (brace < 0 || (semicolon >= 0 && semicolon < brace)) return true;
+        }
+    }
+    return false;
+}
+
+// Shown widgets with a tool tip whose label would take a style sheet of
+// theirs or of a parent's, rules without a selector reaching it too.
+QStringList toolTipsTakingAStyle(QWidget* window) {
+    QStringList faults;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || widget->toolTip().isEmpty()) continue;
+        for (const QWidget* at = widget; at; at = at->parentWidget())
+            if (hasBareDeclarations(at->styleSheet())) {
+                faults << QStringLiteral("%1 takes \"%2\" of %3").arg(layoutWalkName(widget).left(80), at->styleSheet().left(80),
+                                                                      layoutWalkName(at).left(80));
+                break;
+            }
+    }
+    return faults;
+}
+
 class LayoutWalk : public ::testing::Test, protected test::TestApplication {
 protected:
     void SetUp() override {
@@ -341,6 +375,26 @@ protected:
         if (auto* editor = view->findChild<AIUtilityBuilderView*>())
             editor->state().edit([](BuilderEditorValues& v) { v.output = QStringLiteral("Bill for Ada: 450.00"); });
         QCoreApplication::processEvents();
+    }
+    // A profile of strangers' words: a million-character name and text, codes
+    // of hundreds of characters, markup, "&" and a right-to-left override, in
+    // names and in collections. Shown once My shortcuts lists it.
+    void loadStrangersProfile() {
+        const QString huge = QStringLiteral("data:text/plain,") + QString(1'000'000, u'A');
+        const QString markup = QStringLiteral("<b>Bold</b> <img src=\"missing.png\"> R&D &amp; more");
+        const QString turned = QStringLiteral("abc\u202Exyz ") + QString(200, u'w');
+        const QString longCollection = QStringLiteral("Collection ") + QString(300, u'c');
+        app->db().setCollections({longCollection, turned, markup});
+        app->db().setClips({
+            Clip{.key = QStringLiteral("/huge"), .name = huge, .text = huge, .group = longCollection},
+            Clip{.key = QStringLiteral("/") + QString(300, u'k'), .name = QString(300, u'n'), .text = "text", .group = turned},
+            Clip{.key = QStringLiteral("/r&d<b>"), .name = markup, .text = markup, .group = markup,
+                 .groups = QStringList{markup, longCollection, turned}},
+            Clip{.key = QStringLiteral("/abc\u202Exyz"), .name = turned, .text = turned, .group = turned},
+        });
+        view->resize(MainView::minimumWidth, MainView::minimumHeight);
+        showSection(QStringLiteral("My shortcuts"));
+        ASSERT_TRUE(test::waitFor([&] { return view->findChildren<ShortcutRow*>().size() == 4; })) << "the profile never showed";
     }
     // Runs `check` on every section page at each of `sizes`, and once more at
     // the smallest size with the browser panel open beside the page.
@@ -593,25 +647,9 @@ TEST_F(LayoutWalk, EveryShownCharacterHasAGlyph) {
     }
 }
 
-// A profile of strangers' words: a million-character name and text, codes of
-// hundreds of characters, markup, "&" and a right-to-left override, in names
-// and in collections. Every page at the smallest window stays within it.
+// With a profile of strangers' words, every page at the smallest window stays within it.
 TEST_F(LayoutWalk, StrangersWordsLeaveEveryPageWithinTheWindow) {
-    const QString huge = QStringLiteral("data:text/plain,") + QString(1'000'000, u'A');
-    const QString markup = QStringLiteral("<b>Bold</b> <img src=\"missing.png\"> R&D &amp; more");
-    const QString turned = QStringLiteral("abc\u202Exyz ") + QString(200, u'w');
-    const QString longCollection = QStringLiteral("Collection ") + QString(300, u'c');
-    app->db().setCollections({longCollection, turned, markup});
-    app->db().setClips({
-        Clip{.key = QStringLiteral("/huge"), .name = huge, .text = huge, .group = longCollection},
-        Clip{.key = QStringLiteral("/") + QString(300, u'k'), .name = QString(300, u'n'), .text = "text", .group = turned},
-        Clip{.key = QStringLiteral("/r&d<b>"), .name = markup, .text = markup, .group = markup,
-             .groups = QStringList{markup, longCollection, turned}},
-        Clip{.key = QStringLiteral("/abc\u202Exyz"), .name = turned, .text = turned, .group = turned},
-    });
-    view->resize(MainView::minimumWidth, MainView::minimumHeight);
-    showSection(QStringLiteral("My shortcuts"));
-    ASSERT_TRUE(test::waitFor([&] { return view->findChildren<ShortcutRow*>().size() == 4; })) << "the profile never showed";
+    loadStrangersProfile();
     // These two pages are wider than the smallest window with any profile;
     // their check is switched on with their own fix.
     const QStringList widerWithAnyProfile{QStringLiteral("Marketplace"), QStringLiteral("Nubo Studio")};
@@ -628,4 +666,12 @@ TEST_F(LayoutWalk, DISABLED_AStrangersAppNameKeepsTheBuilderEditorWithinTheWindo
     showBuilderApp(QStringLiteral("R&D <b>Bold</b> abc\u202Exyz ") + QString(300, u'a'));
     const QStringList faults = viewsWiderThanTheWindow(view.get());
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n  ")).toStdString();
+}
+
+// A tool tip is often the only place a cut text can be read whole: on a
+// desktop without a compositor it must look like a tool tip, so no style sheet
+// it would take (its widget's or a parent's) has rules without a selector.
+TEST_F(LayoutWalk, EveryToolTipKeepsItsOwnLook) {
+    loadStrangersProfile();
+    everyPage(toolTipsTakingAStyle, {QSize(MainView::minimumWidth, MainView::minimumHeight)});
 }

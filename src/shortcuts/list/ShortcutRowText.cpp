@@ -2,7 +2,7 @@
 
 
 #include "core/CountText.h"
-#include "ui/ElidedLabel.h"
+#include "ui/IsolatedText.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -10,13 +10,12 @@
 namespace nubo {
 
 QString shortcutRowSummary(const Clip& clip) {
-    // The address and the name are a stranger's words in our sentence: their direction marks stay theirs.
-    if (clip.webURL)
-        return QStringLiteral("Open ") + ElidedLabel::setApart(*clip.webURL) + QStringLiteral(" in Nubo Browser");
+    // The address and the name are a stranger's words in our sentence: their direction stays theirs.
+    if (clip.webURL) return QStringLiteral("Open ") + isolatedText(*clip.webURL) + QStringLiteral(" in Nubo Browser");
     if (clip.appBundleIdentifier) {
         // A name that already says "Open" (the own launch shortcut's "Open Nubo") is not opened twice.
         const bool saysOpen = clip.name.startsWith(QLatin1String("Open "), Qt::CaseInsensitive);
-        const QString name = ElidedLabel::setApart(clip.name);
+        const QString name = isolatedText(clip.name);
         return (saysOpen ? name : QStringLiteral("Open ") + name) + QStringLiteral(" on this computer");
     }
     if (!clip.text.isEmpty()) return clip.text;
@@ -31,7 +30,7 @@ QString shortcutRowAttachments(const Clip& clip) {
 
 QString shortcutRowCollections(const Clip& clip) {
     QStringList names = clip.allGroups();
-    for (QString& name : names) name = ElidedLabel::setApart(name);   // one name's marks never turn the next
+    for (QString& name : names) name = isolatedText(name);   // one name's direction never turns the next
     return names.join(QStringLiteral(", "));
 }
 

@@ -147,7 +147,8 @@ QString ElidedLabel::elidedText(const QString& whole, const QFont& font, int wid
 }
 
 // One line: the label's own hint (frame, margins and any style padding) for the
-// whole text. More lines: the word-wrapped label's own hint.
+// whole text, as far as a screen's line of it. More lines: the word-wrapped
+// label's own hint for what it shows.
 QSize ElidedLabel::sizeHint() const {
     const QSize shown = QLabel::sizeHint();
     if (m_maxLines > 1) return shown;

@@ -273,7 +273,7 @@ TEST(StatCardLayout, LongValuesWrapInANarrowRow) {
 
 // A right-to-left override in a stranger's name, collection or address turns
 // only that text: every place the row puts it sets it apart.
-TEST(ShortcutRowText, SetsApartAStrangersDirectionMarks) {
+TEST(ShortcutRow, SetsApartAStrangersDirectionMarks) {
     const QString turned = QStringLiteral("abc\u202Exyz");
     const QString isolated = QStringLiteral("\u2068abc\u202Exyz\u2069");
     Clip clip{.key = "/rlo", .name = turned, .text = "text", .group = turned};
@@ -290,7 +290,7 @@ TEST(ShortcutRowText, SetsApartAStrangersDirectionMarks) {
 
 // The collections badge's tool tip is the only place its whole text can be
 // read on the row: it keeps the tool tip's own look, not the badge's.
-TEST(ShortcutRowLook, ACutBadgesToolTipDrawsAsAToolTip) {
+TEST(ShortcutRow, ACutBadgesToolTipDrawsAsAToolTip) {
     Clip clip{.key = "/tip", .name = "Tip", .text = "text", .group = QStringLiteral("A collection with a long name ").repeated(4)};
     ShortcutRow row(clip, false, false, nullptr);
     row.resize(900, 90);

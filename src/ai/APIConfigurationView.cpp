@@ -208,7 +208,8 @@ QWidget* APIConfigurationView::makeCard(int index) {
     texts->addWidget(detail);
     auto* pricing = new ElidedLabel(profile.pricingHelp(), card);
     pricing->setObjectName(QStringLiteral("pricing"));
-    pricing->setStyleSheet(secondaryStyle(card));
+    // Named: a cut price line shows its whole text in a tool tip, which would take a bare rule too.
+    pricing->setStyleSheet(QStringLiteral("#pricing { %1 }").arg(secondaryStyle(card)));
     pricing->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     texts->addWidget(pricing);
     top->addLayout(texts, 1);

@@ -240,7 +240,7 @@ protected:
             p.setPen(color);
             const QFontMetrics metrics(font);
             p.drawText(QRect(inner.left(), y, inner.width(), metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                       metrics.elidedText(s, Qt::ElideRight, inner.width()));
+                       ElidedLabel::elidedText(s, font, inner.width(), 1));
             y += metrics.height() + 3;
         };
         line(m_profile.name, pointFont(this, 10.5, QFont::Bold), text);

@@ -2,6 +2,7 @@
 
 #include "collections/CollectionListModel.h"
 #include "collections/CollectionLook.h"
+#include "ui/ElidedLabel.h"
 #include "ui/RowChoice.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -73,12 +74,12 @@ void CollectionListDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     painter->setFont(nameFont);
     painter->setPen(option.palette.color(QPalette::Text));
     painter->drawText(QRect(x, top, textWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(nameFont).elidedText(index.data().toString(), Qt::ElideRight, textWidth));
+                      ElidedLabel::elidedText(index.data().toString(), nameFont, textWidth, 1));
     painter->setFont(categoryFont);
     painter->setPen(builtIn ? accent : theme.color(Theme::Role::SecondaryText));
     painter->drawText(QRect(x, top + nameHeight + 2, textWidth, categoryHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(categoryFont)
-                          .elidedText(index.data(CollectionListModel::CategoryRole).toString(), Qt::ElideRight, textWidth));
+                      ElidedLabel::elidedText(index.data(CollectionListModel::CategoryRole).toString(), categoryFont,
+                                              textWidth, 1));
     paintRowFocus(painter, option, QRectF(rect), Look::radius);
     painter->restore();
 }

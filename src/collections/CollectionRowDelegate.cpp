@@ -4,6 +4,7 @@
 #include "collections/CollectionRowText.h"
 #include "collections/CollectionRowsModel.h"
 #include "core/TriggerGrammar.h"
+#include "ui/ElidedLabel.h"
 #include "ui/MonospaceFont.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -51,8 +52,11 @@ const CollectionRowsModel* rowsOf(const QModelIndex& index) {
 QRect inner(const QRect& rect) { return rect.adjusted(Look::padding, Look::padding, -Look::padding, -Look::padding); }
 
 // Draws up to `lines` wrapped lines of `text` in `rect`, eliding the last.
-void drawWrapped(QPainter* painter, const QRect& rect, const QString& text, const QFont& font, int lines) {
+void drawWrapped(QPainter* painter, const QRect& rect, const QString& whole, const QFont& font, int lines) {
     const QFontMetrics metrics(font);
+    // Only what the lines could show is laid out: a stranger's text may run to millions of characters.
+    QString text = ElidedLabel::fittingPrefix(whole, font, rect.width() * lines);
+    if (text.size() < whole.size()) text += QStringLiteral("…");
     if (!text.contains(u'\n') && metrics.horizontalAdvance(text) <= rect.width()) {   // one line: no layout needed
         painter->drawText(QRect(rect.left(), rect.top(), rect.width(), metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                           text);
@@ -239,13 +243,14 @@ void CollectionRowDelegate::paintShortcut(QPainter* painter, const Theme& theme,
         font.setWeight(QFont::DemiBold);
         return font;
     }();
-    const QString code = displayTrigger(clip.key);
+    const QRect edit = partRect(Part::Edit, rect, index);
+    // A code from a CSV or a package may be as long as it likes: only what half the row could show is measured.
+    const QString code = ElidedLabel::fittingPrefix(displayTrigger(clip.key), codeFont, std::max(0, (edit.left() - x) / 2));
     painter->setFont(codeFont);
     // Measured in the font as the painter draws it, and rounded up: a code whose
     // advance was rounded down would be cut by the fraction of a pixel it lacks.
     const QFontMetricsF codeMetrics(painter->font(), painter->device());
     const int codeWidth = std::max(Look::codeMinWidth, paintedWidth(painter, painter->font(), code));
-    const QRect edit = partRect(Part::Edit, rect, index);
     const int codeRoom = std::min(codeWidth, std::max(0, (edit.left() - x) / 2));
     painter->setPen(collectionAccent(theme));
     painter->drawText(QRect(x, area.top(), codeRoom, area.height()), Qt::AlignLeft | Qt::AlignVCenter,
@@ -261,7 +266,7 @@ void CollectionRowDelegate::paintShortcut(QPainter* painter, const Theme& theme,
     painter->setPen(theme.color(Theme::Role::Text));
     const int nameHeight = QFontMetrics(nameFont).height();
     painter->drawText(QRect(x, y, width, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(nameFont).elidedText(clip.name, Qt::ElideRight, width));
+                      ElidedLabel::elidedText(clip.name, nameFont, width, 1));
     y += nameHeight;
     painter->setFont(categoryFont);
     painter->setPen(theme.color(Theme::Role::SecondaryText));
@@ -294,19 +299,21 @@ void CollectionRowDelegate::paintRecord(QPainter* painter, const Theme& theme, c
     }();
     const QFontMetrics nameMetrics(nameFont), aliasMetrics(aliasFont);
     int y = area.top();
-    const QString name = nameMetrics.elidedText(record.name, Qt::ElideRight, width * 2 / 3);
+    const QString name = ElidedLabel::elidedText(record.name, nameFont, width * 2 / 3, 1);
     painter->setFont(nameFont);
     painter->setPen(theme.color(Theme::Role::Text));
     painter->drawText(QRect(x, y, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
     const int pillLeft = x + nameMetrics.horizontalAdvance(name) + 8;
-    const int pillWidth = std::min(aliasMetrics.horizontalAdvance(record.alias) + 12, std::max(0, x + width - pillLeft));
+    const int pillRoom = std::max(0, x + width - pillLeft);
+    const QString alias = ElidedLabel::fittingPrefix(record.alias, aliasFont, pillRoom);
+    const int pillWidth = std::min(aliasMetrics.horizontalAdvance(alias) + 12, pillRoom);
     const QRect pill(pillLeft, y + (nameMetrics.height() - aliasMetrics.height() - 4) / 2, pillWidth, aliasMetrics.height() + 4);
     painter->setPen(Qt::NoPen);
     painter->setBrush(tinted(collectionAccent(theme), Look::pillTint));
     painter->drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
     painter->setFont(aliasFont);
     painter->setPen(collectionAccent(theme));
-    painter->drawText(pill, Qt::AlignCenter, aliasMetrics.elidedText(record.alias, Qt::ElideRight, std::max(0, pill.width() - 8)));
+    painter->drawText(pill, Qt::AlignCenter, ElidedLabel::elidedText(record.alias, aliasFont, std::max(0, pill.width() - 8), 1));
     y += nameMetrics.height() + 2;
 
     const QFont textFont = collectionFont(Look::textSize);

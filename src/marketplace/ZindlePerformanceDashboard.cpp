@@ -187,8 +187,10 @@ QPushButton* quickAction(const QString& title, const QString& symbol, const QLis
     row->setContentsMargins(Look::actionPadding, Look::actionPadding, Look::actionPadding, Look::actionPadding);
     row->setSpacing(10);
     auto* name = new ElidedLabel(title, button);
+    name->setObjectName(QStringLiteral("quickActionTitle"));
     name->setFont(pixelFont(button->font(), Look::titleSize, QFont::Bold));
-    name->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Theme::css(white)));
+    // Named: white on the tool tip of a cut title would not read.
+    name->setStyleSheet(QStringLiteral("#quickActionTitle { color: %1; background: transparent; }").arg(Theme::css(white)));
     QWidget* parts[] = {symbolLabel(symbol, white, Look::actionSymbol, button), name,
                         symbolLabel(QStringLiteral("arrow.up.right"), white, Look::smallSymbol, button)};
     row->addWidget(parts[0]);
@@ -338,8 +340,9 @@ ZindlePerformanceDashboard::ZindlePerformanceDashboard(const ZindleDashboardInpu
     summary->addWidget(m_collectionCount);
     summary->addStretch(1);
     auto* savedNote = new ElidedLabel(QStringLiteral("Your activity is saved locally for this account"), columnWidget);
+    savedNote->setObjectName(QStringLiteral("savedNote"));
     savedNote->setFont(caption);
-    savedNote->setStyleSheet(QStringLiteral("color: %1;").arg(secondary));
+    savedNote->setStyleSheet(QStringLiteral("#savedNote { color: %1; }").arg(secondary));
     summary->addWidget(savedNote, 0);
     column->addLayout(summary);
 
@@ -392,8 +395,9 @@ ZindlePerformanceDashboard::ZindlePerformanceDashboard(const ZindleDashboardInpu
         items->addWidget(textLabel(metric.title, card, pixelFont(font(), Look::titleSize, QFont::Bold),
                                    theme.css(Theme::Role::Text), true));
         auto* detail = new ElidedLabel(metric.detail, 2, card);
+        detail->setObjectName(QStringLiteral("metricDetail"));
         detail->setFont(caption);
-        detail->setStyleSheet(QStringLiteral("color: %1;").arg(secondary));
+        detail->setStyleSheet(QStringLiteral("#metricDetail { color: %1; }").arg(secondary));
         items->addWidget(detail);
         items->addStretch(1);
         m_grid->addWidget(card);

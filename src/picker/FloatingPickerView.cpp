@@ -362,8 +362,9 @@ QWidget* FloatingPickerView::buildHeader() {
     // A narrow picker shortens the line with "…" rather than cutting a word.
     m_subtitle = new ElidedLabel;
     m_subtitle->setObjectName(QStringLiteral("subtitleLabel"));
-    m_subtitle->setStyleSheet(
-        QStringLiteral("font-size: 14px; font-weight: 500; color: %1;").arg(Theme::current().css(Role::OnAccent, 0.84)));
+    // Named: the tool tip of a cut subtitle would otherwise be drawn in its pale ink.
+    m_subtitle->setStyleSheet(QStringLiteral("#subtitleLabel { font-size: 14px; font-weight: 500; color: %1; }")
+                                  .arg(Theme::current().css(Role::OnAccent, 0.84)));
     titles->addWidget(title);
     titles->addWidget(m_subtitle);
     row->addLayout(titles, 1);

@@ -3,6 +3,7 @@
 #include "core/Clip.h"
 #include "core/CountText.h"
 #include "core/TriggerGrammar.h"
+#include "ui/IsolatedText.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -28,7 +29,8 @@ bool isEmptyShortcut(const Clip& clip) {
 }
 
 QString shortcutDetailText(const Clip& clip) {
-    if (clip.webURL) return QStringLiteral("Open ") + *clip.webURL + QStringLiteral(" in Nubo Browser");
+    // A stranger's address in our sentence: its direction stays its own.
+    if (clip.webURL) return QStringLiteral("Open ") + isolatedText(*clip.webURL) + QStringLiteral(" in Nubo Browser");
     if (clip.appBundleIdentifier) return QStringLiteral("Open this app");
     if (!clip.text.isEmpty()) return QString(clip.text).replace(QLatin1Char('\n'), QLatin1Char(' '));
     const auto count = clip.files.size();

@@ -3,6 +3,7 @@
 #include "picker/PickerRowRules.h"
 #include "platform/linux/RegularFileRead.h"
 #include "platform/linux/SystemIconFiles.h"
+#include "ui/ElidedLabel.h"
 #include "ui/RowThumbnailCache.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -134,26 +135,28 @@ PickerShortcutRow::PickerShortcutRow(Clip clip, bool savedShortcut, Actions acti
     texts->setSpacing(5);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    auto* code = new QLabel(shortcutDisplayCode(m_clip));
+    // Code, name and detail are a stranger's words, as long as they come: each is
+    // cut short with "…" rather than push the row's buttons out of the picker.
+    // Their rules name their label, so the tool tip that shows the whole text
+    // keeps a tool tip's own look.
+    auto* code = new ElidedLabel(shortcutDisplayCode(m_clip));
     code->setObjectName(QStringLiteral("codeLabel"));
-    code->setStyleSheet(
-        QStringLiteral("font-size: 23px; font-weight: bold; color: %1;").arg(theme.css(Role::PickerText)));
-    code->setTextFormat(Qt::PlainText);
-    auto* name = new QLabel(m_clip.name);
+    code->setStyleSheet(QStringLiteral("#codeLabel { font-size: 23px; font-weight: bold; color: %1; }")
+                            .arg(theme.css(Role::PickerText)));
+    auto* name = new ElidedLabel(m_clip.name);
     name->setObjectName(QStringLiteral("nameLabel"));
-    name->setTextFormat(Qt::PlainText);
-    name->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600; color: %1; padding: 3px 8px; "
-                                       "background: %2; border-radius: 9px;")
+    name->setStyleSheet(QStringLiteral("#nameLabel { font-size: 12px; font-weight: 600; color: %1; padding: 3px 8px; "
+                                       "background: %2; border-radius: 9px; }")
                             .arg(theme.css(Role::PickerName), theme.css(Role::Accent, 0.1)));
     titleRow->addWidget(code);
     titleRow->addWidget(name);
     titleRow->addStretch(1);
-    auto* detail = new QLabel(shortcutDetailText(m_clip));
+    auto* detail = new ElidedLabel(shortcutDetailText(m_clip), 2);
     detail->setObjectName(QStringLiteral("detailLabel"));
-    detail->setTextFormat(Qt::PlainText);
-    detail->setWordWrap(true);
+    detail->setBreakLongWords(true);
     detail->setMaximumHeight(detail->fontMetrics().lineSpacing() * 2 + 4);   // at most two lines
-    detail->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 500; color: %1;").arg(theme.css(Role::Text)));
+    detail->setStyleSheet(
+        QStringLiteral("#detailLabel { font-size: 14px; font-weight: 500; color: %1; }").arg(theme.css(Role::Text)));
     texts->addLayout(titleRow);
     texts->addWidget(detail);
     top->addLayout(texts, 1);

@@ -1,6 +1,10 @@
 #include "ui/ElidedLabel.h"
 
+#include "ui/IsolatedText.h"
+
 #include <QEvent>
+#include <QTextBoundaryFinder>
+#include <QTextDocument>
 #include <QTextLayout>
 
 namespace nubo {
@@ -8,6 +12,37 @@ namespace nubo {
 namespace {
 
 const QString ellipsis = QStringLiteral("…");
+
+// Texts this short are shaped whole: cutting them first would cost more than it saves.
+constexpr qsizetype shortText = 256;
+// Code units read per pixel of room: no grapheme that draws anything is
+// narrower than a pixel for every four of its units.
+constexpr qsizetype unitsPerPixel = 4;
+// Lines measured at most, for callers that ask for every line there is.
+constexpr int manyLines = 64;
+
+// Embeddings, overrides and isolates that turn the text after them: those
+// outside any isolate the text closes itself (one already set apart turns nothing).
+bool turnsDirection(const QString& text) {
+    int open = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x2066 && u <= 0x2068) ++open;
+        else if (u == 0x2069 && open-- == 0) return true;
+        else if (u >= 0x202A && u <= 0x202E && open == 0) return true;
+    }
+    return open > 0;
+}
+
+// `text` cut after `size` code units at a grapheme boundary, "…" if it was cut.
+QString cutAt(const QString& text, qsizetype size) {
+    if (text.size() <= size) return text;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, QStringView(text).left(size + 1));
+    graphemes.setPosition(size);
+    qsizetype end = graphemes.isAtBoundary() ? size : graphemes.toPreviousBoundary();
+    if (end <= 0) end = size - (text.at(size - 1).isHighSurrogate() ? 1 : 0);
+    return text.left(end) + ellipsis;
+}
 
 }  // namespace
 
@@ -24,12 +59,59 @@ ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
 void ElidedLabel::setFullText(const QString& text) {
     m_fullText = text;
     setAccessibleName(text);
+    measure();
     updateGeometry();
     elide();
 }
 
-QString ElidedLabel::elidedText(const QString& text, const QFont& font, int width, int maxLines, bool breakWords) {
+QString ElidedLabel::fittingPrefix(const QString& text, const QFont& font, int width) {
+    if (text.size() <= shortText) return text;
     const QFontMetrics metrics(font);
+    // Past the width by the widest glyph, so the cut falls outside what is shown.
+    const qsizetype room = std::max(0, width) + metrics.maxWidth();
+    const qsizetype window = std::min(text.size(), room * unitsPerPixel + shortText);
+    // The finder reads only the window: it too would otherwise read the whole text.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, QStringView(text).left(window));
+    qsizetype end = 0;
+    qsizetype advance = 0;
+    for (qsizetype next = graphemes.toNextBoundary(); next > 0 && advance <= room; next = graphemes.toNextBoundary()) {
+        if (next == window && window < text.size()) {
+            // The window's last grapheme may go on past it; one that is the
+            // whole window is cut where no surrogate pair is split.
+            if (end == 0) end = window - (text.at(window - 1).isHighSurrogate() ? 1 : 0);
+            break;
+        }
+        advance += metrics.horizontalAdvance(text.mid(end, next - end));
+        end = next;
+    }
+    return text.left(end);
+}
+
+QString ElidedLabel::toolTipText(const QString& text) {
+    const QString cut = cutAt(text, toolTipCharacters);
+    const QString shown = setApart(cut);
+    // A tool tip reads anything that looks like markup as markup; a cut one
+    // is rich text too, so it wraps to a readable box.
+    if (cut.size() < text.size() || Qt::mightBeRichText(shown))
+        return Qt::convertFromPlainText(shown, Qt::WhiteSpaceNormal);
+    return shown;
+}
+
+QString ElidedLabel::setApart(const QString& text) {
+    if (!turnsDirection(text)) return text;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = line.endsWith(ellipsis) ? isolatedText(line.chopped(ellipsis.size())) + ellipsis : isolatedText(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString ElidedLabel::elidedText(const QString& whole, const QFont& font, int width, int maxLines, bool breakWords) {
+    const QFontMetrics metrics(font);
+    // Before a label of many lines has a width, they are one screen's line.
+    const int room = maxLines <= 1 ? width : width > 0 ? width * std::min(maxLines, manyLines) : widestLine;
+    const QString shown = fittingPrefix(whole, font, room);
+    // What was cut off still ends with "…", however much of the prefix fits.
+    const QString text = shown.size() < whole.size() ? shown + ellipsis : whole;
     if (maxLines <= 1) return metrics.elidedText(text, Qt::ElideRight, std::max(0, width));
     if (width <= 0) return text;
     QTextLayout layout(text, font);
@@ -65,12 +147,12 @@ QString ElidedLabel::elidedText(const QString& text, const QFont& font, int widt
 }
 
 // One line: the label's own hint (frame, margins and any style padding) for the
-// whole text. More lines: the word-wrapped label's own hint.
+// whole text, as far as a screen's line of it. More lines: the word-wrapped
+// label's own hint for what it shows.
 QSize ElidedLabel::sizeHint() const {
     const QSize shown = QLabel::sizeHint();
     if (m_maxLines > 1) return shown;
-    const QFontMetrics metrics = fontMetrics();
-    return {shown.width() + metrics.horizontalAdvance(m_fullText) - metrics.horizontalAdvance(text()), shown.height()};
+    return {shown.width() + m_wantedWidth - fontMetrics().horizontalAdvance(text()), shown.height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
@@ -99,13 +181,21 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
 
 void ElidedLabel::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) elide();
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        measure();
+        elide();
+    }
+}
+
+// Once per text and font, not on every layout that asks for the hint.
+void ElidedLabel::measure() {
+    m_wantedWidth = fontMetrics().horizontalAdvance(fittingPrefix(m_fullText, font(), widestLine));
 }
 
 void ElidedLabel::elide() {
     const QString shown = elidedText(m_fullText, font(), contentsRect().width(), m_maxLines, m_breakWords);
-    setToolTip(shown == m_fullText ? QString() : m_fullText);
-    if (shown != text()) QLabel::setText(shown);
+    setToolTip(shown == m_fullText ? QString() : toolTipText(m_fullText));
+    if (const QString set = setApart(shown); set != text()) QLabel::setText(set);
 }
 
 }  // namespace nubo

@@ -8,6 +8,9 @@ namespace nubo {
 // with "…", so a narrow window never cuts a word in half or widens the page.
 // The whole text stays its accessible name and, once cut, its tooltip. One
 // line keeps to one line's height; more lines wrap at word boundaries.
+// Its text is often a stranger's (a name, a code, a title): only the part
+// its lines could show is ever shaped, and direction marks in it turn only
+// the text itself, never the "…" after it.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 public:
@@ -22,6 +25,17 @@ public:
     // With `breakWords`, a word wider than `width` is broken where it must be.
     static QString elidedText(const QString& text, const QFont& font, int width, int maxLines,
                               bool breakWords = false);
+    // The whole graphemes of `text` that a line `width` wide could show in
+    // `font`, and a little more: Qt shapes all of a text before it cuts it,
+    // so a stranger's million-character name is cut to this first.
+    static QString fittingPrefix(const QString& text, const QFont& font, int width);
+    // `text` as a tool tip shows it: at most a few thousand characters, ending
+    // with "…", read as plain text, its direction marks kept inside it.
+    static QString toolTipText(const QString& text);
+    // `text` set apart where it carries direction marks of its own, so they
+    // turn only itself; "…" cutting it short stays outside, where it reads.
+    static QString setApart(const QString& text);
+
     // For text that may hold one long word (an address, a line of markup):
     // more lines break such a word to fit rather than let it set the width.
     void setBreakLongWords(bool breakWords);
@@ -35,11 +49,17 @@ protected:
 
 private:
     static constexpr int minimumLineCharacters = 8;
+    // The widest a line is measured for the size hint, the room a line has
+    // before the label has a width of its own, and the longest tool tip.
+    static constexpr int widestLine = 4096;
+    static constexpr int toolTipCharacters = 3000;
     void elide();
+    void measure();
 
     QString m_fullText;
     int m_maxLines = 1;
     bool m_breakWords = false;
+    int m_wantedWidth = 0;   // the full text's advance, up to widestLine
 };
 
 }  // namespace nubo

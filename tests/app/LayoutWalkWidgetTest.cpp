@@ -14,6 +14,7 @@
 #include "core/BuilderSettings.h"
 #include "shortcuts/dashboard/ShortcutsPage.h"
 #include "shortcuts/editor/ShortcutEditorHost.h"
+#include "shortcuts/list/ShortcutRow.h"
 #include "shortcuts/list/ShortcutSelection.h"
 #include "speech/VoiceSearchAssistant.h"
 #include "support/Animations.h"
@@ -28,6 +29,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QImage>
@@ -279,6 +281,72 @@ QScrollArea* pageHolder(QWidget* window) {
     return nullptr;
 }
 
+// A strip made to scroll sideways: by the wheel alone, its bar hidden.
+bool isSidewaysStrip(const QAbstractScrollArea* area) {
+    return area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && area->horizontalScrollBar()->maximum() > 0;
+}
+
+// What a stranger's long words push out of `window`: a page wider than its
+// holder's room, a view inside it that grew a sideways scroll bar, and shown
+// controls reaching past the window's right edge outside the strips made to
+// scroll sideways.
+QStringList viewsWiderThanTheWindow(QWidget* window) {
+    QStringList faults;
+    QScrollArea* holder = pageHolder(window);
+    if (holder && holder->horizontalScrollBar()->maximum() > 0)
+        faults << QStringLiteral("the page is %1 px wider than its room").arg(holder->horizontalScrollBar()->maximum());
+    for (auto* area : window->findChildren<QAbstractScrollArea*>())
+        if (area != holder && area->isVisible() && area->horizontalScrollBar()->isVisible())
+            faults << QStringLiteral("%1 scrolls %2 px sideways").arg(layoutWalkName(area)).arg(area->horizontalScrollBar()->maximum());
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || isFloatingControl(widget) ||
+            !(qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget)))
+            continue;
+        bool inAStrip = false;
+        for (QWidget* at = widget->parentWidget(); at && at != window; at = at->parentWidget())
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(at); area && area != holder && isSidewaysStrip(area))
+                inAStrip = true;
+        const int right = widget->mapTo(window, QPoint(widget->width(), 0)).x();
+        if (!inAStrip && right > window->width())
+            faults << QStringLiteral("%1 ends at x %2").arg(layoutWalkName(widget).left(120)).arg(right);
+    }
+    return faults;
+}
+
+// True where `styleSheet` holds a declaration outside any rule: one that
+// applies to every widget it reaches, a tool tip's label among them.
+bool hasBareDeclarations(const QString& styleSheet) {
+    int depth = 0;
+    for (qsizetype at = 0; at < styleSheet.size(); ++at) {
+        const QChar c = styleSheet.at(at);
+        if (c == u'{') ++depth;
+        else if (c == u'}') --depth;
+        else if (depth == 0 && c == u':') {
+            // "QToolButton:hover {" names a state of a selector; a bare declaration ends in ";" or the sheet's end.
+            const qsizetype brace = styleSheet.indexOf(u'{', at);
+            const qsizetype semicolon = styleSheet.indexOf(u';', at);
+            if (brace < 0 || (semicolon >= 0 && semicolon < brace)) return true;
+        }
+    }
+    return false;
+}
+
+// Shown widgets with a tool tip whose label would take a style sheet of
+// theirs or of a parent's, rules without a selector reaching it too.
+QStringList toolTipsTakingAStyle(QWidget* window) {
+    QStringList faults;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || widget->toolTip().isEmpty()) continue;
+        for (const QWidget* at = widget; at; at = at->parentWidget())
+            if (hasBareDeclarations(at->styleSheet())) {
+                faults << QStringLiteral("%1 takes \"%2\" of %3").arg(layoutWalkName(widget).left(80), at->styleSheet().left(80),
+                                                                      layoutWalkName(at).left(80));
+                break;
+            }
+    }
+    return faults;
+}
+
 class LayoutWalk : public ::testing::Test, protected test::TestApplication {
 protected:
     void SetUp() override {
@@ -307,6 +375,26 @@ protected:
         if (auto* editor = view->findChild<AIUtilityBuilderView*>())
             editor->state().edit([](BuilderEditorValues& v) { v.output = QStringLiteral("Bill for Ada: 450.00"); });
         QCoreApplication::processEvents();
+    }
+    // A profile of strangers' words: a million-character name and text, codes
+    // of hundreds of characters, markup, "&" and a right-to-left override, in
+    // names and in collections. Shown once My shortcuts lists it.
+    void loadStrangersProfile() {
+        const QString huge = QStringLiteral("data:text/plain,") + QString(1'000'000, u'A');
+        const QString markup = QStringLiteral("<b>Bold</b> <img src=\"missing.png\"> R&D &amp; more");
+        const QString turned = QStringLiteral("abc\u202Exyz ") + QString(200, u'w');
+        const QString longCollection = QStringLiteral("Collection ") + QString(300, u'c');
+        app->db().setCollections({longCollection, turned, markup});
+        app->db().setClips({
+            Clip{.key = QStringLiteral("/huge"), .name = huge, .text = huge, .group = longCollection},
+            Clip{.key = QStringLiteral("/") + QString(300, u'k'), .name = QString(300, u'n'), .text = "text", .group = turned},
+            Clip{.key = QStringLiteral("/r&d<b>"), .name = markup, .text = markup, .group = markup,
+                 .groups = QStringList{markup, longCollection, turned}},
+            Clip{.key = QStringLiteral("/abc\u202Exyz"), .name = turned, .text = turned, .group = turned},
+        });
+        view->resize(MainView::minimumWidth, MainView::minimumHeight);
+        showSection(QStringLiteral("My shortcuts"));
+        ASSERT_TRUE(test::waitFor([&] { return view->findChildren<ShortcutRow*>().size() == 4; })) << "the profile never showed";
     }
     // Runs `check` on every section page at each of `sizes`, and once more at
     // the smallest size with the browser panel open beside the page.
@@ -557,4 +645,33 @@ TEST_F(LayoutWalk, EveryShownCharacterHasAGlyph) {
         EXPECT_TRUE(faults.isEmpty()) << int(action) << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
         app->editor().setEditor(false);
     }
+}
+
+// With a profile of strangers' words, every page at the smallest window stays within it.
+TEST_F(LayoutWalk, StrangersWordsLeaveEveryPageWithinTheWindow) {
+    loadStrangersProfile();
+    // These two pages are wider than the smallest window with any profile;
+    // their check is switched on with their own fix.
+    const QStringList widerWithAnyProfile{QStringLiteral("Marketplace"), QStringLiteral("Nubo Studio")};
+    everyPage(
+        [&](QWidget* window) {
+            return widerWithAnyProfile.contains(app->navigation().section()) ? QStringList() : viewsWiderThanTheWindow(window);
+        },
+        {QSize(MainView::minimumWidth, MainView::minimumHeight)});
+}
+
+// A builder app named by a stranger opens its editor within the window too.
+// Off until the editor's header cuts a long app name short (being fixed beside this).
+TEST_F(LayoutWalk, DISABLED_AStrangersAppNameKeepsTheBuilderEditorWithinTheWindow) {
+    showBuilderApp(QStringLiteral("R&D <b>Bold</b> abc\u202Exyz ") + QString(300, u'a'));
+    const QStringList faults = viewsWiderThanTheWindow(view.get());
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n  ")).toStdString();
+}
+
+// A tool tip is often the only place a cut text can be read whole: on a
+// desktop without a compositor it must look like a tool tip, so no style sheet
+// it would take (its widget's or a parent's) has rules without a selector.
+TEST_F(LayoutWalk, EveryToolTipKeepsItsOwnLook) {
+    loadStrangersProfile();
+    everyPage(toolTipsTakingAStyle, {QSize(MainView::minimumWidth, MainView::minimumHeight)});
 }

@@ -526,6 +526,34 @@ TEST_F(Picker, RowsChooseEditAndCopySavedShortcuts) {
     EXPECT_NE(row("/empty")->findChild<QToolButton*>("editButton"), nullptr);   // still editable
 }
 
+// A stranger's long code, name or text is cut short in its row: the row's
+// buttons stay inside the list, which never scrolls sideways, and the header
+// keeps its own words whole.
+TEST_F(Picker, ARowOfLongWordsKeepsItsButtonsInView) {
+    const QString name = QStringLiteral("ImageMagick (color depth=q16) ") + QString(300, u'n');
+    db.setClips({Clip{.key = "/" + QString(120, u'k'), .name = name, .text = "data:" + QString(5000, u'x')}});
+    open();
+    panel.panel()->resize(739, 477);   // the default share of a 1600 x 1000 screen
+    query("/");
+    ASSERT_EQ(rows().size(), 1);
+    PickerShortcutRow* shown = rows().first();
+    QScrollArea* scroll = find<QScrollArea>("resultsScroll");
+    ASSERT_TRUE(nubo::test::waitFor([&] { return shown->isVisible() && shown->width() >= shown->minimumSizeHint().width(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    QWidget* viewport = scroll->viewport();
+    for (const char* button : {"editButton", "copyButton", "moreButton"}) {
+        auto* b = shown->findChild<QToolButton*>(QString::fromLatin1(button));
+        ASSERT_NE(b, nullptr) << button;
+        EXPECT_TRUE(viewport->rect().contains(QRect(b->mapTo(viewport, QPoint()), b->size()))) << button;
+    }
+    auto* nameLabel = shown->findChild<QLabel*>("nameLabel");
+    EXPECT_TRUE(nameLabel->text().endsWith(QStringLiteral("…")));
+    EXPECT_EQ(nameLabel->toolTip(), name);
+    auto* share = find<QLabel>("transparencyValue");
+    EXPECT_GE(share->width(), share->sizeHint().width()) << share->text().toStdString();
+}
+
 // The application's pick handler hides the picker before it pastes the row it
 // was given; the row and its shortcut must outlive that handler.
 TEST_F(Picker, AClickedRowOutlivesAHandlerThatHidesThePicker) {

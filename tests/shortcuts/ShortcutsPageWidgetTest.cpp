@@ -21,6 +21,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolTip>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +39,22 @@ QAbstractButton* button(QWidget& root, const QString& name) {
 }
 
 QList<ShortcutRow*> rows(QWidget& page) { return page.findChildren<ShortcutRow*>(); }
+
+// The shown controls of `page` that reach past a window `width` wide, and its sideways scroll bars.
+QStringList outOfView(QWidget& page, int width) {
+    QStringList out;
+    for (auto* b : page.findChildren<QAbstractButton*>()) {
+        if (!b->isVisibleTo(&page)) continue;
+        const QRect at(b->mapTo(&page, QPoint()), b->size());
+        if (at.left() < 0 || at.right() >= width) out << b->accessibleName() + u' ' + b->text();
+    }
+    for (auto* line : page.findChildren<QLineEdit*>())
+        if (line->isVisibleTo(&page) && line->mapTo(&page, QPoint(line->width(), 0)).x() > width)
+            out << QStringLiteral("search field");
+    for (auto* area : page.findChildren<QScrollArea*>())
+        if (area->isVisibleTo(&page) && area->horizontalScrollBar()->maximum() > 0) out << QStringLiteral("sideways scroll");
+    return out;
+}
 
 class ShortcutsPageTest : public ::testing::Test {
 protected:
@@ -124,6 +143,24 @@ TEST_F(ShortcutsPageTest, DeletesTheTickedShortcutsAfterConfirmation) {
     EXPECT_FALSE(selection.selectingShortcuts());
     EXPECT_NE(button(page, "Select shortcuts"), nullptr);
     QTRY_COMPARE(heading()->text(), QString::fromUtf8("All shortcuts · 58 items"));
+}
+
+// Codes come from CSVs, packages and listings: one of hundreds of characters
+// is cut short like the name, and the page keeps every control in view.
+TEST_F(ShortcutsPageTest, ALongCodeLeavesEveryControlInView) {
+    const QString code = QStringLiteral("/") + QString(300, u'k');
+    db.setClips({Clip{.key = code, .name = QString(300, u'n'), .text = "text", .group = QString(200, u'c')}});
+    page.resize(920, 660);
+    QTRY_COMPARE(rows(page).size(), 1);
+    ShortcutRow* row = rows(page).first();
+    // Laid out: the window gave the row what it asks for at least, growing if it must.
+    ASSERT_TRUE(test::waitFor([&] { return row->isVisible() && row->width() >= row->minimumSizeHint().width(); }));
+    EXPECT_LE(page.width(), 920);
+    EXPECT_TRUE(outOfView(page, 920).isEmpty()) << outOfView(page, 920).join(", ").left(400).toStdString();
+    auto* shown = row->findChild<QLabel*>("code");
+    EXPECT_TRUE(shown->text().endsWith(QStringLiteral("…"))) << shown->text().toStdString();
+    EXPECT_TRUE(shown->toolTip().contains(QString(300, u'k')));
+    EXPECT_TRUE(shown->accessibleName().contains(QString(300, u'k')));
 }
 
 TEST_F(ShortcutsPageTest, ClearAppearsWithAFilterAndRestoresBoth) {
@@ -232,4 +269,44 @@ TEST(StatCardLayout, LongValuesWrapInANarrowRow) {
     auto* value = card.findChild<QLabel*>("statValue");
     EXPECT_LE(value->geometry().right(), card.width());
     EXPECT_GT(value->height(), value->fontMetrics().height()) << "the value takes a second line";
+}
+
+// A right-to-left override in a stranger's name, collection or address turns
+// only that text: every place the row puts it sets it apart.
+TEST(ShortcutRow, SetsApartAStrangersDirectionMarks) {
+    const QString turned = QStringLiteral("abc\u202Exyz");
+    const QString isolated = QStringLiteral("\u2068abc\u202Exyz\u2069");
+    Clip clip{.key = "/rlo", .name = turned, .text = "text", .group = turned};
+    clip.appBundleIdentifier = QStringLiteral("org.example.Turned");
+    ShortcutRow row(clip, true, false, nullptr);
+    row.resize(900, 90);
+    row.show();
+    EXPECT_EQ(row.findChild<QLabel*>("name")->text(), isolated);
+    EXPECT_EQ(row.findChild<QLabel*>("collections")->text(), isolated);
+    EXPECT_EQ(row.findChild<QLabel*>("summary")->text(), "Open " + isolated + " on this computer");
+    for (auto* button : row.findChildren<QAbstractButton*>())
+        EXPECT_TRUE(button->accessibleName().endsWith(u' ' + isolated)) << button->accessibleName().toStdString();
+}
+
+// The collections badge's tool tip is the only place its whole text can be
+// read on the row: it keeps the tool tip's own look, not the badge's.
+TEST(ShortcutRow, ACutBadgesToolTipDrawsAsAToolTip) {
+    Clip clip{.key = "/tip", .name = "Tip", .text = "text", .group = QStringLiteral("A collection with a long name ").repeated(4)};
+    ShortcutRow row(clip, false, false, nullptr);
+    row.resize(900, 90);
+    row.show();
+    auto* badge = row.findChild<QLabel*>("collections");
+    ASSERT_FALSE(badge->toolTip().isEmpty());
+    QToolTip::showText(badge->mapToGlobal(badge->rect().center()), badge->toolTip(), badge);
+    QWidget* tip = nullptr;
+    ASSERT_TRUE(test::waitFor([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("qtooltip_label") && top->isVisible()) tip = top;
+        return tip != nullptr;
+    }));
+    const QColor badgeColour = Theme::of(&row).color(Theme::Role::Separator);
+    EXPECT_NE(tip->palette().color(tip->backgroundRole()), badgeColour);
+    const QImage drawn = tip->grab().toImage();
+    EXPECT_NE(drawn.pixelColor(drawn.width() / 2, 2).rgb(), badgeColour.rgb());
+    QToolTip::hideText();
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QBoxLayout>
+#include <QCoreApplication>
+#include <QTextBoundaryFinder>
+
 using namespace nubo;
 
 TEST(ElidedLabel, ShowsAtMostItsLineCountAndKeepsTheWholeTextForReaders) {
@@ -39,4 +43,96 @@ TEST(ElidedLabel, BreaksAWordWiderThanItselfInsteadOfWideningThePage) {
               QString(QStringLiteral("See ") + word).remove(QLatin1Char(' ')));
     for (const QString& line : label.text().split(QLatin1Char('\n')))
         EXPECT_LE(label.fontMetrics().horizontalAdvance(line), 180) << line.toStdString();
+}
+
+namespace {
+
+const QString ellipsis = QStringLiteral("…");
+
+// True where `position` in `text` falls between two graphemes.
+bool atGraphemeBoundary(const QString& text, qsizetype position) {
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, QStringView(text).left(position + 16));
+    graphemes.setPosition(position);
+    return graphemes.isAtBoundary();
+}
+
+}  // namespace
+
+// A stranger's million-character name (a data: address) is shaped only as far
+// as the label could show it: what is shown, the size hint and the tool tip
+// stay small, the cut falls between whole graphemes, and "…" says it goes on.
+TEST(ElidedLabel, AMillionCharacterTextCostsWhatIsShown) {
+    const int size = 1'000'000;
+    const QString texts[] = {
+        QStringLiteral("data:image/png;base64,") + QString(size, u'A'),
+        QStringLiteral("word ").repeated(size / 5),
+        QString::fromUtf16(u"\U0001F44D\U0001F3FD").repeated(size / 4),   // surrogate pairs with a modifier
+        QString::fromUtf16(u"e\u0301").repeated(size / 2),                 // a letter and its accent
+    };
+    for (const QString& text : texts) {
+        for (const int lines : {1, 3}) {
+            const std::string what = text.left(8).toStdString() + " in " + std::to_string(lines);
+            ElidedLabel label(text, lines);
+            EXPECT_LT(label.sizeHint().width(), 6000) << what;
+            EXPECT_LT(label.minimumSizeHint().width(), 6000) << what;
+            EXPECT_LT(label.text().size(), 8000) << what;   // before it has a width of its own
+            label.setFixedWidth(240);
+            label.show();
+            const QString shown = label.text();
+            ASSERT_TRUE(shown.endsWith(ellipsis)) << what;
+            EXPECT_LT(shown.size(), 400) << what;
+            if (lines == 1) {
+                const QString kept = shown.chopped(ellipsis.size());
+                EXPECT_TRUE(text.startsWith(kept)) << what;
+                EXPECT_TRUE(atGraphemeBoundary(text, kept.size())) << what << " cut at " << kept.size();
+            }
+            EXPECT_EQ(label.accessibleName().size(), text.size()) << what;
+            EXPECT_LT(label.toolTip().size(), 4000) << what;
+            EXPECT_TRUE(label.toolTip().contains(ellipsis)) << what;
+        }
+    }
+}
+
+// A layout of many rows that each hold such a name settles, at any width.
+TEST(ElidedLabel, ManyRowsOfHugeNamesLayOut) {
+    const QString name = QStringLiteral("data:text/plain,") + QString(700'000, u'z');
+    const QString words = QStringLiteral("many words ").repeated(70'000);
+    QWidget page;
+    auto* rows = new QVBoxLayout(&page);
+    for (int i = 0; i < 40; ++i) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLabel(QStringLiteral("\\code%1").arg(i)));
+        row->addWidget(new ElidedLabel(name), 1);
+        row->addWidget(new ElidedLabel(words, 2), 1);
+        rows->addLayout(row);
+    }
+    page.resize(920, 660);
+    page.show();
+    for (const int width : {400, 1440, 920}) {
+        page.resize(width, 660);
+        QCoreApplication::processEvents();
+        EXPECT_LE(page.minimumSizeHint().width(), width) << width;
+        EXPECT_LT(page.sizeHint().width(), 20000) << width;
+    }
+}
+
+// Direction marks and markup in a stranger's text turn and style only that
+// text: the label isolates it with "…" outside, the tool tip shows it plainly.
+TEST(ElidedLabel, SetsApartDirectionMarksAndMarkupInTheToolTip) {
+    const QString name = QStringLiteral("abc\u202Exyz <b>bold</b> <img src=x.png> & more words ").repeated(8);
+    ElidedLabel label(name);
+    label.setFixedWidth(160);
+    label.show();
+    const QString shown = label.text();
+    EXPECT_TRUE(shown.startsWith(QChar(0x2068))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2069…"))) << shown.toStdString();
+    const QString tip = label.toolTip();
+    EXPECT_TRUE(tip.contains(QStringLiteral("&lt;b&gt;bold&lt;/b&gt;"))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("&amp;"))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QChar(0x2068)) && tip.contains(QChar(0x2069))) << tip.toStdString();
+    EXPECT_EQ(label.accessibleName(), name);
+
+    // A text without marks of its own is shown as it is.
+    label.setFullText(QStringLiteral("Plain words"));
+    EXPECT_EQ(label.text(), QStringLiteral("Plain words"));
 }

@@ -96,7 +96,8 @@ QWidget* ShortcutIdeasPage::card(const Clip& idea) {
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setFont(sized(font(), Look::textSize, false));
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(Theme::Role::SecondaryText)));
+    // Named: a rule without a selector would be its tool tip's too.
+    text->setStyleSheet(QStringLiteral("#ideaText { color: %1; }").arg(theme.css(Theme::Role::SecondaryText)));
     // A third line stays out of sight below the second rather than cut through.
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text->setMaximumHeight(2 * text->fontMetrics().lineSpacing());

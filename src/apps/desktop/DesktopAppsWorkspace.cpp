@@ -309,13 +309,15 @@ QWidget* DesktopAppsWorkspace::card(const DesktopApp& app) {
     QFont mono = monospaceFont();
     mono.setPointSizeF(code->font().pointSizeF() * 0.85);
     code->setFont(mono);
-    code->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(theme.named(AccentColor::blue))));
+    // Named rules: the tooltip of a cut line would take a bare one too.
+    code->setStyleSheet(QStringLiteral("#code { color: %1; }").arg(Theme::css(theme.named(AccentColor::blue))));
     column->addWidget(code);
     auto* id = new ElidedLabel(app.bundleIdentifier, button);
+    id->setObjectName(QStringLiteral("identifier"));
     QFont small = id->font();
     small.setPointSize(9);
     id->setFont(small);
-    id->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(Theme::Role::SecondaryText)));
+    id->setStyleSheet(QStringLiteral("#identifier { color: %1; }").arg(theme.css(Theme::Role::SecondaryText)));
     column->addWidget(id);
 
     const QColor purple = theme.named(AccentColor::purple);

@@ -152,7 +152,8 @@ QWidget* BrowserFavoritesHome::card(const WexaSavedSite& site) {
         font.setPointSizeF(font.pointSizeF() * scale);
         font.setBold(bold);
         label->setFont(font);
-        if (!color.isEmpty()) label->setStyleSheet(QStringLiteral("color: %1;").arg(color));
+        // Named: a rule without a selector would colour the tool tip of a cut line too.
+        if (!color.isEmpty()) label->setStyleSheet(QStringLiteral("#browserFavoriteLine { color: %1; }").arg(color));
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         column->addWidget(label);
     };

@@ -3,6 +3,7 @@
 #include "browser/WexaBrowserTabs.h"
 #include "browser/page/BrowserWorkspaceModel.h"
 #include "core/BuiltInCollections.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Mnemonics.h"
 #include "ui/SidewaysWheel.h"
 #include "ui/SymbolIcons.h"
@@ -258,8 +259,9 @@ QWidget* BrowserTabStrip::cell(const WexaBrowserTab& tab, const QString& group) 
         select->setIconSize(QSize(Look::iconSize, Look::iconSize));
     }
     const int width = m_model.compact() ? compactTitleWidth : titleWidth;
-    select->setText(select->fontMetrics().elidedText(tab.title, Qt::ElideRight, width));
-    select->setToolTip(tab.title);
+    // A page names its own tab, as long as it likes: only what fits is measured.
+    select->setText(ElidedLabel::elidedText(tab.title, select->font(), width, 1));
+    select->setToolTip(ElidedLabel::toolTipText(tab.title));
     select->setAccessibleName(tab.title);
     const QString id = tab.id;
     connect(select, &QToolButton::clicked, this, [this, id] { m_model.state().select(id); });

@@ -6,6 +6,7 @@
 #include "builder/home/HomeLook.h"
 #include "core/BuiltInCollections.h"
 #include "ui/FocusRing.h"
+#include "ui/ElidedLabel.h"
 #include "ui/IsolatedText.h"
 #include "ui/Mnemonics.h"
 #include "ui/SidewaysWheel.h"
@@ -81,7 +82,7 @@ BuilderAppTab::BuilderAppTab(const QString& name, const QString& category, bool 
     // The name is shown as its characters: an "&" in it makes no Alt key.
     setText(escapeMnemonics(name));
     setAccessibleName(name);
-    setToolTip(isolatedText(name) + QStringLiteral(" \u00B7 ") + isolatedText(category));
+    setToolTip(ElidedLabel::toolTipText(isolatedText(name) + QStringLiteral(" \u00B7 ") + isolatedText(category)));
     setFixedSize(BuilderAppHeader::tabWidth, BuilderAppHeader::tabHeight);
     setCursor(Qt::PointingHandCursor);
     const Theme theme = Theme::of(this);
@@ -98,7 +99,7 @@ BuilderAppTab::BuilderAppTab(const QString& name, const QString& category, bool 
     column->setSpacing(4);
     auto* title = label(name, 12, {}, this);
     title->setMaximumWidth(BuilderAppHeader::tabWidth - 16 - 10 - thumbnailWidth);
-    title->setText(title->fontMetrics().elidedText(name, Qt::ElideRight, title->maximumWidth()));
+    title->setText(ElidedLabel::setApart(ElidedLabel::elidedText(name, title->font(), title->maximumWidth(), 1)));
     const QColor categoryColour =
         selected ? theme.named(AccentColor::purple) : theme.color(Theme::Role::SecondaryText);
     column->addWidget(title);

@@ -53,7 +53,7 @@ QToolButton* actionButton(const QString& symbol, const QColor& color, const QStr
     button->setIcon(symbolIcon(symbol, color, Look::iconSize));
     button->setToolTip(tip);
     const QString name = clip.name.trimmed();
-    button->setAccessibleName(tip + u' ' + (name.isEmpty() ? displayTrigger(clip.key) : name));
+    button->setAccessibleName(tip + u' ' + ElidedLabel::setApart(name.isEmpty() ? displayTrigger(clip.key) : name));
     return button;
 }
 
@@ -87,12 +87,12 @@ ShortcutRow::ShortcutRow(Clip clip, bool selecting, bool selected, RowThumbnailC
     auto* text = new QVBoxLayout;
     text->setSpacing(Look::lineSpacing);
     auto* titleLine = new QHBoxLayout;
-    auto* code = new QLabel(displayTrigger(m_clip.key), this);
+    // Codes come from CSVs, packages and listings: a long one is cut short like the name, never widening the page.
+    auto* code = new ElidedLabel(displayTrigger(m_clip.key), this);
     code->setObjectName(QStringLiteral("code"));
     QFont codeFont = monospaceFont();
     codeFont.setBold(true);
     code->setFont(codeFont);
-    code->setTextFormat(Qt::PlainText);
     auto* name = new ElidedLabel(m_clip.name, this);
     name->setObjectName(QStringLiteral("name"));
     QFont nameFont = name->font();
@@ -105,7 +105,8 @@ ShortcutRow::ShortcutRow(Clip clip, bool selecting, bool selected, RowThumbnailC
     // One line only: the first line of the summary, elided to the row's width.
     auto* summary = new ElidedLabel(shortcutRowSummary(m_clip).section(QLatin1Char('\n'), 0, 0), this);
     summary->setObjectName(QStringLiteral("summary"));
-    summary->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(Theme::Role::SecondaryText)));
+    // Rules name their label: a tool tip takes its widget's style sheet, and a rule without a selector would be its own.
+    summary->setStyleSheet(QStringLiteral("#summary { color: %1; }").arg(theme.css(Theme::Role::SecondaryText)));
     summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     text->addWidget(summary);
     if (const QString attachments = shortcutRowAttachments(m_clip); !attachments.isEmpty()) {
@@ -121,7 +122,7 @@ ShortcutRow::ShortcutRow(Clip clip, bool selecting, bool selected, RowThumbnailC
     auto* badge = new ElidedLabel(shortcutRowCollections(m_clip), this);
     badge->setObjectName(QStringLiteral("collections"));
     badge->setMaximumWidth(Look::badgeMaxWidth);
-    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 9px; padding: %2px;")
+    badge->setStyleSheet(QStringLiteral("#collections { background: %1; border-radius: 9px; padding: %2px; }")
                              .arg(theme.css(Theme::Role::Separator))
                              .arg(Look::badgePadding));
     row->addWidget(badge);
@@ -164,7 +165,7 @@ QWidget* ShortcutRow::thumbnail(RowThumbnailCache* thumbnails) {
     tile->setFixedSize(Look::tileSize, Look::tileSize);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(symbolIcon(QStringLiteral("text.alignleft"), theme.color(Theme::Role::BrandInk), 20).pixmap(20, 20));
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+    tile->setStyleSheet(QStringLiteral("#thumbnail { background: %1; border-radius: %2px; }")
                             .arg(theme.css(Theme::Role::Success, 0.1))
                             .arg(Look::tileRadius));
     return tile;

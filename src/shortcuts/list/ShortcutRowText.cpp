@@ -2,6 +2,7 @@
 
 
 #include "core/CountText.h"
+#include "ui/IsolatedText.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -9,11 +10,13 @@
 namespace nubo {
 
 QString shortcutRowSummary(const Clip& clip) {
-    if (clip.webURL) return QStringLiteral("Open ") + *clip.webURL + QStringLiteral(" in Nubo Browser");
+    // The address and the name are a stranger's words in our sentence: their direction stays theirs.
+    if (clip.webURL) return QStringLiteral("Open ") + isolatedText(*clip.webURL) + QStringLiteral(" in Nubo Browser");
     if (clip.appBundleIdentifier) {
         // A name that already says "Open" (the own launch shortcut's "Open Nubo") is not opened twice.
         const bool saysOpen = clip.name.startsWith(QLatin1String("Open "), Qt::CaseInsensitive);
-        return (saysOpen ? clip.name : QStringLiteral("Open ") + clip.name) + QStringLiteral(" on this computer");
+        const QString name = isolatedText(clip.name);
+        return (saysOpen ? name : QStringLiteral("Open ") + name) + QStringLiteral(" on this computer");
     }
     if (!clip.text.isEmpty()) return clip.text;
     const auto count = clip.files.size();
@@ -25,7 +28,11 @@ QString shortcutRowAttachments(const Clip& clip) {
     return QStringLiteral("\U0001F4CE ") + countText(clip.files.size(), QStringLiteral("attachment"));
 }
 
-QString shortcutRowCollections(const Clip& clip) { return clip.allGroups().join(QStringLiteral(", ")); }
+QString shortcutRowCollections(const Clip& clip) {
+    QStringList names = clip.allGroups();
+    for (QString& name : names) name = isolatedText(name);   // one name's direction never turns the next
+    return names.join(QStringLiteral(", "));
+}
 
 QString mediaTypeLabel(const QString& path) {
     // Read as a file URL, like the attachment paths the store keeps.

@@ -90,7 +90,7 @@ protected:
             painter.setFont(font);
             const QFontMetrics metrics(font);
             painter.drawText(QRect(Look::margin, y, width, metrics.height()), Qt::AlignCenter,
-                             metrics.elidedText(text, Qt::ElideRight, width));
+                             ElidedLabel::elidedText(text, font, width, 1));
             y += metrics.height();
         };
         line(symbolGlyph(m_art.symbol), symbolFont(Look::artworkSymbol));

@@ -3,6 +3,7 @@
 #include "builder/editor/BuilderEditorWidgets.h"
 #include "builder/output/panels/OutputPanelLook.h"
 #include "builder/views/BuilderLiveMediaPreview.h"
+#include "ui/ElidedLabel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -134,13 +135,15 @@ void RecordCardsView::paintEvent(QPaintEvent* event) {
         painter.fillPath(path, tint);
         painter.setPen(theme.color(Theme::Role::Text));
         painter.setFont(mono);
-        const int codeWidth = std::min(it->title.width(), QFontMetrics(mono).horizontalAdvance(card.code + u' '));
+        // Codes and names are a stranger's: only what the title line could show is measured.
+        const QString code = ElidedLabel::fittingPrefix(card.code, mono, it->title.width());
+        const int codeWidth = std::min(it->title.width(), QFontMetrics(mono).horizontalAdvance(code + u' '));
         painter.drawText(it->title.adjusted(0, 0, codeWidth - it->title.width(), 0), Qt::AlignLeft | Qt::AlignVCenter,
-                         card.code);
+                         code);
         painter.setFont(font());
         const QRect nameRect = it->title.adjusted(codeWidth, 0, 0, 0);
         painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
-                         fontMetrics().elidedText(card.name, Qt::ElideRight, nameRect.width()));
+                         ElidedLabel::elidedText(card.name, font(), nameRect.width(), 1));
         if (!card.text.isEmpty()) painter.drawText(it->text, Qt::TextWordWrap, card.text);
         if (card.attachmentsLine.isEmpty()) continue;
         painter.setFont(caption);

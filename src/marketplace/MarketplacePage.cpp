@@ -226,7 +226,10 @@ QWidget* MarketplacePage::buildMetrics() {
         auto* words = new QVBoxLayout;
         words->setSpacing(2);
         words->addWidget(label(value, 14, true, {}, metric));
-        words->addWidget(label(text, 0, false, theme.css(Theme::Role::SecondaryText), metric));
+        // The three share the page's width: at the smallest window their words wrap rather than widen it.
+        QLabel* caption = label(text, 0, false, theme.css(Theme::Role::SecondaryText), metric);
+        caption->setWordWrap(true);
+        words->addWidget(caption);
         line->addLayout(words, 1);
         row->addWidget(metric, 1);
     }

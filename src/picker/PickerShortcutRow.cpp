@@ -8,7 +8,6 @@
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>

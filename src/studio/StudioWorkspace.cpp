@@ -96,7 +96,9 @@ StudioWorkspace::StudioWorkspace(StudioInputs inputs, QWidget* parent) : QWidget
         m_buttons->addButton(segment);
         row->addWidget(segment);
     }
-    styleSegments(m_buttons->buttons());
+    // Five tools share the page's column, which at the smallest window is
+    // narrower than five segments of regular room.
+    styleSegments(m_buttons->buttons(), SegmentPadding::Narrow);
     connect(m_buttons, &QButtonGroup::buttonClicked, this, [this](QAbstractButton* b) {
         const bool other = b->text() != m_selected;
         select(b->text());

@@ -1,5 +1,6 @@
 #include "ui/ElidedComboBox.h"
 
+#include "ui/ElidedLabel.h"
 #include "ui/IsolatedText.h"
 
 #include <QAbstractItemView>
@@ -32,7 +33,8 @@ QString ElidedComboBox::cut(const QStyleOptionComboBox& option) const {
     // The styles draw the label one pixel in from each side of the edit field, after the icon.
     int room = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width() - 2;
     if (!option.currentIcon.isNull()) room -= option.iconSize.width() + 4;
-    return fontMetrics().elidedText(currentText(), Qt::ElideRight, std::max(0, room));
+    // Only what could fit is measured: a stranger's name may run to a million characters.
+    return ElidedLabel::elidedText(currentText(), font(), std::max(0, room), 1);
 }
 
 void ElidedComboBox::resizeEvent(QResizeEvent* event) {
@@ -49,7 +51,7 @@ void ElidedComboBox::updateToolTip() {
     QStyleOptionComboBox option;
     QComboBox::initStyleOption(&option);
     const QString full = currentText();
-    setToolTip(isEditable() || cut(option) == full ? QString() : full);
+    setToolTip(isEditable() || cut(option) == full ? QString() : ElidedLabel::toolTipText(full));
 }
 
 }  // namespace nubo

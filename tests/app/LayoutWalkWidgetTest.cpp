@@ -647,25 +647,16 @@ TEST_F(LayoutWalk, EveryShownCharacterHasAGlyph) {
     }
 }
 
-// With a profile of strangers' words, every page at the smallest window stays within it.
+// With a profile of strangers' words, every page at the smallest window stays
+// within it, and so does the editor of a builder app a stranger named.
 TEST_F(LayoutWalk, StrangersWordsLeaveEveryPageWithinTheWindow) {
     loadStrangersProfile();
-    // These two pages are wider than the smallest window with any profile;
-    // their check is switched on with their own fix.
-    const QStringList widerWithAnyProfile{QStringLiteral("Marketplace"), QStringLiteral("Nubo Studio")};
-    everyPage(
-        [&](QWidget* window) {
-            return widerWithAnyProfile.contains(app->navigation().section()) ? QStringList() : viewsWiderThanTheWindow(window);
-        },
-        {QSize(MainView::minimumWidth, MainView::minimumHeight)});
-}
-
-// A builder app named by a stranger opens its editor within the window too.
-// Off until the editor's header cuts a long app name short (being fixed beside this).
-TEST_F(LayoutWalk, DISABLED_AStrangersAppNameKeepsTheBuilderEditorWithinTheWindow) {
+    const QList<QSize> sizes{QSize(MainView::minimumWidth, MainView::minimumHeight), QSize(1280, 810), QSize(1400, 860)};
+    everyPage(viewsWiderThanTheWindow, sizes);
+    view->resize(MainView::minimumWidth, MainView::minimumHeight);
     showBuilderApp(QStringLiteral("R&D <b>Bold</b> abc\u202Exyz ") + QString(300, u'a'));
     const QStringList faults = viewsWiderThanTheWindow(view.get());
-    EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n  ")).toStdString();
+    EXPECT_TRUE(faults.isEmpty()) << "the builder's editor:\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
 }
 
 // A tool tip is often the only place a cut text can be read whole: on a

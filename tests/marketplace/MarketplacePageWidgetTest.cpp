@@ -180,7 +180,7 @@ TEST_F(MarketplacePageTest, LongNamesAreCutShortInsideTheirCardAndThePage) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->currentText(), collection);
     EXPECT_TRUE(box->shownText().contains(QChar(0x2026)));
-    EXPECT_EQ(box->toolTip(), collection);
+    EXPECT_EQ(box->toolTip(), ElidedLabel::toolTipText(collection));
 
     ASSERT_EQ(cards("listing").size(), 1);
     QWidget* card = cards("listing")[0];

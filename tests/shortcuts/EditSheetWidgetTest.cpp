@@ -16,6 +16,7 @@
 #include "support/TestTime.h"
 #include "support/WindowActivation.h"
 #include "ui/ElidedComboBox.h"
+#include "ui/ElidedLabel.h"
 #include "ui/FileChooser.h"
 #include "ui/Theme.h"
 
@@ -182,7 +183,7 @@ TEST_F(EditSheetWidgetTest, ALongPrimaryCollectionIsCutShortInsideTheSheet) {
     auto* elided = qobject_cast<ElidedComboBox*>(box);
     ASSERT_NE(elided, nullptr);
     EXPECT_EQ(box->currentText(), longName);   // what is saved and what a screen reader hears
-    EXPECT_EQ(box->toolTip(), longName);
+    EXPECT_EQ(box->toolTip(), ElidedLabel::toolTipText(longName));
     const QString shown = elided->shownText();
     EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(QChar(0x2069))) << "the name's right-to-left override ends with it";

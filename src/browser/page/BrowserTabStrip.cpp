@@ -4,6 +4,7 @@
 #include "browser/page/BrowserWorkspaceModel.h"
 #include "core/BuiltInCollections.h"
 #include "ui/ElidedLabel.h"
+#include "ui/IsolatedText.h"
 #include "ui/Mnemonics.h"
 #include "ui/SidewaysWheel.h"
 #include "ui/SymbolIcons.h"
@@ -210,7 +211,7 @@ QWidget* BrowserTabStrip::header(const QString& group, bool collapsed) {
     button->setIcon(symbolIcon(collapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"),
                                theme.color(Theme::Role::Text), Look::smallIconSize));
     button->setIconSize(QSize(Look::smallIconSize, Look::smallIconSize));
-    button->setText(QStringLiteral("● ") + group);
+    button->setText(QStringLiteral("● ") + escapeMnemonics(isolatedText(group)));
     button->setAccessibleName(group);
     button->setProperty("collapsed", collapsed);
     QFont font = button->font();
@@ -260,7 +261,8 @@ QWidget* BrowserTabStrip::cell(const WexaBrowserTab& tab, const QString& group) 
     }
     const int width = m_model.compact() ? compactTitleWidth : titleWidth;
     // A page names its own tab, as long as it likes: only what fits is measured.
-    select->setText(ElidedLabel::elidedText(tab.title, select->font(), width, 1));
+    // A page's title is its characters: an "&" in it makes no Alt key.
+    select->setText(escapeMnemonics(ElidedLabel::elidedText(tab.title, select->font(), width, 1)));
     select->setToolTip(ElidedLabel::toolTipText(tab.title));
     select->setAccessibleName(tab.title);
     const QString id = tab.id;

@@ -64,8 +64,10 @@ BuilderEditorHeader::BuilderEditorHeader(AIUtilityBuilderState& state, const Bui
     m_tile->setFixedSize(tileSize, tileSize);
     m_tile->setAlignment(Qt::AlignCenter);
     m_tile->setAccessibleName(QStringLiteral("App icon"));
-    m_tile->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2); "
-                                         "border-radius: 14px;")
+    // Named in its rule, so the tool tip saying why a picture was refused keeps a tool tip's look.
+    m_tile->setObjectName(QStringLiteral("builderAppTile"));
+    m_tile->setStyleSheet(QStringLiteral("QLabel#builderAppTile { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
+                                         "stop:0 %1, stop:1 %2); border-radius: 14px; }")
                               .arg(theme.css(Theme::Role::AccentFill), Theme::css(theme.named(AccentColor::pink))));
     row->addWidget(m_tile);
     auto* names = new QVBoxLayout;

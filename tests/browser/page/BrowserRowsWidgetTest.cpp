@@ -4,7 +4,9 @@
 #include "browser/page/BrowserTabStrip.h"
 #include "browser/page/BrowserWorkspaceModel.h"
 #include "core/Defaults.h"
+#include "support/MnemonicText.h"
 #include "ui/AccessibleControls.h"
+#include "ui/IsolatedText.h"
 #include "ui/Theme.h"
 
 #include <QAccessible>
@@ -175,6 +177,22 @@ TEST(BrowserTabStrip, IconsKeepThePagesInkOnceTheStripIsOnScreen) {
         EXPECT_GT(strongest.alpha(), 0) << name.toStdString();
         EXPECT_EQ(strongest.rgb(), ink.rgb()) << name.toStdString();
     }
+}
+
+// A page names its tab and the user its group: their characters are shown,
+// an "&" making no Alt key, and a group's direction marks turn only its name.
+TEST(BrowserTabStrip, TitlesAndGroupsAreTheirCharacters) {
+    Rows rows;
+    const QString page = rows.add("https://a.test/", "R&D Notes");
+    rows.store.assignGroup(page, QString("Q&A \u202Eon"));
+    BrowserTabStrip strip(rows.model);
+    auto* title = named<QToolButton>(strip.widget(), "R&D Notes");
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(showsLiterally(title->text(), "R&D Notes")) << title->text().toStdString();
+    auto* header = named<QToolButton>(strip.widget(), "Q&A \u202Eon");
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(showsLiterally(header->text(), QString::fromUtf8("● ") + isolatedText("Q&A \u202Eon")))
+        << header->text().toStdString();
 }
 
 TEST(BrowserTabStrip, GroupHeaderMenuRenamesOrUngroups) {

@@ -300,13 +300,13 @@ TEST_F(BuilderEditorWidgetTest, ALongAppNameIsCutShortAndTheStepsKeepTheirWidth)
         ASSERT_NE(shown, nullptr);
         EXPECT_TRUE(shown->text().endsWith(QChar(0x2026))) << name.size();
         EXPECT_LE(shown->fontMetrics().horizontalAdvance(shown->text()), shown->contentsRect().width());
-        EXPECT_EQ(shown->toolTip(), name);
+        EXPECT_EQ(shown->toolTip(), ElidedLabel::toolTipText(name));
         EXPECT_EQ(shown->accessibleDescription(), name);   // read after its name, "App name"
         auto* picker = qobject_cast<ElidedComboBox*>(child<QComboBox>(view.get(), "Action"));
         ASSERT_NE(picker, nullptr);
         EXPECT_EQ(picker->currentText(), name);
         EXPECT_TRUE(picker->shownText().contains(QChar(0x2026))) << name.size();
-        EXPECT_EQ(picker->toolTip(), name);
+        EXPECT_EQ(picker->toolTip(), ElidedLabel::toolTipText(name));
     }
 }
 

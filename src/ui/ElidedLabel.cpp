@@ -88,13 +88,22 @@ QString ElidedLabel::fittingPrefix(const QString& text, const QFont& font, int w
 }
 
 QString ElidedLabel::toolTipText(const QString& text) {
+    // Plain, as every label shows a stranger's text, so a tool tip does not
+    // wrap it: it is broken into lines a tool tip can hold, at a space where
+    // a line has one.
     const QString cut = cutAt(text, toolTipCharacters);
-    const QString shown = setApart(cut);
-    // A tool tip reads anything that looks like markup as markup; a cut one
-    // is rich text too, so it wraps to a readable box.
-    if (cut.size() < text.size() || Qt::mightBeRichText(shown))
-        return Qt::convertFromPlainText(shown, Qt::WhiteSpaceNormal);
-    return shown;
+    QStringList lines;
+    for (QStringView rest : QStringView(cut).split(u'\n')) {
+        while (rest.size() > toolTipLineCharacters) {
+            qsizetype at = rest.left(toolTipLineCharacters + 1).lastIndexOf(u' ');
+            const bool atSpace = at > 0;
+            if (!atSpace) at = toolTipLineCharacters - (rest.at(toolTipLineCharacters - 1).isHighSurrogate() ? 1 : 0);
+            lines << rest.left(at).toString();
+            rest = rest.sliced(atSpace ? at + 1 : at);
+        }
+        lines << rest.toString();
+    }
+    return setApart(lines.join(u'\n'));
 }
 
 QString ElidedLabel::setApart(const QString& text) {

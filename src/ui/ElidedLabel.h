@@ -29,8 +29,9 @@ public:
     // `font`, and a little more: Qt shapes all of a text before it cuts it,
     // so a stranger's million-character name is cut to this first.
     static QString fittingPrefix(const QString& text, const QFont& font, int width);
-    // `text` as a tool tip shows it: at most a few thousand characters, ending
-    // with "…", read as plain text, its direction marks kept inside it.
+    // `text` as a tool tip shows it: plain, at most a few thousand characters
+    // (ending with "…" where cut) in lines of at most a hundred, its direction
+    // marks kept inside it.
     static QString toolTipText(const QString& text);
     // `text` set apart where it carries direction marks of its own, so they
     // turn only itself; "…" cutting it short stays outside, where it reads.
@@ -53,6 +54,7 @@ private:
     // before the label has a width of its own, and the longest tool tip.
     static constexpr int widestLine = 4096;
     static constexpr int toolTipCharacters = 3000;
+    static constexpr int toolTipLineCharacters = 100;
     void elide();
     void measure();
 

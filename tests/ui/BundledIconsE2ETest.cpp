@@ -3,12 +3,12 @@
 // can fill in the user's home is never opened, however large its pictures.
 // On the X11 platform, as users see it: its desktop theme names the icon
 // folders that the offscreen one never looks in.
+#include "support/TestImages.h"
 #include "support/TestTime.h"
 #include "ui/FileChooser.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -70,15 +70,7 @@ const QHash<QString, QStringList>& askedNames() {
 
 // Every file below holds this picture. Any opening of one counts, so it need
 // not be large: a program would put one of 8000 x 8000 there.
-QByteArray picture() {
-    QImage image(256, 256, QImage::Format_RGB32);
-    image.fill(Qt::magenta);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
+QByteArray picture() { return test::pngOf({256, 256}, Qt::magenta); }
 
 // The user's icon theme filled under every asked name: hicolor in
 // $XDG_DATA_HOME/icons and ~/.icons at the usual sizes, and the loose pictures

@@ -17,7 +17,7 @@ TEST(ElidedLabel, ShowsAtMostItsLineCountAndKeepsTheWholeTextForReaders) {
         EXPECT_EQ(label.text().count(QLatin1Char('\n')), lines - 1) << lines;
         EXPECT_TRUE(label.text().endsWith(QStringLiteral("…"))) << lines;
         EXPECT_EQ(label.accessibleName(), longText) << lines;
-        EXPECT_EQ(label.toolTip(), longText) << lines;
+        EXPECT_EQ(label.toolTip(), ElidedLabel::toolTipText(longText)) << lines;
         for (const QString& line : label.text().split(QLatin1Char('\n')))
             EXPECT_LE(label.fontMetrics().horizontalAdvance(line), 180) << lines << ": " << line.toStdString();
 
@@ -126,10 +126,16 @@ TEST(ElidedLabel, SetsApartDirectionMarksAndMarkupInTheToolTip) {
     const QString shown = label.text();
     EXPECT_TRUE(shown.startsWith(QChar(0x2068))) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2069…"))) << shown.toStdString();
+    // Plain, as every label: in lines a tool tip holds, each set apart.
     const QString tip = label.toolTip();
-    EXPECT_TRUE(tip.contains(QStringLiteral("&lt;b&gt;bold&lt;/b&gt;"))) << tip.toStdString();
-    EXPECT_TRUE(tip.contains(QStringLiteral("&amp;"))) << tip.toStdString();
-    EXPECT_TRUE(tip.contains(QChar(0x2068)) && tip.contains(QChar(0x2069))) << tip.toStdString();
+    EXPECT_FALSE(Qt::mightBeRichText(tip) && tip.contains(QStringLiteral("&lt;"))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("<b>bold</b>"))) << tip.toStdString();
+    for (const QString& line : tip.split(u'\n')) {
+        EXPECT_LE(line.size(), 102) << line.toStdString();
+        EXPECT_TRUE(line.startsWith(QChar(0x2068)) && line.endsWith(QChar(0x2069))) << line.toStdString();
+    }
+    // Broken at its spaces, and nothing else changed.
+    EXPECT_EQ(QString(tip).remove(QChar(0x2068)).remove(QChar(0x2069)).replace(u'\n', u' '), name);
     EXPECT_EQ(label.accessibleName(), name);
 
     // A text without marks of its own is shown as it is.

@@ -80,8 +80,13 @@ TEST(PlainTextLabels, TextFromOutsideIsShownAsWrittenAndOpensNothing) {
         ASSERT_NE(tip, nullptr) << label;
         tip->grab();
         EXPECT_EQ(tip->textFormat(), Qt::PlainText) << label;
-        EXPECT_EQ(tip->text(), text) << label;
-        EXPECT_LT(tip->height(), 150) << label;
+        EXPECT_EQ(tip->text(), ElidedLabel::toolTipText(text)) << label;
+        // As tall as its lines of text, and no picture.
+        const int lines = tip->fontMetrics()
+                              .boundingRect(QRect(0, 0, tip->contentsRect().width(), 1 << 20),
+                                            tip->wordWrap() ? Qt::TextWordWrap : 0, tip->text())
+                              .height();
+        EXPECT_LE(tip->height(), lines + 2 * tip->fontMetrics().lineSpacing()) << label;
         QToolTip::hideText();
 
         // A message that names it.

@@ -550,7 +550,7 @@ TEST_F(CollectionsPageTest, ALongCategoryIsCutShortInThePaneAndTheCreateSheet) {
     chosen->setCurrentText(category);
     sheet->layout()->activate();
     EXPECT_TRUE(chosen->shownText().contains(QChar(0x2026)));
-    EXPECT_EQ(chosen->toolTip(), category);
+    EXPECT_EQ(chosen->toolTip(), ElidedLabel::toolTipText(category));
     EXPECT_TRUE(inside(chosen, sheet));
 }
 

@@ -201,7 +201,7 @@ TEST_F(MarketplacePageTest, LongNamesAreCutShortInsideTheirCardAndThePage) {
         ASSERT_NE(shown, nullptr) << line.heard.toStdString();
         EXPECT_TRUE(shown->text().contains(QChar(0x2026))) << shown->text().toStdString();
         EXPECT_LE(shown->geometry().right(), card->contentsRect().right());
-        EXPECT_EQ(shown->toolTip(), line.tip);
+        EXPECT_EQ(shown->toolTip(), ElidedLabel::toolTipText(line.tip));
     }
 
 }

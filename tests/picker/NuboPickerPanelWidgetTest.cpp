@@ -549,7 +549,7 @@ TEST_F(Picker, ARowOfLongWordsKeepsItsButtonsInView) {
     }
     auto* nameLabel = shown->findChild<QLabel*>("nameLabel");
     EXPECT_TRUE(nameLabel->text().endsWith(QStringLiteral("…")));
-    EXPECT_EQ(nameLabel->toolTip(), name);
+    EXPECT_EQ(nameLabel->toolTip(), ElidedLabel::toolTipText(name));
     auto* share = find<QLabel>("transparencyValue");
     EXPECT_GE(share->width(), share->sizeHint().width()) << share->text().toStdString();
 }

@@ -159,7 +159,7 @@ TEST_F(ShortcutsPageTest, ALongCodeLeavesEveryControlInView) {
     EXPECT_TRUE(outOfView(page, 920).isEmpty()) << outOfView(page, 920).join(", ").left(400).toStdString();
     auto* shown = row->findChild<QLabel*>("code");
     EXPECT_TRUE(shown->text().endsWith(QStringLiteral("…"))) << shown->text().toStdString();
-    EXPECT_TRUE(shown->toolTip().contains(QString(300, u'k')));
+    EXPECT_TRUE(QString(shown->toolTip()).remove(u'\n').contains(QString(300, u'k')));
     EXPECT_TRUE(shown->accessibleName().contains(QString(300, u'k')));
 }
 

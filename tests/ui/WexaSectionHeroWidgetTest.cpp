@@ -69,7 +69,7 @@ TEST(WexaSectionHero, TitleAndSubtitleStopAfterTwoLinesButTheEyebrowNever) {
         EXPECT_LE(label->text().count(QLatin1Char('\n')), 1) << name;
         EXPECT_TRUE(label->text().endsWith(QStringLiteral("…"))) << name;
         EXPECT_EQ(label->accessibleName(), longText) << name;
-        EXPECT_EQ(label->toolTip(), longText) << name;
+        EXPECT_EQ(label->toolTip(), ElidedLabel::toolTipText(longText)) << name;
         EXPECT_LE(label->heightForWidth(label->width()), 2 * label->fontMetrics().lineSpacing() + 2) << name;
     }
     EXPECT_EQ(labelText(hero, "heroEyebrow"), longEyebrow);

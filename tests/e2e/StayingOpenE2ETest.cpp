@@ -72,9 +72,10 @@ TEST(StayingOpenE2E, ClosingTheWindowKeepsExpandingAndTheNextStartBringsItBack) 
     ASSERT_TRUE(app.registerAccount("ann", "correct horse"));
     ASSERT_TRUE(NuboApp::waitForProfile(wexaProfileSlug("ann")));
 
-    // Put somewhere of the user's choosing, it comes back there.
+    // Put somewhere of the user's choosing, whole on the screen, it comes back
+    // there (a window left partly off the screen opens whole instead).
     ASSERT_TRUE(xdotool({QStringLiteral("windowmove"), QString::number(app.window()), QStringLiteral("260"),
-                         QStringLiteral("180")}));
+                         QStringLiteral("100")}));
     ASSERT_TRUE(waitUntil([&] { return placeOf(app.window()).x() >= 260; }, 5000));
     const QPoint placed = placeOf(app.window());
 

@@ -10,6 +10,7 @@
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "platform/PlatformServices.h"
+#include "platform/linux/CursorThemeFolders.h"
 #include "platform/linux/LibsecretStore.h"
 #include "trigger/LiveTokens.h"
 #include "trigger/NuboAppDelegate.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     // process down with it at the first page; as root it runs without it.
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    nubo::keepCursorThemesReadable();
     QApplication app(argc, argv);
     // Before the accessibility bridge first asks for the application object.
     nubo::installAccessibleControls();

@@ -5,15 +5,18 @@
 // whose code N / 100: one relayout and drawing of the page at each of the
 // window's three widths; and what a layout's one question of that name's
 // label costs (its size hints, asked again by every layout pass around it,
-// once for each row a list adds). Then the
+// once for each row a list adds), and opening a combo box's list that holds
+// it. Then the
 // desktop's icon theme of 10,000 folders and 50,000 files, listed afresh for
 // a page of fifty application icons: the window's longest stall meanwhile
 // (`window_stall_ms`) and the time until the page has its answer (`answer_ms`).
 #include "platform/linux/SystemIconFiles.h"
 #include "support/BenchmarkMain.h"
 #include "support/StallMeter.h"
+#include "ui/ElidedComboBox.h"
 #include "ui/ElidedLabel.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -95,6 +98,25 @@ void sizeHintsOfAStrangersName(benchmark::State& state) {
     }
 }
 BENCHMARK(sizeHintsOfAStrangersName)->Arg(100)->Arg(10'000)->Arg(700'000)->Unit(benchmark::kMicrosecond);
+
+void comboPopupWithAStrangersName(benchmark::State& state) {
+    QWidget page;
+    auto* row = new QHBoxLayout(&page);
+    auto* box = new ElidedComboBox(12);
+    box->addItems({QStringLiteral("Personal"), strangersName(state.range(0)), QStringLiteral("Work")});
+    row->addWidget(box);
+    page.resize(400, 60);
+    page.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        box->showPopup();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(box->view()->grab());
+        box->hidePopup();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(comboPopupWithAStrangersName)->Arg(100)->Arg(700'000)->Unit(benchmark::kMillisecond);
 
 // Two themes alike, taken in turn, so that every lookup lists one afresh.
 struct LargeThemes {

@@ -5,14 +5,74 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QIdentityProxyModel>
+#include <QPointer>
 #include <QStyleOptionComboBox>
 
 namespace nubo {
+
+namespace {
+
+// The choices as the open list draws and measures them: a stranger's long
+// name only as far as a line of the screen could show it, ending with "…".
+// Qt's own drawing would shape the whole name at every paint of the list.
+class BoundedChoices final : public QIdentityProxyModel {
+public:
+    BoundedChoices(const QWidget* box, QObject* parent) : QIdentityProxyModel(parent), m_box(box) {}
+    QVariant data(const QModelIndex& index, int role) const override {
+        QVariant value = QIdentityProxyModel::data(index, role);
+        if (role != Qt::DisplayRole || value.typeId() != QMetaType::QString) return value;
+        const QString text = value.toString();
+        return text.size() <= longestDrawnWhole ? text : ElidedLabel::elidedText(text, m_box->font(), widestLine, 1);
+    }
+
+private:
+    static constexpr qsizetype longestDrawnWhole = 256;
+    static constexpr int widestLine = 4096;
+    const QWidget* m_box;
+};
+
+// Hands the list's own delegate (its look: a menu's rows or a list's) the
+// choices as BoundedChoices has them, for drawing and measuring only; what
+// a click or a tool tip reads is the item itself.
+class BoundedChoicesDelegate final : public QAbstractItemDelegate {
+public:
+    BoundedChoicesDelegate(QAbstractItemDelegate* drawn, const QWidget* box, QObject* parent)
+        : QAbstractItemDelegate(parent), m_drawn(drawn), m_choices(box, this) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        m_drawn->paint(painter, option, bounded(index));
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return m_drawn->sizeHint(option, bounded(index));
+    }
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        return m_drawn->editorEvent(event, model, option, index);
+    }
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        return m_drawn->helpEvent(event, view, option, index);
+    }
+
+private:
+    QModelIndex bounded(const QModelIndex& index) const {
+        auto* source = const_cast<QAbstractItemModel*>(index.model());
+        if (m_choices.sourceModel() != source) m_choices.setSourceModel(source);
+        return m_choices.mapFromSource(index);
+    }
+
+    QPointer<QAbstractItemDelegate> m_drawn;
+    mutable BoundedChoices m_choices;
+};
+
+}  // namespace
 
 ElidedComboBox::ElidedComboBox(int minimumCharacters, QWidget* parent) : QComboBox(parent) {
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(minimumCharacters);
     view()->setTextElideMode(Qt::ElideRight);
+    // The list's own delegate, kept by the list, still draws every choice.
+    setItemDelegate(new BoundedChoicesDelegate(itemDelegate(), this, this));
     connect(this, &QComboBox::currentTextChanged, this, &ElidedComboBox::updateToolTip);
 }
 

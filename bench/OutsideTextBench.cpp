@@ -6,10 +6,10 @@
 // window's three widths; and what a layout's one question of that name's
 // label costs (its size hints, asked again by every layout pass around it,
 // once for each row a list adds), and opening a combo box's list that holds
-// it. Then the
-// desktop's icon theme of 10,000 folders and 50,000 files, listed afresh for
-// a page of fifty application icons: the window's longest stall meanwhile
-// (`window_stall_ms`) and the time until the page has its answer (`answer_ms`).
+// it. Then the desktop's icon theme of 10,000 folders and 50,000 files,
+// listed afresh for a page of fifty application icons: the window's longest
+// stall meanwhile (`window_stall_ms`) and the time until the page has its
+// answer (`answer_ms`).
 #include "platform/linux/SystemIconFiles.h"
 #include "support/BenchmarkMain.h"
 #include "support/StallMeter.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 class QThreadPool;
 
 namespace nubo {
@@ -10,5 +12,12 @@ namespace nubo {
 // waits for them, so a global pool kept busy by such work holds up painting
 // for as long as the work runs.
 QThreadPool* workerPool();
+
+// A pool of its own for work that must not outlive the application (it uses
+// Qt's plugins, or state kept for the program's life): never destroyed, and
+// as the application ends `closing` is set, so work under way hears its stop,
+// work not yet started is dropped, and the end waits for the rest. Made once
+// per pool, held in a function's static.
+QThreadPool* poolEndingWithTheApplication(const char* name, int threads, std::atomic<bool>& closing);
 
 }  // namespace nubo

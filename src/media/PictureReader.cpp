@@ -1,6 +1,7 @@
 #include "media/PictureReader.h"
 
 #include "core/WhenFinished.h"
+#include "core/WorkerPool.h"
 #include "media/JpegFile.h"
 #include "media/PictureLimit.h"
 #include "media/PngFile.h"
@@ -266,17 +267,8 @@ void readWithQt(QIODevice& device, const PictureAsk& ask, Picture& picture) {
 std::atomic<bool> closing = false;
 
 QThreadPool* picturePool() {
-    static QThreadPool* pool = [] {
-        auto* threads = new QThreadPool;
-        threads->setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 2, 4));
-        threads->setObjectName(QStringLiteral("nubo picture reads"));
-        qAddPostRoutine([] {
-            closing = true;
-            picturePool()->clear();
-            picturePool()->waitForDone();
-        });
-        return threads;
-    }();
+    static QThreadPool* pool =
+        poolEndingWithTheApplication("nubo picture reads", std::clamp(QThread::idealThreadCount() / 2, 2, 4), closing);
     return pool;
 }
 

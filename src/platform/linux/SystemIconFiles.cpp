@@ -1,9 +1,9 @@
 #include "platform/linux/SystemIconFiles.h"
 
 #include "core/WhenFinished.h"
+#include "core/WorkerPool.h"
 #include "media/PictureReader.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHash>
@@ -29,19 +29,9 @@ constexpr qint64 relistAfterMs = 10'000;
 std::atomic<bool> closing = false;
 
 QThreadPool* lookupPool() {
-    static QThreadPool* pool = [] {
-        auto* thread = new QThreadPool;
-        // One thread: the lookups share one listing of the themes, and wait
-        // for it rather than make another.
-        thread->setMaxThreadCount(1);
-        thread->setObjectName(QStringLiteral("nubo icon lookups"));
-        qAddPostRoutine([] {
-            closing = true;
-            lookupPool()->clear();
-            lookupPool()->waitForDone();
-        });
-        return thread;
-    }();
+    // One thread: the lookups share one listing of the themes, and wait for
+    // it rather than make another.
+    static QThreadPool* pool = poolEndingWithTheApplication("nubo icon lookups", 1, closing);
     return pool;
 }
 

@@ -87,6 +87,13 @@ protected:
         window.activateWindow();
         ASSERT_TRUE(test::waitUntilActiveItself(&window));
     }
+    // The resizer's "Resize & save shortcut", enabled and holding the keyboard, as Tab brings it there.
+    static void tabToResize(const MediaResizerPage& resizer, QPushButton*& resize) {
+        resize = resizeButtonOf(resizer);
+        ASSERT_TRUE(resize && resize->isEnabled());
+        test::tabInto(resize);
+        ASSERT_EQ(QApplication::focusWidget(), resize);
+    }
     QPushButton* resizeButton() { return resizeButtonOf(page); }
     static QPushButton* resizeButtonOf(const MediaResizerPage& resizer) {
         for (QPushButton* b : resizer.findChildren<QPushButton*>())
@@ -253,10 +260,8 @@ TEST_F(MediaResizerPageTest, AResizeByKeysKeepsTheKeyboardOnThePageAndThenOnTheB
     window.layout()->addWidget(voice);
     ASSERT_NO_FATAL_FAILURE(showActive(window));
     ASSERT_EQ(resizer->model().allPaths(), QStringList{capture});
-    QPushButton* resize = resizeButtonOf(*resizer);
-    ASSERT_TRUE(resize && resize->isEnabled());
-    test::tabInto(resize);
-    ASSERT_EQ(QApplication::focusWidget(), resize);
+    QPushButton* resize = nullptr;
+    ASSERT_NO_FATAL_FAILURE(tabToResize(*resizer, resize));
     QStringList left;
     QObject::connect(qApp, &QApplication::focusChanged, &window, [&](QWidget*, QWidget* now) {
         if (!now || !resizer->isAncestorOf(now)) left << (now ? now->accessibleName() + now->property("text").toString() : "nothing");
@@ -286,10 +291,8 @@ TEST_F(MediaResizerPageTest, ASpaceOnResizeBringsTheKeyboardOnceToTheBusyRowAlre
     QWidget window;
     MediaResizerPage* resizer = scrolledInWindow(window);
     ASSERT_NO_FATAL_FAILURE(showActive(window));
-    QPushButton* resize = resizeButtonOf(*resizer);
-    ASSERT_TRUE(resize && resize->isEnabled());
-    test::tabInto(resize);
-    ASSERT_EQ(QApplication::focusWidget(), resize);
+    QPushButton* resize = nullptr;
+    ASSERT_NO_FATAL_FAILURE(tabToResize(*resizer, resize));
 
     // What a screen reader hears at each arrival: the name as the focus event reaches it.
     QStringList arrivals;
@@ -331,10 +334,8 @@ TEST_F(MediaResizerPageTest, ARealBatchBringsTheKeyboardToTheBusyRowOnlyOnceItIs
         ASSERT_NO_FATAL_FAILURE(showActive(window));
         if (large) resizer->model().loadShortcut(photos);
         ASSERT_EQ(resizer->model().allPaths().size(), large ? 4 : 1);   // the capture and the photos
-        QPushButton* resize = resizeButtonOf(*resizer);
-        ASSERT_TRUE(resize && resize->isEnabled());
-        test::tabInto(resize);
-        ASSERT_EQ(QApplication::focusWidget(), resize);
+        QPushButton* resize = nullptr;
+        ASSERT_NO_FATAL_FAILURE(tabToResize(*resizer, resize));
 
         QStringList arrivals;
         ResizerFocusArrivals heard(arrivals);

@@ -1,16 +1,32 @@
-// links: nubo_platform nubo_ui
+// links: nubo_platform nubo_ui nubo_shortcuts nubo_builder_home
 // What strangers' words and icon folders cost the window. A page of thirty
 // rows, each a code, a name, a two-line summary and three buttons, one of
 // whose name and summary hold N characters (a data: URL from a package) and
 // whose code N / 100: one relayout and drawing of the page at each of the
-// window's three widths; and what a layout's one question of that name's
-// label costs (its size hints, asked again by every layout pass around it,
-// once for each row a list adds), and opening a combo box's list that holds
-// it. Then the desktop's icon theme of 10,000 folders and 50,000 files,
-// listed afresh for a page of fifty application icons: the window's longest
-// stall meanwhile (`window_stall_ms`) and the time until the page has its
-// answer (`answer_ms`).
+// window's three widths; what a layout's one question of that name's label
+// costs (its size hints, asked again by every layout pass around it, once for
+// each row a list adds); opening a combo box's list that holds it, alone and
+// in each page whose box lists names from outside (My shortcuts' category and
+// collection filters, the collection category manager, the AI model panel, the
+// builder home's category); and My shortcuts' first showing with a profile of
+// strangers' words (a million-character name and text, codes of 300
+// characters, markup and a right-to-left override). Then the desktop's icon
+// theme of 10,000 folders and 50,000 files, listed afresh for a page of fifty
+// application icons: the window's longest stall meanwhile (`window_stall_ms`)
+// and the time until the page has its answer (`answer_ms`).
+#include "builder/editor/AIUtilityBuilderState.h"
+#include "builder/home/BuilderAppRegistry.h"
+#include "builder/home/BuilderHomeLanding.h"
+#include "builder/output/panels/AIModelPanel.h"
+#include "core/DB.h"
+#include "core/Defaults.h"
+#include "core/KeyStore.h"
+#include "core/MemorySecretStore.h"
 #include "platform/linux/SystemIconFiles.h"
+#include "shortcuts/dashboard/ShortcutsPage.h"
+#include "shortcuts/list/ShortcutListModel.h"
+#include "shortcuts/list/ShortcutSelection.h"
+#include "shortcuts/sheets/CollectionCategoryManagerSheet.h"
 #include "support/BenchmarkMain.h"
 #include "support/StallMeter.h"
 #include "ui/ElidedComboBox.h"
@@ -18,14 +34,19 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -117,6 +138,170 @@ void comboPopupWithAStrangersName(benchmark::State& state) {
     }
 }
 BENCHMARK(comboPopupWithAStrangersName)->Arg(100)->Arg(700'000)->Unit(benchmark::kMillisecond);
+
+// Runs the event loop until `done` holds.
+template <class Condition>
+void settle(Condition done) {
+    while (!done()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The first of `box`'s choices at least `characters` long, or -1.
+int longChoice(const QComboBox* box, qint64 characters) {
+    for (int i = 0; i < box->count(); ++i)
+        if (box->itemText(i).size() >= characters) return i;
+    return -1;
+}
+
+QComboBox* boxNamed(QWidget* page, const QString& name) {
+    for (auto* box : page->findChildren<QComboBox*>())
+        if (box->accessibleName() == name) return box;
+    std::abort();
+}
+
+// A profile's store and My shortcuts' models over it, in a temporary folder.
+struct ShortcutsProfile {
+    QTemporaryDir folder;
+    Defaults defaults{QString()};
+    DB db{defaults, folder.path()};
+    ShortcutListModel list{db};
+    ShortcutSelection selection{db};
+    ShortcutsProfile() { list.setSection(ShortcutListModel::myShortcuts); }
+};
+
+// Each page whose combo box lists names from outside, a name of `characters`
+// characters its box's current choice.
+enum class NamedBox { ShortcutsCategory, ShortcutsCollection, CollectionCategory, AIModel, BuilderHomeCategory };
+const char* const namedBoxLabels[] = {"My shortcuts' category filter", "My shortcuts' collection filter",
+                                      "the collection category manager", "the AI model panel",
+                                      "the builder home's category"};
+
+struct PageWithANamedBox {
+    ShortcutsProfile profile;
+    MemorySecretStore keyring;
+    std::unique_ptr<AIUtilityBuilderState> builderState;
+    std::unique_ptr<BuilderAppRegistry> registry;
+    std::unique_ptr<QWidget> page;
+    QComboBox* box = nullptr;
+
+    PageWithANamedBox(NamedBox which, qint64 characters) {
+        const QString name = strangersName(characters);
+        switch (which) {
+        case NamedBox::ShortcutsCategory:
+        case NamedBox::ShortcutsCollection: {
+            profile.db.setCollections({name});
+            CollectionDefinition definition;
+            definition.name = name;
+            definition.category = name + u'.';
+            profile.db.setCollectionDefinitions({definition});
+            auto* scroll = new QScrollArea;
+            scroll->setWidgetResizable(true);
+            scroll->setWidget(new ShortcutsPage(profile.list, profile.selection, nullptr));
+            page.reset(scroll);
+            box = boxNamed(page.get(), which == NamedBox::ShortcutsCategory ? QStringLiteral("Category")
+                                                                           : QStringLiteral("Collection"));
+            break;
+        }
+        case NamedBox::CollectionCategory: {
+            CollectionDefinition recipes;
+            recipes.name = QStringLiteral("Recipes");
+            recipes.category = name;
+            page = std::make_unique<CollectionCategoryManagerSheet>(
+                QStringList{QStringLiteral("Recipes")}, QList<CollectionDefinition>{recipes},
+                [](const QList<CollectionDefinition>&) {}, profile.defaults);
+            box = boxNamed(page.get(), QStringLiteral("Category of Recipes"));
+            break;
+        }
+        case NamedBox::AIModel: {
+            KeyStore::setBackend(&keyring);
+            builderState = std::make_unique<AIUtilityBuilderState>(QStringLiteral("Invoice"), profile.defaults,
+                                                                   [] { return QList<Clip>(); });
+            page = std::make_unique<AIModelPanel>(*builderState, [] { return QString(); });
+            builderState->edit([&](BuilderEditorValues& v) {
+                CollectionAIModelProfile shared = CollectionAIModelProfile::starter();
+                shared.id = QStringLiteral("shared");
+                shared.name = name;
+                v.modelProfiles.append(shared);
+            });
+            box = boxNamed(page.get(), QStringLiteral("Shared model"));
+            break;
+        }
+        case NamedBox::BuilderHomeCategory: {
+            registry = std::make_unique<BuilderAppRegistry>(profile.defaults);
+            auto* scroll = new QScrollArea;
+            scroll->setWidgetResizable(true);
+            auto* landing = new BuilderHomeLanding(*registry, scroll, QString(), QStringLiteral("All"), {});
+            scroll->setWidget(landing);
+            page.reset(scroll);
+            landing->categoryMenu()->addItem(name);
+            box = landing->categoryMenu();
+            break;
+        }
+        }
+        page->resize(700, 560);
+        page->show();
+        settle([&] { return longChoice(box, characters) >= 0; });
+        box->setCurrentIndex(longChoice(box, characters));
+        QApplication::processEvents();
+    }
+    ~PageWithANamedBox() {
+        page.reset();
+        KeyStore::setBackend(nullptr);
+    }
+};
+
+// Opening and closing the box's list, drawn once, with the name its current choice.
+void namedBoxPopupWithAStrangersName(benchmark::State& state) {
+    const auto which = NamedBox(state.range(0));
+    PageWithANamedBox shown(which, 700'000);
+    for (auto _ : state) {
+        shown.box->showPopup();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(shown.box->view()->grab());
+        shown.box->hidePopup();
+        QApplication::processEvents();
+    }
+    state.SetLabel(namedBoxLabels[state.range(0)]);
+}
+BENCHMARK(namedBoxPopupWithAStrangersName)->DenseRange(0, std::size(namedBoxLabels) - 1)->Unit(benchmark::kMillisecond);
+
+// The profile of strangers' words the layout walk of the tests shows.
+void fillWithStrangersWords(DB& db) {
+    const QString huge = QStringLiteral("data:text/plain,") + QString(1'000'000, u'A');
+    const QString markup = QStringLiteral("<b>Bold</b> <img src=\"missing.png\"> R&D &amp; more");
+    const QString turned = QStringLiteral("abc\u202Exyz ") + QString(200, u'w');
+    const QString longCollection = QStringLiteral("Collection ") + QString(300, u'c');
+    db.setCollections({longCollection, turned, markup});
+    db.setClips({
+        Clip{.key = QStringLiteral("/huge"), .name = huge, .text = huge, .group = longCollection},
+        Clip{.key = QStringLiteral("/") + QString(300, u'k'), .name = QString(300, u'n'), .text = "text", .group = turned},
+        Clip{.key = QStringLiteral("/r&d<b>"), .name = markup, .text = markup, .group = markup,
+             .groups = QStringList{markup, longCollection, turned}},
+        Clip{.key = QStringLiteral("/abc\u202Exyz"), .name = turned, .text = turned, .group = turned},
+    });
+}
+
+// My shortcuts built, laid out and drawn for the first time, in the content
+// beside the sidebar of the smallest window, with the strangers' profile.
+void firstShowingOfMyShortcuts(benchmark::State& state) {
+    ShortcutsProfile profile;
+    fillWithStrangersWords(profile.db);
+    settle([&] { return profile.list.visibleCount() == 4; });
+    QScrollArea window;
+    window.setWidgetResizable(true);
+    window.resize(700, 560);
+    window.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        window.setWidget(new ShortcutsPage(profile.list, profile.selection, nullptr));
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(window.grab());
+        state.PauseTiming();
+        delete window.takeWidget();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(firstShowingOfMyShortcuts)->Unit(benchmark::kMillisecond);
 
 // Two themes alike, taken in turn, so that every lookup lists one afresh.
 struct LargeThemes {

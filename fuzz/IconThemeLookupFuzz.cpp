@@ -1,4 +1,4 @@
-// sources: src/platform/linux/IconThemeLookup.cpp src/platform/linux/RegularFileRead.cpp
+// sources: src/platform/linux/IconThemeLookup.cpp src/core/RegularFile.cpp
 // An icon theme whose index.theme is the input, beside a few folders and files
 // of fixed names. Its index never yields more folders than allowed nor one
 // that climbs out of the theme; a lookup ends, and names only a file inside

@@ -9,6 +9,7 @@
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
+#include "core/WorkerPool.h"
 #include "platform/PlatformServices.h"
 #include "platform/linux/CursorThemeFolders.h"
 #include "platform/linux/LibsecretStore.h"
@@ -21,6 +22,7 @@
 #include "ui/DeleteOutsideLoops.h"
 #include "ui/MediaFramework.h"
 #include "ui/ReturnPresses.h"
+#include "ui/ScreenSizedToolTips.h"
 #include "ui/WheelGuard.h"
 
 #include <QApplication>
@@ -47,6 +49,8 @@ int main(int argc, char** argv) {
     nubo::installReturnPresses();
     // Before the first label is given a text: names and titles from outside are shown as written.
     nubo::installPlainTextLabels();
+    // Before the first tool tip: a stranger's long text never runs off the screen.
+    nubo::installScreenSizedToolTips();
     // Before the first window: Qt draws its own icons from the bundle, never the desktop's pictures.
     nubo::installBundledIcons();
     QApplication::setApplicationName(QStringLiteral("Nubo"));
@@ -111,8 +115,9 @@ int main(int argc, char** argv) {
         // The notes of unfinished files that went land: a clean quit leaves none.
         nubo::AtomicFile::noteUnfinishedIn({});
     });
-    // A keyring call did not end even when dismissed: everything else is written.
-    if (!keyringDone) std::_Exit(status);
+    // A keyring call did not end even when dismissed, or work on another
+    // thread did not end in time: everything is written, nothing waits for it.
+    if (!keyringDone || !nubo::endPoolsWithin(nubo::QuitSequence::poolsBoundMs)) std::_Exit(status);
     nubo::KeyStore::setBackend(nullptr);
     return status;
 }

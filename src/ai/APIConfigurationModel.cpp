@@ -6,6 +6,7 @@
 #include "core/KeyStore.h"
 #include "core/NotificationCenter.h"
 #include "core/SayOnceWritten.h"
+#include "ui/IsolatedText.h"
 
 #include <algorithm>
 
@@ -48,7 +49,7 @@ void APIConfigurationModel::added(const CollectionAIModelProfile& profile) {
     const quint64 before = Defaults::shared().writeMark();
     m_profiles = AIModelProfileStore::append(profile, Defaults::shared());
     emit profilesChanged();
-    setMessageOnceWritten(before, QStringLiteral("Saved ") + profile.name + QStringLiteral(". It is now available in both builders."));
+    setMessageOnceWritten(before, QStringLiteral("Saved ") + isolatedText(profile.name) + QStringLiteral(". It is now available in both builders."));
 }
 
 void APIConfigurationModel::remove(const QString& id) {
@@ -81,7 +82,7 @@ void APIConfigurationModel::removed(const CollectionAIModelProfile& profile) {
     const quint64 before = Defaults::shared().writeMark();
     m_profiles = AIModelProfileStore::remove(profile.id, Defaults::shared());
     emit profilesChanged();
-    setMessageOnceWritten(before, QStringLiteral("Removed ") + profile.name + QStringLiteral("."));
+    setMessageOnceWritten(before, QStringLiteral("Removed ") + isolatedText(profile.name) + QStringLiteral("."));
 }
 
 void APIConfigurationModel::setMessageOnceWritten(quint64 since, const QString& said) {
@@ -118,7 +119,7 @@ bool APIConfigurationModel::setKey(const CollectionAIModelProfile& profile, cons
     KeyStore::saveLater(*cleaned, profile.keyAccount, this, [this, name = profile.name](bool saved) {
         if (!saved) {
             m_showsKeyFailure = true;
-            setMessage(QStringLiteral("The API key of ") + name +
+            setMessage(QStringLiteral("The API key of ") + isolatedText(name) +
                        QStringLiteral(" could not be stored in the system keyring."));
         } else if (std::exchange(m_showsKeyFailure, false)) {
             setMessage(QString());

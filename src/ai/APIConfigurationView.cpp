@@ -4,6 +4,7 @@
 #include "ai/AddCollectionModelSheet.h"
 #include "core/KeyStore.h"
 #include "ui/ElidedLabel.h"
+#include "ui/IsolatedText.h"
 #include "ui/StatusReveal.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -218,7 +219,7 @@ QWidget* APIConfigurationView::makeCard(int index) {
     key->setObjectName(QStringLiteral("keyField"));
     key->setProperty("profileIndex", index);
     key->setPlaceholderText(keyPlaceholder);
-    key->setAccessibleName(QStringLiteral("API key of ") + profile.name);
+    key->setAccessibleName(QStringLiteral("API key of ") + isolatedText(profile.name));
     key->setEchoMode(QLineEdit::Password);
     key->setMinimumWidth(Look::keyFieldMinWidth);
     key->setMaximumWidth(Look::keyFieldWidth);
@@ -239,7 +240,7 @@ QWidget* APIConfigurationView::makeCard(int index) {
         auto* trash = new QToolButton(card);
         trash->setObjectName(QStringLiteral("removeButton"));
         trash->setProperty("symbol", QStringLiteral("trash"));
-        trash->setAccessibleName(QStringLiteral("Remove ") + profile.name);
+        trash->setAccessibleName(QStringLiteral("Remove ") + isolatedText(profile.name));
         trash->setToolTip(QStringLiteral("Remove"));
         trash->setIcon(symbolIcon(QStringLiteral("trash"), theme.color(Role::Danger), Look::buttonSymbol));
         trash->setAutoRaise(true);

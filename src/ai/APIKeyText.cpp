@@ -1,4 +1,5 @@
 #include "ai/APIKeyText.h"
+#include "ui/IsolatedText.h"
 
 #include <algorithm>
 
@@ -14,17 +15,17 @@ std::optional<QString> cleanedAPIKey(const QString& typed) {
 }
 
 QString keyUnusableText(const QString& name) {
-    return QStringLiteral("Not saved: the API key of ") + name +
+    return QStringLiteral("Not saved: the API key of ") + isolatedText(name) +
            QStringLiteral(" contains line breaks or other control characters.");
 }
 
 QString keyNotStoredText(const QString& name) {
-    return QStringLiteral("Not saved: the API key of ") + name +
+    return QStringLiteral("Not saved: the API key of ") + isolatedText(name) +
            QStringLiteral(" could not be stored in the system keyring.");
 }
 
 QString keyNotDeletedText(const QString& name) {
-    return QStringLiteral("Could not remove ") + name +
+    return QStringLiteral("Could not remove ") + isolatedText(name) +
            QStringLiteral(": its API key could not be deleted from the system keyring.");
 }
 

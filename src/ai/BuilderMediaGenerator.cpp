@@ -4,8 +4,11 @@
 #include "ai/ProviderEndpoints.h"
 #include "ai/SharedAIClient.h"
 #include "core/AtomicFile.h"
+#include "core/ReasonText.h"
+#include "core/RegularFile.h"
 #include "core/WhenFinished.h"
 #include "media/PictureReader.h"
+#include "ui/IsolatedText.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -18,6 +21,8 @@
 #include <QObject>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
 
 namespace nubo {
 
@@ -116,7 +121,7 @@ std::optional<Failure> BuilderMediaGenerator::check(const HttpResponse& response
 Result<QByteArray> BuilderMediaGenerator::imagePNG(const QString& path) {
     // Called on a worker: a reference is someone's file until read, so it goes through the bounded reader.
     const Picture picture = readPicture(path);
-    const QString name = QFileInfo(path).fileName();
+    const QString name = isolatedText(QFileInfo(path).fileName());
     if (!picture.ok())
         return issue(QStringLiteral("Nubo could not read the reference image %1: %2. Try PNG or JPEG.")
                          .arg(name, picture.failure));
@@ -257,10 +262,16 @@ Result<QByteArray> BuilderMediaGenerator::readImageReply(bool gemini, const Http
 Result<HttpRequest> BuilderMediaGenerator::makeVideoRequest(const VideoRequest& in) {
     QJsonArray input;
     for (const QString& path : in.referencePaths.mid(0, maxReferences)) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) return fileFailure(file);
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) return fileFailure(file);
+        // Sent as it is, yet someone's file until read: a pipe would hold the
+        // worker for good, so only a regular file of a picture's size is read.
+        QString reason;
+        const std::unique_ptr<RegularFile> file = RegularFile::open(path, largestPictureLimit, &reason);
+        if (!file)
+            return Failure{QStringLiteral("QFileDevice"), QFileDevice::OpenError,
+                           QStringLiteral("Nubo could not read the reference image %1: %2.")
+                               .arg(QFileInfo(path).fileName(), reasonText(reason))};
+        const QByteArray bytes = file->readAll();
+        if (file->error() != QFileDevice::NoError) return fileFailure(*file);
         input.append(QJsonObject{{"type", "image"},
                                  {"data", QString::fromLatin1(bytes.toBase64())},
                                  {"mime_type", mime(path)}});

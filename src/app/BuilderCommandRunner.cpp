@@ -18,6 +18,7 @@
 #include "core/TriggerGrammar.h"
 #include "trigger/LiveTokens.h"
 #include "trigger/UsageMetrics.h"
+#include "ui/IsolatedText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -173,7 +174,7 @@ void BuilderCommandRunner::resolveSlots(const std::shared_ptr<Run>& run) {
                 if (clip.inCollection(name) && hasCodeOrName(clip, value)) clips << &clip;
             }
             if (clips.size() > 1) {
-                finish(run, QStringLiteral("‘%1’ is ambiguous in %2. Choose a unique record alias.").arg(value, name));
+                finish(run, QStringLiteral("‘%1’ is ambiguous in %2. Choose a unique record alias.").arg(isolatedText(value), isolatedText(name)));
                 return;
             }
             if (clips.isEmpty()) {

@@ -31,6 +31,10 @@ public:
     // settings: short of ProcessExit's bound, so the keys it still holds are
     // named before the process ends.
     static constexpr int keyringExitBoundMs = ProcessExit::flushBoundMs / 2;
+    // How long the work still running on other threads (a picture read, a
+    // probe) is given to hear its end once everything is written, before the
+    // process ends without it: a thread held in a system call never holds the quit.
+    static constexpr int poolsBoundMs = 2000;
 
     // From here on any way out writes what the stores still hold (the
     // marketplace's listings too, when given).

@@ -6,6 +6,7 @@
 #include "core/RunningWrite.h"
 #include "core/WhenFinished.h"
 #include "core/WorkerPool.h"
+#include "ui/IsolatedText.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,7 +83,7 @@ QString exportStudioOutput(const QStringList& files, const QString& desktopFolde
             ++copied;
             if (names) names->append(name);
         } else if (failed++ == 0) {
-            failedName = name;
+            failedName = isolatedText(name);
             failedReason = reasonSentence(reason);
         }
     }

@@ -1,6 +1,8 @@
 #include "browser/ChromeBookmarkImport.h"
 
-#include <QFile>
+#include "core/ReasonText.h"
+#include "core/RegularFile.h"
+
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,6 +10,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
+
+#include <memory>
 
 namespace nubo::chromeImport {
 
@@ -187,11 +191,13 @@ Result<QList<WexaSavedSite>> readChromeFile(const QString& path) {
     const auto failed = [](const QString& reason) {
         return Failure{errorDomain, 1, QStringLiteral("Could not import bookmarks: ") + reason};
     };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return failed(file.errorString());
-    if (file.size() > maxFileBytes) return failed(QStringLiteral("the file is larger than 64 MB."));
-    const QByteArray contents = file.read(maxFileBytes + 1);
-    if (file.error() != QFileDevice::NoError) return failed(file.errorString());
+    // A pipe picked as the export would hold the import for good.
+    QString reason;
+    const std::unique_ptr<RegularFile> file = RegularFile::open(path, RegularFile::anySize, &reason);
+    if (!file) return failed(reasonSentence(reason));
+    if (file->size() > maxFileBytes) return failed(QStringLiteral("the file is larger than 64 MB."));
+    const QByteArray contents = file->read(maxFileBytes + 1);
+    if (file->error() != QFileDevice::NoError) return failed(file->errorString());
     if (contents.size() > maxFileBytes) return failed(QStringLiteral("the file is larger than 64 MB."));
     return isJSONFile(path, contents) ? parseChromeJSON(contents) : parseChromeHTML(decodeReplacing(contents));
 }

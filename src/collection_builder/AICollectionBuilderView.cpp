@@ -7,6 +7,7 @@
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FootRoomScrollArea.h"
+#include "ui/IsolatedText.h"
 #include "ui/ManyLineBoxes.h"
 #include "ui/Mnemonics.h"
 #include "ui/MonospaceFont.h"
@@ -196,7 +197,7 @@ public:
         : QAbstractButton(parent), m_profile(std::move(profile)), m_selected(selected) {
         setMinimumHeight(Look::tileMinHeight);
         setCursor(Qt::PointingHandCursor);
-        setAccessibleName(m_profile.name);
+        setAccessibleName(isolatedText(m_profile.name));
         setObjectName(QStringLiteral("profileTile"));
         setFocusPolicy(Qt::StrongFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -372,7 +373,7 @@ private:
     void nameRemoveButton() {
         const QString name = m_name->text().trimmed();
         const QString draft = name.isEmpty() ? m_code->text().trimmed() : name;
-        m_remove->setAccessibleName((QStringLiteral("Delete draft ") + draft).trimmed());
+        m_remove->setAccessibleName((QStringLiteral("Delete draft ") + isolatedText(draft)).trimmed());
     }
 
     int indexInModel() const {

@@ -8,6 +8,7 @@
 #include "core/KeyStore.h"
 #include "core/SayOnceWritten.h"
 #include "core/UnsavedFiles.h"
+#include "ui/IsolatedText.h"
 
 #include <QPointer>
 
@@ -116,7 +117,7 @@ void CollectionBuilderModel::setStatus(const QString& status) {
 
 void CollectionBuilderModel::showKeyRefusal(const QString& profileName) {
     const QString refusal =
-        QStringLiteral("The API key of ") + profileName + QStringLiteral(" could not be stored in the system keyring.");
+        QStringLiteral("The API key of ") + isolatedText(profileName) + QStringLiteral(" could not be stored in the system keyring.");
     // Refused again as the user goes on typing is no news: the page stays where they type.
     if (refusal != m_status) setStatus(refusal);
     m_showsKeyFailure = true;
@@ -436,7 +437,7 @@ void CollectionBuilderModel::improvePrompt() {
     if (m_apiKey.isEmpty() || m_topic.trimmed().isEmpty()) return;
     const CollectionAIModelProfile profile = selectedProfile();
     m_polishing = true;
-    setStatus(QStringLiteral("Improving your prompt with ") + profile.name + QStringLiteral("\u2026"));
+    setStatus(QStringLiteral("Improving your prompt with ") + isolatedText(profile.name) + QStringLiteral("\u2026"));
     CollectionResearch::request(
         {profile, m_apiKey, m_model, rewriteInstructions + m_topic, false, CollectionResearch::rewriteTokens}, this,
         [this](Result<ResearchReply> reply) {
@@ -496,7 +497,7 @@ CollectionBuilderModel::Done CollectionBuilderModel::statusWhenDone(const QStrin
 void CollectionBuilderModel::addToMyShortcuts() {
     if (!canAdd()) return;
     m_onSave(reviewedClips(), m_title,
-             statusWhenDone(QStringLiteral("Added %1 to %2.").arg(countText(m_drafts.size(), QStringLiteral("shortcut")), m_title)));
+             statusWhenDone(QStringLiteral("Added %1 to %2.").arg(countText(m_drafts.size(), QStringLiteral("shortcut")), isolatedText(m_title))));
 }
 
 void CollectionBuilderModel::requestPublish() {

@@ -3,6 +3,7 @@
 #include "collections/CollectionLibraryWorkspace.h"
 #include "core/BuiltInCollections.h"
 #include "core/CountText.h"
+#include "ui/IsolatedText.h"
 #include "ui/SheetLook.h"
 
 namespace nubo {
@@ -73,7 +74,7 @@ QVariant CollectionListModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole: return name;
     // The rest of what the row shows: its category and how many shortcuts it holds.
     case Qt::AccessibleDescriptionRole: {
-        QStringList parts{decoration(index.row()).category,
+        QStringList parts{isolatedText(decoration(index.row()).category),
                           countText(m_workspace.shortcutCount(name), QStringLiteral("shortcut"))};
         parts.removeAll(QString());
         return parts.join(QStringLiteral(" · "));

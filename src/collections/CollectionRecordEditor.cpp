@@ -2,6 +2,7 @@
 
 #include "collections/CollectionForms.h"
 #include "collections/CollectionLook.h"
+#include "ui/IsolatedText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,7 +51,7 @@ CollectionRecordEditor::CollectionRecordEditor(CollectionDefinition definition, 
     auto* heading = new QLabel(title, this);
     heading->setFont(collectionFont(Look::titleSize, QFont::Bold));
     column->addWidget(heading);
-    column->addWidget(captionLabel(QStringLiteral("Collection · ") + m_definition.name, this, true, 9.5));
+    column->addWidget(captionLabel(QStringLiteral("Collection · ") + isolatedText(m_definition.name), this, true, 9.5));
     m_name = new QLineEdit(m_record ? m_record->name : QString(), this);
     m_name->setPlaceholderText(QStringLiteral("Record name"));
     m_name->setAccessibleName(QStringLiteral("Record name"));
@@ -78,7 +79,7 @@ CollectionRecordEditor::CollectionRecordEditor(CollectionDefinition definition, 
         const QString name = field.name;
         if (isMultilineField(field)) {
             auto* editor = new QPlainTextEdit(m_values.value(name), inputs);
-            editor->setAccessibleName(name);
+            editor->setAccessibleName(isolatedText(name));
             editor->setFixedHeight(Look::multilineHeight);
             editor->setTabChangesFocus(true);   // Tab moves on to the next field, as in the rest of the form
             connect(editor, &QPlainTextEdit::textChanged, this,
@@ -86,7 +87,7 @@ CollectionRecordEditor::CollectionRecordEditor(CollectionDefinition definition, 
             inputColumn->addWidget(editor);
         } else {
             auto* editor = new QLineEdit(m_values.value(name), inputs);
-            editor->setAccessibleName(name);
+            editor->setAccessibleName(isolatedText(name));
             editor->setPlaceholderText(field.defaultValue.isEmpty() ? name : field.defaultValue);
             connect(editor, &QLineEdit::textEdited, this, [this, name](const QString& text) { m_values.insert(name, text); });
             inputColumn->addWidget(editor);

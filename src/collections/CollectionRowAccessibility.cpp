@@ -4,6 +4,7 @@
 #include "collections/CollectionRowsModel.h"
 #include "ui/AccessibleControls.h"
 #include "ui/AccessibleRowList.h"
+#include "ui/IsolatedText.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -30,7 +31,8 @@ public:
 
     QString text(QAccessible::Text kind) const override {
         if (!isValid()) return {};
-        if (kind == QAccessible::Name) return index().data(Qt::AccessibleTextRole).toString();
+        // A shortcut's or record's name: a turned one is set apart.
+        if (kind == QAccessible::Name) return isolatedText(index().data(Qt::AccessibleTextRole).toString());
         if (kind == QAccessible::Description) return index().data(Qt::AccessibleDescriptionRole).toString();
         return {};
     }

@@ -3,6 +3,7 @@
 #include "collections/CollectionLibraryWorkspace.h"
 #include "collections/CollectionRowText.h"
 #include "core/TriggerGrammar.h"
+#include "ui/IsolatedText.h"
 
 namespace nubo {
 
@@ -85,6 +86,7 @@ QVariant CollectionRowsModel::data(const QModelIndex& index, int role) const {
             parts << displayTrigger(clip.key) << m_categories.value(index.row()) << shortcutPreview(clip).simplified();
         }
         parts.removeAll(QString());
+        for (QString& part : parts) part = isolatedText(part);   // one part's direction never turns the next
         return parts.join(QStringLiteral(" · "));
     }
     return {};

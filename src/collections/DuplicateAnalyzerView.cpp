@@ -4,6 +4,7 @@
 #include "collections/CollectionLook.h"
 #include "core/CountText.h"
 #include "ui/FocusRing.h"
+#include "ui/IsolatedText.h"
 #include "ui/MonospaceFont.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
@@ -179,7 +180,9 @@ void DuplicateAnalyzerView::fillShortcutCards() {
                                        frame, true, Look::small));
         column->addLayout(header);
         if (!group.collections.isEmpty()) {
-            QLabel* names = captionLabel(group.collections.join(QStringLiteral(" · ")), frame, true, Look::small);
+            QStringList collections = group.collections;
+            for (QString& name : collections) name = isolatedText(name);   // one name's direction never turns the next
+            QLabel* names = captionLabel(collections.join(QStringLiteral(" · ")), frame, true, Look::small);
             names->setWordWrap(true);
             names->setMaximumHeight(2 * names->fontMetrics().lineSpacing());
             column->addWidget(names);
@@ -191,7 +194,9 @@ void DuplicateAnalyzerView::fillShortcutCards() {
             QToolButton* edit = symbolToolButton(QStringLiteral("pencil"), theme.color(Theme::Role::SecondaryText),
                                                  QStringLiteral("Edit this repeated shortcut"), frame, 13);
             // The copies share their code, and often their name: the collections tell them apart.
-            edit->setAccessibleName(QStringLiteral("Edit %1 in %2").arg(label, clip.allGroups().join(QStringLiteral(", "))));
+            QStringList groups = clip.allGroups();
+            for (QString& name : groups) name = isolatedText(name);
+            edit->setAccessibleName(QStringLiteral("Edit %1 in %2").arg(isolatedText(label), groups.join(QStringLiteral(", "))));
             connect(edit, &QToolButton::clicked, this, [this, clip] {
                 if (m_workspace.callbacks().onEditShortcut) m_workspace.callbacks().onEditShortcut(clip);
             });
@@ -225,7 +230,7 @@ void DuplicateAnalyzerView::fillCollectionCards() {
             auto* open = new QPushButton(frame);
             open->setFlat(true);
             open->setAutoDefault(false);
-            open->setAccessibleName(name);
+            open->setAccessibleName(isolatedText(name));
             open->setToolTip(QStringLiteral("Open to edit"));
             auto* row = new QHBoxLayout(open);
             row->setContentsMargins(2, 2, 2, 2);

@@ -3,6 +3,7 @@
 #include "core/CountText.h"
 #include "core/LeftoverJournal.h"
 #include "core/ReasonText.h"
+#include "core/RegularFile.h"
 #include "core/RunningWrite.h"
 
 #include <QDir>
@@ -222,22 +223,13 @@ struct Opened {
     qint64 size = 0;
 };
 
-// Opens `path` when it is a regular file of at most `limit` bytes. The open
-// does not wait (on a pipe it would until a writer came), and the kind is
-// checked on what was opened, so a link counts as its target: a pipe or a
-// device never ends, and the size is known before a byte is read.
+// Opens `path` when it is a regular file of at most `limit` bytes, by the rule
+// every file from outside is opened by: a pipe or a device never ends, and the
+// size is known before a byte is read.
 Opened openRegular(const QString& path, qint64 limit) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const bool missing = errno == ENOENT || errno == ENOTDIR;
-        return {missing ? AtomicFile::State::Missing : AtomicFile::State::Unreadable};
-    }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > limit) {
-        ::close(fd);
-        return {AtomicFile::State::Unreadable};
-    }
-    return {AtomicFile::State::Read, fd, qint64(status.st_size)};
+    const RegularFile::Descriptor opened = RegularFile::openDescriptor(path, limit);
+    if (opened.fd < 0) return {opened.missing ? AtomicFile::State::Missing : AtomicFile::State::Unreadable};
+    return {AtomicFile::State::Read, opened.fd, opened.size};
 }
 
 // The unfinished file `path` as one of `write`'s files, which a way out that
@@ -421,24 +413,27 @@ bool AtomicFile::copy(const QString& source, const QString& destination, QString
         if (failure) *failure = reason.isEmpty() ? QStringLiteral("The file could not be copied.") : reason;
         return false;
     };
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) return failed(in.errorString());
+    // The source is someone else's file (an attachment, a package, a pick):
+    // a pipe would hold the copy for good and a device never ends, so only a
+    // regular file is read. The program's own resources (":/...") are none.
+    QString reason;
+    const std::unique_ptr<QFile> in = RegularFile::openOrResource(source, RegularFile::anySize, &reason);
+    if (!in) return failed(reason);
     // The bytes go to an unfinished file beside the copy (mode 0600), which
     // takes the copy's name only once whole: a failure removes it, and what a
     // killed process left goes at the next start. Written straight to its
     // descriptor: QFile::copy said only "Failure to write block" on a full disk.
-    QString reason;
     const std::unique_ptr<UnfinishedFile> out = createUnfinished(QFileInfo(destination).absolutePath(), &reason);
     if (!out) return failed(reason);
     const FileOfWrite own(write, out->fileName());
     if (!own.noted()) return failed(QStringLiteral("The copy was stopped."));
-    const qint64 size = in.size();
+    const qint64 size = in->size();
     qint64 done = 0;
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
         if (write && write->stopped()) return failed(QStringLiteral("The copy was stopped."));
-        const qint64 got = in.read(buffer.data(), buffer.size());
-        if (got < 0) return failed(in.errorString());
+        const qint64 got = in->read(buffer.data(), buffer.size());
+        if (got < 0) return failed(in->errorString());
         if (got == 0) break;
         if (const QString reason = writeAll(out->handle(), QByteArrayView(buffer.constData(), got)); !reason.isEmpty())
             return failed(reason);

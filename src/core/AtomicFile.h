@@ -77,9 +77,12 @@ public:
     // replaced, unless `existing` says so) as a file of mode 0600, whatever the
     // source's mode. A failed copy leaves nothing at `destination` and the file
     // that was there as it was; `failure` receives the reason (the system's,
-    // for a write the disk could not take: "No space left on device"). With
-    // `write`, the copy reports its progress there and ends, leaving nothing,
-    // once the write is stopped; its unfinished file is one of the write's.
+    // for a write the disk could not take: "No space left on device"). A
+    // source that is no regular file is refused before anything is made ("it
+    // is a pipe, not a file"), and one that grows is copied as it was when the
+    // copy began (RegularFile). With `write`, the copy reports its progress
+    // there and ends, leaving nothing, once the write is stopped; its
+    // unfinished file is one of the write's.
     static bool copy(const QString& source, const QString& destination, QString* failure = nullptr,
                      RunningWrite* write = nullptr, Existing existing = Existing::keep);
 

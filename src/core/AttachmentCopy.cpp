@@ -3,6 +3,7 @@
 #include "core/AtomicFile.h"
 #include "core/LeftoverJournal.h"
 #include "core/ReasonText.h"
+#include "core/RegularFile.h"
 #include "core/WorkerPool.h"
 
 #include <QDir>
@@ -83,8 +84,9 @@ void postProgress(const std::shared_ptr<AttachmentCopy::Run>& run) {
 
 namespace {
 
-// Measures a file or a folder; links and special files inside a folder are
-// never copied, so they are not counted either.
+// Measures a file or a folder by what the folder lists, opening nothing;
+// links and special files inside a folder are never copied, so they are not
+// counted either.
 qint64 sizeOf(const QFileInfo& info) {
     if (!info.isDir()) return info.size();
     qint64 bytes = 0;
@@ -96,6 +98,7 @@ qint64 sizeOf(const QFileInfo& info) {
 struct Copier {
     const AttachmentCopy::Options& options;
     std::shared_ptr<AttachmentCopy::Run> run;
+    QString item;       // the file or folder picked
     QString copyRoot;   // the folder being made, skipped should the source hold it
 
     // An empty string, or the reason the copy failed. The copy is hidden
@@ -103,17 +106,19 @@ struct Copier {
     // destination's name (see AtomicFile::removeUnfinished).
     QString copyFile(const QString& source, const QString& destination) {
         if (options.beforeFile) options.beforeFile(source);
-        QFile in(source);
-        if (!in.open(QIODevice::ReadOnly)) return in.errorString();
+        // Only a regular file is read: a pipe put in its place since it was
+        // listed would hold the copy for good. One inside a folder is named.
         QString failure;
+        const std::unique_ptr<RegularFile> in = RegularFile::open(source, RegularFile::anySize, &failure);
+        if (!in) return source == item ? failure : quoted(source) + QStringLiteral(": ") + failure;
         const std::unique_ptr<AtomicFile::UnfinishedFile> out =
             AtomicFile::createUnfinished(QFileInfo(destination).absolutePath(), &failure);
         if (!out) return failure;
         QByteArray buffer(std::max<qint64>(options.chunkSize, 1), Qt::Uninitialized);
         for (;;) {
             if (run->stopped()) return QStringLiteral("Stopped.");
-            const qint64 read = in.read(buffer.data(), buffer.size());
-            if (read < 0) return in.errorString();
+            const qint64 read = in->read(buffer.data(), buffer.size());
+            if (read < 0) return in->errorString();
             if (read == 0) break;
             if (QString error = AtomicFile::writeAll(out->handle(), QByteArrayView(buffer.constData(), read));
                 !error.isEmpty())
@@ -210,7 +215,7 @@ AttachmentCopy::Outcome work(const std::shared_ptr<AttachmentCopy::Run>& run, co
                             .arg(quoted(item.source), quoted(item.destination));
             continue;
         }
-        Copier copier{options, run, {}};
+        Copier copier{options, run, item.source, {}};
         const QString error = copier.copyItem(QFileInfo(item.source), item.destination);
         if (run->stopped()) {
             if (error.isEmpty()) removeItem(item.destination);   // landed whole just now

@@ -15,6 +15,8 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 
+#include <limits>
+
 namespace nubo {
 
 namespace {
@@ -73,6 +75,51 @@ QVariant decode(const QJsonValue& stored) {
         return map;
     }
     return {};
+}
+
+// What the file can keep of `value`: every integer kind as one qint64, so a
+// value reads back the same type from memory as after a reload (readers want
+// LongLong); nothing for a kind the file has no form for, said in `refused`,
+// with the dictionary keys that lead to it in `where`.
+std::optional<QVariant> storable(const QVariant& value, QString& refused, QStringList& where) {
+    switch (value.typeId()) {
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong: return QVariant::fromValue<qint64>(value.toLongLong());
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        const qulonglong n = value.toULongLong();
+        if (n > qulonglong(std::numeric_limits<qint64>::max())) {
+            refused = QStringLiteral("the integer %1, past the largest it holds").arg(n);
+            return std::nullopt;
+        }
+        return QVariant::fromValue<qint64>(qint64(n));
+    }
+    case QMetaType::Bool:
+    case QMetaType::Double:
+    case QMetaType::QString:
+    case QMetaType::QStringList:
+    case QMetaType::QByteArray: return value;
+    case QMetaType::QVariantMap: {
+        QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            std::optional<QVariant> kept = storable(it.value(), refused, where);
+            if (!kept) {
+                where.prepend(it.key());
+                return std::nullopt;
+            }
+            it.value() = std::move(*kept);
+        }
+        return map;
+    }
+    default:
+        refused = value.isValid() ? QStringLiteral("a %1").arg(QString::fromLatin1(value.metaType().name()))
+                                  : QStringLiteral("an empty value");
+        return std::nullopt;
+    }
 }
 
 template <typename T>
@@ -150,6 +197,18 @@ void Defaults::remove(const QString& key) {
 }
 
 void Defaults::set(const QString& key, QVariant value) {
+    // A value the file cannot keep would be written as nothing and read back
+    // as absent after the next start: refused here, where the caller is known.
+    QString refused;
+    QStringList where;
+    std::optional<QVariant> kept = storable(value, refused, where);
+    if (!kept) {
+        if (!where.isEmpty()) refused += QStringLiteral(" (at \"%1\")").arg(where.join(QStringLiteral("\", \"")));
+        qWarning("Defaults: \"%s\" is not stored: the settings file has no form for %s", qPrintable(key),
+                 qPrintable(refused));
+        return;
+    }
+    value = std::move(*kept);
     auto it = m_values.find(key);
     if (it != m_values.end() && it->typeId() == value.typeId() && *it == value) return;
     m_values.insert(key, std::move(value));

@@ -49,6 +49,9 @@ public:
     std::optional<QByteArray> bytesValue(const QString& key) const;
     std::optional<QVariantMap> dictionary(const QString& key) const;
 
+    // A dictionary's integers of any kind are kept as qint64, as setInt keeps
+    // them. A value the file has no form for (a QPoint, an integer past
+    // qint64) is not stored, and a warning names its key.
     void setBool(const QString& key, bool value);
     void setInt(const QString& key, qint64 value);
     void setDouble(const QString& key, double value);

@@ -1,6 +1,7 @@
 #include "core/WorkerPool.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMutex>
 #include <QThread>
@@ -31,14 +32,20 @@ struct Ending {
 QMutex endingLock;
 QList<Ending> endings;
 
-// Every pool hears the end first, then each is waited for.
+// Every pool hears the end first and drops the work not yet started.
+void closePools() {
+    for (const Ending& ending : std::as_const(endings)) {
+        *ending.closing = true;
+        ending.pool->clear();
+    }
+}
+
+// Then each is waited for, as the application ends after a quit that had them
+// end already, or one that never did (a test's application).
 void endPools() {
     const QMutexLocker lock(&endingLock);
-    for (const Ending& ending : std::as_const(endings)) *ending.closing = true;
-    for (const Ending& ending : std::as_const(endings)) {
-        ending.pool->clear();
-        ending.pool->waitForDone();
-    }
+    closePools();
+    for (const Ending& ending : std::as_const(endings)) ending.pool->waitForDone();
 }
 
 }  // namespace
@@ -51,6 +58,19 @@ QThreadPool* poolEndingWithTheApplication(const char* name, int threads, std::at
     if (endings.isEmpty()) qAddPostRoutine(endPools);
     endings.append({pool, &closing});
     return pool;
+}
+
+bool endPoolsWithin(int boundMs) {
+    const QDeadlineTimer deadline(boundMs);
+    QList<QThreadPool*> pools{workerPool(), QThreadPool::globalInstance()};
+    {
+        const QMutexLocker lock(&endingLock);
+        closePools();
+        for (const Ending& ending : std::as_const(endings)) pools.prepend(ending.pool);
+    }
+    return std::all_of(pools.cbegin(), pools.cend(), [&](QThreadPool* pool) {
+        return pool->waitForDone(int(deadline.remainingTime()));
+    });
 }
 
 }  // namespace nubo

@@ -20,4 +20,11 @@ QThreadPool* workerPool();
 // per pool, held in a function's static.
 QThreadPool* poolEndingWithTheApplication(const char* name, int threads, std::atomic<bool>& closing);
 
+// The quit's last step, once every store is written: the pools above hear
+// their end and drop what has not started, then they, the worker pool and
+// Qt's own pool are waited for, `boundMs` in all. False when work still runs
+// after it (a thread held in a system call): the caller ends the process
+// without waiting on, since nothing is left to save and a wait may never end.
+bool endPoolsWithin(int boundMs);
+
 }  // namespace nubo

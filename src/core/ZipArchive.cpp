@@ -1,6 +1,8 @@
 #include "core/ZipArchive.h"
 
 #include "core/AtomicFile.h"
+#include "core/ReasonText.h"
+#include "core/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,7 @@
 #include <QStorageInfo>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <cerrno>
@@ -198,10 +201,24 @@ std::optional<QString> ZipArchive::firstFolderWith(const QString& root, const QS
     return std::nullopt;
 }
 
+zip_t* ZipArchive::openToRead(const QString& path, QString* refused) {
+    const RegularFile::Descriptor opened = RegularFile::openDescriptor(path);
+    if (opened.fd < 0) {
+        if (refused && !opened.missing) *refused = opened.failure;
+        return nullptr;
+    }
+    int error = 0;
+    zip_t* archive = zip_fdopen(opened.fd, 0, &error);   // takes the descriptor only when it opens
+    if (!archive) ::close(opened.fd);
+    return archive;
+}
+
 Result<bool> ZipArchive::unpack(const QString& zipPath, const QString& target, const ZipLimits& limits,
                                 std::atomic<int>* percent, const std::atomic<bool>* cancelled) {
-    int error = 0;
-    std::unique_ptr<zip_t, ZipCloser> archive(zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &error));
+    QString refused;
+    std::unique_ptr<zip_t, ZipCloser> archive(openToRead(zipPath, &refused));
+    if (!archive && !refused.isEmpty())
+        return failure(localError, QStringLiteral("%1: %2").arg(QFileInfo(zipPath).fileName(), reasonSentence(refused)));
     if (!archive) return failure(invalidArchive);
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     if (count > limits.entries)

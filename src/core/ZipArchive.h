@@ -75,10 +75,22 @@ public:
     // special file, when a path is both a file and a folder, or when the
     // archive exceeds `limits` or the free space. "__MACOSX/" and "._*"
     // entries are skipped. Folders are created readable by the user only. A
-    // write error is a Failure with code `localError` and the system's reason.
+    // write error is a Failure with code `localError` and the system's reason;
+    // so is an archive there that cannot be read or is no regular file, named
+    // ("Backup.zip: it is a pipe, not a file."). A missing one is invalid.
     // The caller owns `target` and removes it, whatever the result.
     static Result<bool> unpack(const QString& zipPath, const QString& target, const ZipLimits& limits = {},
                                std::atomic<int>* percent = nullptr, const std::atomic<bool>* cancelled = nullptr);
+
+    // The archive at `path` opened read-only by libzip (zip_discard() ends
+    // it), or null. libzip is handed the file as the one rule for files
+    // someone else names opened it (RegularFile): zip_open's own look said
+    // only "Operation not supported" of a pipe, and one put in the file's
+    // place after that look would hold its open for good. `refused`, when
+    // given, says why a file that is there was not opened ("it is a pipe, not
+    // a file", the system's reason); it stays empty for a missing file or one
+    // that is no zip.
+    static ::zip* openToRead(const QString& path, QString* refused = nullptr);
 
     // The relative path an entry unpacks to, or no value for a hostile name.
     static std::optional<QString> safeEntryPath(const QString& name);

@@ -12,6 +12,7 @@
 #include "marketplace/MarketplaceStore.h"
 #include "marketplace/UniqueCode.h"
 #include "marketplace/WexaShortcutShare.h"
+#include "ui/IsolatedText.h"
 #include "ui/ShareMenu.h"
 
 #include <QDir>
@@ -114,7 +115,7 @@ void MarketplaceActions::installMarketplacePack(const QString& pack) {
     const QString because = whyFailed.trimmed().isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + reasonSentence(whyFailed);
     QString outcome;
     if (added > 0) {
-        outcome = QStringLiteral("Added %1 to your collection.").arg(countText(added, collection + QStringLiteral(" shortcut")));
+        outcome = QStringLiteral("Added %1 to your collection.").arg(countText(added, isolatedText(collection) + QStringLiteral(" shortcut")));
         if (failed > 0)
             outcome += QStringLiteral(" %1 could not be created").arg(countText(failed, QStringLiteral("GIF file"))) + because;
     } else if (failed > 0)
@@ -215,7 +216,7 @@ void MarketplaceActions::showAddedShortcuts(qsizetype count, const QString& coll
     const QString name = collection.trimmed();
     m_parts.setSection(collectionsSection);
     m_parts.setCollectionFilter(name);
-    const QString outcome = added.isEmpty() ? QStringLiteral("Added %1 to %2.").arg(addedText(count), name) : added;
+    const QString outcome = added.isEmpty() ? QStringLiteral("Added %1 to %2.").arg(addedText(count), isolatedText(name)) : added;
     sayOnceWritten(m_parts.db, since, this, outcome, m_parts.setNotice);
 }
 
@@ -279,7 +280,7 @@ void MarketplaceActions::showStoredCollection(const QList<Clip>& clips, const QS
                 // collection shows them beside what went wrong.
                 m_parts.setSection(collectionsSection);
                 m_parts.setCollectionFilter(name);
-                m_parts.setNotice(QStringLiteral("Added %1 to %2. ").arg(addedText(clips.size()), name) +
+                m_parts.setNotice(QStringLiteral("Added %1 to %2. ").arg(addedText(clips.size()), isolatedText(name)) +
                                   notPublishedMessage(notKept));
                 return;
             }

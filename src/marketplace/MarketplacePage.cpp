@@ -59,13 +59,9 @@ QLabel* label(const QString& text, int points, bool bold, const QString& colour,
 }
 
 // One line of a card made of text from outside: cut short with "…" at the
-// card's edge, the whole line in its tool tip, read without the marks that
-// set the names in it apart.
-ElidedLabel* cardLine(const QString& shown, const QString& heard, int points, bool bold, const QString& colour,
-                      QWidget* parent) {
-    auto* line = styled(new ElidedLabel(shown, parent), points, bold, colour);
-    line->setAccessibleName(heard);
-    return line;
+// card's edge, the whole line in its tool tip and its accessible name.
+ElidedLabel* cardLine(const QString& shown, int points, bool bold, const QString& colour, QWidget* parent) {
+    return styled(new ElidedLabel(shown, parent), points, bold, colour);
 }
 
 // A symbol beside a text, both in `colour`.
@@ -306,7 +302,7 @@ QWidget* MarketplacePage::listingCard(const MarketplaceListing& listing) {
                        QStringLiteral("background: %1; border: 1px solid %2; border-radius: 15px;")
                            .arg(theme.css(Theme::Role::Panel), theme.css(Theme::Role::Separator)),
                        m_listings);
-    frame->setAccessibleName(listing.title);
+    frame->setAccessibleName(isolatedText(listing.title));
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
@@ -327,13 +323,13 @@ QWidget* MarketplacePage::listingCard(const MarketplaceListing& listing) {
     price->setObjectName(QStringLiteral("price"));
     top->addWidget(price);
     column->addLayout(top);
-    column->addWidget(cardLine(listing.title, listing.title, 12, true, {}, frame));
+    column->addWidget(cardLine(listing.title, 12, true, {}, frame));
     const QString dot = QStringLiteral(" \u00B7 ");
     const QString shortcuts = countText(listing.shortcutCount, QStringLiteral("shortcut"));
-    column->addWidget(cardLine(isolatedText(listing.collection) + dot + shortcuts, listing.collection + dot + shortcuts, 0,
-                               false, theme.css(Theme::Role::SecondaryText), frame));
-    column->addWidget(cardLine(QStringLiteral("By ") + isolatedText(listing.seller), QStringLiteral("By ") + listing.seller, 0,
-                               false, theme.css(Theme::Role::SecondaryText), frame));
+    column->addWidget(cardLine(isolatedText(listing.collection) + dot + shortcuts, 0, false,
+                               theme.css(Theme::Role::SecondaryText), frame));
+    column->addWidget(cardLine(QStringLiteral("By ") + isolatedText(listing.seller), 0, false,
+                               theme.css(Theme::Role::SecondaryText), frame));
     auto* share = new QPushButton(symbolIcon(QStringLiteral("square.and.arrow.up"), theme.color(Theme::Role::Text)),
                                   QStringLiteral("Share listing package"), frame);
     connect(share, &QPushButton::clicked, this, [this, listing] {

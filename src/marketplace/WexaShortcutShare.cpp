@@ -2,6 +2,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/JsonStrings.h"
+#include "core/RegularFile.h"
 #include "core/TriggerGrammar.h"
 #include "trigger/DesktopEntry.h"
 
@@ -16,6 +17,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <memory>
 
 namespace nubo {
 
@@ -181,10 +183,11 @@ Result<bool> unpackPackage(Unpacked& unpacked, const QString& zipPath, const QSt
 
 // No value when the file cannot be read; a decoding failure when it is no JSON object.
 std::optional<Result<QJsonObject>> readObject(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    // The record came out of someone's package: read only as a regular file of a record's size.
+    const std::unique_ptr<RegularFile> file = RegularFile::open(path, maxJsonBytes);
+    if (!file) return std::nullopt;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(file->readAll(), &error);
     if (error.error != QJsonParseError::NoError)
         return Result<QJsonObject>(Failure{QStringLiteral("WexaRecord"), 0, error.errorString()});
     if (!document.isObject()) return Result<QJsonObject>(Failure{QStringLiteral("WexaRecord"), 0, QStringLiteral("The data is not a JSON object.")});

@@ -1,5 +1,6 @@
 #include "media/PictureReader.h"
 
+#include "core/RegularFile.h"
 #include "core/WhenFinished.h"
 #include "core/WorkerPool.h"
 #include "media/JpegFile.h"
@@ -292,26 +293,17 @@ QObject* readLater(QObject* receiver, Source source, PictureAsk ask, std::functi
     return load;
 }
 
-Picture readGathered(QIODevice& device, const PictureAsk& ask) {
-    const qint64 limit = std::min(ask.byteLimit, largestPictureLimit);
-    QByteArray bytes;
-    for (;;) {
-        if (ask.stopped && ask.stopped()) {
-            Picture picture;
-            picture.stopped = true;
-            return picture;
-        }
-        const QByteArray part = device.read(qint64(64) << 10);
-        if (part.isEmpty() && !device.waitForReadyRead(50)) break;
-        bytes += part;
-        if (bytes.size() > limit) {
-            Picture picture;
-            picture.failure = overLimitReason(bytes.size(), limit);
-            picture.refused = true;
-            return picture;
-        }
+// The file `path` names, opened to read a picture from: the program's own
+// pictures as they are, anything else only as a regular file no larger than
+// the largest read, so that a pipe or a device named as a picture (a
+// launcher's icon, an attachment) is refused at once instead of holding a
+// thread, or filling memory, for good.
+std::unique_ptr<QFile> openPicture(const QString& path, QString* failure) {
+    if (path.isEmpty()) {
+        *failure = notAPicture;
+        return nullptr;
     }
-    return readPicture(bytes, ask);
+    return RegularFile::openOrResource(path, largestPictureLimit, failure);
 }
 
 }  // namespace
@@ -319,9 +311,11 @@ Picture readGathered(QIODevice& device, const PictureAsk& ask) {
 Picture readPicture(QIODevice& device, const PictureAsk& ask) {
     Picture picture;
     // The decoders look at a header and come back to it, or go to where it
-    // says the pixels are: a device read once through (a pipe) is gathered
-    // first, as far as the read may hold.
-    if (device.isSequential()) return readGathered(device, ask);
+    // says the pixels are; and what is read once through (a pipe) may never end.
+    if (device.isSequential()) {
+        picture.failure = QStringLiteral("it is not a file that holds a picture");
+        return picture;
+    }
     const QByteArray head = device.peek(8);
     if (head == "\x89PNG\r\n\x1a\n")
         readBanded(device, ask, true, picture);
@@ -338,13 +332,14 @@ Picture readPicture(QIODevice& device, const PictureAsk& ask) {
 }
 
 Picture readPicture(const QString& path, const PictureAsk& ask) {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    QString failure;
+    const std::unique_ptr<QFile> file = openPicture(path, &failure);
+    if (!file) {
         Picture picture;
-        picture.failure = path.isEmpty() ? notAPicture : plainReason(file.errorString());
+        picture.failure = plainReason(failure);
         return picture;
     }
-    return readPicture(file, ask);
+    return readPicture(*file, ask);
 }
 
 Picture readPicture(const QByteArray& bytes, const PictureAsk& ask) {
@@ -355,8 +350,10 @@ Picture readPicture(const QByteArray& bytes, const PictureAsk& ask) {
 }
 
 QSize pictureSize(const QString& path, bool oriented) {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return {};
+    QString failure;
+    const std::unique_ptr<QFile> opened = openPicture(path, &failure);
+    if (!opened) return {};
+    QFile& file = *opened;
     const QByteArray head = file.peek(8);
     if (head == "\x89PNG\r\n\x1a\n") return pngSize(file);
     if (isJpeg(head)) {

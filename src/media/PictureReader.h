@@ -59,8 +59,10 @@ struct Picture {
 };
 
 // Reads the picture in a file, in bytes (the clipboard's, a reply's) or on a
-// device (one read once through, a pipe, is gathered first, as far as the ask's
-// limit), on the calling thread. Call it off the window's thread.
+// device, on the calling thread. Call it off the window's thread. A path is
+// read only when it names a regular file (or one of the program's own
+// pictures): a pipe, a device or a socket is refused at once, as is a device
+// that can be read only once through.
 Picture readPicture(const QString& path, const PictureAsk& ask = {});
 Picture readPicture(const QByteArray& bytes, const PictureAsk& ask = {});
 Picture readPicture(QIODevice& device, const PictureAsk& ask = {});

@@ -1,9 +1,10 @@
 #include "picker/PickerShortcutRow.h"
 
 #include "picker/PickerRowRules.h"
-#include "platform/linux/RegularFileRead.h"
+#include "core/RegularFile.h"
 #include "platform/linux/SystemIconFiles.h"
 #include "ui/ElidedLabel.h"
+#include "ui/IsolatedText.h"
 #include "ui/RowThumbnailCache.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -110,7 +111,7 @@ PickerShortcutRow::PickerShortcutRow(Clip clip, bool savedShortcut, Actions acti
                                      QWidget* parent)
     : QFrame(parent), m_clip(std::move(clip)), m_actions(std::move(actions)), m_thumbnails(thumbnails) {
     setObjectName(QStringLiteral("shortcutRow"));
-    setAccessibleName(shortcutDisplayCode(m_clip));
+    setAccessibleName(isolatedText(shortcutDisplayCode(m_clip)));
     m_chooseable = !isEmptyShortcut(m_clip);
     setCursor(m_chooseable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     const Theme theme = Theme::current();

@@ -5,6 +5,7 @@
 #include "core/Defaults.h"
 #include "picker/PickerSearch.h"
 #include "picker/PickerSettings.h"
+#include "ui/IsolatedText.h"
 
 #include <QFileInfo>
 
@@ -154,7 +155,7 @@ void PromptComposer::pastePrompt() {
 
 void PromptComposer::copyMedia(const QString& path) {
     if (m_handlers.copyPromptMedia) m_handlers.copyPromptMedia({path});
-    m_search.setPromptStatus(QStringLiteral("Copied reference media: ") + QFileInfo(path).fileName());
+    m_search.setPromptStatus(QStringLiteral("Copied reference media: ") + isolatedText(QFileInfo(path).fileName()));
 }
 
 void PromptComposer::copyAllMedia() {

@@ -1,6 +1,7 @@
 #include "picker/PromptComposerView.h"
 
 #include "picker/PickerSearch.h"
+#include "ui/IsolatedText.h"
 #include "ui/SidewaysWheel.h"
 #include "ui/SymbolIcons.h"
 #include "picker/PickerLogoButton.h"
@@ -302,7 +303,7 @@ void PromptComposerView::showMedia() {
         layout->addWidget(name);
         auto* copy = new QPushButton(QStringLiteral("Copy"));
         copy->setObjectName(QStringLiteral("copyMediaChipButton"));
-        copy->setAccessibleName(QStringLiteral("Copy ") + QFileInfo(path).fileName());
+        copy->setAccessibleName(QStringLiteral("Copy ") + isolatedText(QFileInfo(path).fileName()));
         copy->setFlat(true);
         copy->setStyleSheet(QStringLiteral("font-size: 10px; font-weight: 600; border: none;"));
         connect(copy, &QPushButton::clicked, this, [this, path] { m_composer->copyMedia(path); });

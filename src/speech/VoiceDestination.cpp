@@ -1,4 +1,5 @@
 #include "speech/VoiceDestination.h"
+#include "ui/IsolatedText.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -36,7 +37,7 @@ const QHash<QString, QStringList>& aliasesBySection() {
 }
 
 VoiceDestination openCollection(const QString& name) {
-    return {VoiceDestination::Kind::Collection, name, QString(), QStringLiteral("Opened collection · ") + name};
+    return {VoiceDestination::Kind::Collection, name, QString(), QStringLiteral("Opened collection · ") + isolatedText(name)};
 }
 
 }  // namespace

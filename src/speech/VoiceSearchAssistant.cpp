@@ -2,6 +2,7 @@
 
 #include "core/TriggerGrammar.h"
 #include "ui/FocusRing.h"
+#include "ui/IsolatedText.h"
 #include "ui/MonospaceFont.h"
 #include "ui/ShownPartsMask.h"
 #include "ui/SymbolIcons.h"
@@ -258,7 +259,7 @@ QPushButton* VoiceSearchAssistant::resultRow(const Clip& clip) {
     auto* row = new QPushButton(m_card);
     row->setObjectName(QStringLiteral("voiceSearchResult"));
     row->setFlat(true);
-    row->setAccessibleName(displayTrigger(clip.key));
+    row->setAccessibleName(isolatedText(displayTrigger(clip.key)));
     row->setCursor(Qt::PointingHandCursor);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(4, 2, 4, 2);

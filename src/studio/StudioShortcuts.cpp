@@ -4,6 +4,7 @@
 #include "core/SayOnceWritten.h"
 #include "core/TriggerGrammar.h"
 #include "trigger/TriggerContext.h"
+#include "ui/IsolatedText.h"
 
 #include <algorithm>
 
@@ -44,7 +45,7 @@ void StudioShortcuts::replaceMedia(const Clip& clip, const QStringList& paths) {
     const auto stored = std::find_if(clips.begin(), clips.end(), [&](const Clip& c) { return c.id == clip.id; });
     if (stored == clips.end()) return;
     stored->files = paths;
-    const QString notice = QStringLiteral("Updated ") + displayTrigger(stored->key) + QStringLiteral(" with resized media.");
+    const QString notice = QStringLiteral("Updated ") + isolatedText(displayTrigger(stored->key)) + QStringLiteral(" with resized media.");
     const quint64 before = m_db.writeMark();
     m_db.setClips(std::move(clips));
     noticeOnceWritten(before, notice);

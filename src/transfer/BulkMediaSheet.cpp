@@ -4,6 +4,7 @@
 #include "transfer/BulkMediaSheetModel.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FileChooser.h"
+#include "ui/IsolatedText.h"
 #include "ui/Mnemonics.h"
 #include "ui/MonospaceFont.h"
 #include "ui/SegmentedControl.h"
@@ -305,7 +306,7 @@ void BulkMediaSheet::rebuildPickedFiles() {
         line->addWidget(new ElidedLabel(QFileInfo(path).fileName(), row), 1);
         auto* remove = new QPushButton(row);
         remove->setObjectName(QStringLiteral("removeFile"));
-        remove->setAccessibleName(QStringLiteral("Remove %1").arg(QFileInfo(path).fileName()));
+        remove->setAccessibleName(QStringLiteral("Remove %1").arg(isolatedText(QFileInfo(path).fileName())));
         remove->setFlat(true);
         remove->setAutoDefault(false);
         remove->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), theme.color(Theme::Role::Danger), Look::rowSymbol));
@@ -332,7 +333,7 @@ void BulkMediaSheet::rebuildDrafts() {
         shown.remove = new QPushButton(row);
         shown.remove->setObjectName(QStringLiteral("removeDraft"));
         shown.remove->setAccessibleName(
-            QStringLiteral("Remove %1").arg(draft.fileName.isEmpty() ? QFileInfo(draft.mediaPath).fileName() : draft.fileName));
+            QStringLiteral("Remove %1").arg(isolatedText(draft.fileName.isEmpty() ? QFileInfo(draft.mediaPath).fileName() : draft.fileName)));
         shown.remove->setFlat(true);
         shown.remove->setAutoDefault(false);
         shown.remove->setIcon(symbolIcon(QStringLiteral("trash"), theme.color(Theme::Role::Danger), Look::rowSymbol));

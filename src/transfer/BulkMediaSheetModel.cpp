@@ -7,6 +7,7 @@
 #include "core/TriggerGrammar.h"
 #include "core/WhenFinished.h"
 #include "core/WorkerPool.h"
+#include "ui/IsolatedText.h"
 
 #include <QDir>
 #include <QFile>
@@ -255,7 +256,7 @@ void BulkMediaSheetModel::copyNext(const std::shared_ptr<Run>& run) {
         LeftoverJournal(journal).note({destination});
         QString reason;
         if (!AtomicFile::copy(source, destination, &reason))
-            return tr("Could not copy “%1”: %2").arg(QFileInfo(source).fileName(), reason);
+            return tr("Could not copy “%1”: %2").arg(isolatedText(QFileInfo(source).fileName()), reason);
         const std::lock_guard guard(run->lock);
         if (run->abandoned) QFile::remove(destination);
         else run->landed = destination;

@@ -1,4 +1,5 @@
 #include "transfer/BulkSheetModel.h"
+#include "ui/IsolatedText.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -40,7 +41,8 @@ QStringList BulkSheetModel::chosenCollections() const {
 }
 
 QString BulkSheetModel::collectionLabel() const {
-    const QStringList chosen = chosenCollections();
+    QStringList chosen = chosenCollections();
+    for (QString& name : chosen) name = isolatedText(name);   // one name's direction never turns the next
     return chosen.isEmpty() ? QStringLiteral("Choose one or more collections") : chosen.join(QStringLiteral(", "));
 }
 

@@ -3,13 +3,15 @@
 #include "core/AtomicFile.h"
 #include "core/CountText.h"
 #include "core/DB.h"
+#include "core/ReasonText.h"
+#include "core/RegularFile.h"
 #include "core/RunningWrite.h"
 #include "core/WhenFinished.h"
 #include "core/WorkerPool.h"
 #include "transfer/RowImport.h"
 #include "transfer/ShortcutCsv.h"
+#include "ui/IsolatedText.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
@@ -34,7 +36,7 @@ void CsvTransfer::exportCSV(const QString& path) {
                      });
                      if (!written) return QStringLiteral("Export failed: ") + AtomicFile::chosenNotWritten(write->path(), failure);
                      return QStringLiteral("Exported %1 to %2").arg(countText(clips.size(), QStringLiteral("shortcut")),
-                                                                   QFileInfo(write->path()).fileName());
+                                                                   isolatedText(QFileInfo(write->path()).fileName()));
                  }),
                  this, [this](const QString& notice) { m_setNotice(notice); });
 }
@@ -59,16 +61,18 @@ struct CsvFile {
 // Reading and parsing a large file runs on the worker pool; the rows go to the
 // row import back on this thread, which reports the outcome.
 void CsvTransfer::importFile(const QString& path) {
-    const QString name = QFileInfo(path).fileName();
+    const QString name = isolatedText(QFileInfo(path).fileName());
     m_setNotice(QStringLiteral("Reading %1\u2026").arg(name));
     whenFinished(QtConcurrent::run(workerPool(), [path, name] {
                      CsvFile csv;
-                     QFile file(path);
-                     if (!file.open(QIODevice::ReadOnly)) {
-                         csv.failure = QStringLiteral("Could not import %1: %2").arg(name, file.errorString());
+                     // A pipe picked as the file would hold the worker, and the quit, for good.
+                     QString reason;
+                     const std::unique_ptr<RegularFile> file = RegularFile::open(path, RegularFile::anySize, &reason);
+                     if (!file) {
+                         csv.failure = QStringLiteral("Could not import %1: %2").arg(name, reasonSentence(reason));
                          return csv;
                      }
-                     const auto text = decodeFile(file.readAll());
+                     const auto text = decodeFile(file->readAll());
                      if (!text) {
                          csv.failure = QStringLiteral("Could not import %1: the file is not UTF-8 text.").arg(name);
                          return csv;

@@ -6,12 +6,15 @@
 #include "core/CountText.h"
 #include "core/DB.h"
 #include "core/ParallelJsonArray.h"
+#include "core/ReasonText.h"
+#include "core/RegularFile.h"
 #include "core/RunningWrite.h"
 #include "core/SayOnceWritten.h"
 #include "core/StoredJson.h"
 #include "core/WhenFinished.h"
 #include "core/WorkerPool.h"
 #include "core/ZipArchive.h"
+#include "ui/IsolatedText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -218,11 +221,15 @@ Result<Placed> placeRestore(const StagedRestore& staged, const QString& profile,
         if (existsOrLinks(destination)) {
             if (!keep(relative)) return stop(reason);
             if (!QFile::rename(destination, QDir(kept).filePath(relative)))
-                return stop(QObject::tr("%1 could not be replaced.").arg(QFileInfo(relative).fileName()));
+                return stop(QObject::tr("%1 could not be replaced.").arg(isolatedText(QFileInfo(relative).fileName())));
             placed.movedAside.append(relative);
         }
         // Across file systems the rename copies, and a full disk fails it here.
-        QFile file(QDir(staged.source).filePath(relative));
+        // That copy would wait for good on a pipe put in the file's place.
+        const QString staging = QDir(staged.source).filePath(relative);
+        if (const QString refused = RegularFile::refusal(staging); !refused.isEmpty())
+            return stop(QStringLiteral("%1: %2").arg(QFileInfo(relative).fileName(), reasonSentence(refused)));
+        QFile file(staging);
         if (!file.rename(destination)) {
             const QString why = file.errorString();
             QFile::remove(destination);
@@ -346,7 +353,7 @@ void ProfileBackup::writeBackup(const QString& folder, const std::shared_ptr<Run
                  this, [this, zipPath, done, timer](Result<bool> result) {
                      delete timer;
                      if (result.ok())
-                         m_setNotice(QStringLiteral("Backup saved to ") + QFileInfo(zipPath).fileName());
+                         m_setNotice(QStringLiteral("Backup saved to ") + isolatedText(QFileInfo(zipPath).fileName()));
                      else
                          m_setNotice(QStringLiteral("Backup failed: ") +
                                      (result.error().isEmpty() ? QStringLiteral("Nubo could not create the archive.")

@@ -7,6 +7,7 @@
 #include "core/TriggerGrammar.h"
 #include "core/WhenFinished.h"
 #include "core/WorkerPool.h"
+#include "ui/IsolatedText.h"
 
 #include <QDir>
 #include <QFile>
@@ -179,7 +180,7 @@ void RowImport::readAllRows(const std::shared_ptr<Task>& task) {
             const auto row = readRow(cells, defaultGroups, false);
             if (!row) continue;
             if (const QString why = untypableCodeReason(row->code); !why.isEmpty()) {
-                if (out.refused++ == 0) out.refusal = u'"' + row->code + QStringLiteral("\" ") + why;
+                if (out.refused++ == 0) out.refusal = u'"' + isolatedText(row->code) + QStringLiteral("\" ") + why;
                 continue;
             }
             out.pending.append(clipOfRow(*row, {}, known, out.newCollections));

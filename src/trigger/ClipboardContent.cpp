@@ -2,17 +2,19 @@
 
 #include "core/CountText.h"
 #include "core/FileReferences.h"
+#include "core/RegularFile.h"
 #include "core/RichText.h"
 #include "core/RtfCodec.h"
 #include "platform/Pasteboard.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QUrl>
+
+#include <memory>
 
 namespace nubo {
 
@@ -127,12 +129,14 @@ ClipboardContent ClipboardContent::build(const Clip& clip, const ClipboardReques
             }
             const QMimeType type =
                 QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
-            QFile file(path);
-            if (type.isDefault() || !file.open(QIODevice::ReadOnly)) {
+            // Read only as a regular file: one swapped for a pipe since it was
+            // looked at would hold the expansion for good. It goes as a file then.
+            const std::unique_ptr<RegularFile> file = type.isDefault() ? nullptr : RegularFile::open(path);
+            if (!file) {
                 references << reference;
                 continue;
             }
-            data.setData(type.name(), file.readAll());
+            data.setData(type.name(), file->readAll());
             imageWritten = true;
         }
         setFileReferences(data, references);

@@ -1,9 +1,12 @@
 #include "trigger/DesktopEntry.h"
 
+#include "core/RegularFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <memory>
 
 namespace nubo {
 
@@ -106,11 +109,13 @@ QStringList localeSuffixes(const QString& locale) {
 }  // namespace
 
 std::optional<DesktopEntry> DesktopEntry::load(const QString& filePath, const QString& locale) {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    // Anyone may leave a launcher where we look: a pipe would hold the read
+    // for good, so only a regular file is read.
+    const std::unique_ptr<RegularFile> file = RegularFile::open(filePath);
+    if (!file) return std::nullopt;
     // Launchers are a few hundred bytes; anything huge is not one.
     constexpr qint64 mostRead = 1 << 20;
-    return parse(file.read(mostRead), QFileInfo(filePath).absoluteFilePath(), locale);
+    return parse(file->read(mostRead), QFileInfo(filePath).absoluteFilePath(), locale);
 }
 
 QString DesktopEntry::messagesLocale() {

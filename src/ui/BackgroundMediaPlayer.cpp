@@ -1,5 +1,6 @@
 #include "ui/BackgroundMediaPlayer.h"
 
+#include "core/RegularFile.h"
 #include "ui/MediaFramework.h"
 
 #include <QAudioDevice>
@@ -135,7 +136,14 @@ void BackgroundMediaPlayer::onPlayer(std::function<void(QMediaPlayer&)> step) {
                               Qt::QueuedConnection);
 }
 
-void BackgroundMediaPlayer::load(const QUrl& source) {
+void BackgroundMediaPlayer::load(const QUrl& requested) {
+    // The media backend opens a local file on the player's thread as the
+    // source is set: a pipe's open waits there for a writer for good, and so
+    // would every later source and this player's end, which waits for its
+    // thread. A local file that is no regular file is never handed over;
+    // nothing is open then, as for a file the player cannot read.
+    const QUrl source =
+        requested.isLocalFile() && !RegularFile::refusal(requested.toLocalFile()).isEmpty() ? QUrl() : requested;
     const int generation = ++m_generation;
     // Nothing of the former source is shown from now on.
     showState(QMediaPlayer::StoppedState);

@@ -48,7 +48,8 @@ public:
     void setVideoSink(QVideoSink* sink);
 
     // Opens `source` paused at its start, so its first frame shows; an empty
-    // URL leaves nothing open.
+    // URL, or a local file that is no regular file (a pipe, a device), leaves
+    // nothing open.
     void load(const QUrl& source);
     void playFrom(qint64 positionMs);
     void play();

@@ -21,19 +21,6 @@ constexpr qsizetype unitsPerPixel = 4;
 // Lines measured at most, for callers that ask for every line there is.
 constexpr int manyLines = 64;
 
-// Embeddings, overrides and isolates that turn the text after them: those
-// outside any isolate the text closes itself (one already set apart turns nothing).
-bool turnsDirection(const QString& text) {
-    int open = 0;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x2066 && u <= 0x2068) ++open;
-        else if (u == 0x2069 && open-- == 0) return true;
-        else if (u >= 0x202A && u <= 0x202E && open == 0) return true;
-    }
-    return open > 0;
-}
-
 // `text` cut after `size` code units at a grapheme boundary, "…" if it was cut.
 QString cutAt(const QString& text, qsizetype size) {
     if (text.size() <= size) return text;
@@ -58,7 +45,8 @@ ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
 
 void ElidedLabel::setFullText(const QString& text) {
     m_fullText = text;
-    setAccessibleName(text);
+    // Read as it is set apart on screen: plain as typed, a turned name isolated.
+    setAccessibleName(isolatedText(text));
     measure();
     updateGeometry();
     elide();
@@ -107,11 +95,8 @@ QString ElidedLabel::toolTipText(const QString& text) {
 }
 
 QString ElidedLabel::setApart(const QString& text) {
-    if (!turnsDirection(text)) return text;
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& line : lines)
-        line = line.endsWith(ellipsis) ? isolatedText(line.chopped(ellipsis.size())) + ellipsis : isolatedText(line);
-    return lines.join(QLatin1Char('\n'));
+    if (text.endsWith(ellipsis)) return isolatedText(text.chopped(ellipsis.size())) + ellipsis;
+    return isolatedText(text);
 }
 
 QString ElidedLabel::elidedText(const QString& whole, const QFont& font, int width, int maxLines, bool breakWords) {

@@ -9,8 +9,9 @@ namespace nubo {
 // The whole text stays its accessible name and, once cut, its tooltip. One
 // line keeps to one line's height; more lines wrap at word boundaries.
 // Its text is often a stranger's (a name, a code, a title): only the part
-// its lines could show is ever shaped, and direction marks in it turn only
-// the text itself, never the "…" after it.
+// its lines could show is ever shaped, and one that turns direction is set
+// apart on screen, in its accessible name and in its tool tip, so it turns
+// only itself, never the "…" after it.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 public:
@@ -33,8 +34,8 @@ public:
     // (ending with "…" where cut) in lines of at most a hundred, its direction
     // marks kept inside it.
     static QString toolTipText(const QString& text);
-    // `text` set apart where it carries direction marks of its own, so they
-    // turn only itself; "…" cutting it short stays outside, where it reads.
+    // `text` set apart (isolatedText) where it turns direction, so it turns
+    // only itself; "…" cutting it short stays outside, where it reads.
     static QString setApart(const QString& text);
 
     // For text that may hold one long word (an address, a line of markup):

@@ -5,10 +5,15 @@
 namespace nubo {
 
 // Text from outside the program (a name, a code, a title, a file name) set
-// apart from the text around it, so its own direction marks (a right-to-left
-// override, an embedding) turn only itself and never the rest of a row, a
-// tool tip or a sentence it is put in. The marks a stranger's text ends
-// early (a lone U+2069) are dropped, so it cannot end its own isolation.
+// apart from the text around it, so its own direction (a right-to-left name,
+// an override, an embedding) turns only itself and never the rest of a row, a
+// tool tip or a sentence it is put in. Text that turns nothing is returned as
+// typed: marks around a plain name would only reach a screen reader's match
+// and a braille line. Each paragraph is set apart on its own, since a break
+// ends every isolate; the marks a stranger's text ends early (a lone U+2069)
+// are dropped, so it cannot end its own isolation. What already lies inside
+// isolates the text closes itself counts as set apart, so a sentence whose
+// names were set apart is left as it is.
 QString isolatedText(const QString& text);
 
 }  // namespace nubo

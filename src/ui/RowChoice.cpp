@@ -3,6 +3,7 @@
 #include "ui/AccessibleControls.h"
 #include "ui/AccessibleRowList.h"
 #include "ui/FocusRing.h"
+#include "ui/IsolatedText.h"
 #include "ui/Theme.h"
 
 #include <QAbstractItemView>
@@ -81,7 +82,8 @@ public:
         if (kind == QAccessible::Description) return index().data(Qt::AccessibleDescriptionRole).toString();
         if (kind != QAccessible::Name) return {};
         const QString name = index().data(Qt::AccessibleTextRole).toString();
-        return name.isEmpty() ? index().data(Qt::DisplayRole).toString() : name;
+        // Often a stranger's name or file name: a turned one is set apart.
+        return isolatedText(name.isEmpty() ? index().data(Qt::DisplayRole).toString() : name);
     }
 
     QAccessible::State state() const override {

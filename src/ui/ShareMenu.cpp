@@ -1,3 +1,4 @@
+#include "ui/IsolatedText.h"
 #include "ui/ShareMenu.h"
 
 #include "core/AtomicFile.h"
@@ -182,7 +183,7 @@ void DesktopShareMenu::saveCopy(const QString& file) {
                  &m_saves, [this, write, progress](const QString& failure) {
                      delete progress;
                      const QString path = write->path();
-                     say(failure.isEmpty() ? QStringLiteral("Package saved to %1.").arg(QFileInfo(path).fileName())
+                     say(failure.isEmpty() ? QStringLiteral("Package saved to %1.").arg(isolatedText(QFileInfo(path).fileName()))
                                            : QStringLiteral("Could not save the package: ") +
                                                  AtomicFile::chosenNotWritten(path, failure));
                  });

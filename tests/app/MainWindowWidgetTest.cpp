@@ -96,6 +96,7 @@
 #include <QTest>
 #include <QTextLayout>
 #include <QToolButton>
+#include <QWindow>
 
 #include <functional>
 
@@ -123,6 +124,7 @@ bool showsWhole(const QLabel* notice) {
 // The main window over the application context with fake desktop services.
 class MainWindow : public ::testing::Test, protected test::TestApplication {
 protected:
+    explicit MainWindow(bool settingsOnDisk = false) : TestApplication(true, settingsOnDisk) {}
     Sidebar* sidebar() { return view->findChild<Sidebar*>(); }
     RegularWorkspace* regular() { return view->findChild<RegularWorkspace*>(); }
     QWidget* named(const char* name) { return view->findChild<QWidget*>(QString::fromLatin1(name)); }
@@ -152,6 +154,12 @@ protected:
         ASSERT_NE(row, nullptr) << section.toStdString();
         QTest::mouseClick(row, Qt::LeftButton);
     }
+};
+
+// The window over settings kept in a file, for what must outlast a restart.
+class MainWindowSettingsOnDisk : public MainWindow {
+protected:
+    MainWindowSettingsOnDisk() : MainWindow(/*settingsOnDisk=*/true) {}
 };
 
 }  // namespace
@@ -1614,6 +1622,36 @@ TEST_F(MainWindow, TheFrameDrawnLastTimeKeepsAPlaceThatShowsWhole) {
         view->placement().restore(screen, {QRect(QPoint(), screen)});
         EXPECT_EQ(view->geometry(), QRect(100, c.openedY, 1000, 700)) << c.what;
     }
+}
+
+// The frame was stored as four ints, which the file kept as nothing: every
+// start took the title bar's estimate, taller than the frame, and opened a
+// window whose title bar touched the screen's top a few pixels lower.
+TEST_F(MainWindowSettingsOnDisk, AWindowAtTheScreensTopOpensThereAgainAfterARestart) {
+    const QSize screen(1600, 1000);
+    const QList<QRect> screens{QRect(QPoint(), screen)};
+    view->placement().restore(screen, screens);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), nubo::test::scaledMs(5000)));
+    const QMargins frame = view->windowHandle()->frameMargins();
+    ASSERT_FALSE(frame.isNull());
+    ASSERT_LT(frame.top(), WindowPlacement::estimatedFrame.top());
+    const QRect atTheTop(QPoint(200, frame.top()), QSize(1000, 700));
+    view->setGeometry(atTheTop);
+    ASSERT_TRUE(nubo::test::waitFor([&] {
+        return defaults.intValue(WindowPlacement::yKey) == frame.top() && defaults.dictionary(WindowPlacement::frameKey);
+    }, 3000));
+
+    ASSERT_TRUE(defaults.flush());
+    defaults.reload();   // what the next start reads
+    const QVariantMap kept{{"left", qint64(frame.left())},
+                           {"top", qint64(frame.top())},
+                           {"right", qint64(frame.right())},
+                           {"bottom", qint64(frame.bottom())}};
+    EXPECT_EQ(defaults.dictionary(WindowPlacement::frameKey), kept);
+    view = std::make_unique<MainView>(*app);
+    view->placement().restore(screen, screens);
+    EXPECT_EQ(view->geometry(), atTheTop);
 }
 
 TEST_F(MainWindow, ControlQQuitsWhereNoTrayOffersAWayOut) {

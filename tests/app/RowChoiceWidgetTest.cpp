@@ -10,6 +10,7 @@
 #include "studio/resizer/MediaResizerPage.h"
 #include "support/FakeFilePicker.h"
 #include "support/TestTime.h"
+#include "ui/RowChoice.h"
 #include "ui/Theme.h"
 
 #include <QAccessible>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -207,6 +209,21 @@ TEST(RowChoice, TheRowsAccessiblePressChoosesIt) {
         actions->doAction(QAccessibleActionInterface::pressAction());
         EXPECT_EQ(subject.chosen(), wanted);
     }
+}
+
+// A row is often named by a stranger (a file, a collection): a name that turns
+// direction is heard set apart, one that turns nothing as typed.
+TEST(RowChoice, ARowsTurnedNameIsHeardSetApart) {
+    QListView view;
+    QStringListModel names({QStringLiteral("Clients"), QStringLiteral("abc\u202Exyz")});
+    view.setModel(&names);
+    chooseRowsBy(&view, [](const QModelIndex&) {});
+    view.show();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->childCount(), 2);
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name), QStringLiteral("Clients"));
+    EXPECT_EQ(list->child(1)->text(QAccessible::Name), QStringLiteral("\u2068abc\u202Exyz\u2069"));
 }
 
 // The row the keys act on is outlined in the theme's ink, in light and dark,

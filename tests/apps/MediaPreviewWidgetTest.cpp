@@ -1,7 +1,7 @@
 #include "app/pages/MediaCard.h"
 #include "apps/media/MediaHover.h"
 #include "apps/media/MediaPreview.h"
-#include "core/support/KilledChild.h"
+#include "support/HeldRead.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"
 #include "support/TestTime.h"
@@ -12,10 +12,6 @@
 #include "ui/VideoFrameView.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QAccessible>
 #include <QApplication>
@@ -115,37 +111,6 @@ struct MediaCardsPage {
         window.show();
     }
     QRect inWindow(const QWidget* widget) const { return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size()); }
-};
-
-// A picture whose read waits, as one under load does: a named pipe the
-// reader opens and reads until the test writes the picture. However the test
-// ends, a read still waiting is let go.
-class HeldPictureRead {
-public:
-    explicit HeldPictureRead(const QString& path) : m_path(path) {
-        EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    }
-    ~HeldPictureRead() {
-        // A writer that comes and goes wakes a reader waiting to open; none opens it after.
-        const QByteArray native = QFile::encodeName(m_path);
-        const int writer = ::open(native.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        ::unlink(native.constData());
-        if (writer >= 0) ::close(writer);
-    }
-    HeldPictureRead(const HeldPictureRead&) = delete;
-    HeldPictureRead& operator=(const HeldPictureRead&) = delete;
-
-    // Lets the read go on, with `bytes` as the file.
-    bool release(const QByteArray& bytes) {
-        const int writer = test::pipeWriter(m_path);
-        if (writer < 0) return false;
-        const bool fed = test::feed(writer, bytes);
-        ::close(writer);
-        return fed;
-    }
-
-private:
-    QString m_path;
 };
 
 }  // namespace
@@ -383,7 +348,8 @@ TEST(MediaPreview, APictureThatCannotBeReadIsDrawnAsAFile) {
 // reader refuses is drawn as a file.
 TEST(MediaPreview, APictureBeingReadSaysSoUntilItShowsAndOnlyARefusedOneIsDrawnAsAFile) {
     QTemporaryDir temp;
-    HeldPictureRead held(temp.filePath("held.png"));
+    test::writeFile(temp.filePath("held.png"), test::pngOf({64, 32}, Qt::red));
+    test::HeldRead held(temp.filePath("held.png"));   // as a read under load waits
     const QString refused = temp.filePath("notes.png");
     test::writeFile(refused, "not a picture");
 
@@ -405,7 +371,8 @@ TEST(MediaPreview, APictureBeingReadSaysSoUntilItShowsAndOnlyARefusedOneIsDrawnA
     ASSERT_TRUE(nubo::test::waitFor([&] { return described(notPicture).isEmpty(); }));   // refused by now
     EXPECT_NE(reading->grab().toImage(), notPicture->grab().toImage()) << "a picture being read is drawn as a file";
 
-    ASSERT_TRUE(held.release(test::pngOf({64, 32}, Qt::red)));
+    ASSERT_TRUE(held.waitForReader());
+    held.release();
     ASSERT_TRUE(nubo::test::waitFor([&] { return !reading->picture().isNull(); }));
     EXPECT_EQ(described(reading), "");
     const QImage shown = reading->grab().toImage();

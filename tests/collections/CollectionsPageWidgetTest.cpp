@@ -565,7 +565,7 @@ TEST_F(CollectionsPageTest, DefinitionSheetOffersTheExistingCollection) {
     QTest::keyClicks(name, " clients");
     auto* matchLine = sheet->findChild<QLabel*>("matchLine");
     EXPECT_TRUE(shown(matchLine));
-    EXPECT_EQ(matchLine->text(), "\u2068Clients\u2069 already exists. Open it to add shortcuts or records there.");
+    EXPECT_EQ(matchLine->text(), "Clients already exists. Open it to add shortcuts or records there.");
     EXPECT_TRUE(nubo::test::waitFor([&] { return clippedTexts(sheet).isEmpty(); }, 2000)) << clippedTexts(sheet).join(" | ").toStdString();
     EXPECT_EQ(primary->text(), "Open existing collection");
     EXPECT_TRUE(buttonNamed(sheet, "Open existing in Builder"));

@@ -5,6 +5,7 @@
 #include "core/support/ClipLists.h"
 #include "core/support/FileBytes.h"
 #include "core/support/FileSizeLimit.h"
+#include "platform/support/WatchedFifo.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,6 +74,20 @@ TEST(AtomicFile, ACopyTheDiskCannotHoldFailsWithTheSystemsReasonAndLeavesNothing
     EXPECT_EQ(readBytes(dir.filePath("copy.mp4")), readBytes(source));
 }
 
+
+// A package that is a pipe nobody writes would hold its copy, and the quit
+// that waits for it, for good: the copy is refused at once, leaves nothing
+// beside its target, and never opens the pipe.
+TEST(AtomicFile, ACopyOfAPipeIsRefusedAtOnceAndLeavesNothing) {
+    QTemporaryDir from;
+    QTemporaryDir to;
+    const test::WatchedFifo pipe(from.filePath("package.zip"));
+    QString reason;
+    EXPECT_FALSE(AtomicFile::copy(from.filePath("package.zip"), to.filePath("saved.zip"), &reason));
+    EXPECT_EQ(reason, "it is a pipe, not a file");
+    EXPECT_TRUE(QDir(to.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_FALSE(pipe.opened());
+}
 TEST(AtomicFile, WritesWholeFilesForTheOwnerOnly) {
     QTemporaryDir dir;
     const QString fresh = dir.filePath("fresh.json");

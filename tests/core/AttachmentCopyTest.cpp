@@ -2,9 +2,11 @@
 
 #include "core/DB.h"
 #include "core/Defaults.h"
+#include "core/RegularFile.h"
 #include "core/support/FileBytes.h"
 #include "core/support/FileSizeLimit.h"
 #include "core/support/KilledChild.h"
+#include "platform/support/WatchedFifo.h"
 #include "support/TestTime.h"
 #include "core/WorkerPool.h"
 
@@ -19,8 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-
-#include <sys/stat.h>
+#include <cstdio>
 
 using namespace nubo;
 using nubo::test::readBytes;
@@ -158,6 +159,40 @@ TEST_F(AttachmentCopyTest, ANameTakenWhileCopyingIsLeftToItsOwner) {
     EXPECT_EQ(entries("Attachments/Folder"), QStringList{"theirs.txt"});
 }
 
+// A pipe in a pasted folder is left out: the folder is measured and copied
+// without ever opening it, as it would hold the copy for good. One put in a
+// file's place once its folder was listed is refused as the copy comes to it,
+// and named: that folder is not copied. Neither pipe is opened, so their
+// writers are never let go.
+TEST_F(AttachmentCopyTest, APipeInAPastedFolderIsNeverOpened) {
+    file("Kept/a.txt", "a");
+    const nubo::test::WatchedFifo listed(path("Kept/pipe"));
+    file("Swapped/b.txt", "b");
+    const nubo::test::WatchedFifo swapped(path("pipe"));
+    const auto swap = [&](const QString& from, const QString& to) {
+        return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    };
+    bool inPlace = false;
+    const auto back = qScopeGuard([&] {   // back where its writer is let go at the end
+        if (inPlace) swap(path("Swapped/b.txt"), path("pipe"));
+    });
+    AttachmentCopy copy(AttachmentCopy::Options{.beforeFile = [&](const QString& source) {
+        if (source == path("Swapped/b.txt")) inPlace = swap(path("pipe"), source);
+    }});
+    Finished result(copy);
+    copy.start({{path("Kept"), path("Attachments/Kept")}, {path("Swapped"), path("Attachments/Swapped")}});
+    ASSERT_TRUE(result.wait());
+
+    EXPECT_TRUE(inPlace);
+    EXPECT_EQ(result.outcome->copied, QStringList{path("Attachments/Kept")});
+    EXPECT_EQ(entries("Attachments"), QStringList{"Kept"});
+    EXPECT_EQ(entries("Attachments/Kept"), QStringList{"a.txt"});
+    ASSERT_TRUE(result.outcome->failure);
+    EXPECT_EQ(result.outcome->failure->message, QString::fromUtf8("Could not copy “Swapped”: “b.txt”: it is a pipe, not a file."));
+    EXPECT_FALSE(listed.opened());
+    EXPECT_FALSE(swapped.opened());
+}
+
 TEST_F(AttachmentCopyTest, AFolderThatCannotBeMadeIsNamedWithTheReason) {
     file("Folder/a.txt", "a");
     file("Attachments/Sub", "");   // a file where the folder should go
@@ -193,18 +228,18 @@ TEST_F(AttachmentCopyTest, ACopyWhoseOwnerGoesAwayLeavesNothingBehind) {
 // A copy killed midway (a large video, a pasted folder) leaves nothing under
 // its name, nor anything hidden after the next start, and a start never takes
 // what a running copy holds. The copy runs in a child process, ended with
-// SIGKILL while it waits for the rest of a file: just before the file is
-// opened, the child puts a pipe in its place, which this side fills in part.
+// SIGKILL while it waits for the rest of a file: the child's reads of the file
+// wait for good, as on a stalled disk, once they have said so to this side.
 TEST(AttachmentCopyKilled, ACopyKilledMidwayLeavesNothingAfterTheNextStart) {
     static const char childMarker[] = "NUBO_TEST_KILLED_COPY";
     if (const auto job = nubo::test::childJob(childMarker)) {
-        const QString pipe = job->value(2);
+        const QString reading = job->value(2);
         const QString slow = job->value(3);
-        AttachmentCopy copy(AttachmentCopy::Options{
-            .beforeFile = [pipe, slow](const QString& source) {
-                if (source == slow) ::rename(QFile::encodeName(pipe).constData(), QFile::encodeName(slow).constData());
-            },
-            .chunkSize = 1000});
+        RegularFile::holdReadsOf(slow, [reading] {
+            writeBytes(reading, "");
+            QSemaphore().tryAcquire(1, 600'000);
+        });
+        AttachmentCopy copy(AttachmentCopy::Options{.chunkSize = 1000});
         copy.start({{job->value(0), job->value(1)}});
         waitFor([] { return false; }, 600'000);
         return;
@@ -229,16 +264,13 @@ TEST(AttachmentCopyKilled, ACopyKilledMidwayLeavesNothingAfterTheNextStart) {
         QDir().mkpath(at("Pasted"));
         writeBytes(at("Pasted/a.txt"), "a");
         writeBytes(at(item.slow), QByteArray(10'000, 'v'));
-        ASSERT_EQ(::mkfifo(QFile::encodeName(at("pipe")).constData(), 0600), 0);
         const QString destination = QDir(media).filePath(QStringLiteral("X-") + item.source);
 
         QProcess child;
-        nubo::test::startChild(child, childMarker, {at(item.source), destination, at("pipe"), at(item.slow)},
+        nubo::test::startChild(child, childMarker, {at(item.source), destination, at("reading"), at(item.slow)},
                                "AttachmentCopyKilled.*");
-        const int writer = nubo::test::pipeWriter(at(item.slow));
-        ASSERT_GE(writer, 0) << item.source;
-        const auto closing = qScopeGuard([writer] { ::close(writer); });
-        ASSERT_TRUE(nubo::test::feed(writer, QByteArray(3000, 'v'))) << item.source;   // the copy is under way
+        // The copy is under way.
+        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(at("reading")); }, 30'000)) << item.source;
         EXPECT_FALSE(QFileInfo::exists(destination)) << item.source;
         const QStringList running = left();
         if (item.seen) EXPECT_EQ(running.size(), 1) << item.source;

@@ -2,14 +2,17 @@
 #include "core/Setting.h"
 #include "core/support/FileBytes.h"
 #include "core/support/FileSizeLimit.h"
+#include "support/QtLog.h"
 #include "support/TestTime.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPoint>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +45,76 @@ TEST(Defaults, KeepsTypesAndLiteralKeysAcrossReload) {
     // "/" and "." are ordinary characters: no nesting was invented.
     EXPECT_FALSE(d.contains("wexaBuilderPrompt"));
     EXPECT_FALSE(d.contains("wexa"));
+}
+
+// An int inside a dictionary was written as null and came back as nothing:
+// the window's frame, four ints, was lost at every start. Every integer kind
+// is kept, and reads as the same qint64 before and after a reload.
+TEST(Defaults, AnIntegerOfAnyKindInADictionaryIsKeptThroughTheFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    const qint64 largest = std::numeric_limits<qint64>::max();
+    const QVariantMap given{{"int", -7},
+                            {"uint", std::numeric_limits<uint>::max()},
+                            {"qlonglong", qlonglong(-(qint64(1) << 40))},
+                            {"qulonglong", qulonglong(largest)},
+                            {"nested", QVariantMap{{"top", 10}}}};
+    const QVariantMap expected{{"int", qint64(-7)},
+                               {"uint", qint64(std::numeric_limits<uint>::max())},
+                               {"qlonglong", -(qint64(1) << 40)},
+                               {"qulonglong", largest},
+                               {"nested", QVariantMap{{"top", qint64(10)}}}};
+    const auto sameTypes = [](const QVariantMap& map) {
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            if (it.key() != "nested" && it->typeId() != QMetaType::LongLong) return false;
+        return map.value("nested").toMap().value("top").typeId() == QMetaType::LongLong;
+    };
+    {
+        Defaults d(path);
+        d.setDictionary("mainWindowFrame", given);
+        const auto held = d.dictionary("mainWindowFrame");
+        ASSERT_TRUE(held);
+        EXPECT_EQ(*held, expected);
+        EXPECT_TRUE(sameTypes(*held));
+    }
+    EXPECT_FALSE(nubo::test::readBytes(path).contains("null"));
+    const auto reread = Defaults(path).dictionary("mainWindowFrame");
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(*reread, expected);
+    EXPECT_TRUE(sameTypes(*reread));
+}
+
+// A value the file has no form for is refused where it is set, by name, and
+// what was stored before stays; it is never written as null.
+TEST(Defaults, AValueTheFileCannotKeepIsRefusedAndNamed) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    const struct {
+        const char* what;
+        QVariantMap value;
+        const char* said;
+    } cases[] = {
+        {"a point", {{"left", QPoint(1, 2)}}, "a QPoint (at \"left\")"},
+        {"deep inside", {{"a", 1}, {"b", QVariantMap{{"c", QVariantList{1}}}}}, "a QVariantList (at \"b\", \"c\")"},
+        {"past qint64", {{"n", std::numeric_limits<qulonglong>::max()}}, "the integer 18446744073709551615"},
+    };
+    Defaults d(path);
+    d.setDictionary("kept", {{"a", 1}});
+    for (const auto& c : cases) {
+        nubo::test::QtLog log;
+        QSignalSpy changed(&d, &Defaults::changed);
+        d.setDictionary("kept", c.value);
+        d.setDictionary("fresh", c.value);
+        EXPECT_EQ(changed.count(), 0) << c.what;
+        EXPECT_EQ(d.dictionary("kept"), (QVariantMap{{"a", qint64(1)}})) << c.what;
+        EXPECT_FALSE(d.contains("fresh")) << c.what;
+        ASSERT_EQ(log.lines().size(), 2) << c.what;
+        EXPECT_TRUE(log.lines()[0].contains("\"kept\"")) << log.lines()[0].toStdString();
+        EXPECT_TRUE(log.lines()[1].contains(QString::fromLatin1(c.said))) << log.lines()[1].toStdString();
+    }
+    ASSERT_TRUE(d.flush());
+    EXPECT_FALSE(nubo::test::readBytes(path).contains("null"));
+    EXPECT_EQ(Defaults(path).keys(), QStringList{"kept"});
 }
 
 TEST(Defaults, AnotherTypeCountsAsAbsent) {

@@ -2,7 +2,6 @@
 #include "core/RunningWrite.h"
 #include "core/support/EndlessSource.h"
 #include "core/support/FileBytes.h"
-#include "core/support/KilledChild.h"
 #include "support/TestTime.h"
 
 #include <QByteArray>
@@ -16,13 +15,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <future>
 #include <memory>
 #include <string>
 #include <thread>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace nubo;
 
@@ -77,11 +74,11 @@ TEST(RunningWrite, AWriteNotStartedByTheWayOutNeverStarts) {
 }
 
 // A step no stop reaches (the sync of a large package on a slow disk; here a
-// source that sends nothing more) outlasted the quit's bounds, and the
-// unfinished file stayed beside the target until the next start. The way out
-// removes the files of each write it stopped that has not ended before it
-// returns, and one the write notes later goes at once; the write, let go,
-// takes no name. A write that ended keeps its file.
+// read of the source held until the test lets it go) outlasted the quit's
+// bounds, and the unfinished file stayed beside the target until the next
+// start. The way out removes the files of each write it stopped that has not
+// ended before it returns, and one the write notes later goes at once; the
+// write, let go, takes no name. A write that ended keeps its file.
 TEST(RunningWrite, TheWayOutRemovesTheFilesOfAWriteItStoppedThatHasNotEnded) {
     QTemporaryDir from;
     QTemporaryDir to;
@@ -92,17 +89,19 @@ TEST(RunningWrite, TheWayOutRemovesTheFilesOfAWriteItStoppedThatHasNotEnded) {
     ASSERT_TRUE(ended->run([&] { return AtomicFile::copy(small, kept, nullptr, ended.get(), AtomicFile::Existing::replace); }));
 
     const QString source = from.filePath("package.zip");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+    test::EndlessSource coming(source, test::EndlessSource::Reads::held);
     const QString target = to.filePath("saved.zip");
     auto held = std::make_shared<RunningWrite>(target);
     bool copied = true;
     std::thread copying([&] {
         copied = held->run([&] { return AtomicFile::copy(source, target, nullptr, held.get(), AtomicFile::Existing::replace); });
     });
-    const int writer = test::pipeWriter(source);
-    ASSERT_GE(writer, 0);
-    // Taken from the pipe: the copy has its unfinished file and waits for more.
-    EXPECT_TRUE(test::feed(writer, QByteArray(64 << 10, 'x')));
+    const auto joining = qScopeGuard([&] {
+        coming.end();
+        if (copying.joinable()) copying.join();
+    });
+    // Past its first read: the copy has its unfinished file and waits for more.
+    ASSERT_TRUE(test::waitFor([&] { return coming.holding(); }));
     EXPECT_EQ(everythingIn(to.path()).size(), 2);
 
     testing::internal::CaptureStderr();
@@ -116,7 +115,7 @@ TEST(RunningWrite, TheWayOutRemovesTheFilesOfAWriteItStoppedThatHasNotEnded) {
     EXPECT_FALSE(held->addFiles({late}));
     EXPECT_FALSE(QFileInfo::exists(late));
 
-    ::close(writer);   // the source ends: the stopped copy goes on, to no name
+    coming.end();   // the source ends: the stopped copy goes on, to no name
     copying.join();
     EXPECT_FALSE(copied);
     EXPECT_EQ(everythingIn(to.path()), QStringList{"kept.zip"});

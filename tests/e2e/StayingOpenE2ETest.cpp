@@ -2,6 +2,7 @@
 // expanding with its window closed, a later start brings the window back, a
 // logout's SIGTERM is an ordinary quit, and as root the web engine still loads.
 #include "core/ProfileActivation.h"
+#include "support/AccessibleTree.h"
 #include "support/DesktopTarget.h"
 #include "support/FakeHttpServer.h"
 #include "support/NuboApp.h"
@@ -18,6 +19,7 @@
 #include <optional>
 #include <utility>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace nubo;
@@ -143,6 +145,37 @@ TEST(StayingOpenE2E, SigtermQuitsCleanlyAndTheNextStartRuns) {
     ASSERT_TRUE(next.start());
     EXPECT_TRUE(NuboApp::signedInOnDisk());
     EXPECT_FALSE(waitUntil([&] { return !next.isRunning(); }, 1000)) << "the new instance left";
+}
+
+// Shortcuts whose pictures are pipes nobody writes, or a device that never
+// ends: once their rows have asked for them, a logout's quit still ends at
+// once, having saved everything. A read held in a pipe's open kept the
+// process alive, its window gone, until something wrote to the pipe.
+TEST(StayingOpenE2E, PipesAndDevicesAsPicturesNeverHoldTheQuit) {
+    const QString slug = wexaProfileSlug("ann");
+    const QDir attachments(NuboApp::attachmentsFolder(slug));
+    ASSERT_TRUE(attachments.mkpath(QStringLiteral(".")));
+    QList<Clip> clips;
+    for (int i = 0; i < 5; ++i) {
+        const QString pipe = attachments.filePath(QStringLiteral("pipe-%1.png").arg(i));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        clips << Clip{.key = QStringLiteral("/pipe%1").arg(i), .name = QStringLiteral("Pipe %1").arg(i), .files = {pipe}};
+    }
+    const QString zero = attachments.filePath(QStringLiteral("zero.png"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    clips << Clip{.key = QStringLiteral("/zero"), .name = QStringLiteral("Zero"), .files = {zero}};
+    ASSERT_TRUE(NuboApp::seedShortcuts("ann", clips));
+
+    AccessibleTree::enableForChildren();
+    const AccessibleTree tree;
+    ASSERT_TRUE(tree.connected());
+    NuboApp app;
+    ASSERT_TRUE(app.startSignedIn("ann", QSize(1280, 810)));
+    // Each row asks for its picture as it is drawn.
+    ASSERT_TRUE(waitUntil([&] { return tree.clickShown(QStringLiteral("My shortcuts")); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return tree.findShown(QStringLiteral("Pipe 0")).has_value(); }, 10000));
+    EXPECT_TRUE(app.terminate(scaledMs(10000)));
+    EXPECT_TRUE(NuboApp::signedInOnDisk());
 }
 
 TEST(StayingOpenE2E, AsRootAPageLoadsWithoutTheSandboxFlagsOfTheStartScript) {

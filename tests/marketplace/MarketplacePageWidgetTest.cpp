@@ -162,7 +162,8 @@ TEST_F(MarketplacePageTest, SearchAndCategoryFilterPacksAndListings) {
 // Long names from outside stay inside the 920-point window: a listing card
 // cuts its title, collection and seller short with "…" at its edge, and the
 // publish form's collection box cuts a long collection name, instead of
-// widening the page. The whole texts are in the tool tips and read as written.
+// widening the page. The whole texts are in the tool tips and accessible
+// names, a turned name set apart in both.
 TEST_F(MarketplacePageTest, LongNamesAreCutShortInsideTheirCardAndThePage) {
     const QString title = "Complete customer support replies for every season, holiday and weekend sale";
     const QString collection = QString("Support replies for every \u202Eseason and holiday of the year ").repeated(3).trimmed();
@@ -185,23 +186,15 @@ TEST_F(MarketplacePageTest, LongNamesAreCutShortInsideTheirCardAndThePage) {
     ASSERT_EQ(cards("listing").size(), 1);
     QWidget* card = cards("listing")[0];
     const QString dot = QString::fromUtf8(" \u00B7 ");
-    struct Line {
-        QString heard;
-        QString tip;
-    };
-    const Line lines[] = {
-        {title, title},
-        {collection + dot + "0 shortcuts", "\u2068" + collection + "\u2069" + dot + "0 shortcuts"},
-        {"By " + seller, "By \u2068" + seller + "\u2069"},
-    };
-    for (const Line& line : lines) {
+    const QString lines[] = {title, "\u2068" + collection + "\u2069" + dot + "0 shortcuts", "By " + seller};
+    for (const QString& line : lines) {
         ElidedLabel* shown = nullptr;
         for (ElidedLabel* label : card->findChildren<ElidedLabel*>())
-            if (label->accessibleName() == line.heard) shown = label;
-        ASSERT_NE(shown, nullptr) << line.heard.toStdString();
+            if (label->accessibleName() == line) shown = label;
+        ASSERT_NE(shown, nullptr) << line.toStdString();
         EXPECT_TRUE(shown->text().contains(QChar(0x2026))) << shown->text().toStdString();
         EXPECT_LE(shown->geometry().right(), card->contentsRect().right());
-        EXPECT_EQ(shown->toolTip(), ElidedLabel::toolTipText(line.tip));
+        EXPECT_EQ(shown->toolTip(), ElidedLabel::toolTipText(line));
     }
 
 }

@@ -1,15 +1,23 @@
 #include "media/PictureReader.h"
 
+#include "core/RegularFile.h"
+#include "core/WorkerPool.h"
+
 #include "core/support/KilledChild.h"
+#include "platform/support/WatchedFifo.h"
+#include "support/BoundSocket.h"
 #include "support/HostilePictures.h"
 #include "support/QtLog.h"
 #include "support/QtPrinters.h"
+#include "support/TestFiles.h"
 #include "support/TestTime.h"
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QImageWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -22,6 +30,7 @@
 #include <atomic>
 #include <optional>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -202,7 +211,7 @@ TEST(PictureReader, AJpegCutShortIsReadOrRefusedWithoutAWordInQtsLog) {
     }
 }
 
-TEST(PictureReader, AHeaderThatPointsPastItsBytesOrAPipeLeavesNoWordInQtsLog) {
+TEST(PictureReader, AHeaderThatPointsPastItsBytesLeavesNoWordInQtsLog) {
     QByteArray pixelsFarAway = written(halves({8, 8}), "BMP");
     {
         QDataStream out(&pixelsFarAway, QIODevice::ReadWrite);
@@ -214,22 +223,76 @@ TEST(PictureReader, AHeaderThatPointsPastItsBytesOrAPipeLeavesNoWordInQtsLog) {
     // Qt draws what it found, or says why not; either way the buffer is not asked past its end.
     const Picture farAway = readPicture(pixelsFarAway, PictureAsk{{100, 100}});
     EXPECT_NE(farAway.ok(), !farAway.failure.isEmpty());
-
-    // A pipe is read once through: gathered, then read as any other picture.
-    QTemporaryDir folder;
-    const QString pipe = folder.filePath(QStringLiteral("picture"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    std::thread writer([&] {
-        const int fd = test::pipeWriter(pipe);
-        if (fd < 0) return;
-        test::feed(fd, written(halves({40, 20}), "PNG"));
-        ::close(fd);
-    });
-    const Picture once = readPicture(pipe, PictureAsk{{100, 100}});
-    writer.join();
-    EXPECT_TRUE(once.ok()) << once.failure.toStdString();
-    EXPECT_EQ(once.size, QSize(40, 20));
     EXPECT_EQ(test::QtLog::lines(), QStringList());
+}
+
+// A device that gives zeros for ever, read once through.
+class EndlessZeros final : public QIODevice {
+public:
+    EndlessZeros() { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 size) override {
+        std::memset(data, 0, size_t(size));
+        return size;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+};
+
+// A launcher's icon or an attachment may name anything. A pipe nobody writes
+// held its reading thread, and so the quit, for good; a device that never
+// ends was gathered into memory up to a gigabyte. Each is refused at once,
+// through a link too, saying what it is (the read is stopped after a while,
+// which the old reads only then heard), and the pipe is never opened; a
+// small picture beside them is read.
+TEST(PictureReader, APathIsReadOnlyWhenItNamesARegularFile) {
+    QTemporaryDir folder;
+    const auto at = [&](const QString& name) { return folder.filePath(name); };
+    const test::WatchedFifo pipe(at("pipe.png"));
+    const test::BoundSocket socket(at("socket.png"));
+    {
+        QFile sparse(at("sparse.png"));
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(sparse.resize(qint64(2) << 30));
+    }
+    test::writeFile(at("small.png"), written(halves({40, 20}), "PNG"));
+
+    const struct {
+        QString path;
+        QString reason;   // empty: read
+    } cases[] = {
+        {at("pipe.png"), "it is a pipe, not a file"},
+        {"/dev/zero", "it is a device, not a file"},
+        {"/dev/urandom", "it is a device, not a file"},
+        {at("socket.png"), "it is a socket, not a file"},
+        {at("sparse.png"), "it is larger than 1024 MB"},
+        {at("small.png"), {}},
+    };
+    int links = 0;
+    for (const auto& c : cases) {
+        const QString link = at(QStringLiteral("link-%1.png").arg(++links));
+        ASSERT_TRUE(QFile::link(c.path, link));
+        for (const QString& path : {c.path, link}) {
+            SCOPED_TRACE(path.toStdString());
+            const QDeadlineTimer soon(test::scaledMs(2000));
+            const Picture picture = readPicture(path, PictureAsk{.box = {100, 100}, .stopped = [&] {
+                return soon.hasExpired();
+            }});
+            EXPECT_FALSE(picture.stopped);
+            EXPECT_EQ(picture.failure, c.reason);
+            EXPECT_EQ(picture.ok(), c.reason.isEmpty());
+            EXPECT_EQ(pictureSize(path), c.reason.isEmpty() ? QSize(40, 20) : QSize());
+        }
+    }
+    EXPECT_FALSE(pipe.opened());
+
+    // Nor is a device read once through gathered: it is refused before a byte is read.
+    EndlessZeros endless;
+    const Picture once = readPicture(endless, PictureAsk{{100, 100}});
+    EXPECT_FALSE(once.ok());
+    EXPECT_EQ(endless.pos(), 0);
+    EXPECT_EQ(once.failure, "it is not a file that holds a picture");
 }
 
 // A 16-bit BMP of `size`, its left half red and its right half blue, made
@@ -316,6 +379,36 @@ TEST(PictureReader, AStopIsHeardInsideAPictureAndWhileWaitingForMemory) {
     second.join();
     letFirstGo = true;
     first.join();
+}
+
+// A read held in a system call (a stalled disk's read; a pipe's open held
+// one for good) hears no stop: the quit's last wait gives up on it within its
+// bound, and the process ends without it. The quit runs in a child of this
+// program, whose read is held by its file's gate.
+TEST(PictureReader, AQuitEndsWithinItsBoundWhileAReadIsHeldInASystemCall) {
+    static const char childMarker[] = "NUBO_TEST_HELD_READ_QUIT";
+    constexpr int boundMs = 500;
+    if (const auto job = test::childJob(childMarker)) {
+        std::atomic<bool> held = false;
+        RegularFile::holdReadsOf(job->value(0), [&] {
+            held = true;
+            for (;;) ::pause();
+        });
+        QObject receiver;
+        readPictureLater(&receiver, job->value(0), PictureAsk{{64, 64}}, [](Picture) {});
+        if (!test::waitFor([&] { return held.load(); })) std::_Exit(2);
+        std::_Exit(endPoolsWithin(boundMs) ? 0 : 3);
+    }
+    QTemporaryDir folder;
+    const QString picture = folder.filePath(QStringLiteral("held.png"));
+    test::writeFile(picture, written(halves({40, 20}), "PNG"));
+    QProcess child;
+    test::startChild(child, childMarker, {picture}, QStringLiteral("PictureReader.AQuitEnds*"));
+    const bool ended = child.waitForFinished(test::scaledMs(10'000));
+    if (!ended) child.kill();
+    ASSERT_TRUE(ended) << "the quit waited on for the held read";
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 3) << "2: the read never started; 0: the held read was said to have ended";
 }
 
 TEST(PictureReader, AReadHandedOnArrivesOnTheReceiversThreadUnlessTheReceiverWentFirst) {

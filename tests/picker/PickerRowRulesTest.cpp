@@ -40,7 +40,7 @@ TEST(PickerRow, DerivesClickBehaviourDetailAndSymbolFromTheShortcut) {
         {"text, files, other collection", Clip{.key = "/a", .text = "x", .group = "Work", .files = twoFiles}, false,
          false, "x", "text.alignleft"},
         {"website with text", Clip{.key = "/w", .text = "x", .webURL = "https://example.org"}, false, false,
-         "Open \u2068https://example.org\u2069 in Nubo Browser", "globe"},
+         "Open https://example.org in Nubo Browser", "globe"},
         {"application", Clip{.key = "/app", .text = "", .appBundleIdentifier = "org.example.App"}, true, false,
          "Open this app", "app.dashed"},
         {"application path only", Clip{.key = "/app", .appPath = "/usr/bin/true"}, true, false,

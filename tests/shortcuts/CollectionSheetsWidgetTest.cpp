@@ -4,6 +4,7 @@
 #include "shortcuts/sheets/CollectionCategoryManagerSheet.h"
 #include "shortcuts/sheets/CollectionManagerSheet.h"
 #include "support/ButtonFit.h"
+#include "support/LongChoices.h"
 #include "support/MnemonicText.h"
 #include "support/TestTime.h"
 
@@ -125,6 +126,22 @@ TEST(CollectionSheets, ManagerSheetStartsInTheNameFieldAndShowsWhatItAdds) {
         // Laid out at its full height, all of it in sight.
         return row && row->height() >= row->sizeHint().height() && row->visibleRegion().boundingRect() == row->rect();
     }, 2000)) << "the new row is out of sight";
+}
+
+// A category stored from a package may be a stranger's name of 700,000
+// characters: its box cuts it short, in the box and in its list.
+TEST(CollectionSheets, CategorySheetCutsAStrangersLongCategory) {
+    Defaults defaults;
+    const CollectionDefinition recipes{.name = "Recipes", .category = test::strangersLongName(700'000)};
+    CollectionCategoryManagerSheet sheet({"Recipes"}, {recipes}, [](const QList<CollectionDefinition>&) {}, defaults);
+    sheet.show();
+    auto* picker = named<QComboBox>(&sheet, "Category of Recipes");
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->currentText(), *recipes.category);
+    test::expectLongChoiceCut(picker);
+    EXPECT_EQ(picker->toolTip().left(40), recipes.category->left(40));
+    picker->setCurrentIndex(0);
+    EXPECT_EQ(picker->toolTip(), "Category");   // its own again, with a choice it shows whole
 }
 
 TEST(CollectionSheets, CategorySheetSavesPickedCategoryAndStoresAddedOnes) {

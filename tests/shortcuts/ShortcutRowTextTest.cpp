@@ -10,10 +10,10 @@ TEST(ShortcutRowText, SummaryPrefersWebsiteThenApplicationThenTextThenMedia) {
     struct Case { Clip clip; const char* summary; const char* attachments; };
     const Case cases[] = {
         {Clip{.name = "Docs", .text = "ignored", .webURL = QString("https://a.example")},
-         "Open \u2068https://a.example\u2069 in Nubo Browser", ""},
+         "Open https://a.example in Nubo Browser", ""},
         {Clip{.name = "Editor", .appBundleIdentifier = QString("org.example.Editor.desktop")},
-         "Open \u2068Editor\u2069 on this computer", ""},
-        {Clip{.name = "Open Nubo", .appBundleIdentifier = QString("nubo.desktop")}, "\u2068Open Nubo\u2069 on this computer", ""},
+         "Open Editor on this computer", ""},
+        {Clip{.name = "Open Nubo", .appBundleIdentifier = QString("nubo.desktop")}, "Open Nubo on this computer", ""},
         {Clip{.text = "Hello", .files = {"/a.png"}}, "Hello", "\U0001F4CE 1 attachment"},
         {Clip{.files = {"/a.png"}}, "Media shortcut · 1 attachment", "\U0001F4CE 1 attachment"},
         {Clip{.files = {"/a.png", "/b.mp3"}}, "Media shortcut · 2 attachments", "\U0001F4CE 2 attachments"},
@@ -24,7 +24,7 @@ TEST(ShortcutRowText, SummaryPrefersWebsiteThenApplicationThenTextThenMedia) {
         EXPECT_EQ(shortcutRowAttachments(c.clip), QString::fromUtf8(c.attachments));
     }
     EXPECT_EQ(shortcutRowCollections(Clip{.group = "Work", .groups = QStringList{"Work", "personal", "WORK"}}),
-              "\u2068Work\u2069, \u2068personal\u2069");
+              "Work, personal");
 }
 
 TEST(ShortcutRowText, MediaKindFollowsTheExtensionInAnyCase) {

@@ -6,6 +6,7 @@
 #include "shortcuts/list/ShortcutListModel.h"
 #include "shortcuts/list/ShortcutRow.h"
 #include "shortcuts/list/ShortcutSelection.h"
+#include "support/LongChoices.h"
 #include "support/TestTime.h"
 #include "ui/FocusRing.h"
 #include "ui/Theme.h"
@@ -16,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -161,6 +163,24 @@ TEST_F(ShortcutsPageTest, ALongCodeLeavesEveryControlInView) {
     EXPECT_TRUE(shown->text().endsWith(QStringLiteral("…"))) << shown->text().toStdString();
     EXPECT_TRUE(QString(shown->toolTip()).remove(u'\n').contains(QString(300, u'k')));
     EXPECT_TRUE(shown->accessibleName().contains(QString(300, u'k')));
+}
+
+// Collections and their categories are named by other people: a name of
+// 700,000 characters is cut short in each filter box and in its list.
+TEST_F(ShortcutsPageTest, AStrangersLongNamesAreCutInTheFilters) {
+    const QString collection = test::strangersLongName(700'000, u'c');
+    db.setCollections({collection});
+    db.setCollectionDefinitions({CollectionDefinition{.name = collection, .category = test::strangersLongName(700'000, u'g')}});
+    QComboBox* filters[2] = {};
+    for (auto* box : page.findChildren<QComboBox*>()) {
+        if (box->accessibleName() == "Category") filters[0] = box;
+        if (box->accessibleName() == "Collection") filters[1] = box;
+    }
+    for (QComboBox* box : filters) {
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(test::waitFor([&] { return box->count() == 2; })) << box->accessibleName().toStdString();
+        test::expectLongChoiceCut(box);
+    }
 }
 
 TEST_F(ShortcutsPageTest, ClearAppearsWithAFilterAndRestoresBoth) {

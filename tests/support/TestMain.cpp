@@ -5,6 +5,7 @@
 #ifdef NUBO_TEST_GUI
 #include "ui/BundledIcons.h"
 #include "ui/PlainTextLabels.h"
+#include "ui/ScreenSizedToolTips.h"
 
 #include <QApplication>
 #endif
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // As the application does at start: widgets are tested as they are shown there.
     nubo::installPlainTextLabels();
+    nubo::installScreenSizedToolTips();
     nubo::installBundledIcons();
 #else
     QCoreApplication app(argc, argv);

@@ -8,6 +8,7 @@
 #include "core/support/KilledChild.h"
 #include "core/support/FileBytes.h"
 #include "core/support/FileSizeLimit.h"
+#include "platform/support/WatchedFifo.h"
 #include "support/TestTime.h"
 #include "transfer/ProfileBackup.h"
 
@@ -225,6 +226,21 @@ TEST_F(ProfileBackupTest, RefusesHostileOrForeignArchivesWithoutTouchingTheProfi
     }
     EXPECT_FALSE(restore(QDir(temp.path()).filePath("missing.zip")));
     EXPECT_EQ(notice, ProfileBackup::notValidBackup);
+}
+
+// A backup picked that is a pipe would hold the restore, and the quit waiting
+// for it, for good: it is refused at once, never opened, and the notice says
+// why. Nothing of the profile changes.
+TEST_F(ProfileBackupTest, ARestoreOfAPipeIsRefusedAtOnceAndSaysWhy) {
+    db.setClips({Clip{.key = "/mine"}});
+    const QString zip = QDir(temp.path()).filePath("Nubo-Backup-me.zip");
+    const test::WatchedFifo pipe(zip);
+    EXPECT_FALSE(restore(zip));
+    EXPECT_EQ(notice, "Restore failed: Nubo-Backup-me.zip: it is a pipe, not a file.");
+    EXPECT_FALSE(pipe.opened());
+    ASSERT_EQ(db.clips().size(), 1);
+    EXPECT_EQ(db.clips()[0].key, "/mine");
+    EXPECT_TRUE(nothingStaged());
 }
 
 TEST_F(ProfileBackupTest, ReportsAnArchiveThatCannotBeWritten) {

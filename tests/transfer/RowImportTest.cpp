@@ -2,6 +2,7 @@
 #include "core/Defaults.h"
 #include "core/support/FileBytes.h"
 #include "core/support/FileSizeLimit.h"
+#include "platform/support/WatchedFifo.h"
 #include "support/FakeHttpServer.h"
 #include "support/QtPrinters.h"
 #include "support/TestTime.h"
@@ -354,6 +355,12 @@ TEST_F(RowImportTest, ACsvFileThatCannotBeReadImportsNothingAndSaysWhy) {
     ASSERT_TRUE(nubo::test::waitFor([&] { return !notice.startsWith("Reading"); }));
     EXPECT_TRUE(notice.startsWith("Could not import missing.csv: ")) << notice.toStdString();
     EXPECT_GT(notice.size(), QString("Could not import missing.csv: ").size());
+    // A pipe picked as the file would hold the read for good: refused, never opened.
+    const nubo::test::WatchedFifo pipe(QDir(folder.path()).filePath("pipe.csv"));
+    csv.importFile(QDir(folder.path()).filePath("pipe.csv"));
+    ASSERT_TRUE(nubo::test::waitFor([&] { return !notice.startsWith("Reading"); }));
+    EXPECT_EQ(notice, "Could not import pipe.csv: it is a pipe, not a file.");
+    EXPECT_FALSE(pipe.opened());
     QTest::qWait(50);
     EXPECT_TRUE(db.clips().isEmpty());
 }

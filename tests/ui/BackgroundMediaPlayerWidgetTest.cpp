@@ -1,3 +1,4 @@
+#include "platform/support/WatchedFifo.h"
 #include "support/TestTime.h"
 #include "support/TestVideoClip.h"
 #include "ui/BackgroundMediaPlayer.h"
@@ -44,4 +45,27 @@ TEST(BackgroundMediaPlayer, EachSourcesFramesReachTheSinkOnTheCallersThread) {
     player = std::make_unique<BackgroundMediaPlayer>(&sink);
     player->load(QUrl());
     player.reset();
+}
+
+// The media backend opens a local file on the player's thread as the source
+// is set: a pipe's open waited there for a writer for good, so no later source
+// played, and the player's end, which waits for its thread, held the window.
+// What is no regular file is never handed over; the next source plays.
+TEST(BackgroundMediaPlayer, APipeIsNeverOpenedAndTheNextSourcePlays) {
+    QTemporaryDir folder;
+    const QString clip = folder.filePath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(test::makeTestClip(clip));
+    test::WatchedFifo pipe(folder.filePath(QStringLiteral("pipe.mp4")));
+
+    QVideoSink sink;
+    QSize lastSize;
+    QObject::connect(&sink, &QVideoSink::videoFrameChanged, [&](const QVideoFrame& frame) {
+        if (frame.isValid()) lastSize = frame.size();
+    });
+    BackgroundMediaPlayer player(&sink);
+    player.load(QUrl::fromLocalFile(folder.filePath(QStringLiteral("pipe.mp4"))));
+    player.load(QUrl::fromLocalFile(clip));
+    // The player's thread takes each source in turn: the pipe's has come and gone.
+    ASSERT_TRUE(test::waitFor([&] { return lastSize == QSize(160, 90); }, 15000));
+    EXPECT_FALSE(pipe.opened());
 }

@@ -136,9 +136,13 @@ TEST(ElidedLabel, SetsApartDirectionMarksAndMarkupInTheToolTip) {
     }
     // Broken at its spaces, and nothing else changed.
     EXPECT_EQ(QString(tip).remove(QChar(0x2068)).remove(QChar(0x2069)).replace(u'\n', u' '), name);
-    EXPECT_EQ(label.accessibleName(), name);
+    // A screen reader hears it set apart too, or the override would turn what it reads next.
+    EXPECT_EQ(label.accessibleName(), QChar(0x2068) + name + QChar(0x2069));
 
-    // A text without marks of its own is shown as it is.
-    label.setFullText(QStringLiteral("Plain words"));
-    EXPECT_EQ(label.text(), QStringLiteral("Plain words"));
+    // A text that turns nothing is shown, heard and given as a tool tip as it is.
+    const QString plain = QStringLiteral("Plain words from a stranger ").repeated(4);
+    label.setFullText(plain);
+    EXPECT_TRUE(label.text().endsWith(QChar(0x2026)) && !label.text().contains(QChar(0x2068))) << label.text().toStdString();
+    EXPECT_EQ(label.accessibleName(), plain);
+    EXPECT_EQ(label.toolTip().replace(u'\n', u' '), plain);
 }

@@ -2,6 +2,7 @@
 
 #include "core/DB.h"
 #include "core/TriggerGrammar.h"
+#include "ui/IsolatedText.h"
 
 namespace nubo {
 
@@ -27,8 +28,8 @@ QString saveBuilderShortcut(DB& db, Clip shortcut) {
     if (taken) return QStringLiteral("That shortcut already exists. Change the code or remove the old shortcut first.");
     if (shortcut.group.trimmed().isEmpty()) shortcut.group = importedCollection;
     ensureBuilderCollections(db, {shortcut.group});
-    const QString notice = QStringLiteral("Saved ") + displayTrigger(shortcut.key) + QStringLiteral(" in ") +
-                           shortcut.group + QLatin1Char('.');
+    const QString notice = QStringLiteral("Saved ") + isolatedText(displayTrigger(shortcut.key)) + QStringLiteral(" in ") +
+                           isolatedText(shortcut.group) + QLatin1Char('.');
     QList<Clip> updated = clips;
     updated.append(std::move(shortcut));
     db.setClips(std::move(updated));

@@ -5,6 +5,7 @@
 #include "shortcuts/list/ShortcutRowText.h"
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/ElidedLabel.h"
+#include "ui/IsolatedText.h"
 #include "ui/MonospaceFont.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -43,7 +44,7 @@ QString named(const Clip& clip) {
 MediaCard::MediaCard(Clip clip, bool selecting, bool selected, QWidget* parent)
     : QFrame(parent), m_clip(std::move(clip)) {
     setObjectName(QStringLiteral("mediaCard"));
-    setAccessibleName(m_clip.name);
+    setAccessibleName(isolatedText(m_clip.name));
     const Theme theme = Theme::of(parent);
     setStyleSheet(QStringLiteral("#mediaCard { background: palette(window); border: 1px solid %1; border-radius: %2px; }")
                       .arg(theme.css(Theme::Role::Separator))
@@ -74,7 +75,7 @@ QWidget* MediaCard::header(bool selecting, bool selected) {
         mark->setIcon(symbolIcon(symbol, selected ? theme.named(AccentColor::blue) : theme.color(Theme::Role::SecondaryText),
                                  Look::markSize));
         mark->setIconSize({Look::markSize, Look::markSize});
-        mark->setAccessibleName((selected ? QStringLiteral("Deselect shortcut ") : QStringLiteral("Select shortcut ")) + named(m_clip));
+        mark->setAccessibleName((selected ? QStringLiteral("Deselect shortcut ") : QStringLiteral("Select shortcut ")) + isolatedText(named(m_clip)));
         connect(mark, &QToolButton::clicked, this, [this] { emit toggleSelectionRequested(m_clip); });
         row->addWidget(mark);
     }
@@ -93,7 +94,7 @@ QWidget* MediaCard::header(bool selecting, bool selected) {
     name->setFont(headline);
     row->addWidget(name, 1);
     auto* edit = new QPushButton(QStringLiteral("Edit shortcut"), block);
-    edit->setAccessibleName(QStringLiteral("Edit shortcut ") + named(m_clip));
+    edit->setAccessibleName(QStringLiteral("Edit shortcut ") + isolatedText(named(m_clip)));
     connect(edit, &QPushButton::clicked, this, [this] { emit editRequested(m_clip); });
     row->addWidget(edit);
     return block;

@@ -8,6 +8,7 @@
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/EmptyStateView.h"
 #include "ui/ElidedLabel.h"
+#include "ui/IsolatedText.h"
 #include "ui/MonospaceFont.h"
 #include "ui/RowThumbnailCache.h"
 #include "ui/SheetLook.h"
@@ -262,7 +263,7 @@ QWidget* DesktopAppsWorkspace::card(const DesktopApp& app) {
     const Theme theme = Theme::of(this);
     auto* button = new CardButton(m_grid);
     button->setObjectName(QStringLiteral("desktopAppCard"));
-    button->setAccessibleName(app.name);
+    button->setAccessibleName(isolatedText(app.name));
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton#desktopAppCard { background: %1; border: 1px solid %2; "
                                          "border-radius: %3px; text-align: left; }")

@@ -4,6 +4,7 @@
 #include "ui/AccessibleControls.h"
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/FocusRing.h"
+#include "ui/IsolatedText.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -181,7 +182,7 @@ QWidget* AppsLinksView::card(const WexaAppLink& link) {
     const Theme theme = Theme::of(this);
     auto* frame = new QFrame(m_grid);
     frame->setObjectName(QStringLiteral("appLinkCard"));
-    frame->setAccessibleName(link.name);
+    frame->setAccessibleName(isolatedText(link.name));
     frame->setStyleSheet(QStringLiteral("QFrame#appLinkCard { background: %1; border: 1px solid %2; border-radius: %3px; }")
                              .arg(theme.css(Theme::Role::Panel), theme.css(Theme::Role::Separator))
                              .arg(Look::cardRadius));
@@ -220,7 +221,7 @@ QWidget* AppsLinksView::card(const WexaAppLink& link) {
     actions->addWidget(open);
     actions->addStretch();
     auto* more = new QToolButton(frame);
-    more->setAccessibleName(QStringLiteral("More for ") + link.name);   // every card has one: say whose
+    more->setAccessibleName(QStringLiteral("More for ") + isolatedText(link.name));   // every card has one: say whose
     more->setIcon(symbolIcon(QStringLiteral("ellipsis"), theme.color(Theme::Role::SecondaryText), 16));
     more->setFixedSize(30, 28);
     more->setPopupMode(QToolButton::InstantPopup);

@@ -3,6 +3,7 @@
 #include "apps/media/MediaHover.h"
 #include "trigger/Delays.h"
 #include "ui/BackgroundMediaPlayer.h"
+#include "ui/IsolatedText.h"
 #include "ui/PlaybackControls.h"
 #include "ui/RowThumbnailCache.h"
 #include "ui/SymbolIcons.h"
@@ -169,7 +170,7 @@ MediaPreview::MediaPreview(const QString& path, QWidget* parent) : MediaPreview(
 MediaPreview::MediaPreview(const QString& path, Delays& delays, QWidget* parent)
     : QWidget(parent), m_path(path), m_kind(mediaKind(path)),
       m_hover(new MediaHover(m_kind == MediaKind::Video, delays, this)) {
-    setAccessibleName(QFileInfo(path).fileName());
+    setAccessibleName(isolatedText(QFileInfo(path).fileName()));
     setAttribute(Qt::WA_Hover);
     // While the pointer is still on its way, so the first hover's video shows as soon as a later one's.
     if (m_kind == MediaKind::Video) BackgroundMediaPlayer::warmUpBackend(QUrl::fromLocalFile(path));
@@ -375,7 +376,7 @@ MediaPreviewPopup::MediaPreviewPopup(const QString& path, MediaKind kind, MediaH
     setAttribute(Qt::WA_Hover);
     setObjectName(QStringLiteral("mediaPreview"));
     const QString name = QFileInfo(path).fileName();
-    setAccessibleName(name);
+    setAccessibleName(isolatedText(name));
     setFixedSize(contentSize);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -6,6 +6,7 @@
 #include "browser/WexaBrowserTabs.h"
 #include "core/BuiltInCollections.h"
 #include "core/CountText.h"
+#include "ui/IsolatedText.h"
 #include "ui/Mnemonics.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -245,7 +246,7 @@ void BrowserAddressBar::fillCollectionsMenu(QMenu* menu) {
         for (const auto& link : links) {
             QAction* open = sub->addAction(symbolIcon(QStringLiteral("link"), text), escapeMnemonics(link.title), this,
                                            [this, url = link.url] { m_model.state().open(url); });
-            open->setToolTip(link.url);
+            open->setToolTip(isolatedText(link.url));
         }
         sub->addSeparator();
         sub->addAction(QStringLiteral("Show collection · ") + countText(links.size(), QStringLiteral("link")), this,
@@ -287,15 +288,18 @@ void BrowserAddressBar::fillBookmarkItems(QMenu* menu) {
     for (const auto& site : visible) {
         QAction* open = menu->addAction(site.id == homeID ? homeIcon : linkIcon, escapeMnemonics(site.title), this,
                                         [this, url = site.url] { m_model.state().open(url); });
-        open->setToolTip(site.collection + QStringLiteral(" · ") + site.tags.join(QStringLiteral(", ")) +
-                         QLatin1Char('\n') + site.note + QLatin1Char('\n') + site.url);
+        // Each of the user's words set apart, so one's direction never turns the next.
+        QStringList tags = site.tags;
+        for (QString& tag : tags) tag = isolatedText(tag);
+        open->setToolTip(isolatedText(site.collection) + QStringLiteral(" · ") + tags.join(QStringLiteral(", ")) +
+                         QLatin1Char('\n') + isolatedText(site.note) + QLatin1Char('\n') + isolatedText(site.url));
     }
     if (visible.isEmpty()) return;
     menu->addSeparator();
     const QIcon trash = symbolIcon(QStringLiteral("trash"), theme.color(Theme::Role::Danger));
     for (const auto& site : visible)
         if (site.id != homeID)
-            menu->addAction(trash, escapeMnemonics(QStringLiteral("Remove ") + site.title), this,
+            menu->addAction(trash, escapeMnemonics(QStringLiteral("Remove ") + isolatedText(site.title)), this,
                             [this, id = site.id] { m_model.state().removeBookmark(id); });
 }
 

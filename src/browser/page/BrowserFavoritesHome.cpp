@@ -6,6 +6,7 @@
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/ElidedLabel.h"
 #include "ui/EmptyStateView.h"
+#include "ui/IsolatedText.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 #include "ui/ThemeChanges.h"
@@ -131,8 +132,8 @@ QWidget* BrowserFavoritesHome::card(const WexaSavedSite& site) {
     const QColor purple = theme.named(AccentColor::purple);
     auto* button = new QPushButton(m_cards);
     button->setObjectName(QStringLiteral("browserFavoriteCard"));
-    button->setAccessibleName(site.title);
-    button->setToolTip(site.url);
+    button->setAccessibleName(isolatedText(site.title));
+    button->setToolTip(isolatedText(site.url));
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("#browserFavoriteCard { background: %1; border: 1px solid %2; border-radius: 14px; }")
                               .arg(theme.css(Theme::Role::Panel), Theme::css(purpleAt(theme, 0.15))));

@@ -212,7 +212,7 @@ QWidget* BrowserTabStrip::header(const QString& group, bool collapsed) {
                                theme.color(Theme::Role::Text), Look::smallIconSize));
     button->setIconSize(QSize(Look::smallIconSize, Look::smallIconSize));
     button->setText(QStringLiteral("● ") + escapeMnemonics(isolatedText(group)));
-    button->setAccessibleName(group);
+    button->setAccessibleName(isolatedText(group));
     button->setProperty("collapsed", collapsed);
     QFont font = button->font();
     font.setPointSizeF(font.pointSizeF() * 0.85);
@@ -264,7 +264,7 @@ QWidget* BrowserTabStrip::cell(const WexaBrowserTab& tab, const QString& group) 
     // A page's title is its characters: an "&" in it makes no Alt key.
     select->setText(escapeMnemonics(ElidedLabel::elidedText(tab.title, select->font(), width, 1)));
     select->setToolTip(ElidedLabel::toolTipText(tab.title));
-    select->setAccessibleName(tab.title);
+    select->setAccessibleName(isolatedText(tab.title));
     const QString id = tab.id;
     connect(select, &QToolButton::clicked, this, [this, id] { m_model.state().select(id); });
     row->addWidget(select);

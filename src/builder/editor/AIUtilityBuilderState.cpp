@@ -12,6 +12,7 @@
 #include "core/RtfCodec.h"
 #include "core/SayOnceWritten.h"
 #include "core/UnsavedFiles.h"
+#include "ui/IsolatedText.h"
 
 #include <QTimer>
 
@@ -178,7 +179,7 @@ std::optional<QString> AIUtilityBuilderState::createActionFromPrompt(const QStri
     // Creating over a listed app would overwrite its prompt and prefix: open it instead.
     for (const auto& listed : listedApps) {
         if (listed.compare(name, Qt::CaseInsensitive) == 0) {
-            setStatus(QStringLiteral("“%1” already exists; it is open now.").arg(listed));
+            setStatus(QStringLiteral("“%1” already exists; it is open now.").arg(isolatedText(listed)));
             return listed;
         }
     }

@@ -6,6 +6,7 @@
 #include "core/BuiltInCollections.h"
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
+#include "ui/IsolatedText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -189,7 +190,7 @@ QString setAsDefault(const BuilderEditorValues& v, const QString& app, Defaults&
     d.setStringList(perApp(keys::defaultMediaReferences, app), v.mediaReferencePaths);
     setText(keys::defaultMediaAspectRatio, v.mediaAspectRatio);
     setText(keys::defaultImageResolution, v.imageResolution);
-    return QStringLiteral("“") + v.templateStyle + QStringLiteral("” is now the default template for this app.");
+    return QStringLiteral("“") + isolatedText(v.templateStyle) + QStringLiteral("” is now the default template for this app.");
 }
 
 }  // namespace nubo::builderAppStore

@@ -6,6 +6,7 @@
 #include "builder/editor/CollectionMultiSelectDropdown.h"
 #include "core/BuiltInCollections.h"
 #include "core/CountText.h"
+#include "ui/IsolatedText.h"
 #include "ui/Mnemonics.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -143,7 +144,7 @@ QWidget* BuilderCollectionStep::buildCard(const QString& collection, const QList
     auto* card = new QFrame(m_cardsArea);
     card->setObjectName(QStringLiteral("builderCard"));
     card->setProperty("collection", collection);
-    card->setAccessibleName(collection);
+    card->setAccessibleName(isolatedText(collection));
     card->setStyleSheet(QStringLiteral("QFrame#builderCard { background: %1; border: 1px solid %2; border-radius: 8px; }")
                             .arg(theme.css(theme.color(Theme::Role::Brand, 0.04)), theme.css(Theme::Role::Separator)));
     auto* column = new QVBoxLayout(card);
@@ -215,7 +216,7 @@ QWidget* BuilderCollectionStep::buildCard(const QString& collection, const QList
     auto* alias = new QLineEdit(v.collectionValues.value(collection), card);
     alias->setObjectName(QStringLiteral("alias:") + collection);
     alias->setPlaceholderText(QStringLiteral("e.g. mad"));
-    alias->setAccessibleName(QStringLiteral("Command alias for ") + collection);
+    alias->setAccessibleName(QStringLiteral("Command alias for ") + isolatedText(collection));
     connect(alias, &QLineEdit::textEdited, this, [this, collection](const QString& text) {
         m_state.edit([&](BuilderEditorValues& values) { values.collectionValues.insert(collection, text); });
     });

@@ -22,6 +22,7 @@
 #include "ui/ElidedLabel.h"
 #include "ui/FileChooser.h"
 #include "ui/FlowLayout.h"
+#include "ui/IsolatedText.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -128,7 +129,8 @@ FileChooser& BuilderEditorHeader::chooser() {
 
 namespace {
 
-QString withApp(QString text, const QString& app) { return text.replace(QLatin1String("%1"), app); }
+// The app's name is its maker's: a turned one turns only itself in the sentence.
+QString withApp(QString text, const QString& app) { return text.replace(QLatin1String("%1"), isolatedText(app)); }
 
 void raiseIconRevision(Defaults& d) {
     d.setInt(QLatin1String(keys::iconRevision), d.intValue(QLatin1String(keys::iconRevision)).value_or(0) + 1);
@@ -208,7 +210,7 @@ void BuilderEditorHeader::copyIntoAttachments(const QString& source, const CopyR
                 if (!refused->isEmpty()) {
                     AttachmentCopy::discard({path});
                     const QString failure =
-                        QStringLiteral("Could not use %1 as %2: %3.").arg(picked, road.usedAs, *refused);
+                        QStringLiteral("Could not use %1 as %2: %3.").arg(isolatedText(picked), road.usedAs, *refused);
                     if (shown) self->m_state.setStatus(failure);
                     else if (!self) tell(failure);
                     return;
@@ -236,7 +238,7 @@ void BuilderEditorHeader::copyIntoAttachments(const QString& source, const CopyR
 }
 
 void BuilderEditorHeader::chooseAppIcon() {
-    const auto chosen = chooser().openFile(QStringLiteral("Choose an icon for ") + m_state.name(), {}, imageFilter);
+    const auto chosen = chooser().openFile(QStringLiteral("Choose an icon for ") + isolatedText(m_state.name()), {}, imageFilter);
     if (chosen.isEmpty()) return;
     copyIntoAttachments(chosen, {QStringLiteral("app-icon-"), keys::appIcon, QStringLiteral("Could not save the app icon: "),
                                  QStringLiteral("App icon saved for %1."), QStringLiteral("App icon saved for %1."),
@@ -380,7 +382,7 @@ void BuilderEditorHeader::refresh() {
                                           [this, ratio, name = QFileInfo(v.appIconPath).fileName()](Picture picture) {
                                               if (!picture.ok()) {
                                                   m_tile->setToolTip(QStringLiteral("Could not show %1: %2.")
-                                                                         .arg(name, picture.failure));
+                                                                         .arg(isolatedText(name), picture.failure));
                                                   return;
                                               }
                                               QPixmap icon = QPixmap::fromImage(picture.image);

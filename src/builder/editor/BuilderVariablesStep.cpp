@@ -5,6 +5,7 @@
 #include "builder/editor/BuilderOutputMembers.h"
 #include "builder/editor/BuilderVariablesModel.h"
 #include "builder/editor/FormulaOrderModel.h"
+#include "ui/IsolatedText.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -123,7 +124,7 @@ void BuilderVariablesStep::refresh() {
         // Each card's button says which variable it removes; an unnamed one goes by its place.
         const QString named = names.at(i).isEmpty() ? QString::number(i + 1) : names.at(i);
         card->findChild<QToolButton*>(QStringLiteral("removeVariable"))
-            ->setAccessibleName(QStringLiteral("Remove variable ") + named);
+            ->setAccessibleName(QStringLiteral("Remove variable ") + isolatedText(named));
         const auto type = model::variableType(v, i);
         card->findChild<QComboBox*>(QStringLiteral("variableType"))->setCurrentIndex(variableTypeChoices.indexOf(type));
         auto* sample = card->findChild<QLineEdit*>(QStringLiteral("variableSample"));

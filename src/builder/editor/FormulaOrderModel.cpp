@@ -4,6 +4,7 @@
 #include "builder/editor/BuilderAppStore.h"
 #include "builder/commands/BuilderCommandSyntax.h"
 #include "core/Defaults.h"
+#include "ui/IsolatedText.h"
 
 #include <QRegularExpression>
 
@@ -108,14 +109,14 @@ void reset(BuilderEditorValues& v, const QString& app, Defaults& d) {
 
 QString formulaBlockTitle(const BuilderEditorValues& v, const QString& block) {
     if (block.startsWith(formulaBlocks::action))
-        return QStringLiteral("Action · ") + QString(block).remove(formulaBlocks::action);
+        return QStringLiteral("Action · ") + isolatedText(QString(block).remove(formulaBlocks::action));
     if (block.startsWith(formulaBlocks::collection)) {
         const auto name = QString(block).remove(formulaBlocks::collection);
         QStringList names(v.selectedCollections.begin(), v.selectedCollections.end());
         std::sort(names.begin(), names.end());
-        return QStringLiteral("Collection %1 · ").arg(std::max<qsizetype>(names.indexOf(name), 0) + 1) + name;
+        return QStringLiteral("Collection %1 · ").arg(std::max<qsizetype>(names.indexOf(name), 0) + 1) + isolatedText(name);
     }
-    return QStringLiteral("Variable · ") + QString(block).remove(formulaBlocks::variable);
+    return QStringLiteral("Variable · ") + isolatedText(QString(block).remove(formulaBlocks::variable));
 }
 
 QList<FormulaPreviewPiece> formulaCommandPreview(const BuilderEditorValues& v) {

@@ -101,7 +101,7 @@ QString AppGalleryCard::detailsText() const {
 AppGalleryCard::AppGalleryCard(Inputs inputs, QWidget* parent) : QAbstractButton(parent), m_inputs(std::move(inputs)) {
     // The name is shown as its characters: an "&" in it makes no Alt key.
     setText(escapeMnemonics(m_inputs.title));
-    setAccessibleName(m_inputs.title);
+    setAccessibleName(isolatedText(m_inputs.title));
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_inputs.action) m_inputs.action();
     });

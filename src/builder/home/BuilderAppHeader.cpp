@@ -81,7 +81,7 @@ BuilderAppTab::BuilderAppTab(const QString& name, const QString& category, bool 
     : QAbstractButton(parent), m_selected(selected), m_media(media) {
     // The name is shown as its characters: an "&" in it makes no Alt key.
     setText(escapeMnemonics(name));
-    setAccessibleName(name);
+    setAccessibleName(isolatedText(name));
     setToolTip(ElidedLabel::toolTipText(isolatedText(name) + QStringLiteral(" \u00B7 ") + isolatedText(category)));
     setFixedSize(BuilderAppHeader::tabWidth, BuilderAppHeader::tabHeight);
     setCursor(Qt::PointingHandCursor);

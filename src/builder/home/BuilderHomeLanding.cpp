@@ -4,6 +4,7 @@
 #include "builder/home/AppGalleryCard.h"
 #include "builder/home/BuilderAppRegistry.h"
 #include "core/BuiltInCollections.h"
+#include "ui/ElidedComboBox.h"
 #include "ui/EmptyStateView.h"
 #include "ui/FocusRing.h"
 #include "ui/SymbolIcons.h"
@@ -27,6 +28,8 @@ namespace nubo {
 namespace {
 
 constexpr int maximumContentWidth = 1260;
+// The category box's room before a long name is cut short.
+constexpr int categoryCharacters = 16;
 
 QLabel* styledLabel(const QString& text, const QString& css, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -258,7 +261,7 @@ BuilderHomeLanding::BuilderHomeLanding(BuilderAppRegistry& registry, QScrollArea
     m_search->setPlaceholderText(QStringLiteral("Search apps, collections, or actions\u2026"));
     m_search->setClearButtonEnabled(true);
     m_search->setAccessibleName(QStringLiteral("Search apps"));
-    m_category = new QComboBox(content);
+    m_category = new ElidedComboBox(categoryCharacters, content);
     m_category->setAccessibleName(QStringLiteral("Category"));
     m_category->setToolTip(QStringLiteral("Category"));
     m_category->addItems(builderHomeCategories());

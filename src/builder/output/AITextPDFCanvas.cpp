@@ -1,6 +1,7 @@
 #include "builder/output/AITextPDFCanvas.h"
 
 #include "builder/richtext/RichTextDocument.h"
+#include "core/RegularFile.h"
 #include "core/WhenFinished.h"
 #include "media/PictureReader.h"
 
@@ -252,11 +253,18 @@ QByteArray AITextPDFCanvas::makePDF(const QString& title, const QString& text, c
     const qsizetype richChars = richText ? richLength(*richText) : 0;
 
     // The background PDF's pages are rendered once per document; every page
-    // past its end shows its last page.
+    // past its end shows its last page. The asset is someone's file: the
+    // document reads it from a regular file opened without waiting (its own
+    // open would wait on a pipe for good), which outlives the document.
+    const std::unique_ptr<RegularFile> backgroundFile =
+        assetPath.toLower().endsWith(u".pdf") ? RegularFile::open(assetPath) : nullptr;
     QPdfDocument background;
     std::vector<QImage> backgroundPages;
-    if (assetPath.toLower().endsWith(u".pdf") && background.load(assetPath) == QPdfDocument::Error::None)
-        backgroundPages.resize(size_t(std::max(background.pageCount(), 0)));
+    if (backgroundFile) {
+        background.load(backgroundFile.get());
+        if (background.status() == QPdfDocument::Status::Ready)
+            backgroundPages.resize(size_t(std::max(background.pageCount(), 0)));
+    }
     QImage logo;
     if (!assetPath.isEmpty() && backgroundPages.empty()) {
         // Made on a worker; the logo is someone's file until read, and it is drawn no larger than its box.

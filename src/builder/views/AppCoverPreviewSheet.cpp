@@ -1,6 +1,7 @@
 #include "builder/views/AppCoverPreviewSheet.h"
 
 #include "builder/views/CoverMedia.h"
+#include "core/RegularFile.h"
 #include "ui/PlaybackControls.h"
 #include "ui/SheetLook.h"
 #include "ui/SymbolIcons.h"
@@ -33,6 +34,23 @@ struct Look {
     static constexpr int titlePoints = 17;   // the title-2 text style
     static constexpr int noticeSymbolPixels = 40;
 };
+
+// "Cover unavailable", with why under it.
+QWidget* coverNotice(QWidget* parent, QLabel*& description) {
+    auto* notice = new QWidget(parent);
+    auto* column = new QVBoxLayout(notice);
+    column->setSpacing(6);
+    auto* symbol = new QLabel(notice);
+    symbol->setPixmap(symbolIcon(QStringLiteral("photo"), Theme::of(parent).color(Theme::Role::SecondaryText),
+                                 Look::noticeSymbolPixels)
+                          .pixmap(Look::noticeSymbolPixels, Look::noticeSymbolPixels));
+    column->addWidget(symbol, 0, Qt::AlignHCenter);
+    column->addWidget(titleText(QStringLiteral("Cover unavailable"), notice, Look::titlePoints), 0, Qt::AlignHCenter);
+    description = secondaryText(QStringLiteral("Nubo could not load this cover file."), notice);
+    description->setWordWrap(false);
+    column->addWidget(description, 0, Qt::AlignHCenter);
+    return notice;
+}
 
 }  // namespace
 
@@ -85,6 +103,8 @@ QWidget* AppCoverPreviewSheet::videoContent() {
     m_controls = new PlaybackControls(playing);
     playingColumn->addWidget(m_controls);
     m_videoPages->addWidget(playing);
+    m_videoNotice = coverNotice(m_videoPages, m_videoUnavailable);
+    m_videoPages->addWidget(m_videoNotice);
     return m_videoPages;
 }
 
@@ -96,18 +116,8 @@ QWidget* AppCoverPreviewSheet::pictureContent() {
     picture->setAlignment(Qt::AlignCenter);
     pages->addWidget(picture);
 
-    auto* notice = new QWidget(pages);
-    auto* column = new QVBoxLayout(notice);
-    column->setSpacing(6);
-    auto* symbol = new QLabel(notice);
-    symbol->setPixmap(symbolIcon(QStringLiteral("photo"), Theme::of(this).color(Theme::Role::SecondaryText),
-                                 Look::noticeSymbolPixels)
-                          .pixmap(Look::noticeSymbolPixels, Look::noticeSymbolPixels));
-    column->addWidget(symbol, 0, Qt::AlignHCenter);
-    column->addWidget(titleText(QStringLiteral("Cover unavailable"), notice, Look::titlePoints), 0, Qt::AlignHCenter);
-    auto* description = secondaryText(QStringLiteral("Nubo could not load this cover file."), notice);
-    description->setWordWrap(false);
-    column->addWidget(description, 0, Qt::AlignHCenter);
+    QLabel* description = nullptr;
+    QWidget* notice = coverNotice(pages, description);
     pages->addWidget(notice);
 
     const qreal ratio = devicePixelRatioF();
@@ -143,6 +153,13 @@ void AppCoverPreviewSheet::startVideo() {
     // Every appearance starts over with a new player; the cover plays once, with sound.
     delete m_player;
     m_view->clearFrame();
+    // The media backend opens the file on this thread: a pipe's open would
+    // wait there for a writer, and hold the window, for good.
+    if (const QString refused = RegularFile::refusal(m_path); !refused.isEmpty()) {
+        m_videoUnavailable->setText(QStringLiteral("Nubo could not load this cover file: ") + refused + u'.');
+        m_videoPages->setCurrentWidget(m_videoNotice);
+        return;
+    }
     // The sheet says the video is opening until the media framework has started.
     m_view->whenSinkReady([this](QVideoSink* sink) {
         if (!isVisible()) return;

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 
+class QLabel;
 class QStackedWidget;
 
 namespace nubo {
@@ -36,7 +37,9 @@ private:
 
     QString m_path;
     QPointer<QMediaPlayer> m_player;
-    QStackedWidget* m_videoPages = nullptr;   // "Opening video…", then the video
+    QStackedWidget* m_videoPages = nullptr;   // "Opening video…", then the video or the notice
+    QWidget* m_videoNotice = nullptr;
+    QLabel* m_videoUnavailable = nullptr;     // why, on the notice
     VideoFrameView* m_view = nullptr;
     PlaybackControls* m_controls = nullptr;
 };

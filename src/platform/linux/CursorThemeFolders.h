@@ -12,6 +12,10 @@ namespace nubo {
 // button. So only folders whose cursor themes hold regular files are kept in
 // the path it reads; a folder holding any other, or too many to look at, is
 // left out, and the pointer takes its shape from the folders that remain.
+// Hidden themes count: the library reads any name an index inherits, and
+// each inherited name is looked for in every folder of the path, as the
+// folder followed by the name, so "../x" reaches outside it. A folder whose
+// themes inherit one that holds anything else is left out as well.
 
 // `path` (colon-separated, "~" for `home`) less the folders that hold a theme
 // the library could not read whole.

@@ -1,6 +1,6 @@
 #include "platform/linux/IconThemeLookup.h"
 
-#include "platform/linux/RegularFileRead.h"
+#include "core/RegularFile.h"
 
 #include <QDirIterator>
 #include <QFileInfo>

@@ -7,6 +7,7 @@
 #include "shortcuts/list/ShortcutManagementToolbar.h"
 #include "shortcuts/list/ShortcutRows.h"
 #include "shortcuts/list/ShortcutSelection.h"
+#include "ui/ElidedComboBox.h"
 #include "ui/FlowLayout.h"
 #include "ui/MonospaceFont.h"
 #include "ui/RowThumbnailCache.h"
@@ -34,6 +35,9 @@ struct Look {
     static constexpr int searchMinWidth = 260;
     static constexpr int categoryMaxWidth = 230;
     static constexpr int collectionMaxWidth = 260;
+    // The filter boxes' room before a long category or collection name is cut short.
+    static constexpr int categoryCharacters = 12;
+    static constexpr int collectionCharacters = 12;
     static constexpr int iconSize = 16;
     static constexpr int thumbnailSize = 38;
 };
@@ -204,10 +208,10 @@ QWidget* ShortcutsPage::buildFilterPanel() {
     label->setFont(bold);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(Theme::Role::SecondaryText)));
     row->addWidget(label);
-    m_category = new QComboBox(second);
+    m_category = new ElidedComboBox(Look::categoryCharacters, second);
     m_category->setAccessibleName(QStringLiteral("Category"));
     m_category->setMaximumWidth(Look::categoryMaxWidth);
-    m_collection = new QComboBox(second);
+    m_collection = new ElidedComboBox(Look::collectionCharacters, second);
     m_collection->setAccessibleName(QStringLiteral("Collection"));
     m_collection->setMaximumWidth(Look::collectionMaxWidth);
     // Only the user's choice runs the filter rules, not a rebuild of the entries.

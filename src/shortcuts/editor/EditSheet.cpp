@@ -3,6 +3,7 @@
 #include "apps/media/MediaPreview.h"
 #include "ui/ElidedComboBox.h"
 #include "ui/FileChooser.h"
+#include "ui/IsolatedText.h"
 #include "ui/Mnemonics.h"
 #include "ui/SidewaysWheel.h"
 #include "ui/SymbolIcons.h"
@@ -333,9 +334,9 @@ void EditSheet::rebuildStrip() {
         name->setFixedWidth(Look::thumbWidth);
         // Cut in the middle: the end of an attachment's name is the file's own name.
         name->setText(name->fontMetrics().elidedText(fileName, Qt::ElideMiddle, Look::thumbWidth));
-        name->setAccessibleName(fileName);
+        name->setAccessibleName(isolatedText(fileName));
         auto* remove = new QPushButton(QStringLiteral("Remove"), cell);
-        remove->setAccessibleName(QStringLiteral("Remove ") + fileName);
+        remove->setAccessibleName(QStringLiteral("Remove ") + isolatedText(fileName));
         remove->setStyleSheet(QStringLiteral("color: %1;").arg(theme.css(Theme::Role::Danger)));
         connect(remove, &QPushButton::clicked, m_model, [this, path] { m_model->removeFile(path); });
         cellLayout->addWidget(thumb);

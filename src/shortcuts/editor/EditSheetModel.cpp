@@ -4,6 +4,7 @@
 #include "core/LeftoverJournal.h"
 #include "core/SessionWork.h"
 #include "core/TriggerGrammar.h"
+#include "ui/IsolatedText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -254,7 +255,7 @@ void EditSheetModel::finishDownload(const DownloadResult& result) {
     m_copies << result.path;
     LeftoverJournal(m_copiesJournal).noteLater({result.path});
     m_mediaURL.clear();
-    endDownload(QStringLiteral("Downloaded and attached: ") + result.name);
+    endDownload(QStringLiteral("Downloaded and attached: ") + isolatedText(result.name));
 }
 
 void EditSheetModel::endDownload(const QString& notice) {

@@ -8,6 +8,7 @@
 #include "shortcuts/list/ShortcutRowText.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FocusRing.h"
+#include "ui/IsolatedText.h"
 #include "ui/Theme.h"
 
 #include <QHBoxLayout>
@@ -35,7 +36,7 @@ struct Look {
 };
 
 // Every row has the same buttons: each one's accessible name says which shortcut it acts on.
-QToolButton* actionButton(const QString& symbol, const QColor& color, const QString& tip, const Clip& clip,
+QToolButton* actionButton(const QString& symbol, const QColor& color, const QString& tip, const QString& shortcut,
                           QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
@@ -52,8 +53,7 @@ QToolButton* actionButton(const QString& symbol, const QColor& color, const QStr
                       QStringLiteral("%1px").arg(Look::buttonPadding - focusRingWidth)));
     button->setIcon(symbolIcon(symbol, color, Look::iconSize));
     button->setToolTip(tip);
-    const QString name = clip.name.trimmed();
-    button->setAccessibleName(tip + u' ' + ElidedLabel::setApart(name.isEmpty() ? displayTrigger(clip.key) : name));
+    button->setAccessibleName(tip + u' ' + shortcut);
     return button;
 }
 
@@ -69,12 +69,16 @@ ShortcutRow::ShortcutRow(Clip clip, bool selecting, bool selected, RowThumbnailC
             .arg(Look::cornerRadius));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(Look::padding, Look::padding, Look::padding, Look::padding);
+    // What the buttons' names call the shortcut, set apart once for all of
+    // them: a stranger's name may run to a million characters.
+    const QString trimmedName = m_clip.name.trimmed();
+    const QString shortcut = isolatedText(trimmedName.isEmpty() ? displayTrigger(m_clip.key) : trimmedName);
 
     if (selecting) {
         auto* mark =
             actionButton(selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
                          theme.color(selected ? Theme::Role::Selection : Theme::Role::SecondaryText),
-                         selected ? QStringLiteral("Deselect shortcut") : QStringLiteral("Select shortcut"), m_clip, this);
+                         selected ? QStringLiteral("Deselect shortcut") : QStringLiteral("Select shortcut"), shortcut, this);
         mark->setObjectName(QStringLiteral("selectionMark"));
         mark->setIconSize({Look::markSize, Look::markSize});
         mark->setCheckable(true);
@@ -135,7 +139,7 @@ ShortcutRow::ShortcutRow(Clip clip, bool selecting, bool selected, RowThumbnailC
         const Action& action = actions()[i];
         auto* button = actionButton(action.symbol,
                                     theme.color(action.destructive ? Theme::Role::Danger : Theme::Role::SecondaryText),
-                                    action.tip, m_clip, this);
+                                    action.tip, shortcut, this);
         connect(button, &QToolButton::clicked, this, [this, signal = emitters[i]] { emit(this->*signal)(m_clip); });
         row->addWidget(button);
     }

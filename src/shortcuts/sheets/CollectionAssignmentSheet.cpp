@@ -1,6 +1,7 @@
 #include "shortcuts/sheets/CollectionAssignmentSheet.h"
 
 #include "shortcuts/sheets/CollectionAssignmentModel.h"
+#include "ui/IsolatedText.h"
 #include "ui/Mnemonics.h"
 #include "ui/SheetLook.h"
 
@@ -71,7 +72,7 @@ void CollectionAssignmentSheet::showRows() {
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 2, 0, 2);
         auto* tick = new QCheckBox(row);
-        tick->setAccessibleName(name);
+        tick->setAccessibleName(isolatedText(name));
         tick->setChecked(m_model->isTicked(name));
         connect(tick, &QCheckBox::toggled, m_model, [this, name](bool on) { m_model->setTicked(name, on); });
         line->addWidget(tick);

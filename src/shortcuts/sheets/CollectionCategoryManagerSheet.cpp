@@ -1,8 +1,10 @@
 #include "shortcuts/sheets/CollectionCategoryManagerSheet.h"
 
 #include "core/CountText.h"
+#include "ui/IsolatedText.h"
 #include "ui/SymbolIcons.h"
 #include "shortcuts/sheets/CollectionCategoryModel.h"
+#include "ui/ElidedComboBox.h"
 #include "ui/SheetLook.h"
 #include "ui/Theme.h"
 
@@ -25,6 +27,7 @@ struct Look {
     static constexpr int rowSpacing = 10;
     static constexpr int rowInset = 3;
     static constexpr int pickerWidth = 190;
+    static constexpr int pickerCharacters = 16;   // the category box's room before a long name is cut short
     static constexpr int badgePoints = 8;
     static constexpr int badgeHorizontal = 9;
     static constexpr int badgeVertical = 5;
@@ -93,7 +96,7 @@ void CollectionCategoryManagerSheet::showRows() {
 
 QWidget* CollectionCategoryManagerSheet::collectionRow(const QString& name) {
     auto* row = new QWidget;
-    row->setAccessibleName(name);
+    row->setAccessibleName(isolatedText(name));
     auto* line = new QHBoxLayout(row);
     line->setSpacing(Look::rowSpacing);
     line->setContentsMargins(0, Look::rowInset, 0, Look::rowInset);
@@ -106,8 +109,8 @@ QWidget* CollectionCategoryManagerSheet::collectionRow(const QString& name) {
                                      row));
         return row;
     }
-    auto* picker = new QComboBox(row);
-    picker->setAccessibleName(QStringLiteral("Category of ") + name);
+    auto* picker = new ElidedComboBox(Look::pickerCharacters, row);
+    picker->setAccessibleName(QStringLiteral("Category of ") + isolatedText(name));
     picker->setToolTip(QStringLiteral("Category"));
     picker->setFixedWidth(Look::pickerWidth);
     const QStringList categories = m_model->pickerCategories();

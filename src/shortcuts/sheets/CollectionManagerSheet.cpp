@@ -1,5 +1,6 @@
 #include "shortcuts/sheets/CollectionManagerSheet.h"
 
+#include "ui/IsolatedText.h"
 #include "ui/MonospaceFont.h"
 #include "ui/SymbolIcons.h"
 #include "shortcuts/sheets/CollectionManagerModel.h"
@@ -107,7 +108,7 @@ void CollectionManagerSheet::showRows() {
 QWidget* CollectionManagerSheet::collectionRow(const QString& name, bool builtIn) {
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("collectionRow"));
-    row->setAccessibleName(name);
+    row->setAccessibleName(isolatedText(name));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 2, 0, 2);
     const Theme theme = Theme::of(this);
@@ -132,7 +133,7 @@ QWidget* CollectionManagerSheet::collectionRow(const QString& name, bool builtIn
     }
     auto* toggle = new QPushButton(hidden ? QStringLiteral("Unhide") : QStringLiteral("Hide"), row);
     toggle->setAutoDefault(false);
-    toggle->setAccessibleName((hidden ? QStringLiteral("Unhide ") : QStringLiteral("Hide ")) + name);
+    toggle->setAccessibleName((hidden ? QStringLiteral("Unhide ") : QStringLiteral("Hide ")) + isolatedText(name));
     toggle->setIcon(symbolIcon(hidden ? QStringLiteral("eye") : QStringLiteral("eye.slash"),
                                theme.color(Theme::Role::SecondaryText), 14));
     connect(toggle, &QPushButton::clicked, m_model, [this, name] { m_model->toggleHidden(name); });
@@ -140,7 +141,7 @@ QWidget* CollectionManagerSheet::collectionRow(const QString& name, bool builtIn
     if (!builtIn) {
         auto* remove = new QPushButton(row);
         remove->setAutoDefault(false);
-        remove->setAccessibleName(QStringLiteral("Delete ") + name);
+        remove->setAccessibleName(QStringLiteral("Delete ") + isolatedText(name));
         remove->setToolTip(QStringLiteral("Delete"));
         const QIcon trash = symbolIcon(QStringLiteral("trash"), theme.color(Theme::Role::Danger), 14);
         if (trash.isNull())

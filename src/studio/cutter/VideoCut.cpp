@@ -5,6 +5,7 @@
 #include "core/RunningWrite.h"
 #include "core/SessionWork.h"
 #include "core/TriggerGrammar.h"
+#include "ui/IsolatedText.h"
 
 #include <QFileInfo>
 
@@ -75,11 +76,11 @@ void VideoCut::cutEnded(std::optional<Failure> failure) {
 
 void VideoCut::saveShortcut(const Clip& shortcut) {
     // "Saved" only once the shortcut is on disk.
-    const QString saved = QStringLiteral("Video cut and saved as %1.").arg(displayTrigger(shortcut.key));
+    const QString saved = QStringLiteral("Video cut and saved as %1.").arg(isolatedText(displayTrigger(shortcut.key)));
     const auto landed = [this, saved](const QString& notSaved) { end(notSaved.isEmpty() ? saved : notSaved); };
     if (!m_actions.saveClip || !m_actions.saveClip(shortcut, this, landed))
         end(QStringLiteral("Video cut, but %1 could not be saved as a shortcut. Choose a different shortcut name.")
-                .arg(displayTrigger(shortcut.key)));
+                .arg(isolatedText(displayTrigger(shortcut.key))));
 }
 
 void VideoCut::copyToDesktop(const Clip& shortcut) {
@@ -91,7 +92,7 @@ void VideoCut::copyToDesktop(const Clip& shortcut) {
         // thread as a long video's removal takes a while, and its note after it.
         AttachmentCopy::discard({m_order.output}, m_order.copiesJournal);
         if (m_stopped) return deleteLater();
-        end(complete ? QStringLiteral("Video cut and saved to Desktop as %1.").arg(names.value(0))
+        end(complete ? QStringLiteral("Video cut and saved to Desktop as %1.").arg(isolatedText(names.value(0)))
                      : QStringLiteral("Video cut, but it could not be saved to Desktop."));
     };
     if (!m_actions.exportToDesktop) return landed(false, {});

@@ -2,6 +2,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/CountText.h"
+#include "core/RegularFile.h"
 #include "core/SessionWork.h"
 #include "core/TriggerGrammar.h"
 #include "core/WhenFinished.h"
@@ -9,6 +10,7 @@
 #include "studio/cutter/CutterRules.h"
 #include "studio/resizer/ShortcutCommand.h"
 #include "ui/FileChooser.h"
+#include "ui/IsolatedText.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,7 +51,7 @@ VideoCutterModel::~VideoCutterModel() {
     // The copy ends with this model, as its result was this cutter's list; a
     // cutter closed by the user says what it did not import.
     if (!m_import.running() || !m_work) return;
-    const QString what = m_importing.size() == 1 ? QFileInfo(m_importing.first()).fileName()
+    const QString what = m_importing.size() == 1 ? isolatedText(QFileInfo(m_importing.first()).fileName())
                                                  : countText(m_importing.size(), QStringLiteral("file"));
     // Told once the page's change is done; a quit's ending loop never tells it.
     QMetaObject::invokeMethod(
@@ -177,7 +179,7 @@ void VideoCutterModel::loadTypedShortcuts() {
 void VideoCutterModel::loadShortcut(const Clip& clip) {
     const QStringList files = usableFiles(clip);
     if (files.isEmpty())
-        return setMessage(displayTrigger(clip.key) + QStringLiteral(" has no available ") + m_filter.toLower() +
+        return setMessage(isolatedText(displayTrigger(clip.key)) + QStringLiteral(" has no available ") + m_filter.toLower() +
                           QStringLiteral(" media files."));
     if (std::none_of(m_loaded.begin(), m_loaded.end(), [&](const Clip& c) { return c.id == clip.id; })) {
         Clip copy = clip;
@@ -185,7 +187,7 @@ void VideoCutterModel::loadShortcut(const Clip& clip) {
         m_loaded.append(copy);
     }
     selectPreferringVideo(files);
-    setMessage(QStringLiteral("Loaded %1 from %2.").arg(countText(files.size(), QStringLiteral("media item")), displayTrigger(clip.key)));
+    setMessage(QStringLiteral("Loaded %1 from %2.").arg(countText(files.size(), QStringLiteral("media item")), isolatedText(displayTrigger(clip.key))));
 }
 
 void VideoCutterModel::loadByMediaName() {
@@ -206,13 +208,13 @@ void VideoCutterModel::loadByMediaName() {
         if (!found.isEmpty()) break;
     }
     if (found.isEmpty())
-        return setMessage(QStringLiteral("No matching shortcut media filename contains ‘%1’ yet. Load a matching shortcut or import the file.").arg(text));
+        return setMessage(QStringLiteral("No matching shortcut media filename contains ‘%1’ yet. Load a matching shortcut or import the file.").arg(isolatedText(text)));
     const auto owner = std::find_if(m_clips.begin(), m_clips.end(), [&](const Clip& c) { return c.files.contains(found); });
     if (owner != m_clips.end() &&
         std::none_of(m_loaded.begin(), m_loaded.end(), [&](const Clip& c) { return c.id == owner->id; }))
         m_loaded.append(*owner);
     selectMedia(found);
-    setMessage(QStringLiteral("Loaded %1.").arg(AttachmentCopy::pickedName(cutter::importPrefix, found)));
+    setMessage(QStringLiteral("Loaded %1.").arg(isolatedText(AttachmentCopy::pickedName(cutter::importPrefix, found))));
 }
 
 void VideoCutterModel::importMedia() {
@@ -280,18 +282,30 @@ void VideoCutterModel::probe() {
     m_probing = true;
     m_start = 0;
     m_end = 0;
+    struct Length {
+        double seconds = 0;
+        QString refused;   // why the source is no file to read, when it has no length
+    };
     // ffprobe may take seconds on a large or slow file: the window stays free meanwhile.
-    whenFinished(QtConcurrent::run(workerPool(), m_probe, m_source), this, [this, generation](double duration) {
+    const auto read = [probe = m_probe, path = m_source] {
+        const double seconds = probe(path);
+        return Length{seconds, seconds > 0 ? QString() : RegularFile::refusal(path)};
+    };
+    whenFinished(QtConcurrent::run(workerPool(), read), this, [this, generation](const Length& length) {
         if (generation != m_sourceGeneration) return;   // a newer choice owns the stage now
+        const double duration = length.seconds;
         m_probing = false;
         m_duration = duration;
         m_start = 0;
         m_end = duration;
         m_probeFailed = duration <= 0;
-        // The trim controls need the length: without it the line says why they are missing.
+        // The trim controls need the length: without it the line says why they
+        // are missing, naming what the source is when it is no regular file.
+        const QString name = AttachmentCopy::pickedName(cutter::importPrefix, m_source);
+        if (m_probeFailed && !length.refused.isEmpty())
+            return setMessage(QStringLiteral("Could not read the length of %1: %2.").arg(name, length.refused));
         if (m_probeFailed)
-            return setMessage(QStringLiteral("Could not read the length of %1, so it cannot be trimmed.")
-                                  .arg(AttachmentCopy::pickedName(cutter::importPrefix, m_source)));
+            return setMessage(QStringLiteral("Could not read the length of %1, so it cannot be trimmed.").arg(name));
         // A second try that said it was reading says how it ended; any other line stays.
         if (m_message == readingMessage)
             return setMessage(loadedMessage);

@@ -10,6 +10,7 @@
 #include "ui/ElidedLabel.h"
 #include "ui/EmptyStateView.h"
 #include "ui/FlowLayout.h"
+#include "ui/IsolatedText.h"
 #include "ui/Mnemonics.h"
 #include "ui/MonospaceFont.h"
 #include "ui/PlaybackControls.h"
@@ -545,7 +546,7 @@ void VideoCutterPage::readStill() {
             m_image->setAccessibleName(stageName);
         } else {
             const QString why = QStringLiteral("Could not show %1: %2.")
-                                    .arg(AttachmentCopy::pickedName(cutter::importPrefix, source),
+                                    .arg(isolatedText(AttachmentCopy::pickedName(cutter::importPrefix, source)),
                                          picture.failure.isEmpty() ? QStringLiteral("it could not be read") : picture.failure);
             m_image->setText(why);
             // Read by its reason, which a screen reader never heard under the stage's name.

@@ -1,8 +1,10 @@
 #include "studio/cutter/VideoTrimmer.h"
 
 #include "core/AtomicFile.h"
+#include "core/AttachmentCopy.h"
 #include "core/ChildProcess.h"
 #include "core/ReasonText.h"
+#include "core/RegularFile.h"
 #include "studio/cutter/CutterRules.h"
 
 #include <QFileInfo>
@@ -23,6 +25,15 @@ namespace {
 
 Failure cannotCut() {
     return Failure{cutterDomain, 1, QStringLiteral("This video cannot be cut on this computer.")};
+}
+
+// A source ffmpeg would wait on for good (a pipe's open waits for a writer)
+// or read on for ever (a device): named with what it is, before any start.
+std::optional<Failure> refusedSource(const QString& source) {
+    const QString refused = RegularFile::refusal(source);
+    if (refused.isEmpty()) return std::nullopt;
+    return Failure{cutterDomain, 1,
+                   QStringLiteral("%1: %2.").arg(AttachmentCopy::pickedName(cutter::importPrefix, source), refused)};
 }
 
 Failure stoppedCut() { return Failure{cutterDomain, 3, QStringLiteral("The cut was stopped.")}; }
@@ -77,6 +88,8 @@ VideoTrimmer::~VideoTrimmer() {
 }
 
 double VideoTrimmer::probeDuration(const QString& path, int timeoutMs) {
+    // ffprobe would wait on a pipe until the bound: no length, at once.
+    if (refusedSource(path)) return 0;
     const QString ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
     if (ffprobe.isEmpty())
         return 0;
@@ -95,6 +108,7 @@ double VideoTrimmer::probeDuration(const QString& path, int timeoutMs) {
 }
 
 void VideoTrimmer::trim(const QString& source, const QString& output, double lower, double upper, Done done) {
+    if (auto refused = refusedSource(source)) return done(std::move(refused));
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty())
         return done(cannotCut());

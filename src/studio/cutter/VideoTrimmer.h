@@ -12,8 +12,8 @@
 
 namespace nubo {
 
-// Error domain of the cutter: 1 no tool or no stream, 2 empty range, 3 the export failed
-// (with the system's reason where there is one).
+// Error domain of the cutter: 1 no tool, no stream or no file to read, 2 empty range, 3 the
+// export failed (with the system's reason where there is one).
 inline const QString cutterDomain = QStringLiteral("WexaCutter");
 
 // Reads durations with ffprobe and trims with ffmpeg, always through argument
@@ -30,13 +30,16 @@ public:
     // How long a probe may take: a plain ffprobe took 2.4 s on a loaded
     // machine, so the bound is there only for a probe that hangs.
     static constexpr int probeBoundMs = 60'000;
-    // The length in seconds, or 0 when the file has none that ffprobe can read in time.
+    // The length in seconds, or 0 when the file has none that ffprobe can read
+    // in time; at once for what is no regular file, which ffprobe never sees.
     static double probeDuration(const QString& path, int timeoutMs = probeBoundMs);
 
     // Writes [lower, upper) of `source` to `output` as H.264/AAC MPEG-4 without
     // overwriting anything; `done` runs on this object's thread when ffmpeg ends.
     // A failed cut leaves nothing at `output` and names the system's reason
-    // where there is one (a full disk: "No space left on device.").
+    // where there is one (a full disk: "No space left on device."). A source
+    // that is no regular file is refused before ffmpeg starts, and `done`
+    // hears it before this returns ("clip.mp4: it is a pipe, not a file.").
     void trim(const QString& source, const QString& output, double lower, double upper, Done done);
     // Stops the cut under way without waiting for ffmpeg: `done` hears a
     // failure once it has ended and its unfinished file is gone.

@@ -9,6 +9,7 @@
 #include "ui/DesktopOpen.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FileChooser.h"
+#include "ui/IsolatedText.h"
 #include "ui/SegmentedControl.h"
 #include "ui/ShareMenu.h"
 #include "ui/StatusReveal.h"
@@ -73,7 +74,7 @@ constexpr int resultWidth = 650;
 constexpr QSize referenceTile(82, 72);
 
 QString couldNot(const QString& what, const QString& path, const QString& failure) {
-    return QStringLiteral("Could not %1 %2: %3.").arg(what, QFileInfo(path).fileName(), failure);
+    return QStringLiteral("Could not %1 %2: %3.").arg(what, isolatedText(QFileInfo(path).fileName()), failure);
 }
 
 }  // namespace
@@ -477,7 +478,7 @@ void ImageStudioView::rebuildReferences() {
             picture->setPixmap(QPixmap::fromImage(read.image.copy(QRect(QPoint(0, 0), referenceTile))));
         });
         auto* remove = new QPushButton(QStringLiteral("Remove"), tile);
-        remove->setAccessibleName(QStringLiteral("Remove ") + QFileInfo(path).fileName());
+        remove->setAccessibleName(QStringLiteral("Remove ") + isolatedText(QFileInfo(path).fileName()));
         remove->setFlat(true);
         remove->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::of(this).css(Theme::Role::Danger)));
         connect(remove, &QPushButton::clicked, m_model, [this, path] { m_model->removeReference(path); });

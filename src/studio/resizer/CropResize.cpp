@@ -2,10 +2,12 @@
 
 #include "core/AtomicFile.h"
 #include "core/AttachmentCopy.h"
+#include "core/RegularFile.h"
 #include "media/JpegFile.h"
 #include "media/PictureReader.h"
 #include "media/PngFile.h"
 #include "studio/resizer/ResizerRules.h"
+#include "ui/IsolatedText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace nubo {
@@ -155,12 +158,12 @@ bool scaleInBands(const QImage& source, QImage& target, const std::function<bool
 std::optional<Failure> cropResize(const QString& source, const QString& destination, int width, int height,
                                   bool freeCrop, const std::function<bool()>& stopped, RunningWrite* write) {
     const auto cutShort = [&] {
-        return resizerFailure(5, QStringLiteral("Stopped before %1 was written.").arg(QFileInfo(destination).fileName()));
+        return resizerFailure(5, QStringLiteral("Stopped before %1 was written.").arg(isolatedText(QFileInfo(destination).fileName())));
     };
     // The name the user picked (an import's copy has a UUID before it); what
     // is wrong goes after it when the reader could say.
     const auto unreadable = [&](QString reason = {}) {
-        const QString name = AttachmentCopy::pickedName(resizer::importPrefix, source);
+        const QString name = isolatedText(AttachmentCopy::pickedName(resizer::importPrefix, source));
         if (reason.isEmpty())
             return resizerFailure(1, QStringLiteral("Could not open %1.").arg(name));
         if (reason.size() > 1 && reason[1].isLower())
@@ -171,9 +174,11 @@ std::optional<Failure> cropResize(const QString& source, const QString& destinat
     };
     const auto cropOf = [&](QSize size) { return resizer::cropRectangle(size, width, height, freeCrop); };
 
-    QFile file(source);
-    if (!file.open(QIODevice::ReadOnly))
-        return unreadable();
+    QString openFailure;
+    const std::unique_ptr<RegularFile> opened = RegularFile::open(source, largestPictureLimit, &openFailure);
+    if (!opened)
+        return unreadable(openFailure);
+    RegularFile& file = *opened;
     // The cropped part only, premultiplied. PNGs and JPEGs, the large cases,
     // are read a band of rows at a time; other kinds are read whole by the
     // picture reader, in their stored orientation as written, then cropped.

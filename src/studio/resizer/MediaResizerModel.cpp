@@ -9,6 +9,7 @@
 #include "studio/resizer/ResizerRules.h"
 #include "studio/resizer/ShortcutCommand.h"
 #include "ui/FileChooser.h"
+#include "ui/IsolatedText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,7 +22,7 @@ namespace {
 QString refusedText(const QStringList& refused) {
     if (refused.isEmpty())
         return {};
-    const QString first = QFileInfo(refused.first()).fileName();
+    const QString first = isolatedText(QFileInfo(refused.first()).fileName());
     const QString which = refused.size() == 1
                               ? first + QStringLiteral(" was")
                               : QStringLiteral("%1 and %2 were").arg(first, countText(refused.size() - 1, QStringLiteral("other file")));
@@ -175,13 +176,13 @@ void MediaResizerModel::loadTypedShortcuts() {
 void MediaResizerModel::loadShortcut(const Clip& clip) {
     const QStringList images = availableImages(clip);
     if (images.isEmpty())
-        return setMessage(displayTrigger(clip.key) +
+        return setMessage(isolatedText(displayTrigger(clip.key)) +
                           QStringLiteral(" has no available image attachment. Check that its media file still exists."));
     if (std::none_of(m_loaded.begin(), m_loaded.end(), [&](const Clip& c) { return c.id == clip.id; }))
         m_loaded.append(clip);
     m_selectedPath = images.first();
     updateDimensions();
-    setMessage(QStringLiteral("Loaded %1 from %2.").arg(countText(images.size(), QStringLiteral("image")), displayTrigger(clip.key)));
+    setMessage(QStringLiteral("Loaded %1 from %2.").arg(countText(images.size(), QStringLiteral("image")), isolatedText(displayTrigger(clip.key))));
 }
 
 void MediaResizerModel::importImages() {

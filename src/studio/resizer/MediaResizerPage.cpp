@@ -8,6 +8,7 @@
 #include "studio/resizer/ScaledPictures.h"
 #include "ui/EmptyStateView.h"
 #include "ui/FocusInSight.h"
+#include "ui/IsolatedText.h"
 #include "ui/Mnemonics.h"
 #include "ui/MonospaceFont.h"
 #include "ui/ReturnPresses.h"
@@ -454,7 +455,8 @@ void MediaResizerPage::showPictures() {
     if (selected.isEmpty()) return m_previewStack->setCurrentIndex(0);
     // A picture loaded but refused or unreadable: no "Open an image to start" beside a full list.
     const QString why = QStringLiteral("No preview of %1: %2.")
-                            .arg(AttachmentCopy::pickedName(resizer::importPrefix, selected), m_pictures->failure(selected));
+                            .arg(isolatedText(AttachmentCopy::pickedName(resizer::importPrefix, selected)),
+                                 m_pictures->failure(selected));
     m_sourceImage->setText(why);
     // Read by its reason, which a screen reader never heard under the preview's name.
     m_sourceImage->setAccessibleName(why);

@@ -189,7 +189,8 @@ TEST(BrowserTabStrip, TitlesAndGroupsAreTheirCharacters) {
     auto* title = named<QToolButton>(strip.widget(), "R&D Notes");
     ASSERT_TRUE(title);
     EXPECT_TRUE(showsLiterally(title->text(), "R&D Notes")) << title->text().toStdString();
-    auto* header = named<QToolButton>(strip.widget(), "Q&A \u202Eon");
+    // Heard set apart as well, so the override turns nothing a screen reader reads after it.
+    auto* header = named<QToolButton>(strip.widget(), QString("\u2068Q&A \u202Eon\u2069"));
     ASSERT_TRUE(header);
     EXPECT_TRUE(showsLiterally(header->text(), QString::fromUtf8("● ") + isolatedText("Q&A \u202Eon")))
         << header->text().toStdString();

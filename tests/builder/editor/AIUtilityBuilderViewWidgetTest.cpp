@@ -830,6 +830,21 @@ TEST_F(BuilderEditorWidgetTest, AQuitDuringACoverCopyNamesItAndLeavesNothing) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+// An app's name is its maker's: one that turns direction is set apart in the
+// sentences that name it, so it turns only itself, never the words after it.
+TEST_F(BuilderEditorWidgetTest, ATurnedAppNameIsSetApartInTheIconsSentences) {
+    QTemporaryDir source;
+    const auto png = source.filePath("logo.png");
+    QImage(8, 8, QImage::Format_ARGB32).save(png);
+    files.answer = {png};
+    const QString set = QStringLiteral("\u2068Invoice \u202Erof\u2069");
+    auto& editor = open(QStringLiteral("Invoice \u202Erof"));
+    editor.findChild<BuilderEditorHeader*>()->chooseAppIcon();
+    ASSERT_TRUE(nubo::test::waitFor([&] { return editor.state().values().status == "App icon saved for " + set + "."; }))
+        << editor.state().values().status.toStdString();
+    EXPECT_EQ(files.titles, QStringList{"Choose an icon for " + set});
+}
+
 // A chosen icon or cover is the user's setting: when the editor goes mid-copy
 // (a section or app change) the copy runs on, stores it and says so on the
 // notice line. A sign-out stops it without waiting for its worker and names it;

@@ -8,6 +8,7 @@
 #include "core/BuilderSettings.h"
 #include "core/Defaults.h"
 #include "core/NotificationCenter.h"
+#include "support/LongChoices.h"
 #include "support/MnemonicText.h"
 #include "support/ScrollVisibility.h"
 #include "support/TestTime.h"
@@ -108,11 +109,11 @@ TEST(AppGalleryCard, CreditAndDescriptionTexts) {
         QString credits, description, cost, credit, tooltip, line, details;
     };
     const Case cases[] = {
-        {"1", "", "1 cr/use", "1 credit per use", "\u2068Quote\u2069\n\u2068\u2069\nUsage: 1 credit per use",
+        {"1", "", "1 cr/use", "1 credit per use", "Quote\n\nUsage: 1 credit per use",
          "Open to configure this app.", "Open this app to see its inputs and output details."},
         // A direction mark in the description turns only the description, not the usage line after it.
         {"5", "Prices \u202Efast", "5 cr/use", "5 credits per use",
-         "\u2068Quote\u2069\n\u2068Prices \u202Efast\u2069\nUsage: 5 credits per use", "Prices \u202Efast",
+         "Quote\n\u2068Prices \u202Efast\u2069\nUsage: 5 credits per use", "Prices \u202Efast",
          "Prices \u202Efast"},
     };
     for (const Case& c : cases) {
@@ -240,6 +241,14 @@ TEST_F(BuilderHome, SearchAndCategoryFilterTheCardsAndShowTheEmptyState) {
     EXPECT_EQ(landing->emptyState()->description(), "Try another search or category.");
 }
 
+// A category of 700,000 characters is cut short, in the box and its list.
+TEST_F(BuilderHome, TheCategoryBoxCutsALongCategory) {
+    BuilderHomeLanding* landing = home("Home")->landing();
+    landing->categoryMenu()->addItem(strangersLongName(700'000));
+    expectLongChoiceCut(landing->categoryMenu());
+    EXPECT_TRUE(landing->emptyState()->isVisible());
+}
+
 TEST_F(BuilderHome, ACardOpensItsAppAndTheFiltersSurviveTheWayBack) {
     BuilderHomeLanding* landing = home("Home")->landing();
     landing->searchField()->setText("Quote");
@@ -294,7 +303,7 @@ TEST_F(BuilderHome, FirstVisitOpensTheCollectionBuilderAndTabsMarkOnlyTheExactNa
     builderSettings::currentApp.write(defaults, "Quote Maker");
     settle();
     for (BuilderAppTab* tab : workspace->header()->tabs()) EXPECT_FALSE(tab->isSelectedTab()) << tab->text().toStdString();
-    EXPECT_EQ(workspace->header()->tabs().last()->toolTip(), "\u2068quote maker\u2069 \u00B7 \u2068Sales & CRM\u2069");
+    EXPECT_EQ(workspace->header()->tabs().last()->toolTip(), "quote maker \u00B7 Sales & CRM");
 }
 
 TEST_F(BuilderHome, TabThumbnailsFollowCoversAndTheIconNotificationRebuildsThem) {

@@ -127,9 +127,10 @@ struct PendingCover {
 class CoverSheetTest : public ::testing::Test {
 protected:
     std::unique_ptr<AppCoverGeneratorSheet> open(const QString& provider, const QString& key,
-                                                 const QString& description = QStringLiteral("Bills for customers")) {
+                                                 const QString& description = QStringLiteral("Bills for customers"),
+                                                 const QString& name = QStringLiteral(" Bill ")) {
         auto sheet = std::make_unique<AppCoverGeneratorSheet>(
-            QStringLiteral(" Bill "), description, provider, key, QStringLiteral("imagen-4"), QStringLiteral("veo-3"),
+            name, description, provider, key, QStringLiteral("imagen-4"), QStringLiteral("veo-3"),
             [this](const QString& prompt, const QString& format, QObject*, std::function<void(Result<QUrl>)> done) {
                 ++pending.calls;
                 pending.prompt = prompt;
@@ -162,13 +163,17 @@ TEST_F(CoverSheetTest, ComposesThePromptFromNameAndDescription) {
                         .contains(QStringLiteral("App purpose: A helpful personal productivity app.")));
 }
 
-// The app's name is set apart in the subtitle, so a direction mark in it turns only the name.
+// The app's name is set apart in the subtitle, so a direction mark in it turns
+// only the name; a name that turns nothing reads as typed.
 TEST_F(CoverSheetTest, TheSubtitleSetsTheAppsNameApart) {
-    const auto sheet = open(QStringLiteral("OpenAI"), QStringLiteral("k"));
-    QStringList texts;
-    for (const QLabel* label : sheet->findChildren<QLabel*>()) texts << label->text();
-    EXPECT_TRUE(texts.contains(QString::fromUtf8("Cover for \u2068 Bill \u2069 \u00B7 uses your selected API profile")))
-        << texts.join(" | ").toStdString();
+    const std::pair<QString, QString> names[] = {{" Bill ", " Bill "}, {"Bill \u202Erof", "\u2068Bill \u202Erof\u2069"}};
+    for (const auto& [name, shown] : names) {
+        const auto sheet = open(QStringLiteral("OpenAI"), QStringLiteral("k"), QStringLiteral("Bills for customers"), name);
+        QStringList texts;
+        for (const QLabel* label : sheet->findChildren<QLabel*>()) texts << label->text();
+        EXPECT_TRUE(texts.contains("Cover for " + shown + QString::fromUtf8(" \u00B7 uses your selected API profile")))
+            << texts.join(" | ").toStdString();
+    }
 }
 
 TEST_F(CoverSheetTest, GenerateIsEnabledOnlyWhenItCanWork) {

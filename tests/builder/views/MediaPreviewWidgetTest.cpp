@@ -1,6 +1,7 @@
 #include "builder/views/AppCoverPreviewSheet.h"
 #include "builder/views/BuilderLiveMediaPreview.h"
 #include "builder/views/CoverMedia.h"
+#include "platform/support/WatchedFifo.h"
 #include "support/HostilePictures.h"
 #include "support/TestTime.h"
 #include "support/TestVideoClip.h"
@@ -152,6 +153,22 @@ TEST_F(MediaPreviewTest, CoverSheetPlaysVideoWithSoundAndDonePausesIt) {
             EXPECT_FALSE(sheet.isVisible());
         }
     }
+}
+
+// The media backend opens a cover video on the window's thread: a pipe's open
+// held the window there for good. The sheet shows its notice with what the
+// cover is instead, and makes no player.
+TEST_F(MediaPreviewTest, CoverSheetShowsANoticeForAVideoThatIsNoFile) {
+    test::WatchedFifo pipe(folder.filePath("cover.mp4"));
+    AppCoverPreviewSheet sheet(folder.filePath("cover.mp4"));
+    sheet.show();
+    EXPECT_TRUE(nubo::test::waitFor([&] {
+        return labels(sheet).contains(QStringLiteral("Nubo could not load this cover file: it is a pipe, not a file."));
+    })) << labels(sheet).join(" | ").toStdString();
+    EXPECT_TRUE(labels(sheet).contains(QStringLiteral("Cover unavailable")));
+    EXPECT_FALSE(labels(sheet).contains(QStringLiteral("Opening video…")));
+    EXPECT_EQ(sheet.player(), nullptr);
+    EXPECT_FALSE(pipe.opened());
 }
 
 TEST_F(MediaPreviewTest, CoverSheetShowsThePictureOrANoticeWithTheReason) {

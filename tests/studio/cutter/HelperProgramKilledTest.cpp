@@ -1,11 +1,13 @@
 #include "core/WorkerPool.h"
 #include "core/support/KilledChild.h"
 #include "studio/cutter/VideoTrimmer.h"
+#include "studio/cutter/support/HelperStandIn.h"
 #include "support/TestTime.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -15,6 +17,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace nubo {
 
@@ -61,7 +64,8 @@ bool ended(const ProcessEntry& process) {
 // The cutter's helper programs end with the Nubo that started them: killed
 // mid-cut, or while a source's length is read on a worker thread, nothing of
 // the cut runs on. Each case runs in a child process of this test program,
-// whose ffmpeg or ffprobe waits on a named pipe for a source that never comes.
+// whose ffmpeg or ffprobe, given a regular file, reads a named pipe in its
+// place and waits there for a source that never comes.
 TEST(HelperProgramKilled, TheCuttersProgramsEndWithTheirNubo) {
     static const char childMarker[] = "NUBO_TEST_KILLED_HELPER";
     if (const auto job = test::childJob(childMarker)) {
@@ -77,11 +81,20 @@ TEST(HelperProgramKilled, TheCuttersProgramsEndWithTheirNubo) {
     for (const auto& [name, program] : {std::pair{"cut", "ffmpeg"}, std::pair{"probe", "ffprobe"}}) {
         SCOPED_TRACE(name);
         QTemporaryDir dir;
-        const QString pipe = dir.filePath("source.mp4");
+        const QString source = dir.filePath("source.mp4");   // never read: the pipe stands in for it
+        ASSERT_TRUE(QFile(source).open(QIODevice::WriteOnly));
+        const QString pipe = dir.filePath("pipe.mp4");
         ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        test::HelperStandIn standIn(program);
+        ASSERT_TRUE(standIn.ready());
+        standIn.swapSource(source, pipe);
 
         QProcess child;
-        test::startChild(child, childMarker, {name, pipe, dir.filePath("cut.mp4")}, "HelperProgramKilled.*");
+        test::startChild(child, childMarker, {name, source, dir.filePath("cut.mp4")}, "HelperProgramKilled.*");
+        // The real program has the pipe open, no longer the script before it.
+        const int writer = test::pipeWriter(pipe);
+        ASSERT_GE(writer, 0);
+        const auto closing = qScopeGuard([writer] { ::close(writer); });
         std::optional<ProcessEntry> helper;
         ASSERT_TRUE(test::waitFor([&] { return bool(helper = childRunning(child.processId(), program)); }, 30'000));
 

@@ -7,7 +7,9 @@
 #include "core/RunningWrite.h"
 #include "core/SessionWork.h"
 #include "core/Defaults.h"
+#include "studio/cutter/CutterRules.h"
 #include "studio/cutter/VideoTrimmer.h"
+#include "studio/cutter/support/HelperStandIn.h"
 #include "support/FakeFilePicker.h"
 #include "support/HeldPool.h"
 #include "support/QtPrinters.h"
@@ -36,9 +38,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <utility>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace nubo {
@@ -230,6 +235,68 @@ TEST_F(VideoCutterModelTest, RefusesEmptyRangesUnreadableSourcesAndSaysWhenTheSa
     EXPECT_FALSE(blocked.busy());
 }
 
+// A pipe's open waits for a writer and a device reads on for ever: given one,
+// ffmpeg's cut and ffprobe's length read never ended. Neither program starts
+// for what is no regular file, a link counting as what it leads to: the cut
+// says what the source is before trim() returns, the probe finds no length at
+// once and the cutter's line says why.
+TEST_F(VideoCutterModelTest, ASourceThatIsNoRegularFileIsRefusedBeforeAnyProgramStarts) {
+    const QString pipe = dir.filePath("clip.mp4");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString socket = dir.filePath("socket.mp4");
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray native = QFile::encodeName(socket);
+        ASSERT_LT(size_t(native.size()), sizeof address.sun_path);
+        std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);   // the socket's file stays
+    }
+    const QString link = dir.filePath("zero.mov");
+    ASSERT_TRUE(QFile::link("/dev/zero", link));
+    test::HelperStandIn ffmpeg("ffmpeg");
+    test::HelperStandIn ffprobe("ffprobe");
+    ASSERT_TRUE(ffmpeg.ready() && ffprobe.ready());
+    ffmpeg.failEachStart();
+    ffprobe.failEachStart();
+
+    const struct {
+        QString path;
+        const char* said;
+    } cases[] = {
+        {pipe, "clip.mp4: it is a pipe, not a file."},
+        {"/dev/zero", "zero: it is a device, not a file."},
+        {socket, "socket.mp4: it is a socket, not a file."},
+        {link, "zero.mov: it is a device, not a file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        std::optional<std::optional<Failure>> heard;
+        {
+            VideoTrimmer trimmer;
+            trimmer.trim(c.path, dir.filePath("cut.mp4"), 0, 1,
+                         [&](std::optional<Failure> failure) { heard = std::move(failure); });
+            EXPECT_TRUE(heard.has_value()) << "heard before trim() returned";
+            if (heard) {
+                ASSERT_TRUE(heard->has_value());
+                EXPECT_EQ((*heard)->message, c.said);
+            }
+        }
+        EXPECT_DOUBLE_EQ(VideoTrimmer::probeDuration(c.path), 0);
+        if (cutter::isVideo(c.path)) {
+            auto m = model();
+            select(*m, c.path);
+            EXPECT_TRUE(m->probeFailed());
+            EXPECT_EQ(m->message(), "Could not read the length of " + QString::fromUtf8(c.said));
+        }
+    }
+    EXPECT_EQ(ffmpeg.starts(), QStringList());
+    EXPECT_EQ(ffprobe.starts(), QStringList());
+}
+
 // On a full disk ffmpeg ends with "Conversion failed!", or even with success
 // after its trailer could not be written; either way the system's reason is
 // told and nothing of the cut is left in the attachments.
@@ -299,16 +366,19 @@ TEST_F(VideoCutterModelTest, AQuitWhileTheCutRunsNamesItAndLeavesNothing) {
 // A cut belongs to the user, not to the cutter that started it: closed in
 // the middle of ffmpeg's run, the cutter goes at once and the cut runs on,
 // saves its shortcut and tells the notice line. A sign-out stops it instead:
-// it names the cut, saves nothing and leaves nothing of it. ffmpeg reads its
-// source from a pipe, so the cut stays in the middle until the test feeds it.
+// it names the cut, saves nothing and leaves nothing of it. ffmpeg reads a
+// pipe in place of its source, so the cut stays in the middle until the test
+// feeds it.
 TEST_F(VideoCutterModelTest, ACutOutlivesItsCutterUntilASignOutStopsIt) {
     const QString source = clip("clip.mpg", 1);
     QFile file(source);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    const QString pipe = dir.filePath("pipe/clip.mpg");
-    ASSERT_TRUE(QDir().mkpath(dir.filePath("pipe")));
+    const QString pipe = dir.filePath("pipe.mpg");
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    test::HelperStandIn ffmpeg("ffmpeg");
+    ASSERT_TRUE(ffmpeg.ready());
+    ffmpeg.swapSource(source, pipe);
     SessionWork work;
     QStringList notices;
     QObject::connect(&work, &SessionWork::notice, [&](const QString& text) { notices << text; });
@@ -318,7 +388,7 @@ TEST_F(VideoCutterModelTest, ACutOutlivesItsCutterUntilASignOutStopsIt) {
         auto m = model();
         m->setSessionWork(&work);
         m->setProbe([](const QString&) { return 1.0; });
-        select(*m, pipe);
+        select(*m, source);
         m->cut();
         return m;
     };
@@ -516,8 +586,10 @@ TEST_F(VideoCutterModelTest, ASlowLengthReadIsWaitedFor) {
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(tools.path()) + ':' + path);
     const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    const QString source = dir.filePath("clip.mp4");   // unread by the stand-in, but there: only files are probed
+    ASSERT_TRUE(QFile(source).open(QIODevice::WriteOnly));
     auto m = model();
-    m->selectMedia(dir.filePath("clip.mp4"));
+    m->selectMedia(source);
     ASSERT_TRUE(test::waitFor([&] { return !m->probing(); }, 60000));
     EXPECT_DOUBLE_EQ(m->duration(), 3);
     EXPECT_FALSE(m->probeFailed());
@@ -599,13 +671,18 @@ TEST(VideoCutNote, TheNoteLandsOffTheWindowsThreadBeforeTheUnfinishedFileExists)
     const auto ending = qScopeGuard([] { AtomicFile::noteUnfinishedIn({}); });
     const QString media = dir.filePath("Attachments");
     ASSERT_TRUE(QDir().mkpath(media));
-    const QString pipe = dir.filePath("source.mp4");   // ffmpeg waits on it: the file stays unfinished
+    const QString source = dir.filePath("source.mp4");
+    ASSERT_TRUE(QFile(source).open(QIODevice::WriteOnly));
+    const QString pipe = dir.filePath("pipe.mp4");   // ffmpeg waits on it in its place: the file stays unfinished
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    test::HelperStandIn ffmpeg("ffmpeg");
+    ASSERT_TRUE(ffmpeg.ready());
+    ffmpeg.swapSource(source, pipe);
     const auto unfinished = [&] { return QDir(media).entryList({".download-*"}, QDir::Files | QDir::Hidden); };
     const auto noted = [&] { return notedPaths(journal); };
 
     VideoTrimmer trimmer;
-    trimmer.trim(pipe, QDir(media).filePath("cut.mp4"), 0, 1, [](std::optional<Failure>) {});
+    trimmer.trim(source, QDir(media).filePath("cut.mp4"), 0, 1, [](std::optional<Failure>) {});
     EXPECT_EQ(unfinished(), QStringList());
     QDeadlineTimer deadline(test::scaledMs(5000));
     while (noted().isEmpty() && !deadline.hasExpired()) QThread::msleep(1);
@@ -617,7 +694,7 @@ TEST(VideoCutNote, TheNoteLandsOffTheWindowsThreadBeforeTheUnfinishedFileExists)
 
 // A cut whose Nubo is killed leaves its unfinished file to the next start's
 // clean-up, which keeps it while the cut runs. The cut runs in a child process
-// whose ffmpeg waits on a pipe for its source.
+// whose ffmpeg waits on a pipe read in place of its source.
 TEST(VideoCutKilled, WhatAKilledCutLeftGoesAtTheNextStart) {
     static const char childMarker[] = "NUBO_TEST_KILLED_CUT";
     if (const auto job = test::childJob(childMarker)) {
@@ -629,12 +706,17 @@ TEST(VideoCutKilled, WhatAKilledCutLeftGoesAtTheNextStart) {
     QTemporaryDir dir;
     const QString media = dir.filePath("Attachments");
     ASSERT_TRUE(QDir().mkpath(media));
-    const QString pipe = dir.filePath("source.mp4");
+    const QString source = dir.filePath("source.mp4");
+    ASSERT_TRUE(QFile(source).open(QIODevice::WriteOnly));
+    const QString pipe = dir.filePath("pipe.mp4");
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    test::HelperStandIn ffmpeg("ffmpeg");   // the child finds it first in PATH too
+    ASSERT_TRUE(ffmpeg.ready());
+    ffmpeg.swapSource(source, pipe);
     const auto left = [&] { return QDir(media).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
 
     QProcess child;
-    test::startChild(child, childMarker, {pipe, QDir(media).filePath("cut.mp4")}, "VideoCutKilled.*");
+    test::startChild(child, childMarker, {source, QDir(media).filePath("cut.mp4")}, "VideoCutKilled.*");
     const int writer = test::pipeWriter(pipe);   // ffmpeg has started
     ASSERT_GE(writer, 0);
     const QStringList running = left();

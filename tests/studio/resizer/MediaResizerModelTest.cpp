@@ -3,6 +3,7 @@
 
 #include "core/DB.h"
 #include "core/Defaults.h"
+#include "core/RegularFile.h"
 #include "core/RunningWrite.h"
 #include "core/SessionWork.h"
 #include "core/support/FileBytes.h"
@@ -10,6 +11,7 @@
 #include "core/support/KilledChild.h"
 #include "support/FakeFilePicker.h"
 #include "support/HeldPool.h"
+#include "support/HeldRead.h"
 #include "support/QtPrinters.h"
 #include "support/TestTime.h"
 
@@ -20,16 +22,13 @@
 #include <QImage>
 #include <QImageReader>
 #include <QRegularExpression>
-#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSemaphore>
 #include <QThread>
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace nubo {
 
@@ -76,22 +75,6 @@ struct Recorded {
     }
 };
 
-// A named pipe standing for an image: the batch's worker waits on it until the test writes the image.
-QString imagePipe(const QString& path) {
-    EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    return path;
-}
-
-QByteArray pngBytes(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 class MediaResizerModelTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -113,10 +96,10 @@ protected:
         return std::make_unique<MediaResizerModel>(clips, attachments, calls.actions(), picker);
     }
     // A model with the session's `work`, loaded with `one` and a second image
-    // its worker waits for (a named pipe, fed by the test), in `mode`.
-    std::unique_ptr<MediaResizerModel> heldBatchModel(SessionWork& work, const Clip& one, const QString& pipe,
+    // at `held`, whose reads the test holds, in `mode`.
+    std::unique_ptr<MediaResizerModel> heldBatchModel(SessionWork& work, const Clip& one, const QString& held,
                                                       const QString& mode = MediaResizerModel::createMode) {
-        const Clip two{.key = "/two", .files = {imagePipe(pipe)}};
+        const Clip two{.key = "/two", .files = {writeImage(held, {40, 40})}};
         auto m = model({one, two});
         m->setSessionWork(&work);
         m->command = "one&two";
@@ -145,7 +128,7 @@ TEST_F(MediaResizerModelTest, CropResizeWritesTheExactSizeKeepsAlphaAndNamesItsF
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->domain, "WexaResizer");
     EXPECT_EQ(missing->code, 1);
-    EXPECT_EQ(missing->message, "Could not open photo.png.");
+    EXPECT_EQ(missing->message, "Could not open photo.png: no such file or directory.");
     const auto unwritable = cropResize(dir.filePath("a.png"), dir.filePath("no/such/x.png"), 10, 10, false);
     ASSERT_TRUE(unwritable);
     EXPECT_EQ(unwritable->code, 4);
@@ -429,7 +412,7 @@ TEST_F(MediaResizerModelTest, ScreenCaptureReplacesTheLoadedSetAndIgnoresUnusabl
 // handed on stays.
 TEST_F(MediaResizerModelTest, AQuitStopsTheBatchNamesItAndKeepsOnlyWhatWasHandedOn) {
     const Clip one{.key = "/one", .files = {writeImage(dir.filePath("1.png"), {40, 40})}};
-    const Clip two{.key = "/two", .files = {imagePipe(dir.filePath("2.png"))}};
+    const Clip two{.key = "/two", .files = {writeImage(dir.filePath("2.png"), {40, 40})}};
     const Clip three{.key = "/three", .files = {writeImage(dir.filePath("3.png"), {40, 40})}};
     const auto left = [&] { return QDir(attachments).entryList(QDir::Files | QDir::Hidden); };
     const auto quit = [] {
@@ -448,20 +431,17 @@ TEST_F(MediaResizerModelTest, AQuitStopsTheBatchNamesItAndKeepsOnlyWhatWasHanded
     const QStringList kept = left();
     ASSERT_EQ(kept.size(), 2);
 
-    // While it writes: the worker is reading the second image (and holds the
-    // image plugins meanwhile, so the bytes it is fed are made first).
-    const QByteArray image = pngBytes({40, 40});
+    // While it writes: the worker is reading the second image.
+    test::HeldRead held(two.files[0]);
     auto writing = model({one, two, three});
     writing->command = "one&two&three";
     writing->loadTypedShortcuts();
     ASSERT_EQ(writing->allPaths().size(), 3);
     writing->resizeSelected();
-    const int writer = test::pipeWriter(two.files[0]);
-    ASSERT_GE(writer, 0);
+    ASSERT_TRUE(held.waitForReader());
     EXPECT_EQ(quit(), "Nubo: the Media Resizer's batch of 3 images was not saved: the program quit before it was done.\n");
     EXPECT_EQ(left(), kept);   // gone with the quit, while the worker is still held
-    EXPECT_TRUE(test::feed(writer, image));
-    ::close(writer);
+    held.release();
     writing.reset();   // the window goes, and the batch with it
     EXPECT_TRUE(test::waitFor([&] { return left() == kept; })) << left().join(", ").toStdString();
 
@@ -489,7 +469,6 @@ TEST_F(MediaResizerModelTest, AQuitStopsTheBatchNamesItAndKeepsOnlyWhatWasHanded
 // line; in desktop mode the copy's own notice stands and its resized files go.
 TEST_F(MediaResizerModelTest, ABatchRunsOnAfterItsPageGoesAndDeliversAsIfItWereThere) {
     const Clip one{.key = "/one", .files = {writeImage(dir.filePath("1.png"), {40, 40})}};
-    const QByteArray image = pngBytes({40, 40});
     const auto resizedFiles = [&] { return QDir(attachments).entryList({"resized-*"}, QDir::Files | QDir::Hidden); };
     const struct {
         QString mode;
@@ -508,16 +487,15 @@ TEST_F(MediaResizerModelTest, ABatchRunsOnAfterItsPageGoesAndDeliversAsIfItWereT
         SessionWork work;
         QStringList notices;
         QObject::connect(&work, &SessionWork::notice, [&](const QString& text) { notices << text; });
-        const QString pipe = dir.filePath(QString("held%1.png").arg(++round));
-        auto m = heldBatchModel(work, one, pipe, c.mode);
+        const QString second = dir.filePath(QString("held%1.png").arg(++round));
+        test::HeldRead held(second);
+        auto m = heldBatchModel(work, one, second, c.mode);
         m->resizeSelected();
-        const int writer = test::pipeWriter(pipe);   // the worker reads the second image
-        ASSERT_GE(writer, 0);
+        ASSERT_TRUE(held.waitForReader());   // the worker reads the second image
         m.reset();   // the page goes while the worker is held
         EXPECT_EQ(work.running(), 1);
 
-        EXPECT_TRUE(test::feed(writer, image));
-        ::close(writer);
+        held.release();
         ASSERT_TRUE(test::waitFor([&] { return work.running() == 0; }, 10000));
         EXPECT_EQ(calls.saved.size(), c.saved);
         EXPECT_EQ(calls.exported.size(), c.saved == 0 ? 1 : 0);
@@ -531,24 +509,22 @@ TEST_F(MediaResizerModelTest, ABatchRunsOnAfterItsPageGoesAndDeliversAsIfItWereT
 // it wrote goes once that worker has ended. Whether or not the page was there.
 TEST_F(MediaResizerModelTest, ASignOutStopsTheBatchNamesItAndSavesNothing) {
     const Clip one{.key = "/one", .files = {writeImage(dir.filePath("1.png"), {40, 40})}};
-    const QByteArray image = pngBytes({40, 40});
     int round = 0;
     for (const bool pageStays : {false, true}) {
         SCOPED_TRACE(pageStays);
         SessionWork work;
         QStringList notices;
         QObject::connect(&work, &SessionWork::notice, [&](const QString& text) { notices << text; });
-        const QString pipe = dir.filePath(QString("held%1.png").arg(++round));
-        auto m = heldBatchModel(work, one, pipe);
+        const QString second = dir.filePath(QString("held%1.png").arg(++round));
+        test::HeldRead held(second);
+        auto m = heldBatchModel(work, one, second);
         m->resizeSelected();
-        const int writer = test::pipeWriter(pipe);
-        ASSERT_GE(writer, 0);
+        ASSERT_TRUE(held.waitForReader());
         if (!pageStays)
             m.reset();
 
         EXPECT_EQ(work.stopAll(), QStringList{"The Media Resizer's batch of 2 images was not saved."});
-        EXPECT_TRUE(test::feed(writer, image));
-        ::close(writer);
+        held.release();
         // The stopped batch is no longer counted, but it is there until its worker ended.
         ASSERT_TRUE(test::waitFor([&] { return work.children().isEmpty(); }, 10000));
         EXPECT_TRUE(calls.saved.isEmpty());
@@ -564,23 +540,21 @@ TEST_F(MediaResizerModelTest, ASignOutStopsTheBatchNamesItAndSavesNothing) {
 // worker removes what the batch wrote once it ends.
 TEST_F(MediaResizerModelTest, TheSessionsWorkGoesWithoutWaitingForAHeldWorker) {
     const Clip one{.key = "/one", .files = {writeImage(dir.filePath("1.png"), {40, 40})}};
-    const Clip two{.key = "/two", .files = {imagePipe(dir.filePath("2.png"))}};
+    const Clip two{.key = "/two", .files = {writeImage(dir.filePath("2.png"), {40, 40})}};
     const auto left = [&] { return QDir(attachments).entryList(QDir::Files | QDir::Hidden); };
-    const QByteArray image = pngBytes({40, 40});   // made first: the held worker holds the image plugins
+    test::HeldRead held(two.files[0]);
     auto work = std::make_unique<SessionWork>();
     auto m = model({one, two});
     m->setSessionWork(work.get());
     m->command = "one&two";
     m->loadTypedShortcuts();
     m->resizeSelected();
-    const int writer = test::pipeWriter(two.files[0]);
-    ASSERT_GE(writer, 0);
+    ASSERT_TRUE(held.waitForReader());
     m.reset();
     work.reset();   // returns while the worker is held
     EXPECT_EQ(left().size(), 1);
 
-    EXPECT_TRUE(test::feed(writer, image));
-    ::close(writer);
+    held.release();
     EXPECT_TRUE(test::waitFor([&] { return left().isEmpty(); })) << left().join(", ").toStdString();
     EXPECT_TRUE(calls.saved.isEmpty());
 }
@@ -607,10 +581,15 @@ TEST_F(MediaResizerModelTest, ClosingTheToolStopsAnImportAndSaysSo) {
 
 // A batch whose Nubo is killed leaves its images to the next start, which
 // removes those no saved shortcut names. The batch runs in a child process
-// whose worker waits on a pipe for its second image.
+// whose worker is held for good as it reads its second image.
 TEST(ResizerBatchKilled, WhatAKilledBatchWroteGoesAtTheNextStart) {
     static const char childMarker[] = "NUBO_TEST_KILLED_RESIZE";
     if (const auto job = test::childJob(childMarker)) {
+        // The parent sees the worker reach the second image by the file made here.
+        RegularFile::holdReadsOf(job->value(3), [reached = job->value(4)] {
+            QFile(reached).open(QIODevice::WriteOnly);
+            QSemaphore().acquire();
+        });
         test::FakeFilePicker picker;
         MediaResizerModel model({Clip{.key = "/one", .files = {job->value(2), job->value(3)}}}, job->value(0),
                                 ResizerActions{}, picker);
@@ -624,18 +603,17 @@ TEST(ResizerBatchKilled, WhatAKilledBatchWroteGoesAtTheNextStart) {
     QTemporaryDir profile;
     const QString media = profile.filePath(DB::attachmentsFolder);
     const QString first = writeImage(profile.filePath("1.png"), {40, 40});
-    const QString second = imagePipe(profile.filePath("2.png"));
+    const QString second = writeImage(profile.filePath("2.png"), {40, 40});
+    const QString reached = profile.filePath("reached");
     QProcess child;
-    test::startChild(child, childMarker, {media, profile.filePath(DB::unsavedCopiesFile), first, second},
+    test::startChild(child, childMarker, {media, profile.filePath(DB::unsavedCopiesFile), first, second, reached},
                      "ResizerBatchKilled.*");
-    const int writer = test::pipeWriter(second);   // the first image is written
-    ASSERT_GE(writer, 0);
+    ASSERT_TRUE(test::waitFor([&] { return QFileInfo::exists(reached); }, 30'000));   // the first image is written
     const auto left = [&] { return QDir(media).entryList(QDir::Files | QDir::Hidden); };
     ASSERT_EQ(left().size(), 1);
 
     child.kill();
     ASSERT_TRUE(child.waitForFinished(test::scaledMs(10'000)));
-    ::close(writer);
     {
         Defaults defaults;   // in memory
         DB db(defaults, profile.path());

@@ -207,15 +207,17 @@ TEST_F(MediaResizerPageTest, PicturesAreReadOffTheWindowsThreadOnceAndLandInThei
 // ordinary photo of 24 MP, progressive with colour at full resolution, was
 // refused from its headers; it shows. A screen reader heard only "Source
 // preview" over the reason: the preview reads as its reason while it shows
-// one, a name like markup shown as written, and by its name again over a picture.
+// one, a name like markup shown as written, a turned name set apart, and by
+// its name again over a picture.
 TEST_F(MediaResizerPageTest, APictureWithoutAPreviewIsNamedWithWhyAndAnOrdinaryPhotoShows) {
     test::writeBytes(dir.filePath("text.png"), test::pngClaiming("tEXt", 0x7fffffff, "abc"));
     test::writeBytes(dir.filePath("frame.jpg"), test::progressiveJpegClaiming(16000));
     test::writeBytes(dir.filePath("notes.png"), "not a picture");
     test::writeBytes(dir.filePath("<b>bold.png"), "not a picture");
+    test::writeBytes(dir.filePath("evil\u202Egnp.png"), "not a picture");
     test::writeBytes(dir.filePath("photo.jpg"), test::libjpegPicture(6000, 4000, JCS_RGB, true));
-    const QStringList files{dir.filePath("text.png"), dir.filePath("frame.jpg"), dir.filePath("notes.png"),
-                            dir.filePath("<b>bold.png"), dir.filePath("photo.jpg")};
+    const QStringList files{dir.filePath("text.png"),    dir.filePath("frame.jpg"),          dir.filePath("notes.png"),
+                            dir.filePath("<b>bold.png"), dir.filePath("evil\u202Egnp.png"), dir.filePath("photo.jpg")};
     const Clip clip{.key = "/pictures", .files = files};
     MediaResizerPage loading{{clip}, dir.filePath("Attachments"), ResizerActions{}, picker};
     loading.resize(920, 660);
@@ -232,6 +234,8 @@ TEST_F(MediaResizerPageTest, APictureWithoutAPreviewIsNamedWithWhyAndAnOrdinaryP
         "No preview of frame.jpg: reading it would take 489 MB, more than the 256 MB a picture may use.",
         "No preview of notes.png: it is not a picture.",
         "No preview of <b>bold.png: it is not a picture.",
+        // A name that turns direction turns only itself, not the reason after it.
+        "No preview of \u2068evil\u202Egnp.png\u2069: it is not a picture.",
         "",   // the photo shows
     };
     for (int row = 0; row < files.size(); ++row) {

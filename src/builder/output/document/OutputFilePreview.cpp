@@ -3,8 +3,10 @@
 #include "browser/WebEngineModule.h"
 #include "builder/output/document/PdfFilePreview.h"
 #include "builder/output/document/VideoFilePreview.h"
+#include "core/RegularFile.h"
 #include "media/PictureReader.h"
 #include "ui/EmptyStateView.h"
+#include "ui/IsolatedText.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -120,7 +122,14 @@ QWidget* OutputFilePreview::makeViewer(Viewer viewer, const QString& path) {
         if (const WebEngineModule* engine = webEngineModule()) return engine->htmlFilePreview(path, this);
         unavailable = webEngineModuleError();
         break;
-    case Viewer::Video: return new VideoFilePreview(path, this);
+    case Viewer::Video:
+        // The media backend opens the file on the window's thread: a pipe's
+        // open would wait there for a writer for good.
+        if (const QString refused = RegularFile::refusal(path); !refused.isEmpty()) {
+            unavailable = QStringLiteral("Could not show %1: %2.").arg(QFileInfo(path).fileName(), refused);
+            break;
+        }
+        return new VideoFilePreview(path, this);
     case Viewer::Image:
         // A picture the reader refuses gives way to the notice, with its reason.
         return new FittedImagePreview(
@@ -128,7 +137,7 @@ QWidget* OutputFilePreview::makeViewer(Viewer viewer, const QString& path) {
             [this, name = QFileInfo(path).fileName()](QWidget* preview, const QString& failure) {
                 if (preview != m_current) return;   // another file's viewer has taken its place
                 m_viewer = Viewer::Unavailable;
-                showViewer(unavailableNotice(QStringLiteral("Could not show %1: %2.").arg(name, failure)));
+                showViewer(unavailableNotice(QStringLiteral("Could not show %1: %2.").arg(isolatedText(name), failure)));
             },
             this);
     case Viewer::Unavailable: break;

@@ -8,6 +8,7 @@
 #include "core/KeyStore.h"
 #include "core/TextCharacters.h"
 #include "core/WhenFinished.h"
+#include "ui/ElidedComboBox.h"
 #include "ui/SymbolIcons.h"
 
 #include <QComboBox>
@@ -26,13 +27,15 @@ using namespace builderEditorWidgets;
 namespace {
 
 const QString keyPlaceholder = QStringLiteral("API key \u00B7 saved in the system keyring");
+// The model box's room before a long profile name is cut short.
+constexpr int pickerCharacters = 16;
 
 }  // namespace
 
 AIModelPanel::AIModelPanel(AIUtilityBuilderState& state, std::function<QString()> externalPrompt, QWidget* parent)
     : OutputPanelCard(parent), m_state(state), m_externalPrompt(std::move(externalPrompt)),
-      m_model(new AIModelPanelModel(state, this)), m_picker(new QComboBox(this)), m_modelID(new QLineEdit(this)),
-      m_key(new QLineEdit(this)), m_costRow(new QWidget(this)), m_cost(nullptr) {
+      m_model(new AIModelPanelModel(state, this)), m_picker(new ElidedComboBox(pickerCharacters, this)),
+      m_modelID(new QLineEdit(this)), m_key(new QLineEdit(this)), m_costRow(new QWidget(this)), m_cost(nullptr) {
     setObjectName(QStringLiteral("aiModelPanel"));
     setAccessibleName(QStringLiteral("AI model"));
     const auto theme = Theme::of(this);

@@ -10,6 +10,7 @@
 #include "builder/views/BuilderLiveMediaPreview.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FootRoomScrollArea.h"
+#include "ui/IsolatedText.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -67,7 +68,7 @@ public:
             return;
         m_name = name;
         m_art = art;
-        setAccessibleName(QStringList{name, art.values.join(u'\n'), art.records}.join(u'\n'));
+        setAccessibleName(isolatedText(QStringList{name, art.values.join(u'\n'), art.records}.join(u'\n')));
         update();
     }
 

@@ -8,6 +8,7 @@
 #include "media/PictureReader.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FileChooser.h"
+#include "ui/IsolatedText.h"
 #include "ui/SidewaysWheel.h"
 #include "ui/SymbolIcons.h"
 
@@ -217,7 +218,7 @@ void MediaCreativeSettings::refresh() {
         m_imageForm->setVisible(image);
         m_videoForm->setVisible(!image);
     }
-    m_profile->setText(QStringLiteral("Uses ") + selectedModel(v).name + QStringLiteral(" profile key"));
+    m_profile->setText(QStringLiteral("Uses ") + isolatedText(selectedModel(v).name) + QStringLiteral(" profile key"));
     showText(m_imageModel, v.imageModelID);
     showText(m_videoModel, v.videoModelID);
     // A value the picker does not offer ("1:1" for a video) marks no entry and stays.
@@ -273,7 +274,7 @@ void MediaCreativeSettings::rebuildStrip(const QStringList& paths) {
         auto* remove = new QToolButton(tile);
         remove->setAutoRaise(true);
         remove->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), theme.color(Theme::Role::SecondaryText), 16));
-        remove->setAccessibleName(QStringLiteral("Remove ") + name);
+        remove->setAccessibleName(QStringLiteral("Remove ") + isolatedText(name));
         connect(remove, &QToolButton::clicked, this, [this, path] { mediaReferences::remove(m_state, path); });
         row->addWidget(remove);
         m_tiles->insertWidget(i, tile);

@@ -6,6 +6,7 @@
 #include "builder/editor/BuilderOutputMembers.h"
 #include "builder/editor/FormulaOrderModel.h"
 #include "core/TriggerGrammar.h"
+#include "ui/IsolatedText.h"
 
 #include <QFileInfo>
 
@@ -71,7 +72,7 @@ void saveResultAsShortcut(AIUtilityBuilderState& state, const BuilderEditorHost&
 }
 
 QString savedStatus(const QString& code) {
-    return QStringLiteral("Saved as ") + code + QStringLiteral(". Type it in another app to expand or attach the result.");
+    return QStringLiteral("Saved as ") + isolatedText(code) + QStringLiteral(". Type it in another app to expand or attach the result.");
 }
 
 }  // namespace nubo::outputReview

@@ -4,6 +4,7 @@
 #include "builder/output/panels/OutputPanelLook.h"
 #include "builder/views/BuilderLiveMediaPreview.h"
 #include "ui/ElidedLabel.h"
+#include "ui/IsolatedText.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -51,7 +52,7 @@ void RecordCardsView::setRecords(const QList<Clip>& records) {
             }
     }
     QStringList names;
-    for (const auto& card : m_cards) names << card.code + u' ' + card.name;
+    for (const auto& card : m_cards) names << isolatedText(card.code) + u' ' + isolatedText(card.name);
     setAccessibleName(names.join(u'\n'));
     m_placedWidth = -1;
     fitToWidth();

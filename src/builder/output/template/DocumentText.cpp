@@ -1,7 +1,9 @@
 #include "builder/output/template/DocumentText.h"
 
 #include "core/ChildProcess.h"
+#include "core/RegularFile.h"
 #include "core/RtfCodec.h"
+#include "core/ZipArchive.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -21,17 +23,11 @@ namespace {
 constexpr qint64 maxDocumentBytes = qint64(64) << 20;
 constexpr int antiwordTimeoutMs = 15'000;
 
-QByteArray readCapped(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxDocumentBytes) return {};
-    return file.readAll();
-}
+QByteArray readCapped(QFile& file) { return file.size() > maxDocumentBytes ? QByteArray() : file.readAll(); }
 
 // One entry of a zip, read up to the cap whatever its header claims.
 QByteArray zipEntry(const QString& zipPath, const char* name) {
-    int error = 0;
-    std::unique_ptr<zip_t, void (*)(zip_t*)> archive(zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &error),
-                                                      zip_discard);
+    std::unique_ptr<zip_t, void (*)(zip_t*)> archive(ZipArchive::openToRead(zipPath), zip_discard);
     if (!archive) return {};
     const zip_int64_t index = zip_name_locate(archive.get(), name, 0);
     if (index < 0) return {};
@@ -82,7 +78,8 @@ QString wordDocumentText(const QByteArray& xml) {
 
 QString antiwordText(const QString& path) {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("antiword"));
-    if (program.isEmpty()) return {};
+    // antiword opens the file itself: a pipe put in its place would hold it.
+    if (program.isEmpty() || !RegularFile::refusal(path).isEmpty()) return {};
     QProcess process;
     endsWithNubo(process);
     // No wrapping (-w 0), so paragraphs stay whole; UTF-8 out.
@@ -107,17 +104,17 @@ QString utf8Text(const QByteArray& data) {
 }  // namespace
 
 QString documentText(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray head = file.peek(8);
-    file.close();
+    // A template is someone's file until read: only a regular file is opened.
+    const std::unique_ptr<RegularFile> file = RegularFile::open(path);
+    if (!file) return {};
+    const QByteArray head = file->peek(8);
     if (head.startsWith("{\\rtf")) {
-        const auto rich = readRtf(readCapped(path));
+        const auto rich = readRtf(readCapped(*file));
         return rich ? rich->plainText() : QString();
     }
     if (head.startsWith("PK\x03\x04")) return wordDocumentText(zipEntry(path, "word/document.xml"));
     if (head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return antiwordText(path);
-    return utf8Text(readCapped(path));
+    return utf8Text(readCapped(*file));
 }
 
 }  // namespace nubo

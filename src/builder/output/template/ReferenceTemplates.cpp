@@ -5,6 +5,7 @@
 #include "builder/editor/BuilderAttachments.h"
 #include "builder/output/template/DocumentText.h"
 #include "core/Defaults.h"
+#include "core/RegularFile.h"
 #include "media/PictureReader.h"
 #include "ui/FileChooser.h"
 
@@ -17,6 +18,7 @@
 #include <QUuid>
 #include <QtConcurrent>
 
+#include <memory>
 #include <mutex>
 
 static void initReferenceTemplateResources() { Q_INIT_RESOURCE(ReferenceTemplates); }
@@ -29,11 +31,17 @@ const QString imageMime = QStringLiteral("image/png");
 
 bool isPdfPath(const QString& path) { return QFileInfo(path).suffix().toLower() == QLatin1String("pdf"); }
 
-// The open document, or nothing when the file is not a PDF.
+// The open document, or nothing when the file is not a PDF. A template is
+// someone's file: the document reads it from a regular file opened without
+// waiting (its own open would wait on a pipe for good), which goes with it.
 std::unique_ptr<QPdfDocument> openPdf(const QString& path) {
     if (!isPdfPath(path)) return nullptr;
+    std::unique_ptr<RegularFile> file = RegularFile::open(path);
+    if (!file) return nullptr;
     auto document = std::make_unique<QPdfDocument>();
-    if (document->load(path) != QPdfDocument::Error::None || document->pageCount() <= 0) return nullptr;
+    file->setParent(document.get());
+    document->load(file.release());
+    if (document->status() != QPdfDocument::Status::Ready || document->pageCount() <= 0) return nullptr;
     return document;
 }
 

@@ -4,6 +4,7 @@
 #include "builder/output/template/ReferenceTemplates.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FileChooser.h"
+#include "ui/IsolatedText.h"
 #include "ui/SheetLook.h"
 #include "ui/SidewaysWheel.h"
 #include "ui/SymbolIcons.h"
@@ -148,7 +149,7 @@ QWidget* ReferenceTemplatesRow::chip(const QString& path) {
     auto* remove = new QToolButton(chip);
     remove->setAutoRaise(true);
     remove->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), theme.color(Theme::Role::SecondaryText), 14));
-    remove->setAccessibleName(QStringLiteral("Remove ") + QFileInfo(path).fileName());
+    remove->setAccessibleName(QStringLiteral("Remove ") + isolatedText(QFileInfo(path).fileName()));
     connect(remove, &QToolButton::clicked, this,
             [this, path] { referenceTemplates::removeReference(m_state, path); });
     row->addWidget(symbol);

@@ -22,6 +22,7 @@
 #include "ui/ElidedLabel.h"
 #include "ui/FileChooser.h"
 #include "ui/FlowLayout.h"
+#include "ui/IsolatedText.h"
 #include "ui/Mnemonics.h"
 #include "ui/SidewaysWheel.h"
 #include "ui/SymbolIcons.h"
@@ -388,9 +389,9 @@ void TemplateDesignPane::refresh() {
     m_assetName->setFullText(assetName);
     m_assetName->setVisible(hasAsset);
     m_removeLogo->setVisible(hasAsset);
-    m_referenceName->setText(QStringLiteral("Reference: ") + assetName);
+    m_referenceName->setText(QStringLiteral("Reference: ") + isolatedText(assetName));
     m_reference->setVisible(hasAsset);
-    m_model->setText(QStringLiteral("AI draft uses ") + selectedModel(v).name);
+    m_model->setText(QStringLiteral("AI draft uses ") + isolatedText(selectedModel(v).name));
     showText(m_details, v.predefinedDetails);
     m_default->setText(templateLibrary::defaultTemplateLabel(m_state.defaults(), app));
 
@@ -419,7 +420,7 @@ void TemplateDesignPane::showChips(const QStringList& chips, const QString& sele
         chip->setObjectName(QStringLiteral("templateChip"));
         chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         chip->setText(escapeMnemonics(name));   // a saved template's name, shown as written
-        chip->setAccessibleName(name);
+        chip->setAccessibleName(isolatedText(name));
         chip->setCheckable(true);
         chip->setChecked(isSelected);
         chip->setIcon(symbolIcon(isSelected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("doc.text"),

@@ -12,6 +12,7 @@
 #include "builder/output/TemplateTokenRules.h"
 #include "core/CountText.h"
 #include "core/WhenFinished.h"
+#include "ui/IsolatedText.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -123,7 +124,7 @@ void applyTemplateDraft(BuilderEditorValues& v, const QString& answer, bool hasR
     v.prompt = draft;
     v.templateRTFData.reset();
     if (hasReference) {
-        v.status = QStringLiteral("Concise reference-based draft ready using ") + modelName +
+        v.status = QStringLiteral("Concise reference-based draft ready using ") + isolatedText(modelName) +
                    QStringLiteral(". Review and edit it.");
         return;
     }

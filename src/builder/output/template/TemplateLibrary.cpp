@@ -6,6 +6,7 @@
 #include "builder/editor/FormulaOrderModel.h"
 #include "builder/output/TemplateTokenRules.h"
 #include "core/Defaults.h"
+#include "ui/IsolatedText.h"
 
 #include <algorithm>
 
@@ -146,7 +147,7 @@ bool saveReusableTemplate(BuilderEditorValues& v, const QString& app, Defaults& 
 }
 
 QString savedStatus(const QString& name) {
-    return QStringLiteral("Saved “") + name + QStringLiteral("” with rich formatting in this app’s template library.");
+    return QStringLiteral("Saved “") + isolatedText(name) + QStringLiteral("” with rich formatting in this app’s template library.");
 }
 
 QString defaultTemplateLabel(const Defaults& defaults, const QString& app) {

@@ -2,6 +2,7 @@
 #include "builder/output/document/OutputFilePreview.h"
 #include "builder/output/document/PdfFilePreview.h"
 #include "builder/output/document/VideoFilePreview.h"
+#include "platform/support/WatchedFifo.h"
 #include "support/HostilePictures.h"
 #include "support/TestTime.h"
 #include "support/TestVideoClip.h"
@@ -160,6 +161,21 @@ TEST_F(OutputFilePreviewTest, AVideoStartsAtOnceAndPlaysOnce) {
     QTRY_COMPARE_WITH_TIMEOUT(video->player()->mediaStatus(), QMediaPlayer::EndOfMedia, 15000);
     EXPECT_EQ(video->player()->playbackState(), QMediaPlayer::StoppedState);
     EXPECT_EQ(video->playButton()->accessibleName(), "Play");
+}
+
+// The media backend opens the video on the window's thread: a pipe's open
+// held the window there for good. What is no regular file is never handed
+// over; the notice says what it is.
+TEST_F(OutputFilePreviewTest, AVideoThatIsNoFileTurnsIntoTheNoticeWithTheReason) {
+    test::WatchedFifo pipe(file("clip.mp4"));
+    OutputFilePreview preview(file("clip.mp4"));
+    preview.show();
+    EXPECT_EQ(preview.viewer(), OutputFilePreview::Viewer::Unavailable);
+    auto* notice = qobject_cast<EmptyStateView*>(preview.viewerWidget());
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->title(), "Preview unavailable");
+    EXPECT_EQ(notice->description(), "Could not show clip.mp4: it is a pipe, not a file.");
+    EXPECT_FALSE(pipe.opened());
 }
 
 TEST_F(OutputFilePreviewTest, AGeneratedPageRunsNoScriptAndReachesNothingOutsideItsFolder) {

@@ -4,6 +4,7 @@
 #include "core/Defaults.h"
 
 #include "support/FakeFilePicker.h"
+#include "support/HeldRead.h"
 #include "support/HostilePictures.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"
@@ -17,72 +18,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <csignal>
-#include <mutex>
-#include <thread>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace nubo;
 
 namespace {
-
-// A picture still coming: a named pipe at `path`, fed from a thread with the
-// first half of `bytes` at once and the rest once finish() (or a scaled
-// deadline, so a reader that waits for the whole still ends) says so.
-class ComingReferencePicture {
-public:
-    ComingReferencePicture(const QString& path, QByteArray bytes) : m_path(path) {
-        ::signal(SIGPIPE, SIG_IGN);   // the reader may go first
-        ::mkfifo(QFile::encodeName(path).constData(), 0600);
-        m_feeder = std::thread([this, bytes = std::move(bytes)] {
-            const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CLOEXEC);
-            const qsizetype half = bytes.size() / 2;
-            if (::write(fd, bytes.constData(), size_t(half)) == half) m_fed.store(half);
-            {
-                std::unique_lock lock(m_lock);
-                m_finishing.wait_for(lock, std::chrono::milliseconds(test::scaledMs(10'000)), [this] { return m_finish; });
-            }
-            if (::write(fd, bytes.constData() + half, size_t(bytes.size() - half)) > 0) m_fed.store(bytes.size());
-            ::close(fd);
-            m_ended.store(true);
-        });
-    }
-    ~ComingReferencePicture() {
-        finish();
-        // A feeder still waiting for its reader is let go by one that opens and leaves.
-        if (m_fed.load() == 0) ::close(::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-        m_feeder.join();
-    }
-    ComingReferencePicture(const ComingReferencePicture&) = delete;
-    ComingReferencePicture& operator=(const ComingReferencePicture&) = delete;
-
-    void finish() {
-        {
-            const std::lock_guard lock(m_lock);
-            m_finish = true;
-        }
-        m_finishing.notify_all();
-    }
-    // The whole picture has been written.
-    bool ended() const { return m_ended.load(); }
-    // The bytes written so far.
-    qint64 fed() const { return m_fed.load(); }
-
-private:
-    QString m_path;
-    std::mutex m_lock;
-    std::condition_variable m_finishing;
-    bool m_finish = false;
-    std::atomic<qint64> m_fed{0};
-    std::atomic<bool> m_ended{false};
-    std::thread m_feeder;
-};
 
 class MediaReferencesTest : public ::testing::Test {
 protected:
@@ -209,12 +148,13 @@ TEST_F(MediaReferencesTest, RemovingKeepsTheCopyAndTheOthersOrder) {
 TEST_F(MediaReferencesTest, ALargeImageIsCopiedOffTheWindowsThread) {
     QDir().mkpath(dir.filePath("picked"));
     const QString large = dir.filePath("picked/large.png");
-    ComingReferencePicture coming(large, test::pngOf({400, 300}));
+    test::writeFile(large, test::pngOf({400, 300}));
+    test::HeldRead coming(large);
     chooser.answer = {large};
     mediaReferences::choose(state, chooser, attachments());
-    EXPECT_FALSE(coming.ended()) << "the window waited for the whole file";
-    ASSERT_TRUE(test::waitFor([&] { return coming.fed() > 0; }));
-    coming.finish();
+    EXPECT_FALSE(coming.passed()) << "the window waited for the whole file";
+    ASSERT_TRUE(coming.waitForReader());
+    coming.release();
     ASSERT_TRUE(test::waitFor([&] { return state.values().mediaReferencePaths.size() == 1; }));
     EXPECT_GT(QFileInfo(state.values().mediaReferencePaths.first()).size(), 0);
     EXPECT_EQ(stored(), state.values().mediaReferencePaths);

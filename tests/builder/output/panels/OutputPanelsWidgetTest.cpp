@@ -13,6 +13,7 @@
 
 #include "support/FakeFilePicker.h"
 #include "support/KeyboardTab.h"
+#include "support/LongChoices.h"
 #include "support/ScrollVisibility.h"
 #include "support/WindowActivation.h"
 #include "ui/FocusInSight.h"
@@ -434,6 +435,20 @@ TEST_F(OutputPanelsWidgetTest, ReferenceTilesShowTheCopiesAndRemoveThem) {
     EXPECT_EQ(media->shownReferences(), QStringList{names.last()});
     EXPECT_TRUE(QFileInfo::exists(first));
     EXPECT_EQ(defaults.stringList("wexaBuilderMediaReferences.Invoice"), state().values().mediaReferencePaths);
+}
+
+// A model profile from a shared collection may carry a stranger's name of
+// 700,000 characters: the model box cuts it short, in the box and its list.
+TEST_F(OutputPanelsWidgetTest, TheModelBoxCutsAStrangersLongProfileName) {
+    auto& editor = open();
+    state().edit([](BuilderEditorValues& v) {
+        CollectionAIModelProfile shared = profile("shared", "OpenAI", "shared");
+        shared.name = test::strangersLongName(700'000);
+        v.modelProfiles.append(shared);
+    });
+    auto* picker = child<QComboBox>(&editor, "Shared model");
+    ASSERT_TRUE(test::waitFor([&] { return picker->count() == state().values().modelProfiles.size(); }));
+    test::expectLongChoiceCut(picker);
 }
 
 TEST_F(OutputPanelsWidgetTest, AddingAModelUsesTheSharedSheet) {

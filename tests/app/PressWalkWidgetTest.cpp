@@ -495,7 +495,11 @@ void walkPlace(const QStringList& job) {
         if (frame || (opened && pageRoot() == opened))
             if (std::optional<Target> target = find(controls(), name)) return target;
         openPlace();
-        return find(controls(), name);
+        // What the place reads in the background (a collection's records)
+        // shows a little after it opens, later still on a loaded machine.
+        std::optional<Target> target;
+        test::waitFor([&] { return (target = find(controls(), name)).has_value(); }, 2000);
+        return target;
     };
 
     clock.restart();

@@ -31,11 +31,24 @@ struct Paragraph {
     bool turns;      // whether it turns anything outside the isolates it closes itself
 };
 
+// Whether none of the 64 units from `units` is other than printable ASCII,
+// which turns nothing and ends no paragraph. Checked a block at a time, so a
+// long plain text (a data: URL of a million characters) is passed over fast.
+constexpr qsizetype plainBlock = 64;
+bool plainAscii(const char16_t* units) {
+    bool other = false;
+    for (qsizetype i = 0; i < plainBlock; ++i) other |= char16_t(units[i] - 0x20) > 0x7E - 0x20;
+    return !other;
+}
+
 Paragraph paragraphFrom(QStringView text, qsizetype start) {
     int open = 0;
     bool turns = false;
     qsizetype at = start;
-    for (; at < text.size() && !endsParagraph(text[at].unicode()); ++at) {
+    for (; at < text.size(); ++at) {
+        if (at % plainBlock == 0)
+            while (text.size() - at >= plainBlock && plainAscii(text.utf16() + at)) at += plainBlock;
+        if (at == text.size() || endsParagraph(text[at].unicode())) break;
         char32_t c = text[at].unicode();
         if (text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate()) {
             c = QChar::surrogateToUcs4(text[at], text[at + 1]);

@@ -34,6 +34,11 @@ TEST(IsolatedText, SetsApartOnlyWhatTurnsDirectionAndEachParagraphOnItsOwn) {
         // Isolates opened inside and left open are closed before ours.
         {u"\u2067abc"_s, u"\u2068\u2067abc\u2069\u2069"_s},
         {u"\u2066a\u2069b\u2069"_s, u"\u2068\u2066a\u2069b\u2069"_s},
+        // Long plain runs are passed over a block at a time: what follows them still counts.
+        {QString(200, u'a') + u"\u202E"_s, u"\u2068"_s + QString(200, u'a') + u"\u202E\u2069"_s},
+        {QString(130, u'a') + u"\n"_s + QString(70, u'b') + u"\u05D0"_s,
+         QString(130, u'a') + u"\n\u2068"_s + QString(70, u'b') + u"\u05D0\u2069"_s},
+        {QString(128, u'a') + u"\u2029"_s + QString(127, u'b'), QString(128, u'a') + u"\u2029"_s + QString(127, u'b')},
         // A sentence whose names are set apart already is left as it is.
         {u"Saved \u2068abc\u202Exyz\u2069 for \u2068\u05D0\u2069."_s, u"Saved \u2068abc\u202Exyz\u2069 for \u2068\u05D0\u2069."_s},
     };

@@ -7,6 +7,7 @@
 #include "app/ScreenCrop.h"
 #include "app/SidebarModel.h"
 #include "studio/resizer/MediaResizerPage.h"
+#include "support/Animations.h"
 #include "support/KeyboardTab.h"
 #include "support/ScrollVisibility.h"
 #include "support/TestApplication.h"
@@ -42,6 +43,8 @@ TEST_F(CropToResizer, TheKeyboardGoesToTheResizersFirstControlWithItsTitleInView
         SCOPED_TRACE(panel ? "beside the browser panel" : "without the panel");
         app->navigation().setSection(QStringLiteral("Dashboard"));
         app->navigation().setBrowserSidePanelVisible(panel);
+        // The crop is asked for with the panel open, not while it opens.
+        ASSERT_TRUE(test::waitFor([&] { return !test::animating(view.get()); }));
         auto* menu = view->findChild<QuickAddMenu*>();
         ASSERT_TRUE(menu);
         test::tabInto(menu->button());

@@ -358,7 +358,8 @@ public:
     }
     bool sawOne() const { return m_first != nullptr || m_handed; }
 
-private:
+    // Looks at once, besides on the timer: a window a press showed is seen
+    // even when the settling after the press ends before the timer's turn.
     void look() {
         for (QWidget* window : shownWindows(m_main)) {
             if (m_known.contains(window)) continue;
@@ -375,6 +376,7 @@ private:
         }
     }
 
+private:
     const QWidget* m_main;
     std::function<void(QWidget*)> m_opened;
     QList<QPointer<QWidget>> m_known;
@@ -540,6 +542,8 @@ void walkPlace(const QStringList& job) {
             ++pressed;
             ++pressedShown;
             settle();
+            watch.look();
+            settle();
         }
         closeLeftovers(main);
         if (openedName.isEmpty()) continue;
@@ -580,6 +584,8 @@ void walkPlace(const QStringList& job) {
                     if (window && window->isVisible()) closeWindow(window);
                 });
                 press(*target);
+                settle();
+                watch.look();
                 settle();
                 test::waitFor([&] { return found || !watch.sawOne(); }, 500);
                 settle();

@@ -191,14 +191,13 @@ Result<QList<WexaSavedSite>> readChromeFile(const QString& path) {
     const auto failed = [](const QString& reason) {
         return Failure{errorDomain, 1, QStringLiteral("Could not import bookmarks: ") + reason};
     };
-    // A pipe picked as the export would hold the import for good.
+    // A pipe picked as the export would hold the import for good, and a file
+    // over the limit is refused before a byte is read.
     QString reason;
-    const std::unique_ptr<RegularFile> file = RegularFile::open(path, RegularFile::anySize, &reason);
+    const std::unique_ptr<RegularFile> file = RegularFile::open(path, maxFileBytes, &reason);
     if (!file) return failed(reasonSentence(reason));
-    if (file->size() > maxFileBytes) return failed(QStringLiteral("the file is larger than 64 MB."));
-    const QByteArray contents = file->read(maxFileBytes + 1);
-    if (file->error() != QFileDevice::NoError) return failed(file->errorString());
-    if (contents.size() > maxFileBytes) return failed(QStringLiteral("the file is larger than 64 MB."));
+    const QByteArray contents = file->readAll();
+    if (file->error() != QFileDevice::NoError) return failed(reasonSentence(file->errorString()));
     return isJSONFile(path, contents) ? parseChromeJSON(contents) : parseChromeHTML(decodeReplacing(contents));
 }
 

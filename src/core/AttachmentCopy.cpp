@@ -109,7 +109,7 @@ struct Copier {
         // Only a regular file is read: a pipe put in its place since it was
         // listed would hold the copy for good. One inside a folder is named.
         QString failure;
-        const std::unique_ptr<RegularFile> in = RegularFile::open(source, RegularFile::anySize, &failure);
+        const std::unique_ptr<RegularFile> in = RegularFile::open(source, options.largestFile, &failure);
         if (!in) return source == item ? failure : quoted(source) + QStringLiteral(": ") + failure;
         const std::unique_ptr<AtomicFile::UnfinishedFile> out =
             AtomicFile::createUnfinished(QFileInfo(destination).absolutePath(), &failure);
@@ -151,9 +151,7 @@ struct Copier {
     }
 
     QString copyItem(const QFileInfo& source, const QString& destination) {
-        // A pipe or a device would never end.
-        if (source.exists() && !source.isDir() && !source.isFile())
-            return QStringLiteral("Only files and folders can be attached.");
+        // A pipe, a device or a file over the limit is refused by its open, by its kind or size.
         if (!source.isDir()) return copyFile(source.filePath(), destination);
         // A folder, too, is filled while hidden and takes its name once whole.
         QString failure;
@@ -173,7 +171,9 @@ AttachmentCopy::Outcome work(const std::shared_ptr<AttachmentCopy::Run>& run, co
     QList<qint64> sizes;
     qint64 total = 0;
     for (const auto& item : items) {
-        sizes.append(sizeOf(QFileInfo(item.source)));
+        // A file over the limit is refused, not copied: it takes no room.
+        const QFileInfo source(item.source);
+        sizes.append(source.isFile() && source.size() > options.largestFile ? 0 : sizeOf(source));
         total += sizes.last();
     }
     run->total = std::max<qint64>(total, 1);
@@ -209,10 +209,13 @@ AttachmentCopy::Outcome work(const std::shared_ptr<AttachmentCopy::Run>& run, co
 
     Outcome outcome;
     QStringList failures;
+    const auto failed = [&](const QString& source, const QString& reason) {
+        failures << (options.failureText ? options.failureText(source, reasonText(reason))
+                                         : QStringLiteral("Could not copy %1: %2").arg(quoted(source), reasonSentence(reason)));
+    };
     for (const auto& item : items) {
         if (QFileInfo::exists(item.destination)) {   // never replaced, never removed
-            failures << QStringLiteral("Could not copy %1: %2 already exists.")
-                            .arg(quoted(item.source), quoted(item.destination));
+            failed(item.source, QStringLiteral("%1 already exists").arg(quoted(item.destination)));
             continue;
         }
         Copier copier{options, run, item.source, {}};
@@ -226,7 +229,7 @@ AttachmentCopy::Outcome work(const std::shared_ptr<AttachmentCopy::Run>& run, co
             continue;
         }
         // A failed copy never took the name: what is there now is another's.
-        failures << QStringLiteral("Could not copy %1: %2").arg(quoted(item.source), reasonSentence(error));
+        failed(item.source, error);
     }
     if (!failures.isEmpty())
         outcome.failure = Failure{AttachmentCopy::errorDomain, AttachmentCopy::copyFailedCode, failures.join(u' ')};

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -64,6 +65,14 @@ public:
         std::function<qint64(const QString& folder)> freeSpace;
         std::function<void(const QString& source)> beforeFile;
         qint64 chunkSize = 1 << 20;
+        // The largest file the feature takes: a larger one is refused before
+        // a byte of it is copied ("it is larger than 1024 MB").
+        qint64 largestFile = std::numeric_limits<qint64>::max();
+        // How an item that could not be copied is told, from its source and
+        // the reason (a sentence's end, without its full stop); by default
+        // "Could not copy “clip.mp4”: it is a pipe, not a file." An import
+        // or a pick says what the user asked for instead.
+        std::function<QString(const QString& source, const QString& reason)> failureText;
     };
 
     explicit AttachmentCopy(QObject* parent = nullptr);

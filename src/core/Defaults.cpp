@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 
+#include <cmath>
 #include <limits>
 
 namespace nubo {
@@ -98,8 +99,14 @@ std::optional<QVariant> storable(const QVariant& value, QString& refused, QStrin
         }
         return QVariant::fromValue<qint64>(qint64(n));
     }
-    case QMetaType::Bool:
     case QMetaType::Double:
+        // JSON has no NaN or infinity: either would be written as null.
+        if (!std::isfinite(value.toDouble())) {
+            refused = QStringLiteral("the number %1").arg(value.toDouble());
+            return std::nullopt;
+        }
+        return value;
+    case QMetaType::Bool:
     case QMetaType::QString:
     case QMetaType::QStringList:
     case QMetaType::QByteArray: return value;

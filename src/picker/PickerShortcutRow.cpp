@@ -3,6 +3,7 @@
 #include "picker/PickerRowRules.h"
 #include "core/RegularFile.h"
 #include "platform/linux/SystemIconFiles.h"
+#include "trigger/DesktopEntry.h"
 #include "ui/ElidedLabel.h"
 #include "ui/IsolatedText.h"
 #include "ui/RowThumbnailCache.h"
@@ -50,8 +51,7 @@ QPixmap rounded(const QPixmap& source) {
 // The icon a desktop entry names (a theme name or an absolute file), or none.
 // An entry is anyone's file: one that is no small regular file is not read.
 QString entryIcon(const QString& entry) {
-    constexpr qint64 entryLimit = 256 << 10;
-    for (const QByteArray& line : readRegularFile(entry, entryLimit).split('\n'))
+    for (const QByteArray& line : readRegularFile(entry, DesktopEntry::largestFile).split('\n'))
         if (const QString text = QString::fromUtf8(line).trimmed(); text.startsWith(QLatin1String("Icon=")))
             return text.mid(5);
     return {};

@@ -49,38 +49,37 @@ std::optional<QString> CsvTransfer::decodeFile(const QByteArray& data) {
     return text;
 }
 
-namespace {
-
-struct CsvFile {
-    QString failure;
-    ShortcutCsv::Read read;
-};
-
-}  // namespace
+CsvTransfer::FileRead CsvTransfer::readFile(const QString& path) {
+    const QString name = isolatedText(QFileInfo(path).fileName());
+    FileRead csv;
+    // A pipe picked as the file would hold the worker, and the quit, for good;
+    // a file of gigabytes picked by mistake would fill the memory.
+    QString reason;
+    const std::unique_ptr<RegularFile> file = RegularFile::open(path, largestFile, &reason);
+    if (!file) {
+        csv.failure = QStringLiteral("Could not import %1: %2").arg(name, reasonSentence(reason));
+        return csv;
+    }
+    const QByteArray bytes = file->readAll();
+    if (file->error() != QFileDevice::NoError) {
+        csv.failure = QStringLiteral("Could not import %1: %2").arg(name, reasonSentence(file->errorString()));
+        return csv;
+    }
+    const auto text = decodeFile(bytes);
+    if (!text) {
+        csv.failure = QStringLiteral("Could not import %1: the file is not UTF-8 text.").arg(name);
+        return csv;
+    }
+    csv.read = ShortcutCsv::readCSV(*text);
+    return csv;
+}
 
 // Reading and parsing a large file runs on the worker pool; the rows go to the
 // row import back on this thread, which reports the outcome.
 void CsvTransfer::importFile(const QString& path) {
-    const QString name = isolatedText(QFileInfo(path).fileName());
-    m_setNotice(QStringLiteral("Reading %1\u2026").arg(name));
-    whenFinished(QtConcurrent::run(workerPool(), [path, name] {
-                     CsvFile csv;
-                     // A pipe picked as the file would hold the worker, and the quit, for good.
-                     QString reason;
-                     const std::unique_ptr<RegularFile> file = RegularFile::open(path, RegularFile::anySize, &reason);
-                     if (!file) {
-                         csv.failure = QStringLiteral("Could not import %1: %2").arg(name, reasonSentence(reason));
-                         return csv;
-                     }
-                     const auto text = decodeFile(file->readAll());
-                     if (!text) {
-                         csv.failure = QStringLiteral("Could not import %1: the file is not UTF-8 text.").arg(name);
-                         return csv;
-                     }
-                     csv.read = ShortcutCsv::readCSV(*text);
-                     return csv;
-                 }),
-                 this, [this](const CsvFile& csv) {
+    m_setNotice(QStringLiteral("Reading %1\u2026").arg(isolatedText(QFileInfo(path).fileName())));
+    whenFinished(QtConcurrent::run(workerPool(), [path] { return readFile(path); }),
+                 this, [this](const FileRead& csv) {
                      if (!csv.failure.isEmpty()) {
                          m_setNotice(csv.failure);
                          return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transfer/ShortcutCsv.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -33,6 +35,18 @@ public:
     // The text of a CSV file: strict UTF-8, a leading byte-order mark dropped
     // (other tools write one and it would hide the header's first cell).
     static std::optional<QString> decodeFile(const QByteArray& data);
+
+    // The largest file imported: three times the 100,000 shortcuts a library
+    // is measured with. A larger one is refused before a byte is read.
+    static constexpr qint64 largestFile = qint64(128) << 20;
+
+    // The rows of the CSV file `path`, or why there are none ("Could not
+    // import big.csv: it is larger than 128 MB."). Call it off the window's thread.
+    struct FileRead {
+        QString failure;
+        ShortcutCsv::Read read;
+    };
+    static FileRead readFile(const QString& path);
 
 private:
     DB& m_db;

@@ -5,6 +5,7 @@
 #include "core/RegularFile.h"
 #include "core/RichText.h"
 #include "core/RtfCodec.h"
+#include "media/PictureReader.h"
 #include "platform/Pasteboard.h"
 
 #include <QFileInfo>
@@ -129,9 +130,12 @@ ClipboardContent ClipboardContent::build(const Clip& clip, const ClipboardReques
             }
             const QMimeType type =
                 QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
-            // Read only as a regular file: one swapped for a pipe since it was
-            // looked at would hold the expansion for good. It goes as a file then.
-            const std::unique_ptr<RegularFile> file = type.isDefault() ? nullptr : RegularFile::open(path);
+            // Read only as a regular file of at most what one picture read may
+            // hold: one swapped for a pipe since it was looked at would hold
+            // the expansion for good, and a huge one would fill the memory and
+            // the clipboard. It goes as a file then.
+            const std::unique_ptr<RegularFile> file =
+                type.isDefault() ? nullptr : RegularFile::open(path, pictureBudget);
             if (!file) {
                 references << reference;
                 continue;

@@ -110,12 +110,10 @@ QStringList localeSuffixes(const QString& locale) {
 
 std::optional<DesktopEntry> DesktopEntry::load(const QString& filePath, const QString& locale) {
     // Anyone may leave a launcher where we look: a pipe would hold the read
-    // for good, so only a regular file is read.
-    const std::unique_ptr<RegularFile> file = RegularFile::open(filePath);
+    // for good, so only a regular file is read, and only one of a launcher's size.
+    const std::unique_ptr<RegularFile> file = RegularFile::open(filePath, largestFile);
     if (!file) return std::nullopt;
-    // Launchers are a few hundred bytes; anything huge is not one.
-    constexpr qint64 mostRead = 1 << 20;
-    return parse(file->read(mostRead), QFileInfo(filePath).absoluteFilePath(), locale);
+    return parse(file->readAll(), QFileInfo(filePath).absoluteFilePath(), locale);
 }
 
 QString DesktopEntry::messagesLocale() {

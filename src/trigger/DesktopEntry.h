@@ -22,7 +22,12 @@ struct DesktopEntry {
     bool terminal = false;
     bool noDisplay = false;     // "NoDisplay=true": installed, but not for menus and lists
 
-    // Reads the file; nothing when it cannot be read or has no "[Desktop Entry]" group.
+    // The largest launcher read: one with every translation takes a few
+    // dozen KB; a larger file is not one.
+    static constexpr qint64 largestFile = qint64(256) << 10;
+
+    // Reads the file; nothing when it cannot be read, is larger than
+    // largestFile or has no "[Desktop Entry]" group.
     // `locale` ("de_DE.UTF-8@euro" form) picks the localised name; by default
     // the user's messages locale (LC_ALL, LC_MESSAGES, LANG).
     static std::optional<DesktopEntry> load(const QString& filePath, const QString& locale = messagesLocale());

@@ -1,6 +1,7 @@
 #include "browser/ChromeBookmarkImport.h"
 #include "browser/WexaBrowserTabs.h"
 #include "core/Defaults.h"
+#include "support/SizedFiles.h"
 #include "support/TestFiles.h"
 #include "support/TestTime.h"
 
@@ -141,12 +142,17 @@ TEST(ChromeBookmarkImport, TheFileKindFollowsTheExtensionThenTheFirstCharacter) 
     EXPECT_EQ(readChromeFile(folder.filePath("export.html"))->value(0).url, "https://a.example/");
     EXPECT_EQ(readChromeFile(folder.filePath("latin1.html"))->value(0).title, QString::fromUtf8("caf\uFFFD"));
 
-    QFile huge(folder.filePath("huge.html"));
-    ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(maxFileBytes + 1));
-    huge.close();
-    const auto tooLarge = readChromeFile(huge.fileName());
-    ASSERT_FALSE(tooLarge.ok());
-    EXPECT_EQ(tooLarge.error(), "Could not import bookmarks: the file is larger than 64 MB.");
+    // A file over the limit is refused before a byte is read; one at it is read.
+    const QString huge = folder.filePath("huge.html");
+    for (const auto& c : test::sizesAround(maxFileBytes)) {
+        SCOPED_TRACE(c.what);
+        test::writeSized(huge, "<a href=\"https://d.example/\">D</a>", c.size, ' ');
+        const test::CountedReads reads(huge);
+        const auto read = readChromeFile(huge);
+        EXPECT_EQ(reads.count() > 0, !c.refused);
+        if (c.refused) EXPECT_EQ(read.error(), "Could not import bookmarks: it is larger than 64 MB.");
+        else EXPECT_EQ(read->value(0).url, "https://d.example/");
+    }
     EXPECT_TRUE(readChromeFile(folder.filePath("missing.html")).error().startsWith("Could not import bookmarks: "));
 }
 

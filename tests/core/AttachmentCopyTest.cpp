@@ -7,6 +7,7 @@
 #include "core/support/FileSizeLimit.h"
 #include "core/support/KilledChild.h"
 #include "platform/support/WatchedFifo.h"
+#include "support/SizedFiles.h"
 #include "support/TestTime.h"
 #include "core/WorkerPool.h"
 
@@ -191,6 +192,54 @@ TEST_F(AttachmentCopyTest, APipeInAPastedFolderIsNeverOpened) {
     EXPECT_EQ(result.outcome->failure->message, QString::fromUtf8("Could not copy “Swapped”: “b.txt”: it is a pipe, not a file."));
     EXPECT_FALSE(listed.opened());
     EXPECT_FALSE(swapped.opened());
+}
+
+// A file picked or pasted that is no file is told by its kind, and one over
+// the feature's limit is refused before a byte of it is read (taking no room
+// from the batch); one at the limit is copied. Each is told in the words the
+// feature gives, or by default as a copy.
+TEST_F(AttachmentCopyTest, AFileOfAnotherKindOrOverTheLimitIsRefusedByName) {
+    const nubo::test::WatchedFifo pipe(path("pipe.png"));
+    AttachmentCopy plain;
+    Finished told(plain);
+    plain.start({{path("pipe.png"), path("Attachments/pipe.png")}});
+    ASSERT_TRUE(told.wait());
+    ASSERT_TRUE(told.outcome->failure);
+    EXPECT_EQ(told.outcome->failure->message, QString::fromUtf8("Could not copy “pipe.png”: it is a pipe, not a file."));
+    EXPECT_FALSE(pipe.opened());
+
+    constexpr qint64 limit = 1000;
+    const AttachmentCopy::Options options{
+        .freeSpace = [](const QString&) -> qint64 { return 4096; },
+        .largestFile = limit,
+        .failureText = [](const QString& source, const QString& reason) {
+            return QStringLiteral("Could not import %1: %2.").arg(QFileInfo(source).fileName(), reason);
+        }};
+    for (const auto& c : nubo::test::sizesAround(limit)) {
+        SCOPED_TRACE(c.what);
+        const QString big = path(QStringLiteral("big-%1.png").arg(c.size));
+        nubo::test::writeSized(big, "png", c.size, c.refused ? '\0' : 'p');
+        const nubo::test::CountedReads reads(big);
+        AttachmentCopy copy(options);
+        Finished result(copy);
+        copy.start({{big, path("Attachments/big.png")}, {path("pipe.png"), path("Attachments/pipe.png")}});
+        ASSERT_TRUE(result.wait());
+        EXPECT_EQ(reads.count() > 0, !c.refused);
+        ASSERT_TRUE(result.outcome->failure);
+        const QString pipeRefused = QStringLiteral("Could not import pipe.png: it is a pipe, not a file.");
+        if (c.refused) {
+            EXPECT_EQ(result.outcome->failure->message,
+                      QStringLiteral("Could not import %1: it is larger than 1000 bytes. ").arg(QFileInfo(big).fileName()) +
+                          pipeRefused);
+            EXPECT_TRUE(result.outcome->copied.isEmpty());
+        } else {
+            EXPECT_EQ(result.outcome->failure->message, pipeRefused);
+            EXPECT_EQ(result.outcome->copied, QStringList{path("Attachments/big.png")});
+            EXPECT_EQ(readBytes(path("Attachments/big.png")).size(), limit);
+        }
+    }
+    EXPECT_EQ(entries("Attachments"), QStringList{"big.png"});
+    EXPECT_FALSE(pipe.opened());
 }
 
 TEST_F(AttachmentCopyTest, AFolderThatCannotBeMadeIsNamedWithTheReason) {

@@ -97,6 +97,9 @@ TEST(Defaults, AValueTheFileCannotKeepIsRefusedAndNamed) {
         {"a point", {{"left", QPoint(1, 2)}}, "a QPoint (at \"left\")"},
         {"deep inside", {{"a", 1}, {"b", QVariantMap{{"c", QVariantList{1}}}}}, "a QVariantList (at \"b\", \"c\")"},
         {"past qint64", {{"n", std::numeric_limits<qulonglong>::max()}}, "the integer 18446744073709551615"},
+        {"not a number", {{"ratio", qQNaN()}}, "the number nan (at \"ratio\")"},
+        {"infinity", {{"ratio", qInf()}}, "the number inf"},
+        {"minus infinity", {{"ratio", -qInf()}}, "the number -inf"},
     };
     Defaults d(path);
     d.setDictionary("kept", {{"a", 1}});
@@ -112,9 +115,19 @@ TEST(Defaults, AValueTheFileCannotKeepIsRefusedAndNamed) {
         EXPECT_TRUE(log.lines()[0].contains("\"kept\"")) << log.lines()[0].toStdString();
         EXPECT_TRUE(log.lines()[1].contains(QString::fromLatin1(c.said))) << log.lines()[1].toStdString();
     }
+    // A number on its own goes the same way.
+    d.setDouble("scale", 1.5);
+    for (const double number : {qQNaN(), qInf(), -qInf()}) {
+        nubo::test::QtLog log;
+        d.setDouble("scale", number);
+        d.setDouble("fresh", number);
+        EXPECT_EQ(d.doubleValue("scale"), 1.5) << number;
+        EXPECT_FALSE(d.contains("fresh")) << number;
+        EXPECT_EQ(log.lines().size(), 2) << number;
+    }
     ASSERT_TRUE(d.flush());
     EXPECT_FALSE(nubo::test::readBytes(path).contains("null"));
-    EXPECT_EQ(Defaults(path).keys(), QStringList{"kept"});
+    EXPECT_EQ(Defaults(path).keys(), (QStringList{"kept", "scale"}));
 }
 
 TEST(Defaults, AnotherTypeCountsAsAbsent) {

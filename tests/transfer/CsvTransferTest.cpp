@@ -1,6 +1,7 @@
 #include "core/DB.h"
 #include "core/Defaults.h"
 #include "core/RunningWrite.h"
+#include "support/SizedFiles.h"
 #include "support/TestTime.h"
 #include "transfer/CsvTransfer.h"
 #include "transfer/RowImport.h"
@@ -39,4 +40,26 @@ TEST(CsvTransfer, AQuitFinishesAnExportUnderWay) {
     const auto text = CsvTransfer::decodeFile(written.readAll());
     ASSERT_TRUE(text);
     EXPECT_EQ(ShortcutCsv::parseCSV(*text).size(), db.clips().size() + 1) << "the header and every shortcut";
+}
+
+// A file picked by mistake, gigabytes of it, is refused by its size before a
+// byte is read; one at the limit is read and imported.
+TEST(CsvTransfer, AFileOverTheLimitIsRefusedBeforeItIsRead) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.csv");
+    for (const auto& c : test::sizesAround(CsvTransfer::largestFile)) {
+        SCOPED_TRACE(c.what);
+        test::writeSized(path, (ShortcutCsv::header + "\n/big,Big\n").toUtf8(), c.size, '\n');
+        const test::CountedReads reads(path);
+        const CsvTransfer::FileRead csv = CsvTransfer::readFile(path);
+        if (c.refused) {
+            EXPECT_EQ(csv.failure, "Could not import big.csv: it is larger than 128 MB.");
+            EXPECT_EQ(reads.count(), 0);
+        } else {
+            EXPECT_EQ(csv.failure, "");
+            EXPECT_GT(reads.count(), 0);
+            ASSERT_FALSE(csv.read.rows.isEmpty());
+            EXPECT_EQ(csv.read.rows.last().value(0), "/big");
+        }
+    }
 }

@@ -3,7 +3,9 @@
 #include "core/RtfCodec.h"
 #include "platform/fake/FakePlatform.h"
 
+#include "media/PictureReader.h"
 #include "support/QtPrinters.h"
+#include "support/SizedFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +190,25 @@ TEST_F(ClipboardContentTest, MediaTravelsAsImageBytesOrFileReferences) {
     prepare(media);
     EXPECT_EQ(written().urls().size(), 3);
     EXPECT_FALSE(written().hasFormat(QStringLiteral("image/png")));
+}
+
+// A picture larger than one read may hold is never read into memory: it goes
+// as a file, as later pictures do; one at the limit travels as its bytes.
+TEST_F(ClipboardContentTest, APictureOverTheReadLimitGoesAsAFile) {
+    const QString large = dir.filePath("large.png");
+    clip.files = {large};
+    ClipboardRequest media;
+    media.includeText = false;
+    media.includeMedia = true;
+    for (const auto& c : test::sizesAround(pictureBudget)) {
+        SCOPED_TRACE(c.what);
+        test::writeSized(large, "\x89PNG", c.size);
+        const test::CountedReads reads(large);
+        EXPECT_EQ(prepare(media).notice, mediaNotice);
+        EXPECT_EQ(reads.count() > 0, !c.refused);
+        EXPECT_EQ(written().data(QStringLiteral("image/png")).size(), c.refused ? 0 : c.size);
+        EXPECT_EQ(written().urls(), c.refused ? QList<QUrl>{QUrl::fromLocalFile(large)} : QList<QUrl>{});
+    }
 }
 
 TEST_F(ClipboardContentTest, FileReferencesReadAsTextGiveThePathsUnencoded) {

@@ -1,3 +1,4 @@
+#include "support/SizedFiles.h"
 #include "support/TestFiles.h"
 #include "support/TestTime.h"
 #include "trigger/DesktopShortcutLauncher.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -85,6 +87,22 @@ TEST(DesktopEntry, ReadsOnlyTheEntryGroupAndKnowsWhatCanBeStarted) {
     EXPECT_FALSE(DesktopEntry::parse("#!/bin/sh\ntouch /tmp/x\n"));   // not a desktop entry at all
     EXPECT_FALSE(DesktopEntry::parse("[Desktop Entry]\nType=Link\nURL=https://a.example\nExec=x")->isLaunchable());
     EXPECT_FALSE(DesktopEntry::parse("[Desktop Entry]\nType=Application\nExec=x\nHidden=true")->isLaunchable());
+}
+
+// Anyone may leave a file where launchers are looked for: one larger than a
+// launcher is not read; one at the limit is.
+TEST(DesktopEntry, AFileLargerThanALauncherIsNotRead) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.desktop");
+    for (const auto& c : test::sizesAround(DesktopEntry::largestFile)) {
+        SCOPED_TRACE(c.what);
+        test::writeSized(path, "[Desktop Entry]\nType=Application\nName=Big\nExec=big\n#", c.size, '#');
+        const test::CountedReads reads(path);
+        const auto entry = DesktopEntry::load(path);
+        EXPECT_EQ(reads.count() > 0, !c.refused);
+        EXPECT_EQ(entry.has_value(), !c.refused);
+        if (entry) EXPECT_EQ(entry->name, "Big");
+    }
 }
 
 TEST_F(LaunchFixture, DesktopIdsAreFoundInTheUserAndSystemFolders) {

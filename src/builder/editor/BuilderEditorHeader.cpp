@@ -168,6 +168,11 @@ void BuilderEditorHeader::copyIntoAttachments(const QString& source, const CopyR
     auto refused = std::make_shared<QString>();   // written on the worker before the outcome is posted
     auto stop = std::make_shared<std::atomic<bool>>(false);
     AttachmentCopy::Options options;
+    // No picture larger is read, and the cover's videos are held to the same.
+    options.largestFile = largestPictureLimit;
+    options.failureText = [usedAs = road.usedAs](const QString& file, const QString& reason) {
+        return QStringLiteral("Could not use %1 as %2: %3.").arg(isolatedText(QFileInfo(file).fileName()), usedAs, reason);
+    };
     if (road.announceIcon || !isVideoPath(source)) {
         options.beforeFile = [refused, stop](const QString& file) {
             PictureAsk ask;
@@ -200,8 +205,9 @@ void BuilderEditorHeader::copyIntoAttachments(const QString& source, const CopyR
                     if (work) work->tell(text);
                 };
                 if (outcome.failure || outcome.copied.isEmpty()) {
-                    const QString failure = road.failed + (outcome.failure ? outcome.failure->message
-                                                                           : QStringLiteral("The file could not be copied."));
+                    // The failure names the file and why, or that it did not fit on the disk.
+                    const QString failure = outcome.failure ? outcome.failure->message
+                                                            : road.failed + QStringLiteral("The file could not be copied.");
                     if (shown) self->m_state.setStatus(failure);
                     else if (!self) tell(failure);
                     return;

@@ -257,7 +257,7 @@ QByteArray AITextPDFCanvas::makePDF(const QString& title, const QString& text, c
     // document reads it from a regular file opened without waiting (its own
     // open would wait on a pipe for good), which outlives the document.
     const std::unique_ptr<RegularFile> backgroundFile =
-        assetPath.toLower().endsWith(u".pdf") ? RegularFile::open(assetPath) : nullptr;
+        assetPath.toLower().endsWith(u".pdf") ? RegularFile::open(assetPath, largestAsset) : nullptr;
     QPdfDocument background;
     std::vector<QImage> backgroundPages;
     if (backgroundFile) {

@@ -25,6 +25,9 @@ public:
     static constexpr int pageHeightPoints = 792;
     static constexpr double bodyTop = 94;
     static constexpr double bodyBottom = 735;
+    // The largest PDF asset drawn behind the pages: a letterhead of a page or
+    // two; a larger file is not read.
+    static constexpr qint64 largestAsset = qint64(64) << 20;
 
     // The PDF bytes; empty when no document could be written. `richText`, when
     // given, holds the same characters as `text` and is sliced by its lines.

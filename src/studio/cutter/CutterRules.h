@@ -13,6 +13,8 @@ inline const QStringList mediaFilters{QStringLiteral("Videos"), QStringLiteral("
 inline constexpr int maxImports = 10;
 // What the names of imported copies start with (AttachmentCopy::importedName).
 inline const QString& importPrefix = AttachmentCopy::cutterImportPrefix;
+// The largest video or picture imported: a clip to trim into a shortcut, not a film.
+inline constexpr qint64 largestImport = qint64(1024) << 20;
 // Media times are whole ticks of 1/600 s, so every frame rate in use lands on one.
 inline constexpr int timescale = 600;
 

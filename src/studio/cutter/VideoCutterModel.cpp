@@ -8,6 +8,7 @@
 #include "core/WhenFinished.h"
 #include "core/WorkerPool.h"
 #include "studio/cutter/CutterRules.h"
+#include "studio/resizer/ResizerRules.h"
 #include "studio/resizer/ShortcutCommand.h"
 #include "ui/FileChooser.h"
 #include "ui/IsolatedText.h"
@@ -40,7 +41,8 @@ VideoCutterModel::VideoCutterModel(QList<Clip> clips, QString attachmentDirector
       m_clips(std::move(clips)),
       m_attachmentDirectory(std::move(attachmentDirectory)),
       m_actions(std::move(actions)),
-      m_files(files) {
+      m_files(files),
+      m_import(resizer::importOptions(cutter::largestImport)) {
     connect(&m_import, &AttachmentCopy::progressChanged, this, [this](qint64 done, qint64 total) {
         setMessage(QStringLiteral("Importing media: ") + AttachmentCopy::progressText(done, total));
     });
@@ -243,8 +245,8 @@ void VideoCutterModel::finishImport(const AttachmentCopy::Outcome& outcome) {
     }
     if (!outcome.copied.isEmpty())
         selectMedia(outcome.copied.last());
-    setMessage(outcome.failure ? QStringLiteral("Could not import media: ") + outcome.failure->message
-                               : QStringLiteral("Imported media into Nubo Studio."));
+    // The failure names each file and why (or that the batch did not fit on the disk).
+    setMessage(outcome.failure ? outcome.failure->message : QStringLiteral("Imported media into Nubo Studio."));
 }
 
 void VideoCutterModel::loadLocalCapture(const QString& path) {

@@ -37,7 +37,8 @@ MediaResizerModel::MediaResizerModel(QList<Clip> clips, QString attachmentDirect
       m_clips(std::move(clips)),
       m_attachmentDirectory(std::move(attachmentDirectory)),
       m_actions(std::move(actions)),
-      m_files(files) {
+      m_files(files),
+      m_import(resizer::importOptions(resizer::largestImport)) {
     connect(&m_import, &AttachmentCopy::progressChanged, this, [this](qint64 done, qint64 total) {
         setMessage(QStringLiteral("Importing images: ") + AttachmentCopy::progressText(done, total));
     });
@@ -228,9 +229,9 @@ void MediaResizerModel::finishImport(const AttachmentCopy::Outcome& outcome) {
             updateDimensions();
         }
     }
+    // The failure names each file and why (or that the batch did not fit on the disk).
     if (outcome.failure)
-        return setMessage(QStringLiteral("Could not import the selected images: ") + outcome.failure->message +
-                          (m_importRefused.isEmpty() ? QString() : u' ' + m_importRefused));
+        return setMessage(outcome.failure->message + (m_importRefused.isEmpty() ? QString() : u' ' + m_importRefused));
     setMessage(m_importRefused.isEmpty()
                    ? QStringLiteral("Imported images. Choose aspect ratio and dimensions, then resize.")
                    : QStringLiteral("Imported %1. ").arg(countText(outcome.copied.size(), QStringLiteral("image"))) +

@@ -1,5 +1,8 @@
 #include "studio/resizer/ResizerRules.h"
 
+#include "core/ReasonText.h"
+#include "ui/IsolatedText.h"
+
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -184,6 +187,19 @@ QString outputName(const QString& outputNameText, const QString& sourceName, int
     if (outputNameText.trimmed().isEmpty())
         return sourceName + QStringLiteral(" · resized");
     return n < 2 ? outputNameText : QStringLiteral("%1 %2").arg(outputNameText).arg(n);
+}
+
+}  // namespace nubo::resizer
+
+namespace nubo::resizer {
+
+AttachmentCopy::Options importOptions(qint64 largestFile) {
+    AttachmentCopy::Options options;
+    options.largestFile = largestFile;
+    options.failureText = [](const QString& source, const QString& reason) {
+        return QStringLiteral("Could not import %1: %2.").arg(isolatedText(QFileInfo(source).fileName()), reason);
+    };
+    return options;
 }
 
 }  // namespace nubo::resizer

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AttachmentCopy.h"
+#include "media/PictureReader.h"
 
 #include <QRect>
 #include <QSize>
@@ -22,6 +23,13 @@ inline constexpr qint64 maxPixels = 100'000'000;
 inline constexpr int maxImages = 10;
 // What the names of imported copies start with (AttachmentCopy::importedName).
 inline const QString& importPrefix = AttachmentCopy::resizerImportPrefix;
+// The largest picture imported: none larger is ever read.
+inline constexpr qint64 largestImport = largestPictureLimit;
+
+// How the studio's tools copy what they import: a file over `largestFile`
+// is refused before a byte is copied, and an item that fails is told by its
+// name ("Could not import clip.mp4: it is a pipe, not a file.").
+AttachmentCopy::Options importOptions(qint64 largestFile);
 
 // Height per unit of width, and width per unit of height; none for "Free" and "Original".
 std::optional<double> heightFactor(const QString& ratio);

@@ -14,6 +14,7 @@
 #include "core/SessionWork.h"
 #include "core/WorkerPool.h"
 #include "core/support/FileSizeLimit.h"
+#include "platform/support/WatchedFifo.h"
 #include "support/HostilePictures.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"
@@ -646,16 +647,22 @@ TEST_F(BuilderEditorWidgetTest, HeaderCopiesIconsAndReportsCoverErrors) {
     EXPECT_EQ(QFile(cover).size(), QFile(png).size());
     EXPECT_EQ(editor.state().values().appCoverPath, cover);
 
-    // A copy that fails says which of the two it was, with the copy's reason.
-    struct Failed { void (BuilderEditorHeader::*choose)(); const char* prefix; };
-    for (const Failed& f : {Failed{&BuilderEditorHeader::chooseAppIcon, "Could not save the app icon: "},
-                            Failed{&BuilderEditorHeader::chooseAppCover, "Could not save the cover media: "}}) {
-        files.answer = {source.filePath("gone.png")};
-        (header->*f.choose)();
-        const QString expected = QString(f.prefix) + "Could not copy “gone.png”: No such file or directory.";
-        EXPECT_TRUE(nubo::test::waitFor([&] { return editor.state().values().status == expected; }))
-            << editor.state().values().status.toStdString();
+    // A copy that fails says which of the two it was, with the copy's reason;
+    // a pipe is told by its kind and never opened.
+    struct Failed { void (BuilderEditorHeader::*choose)(); const char* usedAs; };
+    const nubo::test::WatchedFifo pipe(source.filePath("pipe.png"));
+    for (const Failed& f : {Failed{&BuilderEditorHeader::chooseAppIcon, "the app icon"},
+                            Failed{&BuilderEditorHeader::chooseAppCover, "the app cover"}}) {
+        for (const auto& [picked, reason] : {std::pair{"gone.png", "No such file or directory"},
+                                             std::pair{"pipe.png", "it is a pipe, not a file"}}) {
+            files.answer = {source.filePath(picked)};
+            (header->*f.choose)();
+            const QString expected = QString("Could not use %1 as %2: %3.").arg(picked, f.usedAs, reason);
+            EXPECT_TRUE(nubo::test::waitFor([&] { return editor.state().values().status == expected; }))
+                << editor.state().values().status.toStdString();
+        }
     }
+    EXPECT_FALSE(pipe.opened());
     EXPECT_EQ(editor.state().values().appCoverPath, cover);
     EXPECT_EQ(defaults.intValue(keys::iconRevision), 2);
 

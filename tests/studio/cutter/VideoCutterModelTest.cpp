@@ -13,6 +13,8 @@
 #include "support/FakeFilePicker.h"
 #include "support/HeldPool.h"
 #include "support/QtPrinters.h"
+#include "platform/support/WatchedFifo.h"
+#include "support/SizedFiles.h"
 #include "support/TestTime.h"
 #include "support/TestVideoClip.h"
 #include "core/WorkerPool.h"
@@ -601,11 +603,32 @@ TEST_F(VideoCutterModelTest, ImportReportsAFailedCopyAndKeepsTheRest) {
     picker.answer = {dir.filePath("gone.mp4"), movie};
     auto m = model();
     import(*m);
-    EXPECT_EQ(m->message(), "Could not import media: Could not copy “gone.mp4”: No such file or directory.");
+    EXPECT_EQ(m->message(), "Could not import gone.mp4: No such file or directory.");
     ASSERT_EQ(m->importedPaths().size(), 1);
     EXPECT_TRUE(m->importedPaths()[0].endsWith("-ok.mp4"));
     EXPECT_EQ(m->sourcePath(), m->importedPaths()[0]);
     EXPECT_EQ(QDir(attachments).entryList(QDir::Files).size(), 1);
+}
+
+// A pipe is told by its kind and a file over the import limit is refused
+// before a byte is copied, each by its name; nothing lands in the attachments.
+TEST_F(VideoCutterModelTest, AnImportRefusesAPipeAndAFileOverTheLimitByName) {
+    const test::WatchedFifo pipe(dir.filePath("pipe.mp4"));
+    QStringList picked{dir.filePath("pipe.mp4")};
+    for (const auto& c : test::sizesAround(cutter::largestImport)) {
+        if (!c.refused) continue;   // one at the limit is copied as any other (AttachmentCopy's test)
+        picked.append(dir.filePath(QStringLiteral("big-%1.mp4").arg(c.size)));
+        test::writeSized(picked.last(), "", c.size);
+    }
+    picker.answer = picked;
+    auto m = model();
+    import(*m);
+    EXPECT_EQ(m->message(), QStringLiteral("Could not import pipe.mp4: it is a pipe, not a file. "
+                                           "Could not import big-2147483648.mp4: it is larger than 1024 MB. "
+                                           "Could not import big-1073741825.mp4: it is larger than 1024 MB."));
+    EXPECT_TRUE(m->importedPaths().isEmpty());
+    EXPECT_TRUE(QDir(attachments).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_FALSE(pipe.opened());
 }
 
 // The program names its copy of an imported file; the proposal uses the name the user picked.

@@ -13,6 +13,9 @@
 #include "support/HeldPool.h"
 #include "support/HeldRead.h"
 #include "support/QtPrinters.h"
+#include "platform/support/WatchedFifo.h"
+#include "studio/resizer/ResizerRules.h"
+#include "support/SizedFiles.h"
 #include "support/TestTime.h"
 
 #include <QDir>
@@ -352,6 +355,28 @@ TEST_F(MediaResizerModelTest, AnImportRefusesWhatIsNotAnImageAndSaysWhy) {
         EXPECT_EQ(m->loadedClips().size(), c.loaded);
         EXPECT_EQ(QDir(attachments).entryList(QDir::Files).size(), c.loaded);
     }
+}
+
+// What is picked is copied only when the resizer could read it: a pipe is
+// told by its kind and a picture over the largest read is refused before a
+// byte is copied, each by its name, and nothing lands in the attachments.
+TEST_F(MediaResizerModelTest, AnImportRefusesAPipeAndAFileOverTheLimitByName) {
+    const test::WatchedFifo pipe(dir.filePath("pipe.png"));
+    QStringList picked{dir.filePath("pipe.png")};
+    for (const auto& c : test::sizesAround(resizer::largestImport)) {
+        if (!c.refused) continue;   // a picture at the limit is copied as any other (AttachmentCopy's test)
+        picked.append(dir.filePath(QStringLiteral("big-%1.png").arg(c.size)));
+        test::writeSized(picked.last(), "\x89PNG", c.size);
+    }
+    picker.answer = picked;
+    auto m = model({});
+    import(*m);
+    EXPECT_EQ(m->message(), QStringLiteral("Could not import pipe.png: it is a pipe, not a file. "
+                                           "Could not import big-2147483648.png: it is larger than 1024 MB. "
+                                           "Could not import big-1073741825.png: it is larger than 1024 MB."));
+    EXPECT_TRUE(m->allPaths().isEmpty());
+    EXPECT_TRUE(QDir(attachments).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_FALSE(pipe.opened());
 }
 
 TEST_F(MediaResizerModelTest, ReportsLoadingAndSizeProblems) {

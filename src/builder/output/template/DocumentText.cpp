@@ -19,11 +19,7 @@
 namespace nubo {
 namespace {
 
-// Templates are a few pages; anything larger is not worth reading whole.
-constexpr qint64 maxDocumentBytes = qint64(64) << 20;
 constexpr int antiwordTimeoutMs = 15'000;
-
-QByteArray readCapped(QFile& file) { return file.size() > maxDocumentBytes ? QByteArray() : file.readAll(); }
 
 // One entry of a zip, read up to the cap whatever its header claims.
 QByteArray zipEntry(const QString& zipPath, const char* name) {
@@ -39,7 +35,7 @@ QByteArray zipEntry(const QString& zipPath, const char* name) {
     zip_int64_t count = 0;
     while ((count = zip_fread(file.get(), buffer, sizeof buffer)) > 0) {
         data.append(buffer, qsizetype(count));
-        if (data.size() > maxDocumentBytes) return {};
+        if (data.size() > largestDocument) return {};
     }
     return count < 0 ? QByteArray() : data;
 }
@@ -104,17 +100,17 @@ QString utf8Text(const QByteArray& data) {
 }  // namespace
 
 QString documentText(const QString& path) {
-    // A template is someone's file until read: only a regular file is opened.
-    const std::unique_ptr<RegularFile> file = RegularFile::open(path);
+    // A template is someone's file until read: only a regular file of a template's size is opened.
+    const std::unique_ptr<RegularFile> file = RegularFile::open(path, largestDocument);
     if (!file) return {};
     const QByteArray head = file->peek(8);
     if (head.startsWith("{\\rtf")) {
-        const auto rich = readRtf(readCapped(*file));
+        const auto rich = readRtf(file->readAll());
         return rich ? rich->plainText() : QString();
     }
     if (head.startsWith("PK\x03\x04")) return wordDocumentText(zipEntry(path, "word/document.xml"));
     if (head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return antiwordText(path);
-    return utf8Text(readCapped(*file));
+    return utf8Text(file->readAll());
 }
 
 }  // namespace nubo

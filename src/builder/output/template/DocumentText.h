@@ -2,7 +2,13 @@
 
 #include <QString>
 
+#include <QtGlobal>
+
 namespace nubo {
+
+// The largest template read: templates are a few pages, and a larger file
+// (or a larger part of a .docx once unpacked) is not read.
+inline constexpr qint64 largestDocument = qint64(64) << 20;
 
 // The plain text of a document file, its kind told by its content: RTF,
 // Word (.docx, the body's paragraphs), Word 97 (.doc, through `antiword` when

@@ -36,7 +36,7 @@ bool isPdfPath(const QString& path) { return QFileInfo(path).suffix().toLower() 
 // waiting (its own open would wait on a pipe for good), which goes with it.
 std::unique_ptr<QPdfDocument> openPdf(const QString& path) {
     if (!isPdfPath(path)) return nullptr;
-    std::unique_ptr<RegularFile> file = RegularFile::open(path);
+    std::unique_ptr<RegularFile> file = RegularFile::open(path, largestDocument);
     if (!file) return nullptr;
     auto document = std::make_unique<QPdfDocument>();
     file->setParent(document.get());

@@ -1,5 +1,6 @@
 #include "builder/output/template/DocumentText.h"
 
+#include "support/SizedFiles.h"
 #include "support/TestFiles.h"
 #include "support/ZipFixtures.h"
 
@@ -56,4 +57,19 @@ TEST(DocumentText, ReadsEachKindByItsContent) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(documentText(dir.filePath(c.file)), QString::fromUtf8(c.text)) << c.file;
+}
+
+// A template larger than a template is not read; one at the limit is.
+TEST(DocumentText, AFileOverTheLimitIsNotRead) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.txt");
+    for (const auto& c : sizesAround(largestDocument)) {
+        SCOPED_TRACE(c.what);
+        writeSized(path, "Dear {{Client Name}}", c.size, ' ');
+        const CountedReads reads(path);
+        const QString text = documentText(path);
+        EXPECT_EQ(reads.count() > 0, !c.refused);
+        EXPECT_EQ(text.size(), c.refused ? 0 : c.size);
+        EXPECT_TRUE(c.refused || text.startsWith("Dear {{Client Name}}"));
+    }
 }

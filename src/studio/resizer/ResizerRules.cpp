@@ -1,6 +1,5 @@
 #include "studio/resizer/ResizerRules.h"
 
-#include "core/ReasonText.h"
 #include "ui/IsolatedText.h"
 
 #include <QFileInfo>
@@ -188,10 +187,6 @@ QString outputName(const QString& outputNameText, const QString& sourceName, int
         return sourceName + QStringLiteral(" · resized");
     return n < 2 ? outputNameText : QStringLiteral("%1 %2").arg(outputNameText).arg(n);
 }
-
-}  // namespace nubo::resizer
-
-namespace nubo::resizer {
 
 AttachmentCopy::Options importOptions(qint64 largestFile) {
     AttachmentCopy::Options options;

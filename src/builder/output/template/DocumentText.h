@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <QtGlobal>
-
 namespace nubo {
 
 // The largest template read: templates are a few pages, and a larger file

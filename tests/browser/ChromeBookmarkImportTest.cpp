@@ -146,7 +146,7 @@ TEST(ChromeBookmarkImport, TheFileKindFollowsTheExtensionThenTheFirstCharacter) 
     const QString huge = folder.filePath("huge.html");
     for (const auto& c : test::sizesAround(maxFileBytes)) {
         SCOPED_TRACE(c.what);
-        test::writeSized(huge, "<a href=\"https://d.example/\">D</a>", c.size, ' ');
+        test::writeSized(huge, "<a href=\"https://d.example/\">D</a>", c, ' ');
         const test::CountedReads reads(huge);
         const auto read = readChromeFile(huge);
         EXPECT_EQ(reads.count() > 0, !c.refused);

@@ -218,7 +218,7 @@ TEST_F(AttachmentCopyTest, AFileOfAnotherKindOrOverTheLimitIsRefusedByName) {
     for (const auto& c : nubo::test::sizesAround(limit)) {
         SCOPED_TRACE(c.what);
         const QString big = path(QStringLiteral("big-%1.png").arg(c.size));
-        nubo::test::writeSized(big, "png", c.size, c.refused ? '\0' : 'p');
+        nubo::test::writeSized(big, "png", c, 'p');
         const nubo::test::CountedReads reads(big);
         AttachmentCopy copy(options);
         Finished result(copy);

@@ -31,14 +31,16 @@ inline std::array<SizedCase, 3> sizesAround(qint64 limit) {
     return {{{"2 GB", qint64(2) << 30, true}, {"a byte over the limit", limit + 1, true}, {"at the limit", limit, false}}};
 }
 
-// Writes `head` at the start of `path`, then `fill` up to `size` bytes. A NUL
-// fill is left as a hole, which costs neither time nor disk.
-inline void writeSized(const QString& path, const QByteArray& head, qint64 size, char fill = '\0') {
+// Writes `head` at the start of `path`, then `fill` up to the case's size. A
+// file to be refused, or a NUL fill, is left as a hole, which costs neither
+// time nor disk.
+inline void writeSized(const QString& path, const QByteArray& head, const SizedCase& sized, char fill = '\0') {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     ASSERT_EQ(file.write(head), head.size());
-    if (fill != '\0') {
+    const qint64 size = sized.size;
+    if (fill != '\0' && !sized.refused) {
         const QByteArray chunk(1 << 20, fill);
         for (qint64 left = size - head.size(); left > 0; left -= chunk.size())
             ASSERT_EQ(file.write(chunk.constData(), std::min<qint64>(left, chunk.size())), std::min<qint64>(left, chunk.size()));

@@ -49,7 +49,8 @@ TEST(CsvTransfer, AFileOverTheLimitIsRefusedBeforeItIsRead) {
     const QString path = dir.filePath("big.csv");
     for (const auto& c : test::sizesAround(CsvTransfer::largestFile)) {
         SCOPED_TRACE(c.what);
-        test::writeSized(path, (ShortcutCsv::header + "\n/big,Big\n").toUtf8(), c.size, '\n');
+        // The phrase fills the file: a hole, read as NULs.
+        test::writeSized(path, (ShortcutCsv::header + "\n/big,").toUtf8(), c);
         const test::CountedReads reads(path);
         const CsvTransfer::FileRead csv = CsvTransfer::readFile(path);
         if (c.refused) {

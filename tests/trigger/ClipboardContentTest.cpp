@@ -202,7 +202,7 @@ TEST_F(ClipboardContentTest, APictureOverTheReadLimitGoesAsAFile) {
     media.includeMedia = true;
     for (const auto& c : test::sizesAround(pictureBudget)) {
         SCOPED_TRACE(c.what);
-        test::writeSized(large, "\x89PNG", c.size);
+        test::writeSized(large, "\x89PNG", c);
         const test::CountedReads reads(large);
         EXPECT_EQ(prepare(media).notice, mediaNotice);
         EXPECT_EQ(reads.count() > 0, !c.refused);

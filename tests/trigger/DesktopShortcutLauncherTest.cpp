@@ -96,7 +96,7 @@ TEST(DesktopEntry, AFileLargerThanALauncherIsNotRead) {
     const QString path = dir.filePath("big.desktop");
     for (const auto& c : test::sizesAround(DesktopEntry::largestFile)) {
         SCOPED_TRACE(c.what);
-        test::writeSized(path, "[Desktop Entry]\nType=Application\nName=Big\nExec=big\n#", c.size, '#');
+        test::writeSized(path, "[Desktop Entry]\nType=Application\nName=Big\nExec=big\n#", c, '#');
         const test::CountedReads reads(path);
         const auto entry = DesktopEntry::load(path);
         EXPECT_EQ(reads.count() > 0, !c.refused);

@@ -618,7 +618,7 @@ TEST_F(VideoCutterModelTest, AnImportRefusesAPipeAndAFileOverTheLimitByName) {
     for (const auto& c : test::sizesAround(cutter::largestImport)) {
         if (!c.refused) continue;   // one at the limit is copied as any other (AttachmentCopy's test)
         picked.append(dir.filePath(QStringLiteral("big-%1.mp4").arg(c.size)));
-        test::writeSized(picked.last(), "", c.size);
+        test::writeSized(picked.last(), "", c);
     }
     picker.answer = picked;
     auto m = model();

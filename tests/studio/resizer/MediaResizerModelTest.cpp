@@ -366,7 +366,7 @@ TEST_F(MediaResizerModelTest, AnImportRefusesAPipeAndAFileOverTheLimitByName) {
     for (const auto& c : test::sizesAround(resizer::largestImport)) {
         if (!c.refused) continue;   // a picture at the limit is copied as any other (AttachmentCopy's test)
         picked.append(dir.filePath(QStringLiteral("big-%1.png").arg(c.size)));
-        test::writeSized(picked.last(), "\x89PNG", c.size);
+        test::writeSized(picked.last(), "\x89PNG", c);
     }
     picker.answer = picked;
     auto m = model({});

@@ -65,7 +65,7 @@ TEST(DocumentText, AFileOverTheLimitIsNotRead) {
     const QString path = dir.filePath("big.txt");
     for (const auto& c : sizesAround(largestDocument)) {
         SCOPED_TRACE(c.what);
-        writeSized(path, "Dear {{Client Name}}", c.size, ' ');
+        writeSized(path, "Dear {{Client Name}}", c, ' ');
         const CountedReads reads(path);
         const QString text = documentText(path);
         EXPECT_EQ(reads.count() > 0, !c.refused);

@@ -16,6 +16,7 @@
 #include "picker/PickerShortcutRow.h"
 #include "picker/PromptComposerView.h"
 #include "picker/WexaKeyablePickerWindow.h"
+#include "ui/ElidedComboBox.h"
 #include "ui/ElidedLabel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -52,6 +53,7 @@ struct Look {
     static constexpr qreal radius = 17;
     static constexpr qreal outlineWidth = 2.8;
     static constexpr int filterMenuWidth = 145;
+    static constexpr int filterMenuCharacters = 13;   // a filter's room before a long name is cut short
     static constexpr int transparencyWidth = 190;
     static constexpr int scrollGap = 6;
     // Tight enough that the default popup shows whole result rows below the
@@ -486,10 +488,12 @@ QWidget* FloatingPickerView::buildFilters() {
     auto* categoryLabel = new QLabel(QStringLiteral("Category"));
     categoryLabel->setStyleSheet(small);
     first->addWidget(categoryLabel);
-    m_category = new QComboBox;
+    m_category = new ElidedComboBox(Look::filterMenuCharacters);
     m_category->setObjectName(QStringLiteral("categoryMenu"));
     m_category->setAccessibleName(QStringLiteral("Category"));
     m_category->setMaximumWidth(Look::filterMenuWidth);
+    // Its choices carry no icons: room for none keeps it a line of text high, as the rows below need.
+    m_category->setIconSize(QSize(0, 0));
     connect(m_category, &QComboBox::activated, this,
             [this](int index) { m_search.setCategory(m_category->itemText(index)); });
     first->addWidget(m_category);
@@ -497,10 +501,12 @@ QWidget* FloatingPickerView::buildFilters() {
     auto* collectionLabel = new QLabel(QStringLiteral("Collection"));
     collectionLabel->setStyleSheet(small);
     first->addWidget(collectionLabel);
-    m_collection = new QComboBox;
+    m_collection = new ElidedComboBox(Look::filterMenuCharacters);
     m_collection->setObjectName(QStringLiteral("collectionMenu"));
     m_collection->setAccessibleName(QStringLiteral("Collection"));
     m_collection->setMaximumWidth(Look::filterMenuWidth);
+    // Its choices carry no icons: room for none keeps it a line of text high, as the rows below need.
+    m_collection->setIconSize(QSize(0, 0));
     connect(m_collection, &QComboBox::activated, this,
             [this](int index) { m_search.setCollection(m_collection->itemText(index)); });
     first->addWidget(m_collection);

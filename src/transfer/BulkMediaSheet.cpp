@@ -2,6 +2,7 @@
 
 #include "core/TextCharacters.h"
 #include "transfer/BulkMediaSheetModel.h"
+#include "ui/ElidedComboBox.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FileChooser.h"
 #include "ui/IsolatedText.h"
@@ -39,6 +40,7 @@ struct Look {
     static constexpr int width = 590;
     static constexpr int padding = 22;
     static constexpr int spacing = 12;
+    static constexpr int collectionCharacters = 20;   // the collection box's room before a long name is cut short
     static constexpr int reviewListHeight = 235;
     static constexpr int fileListHeight = 150;
     static constexpr int urlEditorHeight = 150;
@@ -127,7 +129,7 @@ BulkMediaSheet::BulkMediaSheet(BulkMediaSheetModel& model, FileChooser& files, Q
     // 3-4. Collection and its caption.
     auto* collectionRow = new QHBoxLayout;
     collectionRow->addWidget(new QLabel(QStringLiteral("Collection"), this));
-    m_collection = new QComboBox(this);
+    m_collection = new ElidedComboBox(Look::collectionCharacters, this);
     m_collection->setAccessibleName(QStringLiteral("Collection"));
     m_collection->addItem(QStringLiteral("Choose collection (optional)"), QString());
     for (const QString& name : m_model.collections()) m_collection->addItem(name, name);

@@ -5,100 +5,120 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QHash>
+#include <QHelpEvent>
 #include <QIdentityProxyModel>
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QStandardItemModel>
 #include <QStyleOptionComboBox>
+#include <QToolTip>
 
+#include <algorithm>
 #include <memory>
 
 namespace nubo {
 
-namespace {
-
-// Texts this short are shaped whole; a longer one is cut to what a line of the
-// screen could show, ending with "…".
-constexpr qsizetype longestDrawnWhole = 256;
-constexpr int widestLine = 4096;
-
-// A box's choices as its open list draws and measures them: a stranger's long
-// name only as far as a line of the screen could show it. Qt's own drawing
-// would shape the whole name at every paint of the list. A long choice is cut
-// once for the box's font: Qt asks for each row's size and text many times
-// whenever the list opens, and again at every paint. It is known again by the
-// storage of its characters, which the kept copy shares, so it is never read
-// twice.
+// A box's choices as its open list draws and measures them: each cut with "…"
+// to the room the list's width leaves it, and set apart. Qt's own drawing
+// would shape a stranger's whole name at every paint of the list. A choice is
+// cut once for the box's font and the list's room: Qt asks for each row's size
+// and text many times whenever the list opens, and again at every paint. It is
+// known again by the storage of its characters, which the kept copy shares, so
+// it is never read twice.
 class ChoiceCuts {
 public:
-    QVariant bounded(QVariant value, const QFont& font) {
+    explicit ChoiceCuts(const QWidget* box) : m_box(box) {}
+
+    void setRoom(int room) {
+        if (room == m_room) return;
+        m_room = room;
+        m_kept.clear();
+    }
+    void forget() { m_kept.clear(); }
+
+    QString shown(const QString& whole) { return kept(whole).shown; }
+    bool isCut(const QString& whole) { return kept(whole).cut; }
+    QVariant bounded(QVariant value) {
         if (value.typeId() != QMetaType::QString) return value;
-        const QString text = value.toString();
-        if (text.size() <= longestDrawnWhole) return value;
-        if (font != m_font) {
-            m_font = font;
-            m_kept.clear();
-        }
-        for (const Kept& kept : std::as_const(m_kept))
-            if (kept.whole.constData() == text.constData() && kept.whole.size() == text.size()) return kept.cut;
-        if (m_kept.size() == keptChoices) m_kept.removeFirst();
-        m_kept.append({text, ElidedLabel::elidedText(text, font, widestLine, 1)});
-        return m_kept.last().cut;
+        return shown(value.toString());
     }
 
 private:
     struct Kept {
         QString whole;
-        QString cut;
+        QString shown;
+        bool cut = false;
     };
-    static constexpr qsizetype keptChoices = 8;
+    static constexpr qsizetype keptChoices = 256;
+
+    Kept kept(const QString& whole) {
+        if (const QFont font = m_box->font(); font != m_font) {
+            m_font = font;
+            m_kept.clear();
+        }
+        if (const auto found = m_kept.constFind(whole.constData());
+            found != m_kept.cend() && found->whole.size() == whole.size())
+            return *found;
+        if (m_kept.size() >= keptChoices) m_kept.clear();
+        // Only what the room could show is measured: a name may run to a million characters.
+        const QString cut = ElidedLabel::elidedText(whole, m_font, std::max(0, m_room), 1);
+        const bool wasCut = cut != whole;
+        return *m_kept.insert(whole.constData(), {whole, wasCut ? ElidedLabel::setApart(cut) : isolatedText(whole), wasCut});
+    }
+
+    const QWidget* m_box;
+    int m_room = 0;
     QFont m_font;
-    QList<Kept> m_kept;
+    QHash<const QChar*, Kept> m_kept;
 };
+
+namespace {
 
 // The choices as the open list draws and measures them.
 class BoundedChoices final : public QIdentityProxyModel {
 public:
-    BoundedChoices(const QWidget* box, std::shared_ptr<ChoiceCuts> cuts, QObject* parent)
-        : QIdentityProxyModel(parent), m_box(box), m_cuts(std::move(cuts)) {}
+    BoundedChoices(std::shared_ptr<ChoiceCuts> cuts, QObject* parent)
+        : QIdentityProxyModel(parent), m_cuts(std::move(cuts)) {}
     QVariant data(const QModelIndex& index, int role) const override {
         QVariant value = QIdentityProxyModel::data(index, role);
-        return role == Qt::DisplayRole ? m_cuts->bounded(std::move(value), m_box->font()) : value;
+        return role == Qt::DisplayRole ? m_cuts->bounded(std::move(value)) : value;
     }
 
 private:
-    const QWidget* m_box;
     std::shared_ptr<ChoiceCuts> m_cuts;
 };
 
-// The box's own items, as Qt keeps them. Qt measures every choice whole for
-// the open list's width each time the list opens: meanwhile a choice reads as
-// the list draws it. Otherwise it reads whole (currentText(), a click, the
-// screen reader's value).
+// The box's own items, as Qt keeps them. Qt measures every choice for the
+// open list's width each time the list opens: meanwhile a choice reads as the
+// list shows it. Otherwise it reads whole (currentText(), a click), and a
+// screen reader reads it set apart, as it is shown.
 class ChoiceItems final : public QStandardItemModel {
 public:
-    ChoiceItems(const QWidget* box, std::shared_ptr<ChoiceCuts> cuts, QObject* parent)
-        : QStandardItemModel(0, 1, parent), m_box(box), m_cuts(std::move(cuts)) {}
+    ChoiceItems(std::shared_ptr<ChoiceCuts> cuts, QObject* parent)
+        : QStandardItemModel(0, 1, parent), m_cuts(std::move(cuts)) {}
     QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::AccessibleTextRole) {
+            const QVariant own = QStandardItemModel::data(index, role);
+            return own.isValid() ? own : QVariant(isolatedText(QStandardItemModel::data(index, Qt::DisplayRole).toString()));
+        }
         QVariant value = QStandardItemModel::data(index, role);
-        return measuring && role == Qt::DisplayRole ? m_cuts->bounded(std::move(value), m_box->font()) : value;
+        return measuring && role == Qt::DisplayRole ? m_cuts->bounded(std::move(value)) : value;
     }
 
     bool measuring = false;
 
 private:
-    const QWidget* m_box;
     std::shared_ptr<ChoiceCuts> m_cuts;
 };
 
 // Hands the list's own delegate (its look: a menu's rows or a list's) the
 // choices as BoundedChoices has them, for drawing and measuring only; what
-// a click or a tool tip reads is the item itself.
+// a click reads is the item itself. A cut choice's tool tip is its whole text.
 class BoundedChoicesDelegate final : public QAbstractItemDelegate {
 public:
-    BoundedChoicesDelegate(QAbstractItemDelegate* drawn, const QWidget* box, std::shared_ptr<ChoiceCuts> cuts,
-                           QObject* parent)
-        : QAbstractItemDelegate(parent), m_drawn(drawn), m_choices(box, std::move(cuts), this) {}
+    BoundedChoicesDelegate(QAbstractItemDelegate* drawn, std::shared_ptr<ChoiceCuts> cuts, QObject* parent)
+        : QAbstractItemDelegate(parent), m_drawn(drawn), m_cuts(cuts), m_choices(std::move(cuts), this) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         m_drawn->paint(painter, option, bounded(index));
     }
@@ -111,6 +131,13 @@ public:
     }
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override {
+        if (event->type() == QEvent::ToolTip && index.isValid()) {
+            const QString whole = index.data(Qt::DisplayRole).toString();
+            if (m_cuts->isCut(whole)) {
+                QToolTip::showText(event->globalPos(), ElidedLabel::toolTipText(whole), view, view->visualRect(index));
+                return true;
+            }
+        }
         return m_drawn->helpEvent(event, view, option, index);
     }
 
@@ -122,28 +149,40 @@ private:
     }
 
     QPointer<QAbstractItemDelegate> m_drawn;
+    std::shared_ptr<ChoiceCuts> m_cuts;
     mutable BoundedChoices m_choices;
 };
 
 }  // namespace
 
-ElidedComboBox::ElidedComboBox(int minimumCharacters, QWidget* parent) : QComboBox(parent) {
-    auto cuts = std::make_shared<ChoiceCuts>();
-    auto* items = new ChoiceItems(this, cuts, this);
+ElidedComboBox::ElidedComboBox(int minimumCharacters, QWidget* parent)
+    : QComboBox(parent), m_cuts(std::make_shared<ChoiceCuts>(this)) {
+    auto* items = new ChoiceItems(m_cuts, this);
     setModel(items);
     m_items = items;
+    // A kept cut holds its choice's characters: it goes with the choice.
+    connect(items, &QAbstractItemModel::modelReset, this, [this] { m_cuts->forget(); });
+    connect(items, &QAbstractItemModel::rowsRemoved, this, [this] { m_cuts->forget(); });
+    connect(items, &QAbstractItemModel::dataChanged, this, [this] { m_cuts->forget(); });
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(minimumCharacters);
     view()->setTextElideMode(Qt::ElideRight);
     // The list's own delegate, kept by the list, still draws every choice.
-    setItemDelegate(new BoundedChoicesDelegate(itemDelegate(), this, std::move(cuts), this));
+    setItemDelegate(new BoundedChoicesDelegate(itemDelegate(), m_cuts, this));
     connect(this, &QComboBox::currentTextChanged, this, &ElidedComboBox::updateToolTip);
 }
+
+ElidedComboBox::~ElidedComboBox() = default;
 
 QString ElidedComboBox::shownText() const {
     QStyleOptionComboBox option;
     initStyleOption(&option);
     return option.currentText;
+}
+
+QString ElidedComboBox::shownChoice(int index) const {
+    if (!view()->isVisible()) m_cuts->setRoom(listColumns().second - choicePadding());
+    return m_cuts->shown(itemText(index));
 }
 
 bool ElidedComboBox::event(QEvent* event) {
@@ -166,12 +205,42 @@ QString ElidedComboBox::cut(const QStyleOptionComboBox& option) const {
     return ElidedLabel::elidedText(currentText(), font(), std::max(0, room), 1);
 }
 
+std::pair<int, int> ElidedComboBox::listColumns() const {
+    const QRect screenArea = screen()->availableGeometry();
+    const QWidget* top = window();
+    const int windowLeft = top->mapToGlobal(QPoint(0, 0)).x();
+    const int left = std::max(windowLeft, screenArea.left());
+    const int right = std::min(windowLeft + top->width(), screenArea.left() + screenArea.width());
+    // A window off its screen altogether leaves the list the screen.
+    if (right <= left) return {screenArea.left(), screenArea.width()};
+    return {left, right - left};
+}
+
+int ElidedComboBox::choicePadding() const {
+    QStyleOptionComboBox option;
+    QComboBox::initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(0, fontMetrics().height()), this).width();
+}
+
 void ElidedComboBox::showPopup() {
+    const auto [left, width] = listColumns();
+    const int padding = choicePadding();
+    // Qt makes the list as wide as its widest choice needs, bounded by the
+    // screen only: a choice measures as the widest list would show it.
+    m_cuts->setRoom(width - padding);
     // Given a model of the caller's own instead, the box leaves it as it reads.
     auto* items = m_items && model() == m_items ? static_cast<ChoiceItems*>(m_items.data()) : nullptr;
     if (items) items->measuring = true;
     QComboBox::showPopup();
     if (items) items->measuring = false;
+
+    QWidget* list = view()->window();
+    if (!list->isVisible()) return;
+    QRect at = list->geometry();
+    at.setWidth(std::min(at.width(), width));
+    at.moveLeft(std::clamp(at.left(), left, left + width - at.width()));
+    if (at != list->geometry()) list->setGeometry(at);
+    m_cuts->setRoom(at.width() - padding);
 }
 
 void ElidedComboBox::resizeEvent(QResizeEvent* event) {

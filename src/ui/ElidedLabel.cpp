@@ -21,6 +21,11 @@ constexpr qsizetype unitsPerPixel = 4;
 // Lines measured at most, for callers that ask for every line there is.
 constexpr int manyLines = 64;
 
+// An embedding, override or isolate mark, or one of the direction marks.
+bool isDirectionControl(char16_t u) {
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F || u == 0x061C;
+}
+
 // `text` cut after `size` code units at a grapheme boundary, "…" if it was cut.
 QString cutAt(const QString& text, qsizetype size) {
     if (text.size() <= size) return text;
@@ -95,7 +100,12 @@ QString ElidedLabel::toolTipText(const QString& text) {
 }
 
 QString ElidedLabel::setApart(const QString& text) {
-    if (text.endsWith(ellipsis)) return isolatedText(text.chopped(ellipsis.size())) + ellipsis;
+    // Qt's own cut keeps the direction marks of the part it cut off after its
+    // "…": the isolate ends whatever they would have ended.
+    qsizetype end = text.size();
+    while (end > 0 && isDirectionControl(text.at(end - 1).unicode())) --end;
+    const QStringView shown = QStringView(text).first(end);
+    if (shown.endsWith(ellipsis)) return isolatedText(shown.chopped(ellipsis.size()).toString()) + ellipsis;
     return isolatedText(text);
 }
 

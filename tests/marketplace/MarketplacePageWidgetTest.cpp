@@ -4,6 +4,7 @@
 #include "marketplace/MarketplacePage.h"
 #include "marketplace/MarketplaceStarterPacks.h"
 #include "marketplace/MarketplaceStore.h"
+#include "support/LongChoices.h"
 #include "support/TestTime.h"
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/ElidedComboBox.h"
@@ -196,7 +197,7 @@ TEST_F(MarketplacePageTest, LongNamesAreCutShortInsideTheirCardAndThePage) {
         EXPECT_LE(shown->geometry().right(), card->contentsRect().right());
         EXPECT_EQ(shown->toolTip(), ElidedLabel::toolTipText(line));
     }
-
+    test::expectLongChoiceCut(form);
 }
 
 TEST_F(MarketplacePageTest, AnEmptyShelfSaysSo) {

@@ -9,6 +9,7 @@
 #include "picker/PickerShortcutRow.h"
 #include "picker/WexaKeyablePickerWindow.h"
 #include "platform/fake/FakeKeyTap.h"
+#include "support/LongChoices.h"
 #include "support/TestTime.h"
 #include "trigger/TriggerSession.h"
 #include "ui/ElidedLabel.h"
@@ -432,6 +433,16 @@ TEST_F(Picker, FiltersFallBackToAllCollectionsWhenTheirChoiceGoesAway) {
     EXPECT_EQ(search.collection(), allCollections);
     QComboBox* menu = find<QComboBox>("collectionMenu");
     EXPECT_EQ(menu->findText("Clients"), -1);
+}
+
+// Collections and their categories are named by other people: a name of
+// 700,000 characters is cut short in each filter box and in its list.
+TEST_F(Picker, AStrangersLongNamesAreCutInTheFilters) {
+    const QString collection = nubo::test::strangersLongName(700'000, u'c');
+    db.setCollections({"Personal", collection});
+    db.setCollectionDefinitions({CollectionDefinition{.name = collection, .category = nubo::test::strangersLongName(700'000, u'g')}});
+    open();
+    for (const char* filter : {"categoryMenu", "collectionMenu"}) nubo::test::expectLongChoiceCut(find<QComboBox>(filter));
 }
 
 TEST_F(Picker, AddingOrRemovingShortcutsRestartsTheSearchEvenInImageMode) {

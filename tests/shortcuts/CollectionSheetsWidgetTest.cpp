@@ -7,6 +7,7 @@
 #include "support/LongChoices.h"
 #include "support/MnemonicText.h"
 #include "support/TestTime.h"
+#include "ui/ElidedLabel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +17,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -142,6 +145,33 @@ TEST(CollectionSheets, CategorySheetCutsAStrangersLongCategory) {
     EXPECT_EQ(picker->toolTip().left(40), recipes.category->left(40));
     picker->setCurrentIndex(0);
     EXPECT_EQ(picker->toolTip(), "Category");   // its own again, with a choice it shows whole
+}
+
+// A collection's name may be a stranger's of thousands of characters: its row
+// cuts it short, so the rows keep to the sheet's width and each category box in view.
+TEST(CollectionSheets, CategorySheetCutsALongCollectionNameToItsRow) {
+    Defaults defaults;
+    const QString name = QStringLiteral("Recipes from every kitchen ").repeated(112);
+    CollectionCategoryManagerSheet sheet({name}, {}, [](const QList<CollectionDefinition>&) {}, defaults);
+    sheet.show();
+    auto* area = sheet.findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    auto* picker = named<QComboBox>(&sheet, "Category of " + name);
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(test::waitFor([&] { return picker->isVisible() && area->widget()->width() > 0; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(area->widget()->width(), area->viewport()->width());
+    const QRect pickerInView(picker->mapTo(area->viewport(), QPoint()), picker->size());
+    EXPECT_TRUE(area->viewport()->rect().contains(pickerInView));
+
+    ElidedLabel* shown = nullptr;
+    for (auto* label : sheet.findChildren<ElidedLabel*>())
+        if (label->fullText() == name) shown = label;
+    ASSERT_NE(shown, nullptr) << "the name is shown whole";
+    EXPECT_TRUE(shown->text().endsWith(u'…')) << shown->text().left(80).toStdString();
+    EXPECT_EQ(shown->toolTip(), ElidedLabel::toolTipText(name));
+    EXPECT_EQ(shown->accessibleName(), name);
 }
 
 TEST(CollectionSheets, CategorySheetSavesPickedCategoryAndStoresAddedOnes) {

@@ -183,6 +183,21 @@ TEST_F(ShortcutsPageTest, AStrangersLongNamesAreCutInTheFilters) {
     }
 }
 
+// A turned name is set apart in each filter's list, on screen and read aloud,
+// so it turns nothing around it.
+TEST_F(ShortcutsPageTest, TurnedNamesAreSetApartInTheFilters) {
+    const QString turned = QStringLiteral("\u202Eseceip");
+    db.setCollections({turned});
+    db.setCollectionDefinitions({CollectionDefinition{.name = turned, .category = turned}});
+    for (auto* box : page.findChildren<ElidedComboBox*>()) {
+        if (box->accessibleName() != "Category" && box->accessibleName() != "Collection") continue;
+        int row = -1;
+        ASSERT_TRUE(test::waitFor([&] { return (row = box->findText(turned)) >= 0; })) << box->accessibleName().toStdString();
+        EXPECT_EQ(box->shownChoice(row), "\u2068\u202Eseceip\u2069") << box->accessibleName().toStdString();
+        EXPECT_EQ(test::choiceReading(box, row), "\u2068\u202Eseceip\u2069") << box->accessibleName().toStdString();
+    }
+}
+
 TEST_F(ShortcutsPageTest, ClearAppearsWithAFilterAndRestoresBoth) {
     auto* clear = button(page, "Clear");
     EXPECT_FALSE(clear->isVisibleTo(&page));

@@ -13,6 +13,7 @@
 #include "core/NotificationCenter.h"
 #include "core/SessionWork.h"
 #include "support/HostilePictures.h"
+#include "support/LongChoices.h"
 #include "support/TestTime.h"
 #include "ui/Theme.h"
 
@@ -162,6 +163,20 @@ TEST_F(StudioWidgetTest, LeavingTheStudioWritesTheKeyTypedLast) {
         KeyStore::waitForBackground();
         EXPECT_EQ(keyring.items.value(ImageStudioModel::keyAccount), "sk-left");
     }
+}
+
+// A collection's name may be a stranger's of 700,000 characters: the box the
+// picture is saved in cuts it short, in the box and its list.
+TEST_F(StudioWidgetTest, TheSaveInCollectionBoxCutsAStrangersLongName) {
+    ImageStudioConfig config;
+    config.autoSaveOnGenerate = true;
+    config.availableCollections = {nubo::test::strangersLongName(700'000)};
+    ImageStudioView view(std::move(config));
+    view.show();
+    QComboBox* box = nullptr;
+    for (auto* each : view.findChildren<QComboBox*>())
+        if (each->accessibleName() == "Save in collection") box = each;
+    nubo::test::expectLongChoiceCut(box);
 }
 
 TEST_F(StudioWidgetTest, CallbacksComeInTheirOrder) {

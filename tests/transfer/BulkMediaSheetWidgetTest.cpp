@@ -2,6 +2,7 @@
 #include "transfer/BulkMediaSheet.h"
 
 #include "support/FakeHttpServer.h"
+#include "support/LongChoices.h"
 #include "support/MnemonicText.h"
 #include "support/QtPrinters.h"
 #include "transfer/BulkMediaSheetModel.h"
@@ -80,6 +81,20 @@ protected:
     }
     QStringList leftovers() const { return QDir(attachments).entryList(QDir::Files | QDir::Hidden); }
 };
+
+// A collection's name may be a stranger's of 700,000 characters: the
+// collection box cuts it short, in the box and its list.
+TEST(BulkMediaSheetNames, TheCollectionBoxCutsAStrangersLongName) {
+    QTemporaryDir profile;
+    ListedFiles files;
+    BulkMediaSheetModel model{QDir(profile.path()).filePath("Attachments"), {"Personal", test::strangersLongName(700'000)}, {}};
+    BulkMediaSheet sheet{model, files};
+    sheet.show();
+    QComboBox* box = nullptr;
+    for (auto* each : sheet.findChildren<QComboBox*>())
+        if (each->accessibleName() == "Collection") box = each;
+    test::expectLongChoiceCut(box);
+}
 
 TEST_F(BulkMediaSheetWidget, TenPickedFilesDisableTheChooserUntilOneIsRemoved) {
     QPushButton* choose = button("+ Choose up to 10 files");

@@ -5,6 +5,7 @@
 #include "ui/SymbolIcons.h"
 #include "shortcuts/sheets/CollectionCategoryModel.h"
 #include "ui/ElidedComboBox.h"
+#include "ui/ElidedLabel.h"
 #include "ui/SheetLook.h"
 #include "ui/Theme.h"
 
@@ -101,7 +102,8 @@ QWidget* CollectionCategoryManagerSheet::collectionRow(const QString& name) {
     line->setSpacing(Look::rowSpacing);
     line->setContentsMargins(0, Look::rowInset, 0, Look::rowInset);
     line->addWidget(collectionSymbolLabel(name, row));
-    line->addWidget(new QLabel(name, row));
+    // Cut to the row, the whole name in its tool tip: a long one kept every picker out of view.
+    line->addWidget(new ElidedLabel(name, row));
     line->addStretch(1);
     if (CollectionCategoryModel::isBuiltIn(name)) {
         line->addWidget(capsuleBadge(CollectionCategoryModel::systemCategory, collectionColor(name, row),

@@ -7,6 +7,7 @@
 #include "media/PictureReader.h"
 #include "speech/VoiceDictationButton.h"
 #include "ui/DesktopOpen.h"
+#include "ui/ElidedComboBox.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FileChooser.h"
 #include "ui/IsolatedText.h"
@@ -72,6 +73,8 @@ QPushButton* button(const QString& text, const QString& symbol, QWidget* parent,
 // The sizes pictures are drawn at: the result's width, and a reference's tile.
 constexpr int resultWidth = 650;
 constexpr QSize referenceTile(82, 72);
+// The collection box's room before a long name is cut short.
+constexpr int collectionCharacters = 20;
 
 QString couldNot(const QString& what, const QString& path, const QString& failure) {
     return QStringLiteral("Could not %1 %2: %3.").arg(what, isolatedText(QFileInfo(path).fileName()), failure);
@@ -209,7 +212,7 @@ ImageStudioView::ImageStudioView(ImageStudioConfig config, QWidget* parent)
         m_suggestion->setStyleSheet(purple);
         row->addWidget(m_suggestion);
         column->addWidget(m_autoRow);
-        m_collection = new QComboBox(this);
+        m_collection = new ElidedComboBox(collectionCharacters, this);
         m_collection->setAccessibleName(QStringLiteral("Save in collection"));
         m_collection->addItems(m_model->collectionChoices());
         connect(m_collection, &QComboBox::textActivated, m_model, &ImageStudioModel::setDestinationCollection);

@@ -8,6 +8,7 @@
 #include "core/Defaults.h"
 #include "core/KeyStore.h"
 #include "core/NotificationCenter.h"
+#include "ui/IsolatedText.h"
 
 #include <algorithm>
 #include <limits>
@@ -129,7 +130,8 @@ QString modelCostTooltip(const CollectionAIModelProfile& profile) {
 }
 
 QString modelEntryText(const CollectionAIModelProfile& profile) {
-    return profile.name + QStringLiteral(" \u00B7 ") + profile.provider;
+    // A shared profile's name is a stranger's: set apart, it turns neither the provider nor the dot.
+    return isolatedText(profile.name) + QStringLiteral(" \u00B7 ") + isolatedText(profile.provider);
 }
 
 }  // namespace nubo

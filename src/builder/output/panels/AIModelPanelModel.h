@@ -66,7 +66,7 @@ private:
 // output tokens at the profile's rates, or a note when a rate is unknown.
 QString modelCostText(const CollectionAIModelProfile& profile, qsizetype promptCharacters);
 QString modelCostTooltip(const CollectionAIModelProfile& profile);
-// One picker entry: "GPT-4.1 Mini · OpenAI".
+// One picker entry: "GPT-4.1 Mini · OpenAI", the name and the provider each set apart.
 QString modelEntryText(const CollectionAIModelProfile& profile);
 
 }  // namespace nubo

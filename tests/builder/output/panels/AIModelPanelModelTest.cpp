@@ -270,4 +270,8 @@ TEST(ModelCostLine, EstimatesFromThePromptLengthInTheCLocale) {
               "caching, and provider rates change the final charge. Provider pricing varies. Open the provider "
               "billing page for current rates.");
     EXPECT_EQ(modelEntryText(CollectionAIModelProfile::starter()), "GPT-4.1 Mini \u00B7 OpenAI");
+    // A turned name is set apart, so it turns neither the dot nor the provider after it.
+    CollectionAIModelProfile turned = profile("t", "acct");
+    turned.name = QStringLiteral("\u202Eledom");
+    EXPECT_EQ(modelEntryText(turned), "\u2068\u202Eledom\u2069 \u00B7 OpenAI");
 }

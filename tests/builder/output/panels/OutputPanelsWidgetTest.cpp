@@ -451,6 +451,25 @@ TEST_F(OutputPanelsWidgetTest, TheModelBoxCutsAStrangersLongProfileName) {
     test::expectLongChoiceCut(picker);
 }
 
+// A shared profile's turned name turns only itself in the model box's list:
+// " · OpenAI" stays after it, on screen and read aloud.
+TEST_F(OutputPanelsWidgetTest, TheModelBoxSetsATurnedProfileNameApart) {
+    auto& editor = open();
+    state().edit([](BuilderEditorValues& v) {
+        CollectionAIModelProfile shared = profile("turned", "OpenAI", "turned");
+        shared.name = QStringLiteral("\u202Eledom");
+        v.modelProfiles.append(shared);
+    });
+    auto* picker = child<ElidedComboBox>(&editor, "Shared model");
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(test::waitFor([&] { return picker->count() == state().values().modelProfiles.size(); }));
+    const int row = picker->count() - 1;
+    const QString entry = QStringLiteral("\u2068\u202Eledom\u2069 \u00B7 OpenAI");
+    EXPECT_EQ(picker->itemText(row), entry);
+    EXPECT_EQ(picker->shownChoice(row), entry);
+    EXPECT_EQ(test::choiceReading(picker, row), entry);
+}
+
 TEST_F(OutputPanelsWidgetTest, AddingAModelUsesTheSharedSheet) {
     auto& editor = open();
     auto* panel = editor.findChild<AIModelPanel*>();

@@ -21,11 +21,6 @@ constexpr qsizetype unitsPerPixel = 4;
 // Lines measured at most, for callers that ask for every line there is.
 constexpr int manyLines = 64;
 
-// An embedding, override or isolate mark, or one of the direction marks.
-bool isDirectionControl(char16_t u) {
-    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F || u == 0x061C;
-}
-
 // `text` cut after `size` code units at a grapheme boundary, "…" if it was cut.
 QString cutAt(const QString& text, qsizetype size) {
     if (text.size() <= size) return text;

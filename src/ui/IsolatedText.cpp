@@ -20,8 +20,7 @@ bool opensIsolate(char32_t c) { return c >= leftToRightIsolate && c <= firstStro
 // text around it: embeddings, overrides, isolates and the three direction marks.
 bool turnsDirection(char32_t c) {
     if (c < 0x0590) return false;   // Latin, Greek, Cyrillic...: nothing before Hebrew turns
-    if ((c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || c == 0x061C)
-        return true;
+    if (isDirectionControl(c)) return true;
     const QChar::Direction direction = QChar::direction(c);
     return direction == QChar::DirR || direction == QChar::DirAL;
 }
@@ -80,6 +79,10 @@ void appendIsolated(QString& out, QStringView paragraph) {
 }
 
 }  // namespace
+
+bool isDirectionControl(char32_t c) {
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || c == 0x061C;
+}
 
 QString isolatedText(const QString& text) {
     const QStringView whole(text);

@@ -16,4 +16,8 @@ namespace nubo {
 // names were set apart is left as it is.
 QString isolatedText(const QString& text);
 
+// An embedding, override or isolate mark, or one of the three direction marks:
+// what sets or turns the direction of the text around it.
+bool isDirectionControl(char32_t c);
+
 }  // namespace nubo

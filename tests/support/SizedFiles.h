@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,20 @@ inline void writeSized(const QString& path, const QByteArray& head, const SizedC
             ASSERT_EQ(file.write(chunk.constData(), std::min<qint64>(left, chunk.size())), std::min<qint64>(left, chunk.size()));
     }
     ASSERT_TRUE(file.resize(size));
+}
+
+// The files of the cases refused at `limit`, written in `folder` as
+// "big-<size>.<suffix>" after `head`: for a road tested through a file picker,
+// whose copy at the limit is tested where it is made.
+inline QStringList writeRefusedSizes(const QString& folder, const QString& suffix, qint64 limit,
+                                     const QByteArray& head = {}) {
+    QStringList paths;
+    for (const SizedCase& c : sizesAround(limit)) {
+        if (!c.refused) continue;
+        paths.append(QDir(folder).filePath(QStringLiteral("big-%1.%2").arg(c.size).arg(suffix)));
+        writeSized(paths.last(), head, c);
+    }
+    return paths;
 }
 
 // Counts the reads of `path` through RegularFile while it lives: a refusal

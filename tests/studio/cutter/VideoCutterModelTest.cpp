@@ -614,13 +614,8 @@ TEST_F(VideoCutterModelTest, ImportReportsAFailedCopyAndKeepsTheRest) {
 // before a byte is copied, each by its name; nothing lands in the attachments.
 TEST_F(VideoCutterModelTest, AnImportRefusesAPipeAndAFileOverTheLimitByName) {
     const test::WatchedFifo pipe(dir.filePath("pipe.mp4"));
-    QStringList picked{dir.filePath("pipe.mp4")};
-    for (const auto& c : test::sizesAround(cutter::largestImport)) {
-        if (!c.refused) continue;   // one at the limit is copied as any other (AttachmentCopy's test)
-        picked.append(dir.filePath(QStringLiteral("big-%1.mp4").arg(c.size)));
-        test::writeSized(picked.last(), "", c);
-    }
-    picker.answer = picked;
+    // One at the limit is copied as any other (AttachmentCopy's test).
+    picker.answer = QStringList{dir.filePath("pipe.mp4")} + test::writeRefusedSizes(dir.path(), "mp4", cutter::largestImport);
     auto m = model();
     import(*m);
     EXPECT_EQ(m->message(), QStringLiteral("Could not import pipe.mp4: it is a pipe, not a file. "

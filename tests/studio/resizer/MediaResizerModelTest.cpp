@@ -362,13 +362,9 @@ TEST_F(MediaResizerModelTest, AnImportRefusesWhatIsNotAnImageAndSaysWhy) {
 // byte is copied, each by its name, and nothing lands in the attachments.
 TEST_F(MediaResizerModelTest, AnImportRefusesAPipeAndAFileOverTheLimitByName) {
     const test::WatchedFifo pipe(dir.filePath("pipe.png"));
-    QStringList picked{dir.filePath("pipe.png")};
-    for (const auto& c : test::sizesAround(resizer::largestImport)) {
-        if (!c.refused) continue;   // a picture at the limit is copied as any other (AttachmentCopy's test)
-        picked.append(dir.filePath(QStringLiteral("big-%1.png").arg(c.size)));
-        test::writeSized(picked.last(), "\x89PNG", c);
-    }
-    picker.answer = picked;
+    // A picture at the limit is copied as any other (AttachmentCopy's test).
+    picker.answer =
+        QStringList{dir.filePath("pipe.png")} + test::writeRefusedSizes(dir.path(), "png", resizer::largestImport, "\x89PNG");
     auto m = model({});
     import(*m);
     EXPECT_EQ(m->message(), QStringLiteral("Could not import pipe.png: it is a pipe, not a file. "
